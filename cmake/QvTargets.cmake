@@ -1,0 +1,31 @@
+# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+#   One GoogleTest executable per module; each test case becomes a CTest test.
+function(qv_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    QV_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/native/tests/fixtures"
+    QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# qv_add_bench(<name> SOURCES ... [LIBS ...]): a plain program that prints figures.
+function(qv_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qv_core ${ARG_LIBS})
+endfunction()
+
+# qv_add_fuzzer(<name> SOURCES ...): a libFuzzer target, built only with -DQV_FUZZ=ON under clang.
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(QV_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE qv_core ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY QV_FUZZERS ${name})
+  endif()
+endfunction()
