@@ -1,0 +1,89 @@
+#include "platform/temp_dir.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "platform/io_error.h"
+
+namespace qv::platform {
+namespace {
+
+std::string describe(const std::filesystem::path& path, int code) {
+    return path.string() + ": " + IoError::from_errno(code).text();
+}
+
+// A folder is private when it is a real folder (not a link), owned by us, and closed to others.
+bool is_private_folder(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::filesystem::path temp_base() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && is_private_folder(runtime)) return runtime;
+    return "/tmp";
+}
+
+std::string random_name_part() {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[12] = {};
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    std::string out;
+    for (unsigned char b : bytes) out += alphabet[b % (sizeof alphabet - 1)];
+    return out;
+}
+
+}  // namespace
+
+Result<std::filesystem::path, std::string> make_private_dir(const std::filesystem::path& base,
+                                                           std::string_view name_prefix) {
+    std::string pattern = (base / std::string(name_prefix)).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return err(describe(base, errno));
+    std::filesystem::path created(pattern);
+    if (!is_private_folder(created)) {
+        ::rmdir(created.c_str());
+        return err(created.string() + ": the temporary folder is not private to this user");
+    }
+    return created;
+}
+
+Result<std::filesystem::path, std::string> private_temp_dir() {
+    static std::mutex mutex;
+    static std::optional<std::filesystem::path> folder;
+    std::lock_guard lock(mutex);
+    if (folder && is_private_folder(*folder)) return *folder;
+    auto made = make_private_dir(temp_base(), "quellmar-vorn-");
+    if (!made) return made;
+    folder = made.value();
+    return made;
+}
+
+Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
+                                                     std::string_view suffix) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::filesystem::path path =
+            dir / (std::string(name_prefix) + random_name_part() + std::string(suffix));
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return PrivateFile{std::move(path), UniqueFd(fd)};
+        if (errno != EEXIST) return err(describe(path, errno));
+    }
+    return err(dir.string() + ": could not find a free temporary file name");
+}
+
+}  // namespace qv::platform

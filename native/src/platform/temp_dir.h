@@ -1,0 +1,34 @@
+#pragma once
+// A private temporary folder per user for scripts and caches, never a predictable name in a
+// shared /tmp.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "platform/unique_fd.h"
+
+namespace qv::platform {
+
+// The process's private folder (mode 0700, owned by this user), created with mkdtemp under
+// $XDG_RUNTIME_DIR when that is a usable private folder, else under /tmp. Created on the first
+// call; later calls return the same folder.
+Result<std::filesystem::path, std::string> private_temp_dir();
+
+// A new private folder under `base` (mkdtemp with `name_prefix` + six random characters), with
+// owner and mode checked after creation.
+Result<std::filesystem::path, std::string> make_private_dir(const std::filesystem::path& base,
+                                                           std::string_view name_prefix);
+
+struct PrivateFile {
+    std::filesystem::path path;
+    UniqueFd fd;  // open for reading and writing
+};
+
+// A new file in `dir` named `name_prefix` + random text + `suffix`, opened with
+// O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600.
+Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
+                                                     std::string_view suffix);
+
+}  // namespace qv::platform

@@ -1,0 +1,162 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+using qv::platform::SpawnOptions;
+
+namespace {
+
+SpawnOptions shell(std::string script) { return SpawnOptions{"/bin/sh", {"-c", std::move(script)}, {}, {}, {}}; }
+
+// A process is gone once it no longer exists or only its zombie is left for init to reap.
+bool process_gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+bool eventually_gone(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (process_gone(pid)) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RunCaptured, ArgumentsReachTheProgramVerbatim) {
+    auto run = qv::platform::run_captured(SpawnOptions{"echo", {"a b", "$HOME", "'q'", ";ls"}, {}, {}, {}});
+    ASSERT_TRUE(run.ok()) << run.error().message();
+    EXPECT_EQ(run->stdout_text, "a b $HOME 'q' ;ls\n");
+    EXPECT_TRUE(run->status.success());
+}
+
+TEST(RunCaptured, SeparatesStreamsAndReportsExitCode) {
+    auto run = qv::platform::run_captured(shell("echo out; echo err >&2; exit 3"));
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run->stdout_text, "out\n");
+    EXPECT_EQ(run->stderr_text, "err\n");
+    EXPECT_EQ(run->status.code, 3);
+    EXPECT_FALSE(run->status.success());
+}
+
+TEST(RunCaptured, StandardInputIsEmpty) {
+    auto run = qv::platform::run_captured(SpawnOptions{"cat", {}, {}, {}, {}}, {.timeout = 5s});
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run->stdout_text, "");
+    EXPECT_TRUE(run->status.success());
+}
+
+TEST(RunCaptured, CaptureIsBoundedButTheChildIsDrained) {
+    qv::platform::RunLimits limits;
+    limits.max_stdout_bytes = 1000;
+    auto run = qv::platform::run_captured(shell("head -c 300000 /dev/zero"), limits);
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run->stdout_text.size(), 1000u);
+    EXPECT_TRUE(run->stdout_truncated);
+    EXPECT_FALSE(run->stderr_truncated);
+    EXPECT_TRUE(run->status.success());
+}
+
+TEST(RunCaptured, EnvironmentAndWorkingFolder) {
+    ::setenv("QV_TEST_REMOVED", "present", 1);
+    SpawnOptions options = shell("echo \"$QV_TEST_SET|${QV_TEST_REMOVED:-none}\"; pwd");
+    options.env = {{"QV_TEST_SET", "value with space"}};
+    options.env_remove = {"QV_TEST_REMOVED"};
+    options.working_dir = "/";
+    auto run = qv::platform::run_captured(options);
+    ::unsetenv("QV_TEST_REMOVED");
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run->stdout_text, "value with space|none\n/\n");
+}
+
+TEST(RunCaptured, TimeOutKillsTheWholeTree) {
+    const auto start = std::chrono::steady_clock::now();
+    auto run = qv::platform::run_captured(shell("sleep 30 & echo $!; wait"), {.timeout = 300ms});
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error().kind, qv::platform::RunError::Kind::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    const pid_t helper = std::stoi(run.error().partial.stdout_text);
+    EXPECT_TRUE(eventually_gone(helper));
+}
+
+TEST(RunCaptured, HelpersLeftBehindDoNotHoldTheRunOpen) {
+    // The tool exits at once but leaves a helper holding the output pipe.
+    const auto start = std::chrono::steady_clock::now();
+    auto run = qv::platform::run_captured(shell("sleep 30 & echo started"), {.timeout = 10s});
+    ASSERT_TRUE(run.ok()) << run.error().message();
+    EXPECT_EQ(run->stdout_text, "started\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(ChildProcess, DroppingTheHandleKillsTheGroup) {
+    pid_t helper = 0;
+    {
+        auto child = qv::platform::ChildProcess::spawn(shell("sleep 30 & echo $!; sleep 30"));
+        ASSERT_TRUE(child.ok());
+        char buffer[64] = {};
+        ssize_t got = 0;
+        while (got <= 0 || buffer[got - 1] != '\n') {
+            const ssize_t more = ::read(child->stdout_pipe().get(), buffer + got, sizeof buffer - 1 - got);
+            ASSERT_GT(more, 0);
+            got += more;
+        }
+        helper = std::stoi(buffer);
+        EXPECT_FALSE(child->try_wait().has_value());
+    }
+    EXPECT_TRUE(eventually_gone(helper));
+}
+
+TEST(ChildProcess, WaitUntilStopsAtTheDeadline) {
+    auto child = qv::platform::ChildProcess::spawn(SpawnOptions{"sleep", {"30"}, {}, {}, {}});
+    ASSERT_TRUE(child.ok());
+    const pid_t pid = child->pid();
+    EXPECT_FALSE(child->wait_until(std::chrono::steady_clock::now() + 50ms).has_value());
+    EXPECT_TRUE(eventually_gone(pid));
+    auto quick = qv::platform::ChildProcess::spawn(SpawnOptions{"true", {}, {}, {}, {}});
+    ASSERT_TRUE(quick.ok());
+    auto status = quick->wait_until(std::chrono::steady_clock::now() + 5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->success());
+}
+
+TEST(ChildProcess, StartFailuresCarryTheSystemError) {
+    auto missing = qv::platform::ChildProcess::spawn(SpawnOptions{"/nonexistent/tool", {}, {}, {}, {}});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ENOENT);
+    auto not_on_path = qv::platform::run_captured(SpawnOptions{"qv-no-such-tool-anywhere", {}, {}, {}, {}});
+    ASSERT_FALSE(not_on_path.ok());
+    EXPECT_EQ(not_on_path.error().kind, qv::platform::RunError::Kind::SpawnFailed);
+
+    const auto plain = std::filesystem::path(::testing::TempDir()) / "qv-not-executable";
+    std::ofstream(plain) << "data";
+    ::chmod(plain.c_str(), 0644);
+    auto denied = qv::platform::ChildProcess::spawn(SpawnOptions{plain, {}, {}, {}, {}});
+    ASSERT_FALSE(denied.ok());
+    EXPECT_EQ(denied.error().code, EACCES);
+    EXPECT_NE(denied.error().text().find("Permission denied"), std::string::npos);
+}
+
+TEST(StartDetached, ProgramRunsOnItsOwnAndFailuresAreReported) {
+    const auto marker = std::filesystem::path(::testing::TempDir()) / "qv-detached-marker";
+    std::filesystem::remove(marker);
+    auto started = qv::platform::start_detached("/bin/sh", {"-c", "echo ran > '" + marker.string() + "'"});
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+
+    auto failed = qv::platform::start_detached("/nonexistent/program");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code, ENOENT);
+}
