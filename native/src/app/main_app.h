@@ -1,0 +1,71 @@
+#pragma once
+// MainApp: the whole application state, owned by the window shell and lent to every frame.
+// One record composed of per-subsystem field records; its operations live in one file per
+// concern (construction, frame driver, layout, shutdown, ...).
+
+#include "app/activity_log_state.h"
+#include "app/cpu_page_texts.h"
+#include "app/feature_package_state.h"
+#include "app/frame_context.h"
+#include "app/onboarding_state.h"
+#include "app/repaint_rule.h"
+#include "app/window_state.h"
+#include "common/result.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv::app {
+
+// What construction reads from outside: the per-user folder lookup and the preview option.
+struct StartupInputs {
+    Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
+    std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
+};
+
+// Reads LOCALAPPDATA and QUELLMAR_UI_PREVIEW from the environment.
+StartupInputs startup_inputs_from_environment();
+
+class MainApp : public WindowState,
+                public OnboardingState,
+                public FeaturePackageState,
+                public CpuPageTexts,
+                public ActivityLogState {
+public:
+    // Never fails: every unreadable record becomes its default state.
+    static MainApp create(const StartupInputs& inputs);
+
+    // One frame (called by the shell on the UI thread).
+    void update(FrameContext& ctx, FramePainter& painter);
+    // Called once after the last frame, before the state is dropped.
+    void on_exit();
+    static std::array<float, 4> clear_color();
+
+    // The agreement page's "I Agree and Continue".
+    void accept_first_run_agreement(std::uint64_t now_unix_ms);
+
+    // The waveform shown is a recording whose device pin model has changed since it was stored.
+    bool replay_model_changed() const;
+
+    RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
+
+private:
+    MainApp() = default;
+
+    void apply_preview_option(const std::optional<std::string>& raw);
+    void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);
+    void write_first_log_lines();
+
+    void record_main_window_handle(FrameContext& ctx);
+    void guard_window_close(FrameContext& ctx);
+    void layout_main_window(FrameContext& ctx, FramePainter& painter);
+    void schedule_next_frame(FrameContext& ctx);
+};
+
+// The process-wide copy of the main window's native handle, read by other threads.
+void publish_main_window_handle(std::uintptr_t handle);
+std::optional<std::uintptr_t> published_main_window_handle();
+
+}  // namespace qv::app

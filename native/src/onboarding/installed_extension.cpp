@@ -1,0 +1,123 @@
+#include "onboarding/installed_extension.h"
+
+#include "json/strict_json.h"
+#include "onboarding/per_user_folder.h"
+#include "onboarding/small_record_file.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace qv::onboarding {
+namespace {
+
+constexpr const char* RECORD_FILE_NAME = "installed.json";
+
+ExtensionStateError state_error(ExtensionStateErrorKind kind, std::string os_error = {}) {
+    return ExtensionStateError{kind, std::move(os_error)};
+}
+
+// Exactly the four keys with their JSON types; anything else makes the record invalid.
+bool parse_record(const std::string& text, InstalledExtensionRecord& out) {
+    auto parsed = json::parse_strict(text);
+    if (!parsed.ok()) return false;
+    const auto& doc = parsed.value();
+    if (!doc.is_object() || doc.size() != 4) return false;
+    for (const char* key : {"schema", "extension_id", "package_version", "bundled"}) {
+        if (!doc.contains(key)) return false;
+    }
+    if (!doc["schema"].is_string() || !doc["extension_id"].is_string() || !doc["package_version"].is_string() ||
+        !doc["bundled"].is_boolean()) {
+        return false;
+    }
+    out.schema = doc["schema"].get<std::string>();
+    out.extension_id = doc["extension_id"].get<std::string>();
+    out.package_version = doc["package_version"].get<std::string>();
+    out.bundled = doc["bundled"].get<bool>();
+    return true;
+}
+
+}  // namespace
+
+std::string ExtensionStateError::message() const {
+    switch (kind) {
+        case ExtensionStateErrorKind::Unavailable: return "LOCALAPPDATA is unavailable";
+        case ExtensionStateErrorKind::Read: return "extension installation state could not be read: " + os_error;
+        case ExtensionStateErrorKind::Write: return "extension installation state could not be written: " + os_error;
+        case ExtensionStateErrorKind::Invalid: return "extension installation state is invalid";
+    }
+    return "extension installation state is invalid";
+}
+
+std::string installed_extension_json(const InstalledExtensionRecord& record) {
+    nlohmann::ordered_json doc;
+    doc["schema"] = record.schema;
+    doc["extension_id"] = record.extension_id;
+    doc["package_version"] = record.package_version;
+    doc["bundled"] = record.bundled;
+    return doc.dump(2);
+}
+
+Result<std::filesystem::path, ExtensionStateError> extensions_dir_in(
+    const Result<std::filesystem::path, std::string>& folder) {
+    if (!folder.ok()) return err(state_error(ExtensionStateErrorKind::Unavailable));
+    return folder.value() / "extensions";
+}
+
+Result<std::filesystem::path, ExtensionStateError> extensions_dir() { return extensions_dir_in(per_user_folder()); }
+
+Result<bool, ExtensionStateError> read_installed_extension(const std::filesystem::path& extensions_folder,
+                                                           std::string_view package_id,
+                                                           std::string_view expected_version) {
+    const auto path = extensions_folder / std::string(package_id) / RECORD_FILE_NAME;
+    auto read = read_small_record_file(path, INSTALLED_RECORD_MAX_BYTES);
+    if (std::holds_alternative<RecordMissing>(read)) return false;
+    if (auto* failed = std::get_if<RecordStatFailed>(&read)) {
+        return err(state_error(ExtensionStateErrorKind::Read, failed->os_error));
+    }
+    if (auto* failed = std::get_if<RecordReadFailed>(&read)) {
+        return err(state_error(ExtensionStateErrorKind::Read, failed->os_error));
+    }
+    auto* text = std::get_if<RecordText>(&read);
+    if (text == nullptr) return err(state_error(ExtensionStateErrorKind::Invalid));
+
+    InstalledExtensionRecord record;
+    if (!parse_record(text->text, record)) return err(state_error(ExtensionStateErrorKind::Invalid));
+    return record.schema == INSTALLED_EXTENSION_SCHEMA && record.bundled && record.extension_id == package_id &&
+           record.package_version == expected_version;
+}
+
+Status<ExtensionStateError> write_installed_extension_record(const std::filesystem::path& extensions_folder,
+                                                             std::string_view package_id,
+                                                             std::string_view package_version) {
+    const auto folder = extensions_folder / std::string(package_id);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
+
+    const std::string bytes = installed_extension_json(
+        {std::string(INSTALLED_EXTENSION_SCHEMA), std::string(package_id), std::string(package_version), true});
+    std::ofstream out(folder / RECORD_FILE_NAME, std::ios::binary | std::ios::trunc);
+    if (!out) return err(state_error(ExtensionStateErrorKind::Write, std::error_code(errno, std::generic_category()).message()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return err(state_error(ExtensionStateErrorKind::Write, std::error_code(EIO, std::generic_category()).message()));
+    return ok_unit();
+}
+
+Status<ExtensionStateError> remove_installed_extension_record(const std::filesystem::path& extensions_folder,
+                                                              std::string_view package_id) {
+    const auto folder = extensions_folder / std::string(package_id);
+    std::error_code ec;
+    if (!std::filesystem::remove(folder / RECORD_FILE_NAME, ec)) {
+        if (!ec) return ok_unit();  // the record did not exist: nothing to remove
+        return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
+    }
+    // Only an empty folder is removed; other files keep it in place and report the failure.
+    if (!std::filesystem::remove(folder, ec) && ec && ec != std::errc::no_such_file_or_directory) {
+        return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
+    }
+    return ok_unit();
+}
+
+}  // namespace qv::onboarding
