@@ -1,0 +1,269 @@
+#include "app/main_app.h"
+
+#include "onboarding/acceptance_record.h"
+#include "onboarding/installed_extension.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::app;
+using namespace std::chrono_literals;
+using qv::test::TempFolder;
+
+namespace {
+
+class FakeFrame : public FrameContext {
+public:
+    std::optional<std::uint64_t> now = 1'800'000'000'000;
+    float width = 1440;
+    std::optional<std::uintptr_t> handle;
+    std::optional<Size2> monitor;
+    std::optional<Rect> window;
+    bool close = false;
+    bool cancelled = false, closed = false, maximised = false;
+    std::vector<std::chrono::milliseconds> repaints;
+
+    std::optional<std::uint64_t> now_unix_ms() const override { return now; }
+    float available_width() const override { return width; }
+    Rect screen_rect() const override { return {0, 0, width, 900}; }
+    std::optional<std::uintptr_t> native_window_handle() const override { return handle; }
+    std::optional<Size2> monitor_size() const override { return monitor; }
+    std::optional<Rect> window_rect() const override { return window; }
+    bool close_requested() const override { return close; }
+    void cancel_close() override { cancelled = true; }
+    void close_window() override { closed = true; }
+    void maximise_window() override { maximised = true; }
+    void request_repaint_after(std::chrono::milliseconds d) override { repaints.push_back(d); }
+};
+
+// Records what was drawn; lays out the skeleton's activity bar like the real panels do.
+class RecordingPainter : public FramePainter {
+public:
+    std::vector<std::string> calls;
+    AgreementColumn column;
+    std::optional<Rect> handle;
+
+    void agreement_page(MainApp&, FrameContext&, AgreementColumn c) override {
+        calls.push_back("agreement");
+        column = c;
+    }
+    void main_window_panels(MainApp& app, FrameContext&) override {
+        calls.push_back("panels");
+        app.layout_rects.activity_bar = Rect{0, 44, 52, 872};
+    }
+    void pins_drawer_handle(MainApp&, FrameContext&, Rect r) override {
+        calls.push_back("handle");
+        handle = r;
+    }
+    void windows_after_layout(MainApp&, FrameContext&) override { calls.push_back("windows"); }
+};
+
+StartupInputs inputs_for(const std::filesystem::path& folder, std::optional<std::string> preview = std::nullopt) {
+    StartupInputs in;
+    in.per_user_folder = folder;
+    in.ui_preview = std::move(preview);
+    return in;
+}
+
+void accept(const std::filesystem::path& folder) {
+    ASSERT_TRUE(qv::onboarding::save_acceptance(folder / "agreement.json", 1).ok());
+}
+
+}  // namespace
+
+TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
+    TempFolder dir;
+    auto app = MainApp::create(inputs_for(dir.path()));
+    EXPECT_TRUE(app.agreement_pending);
+    EXPECT_FALSE(app.agreement_error.has_value());
+    EXPECT_EQ(app.agreement_file, dir.path() / "agreement.json");
+    EXPECT_EQ(app.tour_step, 0u);
+    EXPECT_EQ(app.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.status_text, "Native UI ready");
+    EXPECT_FALSE(app.waveform_compare_installed);
+    EXPECT_TRUE(app.waveform_compare_status.empty());
+    EXPECT_EQ(app.agent_mcp_status, "Agent MCP is not installed.");
+    ASSERT_FALSE(app.activity_log.empty());
+    EXPECT_EQ(app.activity_log[0].message, "Native Windows UI initialized without WebView or localhost.");
+    EXPECT_EQ(app.activity_log[0].level, 1);
+    EXPECT_EQ(app.activity_log[0].sequence, 1u);
+}
+
+TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
+    StartupInputs in;
+    in.per_user_folder = qv::err(std::string("LOCALAPPDATA is unavailable for the current user"));
+    auto app = MainApp::create(in);
+    EXPECT_TRUE(app.agreement_pending);
+    EXPECT_EQ(app.agreement_error,
+              "Unable to prepare the local acceptance record: LOCALAPPDATA is unavailable for the current user");
+    EXPECT_EQ(app.tour_step, 0u);
+    EXPECT_FALSE(app.extensions_folder.has_value());
+    EXPECT_EQ(app.cpu_boundary_io_status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_EQ(app.agent_mcp_status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_TRUE(app.mcu_debug.status_text.empty());
+}
+
+TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
+    TempFolder dir;
+    const auto ext = dir.path() / "extensions";
+    ASSERT_TRUE(qv::onboarding::write_installed_extension_record(ext, "quellmar.mcu-debug", "0.1.0-alpha.1").ok());
+    ASSERT_TRUE(qv::onboarding::write_installed_extension_record(ext, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+    qv::test::write_file(ext / "quellmar.waveform-converter" / "installed.json", "{broken");
+    auto app = MainApp::create(inputs_for(dir.path()));
+    EXPECT_TRUE(app.mcu_debug.installed);
+    EXPECT_FALSE(app.cpu_debug.installed);
+    EXPECT_FALSE(app.waveform_converter_installed);
+    EXPECT_EQ(app.waveform_converter_status,
+              "Waveform Converter package status cannot be read: extension installation state is invalid");
+    EXPECT_TRUE(app.agent_mcp_installed);
+    EXPECT_EQ(app.agent_mcp_status, "Agent MCP is installed and will start after the user agreement is accepted.");
+}
+
+TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
+    TempFolder dir;
+    auto tab = MainApp::create(inputs_for(dir.path(), " tab: Terminal "));
+    EXPECT_EQ(tab.central_tab, CentralTab::Terminal);
+    EXPECT_FALSE(tab.tour_step.has_value());
+
+    auto details = MainApp::create(inputs_for(dir.path(), "details:pin"));
+    EXPECT_TRUE(details.details_open);
+    EXPECT_EQ(details.details_section, DetailsSection::Pin);
+
+    auto tour = MainApp::create(inputs_for(dir.path(), "tour:+3"));
+    EXPECT_EQ(tour.tour_step, 3u);
+
+    auto window = MainApp::create(inputs_for(dir.path(), "window:settings"));
+    EXPECT_TRUE(window.settings_open);
+    EXPECT_FALSE(window.tour_step.has_value());
+
+    auto wrong = MainApp::create(inputs_for(dir.path(), "Tab:terminal"));
+    EXPECT_EQ(wrong.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(wrong.tour_step, 0u);
+}
+
+TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
+    TempFolder dir;
+    auto app = MainApp::create(inputs_for(dir.path()));
+    FakeFrame frame;
+    frame.handle = 0x1234;
+    frame.monitor = Size2{1440, 900};
+    frame.window = Rect{0, 0, 1440, 900};
+    RecordingPainter painter;
+    app.update(frame, painter);
+    EXPECT_EQ(painter.calls, std::vector<std::string>{"agreement"});
+    EXPECT_EQ(painter.column.width, 720);
+    EXPECT_EQ(painter.column.margin, 360);
+    EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{16ms});
+    EXPECT_FALSE(app.main_window_handle.has_value());
+    EXPECT_FALSE(frame.maximised);
+    EXPECT_FALSE(app.window_fitted);
+
+    // Accepting writes the record; the next frame runs every phase.
+    app.agreement_checked = true;
+    app.accept_first_run_agreement(1'800'000'000'000);
+    EXPECT_FALSE(app.agreement_pending);
+    EXPECT_FALSE(MainApp::create(inputs_for(dir.path())).agreement_pending);
+    painter.calls.clear();
+    frame.repaints.clear();
+    app.update(frame, painter);
+    // The open Pins drawer recorded no rectangle, so no handle is drawn.
+    EXPECT_EQ(painter.calls, (std::vector<std::string>{"panels", "windows"}));
+    EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{250ms});
+    EXPECT_EQ(app.main_window_handle, 0x1234u);
+    EXPECT_TRUE(frame.maximised);  // 900 - 56 < 900
+}
+
+TEST(FrameDriver, FailedAcceptanceKeepsTheWindowLocked) {
+    StartupInputs in;
+    in.per_user_folder = qv::err(std::string("LOCALAPPDATA is unavailable for the current user"));
+    auto app = MainApp::create(in);
+    app.accept_first_run_agreement(5);
+    EXPECT_TRUE(app.agreement_pending);
+    EXPECT_EQ(app.agreement_error,
+              "The agreement could not be saved. Quellmar Vorn remains locked: The local acceptance store is unavailable.");
+}
+
+TEST(FrameDriver, WindowHandleFitAndHandleAnchor) {
+    TempFolder dir;
+    accept(dir.path());
+    auto app = MainApp::create(inputs_for(dir.path()));
+    ASSERT_FALSE(app.agreement_pending);
+    FakeFrame frame;
+    RecordingPainter painter;
+
+    // Nothing known yet: the fit is tried again on the next frame.
+    app.update(frame, painter);
+    EXPECT_FALSE(app.window_fitted);
+    EXPECT_FALSE(app.main_window_handle.has_value());
+
+    frame.handle = 7;
+    frame.monitor = Size2{1920, 1080};
+    frame.window = Rect{0, 0, 1440, 900};
+    app.update(frame, painter);
+    EXPECT_TRUE(app.window_fitted);
+    EXPECT_FALSE(frame.maximised);
+    EXPECT_EQ(app.main_window_handle, 7u);
+    EXPECT_EQ(published_main_window_handle(), 7u);
+
+    frame.handle = 9;  // never replaced
+    frame.monitor = Size2{100, 100};
+    app.update(frame, painter);
+    EXPECT_EQ(app.main_window_handle, 7u);
+    EXPECT_FALSE(frame.maximised);  // only the first known frame decides
+
+    // The handle hides on the CPU page; the drawer state picks its anchor.
+    app.pins_drawer_open = false;
+    painter.handle.reset();
+    app.update(frame, painter);
+    ASSERT_TRUE(painter.handle.has_value());
+    EXPECT_EQ(painter.handle->min_x, 36);
+    app.central_tab = CentralTab::Cpu;
+    painter.handle.reset();
+    app.update(frame, painter);
+    EXPECT_FALSE(painter.handle.has_value());
+}
+
+TEST(FrameDriver, CloseGoesThroughWithoutAChangedReplay) {
+    TempFolder dir;
+    accept(dir.path());
+    auto app = MainApp::create(inputs_for(dir.path()));
+    FakeFrame frame;
+    frame.close = true;
+    RecordingPainter painter;
+    app.update(frame, painter);
+    EXPECT_FALSE(frame.cancelled);
+    EXPECT_EQ(app.layout_prompt_reason, LAYOUT_PROMPT_NONE);
+}
+
+TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
+    TempFolder dir;
+    accept(dir.path());
+    auto app = MainApp::create(inputs_for(dir.path()));
+    push_activity_log(app, 3, "boom");
+    FakeFrame frame;
+    RecordingPainter painter;
+    app.update(frame, painter);
+    EXPECT_EQ(app.log_seen_sequence, 0u);
+    app.system_log_open = true;
+    app.update(frame, painter);
+    EXPECT_EQ(app.log_seen_sequence, app.activity_log_sequence);
+}
+
+TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
+    TempFolder dir;
+    auto app = MainApp::create(inputs_for(dir.path()));
+    app.cpu_waveform_filter = "secret filter text that is long enough to live on the heap";
+    const char* storage = app.cpu_waveform_filter.data();
+    const auto capacity = app.cpu_waveform_filter.capacity();
+    app.on_exit();
+    EXPECT_TRUE(app.cpu_status.empty());
+    EXPECT_TRUE(app.cpu_waveform_status.empty());
+    ASSERT_EQ(app.cpu_waveform_filter.data(), storage);  // still allocated
+    for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(storage[i], '\0') << i;
+
+    const auto colour = MainApp::clear_color();
+    EXPECT_FLOAT_EQ(colour[0], 20.0f / 255.0f);
+    EXPECT_FLOAT_EQ(colour[1], 20.0f / 255.0f);
+    EXPECT_FLOAT_EQ(colour[2], 20.0f / 255.0f);
+    EXPECT_FLOAT_EQ(colour[3], 1.0f);
+}
