@@ -1,8 +1,12 @@
-// Process entry. The single-instance lock, update-apply mode and the window arrive with the
-// foundation; until then the program only reports its version.
-#include <cstdio>
+// The program's entry: the logic lives in the core library so that it can be tested.
+#include <string>
+#include <vector>
 
-int main() {
-    std::printf("Quellmar Vorn %s\n", QV_VERSION);
-    return 0;
+#include "foundation/process_entry.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    qv::ProcessEntryHooks hooks;
+    // The main window is connected here once the GUI shell exists: hooks.run_window = ...;
+    return qv::run_process_entry(args, hooks);
 }

@@ -1,0 +1,86 @@
+#include "foundation/translate.h"
+
+#include <mutex>
+
+#include "foundation/text_files.h"
+#include "foundation/translation_table.h"
+#include "platform/executable_path.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kTableRelativePath = "translations/zh-Hant.tsv";
+
+std::mutex path_mutex;
+std::filesystem::path chosen_path;  // empty: look in the default places
+
+std::once_flag table_once;
+const TranslationTable* table = nullptr;
+
+std::filesystem::path default_table_path() {
+    if (auto exe = platform::current_executable_path()) {
+        auto beside = exe->parent_path() / "assets" / kTableRelativePath;
+        std::error_code ignored;
+        if (std::filesystem::exists(beside, ignored)) return beside;
+    }
+    return std::filesystem::path(QV_ASSETS_DIR) / kTableRelativePath;
+}
+
+// Built once per process and never freed: lookups hand out views into it.
+const TranslationTable& built_table() {
+    std::call_once(table_once, [] {
+        auto text = read_text_file_limited(translation_table_path());
+        // A missing or unreadable table leaves every text in English.
+        table = new TranslationTable(text ? TranslationTable::parse(*text) : TranslationTable());
+    });
+    return *table;
+}
+
+void replace_all(std::string& text, std::string_view pattern, std::string_view value) {
+    std::size_t at = 0;
+    while ((at = text.find(pattern, at)) != std::string::npos) {
+        text.replace(at, pattern.size(), value);
+        at += value.size();
+    }
+}
+
+}  // namespace
+
+void set_translation_table_path(const std::filesystem::path& path) {
+    std::lock_guard lock(path_mutex);
+    chosen_path = path;
+}
+
+std::filesystem::path translation_table_path() {
+    {
+        std::lock_guard lock(path_mutex);
+        if (!chosen_path.empty()) return chosen_path;
+    }
+    return default_table_path();
+}
+
+std::size_t translation_table_size() { return built_table().size(); }
+
+std::string_view translate(bool chinese, std::string_view text) {
+    if (!chinese) return text;
+    const std::string_view* found = built_table().find(text);
+    return found != nullptr ? *found : text;
+}
+
+std::string_view translate_current(std::string_view text) { return translate(chinese_selected(), text); }
+
+std::string fill_placeholders(std::string_view text, std::initializer_list<FillArg> args) {
+    std::string out(text);
+    std::string pattern;
+    for (const auto& arg : args) {
+        pattern.assign("{").append(arg.name).append("}");
+        replace_all(out, pattern, arg.value);
+    }
+    return out;
+}
+
+std::string translate_fill(bool chinese, std::string_view text, std::initializer_list<FillArg> args) {
+    return fill_placeholders(translate(chinese, text), args);
+}
+
+}  // namespace qv

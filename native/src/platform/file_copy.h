@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+
+namespace qv::platform {
+
+// Copies `from` over `to` in place (opened for writing and truncated, not renamed over), so a
+// program that is still running from `to` makes the copy fail with ETXTBSY. The copy gets the
+// source's permission bits and is flushed to disk before success is reported.
+Status<IoError> copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace qv::platform

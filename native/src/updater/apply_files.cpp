@@ -1,0 +1,89 @@
+#include "updater/apply_files.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "foundation/utf8.h"
+#include "platform/file_copy.h"
+#include "platform/unique_fd.h"
+
+namespace qv::updater {
+namespace {
+
+UpdateError invalid() { return UpdateError::simple(UpdateErrorKind::InvalidArguments); }
+
+UpdateError write_failed(int code) {
+    return UpdateError::with_io(UpdateErrorKind::WriteFailed, platform::IoError::from_errno(code));
+}
+
+}  // namespace
+
+bool has_exe_extension(std::string_view file_name) {
+    const auto dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const auto extension = file_name.substr(dot + 1);
+    if (extension.size() != 3) return false;
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    return lower(extension[0]) == 'e' && lower(extension[1]) == 'x' && lower(extension[2]) == 'e';
+}
+
+Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return err(invalid());
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return err(invalid());
+    if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return err(invalid());
+    if (kTargetsNeedExeExtension) {
+        const std::string name = path.filename().string();
+        if (!is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
+    }
+    return ok_unit();
+}
+
+Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path) {
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) return err(write_failed(errno));
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return err(write_failed(ENOMEM));
+    std::vector<unsigned char> block(64 * 1024);
+    while (true) {
+        const ssize_t got = ::read(fd.get(), block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return err(write_failed(errno));
+        }
+        if (got == 0) break;
+        EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(got));
+    }
+    FileDigest digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+    return digest;
+}
+
+std::filesystem::path backup_path_for(const std::filesystem::path& target) {
+    return target.parent_path() / (target.filename().string() + ".previous.exe");
+}
+
+Status<UpdateError> backup_and_verify(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                      const CopyFileFn& copy) {
+    auto source_digest = sha256_file(source);
+    if (!source_digest) return err(source_digest.error());
+    if (auto copied = copy(source, destination); !copied)
+        return err(UpdateError::with_io(UpdateErrorKind::BackupFailed, copied.error()));
+    auto destination_digest = sha256_file(destination);
+    if (!destination_digest) return err(destination_digest.error());
+    if (*destination_digest != *source_digest) return err(UpdateError::simple(UpdateErrorKind::VerificationFailed));
+    return ok_unit();
+}
+
+Status<UpdateError> backup_and_verify(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    return backup_and_verify(source, destination, platform::copy_file_over);
+}
+
+}  // namespace qv::updater

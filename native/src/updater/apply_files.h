@@ -1,0 +1,49 @@
+#pragma once
+// File steps shared by the install hand-over and the apply step: target validation, file
+// digests and copy-then-verify.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+#include "updater/update_error.h"
+
+namespace qv::updater {
+
+using FileDigest = std::array<std::uint8_t, 32>;
+
+// The ".exe" rule only means something where programs carry that suffix.
+#ifdef _WIN32
+inline constexpr bool kTargetsNeedExeExtension = true;
+#else
+inline constexpr bool kTargetsNeedExeExtension = false;
+#endif
+
+// True when the text after the last dot of `file_name` (a dot that is not the first character)
+// is "exe" in any letter case.
+bool has_exe_extension(std::string_view file_name);
+
+// Absolute, existing, neither a folder nor a symbolic link (and, where programs end in .exe,
+// named so); otherwise InvalidArguments.
+Status<UpdateError> validate_update_target(const std::filesystem::path& path);
+
+// SHA-256 of the whole file read in 64 KiB blocks; WriteFailed on an open or read failure.
+Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path);
+
+// The backup beside the target: the target's file name with ".previous.exe" appended.
+std::filesystem::path backup_path_for(const std::filesystem::path& target);
+
+using CopyFileFn = std::function<Status<platform::IoError>(const std::filesystem::path& from,
+                                                           const std::filesystem::path& to)>;
+
+// Digests the source, copies it over the destination (BackupFailed when the copy fails),
+// digests the destination; VerificationFailed when the digests differ.
+Status<UpdateError> backup_and_verify(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                      const CopyFileFn& copy);
+Status<UpdateError> backup_and_verify(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+}  // namespace qv::updater
