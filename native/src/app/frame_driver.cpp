@@ -72,7 +72,7 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
     }
     layout_rects.clear();
     painter.main_window_panels(*this, ctx);
-    if (system_log_open) log_seen_sequence = activity_log_sequence;
+    if (system_log_open) log_seen_sequence = activity_log.sequence;
 
     const HandleVisibilityInputs visibility{central_tab == CentralTab::Cpu, extensions_open, settings_open,
                                             environment_window_open, support_panel.open, scan_review_open};

@@ -23,9 +23,11 @@ namespace qv::app {
 struct StartupInputs {
     Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
     std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
+    UiLanguage language = UiLanguage::English;
+    std::optional<std::filesystem::path> language_file;
 };
 
-// Reads LOCALAPPDATA and QUELLMAR_UI_PREVIEW from the environment.
+// Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
 StartupInputs startup_inputs_from_environment();
 
 class MainApp : public WindowState,
@@ -50,6 +52,10 @@ public:
     bool replay_model_changed() const;
 
     RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
+
+    // Translation in the language the window shows.
+    bool chinese() const { return ui_language == UiLanguage::TraditionalChinese; }
+    std::string tr(std::string_view english) const;
 
 private:
     MainApp() = default;

@@ -3,6 +3,9 @@
 #include "app/main_app.h"
 
 #include "app/preview_option.h"
+#include "foundation/translate.h"
+#include "foundation/ui_language_file.h"
+#include "foundation/utf8.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "onboarding/per_user_folder.h"
@@ -16,13 +19,23 @@ namespace qv::app {
 StartupInputs startup_inputs_from_environment() {
     StartupInputs inputs;
     inputs.per_user_folder = onboarding::per_user_folder();
-    if (const char* raw = std::getenv("QUELLMAR_UI_PREVIEW")) inputs.ui_preview = std::string(raw);
+    auto language = load_startup_ui_language();
+    inputs.language = language.language;
+    inputs.language_file = std::move(language.file);
+    if (const char* raw = std::getenv("QUELLMAR_UI_PREVIEW"); raw != nullptr && is_valid_utf8(raw)) {
+        inputs.ui_preview = std::string(raw);
+    }
     return inputs;
 }
 
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
-    app.started_at = std::chrono::steady_clock::now();
+    app.activity_log.started_at = platform::monotonic_now();
+
+    // The stored language decides every text of the construction.
+    app.ui_language = inputs.language;
+    app.ui_language_file = inputs.language_file;
+    set_current_ui_language(app.ui_language);
 
     // Acceptance record: decides whether only the agreement page shows.
     auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);
@@ -36,9 +49,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.tour_step = tour.tour_step;
     app.tour_file = std::move(tour.file);
 
-    app.status_text = translate("Native UI ready");
-    app.cpu_status = translate("Not verified");
-    app.cpu_waveform_status = translate("CPU waveform not started");
+    app.status_text = app.tr("Native UI ready");
+    app.cpu_status = app.tr("Not verified");
+    app.cpu_waveform_status = app.tr("CPU waveform not started");
 
     app.write_first_log_lines();
     app.apply_preview_option(inputs.ui_preview);
@@ -47,8 +60,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
 
 void MainApp::read_feature_packages(const Result<std::filesystem::path, std::string>& folder) {
     using namespace onboarding;
-    auto fill_error = [](std::string_view templ, const ExtensionStateError& e) {
-        return translate_fill(templ, {{"error", e.message()}});
+    auto fill_error = [this](std::string_view templ, const ExtensionStateError& e) {
+        return translate_fill(chinese(), templ, {{"error", e.message()}});
     };
     // Reads one package: installed flag, or the status text naming the problem.
     auto read = [&](const std::filesystem::path& dir, const FeaturePackage& package, bool& installed,
@@ -88,19 +101,21 @@ void MainApp::read_feature_packages(const Result<std::filesystem::path, std::str
     // The Agent MCP line always names the package's state once its record was read.
     if (extensions.ok() && agent_mcp_status.empty()) {
         if (!agent_mcp_installed) {
-            agent_mcp_status = translate("Agent MCP is not installed.");
+            agent_mcp_status = tr("Agent MCP is not installed.");
         } else if (agreement_pending) {
             agent_mcp_status = "Agent MCP is installed and will start after the user agreement is accepted.";
         } else {
             // The Agent Bridge itself starts here once it exists; until then it is reported as not started.
-            agent_mcp_status = translate_fill("Agent MCP is installed but could not start: {error}",
+            agent_mcp_status = translate_fill(chinese(), "Agent MCP is installed but could not start: {error}",
                                               {{"error", "the Agent Bridge is not part of this build"}});
         }
     }
 }
 
+std::string MainApp::tr(std::string_view english) const { return std::string(translate(chinese(), english)); }
+
 void MainApp::write_first_log_lines() {
-    push_activity_log(*this, 1, "Native Windows UI initialized without WebView or localhost.");
+    push_activity_log(activity_log, LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
 }
 
 void MainApp::apply_preview_option(const std::optional<std::string>& raw) {

@@ -1,15 +1,15 @@
 // MainApp::on_exit and the clear colour.
 #include "app/main_app.h"
 
-#include "app/zero_fill_text.h"
+#include "platform/zero_fill.h"
 
 namespace qv::app {
 
 void MainApp::on_exit() {
     // The CPU package page's texts are overwritten before the state is dropped.
-    zero_fill_text(cpu_status);
-    zero_fill_text(cpu_waveform_filter);
-    zero_fill_text(cpu_waveform_status);
+    platform::zero_fill(cpu_status);
+    platform::zero_fill(cpu_waveform_filter);
+    platform::zero_fill(cpu_waveform_status);
     // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
     // and load) are stopped and joined here in that order by the subsystems that start them.
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Fields of the main window itself: language, page, drawers, window flags and layout notes.
 
-#include "app/foundation_services.h"
+#include "foundation/ui_language.h"
 #include "app/layout_rects.h"
 #include "app/ui_enums.h"
 

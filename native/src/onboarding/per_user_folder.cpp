@@ -1,15 +1,13 @@
 #include "onboarding/per_user_folder.h"
 
-#include <cstdlib>
+#include "platform/user_dirs.h"
 
 namespace qv::onboarding {
 
 Result<std::filesystem::path, std::string> per_user_folder() {
-    const char* base = std::getenv("LOCALAPPDATA");
-    if (base == nullptr || *base == '\0') {
-        return err(std::string("LOCALAPPDATA is unavailable for the current user"));
-    }
-    return std::filesystem::path(base) / PER_USER_FOLDER_NAME;
+    auto folder = platform::local_app_data_dir(PER_USER_FOLDER_NAME);
+    if (!folder.ok()) return err(folder.error().text());
+    return std::move(folder).value();
 }
 
 }  // namespace qv::onboarding

@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "foundation/translate.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "temp_folder.h"
@@ -83,10 +84,10 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_FALSE(app.waveform_compare_installed);
     EXPECT_TRUE(app.waveform_compare_status.empty());
     EXPECT_EQ(app.agent_mcp_status, "Agent MCP is not installed.");
-    ASSERT_FALSE(app.activity_log.empty());
-    EXPECT_EQ(app.activity_log[0].message, "Native Windows UI initialized without WebView or localhost.");
-    EXPECT_EQ(app.activity_log[0].level, 1);
-    EXPECT_EQ(app.activity_log[0].sequence, 1u);
+    ASSERT_FALSE(app.activity_log.entries.empty());
+    EXPECT_EQ(app.activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
+    EXPECT_EQ(app.activity_log.entries[0].level, 1);
+    EXPECT_EQ(app.activity_log.entries[0].sequence, 1u);
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
@@ -239,14 +240,14 @@ TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    push_activity_log(app, 3, "boom");
+    qv::push_activity_log(app.activity_log, 3, "boom");
     FakeFrame frame;
     RecordingPainter painter;
     app.update(frame, painter);
     EXPECT_EQ(app.log_seen_sequence, 0u);
     app.system_log_open = true;
     app.update(frame, painter);
-    EXPECT_EQ(app.log_seen_sequence, app.activity_log_sequence);
+    EXPECT_EQ(app.log_seen_sequence, app.activity_log.sequence);
 }
 
 TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
@@ -266,4 +267,15 @@ TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
     EXPECT_FLOAT_EQ(colour[1], 20.0f / 255.0f);
     EXPECT_FLOAT_EQ(colour[2], 20.0f / 255.0f);
     EXPECT_FLOAT_EQ(colour[3], 1.0f);
+}
+
+TEST(MainAppNew, StoredChineseWordsTheStartupTexts) {
+    TempFolder dir;
+    auto in = inputs_for(dir.path());
+    in.language = qv::UiLanguage::TraditionalChinese;
+    auto app = MainApp::create(in);
+    EXPECT_EQ(qv::current_ui_language(), qv::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app.status_text, qv::translate(true, "Native UI ready"));
+    EXPECT_NE(app.status_text, "Native UI ready");
+    qv::set_current_ui_language(qv::UiLanguage::English);
 }
