@@ -1,5 +1,6 @@
 #include "foundation/translate.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "foundation/text_files.h"
@@ -14,8 +15,9 @@ constexpr const char* kTableRelativePath = "translations/zh-Hant.tsv";
 std::mutex path_mutex;
 std::filesystem::path chosen_path;  // empty: look in the default places
 
-std::once_flag table_once;
-const TranslationTable* table = nullptr;
+// Built on the first Traditional Chinese lookup and never freed: lookups hand out views into it.
+std::atomic<const TranslationTable*> table{nullptr};
+std::mutex build_mutex;
 
 std::filesystem::path default_table_path() {
     if (auto exe = platform::current_executable_path()) {
@@ -26,14 +28,15 @@ std::filesystem::path default_table_path() {
     return std::filesystem::path(QV_ASSETS_DIR) / kTableRelativePath;
 }
 
-// Built once per process and never freed: lookups hand out views into it.
 const TranslationTable& built_table() {
-    std::call_once(table_once, [] {
-        auto text = read_text_file_limited(translation_table_path());
-        // A missing or unreadable table leaves every text in English.
-        table = new TranslationTable(text ? TranslationTable::parse(*text) : TranslationTable());
-    });
-    return *table;
+    if (const auto* ready = table.load(std::memory_order_acquire)) return *ready;
+    std::lock_guard lock(build_mutex);
+    if (const auto* ready = table.load(std::memory_order_relaxed)) return *ready;
+    auto text = read_text_file_limited(translation_table_path());
+    // A missing or unreadable table leaves every text in English.
+    const auto* made = new TranslationTable(text ? TranslationTable::parse(*text) : TranslationTable());
+    table.store(made, std::memory_order_release);
+    return *made;
 }
 
 void replace_all(std::string& text, std::string_view pattern, std::string_view value) {
@@ -47,9 +50,16 @@ void replace_all(std::string& text, std::string_view pattern, std::string_view v
 }  // namespace
 
 void set_translation_table_path(const std::filesystem::path& path) {
-    std::lock_guard lock(path_mutex);
-    chosen_path = path;
+    std::lock_guard build_lock(build_mutex);
+    {
+        std::lock_guard lock(path_mutex);
+        chosen_path = path;
+    }
+    // A table built before stays allocated: views handed out earlier remain valid.
+    table.store(nullptr, std::memory_order_release);
 }
+
+bool translation_table_built() { return table.load(std::memory_order_acquire) != nullptr; }
 
 std::filesystem::path translation_table_path() {
     {

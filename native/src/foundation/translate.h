@@ -45,10 +45,13 @@ std::string translate_fill(bool chinese, std::string_view text, std::initializer
 std::string fill_placeholders(std::string_view text, std::initializer_list<FillArg> args);
 
 // Where the table is read from: assets/translations/zh-Hant.tsv next to the executable, else
-// under the source tree's assets folder. A test may point it elsewhere before the first
-// Traditional Chinese lookup; afterwards the table is fixed for the process.
-void set_translation_table_path(const std::filesystem::path& path);
+// under the source tree's assets folder.
 std::filesystem::path translation_table_path();
+
+// For tests: reads the table from `path` (empty: the default places) on the next Traditional
+// Chinese lookup. The program itself never calls it, so its table is built once per process.
+void set_translation_table_path(const std::filesystem::path& path);
+bool translation_table_built();
 
 // Number of pairs in the built table (builds it if needed); for tests and diagnostics.
 std::size_t translation_table_size();

@@ -8,3 +8,12 @@ namespace qv {
 bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace qv
+
+#include <string>
+
+namespace qv {
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string to_utf8_lossy(std::string_view bytes);
+
+}  // namespace qv

@@ -1,0 +1,133 @@
+// End-to-end runs of the built program with a private per-user folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/instance_lock.h"
+#include "platform/process.h"
+
+#ifdef QV_PROGRAM_PATH
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+fs::path fresh_dir(const std::string& name) {
+    const auto dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs the program without a display, so message boxes go to standard error.
+qv::platform::CapturedOutput run_program(const fs::path& program, std::vector<std::string> args,
+                                         std::vector<std::pair<std::string, std::string>> env,
+                                         std::vector<std::string> env_remove = {}) {
+    qv::platform::SpawnOptions options{program, std::move(args), {}, std::move(env), std::move(env_remove)};
+    options.env_remove.push_back("DISPLAY");
+    options.env_remove.push_back("WAYLAND_DISPLAY");
+    auto run = qv::platform::run_captured(options, {.timeout = 60s});
+    EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
+    return run.ok() ? *run : qv::platform::CapturedOutput{};
+}
+
+const fs::path kProgram = QV_PROGRAM_PATH;
+
+}  // namespace
+
+TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
+    const auto root = fresh_dir("qv-program-second");
+    auto first = qv::platform::acquire_instance_lock_at(root / "Quellmar Vorn" / "native-instance.lock");
+    ASSERT_TRUE(first.ok());
+    auto second = run_program(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
+    EXPECT_EQ(second.status.code, 0);
+    EXPECT_NE(second.stderr_text.find("Quellmar Vorn is already running for this Windows user."), std::string::npos)
+        << second.stderr_text;
+
+    first = qv::platform::acquire_instance_lock_at(root / "elsewhere.lock");  // releases the first lock
+    auto third = run_program(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
+    EXPECT_EQ(third.status.code, 0);
+    EXPECT_EQ(third.stderr_text, "");
+    EXPECT_EQ(fs::file_size(root / "Quellmar Vorn" / "native-instance.lock"), 0u);
+}
+
+TEST(Program, EmptyLocalAppDataWithoutAnyPerUserFolderFails) {
+    auto run = run_program(kProgram, {}, {{"LOCALAPPDATA", ""}}, {"XDG_DATA_HOME", "HOME"});
+    EXPECT_EQ(run.status.code, 1);
+    EXPECT_NE(run.stderr_text.find("LOCALAPPDATA is unavailable for the current Windows user"), std::string::npos);
+    EXPECT_TRUE(run.stderr_text.ends_with("Error: MissingLocalAppData\n")) << run.stderr_text;
+}
+
+TEST(Program, OtherArgumentsAreIgnored) {
+    const std::vector<std::vector<std::string>> argument_lists = {
+        {"--unknown"},
+        {"--QUELLMAR-APPLY-UPDATE-TO", "/tmp/x"},
+        {"file.qm", "--quellmar-apply-update-to", "/tmp/x"},
+        {"\xff\xfe"},
+    };
+    int index = 0;
+    for (const auto& args : argument_lists) {
+        const auto root = fresh_dir("qv-program-args-" + std::to_string(index++));
+        auto run = run_program(kProgram, args, {{"LOCALAPPDATA", root.string()}});
+        EXPECT_EQ(run.status.code, 0);
+        EXPECT_EQ(run.stderr_text, "") << args.front();
+        EXPECT_TRUE(fs::exists(root / "Quellmar Vorn" / "native-instance.lock")) << args.front();
+    }
+}
+
+TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
+    const auto root = fresh_dir("qv-program-update");
+    const auto install = root / "install";
+    const auto download = root / "download";
+    fs::create_directories(install);
+    fs::create_directories(download);
+    // The installed program: a copy of a small program that is still running.
+    const auto target = install / "quellmar-vorn";
+    fs::copy_file("/bin/sleep", target);
+    const std::string old_bytes = read_all(target);
+    const auto update = download / "quellmar-vorn-update";
+    fs::copy_file(kProgram, update);
+
+    auto running = qv::platform::ChildProcess::spawn({target, {"1.5"}, {}, {}, {}});
+    ASSERT_TRUE(running.ok());
+    std::thread reaper([&] { running->wait(); });
+
+    const auto state = root / "state";
+    fs::create_directories(state);
+    const auto start = std::chrono::steady_clock::now();
+    auto run = run_program(update, {"--quellmar-apply-update-to", target.string()}, {{"LOCALAPPDATA", state.string()}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    reaper.join();
+
+    EXPECT_EQ(run.status.code, 0);
+    EXPECT_EQ(run.stderr_text, "");
+    EXPECT_GE(took, 1s);  // it had to wait for the old program
+    EXPECT_EQ(read_all(target), read_all(update));
+    EXPECT_EQ(read_all(install / "quellmar-vorn.previous.exe"), old_bytes);
+    // The relaunched program (now the new version) starts normally and takes its lock.
+    const auto lock = state / "Quellmar Vorn" / "native-instance.lock";
+    for (int i = 0; i < 500 && !fs::exists(lock); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(fs::exists(lock));
+}
+
+TEST(Program, UpdateWithBadArgumentsShowsTheBoxAndExitsZero) {
+    const auto root = fresh_dir("qv-program-update-bad");
+    auto run = run_program(kProgram, {"--quellmar-apply-update-to", "relative/path"}, {{"LOCALAPPDATA", root.string()}});
+    EXPECT_EQ(run.status.code, 0);
+    EXPECT_NE(run.stderr_text.find("Quellmar Vorn cannot apply the update.\n\nInvalid update arguments"),
+              std::string::npos)
+        << run.stderr_text;
+    EXPECT_FALSE(fs::exists(root / "Quellmar Vorn"));
+}
+
+#endif

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "env_guard.h"
+#include "platform/message_box.h"
+#include "platform/save_dialog.h"
+
+using qv::platform::MessageLevel;
+
+TEST(MessageBox, InstalledHandlerReceivesTheBoxAndCanBeRemoved) {
+    std::vector<std::pair<MessageLevel, std::string>> shown;
+    auto previous = qv::platform::set_message_box_handler(
+        [&](MessageLevel level, std::string_view text) { shown.emplace_back(level, std::string(text)); });
+    qv::platform::show_message_box(MessageLevel::Warning, "careful");
+    qv::platform::set_message_box_handler(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, MessageLevel::Warning);
+    EXPECT_EQ(shown[0].second, "careful");
+}
+
+TEST(MessageBox, WithoutADisplayTheTextGoesToStandardError) {
+    EnvGuard env;
+    env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
+    EXPECT_FALSE(qv::platform::native_dialogs_available());
+    ::testing::internal::CaptureStderr();
+    qv::platform::show_message_box(MessageLevel::Error, "line one\n\nline two");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Quellmar Vorn (error): line one\n\nline two\n");
+}
+
+TEST(SaveDialog, WithoutADisplayItCountsAsCancelled) {
+    EnvGuard env;
+    env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
+    EXPECT_EQ(qv::platform::show_save_dialog({"CSV report", "csv", std::nullopt, "a.csv"}), std::nullopt);
+}

@@ -1,0 +1,206 @@
+#include "updater/apply_update.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_copy.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qv::platform::IoError;
+using qv::updater::UpdateErrorKind;
+
+namespace {
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+// A new version, an installed program and a fake clock that only the retry pauses move.
+class ApplyUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("qv-apply-" + std::string(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        self = dir / "download" ;
+        fs::create_directories(self);
+        self /= "quellmar-vorn-new";
+        target = dir / "quellmar-vorn";
+        write_file(self, "new version");
+        write_file(target, "old version");
+
+        system.current_executable = [this]() -> qv::Result<fs::path, IoError> { return self; };
+        system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::Status<IoError> {
+            ++copies;
+            if (copy_hook) {
+                if (auto forced = copy_hook(from, to)) return qv::err(*forced);
+            }
+            return qv::platform::copy_file_over(from, to);
+        };
+        system.start_program = [this](const fs::path& program) -> qv::Status<IoError> {
+            started.push_back(read_all(program));
+            if (start_failures > 0) {
+                --start_failures;
+                return qv::err(IoError::from_errno(ENOEXEC));
+            }
+            return qv::ok_unit();
+        };
+        system.now = [this] { return clock; };
+        system.sleep = [this](std::chrono::milliseconds pause) {
+            pauses.push_back(pause);
+            clock += pause;
+        };
+    }
+
+    qv::Status<qv::updater::UpdateError> run(std::vector<std::string> args) {
+        return qv::updater::apply_update(args, system);
+    }
+    qv::Status<qv::updater::UpdateError> run() { return run({"--quellmar-apply-update-to", target.string()}); }
+
+    fs::path dir, self, target;
+    qv::updater::ApplyUpdateSystem system;
+    std::function<std::optional<IoError>(const fs::path&, const fs::path&)> copy_hook;
+    qv::platform::MonotonicInstant clock{};
+    std::vector<std::chrono::milliseconds> pauses;
+    std::vector<std::string> started;
+    int copies = 0;
+    int start_failures = 0;
+};
+
+}  // namespace
+
+TEST_F(ApplyUpdate, ReplacesBacksUpVerifiesAndStarts) {
+    write_file(fs::path(target.string() + ".previous.exe"), "an older backup");
+    ASSERT_TRUE(run().ok());
+    EXPECT_EQ(read_all(target), "new version");
+    EXPECT_EQ(read_all(target.string() + ".previous.exe"), "old version");
+    EXPECT_EQ(started, std::vector<std::string>{"new version"});
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
+    fs::create_directories(dir / "folder");
+    fs::create_symlink(target, dir / "link");
+    const std::string option = "--quellmar-apply-update-to";
+    const std::vector<std::vector<std::string>> refused = {
+        {option},
+        {option, target.string(), "extra"},
+        {option, "quellmar-vorn"},
+        {option, (dir / "folder").string()},
+        {option, (dir / "link").string()},
+        {option, (dir / "missing").string()},
+        {option, self.string()},
+        {option, (dir / "download//quellmar-vorn-new").string()},
+    };
+    for (const auto& args : refused) {
+        auto result = run(args);
+        ASSERT_FALSE(result.ok()) << args.back();
+        EXPECT_EQ(result.error().display(), "Invalid update arguments") << args.back();
+    }
+    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
+    // The old program holds its file for 10 seconds.
+    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<IoError> {
+        if (to == target && clock < qv::platform::MonotonicInstant{} + 10s) return IoError::from_errno(ETXTBSY);
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run().ok());
+    EXPECT_EQ(pauses.size(), 40u);
+    for (auto pause : pauses) EXPECT_EQ(pause, 250ms);
+    EXPECT_EQ(read_all(target), "new version");
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
+    copy_hook = [this](const fs::path& from, const fs::path& to) -> std::optional<IoError> {
+        if (from == self && to == target) return IoError::from_errno(ETXTBSY);
+        return std::nullopt;
+    };
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(), "Could not replace the old program in time: Text file busy (os error 26)");
+    // Attempts at 0, 0.25, ... 30.0 s: the last one comes once 30 whole seconds have passed.
+    EXPECT_EQ(pauses.size(), 120u);
+    EXPECT_EQ(clock - qv::platform::MonotonicInstant{}, 30s);
+    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, TimeOutWithAFailedRestoreNamesBothCauses) {
+    copy_hook = [this](const fs::path& from, const fs::path&) -> std::optional<IoError> {
+        if (from == self) return IoError::from_errno(ETXTBSY);
+        if (from == fs::path(target.string() + ".previous.exe")) return IoError::from_errno(EACCES);
+        return std::nullopt;
+    };
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(),
+              "The update failed and the previous version could not be restored automatically: replacement timed out: "
+              "Text file busy (os error 26); rollback failed: Cannot create the pre-update backup copy: Permission "
+              "denied (os error 13)");
+}
+
+TEST_F(ApplyUpdate, CorruptCopyIsRolledBack) {
+    // The copy reports success but leaves damaged bytes behind.
+    system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::Status<IoError> {
+        if (from == self) {
+            write_file(to, "new versio?");
+            return qv::ok_unit();
+        }
+        return qv::platform::copy_file_over(from, to);
+    };
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, UpdateErrorKind::VerificationFailed);
+    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, BackupFailureLeavesTheTargetAlone) {
+    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<IoError> {
+        if (to == fs::path(target.string() + ".previous.exe")) return IoError::from_errno(ENOSPC);
+        return std::nullopt;
+    };
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(),
+              "Cannot create the pre-update backup copy: No space left on device (os error 28)");
+    EXPECT_EQ(read_all(target), "old version");
+}
+
+TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
+    start_failures = 1;
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(), "Cannot start the update file: Exec format error (os error 8)");
+    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(started, (std::vector<std::string>{"new version", "old version"}));
+
+    start_failures = 2;
+    started.clear();
+    write_file(target, "old version");
+    result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(),
+              "The update failed and the previous version could not be restored automatically: new version launch "
+              "failed: Exec format error (os error 8); previous version relaunch failed: Exec format error (os error 8)");
+}
+
+TEST_F(ApplyUpdate, OwnPathUnknownIsAWriteFailure) {
+    system.current_executable = []() -> qv::Result<fs::path, IoError> { return qv::err(IoError::from_errno(ENOENT)); };
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, UpdateErrorKind::WriteFailed);
+}
