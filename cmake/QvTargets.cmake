@@ -1,15 +1,24 @@
-# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value])
 #   One GoogleTest executable per module; each test case becomes a CTest test.
+#   ENVIRONMENT is set for every test case (for example LD_LIBRARY_PATH for a simulated driver).
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     QV_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/native/tests/fixtures"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Empty values would drop out of the key/value list and shift the pairs, so add only what is set.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()
 
 # qv_add_bench(<name> SOURCES ... [LIBS ...]): a plain program that prints figures.
