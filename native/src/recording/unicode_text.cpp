@@ -1,0 +1,120 @@
+#include "recording/unicode_text.h"
+
+#include <cstdint>
+
+namespace qv {
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Decodes one code point at `i` of valid UTF-8; returns its byte length.
+std::size_t decode_at(std::string_view s, std::size_t i, char32_t& out) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    }
+    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    if (i + len > s.size()) len = s.size() - i;
+    char32_t c = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out = c;
+    return len == 0 ? 1 : len;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        char32_t min;
+        if ((b0 & 0xE0) == 0xC0) {
+            len = 2;
+            min = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            len = 3;
+            min = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            len = 4;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        char32_t c = b0 & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string_view trim_unicode_whitespace(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        char32_t c;
+        const std::size_t n = decode_at(s, begin, c);
+        if (!is_white_space(c)) break;
+        begin += n;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        char32_t c;
+        decode_at(s, start, c);
+        if (!is_white_space(c)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
+std::string remove_unicode_whitespace(std::string_view s) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t c;
+        const std::size_t n = decode_at(s, i, c);
+        if (!is_white_space(c)) out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_unicode_whitespace(std::string_view s) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    std::size_t word_start = std::string_view::npos;
+    while (i < s.size()) {
+        char32_t c;
+        const std::size_t n = decode_at(s, i, c);
+        if (is_white_space(c)) {
+            if (word_start != std::string_view::npos) {
+                words.push_back(s.substr(word_start, i - word_start));
+                word_start = std::string_view::npos;
+            }
+        } else if (word_start == std::string_view::npos) {
+            word_start = i;
+        }
+        i += n;
+    }
+    if (word_start != std::string_view::npos) words.push_back(s.substr(word_start));
+    return words;
+}
+
+}  // namespace qv
