@@ -1,0 +1,71 @@
+#include "recording/load_job.h"
+
+#include "recording/recording_loader.h"
+#include "recording/unicode_text.h"
+
+namespace qv {
+
+const char* load_target_name(WaveformLoadTarget target) {
+    return target == WaveformLoadTarget::CpuPackage ? "cpu_package" : "main_waveform";
+}
+
+void run_waveform_load_job(WaveformLoadJob job) {
+    LoadProgress progress([&job](std::uint8_t percent) {
+        WaveformLoadMessage m;
+        m.kind = WaveformLoadMessage::Kind::Progress;
+        m.percent = percent;
+        m.target = job.target;
+        (void)job.sender.send(std::move(m));
+    });
+    auto loaded = load_recording_file(job.path, job.device_snapshot, progress);
+    WaveformLoadMessage done;
+    done.kind = WaveformLoadMessage::Kind::Finished;
+    done.path = job.path;
+    done.target = job.target;
+    if (loaded) done.result = LoadOutcome(std::make_unique<LoadedWaveform>(std::move(loaded.value())));
+    else done.result = LoadOutcome(err(loaded.error().message));  // the message only, never the cause
+    done.device_snapshot = std::move(job.device_snapshot);
+    (void)job.sender.send(std::move(done));
+}
+
+std::string compare_display_name(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (name.empty() || !is_valid_utf8(name)) return "waveform";
+    return name;
+}
+
+void run_compare_load_job(CompareLoadJob job) {
+    Sender<CompareLoadMessage> progress_sender = job.sender;
+    LoadProgress progress([&](std::uint8_t percent) {
+        CompareLoadMessage m;
+        m.load_id = job.load_id;
+        m.percent = percent;
+        (void)progress_sender.try_send(std::move(m));  // a full or closed channel drops progress
+        if (job.repaint) job.repaint();
+    });
+    auto loaded = load_recording_file(job.path, std::nullopt, progress);
+    CompareLoadMessage done;
+    done.kind = CompareLoadMessage::Kind::Finished;
+    done.load_id = job.load_id;
+    done.display_name = job.display_name;
+    if (loaded) done.result = LoadOutcome(std::make_unique<LoadedWaveform>(std::move(loaded.value())));
+    else done.result = LoadOutcome(err(loaded.error().message));
+    (void)job.sender.send(std::move(done));  // waits for room; fails only when the pane is gone
+    if (job.repaint) job.repaint();
+}
+
+std::optional<std::string> check_waveform_load_request(const LoadRequestState& state,
+                                                       const std::filesystem::path& path,
+                                                       WaveformLoadTarget target) {
+    if (state.save_or_load_pending) return "Another waveform save or load operation is already running.";
+    if (target == WaveformLoadTarget::MainWaveform && state.capture_or_jtag_busy)
+        return "Stop capture and wait for pending JTAG operations before loading the main waveform.";
+    if (!path.is_absolute()) return "Waveform path must be absolute.";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "Waveform file does not exist: " + path.string();
+    if (target == WaveformLoadTarget::CpuPackage && !state.cpu_package_installed)
+        return "Install the CPU Boundary I/O package before loading a CPU waveform.";
+    return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+#pragma once
+// The background load jobs: the main load (main waveform or CPU package view)
+// over an unbounded channel, and a compare pane's load over a channel of eight.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+#include "platform/channel.h"
+#include "recording/loaded_waveform.h"
+#include "recording/save_job.h"
+
+namespace qv {
+
+enum class WaveformLoadTarget { MainWaveform = 0, CpuPackage = 1 };
+const char* load_target_name(WaveformLoadTarget target);  // "main_waveform", "cpu_package"
+
+using LoadOutcome = Result<std::unique_ptr<LoadedWaveform>, std::string>;
+
+struct WaveformLoadMessage {
+    enum class Kind { Progress, Finished };
+    Kind kind = Kind::Progress;
+    std::uint8_t percent = 0;
+    std::filesystem::path path;
+    std::optional<LoadOutcome> result;
+    std::optional<JtagDevice> device_snapshot;
+    WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
+};
+
+struct WaveformLoadJob {
+    Sender<WaveformLoadMessage> sender;
+    std::filesystem::path path;
+    std::optional<JtagDevice> device_snapshot;
+    WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
+};
+
+void run_waveform_load_job(WaveformLoadJob job);
+
+struct CompareLoadMessage {
+    enum class Kind { Progress, Finished };
+    Kind kind = Kind::Progress;
+    std::uint64_t load_id = 0;
+    std::uint8_t percent = 0;
+    std::string display_name;
+    std::optional<LoadOutcome> result;
+};
+
+inline constexpr std::size_t kCompareChannelDepth = 8;
+
+struct CompareLoadJob {
+    Sender<CompareLoadMessage> sender;
+    std::filesystem::path path;
+    std::string display_name;
+    RepaintRequest repaint;
+    std::uint64_t load_id = 0;
+};
+
+// "waveform" when the path has no file name that is valid text.
+std::string compare_display_name(const std::filesystem::path& path);
+
+void run_compare_load_job(CompareLoadJob job);
+
+// The refusals of a load request, in order; nothing when the load may start.
+struct LoadRequestState {
+    bool save_or_load_pending = false;
+    bool capture_or_jtag_busy = false;  // CPU tasks, chain checks, a scan session
+    bool cpu_package_installed = false;
+};
+std::optional<std::string> check_waveform_load_request(const LoadRequestState& state,
+                                                       const std::filesystem::path& path,
+                                                       WaveformLoadTarget target);
+
+}  // namespace qv

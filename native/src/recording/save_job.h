@@ -1,0 +1,79 @@
+#pragma once
+// The background save of the capture store as a native recording: the snapshot
+// taken on the UI thread, the job run on the save thread, and the messages
+// between them.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "device/jtag_device.h"
+#include "platform/channel.h"
+#include "scanner/waveform_history.h"
+
+namespace qv {
+
+struct HistorySaveSnapshot {
+    std::vector<CachedBlock> cached_blocks;
+    std::vector<HistorySample> memory_samples;
+    SharedCacheDirectory cache_directory;  // keeps the block files while the save runs
+    std::uint64_t total_samples = 0;
+};
+
+struct RecordingSaveDone {
+    std::filesystem::path path;
+    Result<std::uint64_t, std::string> result = std::uint64_t{0};
+    std::uint64_t sample_count = 0;
+};
+
+struct RecordingSaveMessage {
+    enum class Kind { Progress, Done };
+    Kind kind = Kind::Progress;
+    std::uint8_t percent = 0;
+    std::optional<RecordingSaveDone> done;
+};
+
+using RepaintRequest = std::function<void()>;
+
+struct RecordingSaveJob {
+    Sender<RecordingSaveMessage> sender;
+    std::filesystem::path path;
+    JtagDevice device;
+    HistorySaveSnapshot history;
+    std::string source;
+    std::vector<CaptureSegment> segments;
+    std::vector<std::uint64_t> markers_us;
+    std::vector<std::size_t> hidden_pins_with_data;
+    RepaintRequest repaint;
+    std::uint64_t total_samples = 0;
+};
+
+// Copies the memory samples, waits for the cache writer, then takes the block
+// list and the directory reference. Errors are the texts the save reports.
+Result<HistorySaveSnapshot, std::string> take_history_snapshot(WaveformHistory& history);
+
+// Hidden pins whose change list exists and is not empty, ascending.
+std::vector<std::size_t> hidden_pins_with_data(const JtagDevice& device, const WaveformHistory& history);
+// Markers A, B, C that are set, in that order.
+std::vector<std::uint64_t> set_marker_times(const WaveformHistory& history);
+
+void send_save_progress(Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent);
+
+// Body of the save thread: Progress messages, then exactly one Done.
+void write_recording_file(RecordingSaveJob job);
+
+// What the UI keeps of a running save.
+struct PendingRecordingSave {
+    std::filesystem::path path;
+    std::string device_name;
+    std::uint64_t layout_fingerprint = 0;
+    std::uint8_t percent = 0;
+};
+
+inline constexpr const char* kSaveWorkerLostText = "Waveform save worker stopped before returning a result.";
+
+}  // namespace qv
