@@ -188,13 +188,15 @@ Result<std::uint64_t, std::string> write_history_block(const std::filesystem::pa
                                                        const std::vector<HistorySample>& samples) {
     bool with_drives = false;
     for (const auto& s : samples) with_drives = with_drives || !s.drives.empty();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) return err("unable to create " + path.string() + ": " + errno_text(errno));
+    // Only a file this call created is removed again.
     auto fail = [&](std::string message) -> Result<std::uint64_t, std::string> {
+        file.reset();
         std::error_code ec;
         std::filesystem::remove(path, ec);
         return err(std::move(message));
     };
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return fail("unable to create " + path.string() + ": " + errno_text(errno));
     std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
     const auto magic = magic_for(with_drives ? '3' : '2');
     if (std::fwrite(magic.data(), 1, magic.size(), file.get()) != magic.size())

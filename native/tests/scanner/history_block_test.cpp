@@ -128,8 +128,10 @@ TEST(BlockFiles, FailedWriteLeavesNoFile) {
     std::filesystem::create_directory(dir / "taken");
     auto r = write_history_block(dir / "taken", {{{1}, {}, 0, 1}});
     EXPECT_FALSE(r.ok());
-    auto full = write_history_block("/dev/full", std::vector<HistorySample>(2000, HistorySample{{1, 0}, {}, 0, 1}));
-    EXPECT_FALSE(full.ok());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken"));  // what was there is left alone
+    r = write_history_block(dir / "missing" / "b.qmhist", {{{1}, {}, 0, 1}});
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 TEST(CacheDirectories, NamedByProcessAndCounterAndRemovedWithLastHolder) {
