@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::size_t kFileBuffer = 1 << 20;
 constexpr std::size_t kDecoderInput = 32768;
+// Far above the longest boundary register the capture accepts (524,296 cells).
+constexpr std::uint32_t kMaxBlockPins = 1u << 20;
 constexpr std::array<char, 8> magic_for(char version) {
     return {'Q', 'M', 'H', 'I', 'S', 'T', version, '\0'};
 }
@@ -93,6 +95,8 @@ Status<std::string> decode_history_block(BlockByteReader& in, bool with_drives,
     const std::uint32_t pins = static_cast<std::uint32_t>(head[8]) | (static_cast<std::uint32_t>(head[9]) << 8) |
                                (static_cast<std::uint32_t>(head[10]) << 16) |
                                (static_cast<std::uint32_t>(head[11]) << 24);
+    // A pin count beyond any boundary register would only make the record buffer huge.
+    if (pins > kMaxBlockPins) return err(std::string("history block declares an implausible pin count"));
     const std::size_t packed = (static_cast<std::size_t>(pins) + 3) / 4;
     std::vector<std::uint8_t> record(16 + packed * (with_drives ? 2 : 1));
     // Records are read one by one; the announced count never reserves memory up front.

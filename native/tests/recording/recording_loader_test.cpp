@@ -91,15 +91,15 @@ TEST(RecordingLoader, SchemaAndUsableData) {
 }
 
 TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
-    // A few kilobytes of gzip that would decode to 64 MiB of white space.
+    // A few kilobytes of gzip that would decode to 24 MiB of white space.
     std::string bomb_text = R"({"schema":"quellmar.waveform_recording.v1","x":")";
-    const std::string payload = bomb_text + std::string(std::size_t{64} << 20, ' ');
-    const std::string bomb = kMagic + gzip(payload, 9);
+    const std::string payload = bomb_text + std::string(std::size_t{24} << 20, ' ');
+    const std::string bomb = kMagic + gzip(payload, 1);
     EXPECT_LT(bomb.size(), 200'000u);
     RecordingLoadLimits limits;
-    limits.max_decompressed_bytes = std::uint64_t{16} << 20;
+    limits.max_decompressed_bytes = std::uint64_t{8} << 20;
     EXPECT_EQ(load_error(bomb, limits).message,
-              "Compressed Quellmar waveform expands beyond the 16 MiB load limit");
+              "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
 }
 
 TEST(RecordingLoader, ProgressOfANativeFile) {

@@ -106,11 +106,16 @@ TEST(BlockFiles, MalformedBlocksAreRefused) {
     // A huge announced count with no records ends at end of file, not in an allocation.
     std::vector<std::uint8_t> liar = {'Q', 'M', 'H', 'I', 'S', 'T', '1', 0};
     for (int i = 0; i < 8; ++i) liar.push_back(0xFF);
-    for (int i = 0; i < 4; ++i) liar.push_back(0xFF);
+    for (int i = 0; i < 4; ++i) liar.push_back(i == 0 ? 0x10 : 0);  // 16 pins
     write_bytes(dir / "liar", liar);
     r = read_history_block(dir / "liar", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "unexpected end of file");
+    liar[16] = liar[17] = liar[18] = liar[19] = 0xFF;  // 2^32 - 1 pins
+    write_bytes(dir / "liar", liar);
+    r = read_history_block(dir / "liar", out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "history block declares an implausible pin count");
 
     // A damaged gzip trailer is caught.
     ASSERT_TRUE(write_history_block(dir / "crc", {{{1}, {}, 0, 1}}).ok());
