@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "foundation/text_files.h"
 #include "foundation/translation_table.h"
@@ -55,8 +56,9 @@ void set_translation_table_path(const std::filesystem::path& path) {
         std::lock_guard lock(path_mutex);
         chosen_path = path;
     }
-    // A table built before stays allocated: views handed out earlier remain valid.
-    table.store(nullptr, std::memory_order_release);
+    // A table built before stays allocated (and reachable): views handed out earlier remain valid.
+    static auto* retired = new std::vector<const TranslationTable*>();
+    if (const auto* old = table.exchange(nullptr, std::memory_order_acq_rel)) retired->push_back(old);
 }
 
 bool translation_table_built() { return table.load(std::memory_order_acquire) != nullptr; }

@@ -20,8 +20,11 @@ Result<std::filesystem::path, platform::IoError> ui_language_path() {
 
 UiLanguage load_ui_language(const std::filesystem::path& path) {
     auto text = read_text_file_limited(path);
-    if (!text) return UiLanguage::English;
-    auto document = json::parse_strict(*text);
+    return text ? parse_ui_language_text(*text) : UiLanguage::English;
+}
+
+UiLanguage parse_ui_language_text(std::string_view text) {
+    auto document = json::parse_strict(text);
     if (!document || !document->is_object()) return UiLanguage::English;
     auto found = document->find("language");
     if (found == document->end() || !found->is_string()) return UiLanguage::English;

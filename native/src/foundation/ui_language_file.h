@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "foundation/activity_log.h"
@@ -18,6 +19,8 @@ Result<std::filesystem::path, platform::IoError> ui_language_path();
 // The stored language; English on any failure (missing, unreadable, not strict JSON, no or a
 // duplicated "language" key, an unknown value). Other keys are ignored.
 UiLanguage load_ui_language(const std::filesystem::path& path);
+// The same rules over the file's text.
+UiLanguage parse_ui_language_text(std::string_view text);
 
 // {\n  "language": "english"\n} with no newline after the closing brace.
 std::string ui_language_file_text(UiLanguage language);
