@@ -1,0 +1,84 @@
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/usb_devices.h"
+#include "testing/sim_environment.h"
+
+using namespace qv::sim;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path work_dir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("qv-sim-env-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(SimSysfs, De1SocTreeListsTheThreeCables) {
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "de1_soc.json", work_dir("de1"));
+    ASSERT_TRUE(env) << env.error();
+    qv::platform::set_usb_devices_root_for_tests(env->sysfs_root());
+    auto devices = qv::platform::enumerate_usb_devices();
+    qv::platform::set_usb_devices_root_for_tests({});
+    ASSERT_TRUE(devices) << devices.error();
+    ASSERT_EQ(devices->size(), 3u);
+    struct Expected {
+        std::uint16_t vid, pid;
+        const char* serial;
+        const char* bus;
+        std::uint8_t address;
+    };
+    const Expected expected[] = {
+        {0x0403, 0x6010, "FT8ZQ1", "1", 5},        // the FT2232H, its USB serial without the channel letter
+        {0x09FB, 0x6010, "DE1SOC-7716", "1", 6},   // the board's USB-Blaster II
+        {0x1443, 0x0001, "210249A2F3C1", "1", 7},  // the Digilent cable
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& d = (*devices)[i];
+        EXPECT_EQ(d.vid, expected[i].vid);
+        EXPECT_EQ(d.pid, expected[i].pid);
+        EXPECT_EQ(d.serial_number, std::optional<std::string>(expected[i].serial));
+        EXPECT_EQ(d.bus_id, expected[i].bus);
+        EXPECT_EQ(d.address, expected[i].address);
+    }
+    ASSERT_TRUE(env->unplug_usb("1-3"));
+    EXPECT_FALSE(fs::exists(env->sysfs_root() / "1-3"));
+    EXPECT_FALSE(env->unplug_usb("1-3"));
+    EXPECT_FALSE(env->unplug_usb("../x"));
+}
+
+TEST(SimSysfs, RefusesBusIdsThatAreNotFolderNames) {
+    for (const char* busid : {"../evil", "a/b", ".."}) {
+        auto env = SimEnvironment::from_json(std::string(R"({"usb":[{"busid":")") + busid + R"(","vid":1,"pid":2}]})",
+                                             work_dir("bad"));
+        EXPECT_FALSE(env) << busid;
+    }
+    auto twice = SimEnvironment::from_json(R"({"usb":[{"busid":"1-1","vid":1},{"busid":"1-1","vid":2}]})",
+                                           work_dir("twice"));
+    EXPECT_FALSE(twice);
+}
+
+TEST(SimEnvironmentVars, PointChildrenAtTheSimulators) {
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "ft2232h_single_tap.json", work_dir("vars"));
+    ASSERT_TRUE(env) << env.error();
+    const auto pairs = env->child_environment();
+    std::map<std::string, std::string> vars(pairs.begin(), pairs.end());
+    const SimPaths paths = built_sim_paths();
+    EXPECT_EQ(vars["LD_LIBRARY_PATH"].rfind(paths.d2xx_dir.string(), 0), 0u);
+    EXPECT_EQ(vars["PATH"].rfind((paths.quartus_root / "bin64").string(), 0), 0u);
+    EXPECT_EQ(vars["QUARTUS_ROOTDIR"], paths.quartus_root.string());
+    EXPECT_EQ(vars["XILINX_VIVADO"], paths.vivado_root.string());
+    EXPECT_EQ(vars["QV_SIM_SCENARIO"], env->scenario_path().string());
+    EXPECT_TRUE(fs::is_regular_file(paths.d2xx_dir / "libftd2xx.so"));
+    EXPECT_TRUE(fs::is_regular_file(paths.quartus_root / "bin64" / "quartus_stp"));
+    EXPECT_TRUE(fs::is_regular_file(paths.quartus_root / "bin64" / "jtagconfig"));
+    EXPECT_TRUE(fs::is_regular_file(paths.vivado_root / "bin" / "vivado"));
+}
