@@ -18,6 +18,8 @@ packages=(
   fontconfig fonts-inter fonts-jetbrains-mono fonts-noto-cjk
   # headless display for GUI tests, peers for cross-checks
   xvfb xauth gtkwave sigrok-cli python3 pngcheck
+  # native message boxes and the Save dialog
+  zenity
 )
 
 missing=()
