@@ -1,13 +1,15 @@
 #pragma once
-// UTF-8 checks and Unicode white space, for the line-oriented text importers.
+// Unicode white space, for the line-oriented text importers (UTF-8 checks are the
+// foundation's is_valid_utf8).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/utf8.h"
+
 namespace qv {
 
-bool is_valid_utf8(std::string_view text);
 // Removes Unicode white space (the White_Space property) from both ends.
 std::string_view trim_unicode_whitespace(std::string_view text);
 // Removes every Unicode white-space character.
