@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "foundation/process_entry.h"
+#include "ui/shell.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     qv::ProcessEntryHooks hooks;
-    // The main window is connected here once the GUI shell exists: hooks.run_window = ...;
+    hooks.run_window = qv::ui::run_main_window;
     return qv::run_process_entry(args, hooks);
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Hooks for the program's own GUI tests, driven by environment variables and inert otherwise:
+//   QV_TEST_SCREENSHOT=<png path>     save the window after QV_TEST_SCREENSHOT_FRAME (default 5) frames
+//   QV_TEST_CLOSE_AFTER_MS=<ms>       ask the window to close, as the user would
+//   QV_TEST_REPORT=<json path>        write what the run did when the program exits
+//   QV_TEST_BUSY=1                    keep the busy frame cadence
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::ui {
+
+struct TestHooks {
+    std::optional<std::filesystem::path> screenshot;
+    std::uint64_t screenshot_frame = 5;
+    std::optional<std::chrono::milliseconds> close_after;
+    std::optional<std::filesystem::path> report;
+    bool busy = false;
+
+    // Filled during the run.
+    std::uint64_t frames = 0;
+    std::uint64_t agreement_frames = 0;
+    bool maximise_requested = false;
+    bool screenshot_taken = false;
+    std::string screenshot_error;
+    int window_width = 0, window_height = 0;
+    std::vector<unsigned> missing_icon_glyphs;
+    bool chinese_font = false;
+    bool on_exit_ran = false;
+    double seconds = 0;       // from the first frame to the exit
+    double font_seconds = 0;  // building the font atlas
+
+    static TestHooks from_environment();
+    void write_report() const;
+};
+
+}  // namespace qv::ui
