@@ -102,6 +102,7 @@ Status<std::string> run_main_window(const WindowOptions& options) {
     std::optional<Clock::time_point> next_frame_at = Clock::now();
     const auto first_frame = Clock::now();
     bool closing_by_hook = false;
+    auto steady_from = first_frame;  // the end of the first frame, which also uploads the fonts
     for (;;) {
         if (!glfwWindowShouldClose(window)) {
             if (!next_frame_at) {
@@ -113,7 +114,9 @@ Status<std::string> run_main_window(const WindowOptions& options) {
             }
         }
         const auto frame_start = Clock::now();
-        if (hooks.close_after && !closing_by_hook && frame_start - first_frame >= *hooks.close_after) {
+        // A requested screenshot is taken before the hook closes the window.
+        const bool screenshot_pending = hooks.screenshot && !hooks.screenshot_taken && hooks.screenshot_error.empty();
+        if (hooks.close_after && !closing_by_hook && !screenshot_pending && frame_start - first_frame >= *hooks.close_after) {
             closing_by_hook = true;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -135,6 +138,7 @@ Status<std::string> run_main_window(const WindowOptions& options) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
         ++hooks.frames;
+        if (hooks.frames == 1) steady_from = Clock::now();
         if (agreement_frame) ++hooks.agreement_frames;
         hooks.maximise_requested = hooks.maximise_requested || ctx.maximise_requested();
         if (hooks.screenshot && !hooks.screenshot_taken && hooks.frames >= hooks.screenshot_frame) {
@@ -160,6 +164,7 @@ Status<std::string> run_main_window(const WindowOptions& options) {
     app.on_exit();
     hooks.on_exit_ran = true;
     hooks.seconds = std::chrono::duration<double>(Clock::now() - first_frame).count();
+    hooks.steady_seconds = std::chrono::duration<double>(Clock::now() - steady_from).count();
     hooks.write_report();
     return ok_unit();
 }

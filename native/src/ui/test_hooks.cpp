@@ -38,6 +38,7 @@ void TestHooks::write_report() const {
     doc["agreement_frames"] = agreement_frames;
     doc["seconds"] = seconds;
     doc["font_seconds"] = font_seconds;
+    doc["steady_seconds"] = steady_seconds;
     doc["maximise_requested"] = maximise_requested;
     doc["screenshot_taken"] = screenshot_taken;
     doc["screenshot_error"] = screenshot_error;

@@ -1,7 +1,7 @@
 #pragma once
 // Hooks for the program's own GUI tests, driven by environment variables and inert otherwise:
-//   QV_TEST_SCREENSHOT=<png path>     save the window after QV_TEST_SCREENSHOT_FRAME (default 5) frames
-//   QV_TEST_CLOSE_AFTER_MS=<ms>       ask the window to close, as the user would
+//   QV_TEST_SCREENSHOT=<png path>     save the window after QV_TEST_SCREENSHOT_FRAME (default 3) frames
+//   QV_TEST_CLOSE_AFTER_MS=<ms>       ask the window to close, as the user would (after the screenshot)
 //   QV_TEST_REPORT=<json path>        write what the run did when the program exits
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 
@@ -16,7 +16,7 @@ namespace qv::ui {
 
 struct TestHooks {
     std::optional<std::filesystem::path> screenshot;
-    std::uint64_t screenshot_frame = 5;
+    std::uint64_t screenshot_frame = 3;
     std::optional<std::chrono::milliseconds> close_after;
     std::optional<std::filesystem::path> report;
     bool busy = false;
@@ -33,6 +33,7 @@ struct TestHooks {
     bool on_exit_ran = false;
     double seconds = 0;       // from the first frame to the exit
     double font_seconds = 0;  // building the font atlas
+    double steady_seconds = 0;  // from the end of the first frame to the exit
 
     static TestHooks from_environment();
     void write_report() const;

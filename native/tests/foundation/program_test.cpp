@@ -29,11 +29,14 @@ std::string read_all(const fs::path& path) {
     return out.str();
 }
 
-// Runs the program without a display, so message boxes go to standard error.
+// Runs the program on a virtual display of its own whose window closes at once; message boxes
+// go to standard error there.
 qv::platform::CapturedOutput run_program(const fs::path& program, std::vector<std::string> args,
                                          std::vector<std::pair<std::string, std::string>> env,
                                          std::vector<std::string> env_remove = {}) {
-    qv::platform::SpawnOptions options{program, std::move(args), {}, std::move(env), std::move(env_remove)};
+    args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", program.string()});
+    env.emplace_back("QV_TEST_CLOSE_AFTER_MS", "0");
+    qv::platform::SpawnOptions options{"xvfb-run", std::move(args), {}, std::move(env), std::move(env_remove)};
     options.env_remove.push_back("DISPLAY");
     options.env_remove.push_back("WAYLAND_DISPLAY");
     auto run = qv::platform::run_captured(options, {.timeout = 60s});
