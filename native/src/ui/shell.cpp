@@ -116,7 +116,7 @@ Status<std::string> run_main_window(const WindowOptions& options) {
         const auto frame_start = Clock::now();
         // A requested screenshot is taken before the hook closes the window.
         const bool screenshot_pending = hooks.screenshot && !hooks.screenshot_taken && hooks.screenshot_error.empty();
-        if (hooks.close_after && !closing_by_hook && !screenshot_pending && frame_start - first_frame >= *hooks.close_after) {
+        if (hooks.close_after && !closing_by_hook && !screenshot_pending && frame_start - steady_from >= *hooks.close_after) {
             closing_by_hook = true;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -159,6 +159,7 @@ Status<std::string> run_main_window(const WindowOptions& options) {
         if (hooks.busy) delay = std::min(delay.value_or(app::BUSY_FRAME_DELAY), app::BUSY_FRAME_DELAY);
         next_frame_at.reset();
         if (delay) next_frame_at = frame_start + *delay;
+        hooks.last_delay_ms = delay ? static_cast<std::int64_t>(delay->count()) : -1;
     }
 
     app.on_exit();

@@ -39,6 +39,7 @@ void TestHooks::write_report() const {
     doc["seconds"] = seconds;
     doc["font_seconds"] = font_seconds;
     doc["steady_seconds"] = steady_seconds;
+    doc["last_delay_ms"] = last_delay_ms;
     doc["maximise_requested"] = maximise_requested;
     doc["screenshot_taken"] = screenshot_taken;
     doc["screenshot_error"] = screenshot_error;

@@ -1,7 +1,8 @@
 #pragma once
 // Hooks for the program's own GUI tests, driven by environment variables and inert otherwise:
 //   QV_TEST_SCREENSHOT=<png path>     save the window after QV_TEST_SCREENSHOT_FRAME (default 3) frames
-//   QV_TEST_CLOSE_AFTER_MS=<ms>       ask the window to close, as the user would (after the screenshot)
+//   QV_TEST_CLOSE_AFTER_MS=<ms>       ask the window to close, as the user would, this long after the
+//                                     first frame (and after the screenshot)
 //   QV_TEST_REPORT=<json path>        write what the run did when the program exits
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 
@@ -34,6 +35,7 @@ struct TestHooks {
     double seconds = 0;       // from the first frame to the exit
     double font_seconds = 0;  // building the font atlas
     double steady_seconds = 0;  // from the end of the first frame to the exit
+    std::int64_t last_delay_ms = -1;  // the next-frame delay the last frame asked for
 
     static TestHooks from_environment();
     void write_report() const;
