@@ -29,19 +29,24 @@ std::string read_all(const fs::path& path) {
     return out.str();
 }
 
-// Runs the program on a virtual display of its own whose window closes at once; message boxes
-// go to standard error there.
+// Runs the program without a display, so message boxes go to standard error.
 qv::platform::CapturedOutput run_program(const fs::path& program, std::vector<std::string> args,
                                          std::vector<std::pair<std::string, std::string>> env,
                                          std::vector<std::string> env_remove = {}) {
-    args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", program.string()});
-    env.emplace_back("QV_TEST_CLOSE_AFTER_MS", "0");
-    qv::platform::SpawnOptions options{"xvfb-run", std::move(args), {}, std::move(env), std::move(env_remove)};
+    qv::platform::SpawnOptions options{program, std::move(args), {}, std::move(env), std::move(env_remove)};
     options.env_remove.push_back("DISPLAY");
     options.env_remove.push_back("WAYLAND_DISPLAY");
     auto run = qv::platform::run_captured(options, {.timeout = 60s});
     EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
     return run.ok() ? *run : qv::platform::CapturedOutput{};
+}
+
+// Runs the program where its window opens: on a virtual display of its own, closing at once.
+qv::platform::CapturedOutput run_program_with_window(const fs::path& program, std::vector<std::string> args,
+                                                     std::vector<std::pair<std::string, std::string>> env) {
+    args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", program.string()});
+    env.emplace_back("QV_TEST_CLOSE_AFTER_MS", "0");
+    return run_program("xvfb-run", std::move(args), std::move(env));
 }
 
 const fs::path kProgram = QV_PROGRAM_PATH;
@@ -58,7 +63,7 @@ TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
         << second.stderr_text;
 
     first = qv::platform::acquire_instance_lock_at(root / "elsewhere.lock");  // releases the first lock
-    auto third = run_program(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
+    auto third = run_program_with_window(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
     EXPECT_EQ(third.status.code, 0);
     EXPECT_EQ(third.stderr_text, "");
     EXPECT_EQ(fs::file_size(root / "Quellmar Vorn" / "native-instance.lock"), 0u);
@@ -81,7 +86,7 @@ TEST(Program, OtherArgumentsAreIgnored) {
     int index = 0;
     for (const auto& args : argument_lists) {
         const auto root = fresh_dir("qv-program-args-" + std::to_string(index++));
-        auto run = run_program(kProgram, args, {{"LOCALAPPDATA", root.string()}});
+        auto run = run_program_with_window(kProgram, args, {{"LOCALAPPDATA", root.string()}});
         EXPECT_EQ(run.status.code, 0);
         EXPECT_EQ(run.stderr_text, "") << args.front();
         EXPECT_TRUE(fs::exists(root / "Quellmar Vorn" / "native-instance.lock")) << args.front();
