@@ -109,8 +109,10 @@ using ByteChunkSource = std::function<Result<std::size_t, std::string>(std::span
 Status<std::string> read_json_stream(const ByteChunkSource& source, ValueReader& reader);
 
 // Maps nlohmann's SAX calls to events for one root reader. A document reader that only
-// wants part of its document read this way forwards the calls for that part to an
-// adapter of its own. `position` names the current place for error messages.
+// wants part of its document read this way (say a recording's "device" member) creates an
+// adapter over e.g. make_recording_device_reader() when it meets the key, forwards its own
+// SAX calls to the adapter until done() (or error()), then carries on with the document.
+// `position` names the current place for error messages.
 class JsonSaxAdapter {
 public:
     using Position = std::function<std::pair<std::size_t, std::size_t>()>;  // line, column

@@ -36,7 +36,7 @@ std::string unicode_pattern(std::string_view perl) {
 
 std::unique_ptr<RE2> compile_unicode_pattern(std::string_view perl_pattern) {
     RE2::Options options;
-    options.set_max_mem(64 << 20);
+    options.set_max_mem(16 << 20);
     options.set_log_errors(false);
     return std::make_unique<RE2>(unicode_pattern(perl_pattern), options);
 }

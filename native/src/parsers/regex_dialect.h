@@ -19,8 +19,8 @@ inline constexpr std::string_view kUnicodeNonWordClass = R"([^\pL\p{Nl}\pM\p{Nd}
 // Rewrites \s, \w and \d outside character classes as Unicode classes.
 std::string unicode_pattern(std::string_view perl_pattern);
 
-// Compiles a translated pattern once; large memory budget so that searches over
-// multi-megabyte files stay in the fast automaton.
+// Compiles a translated pattern once, with a DFA budget (16 MiB) that keeps searches over
+// multi-megabyte files in the fast automaton.
 std::unique_ptr<RE2> compile_unicode_pattern(std::string_view perl_pattern);
 
 // Groups of the leftmost match at or after `start`; `groups` must hold `count` views.
