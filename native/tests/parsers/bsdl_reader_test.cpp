@@ -151,6 +151,18 @@ TEST(BsdlReader, PortClauseEndsAtTheFirstParenthesisBeforeASemicolon) {
     // "port" inside a longer word is no port clause; a mode followed by a letter is no mode.
     const std::string word = replace_all(small_bsdl(), "port (TCK : in bit; D : inout", "export (TCK : in bit; D : outx");
     EXPECT_EQ(parse_ok(word).pins[2].direction, PinDirection::Bidir);
+    // Word characters are Unicode ones: a letter with a diacritic joins "port" into a word.
+    const std::string accented = replace_all(small_bsdl(), "port (TCK : in bit; D : inout", "\xC3\xA9port (TCK : in bit; D : out");
+    EXPECT_EQ(parse_ok(accented).pins[2].direction, PinDirection::Bidir);
+}
+
+TEST(BsdlReader, PatternsUseUnicodeClasses) {
+    EXPECT_EQ(parse_ok(replace_all(small_bsdl(), "entity U1 is", "entity \xC3\x9Cn\xC3\xAF is")).name, "\xC3\x9Cn\xC3\xAF");
+    // Arabic-Indic digits match the length pattern but are no number: the default applies,
+    // and IR_LENGTH is not consulted because INSTRUCTION_LENGTH matched.
+    const std::string arabic = replace_all(small_bsdl("-- x\nattribute Z of U1 : entity is \"IR_LENGTH=6\";\n"),
+                                           "entity is 4;", "entity is \xD9\xA1\xD9\xA0;");
+    EXPECT_EQ(parse_ok(arabic).ir_length, 8u);
 }
 
 TEST(BsdlReader, OpcodeEntries) {
