@@ -1,0 +1,93 @@
+#pragma once
+// The UI-thread side of the background save and load: starting a job, draining
+// its channel once per frame without blocking, and joining the thread once the
+// job has ended. The main window owns one controller of each kind and turns the
+// poll results into its status line and activity-log entries.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "common/result.h"
+#include "recording/load_job.h"
+#include "recording/save_job.h"
+
+namespace qv {
+
+enum class PostSaveAction { None, OpenLoadDialog, CloseWindow };
+
+struct RecordingSaveOutcome {
+    std::filesystem::path path;
+    Result<std::uint64_t, std::string> result = std::uint64_t{0};
+    std::uint64_t sample_count = 0;
+};
+
+struct SavePoll {
+    std::optional<std::uint8_t> progress;   // the last progress of the frame, capped at 100
+    std::optional<RecordingSaveOutcome> finished;
+    bool worker_lost = false;               // the thread ended without its final message
+};
+
+class RecordingSaveController {
+public:
+    ~RecordingSaveController();
+
+    bool pending() const { return job_.has_value(); }
+    const std::optional<PendingRecordingSave>& job() const { return job_; }
+    const std::optional<RecordingSaveOutcome>& outcome() const { return outcome_; }
+
+    // Snapshots the history (flushing the cache writer) and starts the save
+    // thread. Returns the information log line, or the error text to report.
+    Result<std::string, std::string> start(WaveformHistory& history, const JtagDevice& selected_device,
+                                           const std::string& waveform_source, const std::filesystem::path& path,
+                                           RepaintRequest repaint);
+    SavePoll poll();
+
+private:
+    void join();
+    std::optional<PendingRecordingSave> job_;
+    std::optional<Receiver<RecordingSaveMessage>> rx_;
+    std::optional<RecordingSaveOutcome> outcome_;
+    std::thread thread_;
+};
+
+struct PendingWaveformLoad {
+    std::filesystem::path path;
+    WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
+    std::uint8_t percent = 0;
+};
+
+struct LoadPoll {
+    std::optional<std::uint8_t> progress;  // capped at 100
+    std::optional<WaveformLoadMessage> finished;
+    bool worker_lost = false;
+};
+
+class WaveformLoadController {
+public:
+    ~WaveformLoadController();
+
+    bool pending() const { return job_.has_value(); }
+    const std::optional<PendingWaveformLoad>& job() const { return job_; }
+
+    // Checks the request and starts the load thread; returns the information log
+    // line, or the refusal text. `device_snapshot` is used for the main waveform only.
+    Result<std::string, std::string> request(const LoadRequestState& state, const std::filesystem::path& path,
+                                             WaveformLoadTarget target, std::optional<JtagDevice> device_snapshot);
+    LoadPoll poll();
+
+private:
+    void join();
+    std::optional<PendingWaveformLoad> job_;
+    std::optional<Receiver<WaveformLoadMessage>> rx_;
+    std::thread thread_;
+};
+
+inline constexpr const char* kLoadWorkerLostText = "Waveform load worker stopped before returning a result.";
+
+// "Saved {} waveform samples as a {:.2} MiB compressed recording to {}."
+std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes, const std::filesystem::path& path);
+
+}  // namespace qv

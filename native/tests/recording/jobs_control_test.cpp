@@ -1,0 +1,67 @@
+#include "recording/recording_jobs_control.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "recording_test_support.h"
+
+namespace qv {
+namespace {
+
+template <typename Poll, typename Controller>
+Poll poll_until_done(Controller& c) {
+    for (int i = 0; i < 2000; ++i) {
+        Poll p = c.poll();
+        if (p.finished || p.worker_lost) return p;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the job never finished";
+    return {};
+}
+
+TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
+    const auto dir = testing::fresh_dir();
+    WaveformHistory history;
+    history.watch_all_pins(2, false);
+    history.ingest_batch({{{1, 0}, {}, 0, 0}, {{0, 1}, {}, 1, 2000}});
+    history.view.time_slots[kMarkerA] = 1000;
+    auto device = testing::make_device({testing::make_pin("A", "CLK"), testing::make_pin("B", "EN")});
+
+    RecordingSaveController save;
+    auto started = save.start(history, device, "generated-test", dir / "c.qm", nullptr);
+    ASSERT_TRUE(started.ok()) << started.error();
+    EXPECT_EQ(*started, "Saving 2 waveform samples from 0 cached block(s) to " + (dir / "c.qm").string() + ".");
+    EXPECT_TRUE(save.pending());
+    const auto saved = poll_until_done<SavePoll>(save);
+    ASSERT_TRUE(saved.finished);
+    ASSERT_TRUE(saved.finished->result.ok()) << saved.finished->result.error();
+    EXPECT_EQ(saved.finished->sample_count, 2u);
+    EXPECT_FALSE(save.pending());
+    EXPECT_EQ(saved_recording_log_line(2, 1048576 * 3 / 2, "/x.qm"),
+              "Saved 2 waveform samples as a 1.50 MiB compressed recording to /x.qm.");
+
+    WaveformLoadController load;
+    auto requested = load.request({}, dir / "c.qm", WaveformLoadTarget::MainWaveform, device);
+    ASSERT_TRUE(requested.ok()) << requested.error();
+    EXPECT_EQ(load.request({}, dir / "c.qm", WaveformLoadTarget::MainWaveform, device).error(),
+              "Another waveform save or load operation is already running.");
+    const auto loaded = poll_until_done<LoadPoll>(load);
+    ASSERT_TRUE(loaded.finished);
+    ASSERT_TRUE(loaded.finished->result->ok());
+    const LoadedWaveform& w = *loaded.finished->result->value();
+    EXPECT_EQ(w.samples.size(), 2u);
+    EXPECT_EQ(w.markers_us, std::vector<std::uint64_t>{1000});
+    EXPECT_EQ(w.source, "generated-test");
+    EXPECT_EQ(loaded.finished->device_snapshot, device);
+
+    WaveformHistory replay;
+    replay.load_recording(w.samples, std::vector<std::size_t>(w.signal_pins.begin(), w.signal_pins.end()), w.segments,
+                          w.markers_us);
+    auto all = replay.collect_complete();
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ((*all)[1].levels, (std::vector<std::uint8_t>{0, 1}));
+}
+
+}  // namespace
+}  // namespace qv
