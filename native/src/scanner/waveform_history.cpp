@@ -288,6 +288,23 @@ void WaveformHistory::ingest_batch(std::vector<HistorySample> batch) {
     spill_to_disk();
 }
 
+void WaveformHistory::poll_cache_writer() {
+    cache_writer.poll_completions();
+    if (cache_writer.error && !failure)
+        failure = "Waveform SSD cache failed; the completed recording data was preserved: " + *cache_writer.error;
+}
+
+void WaveformHistory::apply_storage_settings(HistoryStorageMode mode, std::uint64_t ram_mib,
+                                             std::uint64_t storage_gib) {
+    history_storage_mode = mode;
+    if (mode == HistoryStorageMode::DiskAlways) disk_spill_active = true;
+    ram_buffer_mib = std::clamp<std::uint64_t>(ram_mib, 128, 8192);
+    storage_limit_gib = std::clamp<std::uint64_t>(storage_gib, 1, 2048);
+    cache_writer.configured_limit_bytes = storage_limit_gib << 30;
+    if (cache_writer.cache_directory) cache_writer.effective_limit_bytes = cache_writer.configured_limit_bytes;
+    spill_to_disk();
+}
+
 void WaveformHistory::spill_to_disk() {
     const std::uint64_t block = std::max<std::uint64_t>(block_samples, 1);
     cache_writer.poll_completions();

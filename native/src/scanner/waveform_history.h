@@ -95,6 +95,15 @@ public:
     // appends change words and samples, updates counters and spills.
     void ingest_batch(std::vector<HistorySample> batch);
 
+    // Every frame (the waveform view): applies finished block writes and, when the
+    // writer failed and no failure is pending, records that the data was kept.
+    void poll_cache_writer();
+
+    // The budget settings as the settings window and workspaces apply them:
+    // RAM 128..8192 MiB, storage 1..2048 GiB; switching to disk_always engages
+    // the cache at once. Spills under the new budget.
+    void apply_storage_settings(HistoryStorageMode mode, std::uint64_t ram_mib, std::uint64_t storage_gib);
+
     std::uint64_t ram_capacity_samples() const;
     std::uint64_t ram_usage_estimate() const;
     void trim_change_lists();

@@ -144,6 +144,35 @@ TEST(CacheSpill, AtMostTwoBlocksInFlightThenTheBudgetStopsTheCapture) {
     EXPECT_FALSE(h.cache_writer.flush());  // nothing in flight: returns at once
 }
 
+TEST(CacheSpill, ViewPollTellsTheDataWasPreservedAfterAWriteFailure) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 35);
+    std::filesystem::create_directory(h.cache_writer.cache_directory->path() / "block-00000001.qmhist");
+    auto all = make_samples(35, 10);
+    h.ingest_batch(all);
+    (void)h.cache_writer.flush();
+    h.failure.reset();  // the frame loop took the capture-stop text
+    h.poll_cache_writer();
+    ASSERT_TRUE(h.failure);
+    EXPECT_EQ(h.failure->rfind("Waveform SSD cache failed; the completed recording data was preserved: ", 0), 0u);
+    EXPECT_EQ(h.collect_complete()->size(), 45u);
+}
+
+TEST(CacheSpill, StorageSettingsAreClampedAndMirroredInTheWriter) {
+    WaveformHistory h;
+    h.apply_storage_settings(HistoryStorageMode::DiskAlways, 1, 0);
+    EXPECT_TRUE(h.disk_spill_active);
+    EXPECT_EQ(h.ram_buffer_mib, 128u);
+    EXPECT_EQ(h.storage_limit_gib, 1u);
+    EXPECT_EQ(h.cache_writer.configured_limit_bytes, std::uint64_t{1} << 30);
+    EXPECT_FALSE(h.cache_writer.effective_limit_bytes);  // no cache directory yet
+    h.apply_storage_settings(HistoryStorageMode::AutoDisk, 100000, 5000);
+    EXPECT_EQ(h.ram_buffer_mib, 8192u);
+    EXPECT_EQ(h.storage_limit_gib, 2048u);
+}
+
 TEST(CacheSpill, DiskAlwaysEngagesFromClear) {
     WaveformHistory h;
     h.history_storage_mode = HistoryStorageMode::DiskAlways;
