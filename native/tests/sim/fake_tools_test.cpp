@@ -322,20 +322,27 @@ TEST(FakeTools, GrandchildHoldsThePipesUntilTheGroupIsKilled) {
     std::string out;
     char buf[4096];
     pollfd pfd{child->stdout_pipe().get(), POLLIN, 0};
-    // Its output arrives, but end of file does not while the grandchild lives.
-    bool eof = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until && !eof) {
-        if (poll(&pfd, 1, 50) > 0) {
-            const ssize_t n = read(pfd.fd, buf, sizeof buf);
-            if (n <= 0) eof = true;
-            else out.append(buf, static_cast<std::size_t>(n));
-        }
-    }
+    // Its output arrives, but end of file does not while the grandchild lives, even after
     // jtagconfig itself has ended (looked at without reaping it, which would end its group).
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child->pid()), &info, WEXITED | WNOWAIT | WNOHANG), 0);
-    EXPECT_EQ(info.si_pid, child->pid());
+    bool eof = false;
+    auto read_for = [&](std::chrono::milliseconds span, auto stop) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until && !eof && !stop()) {
+            if (poll(&pfd, 1, 20) > 0) {
+                const ssize_t n = read(pfd.fd, buf, sizeof buf);
+                if (n <= 0) eof = true;
+                else out.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    };
+    auto leader_ended = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(child->pid()), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+               info.si_pid == child->pid();
+    };
+    read_for(std::chrono::seconds(15), leader_ended);
+    ASSERT_TRUE(leader_ended());
+    read_for(std::chrono::milliseconds(300), [] { return false; });
     EXPECT_FALSE(eof);
     EXPECT_NE(out.find("DE-SoC"), std::string::npos);
     child->kill_tree();
