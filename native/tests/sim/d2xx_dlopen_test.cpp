@@ -324,11 +324,16 @@ TEST_F(D2xxThroughDlopen, FaultKnobs) {
          }},
         {"unplug", R"("unplug_after_reads":2)", "",
          [](FT_HANDLE h) {
+             const auto sysfs = temp_dir() / "sysfs";
+             std::filesystem::create_directories(sysfs / "1-1");
+             setenv("QV_SIM_SYSFS_ROOT", sysfs.c_str(), 1);
              ASSERT_EQ(configure(h, 4), "");  // the sync answer is the first read
              DWORD written = 0;
              EXPECT_EQ(write_all(h, idcode_scan_command(), &written), FT_OK);
              EXPECT_EQ(read_n(h, 32).size(), 32u);
              EXPECT_EQ(write_all(h, idcode_scan_command(), &written), FT_IO_ERROR);
+             EXPECT_FALSE(std::filesystem::exists(sysfs / "1-1"));  // gone from the USB tree too
+             unsetenv("QV_SIM_SYSFS_ROOT");
              DWORD count = 9;
              EXPECT_EQ(driver().create_list(&count), FT_OK);
              EXPECT_EQ(count, 0u);

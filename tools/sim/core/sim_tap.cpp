@@ -19,10 +19,8 @@ SimTap::SimTap(const TapSpec& spec, int index, EventLog* log) : spec_(spec), ind
 void SimTap::reset() {
     auto id = spec_.opcodes.find("IDCODE");
     instruction_ = (spec_.idcode && id != spec_.opcodes.end()) ? id->second : spec_.opcodes.at("BYPASS");
-    if (spec_.idcode && id == spec_.opcodes.end()) {
-        // A device with an IDCODE but no named opcode still selects it in Test-Logic-Reset.
-        instruction_ = ~0ull - 1;
-    }
+    // A device with an IDCODE but no named opcode still selects it in Test-Logic-Reset.
+    idcode_after_reset_ = spec_.idcode.has_value();
 }
 
 std::string SimTap::instruction_name() const {
@@ -31,7 +29,7 @@ std::string SimTap::instruction_name() const {
 }
 
 SimTap::Register SimTap::selected() const {
-    if (instruction_ == ~0ull - 1) return Register::Idcode;
+    if (idcode_after_reset_) return Register::Idcode;
     const std::string name = instruction_name();
     if (name == "IDCODE" && spec_.idcode) return Register::Idcode;
     if ((name == "SAMPLE" || name == "PRELOAD" || name == "SAMPLE/PRELOAD" || name == "EXTEST") &&
@@ -98,6 +96,7 @@ void SimTap::enter(TapState next, std::uint64_t /*time_us*/) {
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < len; ++i) value |= static_cast<std::uint64_t>(bits[i]) << i;
         instruction_ = value;
+        idcode_after_reset_ = false;
         if (log_) log_->ir_update(IrUpdate{index_, spec_.name, value, instruction_name()});
     } else if (next == TapState::UpdateDr) {
         if (log_) {

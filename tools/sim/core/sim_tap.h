@@ -49,6 +49,7 @@ private:
     EventLog* log_;
     TapState state_ = TapState::TestLogicReset;
     std::uint64_t instruction_ = 0;
+    bool idcode_after_reset_ = false;  // Test-Logic-Reset selects IDCODE until the next IR update
     std::map<std::uint64_t, std::string> names_;
     std::vector<std::uint8_t> boundary_base_;
     std::uint64_t boundary_captures_ = 0;

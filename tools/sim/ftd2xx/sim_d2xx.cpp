@@ -159,6 +159,16 @@ Call begin_call(FT_HANDLE handle, const char* fn) {
     return c;
 }
 
+// An unplugged cable also leaves the fake sysfs tree (QV_SIM_SYSFS_ROOT), so a presence check
+// that reads it sees the cable gone.
+void remove_from_sysfs(const std::string& busid) {
+    const char* root = std::getenv("QV_SIM_SYSFS_ROOT");
+    if (!root || !*root || busid.empty() || busid.find('/') != std::string::npos || busid == "." || busid == "..")
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(root) / busid, ec);
+}
+
 }  // namespace
 
 QV_D2XX_EXPORT FT_STATUS FT_CreateDeviceInfoList(DWORD* count) {
@@ -372,6 +382,7 @@ QV_D2XX_EXPORT FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, DWORD size, DWO
     if (dev->spec.faults.unplug_after_reads && dev->reads >= *dev->spec.faults.unplug_after_reads) {
         lib().unplugged.insert(dev->scenario_index);
         lib().log.note("d2xx", "device unplugged");
+        remove_from_sysfs(dev->spec.busid);
     }
     return finish(lib(), "FT_Read", FT_OK);
 }

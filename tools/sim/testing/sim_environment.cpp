@@ -122,6 +122,7 @@ std::vector<std::pair<std::string, std::string>> SimEnvironment::child_environme
         {"XILINX_VIVADO", paths.vivado_root.string()},
         {"QV_SIM_SCENARIO", scenario_path_.string()},
         {"QV_SIM_LOG", log_path_.string()},
+        {"QV_SIM_SYSFS_ROOT", sysfs_root_.string()},
     };
 }
 

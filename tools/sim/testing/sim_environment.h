@@ -1,7 +1,7 @@
 #pragma once
 // Test-side helper for the simulators: writes a scenario's fake sysfs USB tree, and gives the
 // environment that points child processes at the simulated driver and tools (LD_LIBRARY_PATH,
-// PATH, QUARTUS_ROOTDIR, XILINX_VIVADO, QV_SIM_SCENARIO, QV_SIM_LOG). It also reads back the
+// PATH, QUARTUS_ROOTDIR, XILINX_VIVADO, QV_SIM_SCENARIO, QV_SIM_LOG, QV_SIM_SYSFS_ROOT). It also reads back the
 // event log the simulators append to, for assertions such as "SAMPLE loaded once".
 //
 //   auto env = qv::sim::SimEnvironment::create(scenario_json_path, work_dir);
