@@ -4,6 +4,7 @@
 
 #include "app/window_layout.h"
 #include "onboarding/acceptance_record.h"
+#include "recording/pin_layout_fingerprint.h"
 
 #include <atomic>
 
@@ -35,6 +36,15 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, waveform files, serial terminal, MCU debug) run here in that order.
+    poll_scan_session();
+    watch_usb_cable();
+    handle_chain_scan_result();
+    poll_recording_save();
+    poll_recording_load();
+    if (close_window_requested) {
+        close_window_requested = false;
+        ctx.close_window();
+    }
 
     layout_main_window(ctx, painter);
     painter.windows_after_layout(*this, ctx);
@@ -57,8 +67,9 @@ void MainApp::guard_window_close(FrameContext& ctx) {
 }
 
 bool MainApp::replay_model_changed() const {
-    // No recording can be replayed yet, so no replayed pin model can have changed.
-    return false;
+    const JtagDevice& device = selected_device();
+    return replay_device_id && device.id == *replay_device_id &&
+           pin_layout_fingerprint(device.pins) != replay_layout_fingerprint;
 }
 
 void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {

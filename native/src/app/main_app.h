@@ -4,6 +4,7 @@
 // concern (construction, frame driver, layout, shutdown, ...).
 
 #include "app/activity_log_state.h"
+#include "app/capture_state.h"
 #include "app/cpu_page_texts.h"
 #include "app/feature_package_state.h"
 #include "app/frame_context.h"
@@ -11,6 +12,7 @@
 #include "app/repaint_rule.h"
 #include "app/window_state.h"
 #include "common/result.h"
+#include "scanner/software_trigger.h"
 
 #include <array>
 #include <filesystem>
@@ -34,7 +36,8 @@ class MainApp : public WindowState,
                 public OnboardingState,
                 public FeaturePackageState,
                 public CpuPageTexts,
-                public ActivityLogState {
+                public ActivityLogState,
+                public CaptureState {
 public:
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -57,8 +60,39 @@ public:
     bool chinese() const { return ui_language == UiLanguage::TraditionalChinese; }
     std::string tr(std::string_view english) const;
 
+    // Boundary-scan capture: start, chain result, intake, stop.
+    JtagDevice& selected_device();
+    const JtagDevice& selected_device() const;
+    void start_scan();
+    void check_physical_idcode();
+    bool check_bsdl_idcode(const Result<hardware::IdcodeComparison, std::string>& comparison);
+    void handle_chain_scan_result();
+    std::optional<TriggerHit> ingest_scans(std::vector<ScanRecord> scans);
+    void stop_scan(std::string_view log_text, std::string_view display_text);
+    void interrupt_capture(std::string_view reason);
+    void poll_scan_session();
+    void watch_usb_cable();
+    void report_trigger_hit(const TriggerHit& hit);
+
+    // Waveform files: start a save or load, take their results, apply a loaded recording.
+    std::optional<std::string> start_recording_save(const std::filesystem::path& path);
+    std::optional<std::string> request_waveform_load(const std::filesystem::path& path, WaveformLoadTarget target);
+    void poll_recording_save();
+    void poll_recording_load();
+    void apply_loaded_recording(LoadedWaveform recording, const std::filesystem::path& path,
+                                std::optional<JtagDevice> device_snapshot, WaveformLoadTarget target);
+
+    // Ends a capture and joins every capture and file worker (window closing).
+    void stop_capture_workers();
+
 private:
     MainApp() = default;
+
+    void start_capture_after_chain_check();
+    void close_adapter_connection();
+    void handle_cable_removed();
+    void log(std::uint8_t level, std::string message);
+    void reset_scan_status();
 
     void apply_preview_option(const std::optional<std::string>& raw);
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);

@@ -12,6 +12,27 @@ void MainApp::on_exit() {
     platform::zero_fill(cpu_waveform_status);
     // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
     // and load) are stopped and joined here in that order by the subsystems that start them.
+    stop_capture_workers();
+}
+
+void MainApp::stop_capture_workers() {
+    if (scan_session) {
+        // The session's queued scans go with it; the live pin states and retained buffers follow.
+        ScanSession session = std::move(*scan_session);
+        scan_session.reset();
+        ScanSessionStop stopped = stop_scan_session(std::move(session));
+        for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
+        if (stopped.connection) adapters.ftdi_connection = std::move(stopped.connection);
+    }
+    scan_running = false;
+    idcode_check_job.reset();
+    recording_save_channel.reset();
+    recording_load_channel.reset();
+    for (auto* thread : {&recording_save_thread, &recording_load_thread}) {
+        if (*thread && (*thread)->joinable()) (*thread)->join();
+        thread->reset();
+    }
+    adapters.ftdi_connection.reset();
 }
 
 std::array<float, 4> MainApp::clear_color() {
