@@ -47,7 +47,7 @@ void MainApp::start_scan() {
         stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
         return;
     }
-    if (recording_save_job || scan_session || idcode_check_job || recording_load_job) {
+    if (file_job_pending() || scan_session || idcode_check_job) {
         status_text = tr("Wait for the current JTAG or waveform file operation to finish.");
         return;
     }
@@ -76,7 +76,7 @@ void MainApp::start_scan() {
 
 void MainApp::check_physical_idcode() {
     if (cpu_task_running || idcode_check_job || scan_session || scan_running || cpu_waveform_running ||
-        recording_save_job || recording_load_job)
+        file_job_pending())
         return;
     if (!adapters.connected_adapter) {
         log(3, "Connect a supported JTAG adapter before checking the physical IDCODE.");
@@ -192,7 +192,7 @@ void MainApp::handle_chain_scan_result() {
 
 void MainApp::start_capture_after_chain_check() {
     if (scan_running || scan_session || idcode_check_job || cpu_task_running || cpu_waveform_running ||
-        recording_save_job || recording_load_job) {
+        file_job_pending()) {
         log(2, "Capture blocked by an active JTAG or waveform file operation.");
         return;
     }

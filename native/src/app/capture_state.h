@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "recording/capture_segment_meta.h"
 #include "recording/load_job.h"
+#include "recording/recording_jobs_control.h"
 #include "recording/save_job.h"
 #include "scanner/scan_session.h"
 #include "scanner/waveform_history.h"
@@ -57,12 +58,6 @@ struct CableWatch {
 
 // The one probe of the cable watch: sends one presence answer on the sender.
 using PresenceProbe = std::function<void(hardware::AdapterDescriptor, Sender<hardware::AdapterPresence>)>;
-
-struct RunningRecordingLoad {
-    std::filesystem::path path;
-    WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
-    std::uint8_t percent = 0;
-};
 
 struct LastWaveformSave {
     std::filesystem::path path;
@@ -128,15 +123,12 @@ struct CaptureState {
     bool cpu_waveform_running = false;
 
     // Waveform files.
-    std::optional<Receiver<RecordingSaveMessage>> recording_save_channel;
-    std::optional<PendingRecordingSave> recording_save_job;
+    // Boxed: the controllers own their worker threads.
+    std::unique_ptr<RecordingSaveController> recording_save = std::make_unique<RecordingSaveController>();
+    std::unique_ptr<WaveformLoadController> recording_load = std::make_unique<WaveformLoadController>();
     std::optional<std::string> recording_save_device_id;  // id of the device the running save took
     std::optional<LastWaveformSave> last_waveform_save;
-    std::optional<std::thread> recording_save_thread;
     std::uint8_t after_save_action = AFTER_SAVE_NOTHING;
-    std::optional<Receiver<WaveformLoadMessage>> recording_load_channel;
-    std::optional<RunningRecordingLoad> recording_load_job;
-    std::optional<std::thread> recording_load_thread;
     std::optional<std::string> replay_file_name;
     std::optional<std::filesystem::path> replay_path;
     std::optional<std::string> replay_device_id;

@@ -96,6 +96,11 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
 RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
     RepaintInputs in;
     in.now_unix_ms = now_unix_ms;
+    in.idcode_check_job = idcode_check_job.has_value();
+    in.scan_session = scan_session.has_value();
+    in.scan_running = scan_running;
+    in.recording_save_job = recording_save->pending();
+    in.recording_load_job = recording_load->pending();
     return in;
 }
 

@@ -93,6 +93,7 @@ private:
     void handle_cable_removed();
     void log(std::uint8_t level, std::string message);
     void reset_scan_status();
+    bool file_job_pending() const;
 
     void apply_preview_option(const std::optional<std::string>& raw);
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);

@@ -26,12 +26,9 @@ void MainApp::stop_capture_workers() {
     }
     scan_running = false;
     idcode_check_job.reset();
-    recording_save_channel.reset();
-    recording_load_channel.reset();
-    for (auto* thread : {&recording_save_thread, &recording_load_thread}) {
-        if (*thread && (*thread)->joinable()) (*thread)->join();
-        thread->reset();
-    }
+    // The controllers join their threads when they go.
+    recording_save = std::make_unique<RecordingSaveController>();
+    recording_load = std::make_unique<WaveformLoadController>();
     adapters.ftdi_connection.reset();
 }
 

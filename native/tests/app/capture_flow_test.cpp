@@ -1,0 +1,438 @@
+// The capture flow of the main window driven headlessly, frame phase by frame phase: the
+// start checks, the chain result that starts a capture, the intake with its endings, the
+// stop, the cable watch and the save/load round trip.
+#include "app/main_app.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qv;
+using namespace qv::app;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A worker thread that only exists as a result: the test plays the worker through the
+// session's senders and decides what joining returns.
+class ScriptedWorker : public ScanWorker {
+public:
+    explicit ScriptedWorker(std::shared_ptr<Result<ScanStats, std::string>> result) : result_(std::move(result)) {}
+    ScanWorkerJoin join() override { return ScanWorkerJoin{*result_, std::nullopt}; }
+
+private:
+    std::shared_ptr<Result<ScanStats, std::string>> result_;
+};
+
+Pin pin(std::string name, PinDirection dir, std::uint32_t cell, const char* function) {
+    Pin p;
+    p.name = std::move(name);
+    p.direction = dir;
+    p.bsr_cell = cell;
+    p.bsr_function = function;
+    return p;
+}
+
+// IR 4 bits, SAMPLE 0101; boundary register 8 cells: A on cell 0, B on cell 1, C on cell 2.
+JtagDevice test_device() {
+    JtagDevice d;
+    d.id = "dut";
+    d.name = "DUT";
+    d.ir_length = 4;
+    d.bsr_length = 8;
+    d.idcode = "0x0ABCD0DD";
+    d.sample_instruction = JtagInstruction{"SAMPLE", "0101", 5};
+    d.pins = {pin("A", PinDirection::Input, 0, "input"), pin("B", PinDirection::Input, 1, "input"),
+              pin("C", PinDirection::Bidir, 2, "bidir")};
+    return d;
+}
+
+hardware::ChainScanReport chain(std::string idcode) {
+    hardware::ChainScanReport r;
+    r.devices.push_back(hardware::ChainDevice{std::move(idcode), "DUT", 1, false});
+    r.capture_target = 0;
+    r.cable = "USB-Blaster [1-1]";
+    return r;
+}
+
+ScanRecord scan(std::uint64_t time_us, std::uint8_t bits) { return ScanRecord{{bits}, time_us, time_us}; }
+
+bool logged(const MainApp& app, std::uint8_t level, const std::string& text) {
+    for (const auto& e : app.activity_log.entries)
+        if (e.level == level && e.message == text) return true;
+    return false;
+}
+
+class CaptureFlow : public ::testing::Test {
+protected:
+    CaptureFlow() : app(MainApp::create(StartupInputs{})) {
+        app.devices = {test_device()};
+        app.sample_interval_us = 100;
+        app.adapters.connected_adapter = hardware::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
+                                                                     hardware::AdapterKind::UsbBlaster};
+        app.scan_backends.quartus = [this](const ScanSetup& setup, std::optional<std::string> cable) {
+            started_setup = setup;
+            started_cable = cable;
+            auto channels = make_scan_session(ScanBackend::Quartus, setup.scans_per_batch, setup.raw_buffer);
+            channels.session.worker = std::make_unique<ScriptedWorker>(join_result);
+            running = channels.session.shared.running;
+            batches.emplace(std::move(channels.batches));
+            errors.emplace(std::move(channels.errors));
+            return Result<ScanSession, std::string>(std::move(channels.session));
+        };
+    }
+
+    // The chain read that Start Scan waits for arrives with this report.
+    void deliver_chain(hardware::ChainScanReport report) {
+        auto [tx, rx] = make_bounded_channel<hardware::ChainScanMessage>(1);
+        tx.try_send(hardware::QuartusChainScan{std::move(report)});
+        app.idcode_check_job = std::move(rx);
+    }
+
+    void start_capture() {
+        app.scan_after_idcode_check = true;
+        deliver_chain(chain("0ABCD0DD"));
+        app.handle_chain_scan_result();
+        ASSERT_TRUE(app.scan_session) << app.status_text;
+    }
+
+    void send(std::vector<ScanRecord> scans) {
+        received += scans.size();
+        const std::uint64_t dropped = send_scan_batch(*batches, std::move(scans), received, 0,
+                                                      std::chrono::steady_clock::now(), 1'000'000, 100);
+        ASSERT_EQ(dropped, 0u);
+    }
+
+    std::vector<std::vector<std::uint8_t>> retained_levels() {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const auto& s : app.history->memory_samples) out.push_back(s.levels);
+        return out;
+    }
+
+    MainApp app;
+    std::shared_ptr<Result<ScanStats, std::string>> join_result =
+        std::make_shared<Result<ScanStats, std::string>>(ScanStats{});
+    std::shared_ptr<std::atomic<bool>> running;
+    std::optional<ScanBatchSender> batches;
+    std::optional<Sender<std::string>> errors;
+    std::optional<ScanSetup> started_setup;
+    std::uint64_t received = 0;
+    std::optional<std::string> started_cable;
+};
+
+TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
+    struct Case {
+        std::function<void(MainApp&)> arrange;
+        std::string status;
+    } cases[] = {
+        {[](MainApp& a) { a.devices[0].sample_instruction.reset(); },
+         "This device has no SAMPLE instruction. Import its BSDL before capturing."},
+        {[](MainApp& a) { a.devices[0].sample_instruction->value = 6; },
+         "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
+        {[](MainApp& a) { a.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
+        {[](MainApp& a) { a.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
+        {[](MainApp& a) { a.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second); },
+         "Wait for the current JTAG or waveform file operation to finish."},
+    };
+    for (auto& c : cases) {
+        app.devices = {test_device()};
+        app.cpu_task_running = false;
+        app.idcode_check_job.reset();
+        c.arrange(app);
+        app.start_scan();
+        EXPECT_EQ(app.status_text, c.status);
+        EXPECT_FALSE(app.scan_session);
+        EXPECT_FALSE(app.scan_after_idcode_check);
+    }
+    app.idcode_check_job.reset();
+    app.devices = {test_device()};
+    app.devices[0].sample_needs_review = true;
+    app.start_scan();
+    EXPECT_TRUE(app.workspace_trust_prompt);
+    EXPECT_FALSE(app.idcode_check_job);
+}
+
+TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
+    app.scan_after_idcode_check = true;
+    deliver_chain(chain("0ABCD0DF"));
+    app.handle_chain_scan_result();
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_EQ(app.status_text, "BSDL/device ID mismatch; Start Scan blocked");
+    EXPECT_FALSE(started_setup);
+
+    // An opcode shorter than the instruction register is never shifted.
+    app.devices[0].sample_instruction = JtagInstruction{"SAMPLE", "101", 5};
+    app.scan_after_idcode_check = true;
+    deliver_chain(chain("0ABCD0DD"));
+    app.handle_chain_scan_result();
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(started_setup);
+
+    // A worker that vanished without a message is a failure, not a hang.
+    app.devices = {test_device()};
+    app.scan_after_idcode_check = true;
+    app.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second);
+    app.handle_chain_scan_result();
+    EXPECT_FALSE(app.idcode_check_job);
+    EXPECT_EQ(app.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
+
+    start_capture();
+    EXPECT_TRUE(app.scan_running);
+    EXPECT_EQ(app.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
+    EXPECT_EQ(started_cable, "USB-Blaster [1-1]");
+    EXPECT_EQ(started_setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
+    EXPECT_EQ(app.acquisition.outcome, 1);
+    EXPECT_EQ(app.waveform_source, "usb-blaster-quartus-microseconds");
+}
+
+TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
+    start_capture();
+    send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
+    app.poll_scan_session();
+    EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
+    EXPECT_EQ(app.history->memory_samples[1].time_us, 100u);  // on the segment's own timeline
+    EXPECT_EQ(app.capture_receive.scans_received, 3u);
+    EXPECT_EQ(app.devices[0].pins[1].value, LogicState::High);
+
+    send({scan(1200, 0b100), scan(1210, 0b100)});
+    app.start_scan();  // toggles the capture off
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(app.scan_running);
+    EXPECT_TRUE(logged(app, 0, "Kept 2 queued scans received after the last frame."));
+    EXPECT_TRUE(logged(app, 2, "Boundary scan stopped."));
+    EXPECT_EQ(app.status_text, "Boundary scan stopped.");
+    EXPECT_EQ(retained_levels().size(), 3u);
+    EXPECT_EQ(app.acquisition.outcome, 2);
+    EXPECT_EQ(app.acquisition.completed_end_us, 200u);
+}
+
+TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
+    app.scan_buffer_capacity = 1'000'000;
+    app.scan_batch_size = 100;
+    start_capture();
+    for (int b = 0; b < 100; ++b) {
+        std::vector<ScanRecord> scans;
+        for (int i = 0; i < 100; ++i) scans.push_back(scan(static_cast<std::uint64_t>(b * 100 + i) * 1000, 0));
+        send(std::move(scans));
+    }
+    app.poll_scan_session();
+    EXPECT_EQ(app.capture_receive.scans_received, 8200u);
+    EXPECT_EQ(app.capture_counters.buffered_samples, 1800u);
+    app.stop_scan("x", "x");
+}
+
+// Which ending wins when several arrive in one frame.
+TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
+    struct Case {
+        const char* name;
+        bool store_request, fault, trigger, worker_gone;
+        const char* interruption;  // nullptr: the capture ends cleanly
+        bool connection_closed;
+        const char* status;
+    } cases[] = {
+        {"store beats fault", true, true, true, true, "cache failed", true, "cache failed"},
+        {"fault beats trigger", false, true, true, true, "tool died", true, "tool died"},
+        {"trigger beats worker end", false, false, true, true, nullptr, false,
+         "Rising trigger captured on B at 100 us. Boundary scan stopped with the waveform preserved."},
+        {"worker end", false, false, false, true, "Boundary scan worker stopped unexpectedly.", false,
+         "Boundary scan worker stopped."},
+    };
+    app.history->preserve_previous_scans = false;  // every capture starts at time 0
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.adapters.connected_adapter = hardware::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
+                                                                     hardware::AdapterKind::UsbBlaster};
+        app.adapters.chain_report.reset();
+        app.chain_result.reset();
+        app.history->view.trigger = SoftwareTrigger{};
+        if (c.trigger) {
+            app.history->view.trigger.signal = 1;
+            app.history->view.trigger.state = TriggerState::Armed;
+        }
+        start_capture();
+        send({scan(0, 0b000), scan(100, 0b010)});
+        if (c.store_request) app.history->failure = "cache failed";
+        if (c.fault) errors->try_send("tool died");
+        if (c.worker_gone) running->store(false);
+        app.poll_scan_session();
+
+        EXPECT_FALSE(app.scan_session);
+        EXPECT_EQ(app.status_text, c.status);
+        EXPECT_EQ(app.acquisition.outcome, c.interruption ? 3 : 2);
+        if (c.interruption) EXPECT_EQ(app.acquisition.failure, c.interruption);
+        EXPECT_EQ(!app.adapters.connected_adapter, c.connection_closed);
+        EXPECT_EQ(app.history->memory_samples.size() >= 2, true);  // the waveform is kept
+        if (c.fault) {
+            // Never lost, even when the store's request won the frame.
+            EXPECT_EQ(app.chain_result, "tool died");
+            EXPECT_TRUE(logged(app, 3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
+        }
+        if (c.trigger && !c.fault && !c.store_request) {
+            EXPECT_EQ(app.history->view.trigger.state, TriggerState::Triggered);
+            EXPECT_EQ(app.history->view.trigger.fired_time_us, 100u);
+        }
+        app.activity_log.entries.clear();
+    }
+}
+
+TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) {
+    start_capture();
+    send({scan(0, 1)});
+    app.poll_scan_session();
+    send({scan(500, 1)});
+    app.devices[0].pins[0].custom_name = "renamed";
+    app.poll_scan_session();
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_EQ(app.acquisition.outcome, 3);
+    EXPECT_EQ(app.history->memory_samples.size(), 1u);  // nothing read under the new model
+
+    app.devices = {test_device()};
+    start_capture();
+    *join_result = err(std::string("JTAG worker lost the cable"));
+    app.stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
+    EXPECT_EQ(app.acquisition.failure, "JTAG worker lost the cable");
+    EXPECT_TRUE(logged(app, 3, "JTAG worker lost the cable"));
+    EXPECT_NE(app.status_text, "Boundary scan stopped.");
+    ASSERT_TRUE(app.stop_status.text);
+    EXPECT_NE(app.stop_status.text->find("| JTAG worker lost the cable"), std::string::npos);
+}
+
+class CableWatchTest : public CaptureFlow {
+protected:
+    CableWatchTest() {
+        app.presence_probe = [this](hardware::AdapterDescriptor, Sender<hardware::AdapterPresence> tx) {
+            std::lock_guard lock(mutex);
+            if (!answers.empty()) {
+                tx.try_send(answers.front());
+                answers.erase(answers.begin());
+            }
+        };
+    }
+    // One probe answered: start it, wait for its thread, take the answer.
+    void probe_round() {
+        app.cable_watch.next_probe_at.reset();
+        app.watch_usb_cable();  // starts a probe (or takes a pending answer)
+        for (int i = 0; i < 200 && app.cable_watch.probe; ++i) {
+            std::this_thread::sleep_for(1ms);
+            app.watch_usb_cable();
+            if (app.cable_watch.absent_count == 0 && !app.adapters.connected_adapter) break;
+        }
+    }
+    std::mutex mutex;
+    std::vector<hardware::AdapterPresence> answers;
+};
+
+TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
+    using P = hardware::AdapterPresence;
+    {
+        std::lock_guard lock(mutex);
+        answers = {P::Absent, P::Present, P::Absent, P::PresentById, P::Absent};
+    }
+    for (int i = 0; i < 5; ++i) probe_round();
+    EXPECT_TRUE(app.adapters.connected_adapter);
+    EXPECT_EQ(app.cable_watch.absent_count, 1);
+
+    start_capture();
+    send({scan(0, 1), scan(400, 0)});
+    app.poll_scan_session();
+    {
+        std::lock_guard lock(mutex);
+        answers = {P::Absent};
+    }
+    probe_round();
+    const char* removed = "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning.";
+    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_EQ(app.status_text, removed);
+    EXPECT_EQ(app.chain_result, removed);
+    EXPECT_TRUE(logged(app, 2, removed));
+    EXPECT_TRUE(logged(app, 3, removed));
+    EXPECT_EQ(app.acquisition.outcome, 3);
+    EXPECT_EQ(app.history->memory_samples.size(), 2u);
+}
+
+TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
+    using P = hardware::AdapterPresence;
+    {
+        std::lock_guard lock(mutex);
+        answers = {P::Absent, P::Absent};
+    }
+    probe_round();
+    EXPECT_EQ(app.cable_watch.absent_count, 1);
+    app.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second);
+    app.watch_usb_cable();
+    app.idcode_check_job.reset();
+    probe_round();
+    EXPECT_TRUE(app.adapters.connected_adapter);
+    EXPECT_EQ(app.cable_watch.absent_count, 1);
+}
+
+TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
+    qv::test::TempFolder dir;
+    start_capture();
+    std::vector<ScanRecord> scans;
+    for (std::uint64_t i = 0; i < 50; ++i) scans.push_back(scan(i * 100, static_cast<std::uint8_t>(i % 8)));
+    send(std::move(scans));
+    app.poll_scan_session();
+    app.start_scan();
+    const auto captured = retained_levels();
+    ASSERT_EQ(captured.size(), 50u);
+
+    const auto path = dir.path() / "capture.qm";
+    ASSERT_EQ(app.start_recording_save(path), std::nullopt);
+    for (int i = 0; i < 2000 && app.recording_save->pending(); ++i) {
+        std::this_thread::sleep_for(2ms);
+        app.poll_recording_save();
+    }
+    ASSERT_TRUE(app.last_waveform_save && app.last_waveform_save->outcome.ok()) << app.status_text;
+    EXPECT_EQ(app.status_text, "Saved 50 waveform samples");
+
+    app.history->reset();
+    ASSERT_EQ(app.request_waveform_load(path, WaveformLoadTarget::MainWaveform), std::nullopt);
+    for (int i = 0; i < 2000 && app.recording_load->pending(); ++i) {
+        std::this_thread::sleep_for(2ms);
+        app.poll_recording_load();
+    }
+    EXPECT_EQ(app.status_text, "Loaded 50 samples from capture.qm");
+    EXPECT_EQ(retained_levels(), captured);
+    EXPECT_EQ(app.devices.size(), 1u);  // the same device: placed over the selection
+    EXPECT_TRUE(app.devices[0].sample_instruction);
+    EXPECT_EQ(app.waveform_source.rfind("recording-file", 0), 0u);
+    EXPECT_EQ(app.history->view.micros_per_div, 490.0);
+    EXPECT_FALSE(app.replay_model_changed());
+}
+
+TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
+    const struct {
+        const char* id;
+        const char* name;
+        const char* part_here;
+        const char* part_file;
+        bool replaces;
+    } cases[] = {
+        {"dut", "Other", "P1", "P2", true},   // same id wins over part numbers
+        {"x", "DUT", "P1", "P2", false},      // same name, clashing part numbers
+        {"x", "DUT", "", "P2", true},         // an empty part number never clashes
+    };
+    for (const auto& c : cases) {
+        app.devices = {test_device()};
+        app.devices[0].part_number = c.part_here;
+        app.selected_device_index = 0;
+        LoadedWaveform rec;
+        rec.device = test_device();
+        rec.device.id = c.id;
+        rec.device.name = c.name;
+        rec.device.part_number = c.part_file;
+        rec.device.sample_instruction.reset();
+        rec.samples = {HistorySample{{1, 0, 0}, {}, 0, 0}, HistorySample{{0, 0, 0}, {}, 1, 5000}};
+        rec.signal_pins = {0, 1, 2};
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.devices[0], WaveformLoadTarget::MainWaveform);
+        EXPECT_EQ(app.devices.size(), c.replaces ? 1u : 2u) << c.name;
+        EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
+        EXPECT_EQ(app.history->view.micros_per_div, 500.0);
+    }
+}
+
+}  // namespace
