@@ -1,0 +1,75 @@
+#pragma once
+// Boundary-scan capture straight over an FTDI MPSSE adapter. The worker thread owns the D2XX
+// handle for the whole session: it loads SAMPLE once, then captures the boundary register in
+// batches (one USB write and one USB read each) and sends them as ScanBatch messages. Times come
+// from the host clock, spread over each batch.
+//
+//   auto session = spawn_ftdi_scan_worker(app.ftdi_connection, setup);  // takes the connection
+//   ... each frame: session->scans.try_recv(), session->errors.try_recv() ...
+//   auto joined = join_ftdi_scan_worker(*session);      // the connection comes back on success
+//   auto left = drain_scan_batches(session->scans);
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "common/result.h"
+#include "hardware/adapter_connection.h"
+#include "platform/channel.h"
+#include "scanner/scan_batch.h"
+
+namespace qv {
+
+inline constexpr const char* kFtdiTimestampSource = "ftdi-mpsse-host-estimated";
+
+struct FtdiScanSession {
+    ScanBatchReceiver scans;
+    Receiver<std::string> errors;  // at most one text, then the worker has ended
+    ScanStats stats;               // the UI thread's copy; replaced by each batch taken
+    std::shared_ptr<std::atomic<bool>> running;
+    std::uint64_t scans_per_batch = 1;
+    std::uint32_t tck_hz = 0;  // handed back with the connection
+
+    // The worker thread and what it hands back: the connection it was given.
+    std::thread worker;
+    std::future<hardware::FtdiConnection> result;
+};
+
+// Takes the connection out of `connection` and starts the worker. When the thread cannot be
+// started the connection stays where it was and the error text says why.
+Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardware::FtdiConnection>& connection,
+                                                            const ScanSetup& setup);
+
+struct FtdiScanJoin {
+    hardware::FtdiConnection connection;  // the same handle that went in, TCK as the session kept it
+    ScanStats stats;                      // `running` false
+};
+
+// Clears `running`, waits for the worker (at most the batch in flight) and returns the
+// connection, or "JTAG scan worker is missing" / "JTAG scan worker terminated unexpectedly".
+// The caller then drains `session.scans`.
+Result<FtdiScanJoin, std::string> join_ftdi_scan_worker(FtdiScanSession& session);
+
+// Time of scan k (from 0) of a batch of `count` that began at t0 and took `elapsed` µs: the last
+// is stamped at the end of the read, the first elapsed/count after t0; saturating.
+std::uint64_t spread_scan_time(std::uint64_t t0, std::uint64_t elapsed, std::size_t k, std::size_t count);
+
+// The thread body; exposed for the benchmark. Returns the connection it was given.
+struct FtdiWorkerContext {
+    hardware::FtdiConnection connection;
+    ScanBatchSender scans;
+    Sender<std::string> errors;
+    ScanSetup setup;
+    std::shared_ptr<std::atomic<bool>> running;
+    std::chrono::steady_clock::time_point origin;
+    std::uint64_t scans_per_batch = 1;
+    std::uint64_t capacity = 1;
+};
+hardware::FtdiConnection ftdi_scan_worker(FtdiWorkerContext context);
+
+}  // namespace qv

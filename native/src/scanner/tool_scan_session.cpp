@@ -1,0 +1,273 @@
+#include "scanner/tool_scan_session.h"
+
+#include <chrono>
+#include <exception>
+#include <system_error>
+
+#include "hardware/adapter_rules.h"
+#include "hardware/tcl_selection.h"
+#include "hardware/temp_script.h"
+#include "hardware/tool_runs.h"
+#include "platform/process.h"
+#include "scanner/saturating.h"
+#include "scanner/tool_output_readers.h"
+#include "scanner/tool_sample_line.h"
+#include "scanner/tool_stream_scripts.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kLineChannelDepth = 1024;
+constexpr auto kLineWait = 100ms;
+// A tool whose output ended on its own gets this long to exit before its group is killed, so its
+// own exit code can be reported.
+constexpr auto kExitGrace = 250ms;
+constexpr std::size_t kShortestMarkerLine = 15;
+
+struct WorkerContext {
+    ScanBatchSender scans;
+    Sender<std::string> errors;
+    hardware::TempScript script;
+    ToolSessionSpec spec;
+    std::shared_ptr<std::atomic<bool>> running;
+    std::shared_ptr<std::atomic<bool>> stop_requested;
+    std::uint64_t scans_per_batch = 1;
+    std::uint64_t capacity = 1;
+    std::uint32_t dr_length = 0;
+
+    // Never waits: a report after a stop request is dropped, and so is one that finds the
+    // channel full (the window stops the capture on the first one it reads).
+    void report(std::string text) {
+        if (stop_requested->load()) return;
+        (void)errors.try_send(std::move(text));
+    }
+};
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+void run_external_scan_worker(WorkerContext& c) {
+    std::vector<std::string> args = c.spec.arguments;
+    args.push_back(c.script.path().string());
+    const hardware::ToolCommand command = hardware::batch_launcher_command(c.spec.program, args);
+    platform::SpawnOptions options;
+    options.program = command.program;
+    options.args = command.args;
+    auto child = platform::ChildProcess::spawn(options);
+    if (!child) {
+        c.report("Failed to start " + c.spec.program.string() + ": " + child.error().text());
+        c.running->store(false);
+        return;
+    }
+
+    auto give_up = std::make_shared<std::atomic<bool>>(false);
+    const ReaderAbandon abandon{{give_up, c.stop_requested}};
+    auto [line_tx, line_rx_value] = make_bounded_channel<std::string>(kLineChannelDepth);
+    std::optional<Receiver<std::string>> line_rx(std::move(line_rx_value));
+    std::string stderr_text;
+    std::jthread out_reader(pump_tool_stdout_lines, child->take_stdout(), std::move(line_tx), abandon);
+    std::jthread err_reader([&stderr_text, pipe = child->take_stderr(), abandon]() mutable {
+        stderr_text = collect_child_stderr(std::move(pipe), abandon);
+    });
+    // Whatever way this function is left, the readers are told to give up before they are joined.
+    struct ReleaseReaders {
+        std::shared_ptr<std::atomic<bool>>& flag;
+        ~ReleaseReaders() { flag->store(true); }
+    } release{give_up};
+
+    const auto rate_origin = std::chrono::steady_clock::now();
+    bool ready = false;
+    bool error_line_seen = false;
+    std::uint64_t received = 0;
+    std::uint64_t dropped = 0;
+    std::vector<ScanRecord> batch;
+    batch.reserve(c.scans_per_batch);
+
+    while (c.running->load()) {
+        auto got = line_rx->recv_timeout(kLineWait);
+        if (got.empty()) {
+            if (child->try_wait()) {
+                c.running->store(false);
+                break;
+            }
+            continue;
+        }
+        if (got.disconnected()) {
+            c.running->store(false);
+            break;
+        }
+        const std::string_view line = hardware::trim_ascii_whitespace(*got);
+        if (line.size() < kShortestMarkerLine) continue;
+        if (starts_with(line, kErrorMarker)) {
+            c.report(c.spec.tool_name + " JTAG session failed: " +
+                     std::string(hardware::trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
+            c.running->store(false);
+            error_line_seen = true;
+            break;
+        }
+        if (starts_with(line, kReadyMarker)) {
+            ready = true;
+            continue;
+        }
+        if (line.size() <= kSampleMarker.size() || !starts_with(line, kSampleMarker)) continue;
+        auto scan = parse_sample_line(line, c.dr_length);
+        if (!scan) {
+            c.report(std::move(scan).error());
+            continue;
+        }
+        received = std::max(received, sat_add(scan->scan_index, 1));
+        batch.push_back(std::move(scan).value());
+        if (batch.size() >= c.scans_per_batch) {
+            dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
+                                      c.scans_per_batch);
+            batch = {};
+            batch.reserve(c.scans_per_batch);
+        }
+    }
+
+    if (!batch.empty())
+        dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
+                                  c.scans_per_batch);
+    // A stdout reader waiting on a full line channel wakes once the channel is gone.
+    line_rx.reset();
+    if (!c.stop_requested->load()) child->wait_until(std::chrono::steady_clock::now() + kExitGrace);
+    const platform::ExitStatus status = child->kill_tree();
+
+    if (!c.stop_requested->load()) {
+        out_reader.join();
+        err_reader.join();
+        const std::string diagnostic(hardware::trim_ascii_whitespace(stderr_text));
+        if (!error_line_seen) {
+            if (ready) {
+                const bool known = status.code || status.signal;
+                c.report(c.spec.tool_name + " JTAG session exited unexpectedly" +
+                         (known ? " (" + hardware::exit_status_text(status) + ")" : std::string()) + ": " +
+                         (diagnostic.empty() ? std::string("no diagnostic output") : diagnostic));
+            } else {
+                c.report(c.spec.tool_name + " JTAG session did not become ready: " +
+                         (diagnostic.empty() ? std::string("the hardware tool exited without reporting a device")
+                                             : diagnostic));
+            }
+        }
+    }
+    c.running->store(false);
+}
+
+
+}  // namespace
+
+Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSetup& setup, ToolSessionSpec spec,
+                                                                    StreamTool tool) {
+    if (auto refused = check_scan_register_data(setup)) return err(*refused);
+    auto script = hardware::TempScript::write(spec.script_name, spec.script_text);
+    if (!script) return err("Failed to write " + spec.tool_name + " Tcl script: " + script.error());
+
+    const ScanChannelSizing sizing = scan_channel_sizing(setup.scans_per_batch, setup.raw_buffer);
+    auto [scan_tx, scan_rx] = make_scan_channel(sizing.channel_depth);
+    auto [error_tx, error_rx] = make_bounded_channel<std::string>(kToolErrorChannelDepth);
+
+    ExternalScanSession session{tool,
+                                std::move(scan_rx),
+                                std::move(error_rx),
+                                ScanStats{},
+                                std::make_shared<std::atomic<bool>>(true),
+                                std::make_shared<std::atomic<bool>>(false),
+                                sizing.scans_per_batch,
+                                script->path(),
+                                {},
+                                {}};
+    session.stats.capacity = sizing.raw_buffer;
+    session.stats.running = true;
+
+    auto context = std::make_shared<WorkerContext>(WorkerContext{std::move(scan_tx), std::move(error_tx),
+                                                                 std::move(script).value(), std::move(spec),
+                                                                 session.running, session.stop_requested,
+                                                                 sizing.scans_per_batch, sizing.raw_buffer,
+                                                                 setup.dr_length});
+    std::promise<void> finished;
+    session.finished = finished.get_future();
+    try {
+        session.worker = std::thread([context, finished = std::move(finished)]() mutable {
+            try {
+                run_external_scan_worker(*context);
+                finished.set_value();
+            } catch (...) {
+                context->running->store(false);
+                finished.set_exception(std::current_exception());
+            }
+        });
+    } catch (const std::system_error& e) {
+        return err("Failed to start the " + context->spec.tool_name + " scan worker: " + std::string(e.what()));
+    }
+    return session;
+}
+
+Result<ExternalScanSession, std::string> start_quartus_stream_session(const ScanSetup& setup,
+                                                                      const std::optional<std::string>& cable_name,
+                                                                      const hardware::ToolSearchEnv& env) {
+    auto program = hardware::find_quartus_bin("quartus_stp", env);
+    if (!program) return err(program.error());
+    if (auto refused = check_scan_register_data(setup)) return err(*refused);
+    auto fragment = hardware::quartus_cable_selection_tcl(cable_name);
+    if (!fragment) return err(fragment.error());
+    const StreamScriptValues values{setup.ir_length, format_register_hex(setup.ir_bytes, setup.ir_length),
+                                    setup.dr_length, format_register_hex(setup.dr_fill, setup.dr_length),
+                                    *fragment};
+    ToolSessionSpec spec{*program, {"-t"}, "quartus_stream", quartus_stream_script(values), "Quartus"};
+    return spawn_external_scan_worker(setup, std::move(spec), StreamTool::Quartus);
+}
+
+Result<ExternalScanSession, std::string> start_vivado_stream_session(const ScanSetup& setup,
+                                                                     const std::optional<std::string>& cable_serial,
+                                                                     const hardware::ToolSearchEnv& env) {
+    auto launcher = hardware::find_vivado_launcher(env);
+    if (!launcher) return err(launcher.error());
+    if (auto refused = check_scan_register_data(setup)) return err(*refused);
+    auto fragment = hardware::vivado_target_selection_tcl(cable_serial);
+    if (!fragment) return err(fragment.error());
+    const StreamScriptValues values{setup.ir_length, format_register_hex(setup.ir_bytes, setup.ir_length),
+                                    setup.dr_length, format_register_hex(setup.dr_fill, setup.dr_length),
+                                    *fragment};
+    ToolSessionSpec spec{*launcher,
+                         {"-mode", "batch", "-nolog", "-nojournal", "-notrace", "-source"},
+                         "vivado_stream",
+                         vivado_stream_script(values),
+                         "Vivado"};
+    return spawn_external_scan_worker(setup, std::move(spec), StreamTool::Vivado);
+}
+
+Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session) {
+    const bool was_running = session.running && session.running->load();
+    if (session.stop_requested) session.stop_requested->store(true);
+    if (session.running) session.running->store(false);
+    if (!session.worker.joinable() || !session.finished.valid())
+        return err(std::string("External JTAG scan worker is missing"));
+    session.worker.join();
+    try {
+        session.finished.get();
+    } catch (...) {
+        return err(std::string("External JTAG scan worker terminated unexpectedly"));
+    }
+    auto report = session.errors.try_recv();
+    if (report.has_value()) return err(std::move(*report));
+    if (!was_running) return err(std::string("External JTAG scan worker terminated before stop"));
+    ScanStats stats = session.stats;
+    stats.running = false;
+    return stats;
+}
+
+ExternalScanStop stop_external_scan_session(ExternalScanSession& session) {
+    ExternalScanStop out;
+    out.result = join_external_scan_worker(session);
+    DrainedScans drained = drain_scan_batches(session.scans);
+    if (out.result.ok() && drained.last_stats) {
+        ScanStats last = *drained.last_stats;
+        last.running = false;
+        out.result = last;
+    }
+    out.scans = std::move(drained.scans);
+    return out;
+}
+
+}  // namespace qv
