@@ -105,12 +105,12 @@ Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardwa
     auto running = std::make_shared<std::atomic<bool>>(true);
 
     FtdiScanSession session{std::move(scan_rx), std::move(error_rx), ScanStats{}, running, sizing.scans_per_batch,
-                            connection->tck_hz(), {}, {}};
+                            connection->tck_hz(), {}};
     session.stats.capacity = sizing.raw_buffer;
     session.stats.running = true;
 
     std::promise<hardware::FtdiConnection> promise;
-    session.result = promise.get_future();
+    auto result = promise.get_future();
     FtdiWorkerContext context{std::move(*connection), std::move(scan_tx), std::move(error_tx), setup, running,
                               std::chrono::steady_clock::now(), sizing.scans_per_batch, sizing.raw_buffer};
     connection.reset();
@@ -118,13 +118,14 @@ Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardwa
     // connection back.
     auto pending = std::make_shared<std::optional<FtdiWorkerContext>>(std::move(context));
     try {
-        session.worker = std::thread([pending, promise = std::move(promise)]() mutable {
+        std::thread thread([pending, promise = std::move(promise)]() mutable {
             try {
                 promise.set_value(ftdi_scan_worker(std::move(**pending)));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
         });
+        session.worker = FtdiScanWorker(std::move(thread), std::move(result), running, session.tck_hz);
     } catch (const std::system_error& e) {
         connection.emplace(std::move((*pending)->connection));
         return err("Failed to start the JTAG scan worker: " + std::string(e.what()));
@@ -132,20 +133,45 @@ Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardwa
     return session;
 }
 
-Result<FtdiScanJoin, std::string> join_ftdi_scan_worker(FtdiScanSession& session) {
-    if (session.running) session.running->store(false);
-    if (!session.worker.joinable() || !session.result.valid())
-        return err(std::string("JTAG scan worker is missing"));
-    session.worker.join();
+FtdiScanWorker::FtdiScanWorker(std::thread thread, std::future<hardware::FtdiConnection> result,
+                               std::shared_ptr<std::atomic<bool>> running, std::uint32_t tck_hz)
+    : thread_(std::move(thread)), result_(std::move(result)), running_(std::move(running)), tck_hz_(tck_hz) {}
+
+FtdiScanWorker& FtdiScanWorker::operator=(FtdiScanWorker&& other) noexcept {
+    if (this != &other) {
+        stop_and_wait();
+        thread_ = std::move(other.thread_);
+        result_ = std::move(other.result_);
+        running_ = std::move(other.running_);
+        tck_hz_ = other.tck_hz_;
+    }
+    return *this;
+}
+
+FtdiScanWorker::~FtdiScanWorker() { stop_and_wait(); }
+
+void FtdiScanWorker::stop_and_wait() {
+    if (running_) running_->store(false);
+    if (thread_.joinable()) thread_.join();
+}
+
+Result<FtdiScanJoin, std::string> FtdiScanWorker::join(const ScanStats& stats) {
+    if (running_) running_->store(false);
+    if (!thread_.joinable() || !result_.valid()) return err(std::string("JTAG scan worker is missing"));
+    thread_.join();
     try {
-        hardware::FtdiConnection connection = session.result.get();
-        connection.set_tck_hz(session.tck_hz);
-        ScanStats stats = session.stats;
-        stats.running = false;
-        return FtdiScanJoin{std::move(connection), stats};
+        hardware::FtdiConnection connection = result_.get();
+        connection.set_tck_hz(tck_hz_);
+        ScanStats final_stats = stats;
+        final_stats.running = false;
+        return FtdiScanJoin{std::move(connection), final_stats};
     } catch (...) {
         return err(std::string("JTAG scan worker terminated unexpectedly"));
     }
+}
+
+Result<FtdiScanJoin, std::string> join_ftdi_scan_worker(FtdiScanSession& session) {
+    return session.worker.join(session.stats);
 }
 
 }  // namespace qv

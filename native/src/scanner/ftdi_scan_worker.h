@@ -27,6 +27,38 @@ namespace qv {
 
 inline constexpr const char* kFtdiTimestampSource = "ftdi-mpsse-host-estimated";
 
+struct FtdiScanJoin {
+    hardware::FtdiConnection connection;  // the same handle that went in, TCK as the session kept it
+    ScanStats stats;                      // `running` false
+};
+
+// The worker thread of one session and the connection it hands back. Dropping a worker that was
+// not joined stops it and waits for it (the handle is then closed), so a session can never
+// outlive its thread unnoticed.
+class FtdiScanWorker {
+public:
+    FtdiScanWorker() = default;
+    FtdiScanWorker(std::thread thread, std::future<hardware::FtdiConnection> result,
+                   std::shared_ptr<std::atomic<bool>> running, std::uint32_t tck_hz);
+    FtdiScanWorker(FtdiScanWorker&&) noexcept = default;
+    FtdiScanWorker& operator=(FtdiScanWorker&& other) noexcept;
+    ~FtdiScanWorker();
+
+    bool joinable() const { return thread_.joinable(); }
+    // Clears `running`, waits for the thread (at most the batch in flight) and returns the
+    // connection with `stats` marked stopped, or "JTAG scan worker is missing" /
+    // "JTAG scan worker terminated unexpectedly".
+    Result<FtdiScanJoin, std::string> join(const ScanStats& stats);
+
+private:
+    void stop_and_wait();
+
+    std::thread thread_;
+    std::future<hardware::FtdiConnection> result_;
+    std::shared_ptr<std::atomic<bool>> running_;
+    std::uint32_t tck_hz_ = 0;
+};
+
 struct FtdiScanSession {
     ScanBatchReceiver scans;
     Receiver<std::string> errors;  // at most one text, then the worker has ended
@@ -34,10 +66,7 @@ struct FtdiScanSession {
     std::shared_ptr<std::atomic<bool>> running;
     std::uint64_t scans_per_batch = 1;
     std::uint32_t tck_hz = 0;  // handed back with the connection
-
-    // The worker thread and what it hands back: the connection it was given.
-    std::thread worker;
-    std::future<hardware::FtdiConnection> result;
+    FtdiScanWorker worker;
 };
 
 // Takes the connection out of `connection` and starts the worker. When the thread cannot be
@@ -45,14 +74,7 @@ struct FtdiScanSession {
 Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardware::FtdiConnection>& connection,
                                                             const ScanSetup& setup);
 
-struct FtdiScanJoin {
-    hardware::FtdiConnection connection;  // the same handle that went in, TCK as the session kept it
-    ScanStats stats;                      // `running` false
-};
-
-// Clears `running`, waits for the worker (at most the batch in flight) and returns the
-// connection, or "JTAG scan worker is missing" / "JTAG scan worker terminated unexpectedly".
-// The caller then drains `session.scans`.
+// `session.worker.join(session.stats)`; the caller then drains `session.scans`.
 Result<FtdiScanJoin, std::string> join_ftdi_scan_worker(FtdiScanSession& session);
 
 // Time of scan k (from 0) of a batch of `count` that began at t0 and took `elapsed` µs: the last

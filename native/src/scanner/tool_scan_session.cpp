@@ -43,6 +43,9 @@ struct WorkerContext {
         if (stop_requested->load()) return;
         (void)errors.try_send(std::move(text));
     }
+    // Why the tool ended by itself. Sent even when a stop request came in meanwhile: the window
+    // may well be stopping because it saw the worker end, and the reason must not be lost.
+    void report_end(std::string text) { (void)errors.try_send(std::move(text)); }
 };
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -126,26 +129,28 @@ void run_external_scan_worker(WorkerContext& c) {
         }
     }
 
+    // Whether this end was asked for, as it stood when the loop ended.
+    const bool asked_to_stop = c.stop_requested->load();
     if (!batch.empty())
         dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
                                   c.scans_per_batch);
     // A stdout reader waiting on a full line channel wakes once the channel is gone.
     line_rx.reset();
-    if (!c.stop_requested->load()) child->wait_until(std::chrono::steady_clock::now() + kExitGrace);
+    if (!asked_to_stop) child->wait_until(std::chrono::steady_clock::now() + kExitGrace);
     const platform::ExitStatus status = child->kill_tree();
 
-    if (!c.stop_requested->load()) {
+    if (!asked_to_stop) {
         out_reader.join();
         err_reader.join();
         const std::string diagnostic(hardware::trim_ascii_whitespace(stderr_text));
         if (!error_line_seen) {
             if (ready) {
                 const bool known = status.code || status.signal;
-                c.report(c.spec.tool_name + " JTAG session exited unexpectedly" +
+                c.report_end(c.spec.tool_name + " JTAG session exited unexpectedly" +
                          (known ? " (" + hardware::exit_status_text(status) + ")" : std::string()) + ": " +
                          (diagnostic.empty() ? std::string("no diagnostic output") : diagnostic));
             } else {
-                c.report(c.spec.tool_name + " JTAG session did not become ready: " +
+                c.report_end(c.spec.tool_name + " JTAG session did not become ready: " +
                          (diagnostic.empty() ? std::string("the hardware tool exited without reporting a device")
                                              : diagnostic));
             }
@@ -175,7 +180,6 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
                                 std::make_shared<std::atomic<bool>>(false),
                                 sizing.scans_per_batch,
                                 script->path(),
-                                {},
                                 {}};
     session.stats.capacity = sizing.raw_buffer;
     session.stats.running = true;
@@ -186,9 +190,9 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
                                                                  sizing.scans_per_batch, sizing.raw_buffer,
                                                                  setup.dr_length});
     std::promise<void> finished;
-    session.finished = finished.get_future();
+    auto finished_future = finished.get_future();
     try {
-        session.worker = std::thread([context, finished = std::move(finished)]() mutable {
+        std::thread thread([context, finished = std::move(finished)]() mutable {
             try {
                 run_external_scan_worker(*context);
                 finished.set_value();
@@ -197,6 +201,8 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
                 finished.set_exception(std::current_exception());
             }
         });
+        session.worker = ExternalScanWorker(std::move(thread), std::move(finished_future), session.running,
+                                            session.stop_requested);
     } catch (const std::system_error& e) {
         return err("Failed to start the " + context->spec.tool_name + " scan worker: " + std::string(e.what()));
     }
@@ -237,24 +243,55 @@ Result<ExternalScanSession, std::string> start_vivado_stream_session(const ScanS
     return spawn_external_scan_worker(setup, std::move(spec), StreamTool::Vivado);
 }
 
-Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session) {
-    const bool was_running = session.running && session.running->load();
-    if (session.stop_requested) session.stop_requested->store(true);
-    if (session.running) session.running->store(false);
-    if (!session.worker.joinable() || !session.finished.valid())
-        return err(std::string("External JTAG scan worker is missing"));
-    session.worker.join();
+ExternalScanWorker::ExternalScanWorker(std::thread thread, std::future<void> finished,
+                                       std::shared_ptr<std::atomic<bool>> running,
+                                       std::shared_ptr<std::atomic<bool>> stop_requested)
+    : thread_(std::move(thread)),
+      finished_(std::move(finished)),
+      running_(std::move(running)),
+      stop_requested_(std::move(stop_requested)) {}
+
+ExternalScanWorker& ExternalScanWorker::operator=(ExternalScanWorker&& other) noexcept {
+    if (this != &other) {
+        stop_and_wait();
+        thread_ = std::move(other.thread_);
+        finished_ = std::move(other.finished_);
+        running_ = std::move(other.running_);
+        stop_requested_ = std::move(other.stop_requested_);
+    }
+    return *this;
+}
+
+ExternalScanWorker::~ExternalScanWorker() { stop_and_wait(); }
+
+void ExternalScanWorker::stop_and_wait() {
+    if (stop_requested_) stop_requested_->store(true);
+    if (running_) running_->store(false);
+    if (thread_.joinable()) thread_.join();
+}
+
+Result<ScanStats, std::string> ExternalScanWorker::join(const ScanStats& stats, Receiver<std::string>& errors) {
+    const bool was_running = running_ && running_->load();
+    // The order matters: a worker that sees `running` cleared must already see the request.
+    if (stop_requested_) stop_requested_->store(true);
+    if (running_) running_->store(false);
+    if (!thread_.joinable() || !finished_.valid()) return err(std::string("External JTAG scan worker is missing"));
+    thread_.join();
     try {
-        session.finished.get();
+        finished_.get();
     } catch (...) {
         return err(std::string("External JTAG scan worker terminated unexpectedly"));
     }
-    auto report = session.errors.try_recv();
+    auto report = errors.try_recv();
     if (report.has_value()) return err(std::move(*report));
     if (!was_running) return err(std::string("External JTAG scan worker terminated before stop"));
-    ScanStats stats = session.stats;
-    stats.running = false;
-    return stats;
+    ScanStats final_stats = stats;
+    final_stats.running = false;
+    return final_stats;
+}
+
+Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session) {
+    return session.worker.join(session.stats, session.errors);
 }
 
 ExternalScanStop stop_external_scan_session(ExternalScanSession& session) {

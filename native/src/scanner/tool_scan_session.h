@@ -43,6 +43,31 @@ struct ToolSessionSpec {
     std::string tool_name;  // "Quartus" or "Vivado", used in messages
 };
 
+// The worker thread of one session. Dropping a worker that was not joined asks it to stop (no
+// report comes of that) and waits for it, which the worker bounds to about 100 ms.
+class ExternalScanWorker {
+public:
+    ExternalScanWorker() = default;
+    ExternalScanWorker(std::thread thread, std::future<void> finished, std::shared_ptr<std::atomic<bool>> running,
+                       std::shared_ptr<std::atomic<bool>> stop_requested);
+    ExternalScanWorker(ExternalScanWorker&&) noexcept = default;
+    ExternalScanWorker& operator=(ExternalScanWorker&& other) noexcept;
+    ~ExternalScanWorker();
+
+    bool joinable() const { return thread_.joinable(); }
+    // Sets `stop_requested`, clears `running` and waits. The result is `stats` marked stopped, or
+    // the first report waiting on `errors`, or why the worker could not be joined.
+    Result<ScanStats, std::string> join(const ScanStats& stats, Receiver<std::string>& errors);
+
+private:
+    void stop_and_wait();
+
+    std::thread thread_;
+    std::future<void> finished_;  // holds an exception when the worker died
+    std::shared_ptr<std::atomic<bool>> running_;
+    std::shared_ptr<std::atomic<bool>> stop_requested_;
+};
+
 struct ExternalScanSession {
     StreamTool tool = StreamTool::Quartus;
     ScanBatchReceiver scans;
@@ -52,9 +77,7 @@ struct ExternalScanSession {
     std::shared_ptr<std::atomic<bool>> stop_requested;
     std::uint64_t scans_per_batch = 1;
     std::filesystem::path script_path;  // deleted by the worker when it ends
-
-    std::thread worker;
-    std::future<void> finished;  // holds an exception when the worker died
+    ExternalScanWorker worker;
 };
 
 // Writes the script, creates the channels and flags and starts the worker; or the refusal text.

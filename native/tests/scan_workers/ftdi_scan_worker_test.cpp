@@ -205,6 +205,16 @@ TEST_F(FtdiWorker, JoinWithoutAWorker) {
     EXPECT_EQ(again.error(), "JTAG scan worker is missing");
 }
 
+TEST_F(FtdiWorker, DroppedSessionStopsItsWorkerAndClosesTheHandle) {
+    {
+        FtdiScanSession session = start();
+        next_batch(session);
+    }
+    std::lock_guard lock(device_->mutex);
+    EXPECT_EQ(device_->closes, 1);
+    EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
+}
+
 TEST(FtdiScanTimes, SpreadOverTheBatch) {
     EXPECT_EQ(spread_scan_time(1000, 300, 0, 3), 1100u);
     EXPECT_EQ(spread_scan_time(1000, 300, 1, 3), 1200u);

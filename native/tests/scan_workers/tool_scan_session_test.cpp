@@ -145,6 +145,9 @@ TEST_F(ToolSession, ReportsWhyTheToolEnded) {
          "Quartus JTAG session failed: No JTAG hardware found"},
         {"echo QUELLMAR_READY=dev,10,12; echo QUELLMAR_ERROR=Cable unplugged; sleep 300", "Quartus",
          "Quartus JTAG session failed: Cable unplugged"},
+        // Output closed while the tool lives on: the stop that follows at once keeps the report.
+        {"echo QUELLMAR_READY=dev,10,12; exec 1>&-; sleep 2; exit 1", "Quartus",
+         "Quartus JTAG session exited unexpectedly (signal: 9): no diagnostic output"},
         {"kill -9 $$", "Quartus",
          "Quartus JTAG session did not become ready: the hardware tool exited without reporting a device"},
     };
@@ -237,6 +240,24 @@ TEST_F(ToolSession, StopWhileWaitingForReady) {
     EXPECT_TRUE(stopped.scans.empty());
     // Joining again finds no worker.
     EXPECT_EQ(join_external_scan_worker(session).error(), "External JTAG scan worker is missing");
+}
+
+TEST_F(ToolSession, DroppedSessionEndsTheToolQuietly) {
+    const fs::path pid_file = dir_ / "tool.pid";
+    fs::path script;
+    const auto before = Clock::now();
+    {
+        ExternalScanSession session = start(fake_tool("echo $$ > " + pid_file.string() +
+                                                      "\necho QUELLMAR_READY=dev,10,12\nsleep 300"));
+        script = session.script_path;
+        for (int i = 0; i < 400 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LT(Clock::now() - before, 3s);
+    EXPECT_FALSE(fs::exists(script));
+    pid_t tool = 0;
+    std::ifstream(pid_file) >> tool;
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(process_gone(tool));
 }
 
 // Output readers on a plain pipe.
