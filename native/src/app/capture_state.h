@@ -13,6 +13,7 @@
 #include "recording/load_job.h"
 #include "recording/recording_jobs_control.h"
 #include "recording/save_job.h"
+#include "scanner/scan_backends.h"
 #include "scanner/scan_session.h"
 #include "scanner/waveform_history.h"
 
@@ -108,7 +109,7 @@ struct CaptureState {
     std::optional<std::string> waveform_validation;
     std::size_t scale_index = 6;
     std::uint8_t time_unit = 1;
-    ScanBackendStarters scan_backends;
+    ScanBackendStarters scan_backends = default_scan_backends();
 
     // JTAG adapter and chain identification.
     hardware::AdapterState adapters;

@@ -68,6 +68,7 @@ std::optional<std::string> capture_loop(FtdiWorkerContext& c) {
         received = sat_add(received, count);
         dropped = send_scan_batch(c.scans, std::move(scans), received, dropped, c.origin, c.capacity,
                                   c.scans_per_batch);
+        c.tally->record(received, dropped);
         if (!c.scans.tx.receiver_alive()) {
             c.running->store(false);
             return std::nullopt;
@@ -104,15 +105,19 @@ Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<hardwa
     auto [error_tx, error_rx] = make_bounded_channel<std::string>(1);
     auto running = std::make_shared<std::atomic<bool>>(true);
 
+    const auto origin = std::chrono::steady_clock::now();
+    auto tally = std::make_shared<ScanTally>();
+    tally->rate_origin = origin;
+    tally->capacity = sizing.raw_buffer;
     FtdiScanSession session{std::move(scan_rx), std::move(error_rx), ScanStats{}, running, sizing.scans_per_batch,
-                            connection->tck_hz(), {}};
+                            connection->tck_hz(), tally, {}};
     session.stats.capacity = sizing.raw_buffer;
     session.stats.running = true;
 
     std::promise<hardware::FtdiConnection> promise;
     auto result = promise.get_future();
     FtdiWorkerContext context{std::move(*connection), std::move(scan_tx), std::move(error_tx), setup, running,
-                              std::chrono::steady_clock::now(), sizing.scans_per_batch, sizing.raw_buffer};
+                              origin, sizing.scans_per_batch, sizing.raw_buffer, tally};
     connection.reset();
     // The context lives on the heap until the thread takes it, so a failed start can hand the
     // connection back.

@@ -22,6 +22,7 @@
 #include "hardware/adapter_connection.h"
 #include "platform/channel.h"
 #include "scanner/scan_batch.h"
+#include "scanner/scan_tally.h"
 
 namespace qv {
 
@@ -66,6 +67,7 @@ struct FtdiScanSession {
     std::shared_ptr<std::atomic<bool>> running;
     std::uint64_t scans_per_batch = 1;
     std::uint32_t tck_hz = 0;  // handed back with the connection
+    std::shared_ptr<ScanTally> tally;  // the worker's own counts
     FtdiScanWorker worker;
 };
 
@@ -91,6 +93,7 @@ struct FtdiWorkerContext {
     std::chrono::steady_clock::time_point origin;
     std::uint64_t scans_per_batch = 1;
     std::uint64_t capacity = 1;
+    std::shared_ptr<ScanTally> tally;
 };
 hardware::FtdiConnection ftdi_scan_worker(FtdiWorkerContext context);
 

@@ -4,6 +4,9 @@ namespace qv {
 
 ScanSessionStop stop_scan_session(ScanSession session) {
     ScanSessionStop out;
+    // A streaming worker must see the request before it sees `running` cleared, or it takes the
+    // stop for the tool dying and reports it.
+    session.shared.stop_requested->store(true);
     session.shared.running->store(false);
     if (session.worker) {
         auto joined = session.worker->join();

@@ -36,6 +36,8 @@ struct WorkerContext {
     std::uint64_t scans_per_batch = 1;
     std::uint64_t capacity = 1;
     std::uint32_t dr_length = 0;
+    std::shared_ptr<ScanTally> tally;
+    std::shared_ptr<std::atomic<bool>> ended_by_itself = std::make_shared<std::atomic<bool>>(false);
 
     // Never waits: a report after a stop request is dropped, and so is one that finds the
     // channel full (the window stops the capture on the first one it reads).
@@ -59,7 +61,8 @@ void run_external_scan_worker(WorkerContext& c) {
     options.args = command.args;
     auto child = platform::ChildProcess::spawn(options);
     if (!child) {
-        c.report("Failed to start " + c.spec.program.string() + ": " + child.error().text());
+        c.ended_by_itself->store(true);
+        c.report_end("Failed to start " + c.spec.program.string() + ": " + child.error().text());
         c.running->store(false);
         return;
     }
@@ -79,7 +82,7 @@ void run_external_scan_worker(WorkerContext& c) {
         ~ReleaseReaders() { flag->store(true); }
     } release{give_up};
 
-    const auto rate_origin = std::chrono::steady_clock::now();
+    const auto rate_origin = c.tally->rate_origin;
     bool ready = false;
     bool error_line_seen = false;
     std::uint64_t received = 0;
@@ -90,22 +93,15 @@ void run_external_scan_worker(WorkerContext& c) {
     while (c.running->load()) {
         auto got = line_rx->recv_timeout(kLineWait);
         if (got.empty()) {
-            if (child->try_wait()) {
-                c.running->store(false);
-                break;
-            }
+            if (child->try_wait()) break;
             continue;
         }
-        if (got.disconnected()) {
-            c.running->store(false);
-            break;
-        }
+        if (got.disconnected()) break;
         const std::string_view line = hardware::trim_ascii_whitespace(*got);
         if (line.size() < kShortestMarkerLine) continue;
         if (starts_with(line, kErrorMarker)) {
             c.report(c.spec.tool_name + " JTAG session failed: " +
                      std::string(hardware::trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
-            c.running->store(false);
             error_line_seen = true;
             break;
         }
@@ -124,6 +120,7 @@ void run_external_scan_worker(WorkerContext& c) {
         if (batch.size() >= c.scans_per_batch) {
             dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
                                       c.scans_per_batch);
+            c.tally->record(received, dropped);
             batch = {};
             batch.reserve(c.scans_per_batch);
         }
@@ -131,9 +128,11 @@ void run_external_scan_worker(WorkerContext& c) {
 
     // Whether this end was asked for, as it stood when the loop ended.
     const bool asked_to_stop = c.stop_requested->load();
+    if (!asked_to_stop) c.ended_by_itself->store(true);
     if (!batch.empty())
         dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
                                   c.scans_per_batch);
+    c.tally->record(received, dropped);
     // A stdout reader waiting on a full line channel wakes once the channel is gone.
     line_rx.reset();
     if (!asked_to_stop) child->wait_until(std::chrono::steady_clock::now() + kExitGrace);
@@ -180,7 +179,9 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
                                 std::make_shared<std::atomic<bool>>(false),
                                 sizing.scans_per_batch,
                                 script->path(),
+                                std::make_shared<ScanTally>(),
                                 {}};
+    session.tally->capacity = sizing.raw_buffer;
     session.stats.capacity = sizing.raw_buffer;
     session.stats.running = true;
 
@@ -188,7 +189,7 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
                                                                  std::move(script).value(), std::move(spec),
                                                                  session.running, session.stop_requested,
                                                                  sizing.scans_per_batch, sizing.raw_buffer,
-                                                                 setup.dr_length});
+                                                                 setup.dr_length, session.tally});
     std::promise<void> finished;
     auto finished_future = finished.get_future();
     try {
@@ -202,7 +203,7 @@ Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSe
             }
         });
         session.worker = ExternalScanWorker(std::move(thread), std::move(finished_future), session.running,
-                                            session.stop_requested);
+                                            session.stop_requested, context->ended_by_itself);
     } catch (const std::system_error& e) {
         return err("Failed to start the " + context->spec.tool_name + " scan worker: " + std::string(e.what()));
     }
@@ -245,11 +246,13 @@ Result<ExternalScanSession, std::string> start_vivado_stream_session(const ScanS
 
 ExternalScanWorker::ExternalScanWorker(std::thread thread, std::future<void> finished,
                                        std::shared_ptr<std::atomic<bool>> running,
-                                       std::shared_ptr<std::atomic<bool>> stop_requested)
+                                       std::shared_ptr<std::atomic<bool>> stop_requested,
+                                       std::shared_ptr<std::atomic<bool>> ended_by_itself)
     : thread_(std::move(thread)),
       finished_(std::move(finished)),
       running_(std::move(running)),
-      stop_requested_(std::move(stop_requested)) {}
+      stop_requested_(std::move(stop_requested)),
+      ended_by_itself_(std::move(ended_by_itself)) {}
 
 ExternalScanWorker& ExternalScanWorker::operator=(ExternalScanWorker&& other) noexcept {
     if (this != &other) {
@@ -258,6 +261,7 @@ ExternalScanWorker& ExternalScanWorker::operator=(ExternalScanWorker&& other) no
         finished_ = std::move(other.finished_);
         running_ = std::move(other.running_);
         stop_requested_ = std::move(other.stop_requested_);
+        ended_by_itself_ = std::move(other.ended_by_itself_);
     }
     return *this;
 }
@@ -270,8 +274,7 @@ void ExternalScanWorker::stop_and_wait() {
     if (thread_.joinable()) thread_.join();
 }
 
-Result<ScanStats, std::string> ExternalScanWorker::join(const ScanStats& stats, Receiver<std::string>& errors) {
-    const bool was_running = running_ && running_->load();
+Result<ScanStats, std::string> ExternalScanWorker::join(const ScanStats& stats, Receiver<std::string>* errors) {
     // The order matters: a worker that sees `running` cleared must already see the request.
     if (stop_requested_) stop_requested_->store(true);
     if (running_) running_->store(false);
@@ -282,16 +285,21 @@ Result<ScanStats, std::string> ExternalScanWorker::join(const ScanStats& stats, 
     } catch (...) {
         return err(std::string("External JTAG scan worker terminated unexpectedly"));
     }
-    auto report = errors.try_recv();
-    if (report.has_value()) return err(std::move(*report));
-    if (!was_running) return err(std::string("External JTAG scan worker terminated before stop"));
+    if (errors) {
+        auto report = errors->try_recv();
+        if (report.has_value()) return err(std::move(*report));
+    }
+    // Whether the worker was still capturing when the stop came: the caller may already have
+    // cleared `running` itself, so the worker's own account is what counts.
+    if (ended_by_itself_ && ended_by_itself_->load())
+        return err(std::string("External JTAG scan worker terminated before stop"));
     ScanStats final_stats = stats;
     final_stats.running = false;
     return final_stats;
 }
 
 Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session) {
-    return session.worker.join(session.stats, session.errors);
+    return session.worker.join(session.stats, &session.errors);
 }
 
 ExternalScanStop stop_external_scan_session(ExternalScanSession& session) {

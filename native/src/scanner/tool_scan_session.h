@@ -22,6 +22,7 @@
 #include "hardware/tool_location.h"
 #include "platform/channel.h"
 #include "scanner/scan_batch.h"
+#include "scanner/scan_tally.h"
 
 namespace qv {
 
@@ -49,15 +50,16 @@ class ExternalScanWorker {
 public:
     ExternalScanWorker() = default;
     ExternalScanWorker(std::thread thread, std::future<void> finished, std::shared_ptr<std::atomic<bool>> running,
-                       std::shared_ptr<std::atomic<bool>> stop_requested);
+                       std::shared_ptr<std::atomic<bool>> stop_requested,
+                       std::shared_ptr<std::atomic<bool>> ended_by_itself);
     ExternalScanWorker(ExternalScanWorker&&) noexcept = default;
     ExternalScanWorker& operator=(ExternalScanWorker&& other) noexcept;
     ~ExternalScanWorker();
 
     bool joinable() const { return thread_.joinable(); }
     // Sets `stop_requested`, clears `running` and waits. The result is `stats` marked stopped, or
-    // the first report waiting on `errors`, or why the worker could not be joined.
-    Result<ScanStats, std::string> join(const ScanStats& stats, Receiver<std::string>& errors);
+    // the first report waiting on `errors` (when given), or why the worker could not be joined.
+    Result<ScanStats, std::string> join(const ScanStats& stats, Receiver<std::string>* errors);
 
 private:
     void stop_and_wait();
@@ -66,6 +68,8 @@ private:
     std::future<void> finished_;  // holds an exception when the worker died
     std::shared_ptr<std::atomic<bool>> running_;
     std::shared_ptr<std::atomic<bool>> stop_requested_;
+    // Set by the worker when its session ended before any stop request (tool gone, start failed).
+    std::shared_ptr<std::atomic<bool>> ended_by_itself_;
 };
 
 struct ExternalScanSession {
@@ -77,6 +81,7 @@ struct ExternalScanSession {
     std::shared_ptr<std::atomic<bool>> stop_requested;
     std::uint64_t scans_per_batch = 1;
     std::filesystem::path script_path;  // deleted by the worker when it ends
+    std::shared_ptr<ScanTally> tally;    // the worker's own counts
     ExternalScanWorker worker;
 };
 

@@ -1,6 +1,7 @@
 // The FTDI scan worker against a scripted D2XX device: what it writes, how it stamps and counts
 // scans, how it ends on a fault, and that the handle always comes back through the join.
 #include "scanner/ftdi_scan_worker.h"
+#include "scanner/scan_backends.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,22 @@ TEST_F(FtdiWorker, DroppedSessionStopsItsWorkerAndClosesTheHandle) {
     std::lock_guard lock(device_->mutex);
     EXPECT_EQ(device_->closes, 1);
     EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
+}
+
+TEST_F(FtdiWorker, WindowSessionStopsWithTheWorkersCountsAndTheHandle) {
+    ScanSession session = start_ftdi_backend(std::move(*connection_), setup_);
+    connection_.reset();
+    EXPECT_EQ(session.backend, ScanBackend::Ftdi);
+    EXPECT_EQ(session.tck_hz, 6'000'000u);
+    for (int i = 0; i < 2000 && session.batches.batches_queued() < 3; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(session.shared.running->load());
+    ScanSessionStop stopped = stop_scan_session(std::move(session));
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_FALSE(stopped.result->running);
+    EXPECT_GE(stopped.leftover.size(), 12u);
+    EXPECT_EQ(stopped.result->received, stopped.leftover.size()) << "every scan taken was drained";
+    ASSERT_TRUE(stopped.connection.has_value());
+    EXPECT_EQ(stopped.connection->handle(), kHandle);
 }
 
 TEST(FtdiScanTimes, SpreadOverTheBatch) {

@@ -8,6 +8,7 @@
 
 #include "parsers/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
+#include "scanner/scan_backends.h"
 #include "scanner/tool_scan_session.h"
 #include "testing/sim_environment.h"
 
@@ -196,6 +197,27 @@ TEST_F(ToolCapture, ToolFailuresArriveAsReports) {
         for (auto& s : stopped.scans) scans.push_back(std::move(s));
         EXPECT_GE(scans.size(), c.scans_before) << "scans before the failure are kept";
         EXPECT_FALSE(fs::exists(session->script_path));
+    }
+}
+
+TEST_F(ToolCapture, WindowSessionsOfBothTools) {
+    use_de1();
+    ScanBackendStarters backends = default_scan_backends();
+    auto quartus = backends.quartus(cyclone_setup(), std::string("DE-SoC [1-3]"));
+    ASSERT_TRUE(quartus.ok()) << quartus.error();
+    EXPECT_EQ(quartus->backend, ScanBackend::Quartus);
+    auto vivado = backends.vivado(arty_setup(), std::string("210249A2F3C1"));
+    ASSERT_TRUE(vivado.ok()) << vivado.error();
+    EXPECT_EQ(vivado->backend, ScanBackend::Vivado);
+    for (ScanSession* session : {&*quartus, &*vivado}) {
+        for (int i = 0; i < 2000 && session->batches.batches_queued() < 2; ++i) std::this_thread::sleep_for(5ms);
+        auto report = session->final_error.try_recv();
+        ASSERT_FALSE(report.has_value()) << *report;
+        ScanSessionStop stopped = stop_scan_session(std::move(*session));
+        ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+        EXPECT_GE(stopped.leftover.size(), 16u);
+        EXPECT_GE(stopped.result->received, stopped.leftover.size());
+        EXPECT_FALSE(stopped.result->running);
     }
 }
 
