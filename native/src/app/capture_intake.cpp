@@ -97,16 +97,13 @@ void MainApp::poll_scan_session() {
 
     ScanSession& session = *scan_session;
     std::vector<ScanRecord> scans;
+    scans.reserve(kScansPerFrame + session.scans_per_batch);
     while (scans.size() < kScansPerFrame) {
         auto next = session.batches.try_recv();
         if (!next.has_value()) break;
         ScanBatch batch = std::move(*next);
-        if (scans.empty()) {
-            scans = std::move(batch.scans);
-        } else {
-            scans.insert(scans.end(), std::make_move_iterator(batch.scans.begin()),
-                         std::make_move_iterator(batch.scans.end()));
-        }
+        scans.insert(scans.end(), std::make_move_iterator(batch.scans.begin()),
+                     std::make_move_iterator(batch.scans.end()));
         session.stats = batch.stats;
     }
     session.stats.running = session.shared.running->load();
