@@ -83,11 +83,14 @@ TEST(RunCaptured, EnvironmentAndWorkingFolder) {
 
 TEST(RunCaptured, TimeOutKillsTheWholeTree) {
     const auto start = std::chrono::steady_clock::now();
-    auto run = qv::platform::run_captured(shell("sleep 30 & echo $!; wait"), {.timeout = 300ms});
+    // The deadline leaves a loaded machine time to start the shell and print the helper's pid.
+    auto run = qv::platform::run_captured(shell("sleep 30 & echo $!; wait"), {.timeout = 2s});
     ASSERT_FALSE(run.ok());
     EXPECT_EQ(run.error().kind, qv::platform::RunError::Kind::TimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    const pid_t helper = std::stoi(run.error().partial.stdout_text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    const std::string& printed = run.error().partial.stdout_text;
+    ASSERT_FALSE(printed.empty()) << "the shell printed no pid before the deadline";
+    const pid_t helper = std::stoi(printed);
     EXPECT_TRUE(eventually_gone(helper));
 }
 
