@@ -23,7 +23,9 @@ if(QV_BUILD_GUI AND NOT QV_FUZZ)
     ${QV_IMGUI_BACKENDS}/imgui_impl_glfw.cpp
     ${QV_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
   target_include_directories(qv_imgui SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
-  target_compile_options(qv_imgui PRIVATE -w)
+  # Third-party backend code: its GL loader indexes one past a declared array by design, which
+  # the undefined-behaviour sanitizer would report on every start.
+  target_compile_options(qv_imgui PRIVATE -w $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
   target_link_libraries(qv_imgui PUBLIC imgui stb glfw OpenGL::GL ${CMAKE_DL_LIBS})
 endif()
 
