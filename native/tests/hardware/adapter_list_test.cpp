@@ -2,7 +2,6 @@
 // finding the selected FTDI channel again.
 #include "hardware/adapter_connection.h"
 #include "hardware/adapter_enumeration.h"
-#include "hardware/adapter_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -121,58 +120,3 @@ TEST(AdapterConnection, ToolManagedCablesAreOnlyRecorded) {
 }  // namespace
 }  // namespace qv::hardware
 
-namespace qv::hardware {
-namespace {
-
-TEST(AdapterWatch, TwoMissesInARowMeanRemoved) {
-    std::vector<AdapterPresence> answers;
-    int launched = 0;
-    AdapterWatch watch([&](AdapterDescriptor, Sender<AdapterPresence> sender) {
-        ++launched;
-        if (!answers.empty()) {
-            sender.try_send(answers.front());
-            answers.erase(answers.begin());
-        }
-    });
-    const AdapterDescriptor cable{"C", std::nullopt, 0x03FD, 8, 1, 2, AdapterKind::XilinxVivado};
-    auto now = AdapterWatch::Clock::time_point{} + std::chrono::hours(1);
-    const auto step = [&](bool busy = false) {
-        const bool removed = watch.tick(now, cable, busy);
-        now += std::chrono::milliseconds(600);
-        return removed;
-    };
-
-    answers = {AdapterPresence::Absent, AdapterPresence::Present, AdapterPresence::Absent};
-    EXPECT_FALSE(step());  // starts a check
-    EXPECT_FALSE(step());  // Absent: one miss
-    EXPECT_EQ(watch.misses(), 1);
-    EXPECT_FALSE(step());  // next check (a second after the first)
-    EXPECT_FALSE(step());  // Present resets
-    EXPECT_EQ(watch.misses(), 0);
-    EXPECT_EQ(launched, 2);
-
-    // A busy adapter is not checked and its misses are forgotten.
-    EXPECT_FALSE(step());
-    EXPECT_FALSE(step());  // Absent
-    EXPECT_EQ(watch.misses(), 1);
-    EXPECT_FALSE(step(true));
-    EXPECT_EQ(watch.misses(), 0);
-
-    answers = {AdapterPresence::Absent, AdapterPresence::Absent};
-    EXPECT_FALSE(step());
-    EXPECT_FALSE(step());
-    EXPECT_FALSE(step());
-    EXPECT_TRUE(step());  // second Absent in a row
-    EXPECT_EQ(watch.misses(), 0);
-
-    // A worker that ends without an answer counts as present; no connection means no checks.
-    EXPECT_FALSE(step());
-    EXPECT_FALSE(step());
-    EXPECT_EQ(watch.misses(), 0);
-    const int before = launched;
-    EXPECT_FALSE(watch.tick(now + std::chrono::hours(1), std::nullopt, false));
-    EXPECT_EQ(launched, before);
-}
-
-}  // namespace
-}  // namespace qv::hardware

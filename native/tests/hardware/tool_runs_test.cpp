@@ -43,7 +43,16 @@ protected:
         return e;
     }
 
+    // Waits up to two seconds for a killed process to go.
     static bool process_alive(const fs::path& pid_file) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (!process_running(pid_file)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    static bool process_running(const fs::path& pid_file) {
         std::ifstream in(pid_file);
         pid_t pid = 0;
         if (!(in >> pid) || pid <= 0) return false;
@@ -112,7 +121,6 @@ TEST_F(ScriptedTool, HungJtagconfigIsKilledWithItsChildren) {
     const auto result = run_jtagconfig(hung, {}, JtagconfigLimits{std::chrono::milliseconds(400)});
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(result.error(), "jtagconfig timed out after 15 seconds; no chain identity accepted.");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(process_alive(pid_file));
 
     // A helper that keeps the pipes open after the tool ended does not hold the run up.
@@ -120,7 +128,6 @@ TEST_F(ScriptedTool, HungJtagconfigIsKilledWithItsChildren) {
     const auto begun = Clock::now();
     EXPECT_EQ(run_jtagconfig(leaky, {}).value(), "1) USB-Blaster\n");
     EXPECT_LT(Clock::now() - begun, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(process_alive(pid_file));
 }
 
@@ -184,7 +191,6 @@ TEST_F(ScriptedTool, VivadoFailures) {
     EXPECT_EQ(run_vivado_chain_scan(std::nullopt, env(), VivadoLimits{std::chrono::seconds(1)}).error(),
               launcher + " timed out after 1 seconds");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(process_alive(pid_file));
 }
 

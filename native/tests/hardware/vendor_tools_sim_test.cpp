@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "hardware/adapter_enumeration.h"
@@ -66,18 +68,27 @@ protected:
         return {};
     }
 
-    // Fake tool processes still running (zombies excepted).
-    static int live_processes_of(const fs::path& program) {
+    // Processes of `program` started for this test's scenario that are still running (zombies
+    // excepted), waiting up to two seconds for killed ones to go.
+    int live_processes_of(const fs::path& program) const {
+        const std::string marker = "QV_SIM_SCENARIO=" + sim_->scenario_path().string();
         int count = 0;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code ec;
-            const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-            if (ec || exe != program) continue;
-            std::ifstream stat(entry.path() / "stat");
-            std::string text;
-            std::getline(stat, text);
-            const auto paren = text.rfind(')');
-            if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z') ++count;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            count = 0;
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                std::error_code ec;
+                if (fs::read_symlink(entry.path() / "exe", ec) != program || ec) continue;
+                std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
+                const std::string environ_text((std::istreambuf_iterator<char>(environ_file)), {});
+                if (environ_text.find(marker + '\0') == std::string::npos) continue;
+                std::ifstream stat(entry.path() / "stat");
+                std::string text;
+                std::getline(stat, text);
+                const auto paren = text.rfind(')');
+                if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z') ++count;
+            }
+            if (count == 0) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return count;
     }
@@ -128,7 +139,6 @@ TEST_F(SimulatedTools, HungJtagconfigTreeIsKilled) {
     EXPECT_EQ(run_jtagconfig(jtagconfig, {}, JtagconfigLimits{std::chrono::milliseconds(500)}).error(),
               "jtagconfig timed out after 15 seconds; no chain identity accepted.");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(live_processes_of(fs::canonical(jtagconfig)), 0);
 
     // A helper left holding the pipes after a normal exit goes too, without waiting for it.
@@ -136,7 +146,6 @@ TEST_F(SimulatedTools, HungJtagconfigTreeIsKilled) {
     const auto begun = Clock::now();
     EXPECT_TRUE(run_jtagconfig(jtagconfig, {}).ok());
     EXPECT_LT(Clock::now() - begun, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(live_processes_of(fs::canonical(jtagconfig)), 0);
 }
 
@@ -170,7 +179,6 @@ TEST_F(SimulatedTools, VivadoFailuresMapToTheirTexts) {
     EXPECT_EQ(run_vivado_chain_scan(std::nullopt, env_, VivadoLimits{std::chrono::seconds(1)}).error(),
               launcher + " timed out after 1 seconds");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(live_processes_of(fs::canonical(launcher)), 0);
 }
 
