@@ -15,7 +15,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libpng-dev libssl-dev libcurl4-openssl-dev
   libxml2-dev libre2-dev libhidapi-dev tcl8.6-dev
   # fonts
-  fontconfig fonts-inter fonts-jetbrains-mono fonts-noto-cjk
+  fontconfig libfontconfig-dev fonts-inter fonts-jetbrains-mono fonts-noto-cjk
   # headless display for GUI tests, peers for cross-checks
   xvfb xauth gtkwave sigrok-cli python3 pngcheck
   # native message boxes and the Save dialog
