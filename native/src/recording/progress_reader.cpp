@@ -18,7 +18,7 @@ ProgressReader::ProgressReader(RawRead file, std::span<const std::uint8_t> pendi
       band_end_(band_end),
       progress_(progress) {
     const std::size_t n = std::min(pending.size(), buffer_.size());
-    std::memcpy(buffer_.data(), pending.data(), n);
+    if (n > 0) std::memcpy(buffer_.data(), pending.data(), n);
     filled_ = n;
 }
 
@@ -47,7 +47,7 @@ Result<std::size_t, std::string> ProgressReader::read(std::span<std::uint8_t> ou
             filled_ = *got;
         }
         n = std::min(out.size(), filled_ - position_);
-        std::memcpy(out.data(), buffer_.data() + position_, n);
+        if (n > 0) std::memcpy(out.data(), buffer_.data() + position_, n);
         position_ += n;
     }
     delivered_ = sat_add(delivered_, n);

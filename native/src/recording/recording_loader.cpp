@@ -60,7 +60,7 @@ public:
     explicit MemoryInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) override {
         const std::size_t got = std::min(n, bytes_.size() - at_);
-        std::memcpy(into, bytes_.data() + at_, got);
+        if (got > 0) std::memcpy(into, bytes_.data() + at_, got);
         at_ += got;
         return got;
     }

@@ -180,7 +180,7 @@ Result<std::string, GzipReadError> gunzip_member(std::span<const std::uint8_t> b
     GzipMemberReader reader(
         [&](std::span<std::uint8_t> buf) -> Result<std::size_t, std::string> {
             const std::size_t n = std::min(buf.size(), bytes.size() - offset);
-            std::memcpy(buf.data(), bytes.data() + offset, n);
+            if (n > 0) std::memcpy(buf.data(), bytes.data() + offset, n);
             offset += n;
             return n;
         },
