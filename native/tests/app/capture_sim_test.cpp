@@ -1,0 +1,147 @@
+// The capture road of the main window against the simulated FTDI adapter: Start Scan reads
+// the IDCODE, the chain result starts the FTDI worker, frames take the scans in, Stop closes
+// the segment. The retained levels are compared with the simulator's generators.
+#include "app/main_app.h"
+
+#include "hardware/ftdi_driver.h"
+#include "hardware/mpsse_link.h"
+#include "parsers/bsdl/bsdl_reader.h"
+#include "platform/temp_dir.h"
+#include "testing/sim_environment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <thread>
+
+using namespace qv;
+using namespace qv::app;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+
+class SimulatedCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hardware::check_ftdi_driver().ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH";
+        auto base = platform::private_temp_dir();
+        ASSERT_TRUE(base.ok());
+        auto dir = platform::make_private_dir(*base, "capture-flow-");
+        ASSERT_TRUE(dir.ok());
+        dir_ = *dir;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The single-TAP board, paced to the clock so every scan has its own microsecond.
+    void use_board(const std::function<void(nlohmann::json&)>& change = {}) {
+        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
+        doc["time_scale"] = 1.0;
+        doc["pace_to_tck"] = true;
+        for (auto& [name, chain] : doc["chains"].items())
+            for (auto& device : chain["devices"]) device["bsdl"] = kCycloneBsdl.string();
+        if (change) change(doc);
+        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        ASSERT_TRUE(env.ok()) << env.error();
+        env_.emplace(std::move(env.value()));
+        env_->apply_to_this_process();
+    }
+
+    // Connects the first simulated FTDI channel as the adapter code does.
+    void connect(MainApp& app) {
+        const hardware::D2xxApi& api = hardware::d2xx();
+        auto list = hardware::read_d2xx_device_list(api);
+        ASSERT_TRUE(list.ok() && !list->empty());
+        hardware::FtHandle handle = nullptr;
+        ASSERT_EQ(api.open(0, &handle), hardware::kFtOk);
+        auto tck = hardware::configure_mpsse_link(api, handle, 6'000'000);
+        ASSERT_TRUE(tck.ok());
+        app.adapters.ftdi_connection.emplace(api, handle, tck.value());
+        app.adapters.connected_adapter =
+            hardware::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, hardware::AdapterKind::FtdiMpsse};
+        auto device = bsdl::parse_bsdl_file(kCycloneBsdl);
+        ASSERT_TRUE(device.ok());
+        app.devices = {std::move(device.value())};
+        app.sample_interval_us = 1;  // keep every scan: sample k is capture k
+        app.scan_batch_size = 16;
+    }
+
+    // Frame phases until `done` holds (or about ten seconds pass).
+    static void run_frames(MainApp& app, const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            app.poll_scan_session();
+            app.handle_chain_scan_result();
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    fs::path dir_;
+    std::optional<sim::SimEnvironment> env_;
+};
+
+TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
+    use_board();
+    MainApp app = MainApp::create(StartupInputs{});
+    connect(app);
+    app.start_scan();
+    ASSERT_TRUE(app.idcode_check_job) << app.status_text;
+    run_frames(app, [&] { return app.history->samples_appended >= 120 || (!app.idcode_check_job && !app.scan_session); });
+    ASSERT_GE(app.history->samples_appended, 120u) << app.status_text;
+    app.start_scan();  // Stop
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_TRUE(app.adapters.ftdi_connection);  // handed back
+    EXPECT_EQ(app.acquisition.outcome, 2);
+    EXPECT_EQ(app.acquisition.source, "ftdi-mpsse-host-estimated");
+    // Nothing was dropped, so retained sample k is the k-th capture.
+    ASSERT_EQ(app.history->samples_appended, app.capture_receive.scans_received);
+
+    const JtagDevice& device = app.selected_device();
+    std::map<int, std::size_t> pin_of_cell;
+    for (std::size_t i = 0; i < device.pins.size(); ++i) {
+        const Pin& p = device.pins[i];
+        if (p.bsr_cell && p.bsr_function && (*p.bsr_function == "input" || *p.bsr_function == "bidir"))
+            pin_of_cell[static_cast<int>(*p.bsr_cell)] = i;
+    }
+    int compared = 0;
+    std::uint64_t k = 0;
+    for (const HistorySample& sample : app.history->memory_samples) {
+        for (const sim::CellDrive& drive : env_->scenario().chains.at("board").taps.at(0).drives) {
+            if (drive.generator.time_base != sim::TimeBase::Capture) continue;
+            auto pin = pin_of_cell.find(drive.cell);
+            if (pin == pin_of_cell.end()) continue;
+            ASSERT_EQ(sample.levels.at(pin->second), drive.generator.level_at(k, 0)) << "capture " << k;
+            ++compared;
+        }
+        ++k;
+    }
+    EXPECT_GT(compared, 300);
+
+    const sim::LogSummary log = env_->read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_TRUE(log.boundary_zero_fill_only);
+}
+
+TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
+    use_board([](nlohmann::json& doc) { doc["ftdi"][0]["faults"]["unplug_after_reads"] = 60; });
+    MainApp app = MainApp::create(StartupInputs{});
+    connect(app);
+    app.start_scan();
+    run_frames(app, [&] { return !app.idcode_check_job && !app.scan_session && app.history->samples_appended > 0; });
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_GT(app.history->samples_appended, 0u);
+    EXPECT_EQ(app.acquisition.outcome, 3);
+    ASSERT_TRUE(app.chain_result);
+    EXPECT_TRUE(app.chain_result->starts_with("MPSSE batch")) << *app.chain_result;
+    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(app.adapters.ftdi_connection);
+    bool told = false;
+    for (const auto& e : app.activity_log.entries)
+        told = told || (e.level == 3 && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
