@@ -29,7 +29,7 @@ constexpr std::size_t kShortestMarkerLine = 15;
 struct WorkerContext {
     ScanBatchSender scans;
     Sender<std::string> errors;
-    hardware::TempScript script;
+    std::optional<hardware::TempScript> script;  // removed when the worker ends
     ToolSessionSpec spec;
     std::shared_ptr<std::atomic<bool>> running;
     std::shared_ptr<std::atomic<bool>> stop_requested;
@@ -54,7 +54,7 @@ bool starts_with(std::string_view text, std::string_view prefix) { return text.s
 
 void run_external_scan_worker(WorkerContext& c) {
     std::vector<std::string> args = c.spec.arguments;
-    args.push_back(c.script.path().string());
+    args.push_back(c.script->path().string());
     const hardware::ToolCommand command = hardware::batch_launcher_command(c.spec.program, args);
     platform::SpawnOptions options;
     options.program = command.program;
@@ -63,6 +63,7 @@ void run_external_scan_worker(WorkerContext& c) {
     if (!child) {
         c.ended_by_itself->store(true);
         c.report_end("Failed to start " + c.spec.program.string() + ": " + child.error().text());
+        c.script.reset();
         c.running->store(false);
         return;
     }
@@ -146,18 +147,18 @@ void run_external_scan_worker(WorkerContext& c) {
             if (ready) {
                 const bool known = status.code || status.signal;
                 c.report_end(c.spec.tool_name + " JTAG session exited unexpectedly" +
-                         (known ? " (" + hardware::exit_status_text(status) + ")" : std::string()) + ": " +
-                         (diagnostic.empty() ? std::string("no diagnostic output") : diagnostic));
+                             (known ? " (" + hardware::exit_status_text(status) + ")" : std::string()) + ": " +
+                             (diagnostic.empty() ? std::string("no diagnostic output") : diagnostic));
             } else {
                 c.report_end(c.spec.tool_name + " JTAG session did not become ready: " +
-                         (diagnostic.empty() ? std::string("the hardware tool exited without reporting a device")
-                                             : diagnostic));
+                             (diagnostic.empty() ? std::string("the hardware tool exited without reporting a device")
+                                                 : diagnostic));
             }
         }
     }
+    c.script.reset();
     c.running->store(false);
 }
-
 
 }  // namespace
 

@@ -156,6 +156,7 @@ TEST_F(ToolSession, ReportsWhyTheToolEnded) {
         ExternalScanSession session = start(fake_tool(c.body, c.tool));
         wait_until_ended(session);
         const fs::path script = session.script_path;
+        EXPECT_FALSE(fs::exists(script)) << "removed before the worker reports its end";
         ExternalScanStop stopped = stop_external_scan_session(session);
         ASSERT_FALSE(stopped.result.ok());
         EXPECT_EQ(stopped.result.error(), c.report);
