@@ -1,8 +1,6 @@
 // End-to-end runs of the built program with a private per-user folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -48,9 +46,6 @@ qv::platform::CapturedOutput run_program_with_window(const fs::path& program, st
                                                      std::vector<std::pair<std::string, std::string>> env) {
     args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", program.string()});
     env.emplace_back("QV_TEST_CLOSE_AFTER_MS", "0");
-    // Mesa and GLFW keep allocations to the end that the leak report cannot attribute.
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    env.emplace_back("ASAN_OPTIONS", std::string(inherited != nullptr ? inherited : "") + ":detect_leaks=0");
     return run_program("xvfb-run", std::move(args), std::move(env));
 }
 

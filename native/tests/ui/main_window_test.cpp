@@ -29,16 +29,6 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
-// In the sanitizer build the window's process keeps every other check, but not the leak report:
-// Mesa and GLFW never free some of their allocations, and the GL driver is unloaded before the
-// report, so those stacks cannot be told apart for a suppression.
-std::pair<std::string, std::string> window_sanitizer_options() {
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    std::string options = inherited != nullptr ? inherited : "";
-    if (!options.empty()) options += ":";
-    return {"ASAN_OPTIONS", options + "detect_leaks=0"};
-}
-
 ProgramRun run_program(const std::filesystem::path& folder, const RunOptions& options) {
     qv::platform::SpawnOptions spawn;
     const std::filesystem::path program = std::filesystem::path(QV_BINARY_DIR) / "quellmar-vorn";
@@ -55,7 +45,6 @@ ProgramRun run_program(const std::filesystem::path& folder, const RunOptions& op
                  {"QV_TEST_CLOSE_AFTER_MS", std::to_string(options.close_after_ms)},
                  {"QV_TEST_BUSY", options.busy ? "1" : "0"}};
     spawn.env_remove = {"QUELLMAR_UI_PREVIEW"};
-    spawn.env.push_back(window_sanitizer_options());
     for (const auto& e : options.env) spawn.env.push_back(e);
     qv::platform::RunLimits limits;
     limits.timeout = std::chrono::milliseconds(60'000);
