@@ -49,13 +49,15 @@ float splitter(const char* id, ImVec2 pos, ImVec2 size, ImGuiMouseCursor cursor,
 void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::string& text) {
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
     const int first = draw->VtxBuffer.Size;
-    // Laid out horizontally first, so the clip rectangle must not cut the unrotated text.
+    // Laid out horizontally first, away from the screen's edge so that no glyph is clipped,
+    // then turned about its own centre and moved into place.
+    const ImVec2 layout_centre(size.x * 0.5f + 8.0f, size.y * 0.5f + 8.0f);
     draw->PushClipRectFullScreen();
-    draw->AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), colour, text.c_str());
+    draw->AddText(ImVec2(8.0f, 8.0f), colour, text.c_str());
     draw->PopClipRect();
     for (int i = first; i < draw->VtxBuffer.Size; ++i) {
         ImVec2& p = draw->VtxBuffer[i].pos;
-        const float dx = p.x - centre.x, dy = p.y - centre.y;
+        const float dx = p.x - layout_centre.x, dy = p.y - layout_centre.y;
         p = ImVec2(centre.x + dy, centre.y - dx);
     }
 }
