@@ -186,6 +186,9 @@ TEST_F(SimulatedFtdiCapture, UnpluggedCableEndsTheSessionWithTheWriteFault) {
     // The transfer that meets the pulled cable fails, whichever of the two it is.
     EXPECT_TRUE(text->starts_with("MPSSE batch write failed: ") || text->starts_with("MPSSE batch read failed: "))
         << *text;
+    // The worker queues its report first and clears the flag right after.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (session->running->load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(session->running->load());
     auto joined = join_ftdi_scan_worker(*session);
     ASSERT_TRUE(joined.ok());
