@@ -1,5 +1,7 @@
 #include "recording/recording_convert.h"
 
+#include "recording/ascii_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,17 +11,6 @@
 namespace qv {
 
 namespace {
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool present_non_empty(const std::optional<std::string>& s) { return s && !s->empty(); }
 

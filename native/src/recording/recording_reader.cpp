@@ -1,5 +1,7 @@
 #include "recording/recording_reader.h"
 
+#include "recording/ascii_text.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -17,17 +19,6 @@ using json_stream::Step;
 using json_stream::ValueReader;
 
 namespace {
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Requires an array form to hold at least `min_elements` elements; records whose
 // optional fields may only be nulled, not left off, use it around their reader.

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "env_guard.h"
+#include "../support/env_guard.h"
 #include "foundation/translate.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "env_guard.h"
+#include "../support/env_guard.h"
 
 namespace fs = std::filesystem;
 using qv::UiLanguage;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "env_guard.h"
+#include "../support/env_guard.h"
 #include "platform/message_box.h"
 #include "platform/save_dialog.h"
 
