@@ -120,6 +120,7 @@ Step SkipValue::feed(const Event& event, std::string&) {
     switch (event.kind) {
         case EventKind::BeginObject:
         case EventKind::BeginArray:
+            if (budget_ == Budget::Outside) event.outside_budget = true;
             ++depth_;
             return Step::More;
         case EventKind::EndObject:
@@ -204,13 +205,27 @@ bool JsonSaxAdapter::binary(std::vector<std::uint8_t>&) {
     return false;
 }
 
-bool JsonSaxAdapter::start_object(std::size_t) {
-    if (++depth_ > kMaxJsonDepth) {
+bool JsonSaxAdapter::open_level(EventKind kind) {
+    const Event event = Event::of(kind);
+    if (!deliver(event)) return false;
+    if (event.outside_budget) {
+        ++outside_open_;
+        return true;
+    }
+    if (++counted_open_ >= kMaxJsonDepth) {
         fail("recursion limit exceeded");
         return false;
     }
-    return deliver(Event::of(EventKind::BeginObject));
+    return true;
 }
+
+bool JsonSaxAdapter::close_level(EventKind kind) {
+    if (outside_open_ > 0) --outside_open_;
+    else if (counted_open_ > 0) --counted_open_;
+    return deliver(Event::of(kind));
+}
+
+bool JsonSaxAdapter::start_object(std::size_t) { return open_level(EventKind::BeginObject); }
 
 bool JsonSaxAdapter::key(std::string& value) {
     Event event = Event::of(EventKind::Key);
@@ -218,23 +233,11 @@ bool JsonSaxAdapter::key(std::string& value) {
     return deliver(event);
 }
 
-bool JsonSaxAdapter::end_object() {
-    --depth_;
-    return deliver(Event::of(EventKind::EndObject));
-}
+bool JsonSaxAdapter::end_object() { return close_level(EventKind::EndObject); }
 
-bool JsonSaxAdapter::start_array(std::size_t) {
-    if (++depth_ > kMaxJsonDepth) {
-        fail("recursion limit exceeded");
-        return false;
-    }
-    return deliver(Event::of(EventKind::BeginArray));
-}
+bool JsonSaxAdapter::start_array(std::size_t) { return open_level(EventKind::BeginArray); }
 
-bool JsonSaxAdapter::end_array() {
-    --depth_;
-    return deliver(Event::of(EventKind::EndArray));
-}
+bool JsonSaxAdapter::end_array() { return close_level(EventKind::EndArray); }
 
 Status<std::string> read_json_text(std::string_view text, ValueReader& reader) {
     TrackingStreamBuf buffer(text);

@@ -2,7 +2,8 @@
 // Streaming JSON reading by events. A ValueReader takes the events of exactly one JSON
 // value and builds a record from them; composite readers hand each member's events to a
 // child reader. Readers never recurse on the input's nesting: unknown members are
-// skipped by counting depth, and the driver refuses nesting beyond a fixed limit.
+// skipped by counting depth, and the driver refuses nesting beyond a fixed budget. The
+// value of an unknown member is read outside that budget, so it may nest deeper.
 //
 // Document readers that embed device records (workspaces, recordings) feed the same
 // events to these readers from their own nlohmann SAX handler (see JsonSaxAdapter).
@@ -41,6 +42,9 @@ struct Event {
     std::int64_t integer = 0;
     std::uint64_t unsigned_number = 0;
     std::string_view text;  // String, Key and Float
+    // Set on a BeginObject or BeginArray by the reader that takes it when the level it opens
+    // lies outside the nesting budget (the value of an unknown member).
+    mutable bool outside_budget = false;
 
     static Event of(EventKind kind) {
         Event event;
@@ -70,12 +74,17 @@ inline bool begins_composite(const Event& event) {
     return event.kind == EventKind::BeginObject || event.kind == EventKind::BeginArray;
 }
 
-// Consumes one value of any shape.
+// Consumes one value of any shape. The value of an unknown member is skipped with
+// `Budget::Outside`: its levels do not count toward the nesting budget. A value a record
+// holds but ignores (say a container where a level is due) counts as usual.
 class SkipValue final : public ValueReader {
 public:
+    enum class Budget : std::uint8_t { Counted, Outside };
+    explicit SkipValue(Budget budget = Budget::Counted) : budget_(budget) {}
     Step feed(const Event& event, std::string& error) override;
 
 private:
+    Budget budget_;
     std::size_t depth_ = 0;
 };
 
@@ -93,7 +102,8 @@ private:
     Take take_;
 };
 
-// Nesting deeper than this fails the read.
+// The nesting budget: arrays and objects open at once, counted from the top-level value.
+// At most kMaxJsonDepth - 1 may be open; opening the kMaxJsonDepth-th fails the read.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
 // Reads `text`, which must hold exactly one JSON value (whitespace around it allowed).
@@ -145,9 +155,14 @@ private:
     void fail(const std::string& sentence);
     void fail_with_parser_text(std::string_view what);
 
+    bool open_level(EventKind kind);
+    bool close_level(EventKind kind);
+
     ValueReader& root_;
     Position position_;
-    std::size_t depth_ = 0;
+    std::size_t counted_open_ = 0;
+    // Levels open inside skipped values; they always lie innermost.
+    std::size_t outside_open_ = 0;
     bool done_ = false;
     std::optional<std::string> error_;
 };

@@ -108,7 +108,7 @@ private:
                 return Step::More;
             }
         }
-        child_ = std::make_unique<SkipValue>();
+        child_ = std::make_unique<SkipValue>(SkipValue::Budget::Outside);
         return Step::More;
     }
 

@@ -242,7 +242,7 @@ public:
                 child_ = field_reader(i);
                 return Step::More;
             }
-            child_ = std::make_unique<json_stream::SkipValue>();
+            child_ = std::make_unique<json_stream::SkipValue>(json_stream::SkipValue::Budget::Outside);
             return Step::More;
         }
         // Array form.
@@ -389,7 +389,7 @@ public:
                 child_ = field_reader(i);
                 return Step::More;
             }
-            child_ = std::make_unique<json_stream::SkipValue>();
+            child_ = std::make_unique<json_stream::SkipValue>(json_stream::SkipValue::Budget::Outside);
             return Step::More;
         }
         if (event.kind == EventKind::EndArray) {

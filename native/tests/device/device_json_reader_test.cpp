@@ -262,10 +262,14 @@ TEST(DeviceReading, SyntaxErrorsAndDepthAreRefusedWithPosition) {
         ASSERT_FALSE(read.ok()) << json;
         EXPECT_NE(read.error().find(" at line "), std::string::npos) << read.error();
     }
-    std::string deep = R"({"notes":)" + std::string(10000, '[') + std::string(10000, ']') + "}";
-    auto read = deserialize_recording_device_text(deep);
+    // A pin level is read whole before it is refused, so its levels count; an unknown
+    // member's value is skipped outside the budget.
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto read = deserialize_recording_device_text(R"({"pins":[{"value":)" + nested(10000) + "}]}");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().rfind("recursion limit exceeded", 0), 0u) << read.error();
+    read = deserialize_recording_device_text(R"({"notes":)" + nested(10000) + "}");
+    EXPECT_TRUE(read.ok() || read.error().find("recursion") == std::string::npos) << read.error();
 }
 
 TEST(DeviceReading, DuplicateKeyPositionIsJustBehindTheKey) {

@@ -88,12 +88,24 @@ TEST(RecordReaders, SegmentsHeaderAndArrayForms) {
     EXPECT_FALSE(read_recording_document_text(R"({"schema":"s","schema":"s","signals":[],"samples":[]})").ok());
 }
 
-TEST(RecordReaders, NestingLimitInsideSampleValues) {
-    auto nested = [](int depth) {
-        return R"({"index":0,"time_ms":0,"values":{"k":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
-    };
-    EXPECT_TRUE(reads_samples(nested(123)));
-    EXPECT_FALSE(reads_samples(nested(130)));
+TEST(RecordReaders, NestingBudgetCountsReadLevelsOnly) {
+    const auto deep = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    // Document, samples list, sample and values map hold four levels: an entry value may open
+    // 123 more, and the 128th level in all fails.
+    auto in_value = [&](int depth) { return R"({"index":0,"time_ms":0,"values":{"k":)" + deep(depth) + "}}"; };
+    EXPECT_TRUE(reads_samples(in_value(123)));
+    auto refused = read_recording_document_text(kHead + in_value(124) + "]}");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().rfind("recursion limit exceeded", 0), 0u) << refused.error();
+
+    // The values of unknown keys are skipped outside the budget, however deep, and the
+    // budget is whole again after them.
+    EXPECT_TRUE(reads_samples(R"({"index":0,"time_ms":0,"values":{},"note":)" + deep(5000) + "}"));
+    EXPECT_TRUE(read_recording_document_text(R"({"schema":"s","extra":)" + deep(5000) +
+                                             R"(,"signals":[{"key":"k","label":"L","direction":"input","u":)" +
+                                             deep(5000) + R"(}],"samples":[{"index":0,"time_ms":0,"values":{"k":)" +
+                                             deep(123) + "}}]}")
+                    .ok());
 }
 
 TEST(LogicState, ValuesAndTexts) {
