@@ -60,6 +60,12 @@ public:
     bool chinese() const { return ui_language == UiLanguage::TraditionalChinese; }
     std::string tr(std::string_view english) const;
 
+    // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
+    // Connect and disconnect answer with the text their caller shows or discards.
+    std::size_t refresh_adapters();
+    Result<std::string, std::string> connect_adapter();
+    Result<std::string, std::string> disconnect_adapter();
+
     // Boundary-scan capture: start, chain result, intake, stop.
     JtagDevice& selected_device();
     const JtagDevice& selected_device() const;
@@ -90,6 +96,7 @@ private:
 
     void start_capture_after_chain_check();
     void close_adapter_connection();
+    void reset_cable_watch();
     void handle_cable_removed();
     void log(std::uint8_t level, std::string message);
     void reset_scan_status();
@@ -97,7 +104,7 @@ private:
 
     void apply_preview_option(const std::optional<std::string>& raw);
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);
-    void write_first_log_lines();
+    void write_first_log_lines(std::size_t adapters_found);
 
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);

@@ -43,6 +43,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.agreement_error = std::move(acceptance.error);
     app.agreement_file = std::move(acceptance.file);
 
+    const std::size_t adapters_found = app.refresh_adapters();
+
     app.read_feature_packages(inputs.per_user_folder);
 
     auto tour = onboarding::read_tour_at_startup(inputs.per_user_folder);
@@ -53,7 +55,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.cpu_status = app.tr("Not verified");
     app.cpu_waveform_status = app.tr("CPU waveform not started");
 
-    app.write_first_log_lines();
+    app.write_first_log_lines(adapters_found);
     app.apply_preview_option(inputs.ui_preview);
     return app;
 }
@@ -114,8 +116,13 @@ void MainApp::read_feature_packages(const Result<std::filesystem::path, std::str
 
 std::string MainApp::tr(std::string_view english) const { return std::string(translate(chinese(), english)); }
 
-void MainApp::write_first_log_lines() {
+void MainApp::write_first_log_lines(std::size_t adapters_found) {
     push_activity_log(activity_log, LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
+    push_activity_log(activity_log, LogLevel::Info,
+                      "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
+    if (adapters.ftdi_driver_problem) {
+        push_activity_log(activity_log, LogLevel::Warning, hardware::ftdi_driver_error_text(*adapters.ftdi_driver_problem));
+    }
 }
 
 void MainApp::apply_preview_option(const std::optional<std::string>& raw) {

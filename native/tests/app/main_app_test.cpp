@@ -88,6 +88,10 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
     EXPECT_EQ(app.activity_log.entries[0].level, 1);
     EXPECT_EQ(app.activity_log.entries[0].sequence, 1u);
+    ASSERT_GE(app.activity_log.entries.size(), 2u);
+    EXPECT_EQ(app.activity_log.entries[1].message,
+              "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
+    EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
@@ -278,4 +282,86 @@ TEST(MainAppNew, StoredChineseWordsTheStartupTexts) {
     EXPECT_EQ(app.status_text, qv::translate(true, "Native UI ready"));
     EXPECT_NE(app.status_text, "Native UI ready");
     qv::set_current_ui_language(qv::UiLanguage::English);
+}
+
+namespace {
+
+qv::hardware::AdapterDescriptor tool_cable(qv::hardware::AdapterKind kind, std::optional<std::string> serial) {
+    return qv::hardware::AdapterDescriptor{kind == qv::hardware::AdapterKind::UsbBlaster ? "USB-Blaster" : "Digilent USB Device",
+                                           std::move(serial), 0x09FB, 0x6010, 0, 0, kind};
+}
+
+const qv::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity_log.entries.back(); }
+
+}  // namespace
+
+TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
+    MainApp app = MainApp::create(StartupInputs{});
+    app.adapters.adapters.clear();
+    app.adapters.selected_adapter.reset();
+
+    // The synthetic demo waveform must go first; not even the cable watch is touched.
+    app.waveform_source = "generated-test";
+    app.cable_watch.absent_count = 1;
+    auto demo = app.connect_adapter();
+    ASSERT_FALSE(demo.ok());
+    EXPECT_EQ(demo.error(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
+    EXPECT_EQ(app.status_text, demo.error());
+    EXPECT_TRUE(app.support_panel.open);
+    EXPECT_EQ(app.cable_watch.absent_count, 1);
+
+    app.waveform_source = "empty";
+    const auto entries = app.activity_log.entries.size();
+    auto none = app.connect_adapter();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error(), "No USB adapter selected");
+    EXPECT_EQ(app.status_text, "JTAG connect failed: No USB adapter selected");
+    EXPECT_EQ(app.chain_result, "No USB adapter selected");
+    EXPECT_EQ(app.activity_log.entries.size(), entries + 1);
+    EXPECT_EQ(last_entry(app).level, 3);
+    EXPECT_EQ(app.cable_watch.absent_count, 0);
+    EXPECT_FALSE(app.adapters.connected_adapter);
+
+    auto nothing = app.disconnect_adapter();
+    ASSERT_FALSE(nothing.ok());
+    EXPECT_EQ(nothing.error(), "No JTAG adapter is connected.");
+    EXPECT_EQ(app.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
+}
+
+TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOnce) {
+    using qv::hardware::AdapterKind;
+    MainApp app = MainApp::create(StartupInputs{});
+    app.adapters.adapters = {tool_cable(AdapterKind::XilinxVivado, std::nullopt),
+                             tool_cable(AdapterKind::UsbBlaster, "91d28408")};
+    app.adapters.selected_adapter = 0;
+    app.scan_after_idcode_check = true;
+    app.chain_result = "old fault";
+
+    auto vivado = app.connect_adapter();
+    ASSERT_TRUE(vivado.ok()) << vivado.error();
+    EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
+    EXPECT_EQ(app.status_text, *vivado);
+    EXPECT_EQ(last_entry(app).level, 1);
+    EXPECT_FALSE(app.scan_after_idcode_check);
+    EXPECT_FALSE(app.chain_result);
+    EXPECT_FALSE(app.idcode_check_job) << "Vivado reads the chain only when asked";
+
+    auto again = app.connect_adapter();
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "A JTAG adapter is already connected.");
+    EXPECT_EQ(app.status_text, *vivado) << "the refusal leaves the status line alone";
+
+    auto gone = app.disconnect_adapter();
+    ASSERT_TRUE(gone.ok());
+    EXPECT_EQ(*gone, "USB adapter disconnected.");
+    EXPECT_EQ(app.status_text, "Disconnected");
+    EXPECT_EQ(last_entry(app).level, 2);
+    EXPECT_FALSE(app.adapters.connected_adapter);
+
+    app.adapters.selected_adapter = 1;
+    auto blaster = app.connect_adapter();
+    ASSERT_TRUE(blaster.ok()) << blaster.error();
+    EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
+    EXPECT_TRUE(app.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
+    EXPECT_EQ(app.status_text, "Checking physical JTAG IDCODE...");
 }
