@@ -7,7 +7,9 @@
 #include "ui/imgui_painter.h"
 #include "ui/screenshot.h"
 #include "ui/style_setup.h"
+#include "ui/test_capture_script.h"
 #include "ui/test_hooks.h"
+#include "platform/usb_devices.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -55,6 +57,8 @@ struct GlfwSession {
 
 Status<std::string> run_main_window(const WindowOptions& options) {
     auto hooks = TestHooks::from_environment();
+    if (hooks.usb_root) platform::set_usb_devices_root_for_tests(*hooks.usb_root);
+    auto capture_script = TestCaptureScript::from_environment();
     GlfwSession session;
     glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW error %d: %s\n", code, text); });
     if (!glfwInit()) return err(std::string("The window system could not be initialised."));
@@ -149,6 +153,10 @@ Status<std::string> run_main_window(const WindowOptions& options) {
             hooks.window_height = height;
         }
         glfwSwapBuffers(window);
+        if (capture_script.active() && !hooks.capture && capture_script.after_frame(app)) {
+            hooks.capture = capture_script.report();
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
 
         if (close_requested) {
             if (!ctx.close_cancelled()) break;
@@ -156,7 +164,9 @@ Status<std::string> run_main_window(const WindowOptions& options) {
         }
         if (ctx.close_commanded()) glfwSetWindowShouldClose(window, GLFW_TRUE);  // handled by the next frame
         auto delay = ctx.next_frame_delay();
-        if (hooks.busy) delay = std::min(delay.value_or(app::BUSY_FRAME_DELAY), app::BUSY_FRAME_DELAY);
+        const bool bench_session_running = capture_script.active() && !hooks.capture;
+        if (hooks.busy || bench_session_running)
+            delay = std::min(delay.value_or(app::BUSY_FRAME_DELAY), app::BUSY_FRAME_DELAY);
         next_frame_at.reset();
         if (delay) next_frame_at = frame_start + *delay;
         hooks.last_delay_ms = delay ? static_cast<std::int64_t>(delay->count()) : -1;

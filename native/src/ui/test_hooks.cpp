@@ -1,7 +1,5 @@
 #include "ui/test_hooks.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +26,7 @@ TestHooks TestHooks::from_environment() {
     if (auto ms = number_from("QV_TEST_CLOSE_AFTER_MS")) hooks.close_after = std::chrono::milliseconds(*ms);
     if (const char* path = std::getenv("QV_TEST_REPORT"); path && *path) hooks.report = path;
     if (const char* busy = std::getenv("QV_TEST_BUSY")) hooks.busy = std::string_view(busy) == "1";
+    if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) hooks.usb_root = root;
     return hooks;
 }
 
@@ -48,6 +47,7 @@ void TestHooks::write_report() const {
     doc["missing_icon_glyphs"] = missing_icon_glyphs;
     doc["chinese_font"] = chinese_font;
     doc["on_exit_ran"] = on_exit_ran;
+    if (capture) doc["capture"] = *capture;
     std::ofstream(*report, std::ios::trunc) << doc.dump(2);
 }
 

@@ -5,6 +5,10 @@
 //                                     first frame (and after the screenshot)
 //   QV_TEST_REPORT=<json path>        write what the run did when the program exits
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
+//   QV_TEST_USB_ROOT=<dir>            list USB devices from this tree instead of /sys/bus/usb/devices
+// (and the bench session of test_capture_script.h)
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +25,7 @@ struct TestHooks {
     std::optional<std::chrono::milliseconds> close_after;
     std::optional<std::filesystem::path> report;
     bool busy = false;
+    std::optional<std::filesystem::path> usb_root;
 
     // Filled during the run.
     std::uint64_t frames = 0;
@@ -36,6 +41,7 @@ struct TestHooks {
     double font_seconds = 0;  // building the font atlas
     double steady_seconds = 0;  // from the end of the first frame to the exit
     std::int64_t last_delay_ms = -1;  // the next-frame delay the last frame asked for
+    std::optional<nlohmann::ordered_json> capture;  // what the bench session did
 
     static TestHooks from_environment();
     void write_report() const;

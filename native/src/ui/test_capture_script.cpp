@@ -1,0 +1,87 @@
+#include "ui/test_capture_script.h"
+
+#include "parsers/bsdl/bsdl_reader.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace qv::ui {
+
+TestCaptureScript TestCaptureScript::from_environment() {
+    TestCaptureScript script;
+    if (const char* path = std::getenv("QV_TEST_CAPTURE_BSDL"); path && *path) script.bsdl_ = path;
+    if (const char* raw = std::getenv("QV_TEST_CAPTURE_SAMPLES"); raw && *raw) {
+        std::uint64_t n = 0;
+        const char* end = raw + std::char_traits<char>::length(raw);
+        if (auto [ptr, ec] = std::from_chars(raw, end, n); ec == std::errc() && ptr == end && n > 0)
+            script.samples_wanted_ = n;
+    }
+    if (const char* path = std::getenv("QV_TEST_CAPTURE_SAVE"); path && *path) script.save_to_ = path;
+    return script;
+}
+
+bool TestCaptureScript::after_frame(app::MainApp& app) {
+    if (!active() || app.agreement_pending) return stage_ == Stage::Done;
+    switch (stage_) {
+        case Stage::Setup: {
+            auto device = bsdl::parse_bsdl_file(*bsdl_);
+            if (!device.ok()) {
+                finish(app, device.error().message());
+                break;
+            }
+            app.devices = {std::move(device).value()};
+            app.selected_device_index = 0;
+            report_["adapters"] = app.refresh_adapters();
+            auto connected = app.connect_adapter();
+            if (!connected.ok()) {
+                finish(app, connected.error());
+                break;
+            }
+            report_["connected"] = connected.value();
+            app.start_scan();
+            stage_ = Stage::Capturing;
+            break;
+        }
+        case Stage::Capturing:
+            if (app.history->samples_appended >= samples_wanted_) {
+                app.start_scan();  // the same button stops a running capture
+                report_["stopped_status"] = app.status_text;
+                if (save_to_) {
+                    if (auto refused = app.start_recording_save(*save_to_)) {
+                        finish(app, *refused);
+                        break;
+                    }
+                    stage_ = Stage::Saving;
+                    break;
+                }
+                finish(app);
+            } else if (!app.idcode_check_job && !app.scan_session) {
+                finish(app, "the capture ended by itself: " + app.status_text);
+            }
+            break;
+        case Stage::Saving:
+            if (!app.recording_save->pending()) {
+                if (app.last_waveform_save && !app.last_waveform_save->outcome.ok())
+                    report_["save_error"] = app.last_waveform_save->outcome.error();
+                finish(app);
+            }
+            break;
+        case Stage::Done: break;
+    }
+    return stage_ == Stage::Done;
+}
+
+void TestCaptureScript::finish(app::MainApp& app, std::string error) {
+    stage_ = Stage::Done;
+    report_["error"] = std::move(error);
+    report_["status_text"] = app.status_text;
+    report_["samples"] = app.history->samples_appended;
+    report_["segments"] = app.history->segments.size();
+    report_["outcome"] = app.acquisition.outcome;
+    report_["source"] = app.acquisition.source;
+    report_["watched_pins"] = app.history->watched_pins.size();
+    report_["log"] = nlohmann::ordered_json::array();
+    for (const auto& entry : app.activity_log.entries) report_["log"].push_back(entry.message);
+}
+
+}  // namespace qv::ui
