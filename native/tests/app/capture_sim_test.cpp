@@ -7,6 +7,7 @@
 #include "hardware/mpsse_link.h"
 #include "parsers/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
+#include "sim_capture_support.h"
 #include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,9 @@ protected:
         app.scan_batch_size = 16;
     }
 
-    // Frame phases until `done` holds (or about ten seconds pass).
+    // Frame phases until `done` holds (or ten seconds pass).
     static void run_frames(MainApp& app, const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            app.poll_scan_session();
-            app.handle_chain_scan_result();
-            std::this_thread::sleep_for(5ms);
-        }
+        sim_capture::run_frames(app, done, 10s);
     }
 
     fs::path dir_;
@@ -98,26 +95,9 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     // Nothing was dropped, so retained sample k is the k-th capture.
     ASSERT_EQ(app.history->samples_appended, app.capture_receive.scans_received);
 
-    const JtagDevice& device = app.selected_device();
-    std::map<int, std::size_t> pin_of_cell;
-    for (std::size_t i = 0; i < device.pins.size(); ++i) {
-        const Pin& p = device.pins[i];
-        if (p.bsr_cell && p.bsr_function && (*p.bsr_function == "input" || *p.bsr_function == "bidir"))
-            pin_of_cell[static_cast<int>(*p.bsr_cell)] = i;
-    }
-    int compared = 0;
-    std::uint64_t k = 0;
-    for (const HistorySample& sample : app.history->memory_samples) {
-        for (const sim::CellDrive& drive : env_->scenario().chains.at("board").taps.at(0).drives) {
-            if (drive.generator.time_base != sim::TimeBase::Capture) continue;
-            auto pin = pin_of_cell.find(drive.cell);
-            if (pin == pin_of_cell.end()) continue;
-            ASSERT_EQ(sample.levels.at(pin->second), drive.generator.level_at(k, 0)) << "capture " << k;
-            ++compared;
-        }
-        ++k;
-    }
-    EXPECT_GT(compared, 300);
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(*app.history, app.selected_device(),
+                                                                   env_->scenario().chains.at("board").taps.at(0)),
+              300);
 
     const sim::LogSummary log = env_->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
