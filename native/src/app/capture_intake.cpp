@@ -114,7 +114,10 @@ void MainApp::poll_scan_session() {
 
     capture_counters = session.stats;
     scan_running = session.stats.running;
-    const bool worker_alive = session.shared.running->load();
+    // A worker sends its fault before it clears its flag. The flag read before the fault was
+    // looked for decides whether the worker is gone: read after it, a worker that faulted in
+    // between would look as if it had ended by itself and its fault text would be lost.
+    const bool worker_alive = session.stats.running;
 
     std::optional<TriggerHit> hit;
     if (!scans.empty()) {
