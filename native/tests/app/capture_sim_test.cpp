@@ -7,6 +7,7 @@
 #include "hardware/mpsse_link.h"
 #include "parsers/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
+#include "platform/usb_devices.h"
 #include "sim_capture_support.h"
 #include "testing/sim_environment.h"
 
@@ -122,6 +123,51 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     for (const auto& e : app.activity_log.entries)
         told = told || (e.level == 3 && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
     EXPECT_TRUE(told);
+}
+
+// The DE1-SoC puts the HPS debug port before the FPGA. Direct FTDI capture shifts one TAP's
+// registers only, so on this chain Start Scan reads the IDCODEs and then refuses: nothing but
+// IDCODE reads reach the board and the adapter stays connected for another try.
+TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
+    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "de1_soc.json"));
+    for (auto& [name, chain] : doc["chains"].items())
+        for (auto& device : chain["devices"])
+            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
+    auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+    ASSERT_TRUE(env.ok()) << env.error();
+    env->apply_to_this_process();
+    platform::set_usb_devices_root_for_tests(env->sysfs_root());
+
+    MainApp app = MainApp::create(StartupInputs{});
+    platform::set_usb_devices_root_for_tests({});
+    std::optional<std::size_t> ftdi;
+    for (std::size_t i = 0; i < app.adapters.adapters.size(); ++i)
+        if (app.adapters.adapters[i].kind == hardware::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
+    ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
+    app.adapters.selected_adapter = ftdi;
+    auto connected = app.connect_adapter();
+    ASSERT_TRUE(connected.ok()) << connected.error();
+    auto device = bsdl::parse_bsdl_file(kCycloneBsdl);
+    ASSERT_TRUE(device.ok());
+    app.devices = {std::move(device.value())};
+
+    app.start_scan();
+    ASSERT_TRUE(app.idcode_check_job) << app.status_text;
+    run_frames(app, [&] { return !app.idcode_check_job; });
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(app.scan_running);
+    EXPECT_EQ(app.status_text, "FTDI capture supports a one-TAP chain only; Start Scan blocked");
+    ASSERT_TRUE(app.chain_result);
+    EXPECT_FALSE(app.chain_result->empty());
+    ASSERT_TRUE(app.adapters.chain_report);
+    EXPECT_EQ(app.adapters.chain_report->devices.size(), 2u);
+    EXPECT_TRUE(app.adapters.connected_adapter);
+    EXPECT_TRUE(app.adapters.ftdi_connection) << "the handle came back from the IDCODE job";
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.boundary_shifts, 0u);
 }
 
 }  // namespace
