@@ -44,7 +44,7 @@ Result<std::string, std::string> MainApp::disconnect_adapter() {
     reset_cable_watch();
     if (!adapters.connected_adapter) return err(std::string("No JTAG adapter is connected."));
     constexpr std::string_view kStopped = "Scan stopped before disconnect.";
-    if (scan_session) stop_scan(kStopped, kStopped);
+    stop_scan(kStopped, kStopped);  // without a capture this only clears the running flags
     auto result = hardware::disconnect_adapter(adapters);
     scan_after_idcode_check = false;
     chain_result.reset();

@@ -125,6 +125,29 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_TRUE(told);
 }
 
+TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
+    use_board();
+    MainApp app = MainApp::create(StartupInputs{});
+    connect(app);
+    app.start_scan();
+    run_frames(app, [&] { return app.history->samples_appended >= 20 || (!app.idcode_check_job && !app.scan_session); });
+    ASSERT_TRUE(app.scan_session) << app.status_text;
+    auto gone = app.disconnect_adapter();
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(app.scan_running);
+    EXPECT_EQ(app.acquisition.outcome, 2) << "the worker was joined and the segment closed cleanly";
+    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(app.adapters.ftdi_connection) << "the handle came back from the worker and was closed";
+    EXPECT_EQ(app.status_text, "Disconnected");
+    bool stopped_first = false;
+    for (const auto& e : app.activity_log.entries) {
+        if (e.message == "Scan stopped before disconnect.") stopped_first = true;
+        if (e.message == "USB adapter disconnected.") EXPECT_TRUE(stopped_first);
+    }
+    EXPECT_TRUE(stopped_first);
+}
+
 // The DE1-SoC puts the HPS debug port before the FPGA. Direct FTDI capture shifts one TAP's
 // registers only, so on this chain Start Scan reads the IDCODEs and then refuses: nothing but
 // IDCODE reads reach the board and the adapter stays connected for another try.
