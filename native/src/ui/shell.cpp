@@ -2,6 +2,7 @@
 
 #include "app/main_app.h"
 #include "app/ui_waker.h"
+#include "platform/usb_devices.h"
 #include "ui/font_setup.h"
 #include "ui/glfw_frame_context.h"
 #include "ui/imgui_painter.h"
@@ -9,7 +10,6 @@
 #include "ui/style_setup.h"
 #include "ui/test_capture_script.h"
 #include "ui/test_hooks.h"
-#include "platform/usb_devices.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>

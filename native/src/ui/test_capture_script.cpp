@@ -1,8 +1,8 @@
 #include "ui/test_capture_script.h"
 
 #include "parsers/bsdl/bsdl_reader.h"
+#include "ui/test_hooks.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace qv::ui {
@@ -10,12 +10,7 @@ namespace qv::ui {
 TestCaptureScript TestCaptureScript::from_environment() {
     TestCaptureScript script;
     if (const char* path = std::getenv("QV_TEST_CAPTURE_BSDL"); path && *path) script.bsdl_ = path;
-    if (const char* raw = std::getenv("QV_TEST_CAPTURE_SAMPLES"); raw && *raw) {
-        std::uint64_t n = 0;
-        const char* end = raw + std::char_traits<char>::length(raw);
-        if (auto [ptr, ec] = std::from_chars(raw, end, n); ec == std::errc() && ptr == end && n > 0)
-            script.samples_wanted_ = n;
-    }
+    if (auto n = environment_number("QV_TEST_CAPTURE_SAMPLES"); n && *n > 0) script.samples_wanted_ = *n;
     if (const char* path = std::getenv("QV_TEST_CAPTURE_SAVE"); path && *path) script.save_to_ = path;
     return script;
 }
@@ -31,7 +26,7 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
             }
             app.devices = {std::move(device).value()};
             app.selected_device_index = 0;
-            report_["adapters"] = app.refresh_adapters();
+            report_["adapters"] = app.adapters.adapters.size();  // listed when the window opened
             auto connected = app.connect_adapter();
             if (!connected.ok()) {
                 finish(app, connected.error());

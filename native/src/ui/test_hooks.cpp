@@ -5,9 +5,8 @@
 #include <fstream>
 
 namespace qv::ui {
-namespace {
 
-std::optional<std::uint64_t> number_from(const char* name) {
+std::optional<std::uint64_t> environment_number(const char* name) {
     const char* raw = std::getenv(name);
     if (raw == nullptr) return std::nullopt;
     std::uint64_t value = 0;
@@ -17,13 +16,11 @@ std::optional<std::uint64_t> number_from(const char* name) {
     return value;
 }
 
-}  // namespace
-
 TestHooks TestHooks::from_environment() {
     TestHooks hooks;
     if (const char* path = std::getenv("QV_TEST_SCREENSHOT"); path && *path) hooks.screenshot = path;
-    if (auto frame = number_from("QV_TEST_SCREENSHOT_FRAME")) hooks.screenshot_frame = *frame;
-    if (auto ms = number_from("QV_TEST_CLOSE_AFTER_MS")) hooks.close_after = std::chrono::milliseconds(*ms);
+    if (auto frame = environment_number("QV_TEST_SCREENSHOT_FRAME")) hooks.screenshot_frame = *frame;
+    if (auto ms = environment_number("QV_TEST_CLOSE_AFTER_MS")) hooks.close_after = std::chrono::milliseconds(*ms);
     if (const char* path = std::getenv("QV_TEST_REPORT"); path && *path) hooks.report = path;
     if (const char* busy = std::getenv("QV_TEST_BUSY")) hooks.busy = std::string_view(busy) == "1";
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) hooks.usb_root = root;

@@ -19,6 +19,9 @@
 
 namespace qv::ui {
 
+// A whole decimal number from the environment variable, or nothing when unset or malformed.
+std::optional<std::uint64_t> environment_number(const char* name);
+
 struct TestHooks {
     std::optional<std::filesystem::path> screenshot;
     std::uint64_t screenshot_frame = 3;
