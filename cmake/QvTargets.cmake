@@ -5,6 +5,8 @@ function(qv_add_test name)
   cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  # Shared test helpers are included as "support/<name>.h".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/native/tests)
   target_compile_definitions(${name} PRIVATE
     QV_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/native/tests/fixtures"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -26,6 +28,7 @@ function(qv_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_core ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/native/bench)
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ...): a libFuzzer target, built only with -DQV_FUZZ=ON under clang.

@@ -3,16 +3,16 @@
 // One record composed of per-subsystem field records; its operations live in one file per
 // concern (construction, frame driver, layout, shutdown, ...).
 
-#include "app/activity_log_state.h"
-#include "app/capture_state.h"
-#include "app/cpu_page_texts.h"
-#include "app/feature_package_state.h"
-#include "app/frame_context.h"
-#include "app/onboarding_state.h"
-#include "app/repaint_rule.h"
-#include "app/window_state.h"
-#include "common/result.h"
-#include "scanner/software_trigger.h"
+#include "app/log/activity_log_state.h"
+#include "app/capture/capture_state.h"
+#include "app/cpu/cpu_page_texts.h"
+#include "app/packages/feature_package_state.h"
+#include "app/frame/frame_context.h"
+#include "app/onboarding/onboarding_state.h"
+#include "app/view/repaint_rule.h"
+#include "app/window/window_state.h"
+#include "base/result.h"
+#include "capture/software_trigger.h"
 
 #include <array>
 #include <filesystem>
@@ -25,7 +25,7 @@ namespace qv::app {
 struct StartupInputs {
     Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
     std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
-    UiLanguage language = UiLanguage::English;
+    i18n::UiLanguage language = i18n::UiLanguage::English;
     std::optional<std::filesystem::path> language_file;
 };
 
@@ -54,10 +54,10 @@ public:
     // The waveform shown is a recording whose device pin model has changed since it was stored.
     bool replay_model_changed() const;
 
-    RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
+    view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
 
     // Translation in the language the window shows.
-    bool chinese() const { return ui_language == UiLanguage::TraditionalChinese; }
+    bool chinese() const { return ui_language == i18n::UiLanguage::TraditionalChinese; }
     std::string tr(std::string_view english) const;
 
     // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
@@ -67,26 +67,26 @@ public:
     Result<std::string, std::string> disconnect_adapter();
 
     // Boundary-scan capture: start, chain result, intake, stop.
-    JtagDevice& selected_device();
-    const JtagDevice& selected_device() const;
+    model::JtagDevice& selected_device();
+    const model::JtagDevice& selected_device() const;
     void start_scan();
     void check_physical_idcode();
-    bool check_bsdl_idcode(const Result<hardware::IdcodeComparison, std::string>& comparison);
+    bool check_bsdl_idcode(const Result<backends::IdcodeComparison, std::string>& comparison);
     void handle_chain_scan_result();
-    std::optional<TriggerHit> ingest_scans(std::vector<ScanRecord> scans);
+    std::optional<capture::TriggerHit> ingest_scans(std::vector<backends::ScanRecord> scans);
     void stop_scan(std::string_view log_text, std::string_view display_text);
     void interrupt_capture(std::string_view reason);
     void poll_scan_session();
     void watch_usb_cable();
-    void report_trigger_hit(const TriggerHit& hit);
+    void report_trigger_hit(const capture::TriggerHit& hit);
 
     // Waveform files: start a save or load, take their results, apply a loaded recording.
     std::optional<std::string> start_recording_save(const std::filesystem::path& path);
-    std::optional<std::string> request_waveform_load(const std::filesystem::path& path, WaveformLoadTarget target);
+    std::optional<std::string> request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target);
     void poll_recording_save();
     void poll_recording_load();
-    void apply_loaded_recording(LoadedWaveform recording, const std::filesystem::path& path,
-                                std::optional<JtagDevice> device_snapshot, WaveformLoadTarget target);
+    void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
+                                std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();

@@ -1,7 +1,7 @@
 #include "onboarding/acceptance_record.h"
 
-#include "json/strict_json.h"
-#include "onboarding/small_record_file.h"
+#include "base/json/strict_json.h"
+#include "platform/small_record_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,7 +22,7 @@ std::optional<AcceptanceRecord> from_values(const nlohmann::ordered_json& schema
 }  // namespace
 
 std::optional<AcceptanceRecord> parse_acceptance_record(std::string_view text) {
-    auto parsed = json::parse_strict(text);
+    auto parsed = base::json::parse_strict(text);
     if (!parsed.ok()) return std::nullopt;
     const auto& doc = parsed.value();
     if (doc.is_array()) {
@@ -56,12 +56,12 @@ AcceptanceStartup read_acceptance_at_startup(const Result<std::filesystem::path,
         return out;
     }
     out.file = folder.value() / ACCEPTANCE_FILE_NAME;
-    auto read = read_small_record_file_reporting_folders(*out.file, ACCEPTANCE_RECORD_MAX_BYTES);
-    if (auto* failed = std::get_if<RecordStatFailed>(&read)) {
+    auto read = platform::read_small_record_file_reporting_folders(*out.file, ACCEPTANCE_RECORD_MAX_BYTES);
+    if (auto* failed = std::get_if<platform::RecordStatFailed>(&read)) {
         out.error = "Unable to read the local acceptance record: " + failed->os_error;
-    } else if (auto* failed = std::get_if<RecordReadFailed>(&read)) {
+    } else if (auto* failed = std::get_if<platform::RecordReadFailed>(&read)) {
         out.error = "Unable to read the local acceptance record: " + failed->os_error;
-    } else if (auto* text = std::get_if<RecordText>(&read)) {
+    } else if (auto* text = std::get_if<platform::RecordText>(&read)) {
         auto record = parse_acceptance_record(text->text);
         out.pending = !(record && acceptance_is_current(*record));
     }

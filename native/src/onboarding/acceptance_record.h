@@ -1,7 +1,7 @@
 #pragma once
 // The first-run agreement's acceptance record, "agreement.json" in the per-user folder.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <filesystem>

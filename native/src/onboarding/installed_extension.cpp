@@ -1,8 +1,8 @@
 #include "onboarding/installed_extension.h"
 
-#include "json/strict_json.h"
-#include "onboarding/per_user_folder.h"
-#include "onboarding/small_record_file.h"
+#include "base/json/strict_json.h"
+#include "platform/per_user_folder.h"
+#include "platform/small_record_file.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,7 +19,7 @@ ExtensionStateError state_error(ExtensionStateErrorKind kind, std::string os_err
 
 // Exactly the four keys with their JSON types; anything else makes the record invalid.
 bool parse_record(const std::string& text, InstalledExtensionRecord& out) {
-    auto parsed = json::parse_strict(text);
+    auto parsed = base::json::parse_strict(text);
     if (!parsed.ok()) return false;
     const auto& doc = parsed.value();
     if (!doc.is_object() || doc.size() != 4) return false;
@@ -64,21 +64,21 @@ Result<std::filesystem::path, ExtensionStateError> extensions_dir_in(
     return folder.value() / "extensions";
 }
 
-Result<std::filesystem::path, ExtensionStateError> extensions_dir() { return extensions_dir_in(per_user_folder()); }
+Result<std::filesystem::path, ExtensionStateError> extensions_dir() { return extensions_dir_in(platform::per_user_folder()); }
 
 Result<bool, ExtensionStateError> read_installed_extension(const std::filesystem::path& extensions_folder,
                                                            std::string_view package_id,
                                                            std::string_view expected_version) {
     const auto path = extensions_folder / std::string(package_id) / RECORD_FILE_NAME;
-    auto read = read_small_record_file(path, INSTALLED_RECORD_MAX_BYTES);
-    if (std::holds_alternative<RecordMissing>(read)) return false;
-    if (auto* failed = std::get_if<RecordStatFailed>(&read)) {
+    auto read = platform::read_small_record_file(path, INSTALLED_RECORD_MAX_BYTES);
+    if (std::holds_alternative<platform::RecordMissing>(read)) return false;
+    if (auto* failed = std::get_if<platform::RecordStatFailed>(&read)) {
         return err(state_error(ExtensionStateErrorKind::Read, failed->os_error));
     }
-    if (auto* failed = std::get_if<RecordReadFailed>(&read)) {
+    if (auto* failed = std::get_if<platform::RecordReadFailed>(&read)) {
         return err(state_error(ExtensionStateErrorKind::Read, failed->os_error));
     }
-    auto* text = std::get_if<RecordText>(&read);
+    auto* text = std::get_if<platform::RecordText>(&read);
     if (text == nullptr) return err(state_error(ExtensionStateErrorKind::Invalid));
 
     InstalledExtensionRecord record;

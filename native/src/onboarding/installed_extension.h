@@ -2,7 +2,7 @@
 // Installation records of the feature packages: extensions/<package id>/installed.json in the
 // per-user folder. A package counts as installed exactly while a valid, matching record exists.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <string>

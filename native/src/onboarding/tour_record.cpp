@@ -1,7 +1,7 @@
 #include "onboarding/tour_record.h"
 
-#include "json/strict_json.h"
-#include "onboarding/small_record_file.h"
+#include "base/json/strict_json.h"
+#include "platform/small_record_file.h"
 
 #include <cerrno>
 #include <fstream>
@@ -17,7 +17,7 @@ constexpr std::uintmax_t TOUR_RECORD_MAX_BYTES = 64 * 1024;
 }  // namespace
 
 std::optional<TourRecord> parse_tour_record(std::string_view text) {
-    auto parsed = json::parse_strict(text);
+    auto parsed = base::json::parse_strict(text);
     if (!parsed.ok()) return std::nullopt;
     const auto& doc = parsed.value();
     if (!doc.is_object() || doc.size() != 3) return std::nullopt;
@@ -42,8 +42,8 @@ TourStartup read_tour_at_startup(const Result<std::filesystem::path, std::string
     out.tour_step = 0;
     if (!folder.ok()) return out;
     out.file = folder.value() / TOUR_FILE_NAME;
-    auto read = read_small_record_file(*out.file, TOUR_RECORD_MAX_BYTES);
-    if (auto* text = std::get_if<RecordText>(&read)) {
+    auto read = platform::read_small_record_file(*out.file, TOUR_RECORD_MAX_BYTES);
+    if (auto* text = std::get_if<platform::RecordText>(&read)) {
         auto record = parse_tour_record(text->text);
         if (record && record->schema == TOUR_SCHEMA && record->tour_version == TOUR_VERSION) out.tour_step.reset();
     }

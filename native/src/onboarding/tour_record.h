@@ -2,7 +2,7 @@
 // The interface tour's record, "ui-tour.json" in the per-user folder: once a current record
 // exists the tour no longer starts by itself.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-namespace qv {
+namespace qv::platform {
 
 enum class TrySend { Sent, Full, Disconnected };
 
@@ -248,4 +248,4 @@ std::pair<OneshotSender<T>, OneshotReceiver<T>> make_oneshot() {
     return {OneshotSender<T>(std::move(sender)), std::move(receiver)};
 }
 
-}  // namespace qv
+}  // namespace qv::platform

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/io_error.h"
 #include "platform/unique_fd.h"
 

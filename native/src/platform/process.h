@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/io_error.h"
 #include "platform/unique_fd.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/io_error.h"
 
 namespace qv::platform {

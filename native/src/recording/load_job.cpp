@@ -1,28 +1,28 @@
 #include "recording/load_job.h"
 
-#include "recording/recording_loader.h"
-#include "recording/unicode_text.h"
+#include "formats/waveform_loader.h"
+#include "base/unicode_text.h"
 
-namespace qv {
+namespace qv::recording {
 
 const char* load_target_name(WaveformLoadTarget target) {
     return target == WaveformLoadTarget::CpuPackage ? "cpu_package" : "main_waveform";
 }
 
 void run_waveform_load_job(WaveformLoadJob job) {
-    LoadProgress progress([&job](std::uint8_t percent) {
+    formats::LoadProgress progress([&job](std::uint8_t percent) {
         WaveformLoadMessage m;
         m.kind = WaveformLoadMessage::Kind::Progress;
         m.percent = percent;
         m.target = job.target;
         (void)job.sender.send(std::move(m));
     });
-    auto loaded = load_recording_file(job.path, job.device_snapshot, progress);
+    auto loaded = formats::load_recording_file(job.path, job.device_snapshot, progress);
     WaveformLoadMessage done;
     done.kind = WaveformLoadMessage::Kind::Finished;
     done.path = job.path;
     done.target = job.target;
-    if (loaded) done.result = LoadOutcome(std::make_unique<LoadedWaveform>(std::move(loaded.value())));
+    if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
     else done.result = LoadOutcome(err(loaded.error().message));  // the message only, never the cause
     done.device_snapshot = std::move(job.device_snapshot);
     (void)job.sender.send(std::move(done));
@@ -30,25 +30,25 @@ void run_waveform_load_job(WaveformLoadJob job) {
 
 std::string compare_display_name(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
-    if (name.empty() || !is_valid_utf8(name)) return "waveform";
+    if (name.empty() || !base::is_valid_utf8(name)) return "waveform";
     return name;
 }
 
 void run_compare_load_job(CompareLoadJob job) {
-    Sender<CompareLoadMessage> progress_sender = job.sender;
-    LoadProgress progress([&](std::uint8_t percent) {
+    platform::Sender<CompareLoadMessage> progress_sender = job.sender;
+    formats::LoadProgress progress([&](std::uint8_t percent) {
         CompareLoadMessage m;
         m.load_id = job.load_id;
         m.percent = percent;
         (void)progress_sender.try_send(std::move(m));  // a full or closed channel drops progress
         if (job.repaint) job.repaint();
     });
-    auto loaded = load_recording_file(job.path, std::nullopt, progress);
+    auto loaded = formats::load_recording_file(job.path, std::nullopt, progress);
     CompareLoadMessage done;
     done.kind = CompareLoadMessage::Kind::Finished;
     done.load_id = job.load_id;
     done.display_name = job.display_name;
-    if (loaded) done.result = LoadOutcome(std::make_unique<LoadedWaveform>(std::move(loaded.value())));
+    if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
     else done.result = LoadOutcome(err(loaded.error().message));
     (void)job.sender.send(std::move(done));  // waits for room; fails only when the pane is gone
     if (job.repaint) job.repaint();
@@ -68,4 +68,4 @@ std::optional<std::string> check_waveform_load_request(const LoadRequestState& s
     return std::nullopt;
 }
 
-}  // namespace qv
+}  // namespace qv::recording

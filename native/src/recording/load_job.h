@@ -8,17 +8,17 @@
 #include <optional>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/channel.h"
-#include "recording/loaded_waveform.h"
+#include "model/loaded_waveform.h"
 #include "recording/save_job.h"
 
-namespace qv {
+namespace qv::recording {
 
 enum class WaveformLoadTarget { MainWaveform = 0, CpuPackage = 1 };
 const char* load_target_name(WaveformLoadTarget target);  // "main_waveform", "cpu_package"
 
-using LoadOutcome = Result<std::unique_ptr<LoadedWaveform>, std::string>;
+using LoadOutcome = Result<std::unique_ptr<model::LoadedWaveform>, std::string>;
 
 struct WaveformLoadMessage {
     enum class Kind { Progress, Finished };
@@ -26,14 +26,14 @@ struct WaveformLoadMessage {
     std::uint8_t percent = 0;
     std::filesystem::path path;
     std::optional<LoadOutcome> result;
-    std::optional<JtagDevice> device_snapshot;
+    std::optional<model::JtagDevice> device_snapshot;
     WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
 };
 
 struct WaveformLoadJob {
-    Sender<WaveformLoadMessage> sender;
+    platform::Sender<WaveformLoadMessage> sender;
     std::filesystem::path path;
-    std::optional<JtagDevice> device_snapshot;
+    std::optional<model::JtagDevice> device_snapshot;
     WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
 };
 
@@ -51,7 +51,7 @@ struct CompareLoadMessage {
 inline constexpr std::size_t kCompareChannelDepth = 8;
 
 struct CompareLoadJob {
-    Sender<CompareLoadMessage> sender;
+    platform::Sender<CompareLoadMessage> sender;
     std::filesystem::path path;
     std::string display_name;
     RepaintRequest repaint;
@@ -73,4 +73,4 @@ std::optional<std::string> check_waveform_load_request(const LoadRequestState& s
                                                        const std::filesystem::path& path,
                                                        WaveformLoadTarget target);
 
-}  // namespace qv
+}  // namespace qv::recording

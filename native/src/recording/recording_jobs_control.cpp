@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "recording/pin_layout_fingerprint.h"
+#include "model/pin_layout_fingerprint.h"
 
-namespace qv {
+namespace qv::recording {
 
 std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes, const std::filesystem::path& path) {
     char mib[64];
@@ -20,8 +20,8 @@ void RecordingSaveController::join() {
     if (thread_.joinable()) thread_.join();
 }
 
-Result<std::string, std::string> RecordingSaveController::start(WaveformHistory& history,
-                                                                const JtagDevice& selected_device,
+Result<std::string, std::string> RecordingSaveController::start(capture::WaveformHistory& history,
+                                                                const model::JtagDevice& selected_device,
                                                                 const std::string& waveform_source,
                                                                 const std::filesystem::path& path,
                                                                 RepaintRequest repaint) {
@@ -29,7 +29,7 @@ Result<std::string, std::string> RecordingSaveController::start(WaveformHistory&
     if (!snapshot) return err(snapshot.error());
     const std::uint64_t total = snapshot->total_samples;
     const std::size_t blocks = snapshot->cached_blocks.size();
-    auto [tx, rx] = make_channel<RecordingSaveMessage>();
+    auto [tx, rx] = platform::make_channel<RecordingSaveMessage>();
     RecordingSaveJob job{std::move(tx),
                          path,
                          selected_device,
@@ -41,7 +41,7 @@ Result<std::string, std::string> RecordingSaveController::start(WaveformHistory&
                          std::move(repaint),
                          total};
     rx_ = std::move(rx);
-    job_ = PendingRecordingSave{path, selected_device.name, pin_layout_fingerprint(selected_device.pins), 0};
+    job_ = PendingRecordingSave{path, selected_device.name, model::pin_layout_fingerprint(selected_device.pins), 0};
     // An earlier save thread has already sent its final message; let it finish.
     if (thread_.joinable()) thread_.detach();
     thread_ = std::thread(write_recording_file, std::move(job));
@@ -88,12 +88,12 @@ void WaveformLoadController::join() {
 Result<std::string, std::string> WaveformLoadController::request(const LoadRequestState& state,
                                                                  const std::filesystem::path& path,
                                                                  WaveformLoadTarget target,
-                                                                 std::optional<JtagDevice> device_snapshot) {
+                                                                 std::optional<model::JtagDevice> device_snapshot) {
     LoadRequestState checked = state;
     checked.save_or_load_pending = checked.save_or_load_pending || pending();
     if (auto refusal = check_waveform_load_request(checked, path, target)) return err(*refusal);
     if (target != WaveformLoadTarget::MainWaveform) device_snapshot.reset();
-    auto [tx, rx] = make_channel<WaveformLoadMessage>();
+    auto [tx, rx] = platform::make_channel<WaveformLoadMessage>();
     rx_ = std::move(rx);
     job_ = PendingWaveformLoad{path, target, 0};
     if (thread_.joinable()) thread_.detach();
@@ -128,4 +128,4 @@ LoadPoll WaveformLoadController::poll() {
     }
 }
 
-}  // namespace qv
+}  // namespace qv::recording

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "recording/load_job.h"
 #include "recording/save_job.h"
 
-namespace qv {
+namespace qv::recording {
 
 enum class PostSaveAction { None, OpenLoadDialog, CloseWindow };
 
@@ -40,7 +40,7 @@ public:
 
     // Snapshots the history (flushing the cache writer) and starts the save
     // thread. Returns the information log line, or the error text to report.
-    Result<std::string, std::string> start(WaveformHistory& history, const JtagDevice& selected_device,
+    Result<std::string, std::string> start(capture::WaveformHistory& history, const model::JtagDevice& selected_device,
                                            const std::string& waveform_source, const std::filesystem::path& path,
                                            RepaintRequest repaint);
     SavePoll poll();
@@ -48,7 +48,7 @@ public:
 private:
     void join();
     std::optional<PendingRecordingSave> job_;
-    std::optional<Receiver<RecordingSaveMessage>> rx_;
+    std::optional<platform::Receiver<RecordingSaveMessage>> rx_;
     std::optional<RecordingSaveOutcome> outcome_;
     std::thread thread_;
 };
@@ -75,13 +75,13 @@ public:
     // Checks the request and starts the load thread; returns the information log
     // line, or the refusal text. `device_snapshot` is used for the main waveform only.
     Result<std::string, std::string> request(const LoadRequestState& state, const std::filesystem::path& path,
-                                             WaveformLoadTarget target, std::optional<JtagDevice> device_snapshot);
+                                             WaveformLoadTarget target, std::optional<model::JtagDevice> device_snapshot);
     LoadPoll poll();
 
 private:
     void join();
     std::optional<PendingWaveformLoad> job_;
-    std::optional<Receiver<WaveformLoadMessage>> rx_;
+    std::optional<platform::Receiver<WaveformLoadMessage>> rx_;
     std::thread thread_;
 };
 
@@ -90,4 +90,4 @@ inline constexpr const char* kLoadWorkerLostText = "Waveform load worker stopped
 // "Saved {} waveform samples as a {:.2} MiB compressed recording to {}."
 std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes, const std::filesystem::path& path);
 
-}  // namespace qv
+}  // namespace qv::recording

@@ -1,24 +1,24 @@
 #include "recording/save_job.h"
 
-#include "recording/recording_writer.h"
-#include "scanner/saturating.h"
+#include "formats/qm/recording_writer.h"
+#include "base/saturating.h"
 
-namespace qv {
+namespace qv::recording {
 
-Result<HistorySaveSnapshot, std::string> take_history_snapshot(WaveformHistory& history) {
-    if (!history.history_complete) return err(std::string(kRolledOverText));
+Result<HistorySaveSnapshot, std::string> take_history_snapshot(capture::WaveformHistory& history) {
+    if (!history.history_complete) return err(std::string(capture::kRolledOverText));
     HistorySaveSnapshot snapshot;
     snapshot.memory_samples.assign(history.memory_samples.begin(), history.memory_samples.end());
     if (auto e = history.cache_writer.flush()) return err("Unable to flush waveform cache: " + e->message);
     snapshot.cache_directory = history.cache_writer.cache_directory;
     snapshot.cached_blocks = history.cache_writer.cached_blocks;
     std::uint64_t in_blocks = 0;
-    for (const auto& b : snapshot.cached_blocks) in_blocks = sat_add(in_blocks, b.sample_count);
-    snapshot.total_samples = sat_add(in_blocks, snapshot.memory_samples.size());
+    for (const auto& b : snapshot.cached_blocks) in_blocks = base::sat_add(in_blocks, b.sample_count);
+    snapshot.total_samples = base::sat_add(in_blocks, snapshot.memory_samples.size());
     return snapshot;
 }
 
-std::vector<std::size_t> hidden_pins_with_data(const JtagDevice& device, const WaveformHistory& history) {
+std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, const capture::WaveformHistory& history) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < device.pins.size(); ++i)
         if (!device.pins[i].visible && i < history.change_lists.size() && !history.change_lists[i].empty())
@@ -26,20 +26,20 @@ std::vector<std::size_t> hidden_pins_with_data(const JtagDevice& device, const W
     return out;
 }
 
-std::vector<std::uint64_t> set_marker_times(const WaveformHistory& history) {
+std::vector<std::uint64_t> set_marker_times(const capture::WaveformHistory& history) {
     std::vector<std::uint64_t> out;
-    for (const std::size_t slot : {kMarkerA, kMarkerB, kMarkerC})
+    for (const std::size_t slot : {capture::kMarkerA, capture::kMarkerB, capture::kMarkerC})
         if (history.view.time_slots[slot]) out.push_back(*history.view.time_slots[slot]);
     return out;
 }
 
-void send_save_progress(Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent) {
+void send_save_progress(platform::Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent) {
     (void)sender.send(RecordingSaveMessage{RecordingSaveMessage::Kind::Progress, percent, std::nullopt});
     if (repaint) repaint();
 }
 
 void write_recording_file(RecordingSaveJob job) {
-    RecordingWriteInput input;
+    formats::qm::RecordingWriteInput input;
     input.path = job.path;
     input.device = std::move(job.device);
     input.blocks = std::move(job.history.cached_blocks);
@@ -49,7 +49,7 @@ void write_recording_file(RecordingSaveJob job) {
     input.segments = std::move(job.segments);
     input.markers_us = std::move(job.markers_us);
     input.pins_with_data = std::move(job.hidden_pins_with_data);
-    auto result = write_recording(input, [&](std::uint8_t p) { send_save_progress(job.sender, job.repaint, p); });
+    auto result = formats::qm::write_recording(input, [&](std::uint8_t p) { send_save_progress(job.sender, job.repaint, p); });
     RecordingSaveMessage done{RecordingSaveMessage::Kind::Done, 0,
                               RecordingSaveDone{job.path, std::move(result), job.total_samples}};
     (void)job.sender.send(std::move(done));
@@ -57,4 +57,4 @@ void write_recording_file(RecordingSaveJob job) {
     // Releasing the job drops the cache-directory reference and the sender.
 }
 
-}  // namespace qv
+}  // namespace qv::recording

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-#include "device/jtag_device.h"
+#include "base/result.h"
+#include "model/jtag_device.h"
 #include "platform/channel.h"
-#include "scanner/waveform_history.h"
+#include "capture/waveform_history.h"
 
-namespace qv {
+namespace qv::recording {
 
 struct HistorySaveSnapshot {
-    std::vector<CachedBlock> cached_blocks;
-    std::vector<HistorySample> memory_samples;
-    SharedCacheDirectory cache_directory;  // keeps the block files while the save runs
+    std::vector<capture::CachedBlock> cached_blocks;
+    std::vector<model::HistorySample> memory_samples;
+    capture::SharedCacheDirectory cache_directory;  // keeps the block files while the save runs
     std::uint64_t total_samples = 0;
 };
 
@@ -40,12 +40,12 @@ struct RecordingSaveMessage {
 using RepaintRequest = std::function<void()>;
 
 struct RecordingSaveJob {
-    Sender<RecordingSaveMessage> sender;
+    platform::Sender<RecordingSaveMessage> sender;
     std::filesystem::path path;
-    JtagDevice device;
+    model::JtagDevice device;
     HistorySaveSnapshot history;
     std::string source;
-    std::vector<CaptureSegment> segments;
+    std::vector<model::CaptureSegment> segments;
     std::vector<std::uint64_t> markers_us;
     std::vector<std::size_t> hidden_pins_with_data;
     RepaintRequest repaint;
@@ -54,14 +54,14 @@ struct RecordingSaveJob {
 
 // Copies the memory samples, waits for the cache writer, then takes the block
 // list and the directory reference. Errors are the texts the save reports.
-Result<HistorySaveSnapshot, std::string> take_history_snapshot(WaveformHistory& history);
+Result<HistorySaveSnapshot, std::string> take_history_snapshot(capture::WaveformHistory& history);
 
 // Hidden pins whose change list exists and is not empty, ascending.
-std::vector<std::size_t> hidden_pins_with_data(const JtagDevice& device, const WaveformHistory& history);
+std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, const capture::WaveformHistory& history);
 // Markers A, B, C that are set, in that order.
-std::vector<std::uint64_t> set_marker_times(const WaveformHistory& history);
+std::vector<std::uint64_t> set_marker_times(const capture::WaveformHistory& history);
 
-void send_save_progress(Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent);
+void send_save_progress(platform::Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent);
 
 // Body of the save thread: Progress messages, then exactly one Done.
 void write_recording_file(RecordingSaveJob job);
@@ -76,4 +76,4 @@ struct PendingRecordingSave {
 
 inline constexpr const char* kSaveWorkerLostText = "Waveform save worker stopped before returning a result.";
 
-}  // namespace qv
+}  // namespace qv::recording

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/utf8.h"
+#include "base/utf8.h"
 #include "platform/file_copy.h"
 #include "platform/unique_fd.h"
 
@@ -40,7 +40,7 @@ Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
     if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return err(invalid());
     if (kTargetsNeedExeExtension) {
         const std::string name = path.filename().string();
-        if (!is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
+        if (!base::is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
     }
     return ok_unit();
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/io_error.h"
 #include "updater/update_error.h"
 

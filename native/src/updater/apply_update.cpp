@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "foundation/utf8.h"
+#include "base/utf8.h"
 #include "platform/executable_path.h"
 #include "platform/file_copy.h"
 #include "platform/process.h"
@@ -47,7 +47,7 @@ Status<UpdateError> apply_update(const std::vector<std::string>& args, const App
     if (!new_digest) return err(new_digest.error());
 
     const std::string target_name = target.filename().string();
-    if (target_name.empty() || !is_valid_utf8(target_name)) return err(invalid());
+    if (target_name.empty() || !base::is_valid_utf8(target_name)) return err(invalid());
     const std::filesystem::path backup = backup_path_for(target);
 
     auto old_digest = sha256_file(target);

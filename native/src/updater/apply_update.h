@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "updater/apply_files.h"

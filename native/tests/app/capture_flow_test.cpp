@@ -3,7 +3,7 @@
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,17 @@ namespace {
 
 // A worker thread that only exists as a result: the test plays the worker through the
 // session's senders and decides what joining returns.
-class ScriptedWorker : public ScanWorker {
+class ScriptedWorker : public backends::ScanWorker {
 public:
-    explicit ScriptedWorker(std::shared_ptr<Result<ScanStats, std::string>> result) : result_(std::move(result)) {}
-    ScanWorkerJoin join() override { return ScanWorkerJoin{*result_, std::nullopt}; }
+    explicit ScriptedWorker(std::shared_ptr<Result<backends::ScanStats, std::string>> result) : result_(std::move(result)) {}
+    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{*result_, std::nullopt}; }
 
 private:
-    std::shared_ptr<Result<ScanStats, std::string>> result_;
+    std::shared_ptr<Result<backends::ScanStats, std::string>> result_;
 };
 
-Pin pin(std::string name, PinDirection dir, std::uint32_t cell, const char* function) {
-    Pin p;
+model::Pin pin(std::string name, model::PinDirection dir, std::uint32_t cell, const char* function) {
+    model::Pin p;
     p.name = std::move(name);
     p.direction = dir;
     p.bsr_cell = cell;
@@ -36,28 +36,28 @@ Pin pin(std::string name, PinDirection dir, std::uint32_t cell, const char* func
 }
 
 // IR 4 bits, SAMPLE 0101; boundary register 8 cells: A on cell 0, B on cell 1, C on cell 2.
-JtagDevice test_device() {
-    JtagDevice d;
+model::JtagDevice test_device() {
+    model::JtagDevice d;
     d.id = "dut";
     d.name = "DUT";
     d.ir_length = 4;
     d.bsr_length = 8;
     d.idcode = "0x0ABCD0DD";
-    d.sample_instruction = JtagInstruction{"SAMPLE", "0101", 5};
-    d.pins = {pin("A", PinDirection::Input, 0, "input"), pin("B", PinDirection::Input, 1, "input"),
-              pin("C", PinDirection::Bidir, 2, "bidir")};
+    d.sample_instruction = model::JtagInstruction{"SAMPLE", "0101", 5};
+    d.pins = {pin("A", model::PinDirection::Input, 0, "input"), pin("B", model::PinDirection::Input, 1, "input"),
+              pin("C", model::PinDirection::Bidir, 2, "bidir")};
     return d;
 }
 
-hardware::ChainScanReport chain(std::string idcode) {
-    hardware::ChainScanReport r;
-    r.devices.push_back(hardware::ChainDevice{std::move(idcode), "DUT", 1, false});
+backends::ChainScanReport chain(std::string idcode) {
+    backends::ChainScanReport r;
+    r.devices.push_back(backends::ChainDevice{std::move(idcode), "DUT", 1, false});
     r.capture_target = 0;
     r.cable = "USB-Blaster [1-1]";
     return r;
 }
 
-ScanRecord scan(std::uint64_t time_us, std::uint8_t bits) { return ScanRecord{{bits}, time_us, time_us}; }
+backends::ScanRecord scan(std::uint64_t time_us, std::uint8_t bits) { return backends::ScanRecord{{bits}, time_us, time_us}; }
 
 bool logged(const MainApp& app, std::uint8_t level, const std::string& text) {
     for (const auto& e : app.activity_log.entries)
@@ -70,24 +70,24 @@ protected:
     CaptureFlow() : app(MainApp::create(StartupInputs{})) {
         app.devices = {test_device()};
         app.sample_interval_us = 100;
-        app.adapters.connected_adapter = hardware::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
-                                                                     hardware::AdapterKind::UsbBlaster};
-        app.scan_backends.quartus = [this](const ScanSetup& setup, std::optional<std::string> cable) {
+        app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
+                                                                     backends::AdapterKind::UsbBlaster};
+        app.scan_backends.quartus = [this](const backends::ScanSetup& setup, std::optional<std::string> cable) {
             started_setup = setup;
             started_cable = cable;
-            auto channels = make_scan_session(ScanBackend::Quartus, setup.scans_per_batch, setup.raw_buffer);
+            auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, setup.scans_per_batch, setup.raw_buffer);
             channels.session.worker = std::make_unique<ScriptedWorker>(join_result);
             running = channels.session.shared.running;
             batches.emplace(std::move(channels.batches));
             errors.emplace(std::move(channels.errors));
-            return Result<ScanSession, std::string>(std::move(channels.session));
+            return Result<backends::ScanSession, std::string>(std::move(channels.session));
         };
     }
 
     // The chain read that Start Scan waits for arrives with this report.
-    void deliver_chain(hardware::ChainScanReport report) {
-        auto [tx, rx] = make_bounded_channel<hardware::ChainScanMessage>(1);
-        tx.try_send(hardware::QuartusChainScan{std::move(report)});
+    void deliver_chain(backends::ChainScanReport report) {
+        auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
+        tx.try_send(backends::QuartusChainScan{std::move(report)});
         app.idcode_check_job = std::move(rx);
     }
 
@@ -98,9 +98,9 @@ protected:
         ASSERT_TRUE(app.scan_session) << app.status_text;
     }
 
-    void send(std::vector<ScanRecord> scans) {
+    void send(std::vector<backends::ScanRecord> scans) {
         received += scans.size();
-        const std::uint64_t dropped = send_scan_batch(*batches, std::move(scans), received, 0,
+        const std::uint64_t dropped = backends::send_scan_batch(*batches, std::move(scans), received, 0,
                                                       std::chrono::steady_clock::now(), 1'000'000, 100);
         ASSERT_EQ(dropped, 0u);
     }
@@ -112,12 +112,12 @@ protected:
     }
 
     MainApp app;
-    std::shared_ptr<Result<ScanStats, std::string>> join_result =
-        std::make_shared<Result<ScanStats, std::string>>(ScanStats{});
+    std::shared_ptr<Result<backends::ScanStats, std::string>> join_result =
+        std::make_shared<Result<backends::ScanStats, std::string>>(backends::ScanStats{});
     std::shared_ptr<std::atomic<bool>> running;
-    std::optional<ScanBatchSender> batches;
-    std::optional<Sender<std::string>> errors;
-    std::optional<ScanSetup> started_setup;
+    std::optional<backends::ScanBatchSender> batches;
+    std::optional<platform::Sender<std::string>> errors;
+    std::optional<backends::ScanSetup> started_setup;
     std::uint64_t received = 0;
     std::optional<std::string> started_cable;
 };
@@ -133,7 +133,7 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
          "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
         {[](MainApp& a) { a.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
         {[](MainApp& a) { a.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
-        {[](MainApp& a) { a.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second); },
+        {[](MainApp& a) { a.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second); },
          "Wait for the current JTAG or waveform file operation to finish."},
     };
     for (auto& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     EXPECT_FALSE(started_setup);
 
     // An opcode shorter than the instruction register is never shifted.
-    app.devices[0].sample_instruction = JtagInstruction{"SAMPLE", "101", 5};
+    app.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
     app.scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DD"));
     app.handle_chain_scan_result();
@@ -173,7 +173,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     // A worker that vanished without a message is a failure, not a hang.
     app.devices = {test_device()};
     app.scan_after_idcode_check = true;
-    app.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second);
+    app.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
     app.handle_chain_scan_result();
     EXPECT_FALSE(app.idcode_check_job);
     EXPECT_EQ(app.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
@@ -194,7 +194,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
     EXPECT_EQ(app.history->memory_samples[1].time_us, 100u);  // on the segment's own timeline
     EXPECT_EQ(app.capture_receive.scans_received, 3u);
-    EXPECT_EQ(app.devices[0].pins[1].value, LogicState::High);
+    EXPECT_EQ(app.devices[0].pins[1].value, model::LogicState::High);
 
     send({scan(1200, 0b100), scan(1210, 0b100)});
     app.start_scan();  // toggles the capture off
@@ -213,7 +213,7 @@ TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
     app.scan_batch_size = 100;
     start_capture();
     for (int b = 0; b < 100; ++b) {
-        std::vector<ScanRecord> scans;
+        std::vector<backends::ScanRecord> scans;
         for (int i = 0; i < 100; ++i) scans.push_back(scan(static_cast<std::uint64_t>(b * 100 + i) * 1000, 0));
         send(std::move(scans));
     }
@@ -242,14 +242,14 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
     app.history->preserve_previous_scans = false;  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.adapters.connected_adapter = hardware::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
-                                                                     hardware::AdapterKind::UsbBlaster};
+        app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
+                                                                     backends::AdapterKind::UsbBlaster};
         app.adapters.chain_report.reset();
         app.chain_result.reset();
-        app.history->view.trigger = SoftwareTrigger{};
+        app.history->view.trigger = capture::SoftwareTrigger{};
         if (c.trigger) {
             app.history->view.trigger.signal = 1;
-            app.history->view.trigger.state = TriggerState::Armed;
+            app.history->view.trigger.state = capture::TriggerState::Armed;
         }
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
@@ -270,7 +270,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
             EXPECT_TRUE(logged(app, 3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
         }
         if (c.trigger && !c.fault && !c.store_request) {
-            EXPECT_EQ(app.history->view.trigger.state, TriggerState::Triggered);
+            EXPECT_EQ(app.history->view.trigger.state, capture::TriggerState::Triggered);
             EXPECT_EQ(app.history->view.trigger.fired_time_us, 100u);
         }
         app.activity_log.entries.clear();
@@ -302,7 +302,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
 class CableWatchTest : public CaptureFlow {
 protected:
     CableWatchTest() {
-        app.presence_probe = [this](hardware::AdapterDescriptor, Sender<hardware::AdapterPresence> tx) {
+        app.presence_probe = [this](backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence> tx) {
             std::lock_guard lock(mutex);
             if (!answers.empty()) {
                 tx.try_send(answers.front());
@@ -321,11 +321,11 @@ protected:
         }
     }
     std::mutex mutex;
-    std::vector<hardware::AdapterPresence> answers;
+    std::vector<backends::AdapterPresence> answers;
 };
 
 TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
-    using P = hardware::AdapterPresence;
+    using P = backends::AdapterPresence;
     {
         std::lock_guard lock(mutex);
         answers = {P::Absent, P::Present, P::Absent, P::PresentById, P::Absent};
@@ -354,14 +354,14 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
 }
 
 TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
-    using P = hardware::AdapterPresence;
+    using P = backends::AdapterPresence;
     {
         std::lock_guard lock(mutex);
         answers = {P::Absent, P::Absent};
     }
     probe_round();
     EXPECT_EQ(app.cable_watch.absent_count, 1);
-    app.idcode_check_job.emplace(make_bounded_channel<hardware::ChainScanMessage>(1).second);
+    app.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
     app.watch_usb_cable();
     app.idcode_check_job.reset();
     probe_round();
@@ -372,7 +372,7 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
 TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     qv::test::TempFolder dir;
     start_capture();
-    std::vector<ScanRecord> scans;
+    std::vector<backends::ScanRecord> scans;
     for (std::uint64_t i = 0; i < 50; ++i) scans.push_back(scan(i * 100, static_cast<std::uint8_t>(i % 8)));
     send(std::move(scans));
     app.poll_scan_session();
@@ -390,7 +390,7 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     EXPECT_EQ(app.status_text, "Saved 50 waveform samples");
 
     app.history->reset();
-    ASSERT_EQ(app.request_waveform_load(path, WaveformLoadTarget::MainWaveform), std::nullopt);
+    ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     for (int i = 0; i < 2000 && app.recording_load->pending(); ++i) {
         std::this_thread::sleep_for(2ms);
         app.poll_recording_load();
@@ -420,15 +420,15 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         app.devices = {test_device()};
         app.devices[0].part_number = c.part_here;
         app.selected_device_index = 0;
-        LoadedWaveform rec;
+        model::LoadedWaveform rec;
         rec.device = test_device();
         rec.device.id = c.id;
         rec.device.name = c.name;
         rec.device.part_number = c.part_file;
         rec.device.sample_instruction.reset();
-        rec.samples = {HistorySample{{1, 0, 0}, {}, 0, 0}, HistorySample{{0, 0, 0}, {}, 1, 5000}};
+        rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.devices[0], WaveformLoadTarget::MainWaveform);
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.devices[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.devices.size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.history->view.micros_per_div, 500.0);

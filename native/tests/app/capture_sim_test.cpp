@@ -3,12 +3,12 @@
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
 
-#include "hardware/ftdi_driver.h"
-#include "hardware/mpsse_link.h"
-#include "parsers/bsdl/bsdl_reader.h"
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "backends/ftdi_mpsse/mpsse_link.h"
+#include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
-#include "sim_capture_support.h"
+#include "support/sim_capture_support.h"
 #include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C
 class SimulatedCapture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(hardware::check_ftdi_driver().ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH";
+        ASSERT_TRUE(backends::ftdi_mpsse::check_ftdi_driver().ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH";
         auto base = platform::private_temp_dir();
         ASSERT_TRUE(base.ok());
         auto dir = platform::make_private_dir(*base, "capture-flow-");
@@ -54,17 +54,17 @@ protected:
 
     // Connects the first simulated FTDI channel as the adapter code does.
     void connect(MainApp& app) {
-        const hardware::D2xxApi& api = hardware::d2xx();
-        auto list = hardware::read_d2xx_device_list(api);
+        const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
+        auto list = backends::ftdi_mpsse::read_d2xx_device_list(api);
         ASSERT_TRUE(list.ok() && !list->empty());
-        hardware::FtHandle handle = nullptr;
-        ASSERT_EQ(api.open(0, &handle), hardware::kFtOk);
-        auto tck = hardware::configure_mpsse_link(api, handle, 6'000'000);
+        backends::ftdi_mpsse::FtHandle handle = nullptr;
+        ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
+        auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
         ASSERT_TRUE(tck.ok());
         app.adapters.ftdi_connection.emplace(api, handle, tck.value());
         app.adapters.connected_adapter =
-            hardware::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, hardware::AdapterKind::FtdiMpsse};
-        auto device = bsdl::parse_bsdl_file(kCycloneBsdl);
+            backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+        auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
         ASSERT_TRUE(device.ok());
         app.devices = {std::move(device.value())};
         app.sample_interval_us = 1;  // keep every scan: sample k is capture k
@@ -165,12 +165,12 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     platform::set_usb_devices_root_for_tests({});
     std::optional<std::size_t> ftdi;
     for (std::size_t i = 0; i < app.adapters.adapters.size(); ++i)
-        if (app.adapters.adapters[i].kind == hardware::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
+        if (app.adapters.adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
     ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
     app.adapters.selected_adapter = ftdi;
     auto connected = app.connect_adapter();
     ASSERT_TRUE(connected.ok()) << connected.error();
-    auto device = bsdl::parse_bsdl_file(kCycloneBsdl);
+    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
     ASSERT_TRUE(device.ok());
     app.devices = {std::move(device.value())};
 

@@ -5,9 +5,9 @@
 // is left of them afterwards: processes and generated scripts.
 #include "app/main_app.h"
 
-#include "parsers/bsdl/bsdl_reader.h"
+#include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
-#include "sim_capture_support.h"
+#include "support/sim_capture_support.h"
 #include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@ const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C
 // The Artix-7 behind the scenario's Digilent cable has no BSDL in the fixtures; this model carries
 // what the scenario gives it (IR 6, SAMPLE 000001, 16 boundary cells, IDCODE 0x0362D093), one input
 // pin per cell.
-JtagDevice arty_device() {
-    JtagDevice device;
+model::JtagDevice arty_device() {
+    model::JtagDevice device;
     device.id = "xc7a35t";
     device.name = "xc7a35t";
     device.manufacturer = "AMD";
@@ -41,13 +41,13 @@ JtagDevice arty_device() {
     device.ir_length = 6;
     device.bsr_length = 16;
     device.idcode = "0x0362D093";
-    device.sample_instruction = JtagInstruction{"SAMPLE", "000001", 1};
-    device.idcode_instruction = JtagInstruction{"IDCODE", "001001", 9};
+    device.sample_instruction = model::JtagInstruction{"SAMPLE", "000001", 1};
+    device.idcode_instruction = model::JtagInstruction{"IDCODE", "001001", 9};
     for (std::uint32_t cell = 0; cell < 16; ++cell) {
-        Pin pin;
+        model::Pin pin;
         pin.id = pin.name = pin.port = "IO_" + std::to_string(cell);
         pin.number = "P" + std::to_string(cell);
-        pin.direction = PinDirection::Input;
+        pin.direction = model::PinDirection::Input;
         pin.bsr_cell = cell;
         pin.bsr_function = "input";
         pin.display_order = cell;
@@ -56,18 +56,18 @@ JtagDevice arty_device() {
     return device;
 }
 
-JtagDevice cyclone_device() {
-    auto device = bsdl::parse_bsdl_file(kCycloneBsdl);
+model::JtagDevice cyclone_device() {
+    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
     EXPECT_TRUE(device.ok());
-    return device.ok() ? std::move(device.value()) : JtagDevice{};
+    return device.ok() ? std::move(device.value()) : model::JtagDevice{};
 }
 
 // One vendor-tool road: the adapter as discovery reports it, the capture target and where the
 // scenario simulates it.
 struct ToolRoad {
     const char* name;
-    hardware::AdapterDescriptor adapter;
-    JtagDevice (*device)();
+    backends::AdapterDescriptor adapter;
+    model::JtagDevice (*device)();
     const char* chain;
     std::size_t tap;                        // the capture target in the scenario chain
     std::vector<std::string> chain_idcodes;  // what the IDCODE check reads, TDI to TDO
@@ -76,7 +76,7 @@ struct ToolRoad {
 };
 
 const ToolRoad kQuartus{"Quartus",
-                        {"DE-SoC", "DE1SOC-7716", 0x09FB, 0x6010, 1, 6, hardware::AdapterKind::UsbBlaster},
+                        {"DE-SoC", "DE1SOC-7716", 0x09FB, 0x6010, 1, 6, backends::AdapterKind::UsbBlaster},
                         cyclone_device,
                         "de1",
                         1,
@@ -85,7 +85,7 @@ const ToolRoad kQuartus{"Quartus",
                         "quartus_stp"};
 const ToolRoad kVivado{"Vivado",
                        {"Digilent USB Device", "210249A2F3C1", 0x1443, 0x0001, 1, 7,
-                        hardware::AdapterKind::XilinxVivado},
+                        backends::AdapterKind::XilinxVivado},
                        arty_device,
                        "arty",
                        0,
@@ -226,7 +226,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
 
     // The IDCODE check went through the tool and found the capture target where the scenario has it.
     ASSERT_TRUE(app.adapters.chain_report);
-    const hardware::ChainScanReport& chain = *app.adapters.chain_report;
+    const backends::ChainScanReport& chain = *app.adapters.chain_report;
     ASSERT_EQ(chain.devices.size(), road.chain_idcodes.size());
     for (std::size_t i = 0; i < chain.devices.size(); ++i) EXPECT_EQ(chain.devices[i].idcode, road.chain_idcodes[i]);
     EXPECT_EQ(chain.capture_target, road.tap);

@@ -1,9 +1,9 @@
 #include "app/main_app.h"
 
-#include "foundation/translate.h"
+#include "i18n/translate.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
     StartupInputs in;
-    in.per_user_folder = qv::err(std::string("LOCALAPPDATA is unavailable for the current user"));
+    in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
     EXPECT_TRUE(app.agreement_pending);
     EXPECT_EQ(app.agreement_error,
@@ -180,7 +180,7 @@ TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
 
 TEST(FrameDriver, FailedAcceptanceKeepsTheWindowLocked) {
     StartupInputs in;
-    in.per_user_folder = qv::err(std::string("LOCALAPPDATA is unavailable for the current user"));
+    in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
     app.accept_first_run_agreement(5);
     EXPECT_TRUE(app.agreement_pending);
@@ -244,7 +244,7 @@ TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    qv::push_activity_log(app.activity_log, 3, "boom");
+    qv::activity::push_activity_log(app.activity_log, 3, "boom");
     FakeFrame frame;
     RecordingPainter painter;
     app.update(frame, painter);
@@ -276,22 +276,22 @@ TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
 TEST(MainAppNew, StoredChineseWordsTheStartupTexts) {
     TempFolder dir;
     auto in = inputs_for(dir.path());
-    in.language = qv::UiLanguage::TraditionalChinese;
+    in.language = qv::i18n::UiLanguage::TraditionalChinese;
     auto app = MainApp::create(in);
-    EXPECT_EQ(qv::current_ui_language(), qv::UiLanguage::TraditionalChinese);
-    EXPECT_EQ(app.status_text, qv::translate(true, "Native UI ready"));
+    EXPECT_EQ(qv::i18n::current_ui_language(), qv::i18n::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app.status_text, qv::i18n::translate(true, "Native UI ready"));
     EXPECT_NE(app.status_text, "Native UI ready");
-    qv::set_current_ui_language(qv::UiLanguage::English);
+    qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
 }
 
 namespace {
 
-qv::hardware::AdapterDescriptor tool_cable(qv::hardware::AdapterKind kind, std::optional<std::string> serial) {
-    return qv::hardware::AdapterDescriptor{kind == qv::hardware::AdapterKind::UsbBlaster ? "USB-Blaster" : "Digilent USB Device",
+qv::backends::AdapterDescriptor tool_cable(qv::backends::AdapterKind kind, std::optional<std::string> serial) {
+    return qv::backends::AdapterDescriptor{kind == qv::backends::AdapterKind::UsbBlaster ? "USB-Blaster" : "Digilent USB Device",
                                            std::move(serial), 0x09FB, 0x6010, 0, 0, kind};
 }
 
-const qv::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity_log.entries.back(); }
+const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity_log.entries.back(); }
 
 }  // namespace
 
@@ -329,7 +329,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
 }
 
 TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOnce) {
-    using qv::hardware::AdapterKind;
+    using qv::backends::AdapterKind;
     MainApp app = MainApp::create(StartupInputs{});
     app.adapters.adapters = {tool_cable(AdapterKind::XilinxVivado, std::nullopt),
                              tool_cable(AdapterKind::UsbBlaster, "91d28408")};

@@ -1,4 +1,4 @@
-#include "app/preview_option.h"
+#include "app/startup/preview_option.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "onboarding/acceptance_record.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(AcceptanceRecord, UnreadableOrUnknownStoreShowsAMessage) {
     ASSERT_TRUE(startup.error.has_value());
     EXPECT_EQ(startup.error->rfind("Unable to read the local acceptance record: ", 0), 0u) << *startup.error;
 
-    auto unknown = read_acceptance_at_startup(qv::err(std::string("LOCALAPPDATA is unavailable for the current user")));
+    auto unknown = read_acceptance_at_startup(qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user")));
     EXPECT_TRUE(unknown.pending);
     EXPECT_FALSE(unknown.file.has_value());
     EXPECT_EQ(unknown.error, "Unable to prepare the local acceptance record: LOCALAPPDATA is unavailable for the current user");

@@ -1,6 +1,6 @@
 #include "onboarding/installed_extension.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST(InstalledExtension, RemovingDeletesRecordThenOnlyAnEmptyFolder) {
 }
 
 TEST(InstalledExtension, UnavailablePerUserFolder) {
-    auto dir = extensions_dir_in(qv::err(std::string("LOCALAPPDATA is unavailable for the current user")));
+    auto dir = extensions_dir_in(qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user")));
     ASSERT_FALSE(dir.ok());
     EXPECT_EQ(dir.error().message(), "LOCALAPPDATA is unavailable");
 }

@@ -1,6 +1,6 @@
 #include "onboarding/tour_record.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(TourRecord, TourStartsUnlessACurrentRecordExists) {
         EXPECT_EQ(startup.tour_step.has_value(), c.tour_shown) << c.name;
         if (c.tour_shown) EXPECT_EQ(*startup.tour_step, 0u) << c.name;
     }
-    EXPECT_EQ(read_tour_at_startup(qv::err(std::string("x"))).tour_step, 0u);
+    EXPECT_EQ(read_tour_at_startup(qv::base::err(std::string("x"))).tour_step, 0u);
 }
 
 TEST(TourRecord, WrittenRecordEndsTheTourAtTheNextStart) {

@@ -10,7 +10,7 @@
 using namespace std::chrono_literals;
 
 TEST(Channel, DrainsQueuedValuesBeforeReportingDisconnected) {
-    auto [tx, rx] = qv::make_channel<int>();
+    auto [tx, rx] = qv::platform::make_channel<int>();
     EXPECT_TRUE(rx.try_recv().empty());
     tx.send(1);
     tx.send(2);
@@ -26,7 +26,7 @@ TEST(Channel, DrainsQueuedValuesBeforeReportingDisconnected) {
 }
 
 TEST(Channel, StaysConnectedWhileAnyCopyOfTheSenderLives) {
-    auto [tx, rx] = qv::make_channel<int>();
+    auto [tx, rx] = qv::platform::make_channel<int>();
     auto copy = tx;
     { auto gone = std::move(tx); }
     EXPECT_TRUE(rx.try_recv().empty());
@@ -37,7 +37,7 @@ TEST(Channel, StaysConnectedWhileAnyCopyOfTheSenderLives) {
 }
 
 TEST(Channel, ManyProducersDeliverEveryValue) {
-    auto [tx, rx] = qv::make_bounded_channel<int>(8);
+    auto [tx, rx] = qv::platform::make_bounded_channel<int>(8);
     std::vector<std::thread> producers;
     for (int p = 0; p < 4; ++p) {
         producers.emplace_back([sender = tx, p]() mutable {
@@ -52,9 +52,9 @@ TEST(Channel, ManyProducersDeliverEveryValue) {
 }
 
 TEST(Channel, BoundedChannelReportsFullAndBlocksUntilRoom) {
-    auto [tx, rx] = qv::make_bounded_channel<std::string>(1);
-    EXPECT_EQ(tx.try_send("a"), qv::TrySend::Sent);
-    EXPECT_EQ(tx.try_send("b"), qv::TrySend::Full);
+    auto [tx, rx] = qv::platform::make_bounded_channel<std::string>(1);
+    EXPECT_EQ(tx.try_send("a"), qv::platform::TrySend::Sent);
+    EXPECT_EQ(tx.try_send("b"), qv::platform::TrySend::Full);
     EXPECT_FALSE(tx.send_timeout("b", 20ms));
 
     std::atomic<bool> sent{false};
@@ -71,7 +71,7 @@ TEST(Channel, BoundedChannelReportsFullAndBlocksUntilRoom) {
 }
 
 TEST(Channel, SenderLearnsTheReceiverIsGoneEvenWhileBlocked) {
-    auto [tx, rx] = qv::make_bounded_channel<int>(1);
+    auto [tx, rx] = qv::platform::make_bounded_channel<int>(1);
     tx.send(1);
     std::atomic<int> result{-1};
     std::thread producer([&, sender = tx]() mutable { result = sender.send(2) ? 1 : 0; });
@@ -79,12 +79,12 @@ TEST(Channel, SenderLearnsTheReceiverIsGoneEvenWhileBlocked) {
     { auto gone = std::move(rx); }
     producer.join();
     EXPECT_EQ(result.load(), 0);
-    EXPECT_EQ(tx.try_send(3), qv::TrySend::Disconnected);
+    EXPECT_EQ(tx.try_send(3), qv::platform::TrySend::Disconnected);
     EXPECT_FALSE(tx.send(4));
 }
 
 TEST(Channel, ReceiveTimeoutReportsEmptyThenValue) {
-    auto [tx, rx] = qv::make_channel<int>();
+    auto [tx, rx] = qv::platform::make_channel<int>();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(rx.recv_timeout(30ms).empty());
     EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
@@ -97,7 +97,7 @@ TEST(Channel, ReceiveTimeoutReportsEmptyThenValue) {
 }
 
 TEST(Oneshot, CarriesOneValueThenDisconnects) {
-    auto [reply, answer] = qv::make_oneshot<int>();
+    auto [reply, answer] = qv::platform::make_oneshot<int>();
     EXPECT_TRUE(reply.send(42));
     EXPECT_FALSE(reply.send(43));
     EXPECT_EQ(*answer.try_recv(), 42);
@@ -105,14 +105,14 @@ TEST(Oneshot, CarriesOneValueThenDisconnects) {
 }
 
 TEST(Oneshot, DroppedWithoutReplyIsDisconnected) {
-    auto [reply, answer] = qv::make_oneshot<int>();
+    auto [reply, answer] = qv::platform::make_oneshot<int>();
     std::thread worker([r = std::move(reply)]() mutable { (void)r; });
     worker.join();
     EXPECT_TRUE(answer.recv_timeout(1s).disconnected());
 }
 
 TEST(Oneshot, ReplyToAGoneReceiverFails) {
-    auto [reply, answer] = qv::make_oneshot<int>();
+    auto [reply, answer] = qv::platform::make_oneshot<int>();
     { auto gone = std::move(answer); }
     EXPECT_FALSE(reply.receiver_alive());
     EXPECT_FALSE(reply.send(1));

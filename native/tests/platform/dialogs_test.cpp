@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "../support/env_guard.h"
+#include "support/env_guard.h"
 #include "platform/message_box.h"
 #include "platform/save_dialog.h"
 
 using qv::platform::MessageLevel;
 
 TEST(MessageBox, InstalledHandlerReceivesTheBoxAndCanBeRemoved) {
-    std::vector<std::pair<MessageLevel, std::string>> shown;
+    std::vector<std::pair<qv::platform::MessageLevel, std::string>> shown;
     auto previous = qv::platform::set_message_box_handler(
-        [&](MessageLevel level, std::string_view text) { shown.emplace_back(level, std::string(text)); });
-    qv::platform::show_message_box(MessageLevel::Warning, "careful");
+        [&](qv::platform::MessageLevel level, std::string_view text) { shown.emplace_back(level, std::string(text)); });
+    qv::platform::show_message_box(qv::platform::MessageLevel::Warning, "careful");
     qv::platform::set_message_box_handler(previous);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, MessageLevel::Warning);
+    EXPECT_EQ(shown[0].first, qv::platform::MessageLevel::Warning);
     EXPECT_EQ(shown[0].second, "careful");
 }
 
@@ -25,7 +25,7 @@ TEST(MessageBox, WithoutADisplayTheTextGoesToStandardError) {
     env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
     EXPECT_FALSE(qv::platform::native_dialogs_available());
     ::testing::internal::CaptureStderr();
-    qv::platform::show_message_box(MessageLevel::Error, "line one\n\nline two");
+    qv::platform::show_message_box(qv::platform::MessageLevel::Error, "line one\n\nline two");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "Quellmar Vorn (error): line one\n\nline two\n");
 }

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "../support/env_guard.h"
+#include "support/env_guard.h"
 #include "platform/user_dirs.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@ using qv::platform::SpawnOptions;
 
 namespace {
 
-SpawnOptions shell(std::string script) { return SpawnOptions{"/bin/sh", {"-c", std::move(script)}, {}, {}, {}}; }
+qv::platform::SpawnOptions shell(std::string script) { return qv::platform::SpawnOptions{"/bin/sh", {"-c", std::move(script)}, {}, {}, {}}; }
 
 // A process is gone once it no longer exists or only its zombie is left for init to reap.
 bool process_gone(pid_t pid) {
@@ -36,7 +36,7 @@ bool eventually_gone(pid_t pid) {
 }  // namespace
 
 TEST(RunCaptured, ArgumentsReachTheProgramVerbatim) {
-    auto run = qv::platform::run_captured(SpawnOptions{"echo", {"a b", "$HOME", "'q'", ";ls"}, {}, {}, {}});
+    auto run = qv::platform::run_captured(qv::platform::SpawnOptions{"echo", {"a b", "$HOME", "'q'", ";ls"}, {}, {}, {}});
     ASSERT_TRUE(run.ok()) << run.error().message();
     EXPECT_EQ(run->stdout_text, "a b $HOME 'q' ;ls\n");
     EXPECT_TRUE(run->status.success());
@@ -52,7 +52,7 @@ TEST(RunCaptured, SeparatesStreamsAndReportsExitCode) {
 }
 
 TEST(RunCaptured, StandardInputIsEmpty) {
-    auto run = qv::platform::run_captured(SpawnOptions{"cat", {}, {}, {}, {}}, {.timeout = 5s});
+    auto run = qv::platform::run_captured(qv::platform::SpawnOptions{"cat", {}, {}, {}, {}}, {.timeout = 5s});
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(run->stdout_text, "");
     EXPECT_TRUE(run->status.success());
@@ -71,7 +71,7 @@ TEST(RunCaptured, CaptureIsBoundedButTheChildIsDrained) {
 
 TEST(RunCaptured, EnvironmentAndWorkingFolder) {
     ::setenv("QV_TEST_REMOVED", "present", 1);
-    SpawnOptions options = shell("echo \"$QV_TEST_SET|${QV_TEST_REMOVED:-none}\"; pwd");
+    qv::platform::SpawnOptions options = shell("echo \"$QV_TEST_SET|${QV_TEST_REMOVED:-none}\"; pwd");
     options.env = {{"QV_TEST_SET", "value with space"}};
     options.env_remove = {"QV_TEST_REMOVED"};
     options.working_dir = "/";
@@ -122,12 +122,12 @@ TEST(ChildProcess, DroppingTheHandleKillsTheGroup) {
 }
 
 TEST(ChildProcess, WaitUntilStopsAtTheDeadline) {
-    auto child = qv::platform::ChildProcess::spawn(SpawnOptions{"sleep", {"30"}, {}, {}, {}});
+    auto child = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{"sleep", {"30"}, {}, {}, {}});
     ASSERT_TRUE(child.ok());
     const pid_t pid = child->pid();
     EXPECT_FALSE(child->wait_until(std::chrono::steady_clock::now() + 50ms).has_value());
     EXPECT_TRUE(eventually_gone(pid));
-    auto quick = qv::platform::ChildProcess::spawn(SpawnOptions{"true", {}, {}, {}, {}});
+    auto quick = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{"true", {}, {}, {}, {}});
     ASSERT_TRUE(quick.ok());
     auto status = quick->wait_until(std::chrono::steady_clock::now() + 5s);
     ASSERT_TRUE(status.has_value());
@@ -135,17 +135,17 @@ TEST(ChildProcess, WaitUntilStopsAtTheDeadline) {
 }
 
 TEST(ChildProcess, StartFailuresCarryTheSystemError) {
-    auto missing = qv::platform::ChildProcess::spawn(SpawnOptions{"/nonexistent/tool", {}, {}, {}, {}});
+    auto missing = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{"/nonexistent/tool", {}, {}, {}, {}});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
-    auto not_on_path = qv::platform::run_captured(SpawnOptions{"qv-no-such-tool-anywhere", {}, {}, {}, {}});
+    auto not_on_path = qv::platform::run_captured(qv::platform::SpawnOptions{"qv-no-such-tool-anywhere", {}, {}, {}, {}});
     ASSERT_FALSE(not_on_path.ok());
     EXPECT_EQ(not_on_path.error().kind, qv::platform::RunError::Kind::SpawnFailed);
 
     const auto plain = std::filesystem::path(::testing::TempDir()) / "qv-not-executable";
     std::ofstream(plain) << "data";
     ::chmod(plain.c_str(), 0644);
-    auto denied = qv::platform::ChildProcess::spawn(SpawnOptions{plain, {}, {}, {}, {}});
+    auto denied = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{plain, {}, {}, {}, {}});
     ASSERT_FALSE(denied.ok());
     EXPECT_EQ(denied.error().code, EACCES);
     EXPECT_NE(denied.error().text().find("Permission denied"), std::string::npos);

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "recording_test_support.h"
+#include "support/recording_test_support.h"
 
-namespace qv {
+namespace qv::recording {
 namespace {
 
 template <typename Poll, typename Controller>
@@ -22,10 +22,10 @@ Poll poll_until_done(Controller& c) {
 
 TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
     const auto dir = testing::fresh_dir();
-    WaveformHistory history;
+    capture::WaveformHistory history;
     history.watch_all_pins(2, false);
     history.ingest_batch({{{1, 0}, {}, 0, 0}, {{0, 1}, {}, 1, 2000}});
-    history.view.time_slots[kMarkerA] = 1000;
+    history.view.time_slots[capture::kMarkerA] = 1000;
     auto device = testing::make_device({testing::make_pin("A", "CLK"), testing::make_pin("B", "EN")});
 
     RecordingSaveController save;
@@ -49,13 +49,13 @@ TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
     const auto loaded = poll_until_done<LoadPoll>(load);
     ASSERT_TRUE(loaded.finished);
     ASSERT_TRUE(loaded.finished->result->ok());
-    const LoadedWaveform& w = *loaded.finished->result->value();
+    const model::LoadedWaveform& w = *loaded.finished->result->value();
     EXPECT_EQ(w.samples.size(), 2u);
     EXPECT_EQ(w.markers_us, std::vector<std::uint64_t>{1000});
     EXPECT_EQ(w.source, "generated-test");
     EXPECT_EQ(loaded.finished->device_snapshot, device);
 
-    WaveformHistory replay;
+    capture::WaveformHistory replay;
     replay.load_recording(w.samples, std::vector<std::size_t>(w.signal_pins.begin(), w.signal_pins.end()), w.segments,
                           w.markers_us);
     auto all = replay.collect_complete();
@@ -64,4 +64,4 @@ TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::recording

@@ -3,18 +3,18 @@
 #include <cstring>
 #include <thread>
 
-#include "recording/capture_segment_meta.h"
+#include "model/capture_segment_meta.h"
 #include "recording/load_job.h"
-#include "recording/progress_reader.h"
+#include "formats/progress_reader.h"
 #include "recording/save_job.h"
-#include "recording_test_support.h"
+#include "support/recording_test_support.h"
 
-namespace qv {
+namespace qv::recording {
 namespace {
 
 TEST(SaveJob, ProgressSequenceAndOneDone) {
     const auto dir = testing::fresh_dir();
-    auto [tx, rx] = make_channel<RecordingSaveMessage>();
+    auto [tx, rx] = platform::make_channel<RecordingSaveMessage>();
     RecordingSaveJob job{std::move(tx), dir / "s.qm", testing::make_device({testing::make_pin("1", "A")}), {}, "empty",
                          {}, {}, {}, nullptr, 250};
     for (std::uint64_t i = 0; i < 250; ++i) job.history.memory_samples.push_back({{1}, {}, i, i});
@@ -44,23 +44,23 @@ TEST(SaveJob, ProgressSequenceAndOneDone) {
 }
 
 TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
-    WaveformHistory h;
+    capture::WaveformHistory h;
     h.set_watched_pins({0, 1, 2}, false);
     h.change_lists[1].push_back(1);
-    auto device = testing::make_device({testing::make_pin("1", "A", PinDirection::Input, false),
-                                        testing::make_pin("2", "B", PinDirection::Input, false),
+    auto device = testing::make_device({testing::make_pin("1", "A", model::PinDirection::Input, false),
+                                        testing::make_pin("2", "B", model::PinDirection::Input, false),
                                         testing::make_pin("3", "C")});
     EXPECT_EQ(hidden_pins_with_data(device, h), std::vector<std::size_t>{1});
     EXPECT_TRUE(set_marker_times(h).empty());
-    h.view.time_slots[kMarkerB] = 20;
-    h.view.time_slots[kMarkerC] = 30;
+    h.view.time_slots[capture::kMarkerB] = 20;
+    h.view.time_slots[capture::kMarkerC] = 30;
     EXPECT_EQ(set_marker_times(h), (std::vector<std::uint64_t>{20, 30}));
     h.history_complete = false;
-    EXPECT_EQ(take_history_snapshot(h).error(), kRolledOverText);
+    EXPECT_EQ(take_history_snapshot(h).error(), capture::kRolledOverText);
 }
 
 TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
-    auto [tx, rx] = make_channel<WaveformLoadMessage>();
+    auto [tx, rx] = platform::make_channel<WaveformLoadMessage>();
     auto device = testing::make_device({});
     run_waveform_load_job({std::move(tx), "/nonexistent/x.qm", device, WaveformLoadTarget::MainWaveform});
     auto first = rx.try_recv();
@@ -81,7 +81,7 @@ TEST(LoadJob, CompareProgressIsDroppedWhenThePaneIsFullButTheResultWaits) {
     std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],"samples":[)";
     for (int i = 0; i < 200; ++i) doc += (i ? "," : "") + std::string(R"({"index":0,"time_ms":0,"values":{"k":1}})");
     testing::write_file(dir / "c.json", doc + "]}");
-    auto [tx, rx] = make_bounded_channel<CompareLoadMessage>(kCompareChannelDepth);
+    auto [tx, rx] = platform::make_bounded_channel<CompareLoadMessage>(kCompareChannelDepth);
     std::thread worker(run_compare_load_job, CompareLoadJob{std::move(tx), dir / "c.json", "c.json", nullptr, 5});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pane does not drain meanwhile
     std::vector<CompareLoadMessage> got;
@@ -121,16 +121,16 @@ TEST(LoadRequest, RefusalsInOrder) {
 }
 
 TEST(ProgressReader, BandArithmetic) {
-    EXPECT_EQ(ProgressReader::percent_for(1, 1, 2, 62), 62);
-    EXPECT_EQ(ProgressReader::percent_for(500, 100, 2, 62), 62);  // beyond total never passes the band
-    EXPECT_EQ(ProgressReader::percent_for(50, 100, 2, 62), 32);
-    EXPECT_EQ(ProgressReader::percent_for(1, 100, 60, 20), 20);   // inverted band: its end
-    EXPECT_EQ(ProgressReader::percent_for(5, 10, 90, 200), 100);
+    EXPECT_EQ(formats::ProgressReader::percent_for(1, 1, 2, 62), 62);
+    EXPECT_EQ(formats::ProgressReader::percent_for(500, 100, 2, 62), 62);  // beyond total never passes the band
+    EXPECT_EQ(formats::ProgressReader::percent_for(50, 100, 2, 62), 32);
+    EXPECT_EQ(formats::ProgressReader::percent_for(1, 100, 60, 20), 20);   // inverted band: its end
+    EXPECT_EQ(formats::ProgressReader::percent_for(5, 10, 90, 200), 100);
     std::vector<int> seen;
-    LoadProgress progress([&](std::uint8_t p) { seen.push_back(p); });
+    formats::LoadProgress progress([&](std::uint8_t p) { seen.push_back(p); });
     std::string data(100, 'x');
     std::size_t at = 0;
-    ProgressReader reader(
+    formats::ProgressReader reader(
         [&](std::uint8_t* into, std::size_t n) -> Result<std::size_t, std::string> {
             const std::size_t k = std::min(n, data.size() - at);
             std::memcpy(into, data.data() + at, k);
@@ -145,7 +145,7 @@ TEST(ProgressReader, BandArithmetic) {
 }
 
 TEST(CaptureSegmentMeta, SerialisesSevenMembersWithNulls) {
-    CaptureSegmentMeta meta;
+    model::CaptureSegmentMeta meta;
     meta.outcome = 7;
     EXPECT_EQ(meta.serialize().dump(),
               R"({"completed_end_us":null,"failure":null,"model_sha256":null,"outcome":"NOT_STARTED",)"
@@ -158,13 +158,13 @@ TEST(CaptureSegmentMeta, SerialisesSevenMembersWithNulls) {
 
 TEST(SignalMemberReaders, KeysAndLabels) {
     const auto ok = nlohmann::json::parse(R"([{"key":"a","label":"A"},{"key":"b","label":"B"}])");
-    EXPECT_EQ(*recording_signal_key(ok), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(*recording_signal_label(ok), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(recording_signal_label(nlohmann::json::parse(R"([{"label":"A"},{"key":"b"}])")).error(),
+    EXPECT_EQ(*model::recording_signal_key(ok), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(*model::recording_signal_label(ok), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(model::recording_signal_label(nlohmann::json::parse(R"([{"label":"A"},{"key":"b"}])")).error(),
               "Missing QM signal label");
-    EXPECT_EQ(recording_signal_key(nlohmann::json::parse(R"([{"key":5}])")).error(), "Missing QM key");
-    EXPECT_TRUE(recording_signal_key(nlohmann::json::array())->empty());
+    EXPECT_EQ(model::recording_signal_key(nlohmann::json::parse(R"([{"key":5}])")).error(), "Missing QM key");
+    EXPECT_TRUE(model::recording_signal_key(nlohmann::json::array())->empty());
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::recording

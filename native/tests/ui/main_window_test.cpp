@@ -1,10 +1,10 @@
 // The program itself, started as a user would, with its test hooks reporting what it did.
-#include "foundation/ui_language.h"
-#include "foundation/ui_language_file.h"
+#include "i18n/ui_language.h"
+#include "i18n/ui_language_file.h"
 #include "onboarding/acceptance_record.h"
 #include "platform/process.h"
-#include "recording/recording_loader.h"
-#include "temp_folder.h"
+#include "formats/waveform_loader.h"
+#include "support/temp_folder.h"
 #ifdef QV_SIM_CAPTURE
 #include "testing/sim_environment.h"
 #endif
@@ -187,7 +187,7 @@ TEST(MainWindow, StoredChineseDrawsWithTheChineseFont) {
     TempFolder dir;
     accept_agreement(dir.path());
     qv::test::write_file(dir.path() / "lad" / "QuellmarVorn" / "ui-language.json",
-                         qv::ui_language_file_text(qv::UiLanguage::TraditionalChinese));
+                         qv::i18n::ui_language_file_text(qv::i18n::UiLanguage::TraditionalChinese));
     auto run = run_program(dir.path(), {});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     if (!run.report["chinese_font"].get<bool>()) GTEST_SKIP() << "no Traditional Chinese system font";
@@ -236,8 +236,8 @@ TEST(MainWindow, CapturesTheSimulatedBoardStopsAndSaves) {
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
     EXPECT_TRUE(log.boundary_zero_fill_only);
 
-    qv::LoadProgress progress;
-    auto loaded = qv::load_recording_file(saved, std::nullopt, progress);
+    qv::formats::LoadProgress progress;
+    auto loaded = qv::formats::load_recording_file(saved, std::nullopt, progress);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->samples.size(), capture["samples"].get<std::size_t>());
     EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");

@@ -13,15 +13,15 @@ using qv::updater::UpdateErrorKind;
 TEST(UpdateError, DisplayTexts) {
     const qv::platform::IoError busy = qv::platform::IoError::from_errno(ETXTBSY);
     struct Case {
-        UpdateError error;
+        qv::updater::UpdateError error;
         const char* text;
     } cases[] = {
-        {UpdateError::simple(UpdateErrorKind::InvalidArguments), "Invalid update arguments"},
-        {UpdateError::with_status(UpdateErrorKind::AccessRefused, 403), "The update service refused access (HTTP 403)"},
-        {UpdateError::with_status(UpdateErrorKind::HttpStatus, 500), "The update service returned HTTP 500"},
-        {UpdateError::with_io(UpdateErrorKind::ReplaceTimeout, busy),
+        {qv::updater::UpdateError::simple(qv::updater::UpdateErrorKind::InvalidArguments), "Invalid update arguments"},
+        {qv::updater::UpdateError::with_status(qv::updater::UpdateErrorKind::AccessRefused, 403), "The update service refused access (HTTP 403)"},
+        {qv::updater::UpdateError::with_status(qv::updater::UpdateErrorKind::HttpStatus, 500), "The update service returned HTTP 500"},
+        {qv::updater::UpdateError::with_io(qv::updater::UpdateErrorKind::ReplaceTimeout, busy),
          "Could not replace the old program in time: Text file busy (os error 26)"},
-        {qv::updater::verification_rollback_error(UpdateError::simple(UpdateErrorKind::VerificationFailed)),
+        {qv::updater::verification_rollback_error(qv::updater::UpdateError::simple(qv::updater::UpdateErrorKind::VerificationFailed)),
          "The update failed and the previous version could not be restored automatically: replacement verification "
          "failed; rollback failed: The files failed verification after the update"},
         {qv::updater::relaunch_failed_error(busy, qv::platform::IoError::from_errno(ENOENT)),
@@ -50,7 +50,7 @@ TEST(UpdateTarget, OnlyAbsoluteExistingPlainFiles) {
     for (const fs::path& bad : {fs::path("program"), dir / "missing", dir, dir / "link"}) {
         auto result = qv::updater::validate_update_target(bad);
         ASSERT_FALSE(result.ok()) << bad;
-        EXPECT_EQ(result.error().kind, UpdateErrorKind::InvalidArguments);
+        EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::InvalidArguments);
     }
     EXPECT_EQ(qv::updater::backup_path_for("/opt/qv/quellmar-vorn"), fs::path("/opt/qv/quellmar-vorn.previous.exe"));
 }

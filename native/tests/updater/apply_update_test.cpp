@@ -38,21 +38,21 @@ protected:
         write_file(self, "new version");
         write_file(target, "old version");
 
-        system.current_executable = [this]() -> qv::Result<fs::path, IoError> { return self; };
-        system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::Status<IoError> {
+        system.current_executable = [this]() -> qv::base::Result<fs::path, qv::platform::IoError> { return self; };
+        system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::base::Status<qv::platform::IoError> {
             ++copies;
             if (copy_hook) {
-                if (auto forced = copy_hook(from, to)) return qv::err(*forced);
+                if (auto forced = copy_hook(from, to)) return qv::base::err(*forced);
             }
             return qv::platform::copy_file_over(from, to);
         };
-        system.start_program = [this](const fs::path& program) -> qv::Status<IoError> {
+        system.start_program = [this](const fs::path& program) -> qv::base::Status<qv::platform::IoError> {
             started.push_back(read_all(program));
             if (start_failures > 0) {
                 --start_failures;
-                return qv::err(IoError::from_errno(ENOEXEC));
+                return qv::base::err(qv::platform::IoError::from_errno(ENOEXEC));
             }
-            return qv::ok_unit();
+            return qv::base::ok_unit();
         };
         system.now = [this] { return clock; };
         system.sleep = [this](std::chrono::milliseconds pause) {
@@ -61,14 +61,14 @@ protected:
         };
     }
 
-    qv::Status<qv::updater::UpdateError> run(std::vector<std::string> args) {
+    qv::base::Status<qv::updater::UpdateError> run(std::vector<std::string> args) {
         return qv::updater::apply_update(args, system);
     }
-    qv::Status<qv::updater::UpdateError> run() { return run({"--quellmar-apply-update-to", target.string()}); }
+    qv::base::Status<qv::updater::UpdateError> run() { return run({"--quellmar-apply-update-to", target.string()}); }
 
     fs::path dir, self, target;
     qv::updater::ApplyUpdateSystem system;
-    std::function<std::optional<IoError>(const fs::path&, const fs::path&)> copy_hook;
+    std::function<std::optional<qv::platform::IoError>(const fs::path&, const fs::path&)> copy_hook;
     qv::platform::MonotonicInstant clock{};
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<std::string> started;
@@ -112,8 +112,8 @@ TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
 
 TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
     // The old program holds its file for 10 seconds.
-    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<IoError> {
-        if (to == target && clock < qv::platform::MonotonicInstant{} + 10s) return IoError::from_errno(ETXTBSY);
+    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<qv::platform::IoError> {
+        if (to == target && clock < qv::platform::MonotonicInstant{} + 10s) return qv::platform::IoError::from_errno(ETXTBSY);
         return std::nullopt;
     };
     ASSERT_TRUE(run().ok());
@@ -124,8 +124,8 @@ TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
 }
 
 TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
-    copy_hook = [this](const fs::path& from, const fs::path& to) -> std::optional<IoError> {
-        if (from == self && to == target) return IoError::from_errno(ETXTBSY);
+    copy_hook = [this](const fs::path& from, const fs::path& to) -> std::optional<qv::platform::IoError> {
+        if (from == self && to == target) return qv::platform::IoError::from_errno(ETXTBSY);
         return std::nullopt;
     };
     auto result = run();
@@ -139,9 +139,9 @@ TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
 }
 
 TEST_F(ApplyUpdate, TimeOutWithAFailedRestoreNamesBothCauses) {
-    copy_hook = [this](const fs::path& from, const fs::path&) -> std::optional<IoError> {
-        if (from == self) return IoError::from_errno(ETXTBSY);
-        if (from == fs::path(target.string() + ".previous.exe")) return IoError::from_errno(EACCES);
+    copy_hook = [this](const fs::path& from, const fs::path&) -> std::optional<qv::platform::IoError> {
+        if (from == self) return qv::platform::IoError::from_errno(ETXTBSY);
+        if (from == fs::path(target.string() + ".previous.exe")) return qv::platform::IoError::from_errno(EACCES);
         return std::nullopt;
     };
     auto result = run();
@@ -154,23 +154,23 @@ TEST_F(ApplyUpdate, TimeOutWithAFailedRestoreNamesBothCauses) {
 
 TEST_F(ApplyUpdate, CorruptCopyIsRolledBack) {
     // The copy reports success but leaves damaged bytes behind.
-    system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::Status<IoError> {
+    system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::base::Status<qv::platform::IoError> {
         if (from == self) {
             write_file(to, "new versio?");
-            return qv::ok_unit();
+            return qv::base::ok_unit();
         }
         return qv::platform::copy_file_over(from, to);
     };
     auto result = run();
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, UpdateErrorKind::VerificationFailed);
+    EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::VerificationFailed);
     EXPECT_EQ(read_all(target), "old version");
     EXPECT_TRUE(started.empty());
 }
 
 TEST_F(ApplyUpdate, BackupFailureLeavesTheTargetAlone) {
-    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<IoError> {
-        if (to == fs::path(target.string() + ".previous.exe")) return IoError::from_errno(ENOSPC);
+    copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<qv::platform::IoError> {
+        if (to == fs::path(target.string() + ".previous.exe")) return qv::platform::IoError::from_errno(ENOSPC);
         return std::nullopt;
     };
     auto result = run();
@@ -199,8 +199,8 @@ TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
 }
 
 TEST_F(ApplyUpdate, OwnPathUnknownIsAWriteFailure) {
-    system.current_executable = []() -> qv::Result<fs::path, IoError> { return qv::err(IoError::from_errno(ENOENT)); };
+    system.current_executable = []() -> qv::base::Result<fs::path, qv::platform::IoError> { return qv::base::err(qv::platform::IoError::from_errno(ENOENT)); };
     auto result = run();
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, UpdateErrorKind::WriteFailed);
+    EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::WriteFailed);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "core/pin_generator.h"
 #include "core/sim_bsdl.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Just enough of a BSDL file for the simulated chain: register lengths, opcodes, the IDCODE,
-// the boundary cells and the pin map. The product's own BSDL reader lives in native/src/parsers;
+// the boundary cells and the pin map. The product's own BSDL reader lives in native/src/formats/bsdl;
 // this one stays small on purpose and only accepts what a well-formed file holds.
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 
 namespace qv::sim {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "core/scenario.h"
 
 namespace qv::sim {

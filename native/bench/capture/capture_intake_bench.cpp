@@ -1,0 +1,147 @@
+// Time per frame of the capture intake: 8192 scans of a 1485-bit boundary register taken
+// from the scan channel, decoded for 500 watched pins, retained and appended to the
+// capture store, next to the 16 ms budget of one frame. Eight register bits change between
+// two scans; the second line keeps every scan (retention interval 1 us) as the worst case.
+//
+//   capture_intake_bench [frames]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <time.h>
+#include <vector>
+
+#include "app/main_app.h"
+
+using namespace qv;
+using namespace qv::app;
+
+namespace {
+
+constexpr std::uint32_t kRegisterBits = 1485;
+constexpr std::size_t kPins = 500;
+constexpr std::size_t kScansPerFrame = 8192;
+constexpr std::uint64_t kScansPerBatch = 64;
+
+class IdleWorker : public backends::ScanWorker {
+public:
+    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{backends::ScanStats{}, std::nullopt}; }
+};
+
+// Every pin has an input cell; every other pin an output cell with its control as well.
+model::JtagDevice bench_device() {
+    model::JtagDevice d;
+    d.id = d.name = "bench";
+    d.ir_length = 10;
+    d.bsr_length = kRegisterBits;
+    d.idcode = "0x02D120DD";
+    d.sample_instruction = model::JtagInstruction{"SAMPLE", "0000000101", 5};
+    for (std::size_t i = 0; i < kPins; ++i) {
+        model::Pin p;
+        p.name = "P" + std::to_string(i);
+        p.direction = i % 2 ? model::PinDirection::Bidir : model::PinDirection::Input;
+        p.bsr_cell = static_cast<std::uint32_t>(i * 3);
+        p.bsr_function = i % 2 ? "bidir" : "input";
+        if (i % 2) {
+            p.bsr_output_cell = static_cast<std::uint32_t>(i * 3 + 1);
+            p.bsr_high_impedance = model::BsrHighImpedanceControl{static_cast<std::uint32_t>(i * 3 + 2), false};
+        }
+        d.pins.push_back(p);
+    }
+    return d;
+}
+
+// CPU time of this thread: a busy machine stretches wall time, not this.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Run {
+    double mean_ms = 0, worst_ms = 0, mean_cpu_ms = 0;
+    std::uint64_t retained = 0;
+};
+
+Run run(std::uint64_t interval_us, int frames) {
+    MainApp app = MainApp::create(StartupInputs{});
+    app.devices = {bench_device()};
+    app.sample_interval_us = interval_us;
+    app.history->history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
+    app.adapters.connected_adapter =
+        backends::AdapterDescriptor{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
+    std::optional<backends::ScanBatchSender> sender;
+    app.scan_backends.quartus = [&](const backends::ScanSetup&, std::optional<std::string>) {
+        auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, kScansPerBatch, 1'000'000);
+        channels.session.worker = std::make_unique<IdleWorker>();
+        sender.emplace(std::move(channels.batches));
+        return Result<backends::ScanSession, std::string>(std::move(channels.session));
+    };
+    backends::ChainScanReport report;
+    report.devices.push_back(backends::ChainDevice{"02D120DD", "bench", 1, false});
+    report.capture_target = 0;
+    auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
+    tx.try_send(backends::QuartusChainScan{report});
+    app.idcode_check_job = std::move(rx);
+    app.scan_after_idcode_check = true;
+    app.handle_chain_scan_result();
+    if (!app.scan_session) {
+        std::fprintf(stderr, "capture did not start: %s\n", app.status_text.c_str());
+        std::exit(1);
+    }
+
+    std::mt19937_64 rng(1);
+    std::vector<std::uint8_t> pattern((kRegisterBits + 7) / 8);
+    std::uint64_t index = 0, received = 0;
+    Run out;
+    double total = 0;
+    for (int f = 0; f < frames; ++f) {
+        for (std::size_t b = 0; b < kScansPerFrame / kScansPerBatch; ++b) {
+            std::vector<backends::ScanRecord> scans;
+            scans.reserve(kScansPerBatch);
+            for (std::uint64_t i = 0; i < kScansPerBatch; ++i, ++index) {
+                // A bench board: a handful of cells change between two scans.
+                for (int flip = 0; flip < 8; ++flip) {
+                    const std::uint64_t bit = rng() % kRegisterBits;
+                    pattern[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+                }
+                scans.push_back(backends::ScanRecord{pattern, index, index * 50});  // 20,000 scans/s
+            }
+            received += kScansPerBatch;
+            backends::send_scan_batch(*sender, std::move(scans), received, 0, std::chrono::steady_clock::now(), 1'000'000,
+                            kScansPerBatch);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
+        app.poll_scan_session();
+        out.mean_cpu_ms += thread_cpu_ms() - cpu_start;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += ms;
+        out.worst_ms = std::max(out.worst_ms, ms);
+    }
+    out.mean_ms = total / frames;
+    out.mean_cpu_ms /= frames;
+    out.retained = app.history->samples_appended;
+    app.stop_scan("bench", "bench");
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    std::printf("capture intake: %zu scans/frame, %u-bit register, %zu watched pins, %d frames\n", kScansPerFrame,
+                kRegisterBits, kPins, frames);
+    const bool only_default = std::getenv("QV_BENCH_DEFAULT_ONLY") != nullptr;
+    for (const std::uint64_t interval : {1000ull, 1ull}) {
+        if (only_default && interval == 1) break;
+        const Run r = run(interval, frames);
+        std::printf("  keep one scan per %4llu us: CPU %.3f ms/frame (%.1f%% of a 16 ms frame); wall mean %.3f ms, "
+                    "worst %.3f ms; %llu retained\n",
+                    static_cast<unsigned long long>(interval), r.mean_cpu_ms, r.mean_cpu_ms / 16.0 * 100.0, r.mean_ms,
+                    r.worst_ms, static_cast<unsigned long long>(r.retained));
+    }
+    return 0;
+}

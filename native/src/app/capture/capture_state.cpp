@@ -1,0 +1,10 @@
+#include "app/capture/capture_state.h"
+
+namespace qv::app {
+
+CaptureState::CaptureState() {
+    devices.emplace_back();
+    capture_counters.capacity = scan_buffer_capacity;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,63 @@
+#pragma once
+// What a frame needs of the window shell, so that frames run headless in tests: time, input
+// facts, window commands and the next-frame request. The shell implements it over GLFW.
+
+#include "app/window/layout_rects.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace qv::app {
+
+struct Size2 {
+    float width = 0, height = 0;
+};
+
+class FrameContext {
+public:
+    virtual ~FrameContext() = default;
+
+    // Milliseconds since 1970 from the precise system clock; absent before 1970.
+    virtual std::optional<std::uint64_t> now_unix_ms() const = 0;
+    // Width available to the root region of the window, in points.
+    virtual float available_width() const = 0;
+    // The whole screen area of the window's contents.
+    virtual Rect screen_rect() const = 0;
+    // The native handle of the window, when the shell can supply one.
+    virtual std::optional<std::uintptr_t> native_window_handle() const = 0;
+    // Monitor size and window rectangle; absent until the platform knows them.
+    virtual std::optional<Size2> monitor_size() const = 0;
+    virtual std::optional<Rect> window_rect() const = 0;
+    // True when this frame's input carries a close request for the window.
+    virtual bool close_requested() const = 0;
+
+    virtual void cancel_close() = 0;
+    virtual void close_window() = 0;
+    virtual void maximise_window() = 0;
+    // The shell runs the next frame at the earliest time any request of the frame asked for.
+    virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
+};
+
+class MainApp;
+
+// Geometry of the agreement page's column.
+struct AgreementColumn {
+    float margin = 16;
+    float width = 0;
+};
+
+// The drawing side of a frame (ImGui in the program, a recorder in tests).
+class FramePainter {
+public:
+    virtual ~FramePainter() = default;
+    virtual void agreement_page(MainApp& app, FrameContext& ctx, AgreementColumn column) = 0;
+    // The panels of the skeleton and their contents; records the layout rectangles.
+    virtual void main_window_panels(MainApp& app, FrameContext& ctx) = 0;
+    // The Pins drawer handle at the given rectangle.
+    virtual void pins_drawer_handle(MainApp& app, FrameContext& ctx, Rect handle) = 0;
+    // Overlays, support window and the tool and file windows that follow the layout.
+    virtual void windows_after_layout(MainApp& app, FrameContext& ctx) = 0;
+};
+
+}  // namespace qv::app

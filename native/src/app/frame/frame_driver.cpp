@@ -1,0 +1,121 @@
+// MainApp::update: the frame start (agreement gate, window handle, close guard), the phases in
+// their fixed order and the next-frame request.
+#include "app/main_app.h"
+
+#include "app/view/window_layout.h"
+#include "onboarding/acceptance_record.h"
+#include "model/pin_layout_fingerprint.h"
+
+#include <atomic>
+
+namespace qv::app {
+namespace {
+
+// 0 means "none yet"; written once by the UI thread, read by connection threads.
+std::atomic<std::uintptr_t> g_main_window_handle{0};
+
+}  // namespace
+
+void publish_main_window_handle(std::uintptr_t handle) { g_main_window_handle.store(handle, std::memory_order_release); }
+
+std::optional<std::uintptr_t> published_main_window_handle() {
+    const auto handle = g_main_window_handle.load(std::memory_order_acquire);
+    if (handle == 0) return std::nullopt;
+    return handle;
+}
+
+void MainApp::update(FrameContext& ctx, FramePainter& painter) {
+    // While the agreement is pending nothing else runs: no worker is polled, no command taken.
+    if (agreement_pending) {
+        painter.agreement_page(*this, ctx, view::agreement_column(ctx.available_width()));
+        ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
+        return;
+    }
+    record_main_window_handle(ctx);
+    guard_window_close(ctx);
+
+    // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
+    // identification, waveform files, serial terminal, MCU debug) run here in that order.
+    poll_scan_session();
+    watch_usb_cable();
+    handle_chain_scan_result();
+    poll_recording_save();
+    poll_recording_load();
+    if (close_window_requested) {
+        close_window_requested = false;
+        ctx.close_window();
+    }
+
+    layout_main_window(ctx, painter);
+    painter.windows_after_layout(*this, ctx);
+    schedule_next_frame(ctx);
+}
+
+void MainApp::record_main_window_handle(FrameContext& ctx) {
+    if (main_window_handle) return;
+    if (auto handle = ctx.native_window_handle(); handle && *handle != 0) {
+        main_window_handle = handle;
+        publish_main_window_handle(*handle);
+    }
+}
+
+void MainApp::guard_window_close(FrameContext& ctx) {
+    if (ctx.close_requested() && !close_confirmed && replay_model_changed()) {
+        ctx.cancel_close();
+        layout_prompt_reason = LAYOUT_PROMPT_CLOSING;
+    }
+}
+
+bool MainApp::replay_model_changed() const {
+    const model::JtagDevice& device = selected_device();
+    return replay_device_id && device.id == *replay_device_id &&
+           model::pin_layout_fingerprint(device.pins) != replay_layout_fingerprint;
+}
+
+void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
+    if (!window_fitted) {
+        const auto monitor = ctx.monitor_size();
+        const auto window = ctx.window_rect();
+        if (monitor && window) {
+            window_fitted = true;
+            if (view::window_needs_maximise(*monitor, *window)) ctx.maximise_window();
+        }
+    }
+    layout_rects.clear();
+    painter.main_window_panels(*this, ctx);
+    if (system_log_open) log_seen_sequence = activity_log.sequence;
+
+    const view::HandleVisibilityInputs visibility{central_tab == CentralTab::Cpu, extensions_open, settings_open,
+                                            environment_window_open, support_panel.open, scan_review_open};
+    if (view::pins_drawer_handle_visible(visibility)) {
+        const auto& anchor = pins_drawer_open ? layout_rects.pins_drawer : layout_rects.activity_bar;
+        if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
+    }
+}
+
+view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
+    view::RepaintInputs in;
+    in.now_unix_ms = now_unix_ms;
+    in.idcode_check_job = idcode_check_job.has_value();
+    in.scan_session = scan_session.has_value();
+    in.scan_running = scan_running;
+    in.recording_save_job = recording_save->pending();
+    in.recording_load_job = recording_load->pending();
+    return in;
+}
+
+void MainApp::schedule_next_frame(FrameContext& ctx) {
+    ctx.request_repaint_after(next_frame_delay(repaint_inputs(ctx.now_unix_ms())));
+}
+
+void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
+    auto saved = onboarding::save_acceptance(agreement_file, now_unix_ms);
+    if (!saved.ok()) {
+        agreement_error = "The agreement could not be saved. Quellmar Vorn remains locked: " + saved.error();
+        return;
+    }
+    agreement_error.reset();
+    agreement_pending = false;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,101 @@
+// Putting a loaded recording into the main waveform view or the CPU package view.
+#include "app/main_app.h"
+
+#include "app/view/time_div_ladder.h"
+#include "app/files/file_helpers.h"
+#include "model/pin_layout_fingerprint.h"
+
+namespace qv::app {
+namespace {
+
+bool same_device(const std::optional<model::JtagDevice>& snapshot, const model::JtagDevice& loaded) {
+    if (!snapshot) return false;
+    if (!snapshot->id.empty() && snapshot->id == loaded.id) return true;
+    const bool part_numbers_clash = !snapshot->part_number.empty() && !loaded.part_number.empty() &&
+                                    snapshot->part_number != loaded.part_number;
+    return !snapshot->name.empty() && snapshot->name == loaded.name && !part_numbers_clash;
+}
+
+std::string recording_source_text(const std::string& source) {
+    return source.empty() ? std::string("recording-file") : "recording-file:" + source;
+}
+
+void load_into(capture::WaveformHistory& store, model::LoadedWaveform& recording) {
+    std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
+    store.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
+}
+
+void fit_view(capture::WaveformHistory& store, std::size_t& scale_index, std::uint8_t& time_unit) {
+    const view::TimeScaleFit fit = view::fit_recording_time_scale(store.last_time_us);
+    store.view.micros_per_div = fit.micros_per_div;
+    store.view.view_start_us = 0.0;
+    store.view.follow_tail = false;
+    scale_index = fit.scale_index;
+    time_unit = fit.time_unit;
+}
+
+}  // namespace
+
+void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
+                                     std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target) {
+    const std::string source = recording_source_text(recording.source);
+    if (target == recording::WaveformLoadTarget::CpuPackage) {
+        cpu_package_run.reset();
+        CpuPackageRun run;
+        run.history->history_storage_mode = history->history_storage_mode;
+        run.history->ram_buffer_mib = history->ram_buffer_mib;
+        run.history->storage_limit_gib = history->storage_limit_gib;
+        run.device = recording.device;
+        load_into(*run.history, recording);
+        fit_view(*run.history, run.scale_index, run.time_unit);
+        run.path = path;
+        run.waveform_source = source;
+        cpu_package_run = std::move(run);
+        central_tab = CentralTab::Cpu;
+        return;
+    }
+
+    model::JtagDevice device = std::move(recording.device);
+    if (same_device(device_snapshot, device)) {
+        const model::JtagDevice& s = *device_snapshot;
+        device.ir_length = s.ir_length;
+        device.bsr_length = s.bsr_length;
+        device.idcode = s.idcode;
+        device.idcode_mask = s.idcode_mask;
+        device.idcode_patterns = s.idcode_patterns;
+        device.sample_instruction = s.sample_instruction;
+        device.idcode_instruction = s.idcode_instruction;
+        device.sample_needs_review = s.sample_needs_review;
+        selected_device() = std::move(device);
+    } else {
+        // A recording of another device carries no instruction we could trust to shift.
+        device.sample_instruction.reset();
+        device.idcode_instruction.reset();
+        devices.push_back(std::move(device));
+        selected_device_index = devices.size() - 1;
+    }
+    reset_scan_status();
+    load_into(*history, recording);
+    fit_view(*history, scale_index, time_unit);
+    waveform_validation.reset();
+    waveform_source = source;
+    replay_file_name = path_file_name_text(path);
+    replay_path = path;
+    replay_device_id = selected_device().id;
+    replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device().pins);
+    setup_guide_active = false;
+    central_tab = CentralTab::Waveform;
+}
+
+void MainApp::reset_scan_status() {
+    capture_counters = backends::ScanStats{};
+    capture_counters.capacity = scan_buffer_capacity;
+    scan_running = false;
+    capture_receive = CaptureReceiveStats{};
+    stop_status = CaptureStopStatus{};
+    chain_result.reset();
+    idcode_check_job.reset();
+    scan_after_idcode_check = false;
+}
+
+}  // namespace qv::app

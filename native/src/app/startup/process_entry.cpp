@@ -1,0 +1,69 @@
+#include "app/startup/process_entry.h"
+
+#include <cstdio>
+
+#include "i18n/translate.h"
+#include "i18n/ui_language_file.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+
+namespace qv::app {
+namespace {
+
+void print_error(const std::string& debug_form) {
+    std::fprintf(stderr, "Error: %s\n", debug_form.c_str());
+    std::fflush(stderr);
+}
+
+std::string debug_quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+bool selects_update_mode(const std::vector<std::string>& args) {
+    return !args.empty() && args.front() == updater::kApplyUpdateOption;
+}
+
+int run_update_apply_mode(const std::vector<std::string>& args, const updater::ApplyUpdateSystem& system) {
+    auto applied = updater::apply_update(args, system);
+    if (applied) return 0;
+    // The box speaks the language the user chose last time, when it can be found.
+    if (auto path = i18n::ui_language_path()) i18n::set_current_ui_language(i18n::load_ui_language(*path));
+    platform::show_message_box(platform::MessageLevel::Error,
+                               i18n::translate_fill(i18n::chinese_selected(), kUpdateFailedText, {{"error", applied.error().display()}}));
+    return 0;
+}
+
+int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHooks& hooks) {
+    if (selects_update_mode(args)) return run_update_apply_mode(args, hooks.update_system);
+
+    auto lock = platform::acquire_instance_lock();
+    if (!lock) {
+        const auto& error = lock.error();
+        if (error.kind == platform::InstanceLockError::Kind::AlreadyRunning) {
+            platform::show_message_box(platform::MessageLevel::Information, kAlreadyRunningText);
+            return 0;
+        }
+        platform::show_message_box(platform::MessageLevel::Error,
+                                   std::string(kStartFailedHeading) + "\n\n" + error.display());
+        print_error(error.debug());
+        return 1;
+    }
+
+    // The lock is held until the window has closed, whatever the shell returns.
+    Status<std::string> shell = ok_unit();
+    if (hooks.run_window) shell = hooks.run_window(WindowOptions{});
+    if (!shell) {
+        print_error(debug_quoted(shell.error()));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,33 @@
+#include "backends/adapter_descriptor.h"
+
+namespace qv::backends {
+
+std::string_view adapter_kind_text(AdapterKind kind) {
+    switch (kind) {
+        case AdapterKind::FtdiMpsse: return "ftdi_mpsse";
+        case AdapterKind::UsbBlaster: return "usb_blaster";
+        case AdapterKind::Lattice: return "lattice";
+        case AdapterKind::XilinxVivado: return "xilinx_vivado";
+    }
+    return "ftdi_mpsse";
+}
+
+nlohmann::json AdapterDescriptor::serialize() const {
+    // nlohmann::json keeps object keys in a sorted map, which gives the documented key order.
+    nlohmann::json out = nlohmann::json::object();
+    out["bus"] = bus;
+    out["kind"] = std::string(adapter_kind_text(kind));
+    out["name"] = name;
+    out["pid"] = pid;
+    out["port"] = port;
+    if (serial_number) out["serial_number"] = *serial_number;
+    out["vid"] = vid;
+    return out;
+}
+
+std::string adapter_label(const AdapterDescriptor& adapter) {
+    if (!adapter.serial_number) return adapter.name;
+    return adapter.name + " [" + *adapter.serial_number + "]";
+}
+
+}  // namespace qv::backends

@@ -1,0 +1,378 @@
+#include "capture/waveform_history.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "capture/change_word.h"
+#include "base/saturating.h"
+
+namespace qv::capture {
+
+const char* storage_mode_name(HistoryStorageMode mode) {
+    switch (mode) {
+        case HistoryStorageMode::AutoDisk: return "auto_disk";
+        case HistoryStorageMode::DiskAlways: return "disk_always";
+        case HistoryStorageMode::MemoryOnly: return "memory_only";
+    }
+    return "auto_disk";
+}
+
+std::optional<HistoryStorageMode> parse_storage_mode(std::string_view text) {
+    if (text == "auto_disk") return HistoryStorageMode::AutoDisk;
+    if (text == "disk_always") return HistoryStorageMode::DiskAlways;
+    if (text == "memory_only") return HistoryStorageMode::MemoryOnly;
+    return std::nullopt;
+}
+
+std::uint64_t preserved_capture_gap_us(double micros_per_div) {
+    const double gap = std::clamp(micros_per_div * 10.0 * 0.05, 100.0, 1'000'000.0);
+    return static_cast<std::uint64_t>(std::round(gap));  // round half away from zero
+}
+
+std::uint64_t ram_capacity_for(std::uint64_t ram_buffer_mib, std::uint64_t block_samples,
+                               std::uint64_t pins) {
+    const std::uint64_t two_blocks = base::sat_mul(2, block_samples);
+    const std::uint64_t budget = base::sat_mul(ram_buffer_mib, std::uint64_t{1} << 20);
+    const std::uint64_t reserved = base::sat_mul(two_blocks, base::sat_add(pins, 64));
+    const std::uint64_t per_sample = base::sat_add(base::sat_mul(9, pins), 64);
+    return std::max(two_blocks, base::sat_sub(budget, reserved) / per_sample);
+}
+
+std::uint64_t WaveformHistory::ram_capacity_samples() const {
+    const std::uint64_t pins = std::max<std::uint64_t>(watched_pins.size(), longest_levels_);
+    return ram_capacity_for(ram_buffer_mib, block_samples, pins);
+}
+
+std::uint64_t WaveformHistory::total_change_words() const {
+    std::uint64_t total = 0;
+    for (const auto& list : change_lists) total = base::sat_add(total, list.size());
+    return total;
+}
+
+std::uint64_t WaveformHistory::ram_usage_estimate() const {
+    const std::uint64_t n = memory_samples.size();
+    const std::uint64_t pins = watched_pins.size();
+    // Blocks kept in memory after a failed write weigh like samples in flight.
+    const std::uint64_t held = base::sat_add(cache_writer.samples_in_flight,
+                                       cache_writer.samples_retained_after_failure);
+    std::uint64_t total = base::sat_mul(n, pins);
+    total = base::sat_add(total, base::sat_mul(n, 64));
+    total = base::sat_add(total, base::sat_mul(8, total_change_words()));
+    total = base::sat_add(total, base::sat_mul(base::sat_add(pins, 64), held));
+    return total;
+}
+
+void WaveformHistory::set_watched_pins(const std::vector<std::size_t>& pins, bool keep) {
+    watched_pins = pins;
+    std::sort(watched_pins.begin(), watched_pins.end());
+    watched_pins.erase(std::unique(watched_pins.begin(), watched_pins.end()), watched_pins.end());
+    const std::size_t n = watched_pins.empty() ? 0 : watched_pins.back() + 1;
+    if (keep) {
+        change_lists.resize(n);
+        transition_counts.resize(n, 0);
+    } else {
+        change_lists.assign(n, {});
+        transition_counts.assign(n, 0);
+    }
+}
+
+void WaveformHistory::watch_all_pins(std::size_t count, bool keep) {
+    std::vector<std::size_t> pins(count);
+    for (std::size_t i = 0; i < count; ++i) pins[i] = i;
+    set_watched_pins(pins, keep);
+}
+
+std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::HistorySample>& samples, bool force) {
+    if (watched_pins.empty()) return 0;
+    bool first = true;
+    for (const auto& sample : samples) {
+        for (const std::size_t p : watched_pins) {
+            if (p >= sample.levels.size()) continue;
+            if (p >= change_lists.size()) continue;  // caller error: no list for this pin
+            const std::uint8_t level = sample.levels[p] & 3;
+            const int drive = p < sample.drives.size() ? sample.drives[p] : -1;
+            const std::uint8_t code = drive_code_of(drive);
+            auto& list = change_lists[p];
+            bool append = list.empty() || (force && first);
+            if (!list.empty()) {
+                const auto last = list.back();
+                append = append || change_word_level(last) != level || change_word_drive(last) != code;
+            }
+            if (!append) continue;
+            if (!list.empty()) {
+                const std::uint8_t previous = change_word_level(list.back());
+                if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
+                    transition_counts[p] = base::sat_add(transition_counts[p], 1);
+            }
+            list.push_back(make_change_word(sample.time_us, code, level));
+        }
+        first = false;
+    }
+    return samples.size();
+}
+
+void WaveformHistory::append_scans(const std::vector<model::HistorySample>& samples) {
+    std::set<std::uint64_t> starts;
+    for (const auto& s : segments) starts.insert(s.start_us);
+    std::vector<model::HistorySample> one(1);
+    for (const auto& sample : samples) {
+        one[0] = sample;
+        append_pin_changes(one, starts.count(sample.time_us) > 0);
+    }
+}
+
+void WaveformHistory::clear_samples() {
+    memory_samples.clear();
+    memory_samples.shrink_to_fit();
+    longest_levels_ = 0;
+    segments.clear();
+    change_lists.clear();
+    transition_counts.clear();
+    time_origin_us.reset();
+    last_time_us.reset();
+    segment_offset_us = 0;
+    samples_appended = 0;
+    values_appended = 0;
+    segment_start_pending = false;
+    cache_writer.shutdown();
+    disk_spill_active = history_storage_mode == HistoryStorageMode::DiskAlways;
+    history_complete = true;
+    failure.reset();
+    view.time_slots = {};
+    view.view_start_us = 0.0;
+    view.follow_tail = true;
+    view.lane_scroll = 0.0f;
+    view.trigger.last_level.reset();
+    view.trigger.fired_time_us.reset();
+}
+
+void WaveformHistory::reset() {
+    clear_samples();
+    watched_pins.clear();
+    change_lists.clear();
+    transition_counts.clear();
+    view.view_start_us = 0.0;
+    view.follow_tail = true;
+    view.trigger = SoftwareTrigger{};
+}
+
+std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pins) {
+    if (preserve_previous_scans && last_time_us) {
+        segment_offset_us = base::sat_add(*last_time_us, preserved_capture_gap_us(view.micros_per_div));
+        time_origin_us.reset();
+        set_watched_pins(pins, true);
+    } else {
+        clear_samples();
+        segment_offset_us = 0;
+        set_watched_pins(pins, false);
+    }
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+    const std::uint64_t now = ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+    segments.push_back(model::CaptureSegment{segment_offset_us, segment_offset_us, now});
+    segment_start_pending = true;
+    view.trigger.last_level.reset();
+    view.trigger.fired_time_us.reset();
+    return now;
+}
+
+void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
+                                     const std::vector<std::size_t>& pins,
+                                     std::vector<model::CaptureSegment> segments_in,
+                                     const std::vector<std::uint64_t>& markers_us) {
+    clear_samples();
+    set_watched_pins(pins, false);
+    std::optional<std::uint64_t> t0;
+    if (!samples.empty()) {
+        t0 = samples.front().time_us;
+        for (auto& s : samples) s.time_us = base::sat_sub(s.time_us, *t0);
+        for (auto& seg : segments_in) {
+            seg.start_us = base::sat_sub(seg.start_us, *t0);
+            seg.end_us = base::sat_sub(seg.end_us, *t0);
+        }
+        if (segments_in.empty())
+            segments_in.push_back(model::CaptureSegment{0, samples.back().time_us, std::nullopt});
+        if (history_storage_mode == HistoryStorageMode::AutoDisk && !disk_spill_active &&
+            samples.size() > 1) {
+            const std::uint64_t spacing =
+                base::sat_sub(samples.back().time_us, samples.front().time_us) / (samples.size() - 1);
+            if (spacing <= 1000) disk_spill_active = true;
+        }
+    }
+    samples_appended = samples.size();
+    values_appended = base::sat_mul(samples.size(), watched_pins.size());
+    last_time_us = segments_in.empty() ? std::nullopt : std::optional(segments_in.back().end_us);
+    segments = std::move(segments_in);
+    append_scans(samples);
+    for (std::size_t i = 0; i < markers_us.size() && i < 3; ++i)
+        view.time_slots[kMarkerA + i] = t0 ? base::sat_sub(markers_us[i], *t0) : markers_us[i];
+    for (const auto& s : samples) note_levels_length(s.levels.size());
+    memory_samples.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
+    spill_to_disk();
+    const double last = static_cast<double>(last_time_us.value_or(0));
+    view.view_start_us = std::max(0.0, last - 10.0 * view.micros_per_div);
+}
+
+Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_complete() {
+    if (!history_complete) return err(std::string(kRolledOverText));
+    if (auto e = cache_writer.flush()) return err("Unable to read waveform cache: " + e->message);
+    std::vector<model::HistorySample> all;
+    for (const auto& block : cache_writer.cached_blocks) {
+        const std::size_t before = all.size();
+        if (block.samples) {
+            all.insert(all.end(), block.samples->begin(), block.samples->end());
+        } else if (auto r = read_history_block(block.path, all); !r) {
+            return err("Unable to read waveform cache: " + r.error());
+        }
+        if (all.size() - before != block.sample_count)
+            return err("Unable to read waveform cache: " + block.path.string() +
+                       " has an invalid sample count");
+    }
+    all.insert(all.end(), memory_samples.begin(), memory_samples.end());
+    return all;
+}
+
+void WaveformHistory::trim_change_lists() {
+    if (memory_samples.empty()) return;
+    const std::uint64_t t = std::min(memory_samples.front().time_us, kChangeWordMaxTime);
+    for (auto& list : change_lists) {
+        const auto first_at_or_after = std::lower_bound(
+            list.begin(), list.end(), t,
+            [](std::uint64_t word, std::uint64_t time) { return change_word_time(word) < time; });
+        const auto k = static_cast<std::size_t>(first_at_or_after - list.begin());
+        if (k >= 2) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
+    }
+}
+
+void WaveformHistory::apply_engagement_rule(const std::vector<model::HistorySample>& batch) {
+    if (history_storage_mode != HistoryStorageMode::AutoDisk || disk_spill_active || batch.empty())
+        return;
+    std::optional<std::uint64_t> spacing;
+    if (batch.size() > 1) {
+        spacing = base::sat_sub(batch.back().time_us, batch.front().time_us) / (batch.size() - 1);
+    } else if (last_time_us) {
+        spacing = base::sat_sub(batch.front().time_us, *last_time_us);
+    }
+    if (spacing && *spacing <= 1000) disk_spill_active = true;
+}
+
+void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) {
+    if (batch.empty()) return;
+    if (segments.empty()) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        segments.push_back(model::CaptureSegment{segment_offset_us, segment_offset_us,
+                                          static_cast<std::uint64_t>(std::max<long long>(ms, 0))});
+        segment_start_pending = true;
+    }
+    apply_engagement_rule(batch);
+    if (watched_pins.empty()) {
+        std::size_t pins = 0;
+        for (const auto& s : batch) pins = std::max(pins, s.levels.size());
+        watch_all_pins(pins, true);
+    }
+    append_pin_changes(batch, segment_start_pending);
+    segment_start_pending = false;
+    const std::uint64_t newest = batch.back().time_us;
+    samples_appended = base::sat_add(samples_appended, batch.size());
+    values_appended = base::sat_add(values_appended, base::sat_mul(batch.size(), watched_pins.size()));
+    for (auto& s : batch) {
+        note_levels_length(s.levels.size());
+        memory_samples.push_back(std::move(s));
+    }
+    last_time_us = newest;
+    segments.back().end_us = newest;
+    spill_to_disk();
+}
+
+void WaveformHistory::poll_cache_writer() {
+    cache_writer.poll_completions();
+    if (cache_writer.error && !failure)
+        failure = "Waveform SSD cache failed; the completed recording data was preserved: " + *cache_writer.error;
+}
+
+void WaveformHistory::apply_storage_settings(HistoryStorageMode mode, std::uint64_t ram_mib,
+                                             std::uint64_t storage_gib) {
+    history_storage_mode = mode;
+    if (mode == HistoryStorageMode::DiskAlways) disk_spill_active = true;
+    ram_buffer_mib = std::clamp<std::uint64_t>(ram_mib, 128, 8192);
+    storage_limit_gib = std::clamp<std::uint64_t>(storage_gib, 1, 2048);
+    cache_writer.configured_limit_bytes = storage_limit_gib << 30;
+    if (cache_writer.cache_directory) cache_writer.effective_limit_bytes = cache_writer.configured_limit_bytes;
+    spill_to_disk();
+}
+
+void WaveformHistory::spill_to_disk() {
+    const std::uint64_t block = std::max<std::uint64_t>(block_samples, 1);
+    cache_writer.poll_completions();
+    if (cache_writer.error && !failure) {
+        failure = "Waveform SSD cache failed; recording was stopped to protect RAM: " + *cache_writer.error;
+        return;
+    }
+    const std::uint64_t capacity = ram_capacity_samples();
+    if (history_storage_mode == HistoryStorageMode::MemoryOnly) {
+        if (memory_samples.size() > capacity) {
+            const auto drop = static_cast<std::ptrdiff_t>(memory_samples.size() - capacity);
+            memory_samples.erase(memory_samples.begin(), memory_samples.begin() + drop);
+            history_complete = false;
+            trim_change_lists();
+        }
+        return;
+    }
+    if (history_storage_mode == HistoryStorageMode::AutoDisk && memory_samples.size() > capacity)
+        disk_spill_active = true;
+    if (!disk_spill_active) return;
+
+    std::optional<CacheError> stop;
+    bool moved = false;
+    while (base::sat_sub(memory_samples.size(), capacity) >= block) {
+        cache_writer.poll_completions();
+        if (auto e = cache_writer.current_error()) {
+            stop = e;
+            break;
+        }
+        const auto& limit = cache_writer.effective_limit_bytes;
+        const DiskFree free = cache_writer.probe_free_space();
+        if ((limit && cache_writer.bytes_written >= *limit) ||
+            (free.ok && free.bytes <= (std::uint64_t{1} << 30))) {
+            stop = CacheError{CacheErrorKind::StorageFull,
+                              "waveform cache stopped before exhausting the SSD safety reserve"};
+            break;
+        }
+        if (cache_writer.blocks_in_flight >= 2) {
+            stop = CacheError{CacheErrorKind::WouldBlock, "waveform cache writer queue is full"};
+            break;
+        }
+        const auto count = static_cast<std::ptrdiff_t>(block);
+        auto samples = std::make_shared<std::vector<model::HistorySample>>(
+            std::make_move_iterator(memory_samples.begin()),
+            std::make_move_iterator(memory_samples.begin() + count));
+        if (auto e = cache_writer.send_block(samples)) {
+            // Not sent: the samples go back where they were.
+            std::move(samples->begin(), samples->end(), memory_samples.begin());
+            stop = e;
+            break;
+        }
+        memory_samples.erase(memory_samples.begin(), memory_samples.begin() + count);
+        moved = true;
+    }
+    if (stop && stop->kind != CacheErrorKind::WouldBlock) {
+        failure = "Waveform SSD cache failed; recording was stopped to protect RAM: " + stop->message;
+        if (moved) trim_change_lists();
+        return;
+    }
+    if (moved) trim_change_lists();
+    const std::uint64_t budget = base::sat_mul(ram_buffer_mib, std::uint64_t{1} << 20);
+    if (ram_usage_estimate() > budget && cache_writer.blocks_in_flight >= 2) {
+        char mib[64];
+        std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(ram_buffer_mib));
+        failure = "Waveform SSD writer cannot keep up with capture; recording was stopped at " +
+                  std::to_string(samples_appended) + " samples before the " + mib +
+                  " MB RAM buffer could overflow.";
+    }
+}
+
+}  // namespace qv::capture

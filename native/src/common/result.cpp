@@ -1,2 +1,0 @@
-// Keeps the common module a real translation unit so the core library is never empty.
-#include "common/result.h"

@@ -1,0 +1,55 @@
+#pragma once
+// The pin-assignment reader: the (signal name, package pin) pairs of an FPGA design's
+// constraint or report file, each with a direction when the file or the name tells one.
+// Every format's pass runs over every text (Lattice LPF, Quartus QSF and .pin reports,
+// Xilinx XDC and UCF, comma- or tab-separated tables); nothing looks at the extension.
+
+#include "base/result.h"
+#include "model/jtag_device.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::formats::pins {
+
+struct PinAssignment {
+    std::string name;
+    std::string pin;
+    std::optional<model::PinDirection> direction;  // never Z
+    bool direction_from_file = false;       // an LPF IOBUF statement or a .pin report row said so
+
+    friend bool operator==(const PinAssignment&, const PinAssignment&) = default;
+};
+
+struct PinAssignmentError {
+    std::string message;
+};
+
+Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignments(std::string_view text);
+
+// Reads the file (a regular file of at most 16 MiB, UTF-8) and parses it.
+Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignment_file(const std::filesystem::path& path);
+
+// Trims white space, then the characters " ' ; { } from both ends, then white space again.
+std::string trim_token_delimiters(std::string_view text);
+
+// The comparison form of a pin: delimiters trimmed, upper case, every leading "PIN_" removed.
+std::string normalize_pin_number(std::string_view text);
+
+std::optional<model::PinDirection> direction_from_keyword(std::string_view word);
+std::optional<model::PinDirection> direction_from_name(std::string_view name);
+bool is_pin_table_header(std::span<const std::string> fields);
+bool is_package_pin_name(std::string_view text);
+
+// The texts in ascending byte order, joined with ", " (any container of texts).
+std::string join_sorted_texts(std::vector<std::string> names);
+template <typename Names>
+std::string join_sorted_names(const Names& names) {
+    return join_sorted_texts(std::vector<std::string>(names.begin(), names.end()));
+}
+
+}  // namespace qv::formats::pins

@@ -1,0 +1,190 @@
+#include "formats/qm/recording_convert.h"
+
+#include "base/ascii_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace qv::formats::qm {
+
+namespace {
+
+bool present_non_empty(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+model::JtagDevice fallback_device(const std::vector<RecordingSignal>& signals) {
+    model::JtagDevice device;
+    const RecordingSignal& first = signals.front();
+    device.id = first.device_id ? *first.device_id : "recording-device";
+    device.name = first.device_name ? *first.device_name : "Loaded waveform";
+    device.manufacturer = "Recording";
+    device.part_number = "QMWAVE";
+    device.ir_length = 0;
+    device.pins = recording_pins_from_signals(signals, 0);
+    return device;
+}
+
+// Resolves entries that were read before the signals were known.
+void settle_level_map(SampleLevelMap& map, const std::unordered_map<std::string, std::vector<std::uint32_t>>& index,
+                      std::size_t signal_count) {
+    if (map.by_key.empty() && map.by_signal.size() == signal_count) return;
+    if (map.by_signal.size() != signal_count) map.by_signal.assign(signal_count, 3);
+    for (const auto& [key, code] : map.by_key) {
+        const auto found = index.find(key);
+        if (found == index.end()) continue;
+        for (const auto i : found->second) map.by_signal[i] = code;
+    }
+    map.by_key.clear();
+}
+
+model::LogicState to_logic_state(std::uint8_t code) { return static_cast<model::LogicState>(code & 3); }
+
+}  // namespace
+
+std::uint64_t time_ms_to_us(double time_ms) {
+    const double us = std::round(time_ms * 1000.0);
+    if (!(us > 0.0)) return 0;  // negative and NaN
+    if (us >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(us);
+}
+
+model::Pin recording_pin(const RecordingSignal& signal, std::size_t position) {
+    model::Pin pin;
+    pin.id = signal.pin_id ? *signal.pin_id : "recording-pin-" + std::to_string(position);
+    pin.name = signal.pin_name ? *signal.pin_name : signal.label;
+    pin.number = signal.pin_number ? *signal.pin_number : std::to_string(position);
+    pin.port = signal.label;
+    pin.custom_name = signal.pin_custom_name;
+    pin.bsr_function = signal.bsr_function;
+    pin.bsr_cell = signal.bsr_cell;
+    pin.direction = signal.direction;
+    pin.display_order = static_cast<std::uint32_t>(position);
+    pin.visible = true;
+    pin.value = model::LogicState::Z;
+    pin.drive.reset();
+    return pin;
+}
+
+std::vector<model::Pin> recording_pins_from_signals(const std::vector<RecordingSignal>& signals, std::size_t first_index) {
+    std::vector<model::Pin> pins;
+    pins.reserve(signals.size());
+    for (std::size_t k = 0; k < signals.size(); ++k) pins.push_back(recording_pin(signals[k], first_index + k));
+    return pins;
+}
+
+std::optional<model::JtagDevice> resolve_recording_device(const std::optional<model::JtagDevice>& recorded,
+                                                   const std::optional<model::JtagDevice>& current,
+                                                   const std::vector<RecordingSignal>& signals) {
+    if (recorded) return recorded;
+    if (!current || signals.empty()) return std::nullopt;
+    const RecordingSignal& first = signals.front();
+    if (present_non_empty(first.device_id) && *first.device_id == current->id) return current;
+    if (present_non_empty(first.device_name) && *first.device_name == current->name) return current;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, const RecordingSignal& signal) {
+    if (present_non_empty(signal.pin_id))
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            if (pins[i].id == *signal.pin_id) return i;
+    if (present_non_empty(signal.pin_number))
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            if (base::equals_ascii_nocase(pins[i].number, *signal.pin_number)) return i;
+    if (present_non_empty(signal.pin_name))
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            if (base::equals_ascii_nocase(pins[i].name, *signal.pin_name)) return i;
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        if (base::equals_ascii_nocase(pins[i].display_name(), signal.label)) return i;
+    return std::nullopt;
+}
+
+void ordered_pin_indices(model::JtagDevice& device) {
+    auto& pins = device.pins;
+    std::vector<std::size_t> order(pins.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::set<std::uint32_t> seen;
+    bool distinct = true;
+    for (const auto& p : pins) distinct = distinct && seen.insert(p.display_order).second;
+    if (distinct)
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return pins[a].display_order < pins[b].display_order; });
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        pins[order[rank]].display_order = static_cast<std::uint32_t>(rank);
+}
+
+Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
+                                                    const std::optional<model::JtagDevice>& current_device,
+                                                    LoadProgress& progress) {
+    if (recording.signals.empty() || recording.samples.empty())
+        return err(LoadError{kNoUsableDataText, {}});
+    const auto& signals = recording.signals;
+    model::JtagDevice fallback = fallback_device(signals);
+    const bool has_own_device = recording.device.has_value();
+    std::optional<model::JtagDevice> chosen = resolve_recording_device(recording.device, current_device, signals);
+    model::LoadedWaveform out;
+    out.device = chosen ? std::move(*chosen) : std::move(fallback);
+    recording.device.reset();
+    ordered_pin_indices(out.device);
+    progress.report(70);
+
+    auto& pins = out.device.pins;
+    if (!has_own_device && current_device)
+        for (auto& pin : pins) pin.visible = false;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        auto found = find_signal_pin(pins, signals[i]);
+        std::size_t index;
+        if (found) {
+            index = *found;
+        } else {
+            index = pins.size();
+            model::Pin added = recording_pin(signals[i], i);
+            added.display_order = static_cast<std::uint32_t>(index);
+            pins.push_back(std::move(added));
+        }
+        if (!has_own_device) pins[index].visible = true;
+        out.signal_pins.push_back(index);
+    }
+    progress.report(72);
+
+    std::unordered_map<std::string, std::vector<std::uint32_t>> key_index;
+    for (std::uint32_t i = 0; i < signals.size(); ++i) key_index[signals[i].key].push_back(i);
+    const std::size_t n = recording.samples.size();
+    const std::size_t pin_count = pins.size();
+    const std::size_t step = std::max<std::size_t>(1, (n + 99) / 100);
+    out.samples.reserve(n);
+    for (std::size_t k = 1; k <= n; ++k) {
+        RecordingSample& rs = recording.samples[k - 1];
+        settle_level_map(rs.values, key_index, signals.size());
+        model::HistorySample hs;
+        hs.levels.assign(pin_count, 3);
+        for (std::size_t i = 0; i < signals.size(); ++i) hs.levels[out.signal_pins[i]] = rs.values.by_signal[i];
+        if (rs.drives.entries > 0) {
+            settle_level_map(rs.drives, key_index, signals.size());
+            hs.drives.assign(pin_count, 3);
+            for (std::size_t i = 0; i < signals.size(); ++i) hs.drives[out.signal_pins[i]] = rs.drives.by_signal[i];
+        }
+        hs.time_us = time_ms_to_us(rs.time_ms);
+        hs.index = rs.index;
+        rs = RecordingSample{};  // release the decoded row as soon as it is converted
+        out.samples.push_back(std::move(hs));
+        if (k == n || k % step == 0)
+            progress.report(static_cast<std::uint8_t>(72 + static_cast<std::uint64_t>(k) * 25 / n));
+    }
+
+    const model::HistorySample& last = out.samples.back();
+    for (const auto p : out.signal_pins) {
+        pins[p].value = to_logic_state(last.levels[p]);
+        if (!last.drives.empty() && last.drives[p] != 3) pins[p].drive = to_logic_state(last.drives[p]);
+        else pins[p].drive.reset();
+    }
+    if (!recording.segments.empty()) out.segments = std::move(recording.segments);
+    else out.segments.push_back(model::CaptureSegment{out.samples.front().time_us, last.time_us, std::nullopt});
+    out.markers_us = std::move(recording.markers_us);
+    out.source = std::move(recording.source);
+    progress.report(100);
+    return out;
+}
+
+}  // namespace qv::formats::qm

@@ -1,0 +1,241 @@
+#include "formats/qm/recording_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "model/device_json_writer.h"
+#include "base/json/json_writer.h"
+#include "formats/qm/recording_document.h"
+#include "base/gzip_member.h"
+#include "capture/history_block.h"
+
+namespace qv::formats::qm {
+
+namespace {
+
+constexpr int kCompressionLevel = 6;
+constexpr std::size_t kFileBuffer = 8192;
+constexpr std::size_t kChunk = 1 << 16;
+constexpr const char* kEncodeError = "Unable to encode compressed waveform recording";
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+std::string json_string(std::string_view text) {
+    std::string out;
+    base::json::append_json_string(out, text);
+    return out;
+}
+
+void append_optional_string(std::string& out, const std::optional<std::string>& value) {
+    if (value) base::json::append_json_string(out, *value);
+    else out += "null";
+}
+
+// A temporary name beside the target, created exclusively so nothing is clobbered.
+std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made) {
+    static std::atomic<std::uint64_t> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto tag = std::to_string(random()) + "-" + std::to_string(counter.fetch_add(1));
+        made = target.parent_path() / ("." + target.filename().string() + ".saving-" + tag);
+        if (std::FILE* f = std::fopen(made.c_str(), "wbx")) return f;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string format_time_ms(std::uint64_t time_us) {
+    const double ms = static_cast<double>(time_us) / 1000.0;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed);
+    std::string text(buf, r.ptr);
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::vector<std::size_t> recorded_pin_indices(const model::JtagDevice& device, const std::vector<std::size_t>& pins_with_data) {
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < device.pins.size(); ++i) {
+        const model::Pin& pin = device.pins[i];
+        if (!model::direction_is_signal(pin.direction)) continue;
+        if (pin.visible || std::binary_search(pins_with_data.begin(), pins_with_data.end(), i) ||
+            std::find(pins_with_data.begin(), pins_with_data.end(), i) != pins_with_data.end())
+            chosen.push_back(i);
+    }
+    return chosen;
+}
+
+Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& input,
+                                                   const std::function<void(std::uint8_t)>& progress) {
+    auto report = [&](std::uint8_t p) {
+        if (progress) progress(p);
+    };
+    report(1);
+    const model::JtagDevice& device = input.device;
+    const auto columns = recorded_pin_indices(device, input.pins_with_data);
+
+    // Signals, and the sample keys in ascending byte order (each key once).
+    std::string signals = "[";
+    std::map<std::string, std::size_t> key_to_pin;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const model::Pin& pin = device.pins[columns[c]];
+        const std::string label = pin.display_name();
+        const std::string key = pin.id + "::" + label;
+        key_to_pin.emplace(key, columns[c]);
+        if (c) signals += ',';
+        signals += "{\"key\":" + json_string(key) + ",\"label\":" + json_string(label) +
+                   ",\"direction\":" + json_string(model::pin_direction_name(pin.direction)) +
+                   ",\"device_id\":" + json_string(device.id) + ",\"device_name\":" + json_string(device.name) +
+                   ",\"pin_id\":" + json_string(pin.id) + ",\"pin_name\":" + json_string(pin.name) +
+                   ",\"pin_custom_name\":";
+        append_optional_string(signals, pin.custom_name);
+        signals += ",\"pin_number\":" + json_string(pin.number) + ",\"bsr_cell\":";
+        signals += pin.bsr_cell ? std::to_string(*pin.bsr_cell) : "null";
+        signals += ",\"bsr_function\":";
+        append_optional_string(signals, pin.bsr_function);
+        signals += '}';
+    }
+    signals += ']';
+    struct Column {
+        std::string quoted_key;  // "key":
+        std::size_t pin;
+    };
+    std::vector<Column> sorted;
+    for (const auto& [key, pin] : key_to_pin) sorted.push_back({json_string(key) + ":", pin});
+    report(3);
+
+    std::filesystem::path temporary;
+    std::unique_ptr<std::FILE, FileCloser> file(create_temporary_beside(input.path, temporary));
+    if (!file) return err("Unable to create " + input.path.string());
+    auto discard = [&](std::string message) -> Result<std::uint64_t, std::string> {
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+        return err(std::move(message));
+    };
+    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
+    if (std::fwrite(kRecordingMagic, 1, 8, file.get()) != 8) return discard(kEncodeError);
+    base::GzipMemberWriter gz(
+        [&](std::span<const std::uint8_t> bytes) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        },
+        kCompressionLevel);
+
+    std::string out;
+    out.reserve(kChunk * 2);
+    bool ok = gz.ok();
+    auto drain = [&](bool force) {
+        if (ok && (force || out.size() >= kChunk)) {
+            ok = gz.write(out);
+            out.clear();
+        }
+    };
+    out += "{\"schema\":";
+    out += json_string(kRecordingSchema);
+    out += ",\"version\":" + std::to_string(kRecordingVersionWritten) + ",\"source\":" + json_string(input.source);
+    out += ",\"device\":" + model::device_to_compact_json(device);
+    if (!input.segments.empty()) {
+        out += ",\"segments\":[";
+        for (std::size_t i = 0; i < input.segments.size(); ++i) {
+            const auto& s = input.segments[i];
+            if (i) out += ',';
+            out += "{\"start_us\":" + std::to_string(s.start_us) + ",\"end_us\":" + std::to_string(s.end_us);
+            if (s.started_unix_ms) out += ",\"started_unix_ms\":" + std::to_string(*s.started_unix_ms);
+            out += '}';
+        }
+        out += ']';
+    }
+    if (!input.markers_us.empty()) {
+        out += ",\"markers_us\":[";
+        for (std::size_t i = 0; i < input.markers_us.size(); ++i) {
+            if (i) out += ',';
+            out += std::to_string(input.markers_us[i]);
+        }
+        out += ']';
+    }
+    out += ",\"signals\":" + signals + ",\"samples\":[";
+    drain(false);
+
+    const std::uint64_t total = input.sample_count;
+    const std::uint64_t stride = std::max<std::uint64_t>(1, (total + 99) / 100);
+    std::uint64_t written = 0;
+    auto write_row = [&](const model::HistorySample& s) {
+        if (written) out += ',';
+        out += "{\"index\":";
+        out += std::to_string(s.index);
+        out += ",\"time_ms\":";
+        out += format_time_ms(s.time_us);
+        out += ",\"values\":{";
+        for (std::size_t c = 0; c < sorted.size(); ++c) {
+            if (c) out += ',';
+            out += sorted[c].quoted_key;
+            const std::uint8_t level = sorted[c].pin < s.levels.size() ? s.levels[sorted[c].pin] : 3;
+            out += level == 0 ? "0" : level == 1 ? "1" : level == 2 ? "\"z\"" : "\"x\"";
+        }
+        out += '}';
+        bool any_drive = false;
+        for (const auto& col : sorted) {
+            if (col.pin >= s.drives.size() || s.drives[col.pin] > 2) continue;
+            out += any_drive ? "," : ",\"drives\":{";
+            any_drive = true;
+            out += col.quoted_key;
+            const std::uint8_t d = s.drives[col.pin];
+            out += d == 0 ? "0" : d == 1 ? "1" : "\"z\"";
+        }
+        if (any_drive) out += '}';
+        out += '}';
+        ++written;
+        if (written == total || written % stride == 0) {
+            const auto scaled = static_cast<std::uint64_t>(static_cast<unsigned __int128>(written) * 90 /
+                                                           std::max<std::uint64_t>(total, 1));
+            report(static_cast<std::uint8_t>(std::min<std::uint64_t>(scaled + 5, 95)));
+        }
+        drain(false);
+    };
+
+    std::vector<model::HistorySample> rows;
+    for (const auto& block : input.blocks) {
+        if (!ok) break;
+        const std::vector<model::HistorySample>* source = block.samples.get();
+        if (!source) {
+            rows.clear();
+            if (!capture::read_history_block(block.path, rows).ok() || rows.size() != block.sample_count)
+                return discard(kEncodeError);  // "{path} has an invalid sample count" is the cause
+            source = &rows;
+        } else if (source->size() != block.sample_count) {
+            return discard(kEncodeError);
+        }
+        for (const auto& row : *source) write_row(row);
+    }
+    rows.clear();
+    rows.shrink_to_fit();
+    for (const auto& row : input.tail) write_row(row);
+    out += "]}";
+    drain(true);
+    if (!ok) return discard(kEncodeError);
+    report(97);
+    if (!gz.finish()) return discard("Unable to finish waveform compression");
+    if (std::fflush(file.get()) != 0) return discard("Unable to finish writing " + input.path.string());
+    // A failed close can lose buffered data: it is an error, never a success.
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!closed) return discard("Unable to finish writing " + input.path.string());
+    std::error_code ec;
+    std::filesystem::rename(temporary, input.path, ec);
+    if (ec) return discard("Unable to finish writing " + input.path.string());
+    report(100);
+    const auto size = std::filesystem::file_size(input.path, ec);
+    return ec ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace qv::formats::qm

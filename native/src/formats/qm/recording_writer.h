@@ -1,0 +1,43 @@
+#pragma once
+// Writes a native recording: the 8-byte magic, then one gzip member (fixed header,
+// level 6) of the compact JSON document. Rows are streamed block by block; the
+// document is never built in memory. The file is written under a temporary name
+// in the target's folder and renamed over the target only once it is complete,
+// so a failed save never destroys an older recording.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "model/jtag_device.h"
+#include "capture/cache_writer.h"
+#include "model/history_sample.h"
+
+namespace qv::formats::qm {
+
+struct RecordingWriteInput {
+    std::filesystem::path path;
+    model::JtagDevice device;
+    std::vector<capture::CachedBlock> blocks;       // oldest first; a block holding samples is read from memory
+    std::vector<model::HistorySample> tail;       // rows still in memory, after the blocks
+    std::uint64_t sample_count = 0;        // rows in blocks + tail
+    std::string source;
+    std::vector<model::CaptureSegment> segments;
+    std::vector<std::uint64_t> markers_us;
+    std::vector<std::size_t> pins_with_data;  // hidden pins that are recorded anyway
+};
+
+// Returns the written file's size (0 when it cannot be read back) or the error text.
+Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& input,
+                                                   const std::function<void(std::uint8_t)>& progress);
+
+// Indices of the pins a save records: signal pins that are visible or listed.
+std::vector<std::size_t> recorded_pin_indices(const model::JtagDevice& device, const std::vector<std::size_t>& pins_with_data);
+
+// The shortest decimal that reads back to the same double, ".0" on whole numbers.
+std::string format_time_ms(std::uint64_t time_us);
+
+}  // namespace qv::formats::qm

@@ -1,0 +1,282 @@
+#include "formats/vcd/vcd_import.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <unordered_map>
+
+#include "base/unicode_text.h"
+
+namespace qv::formats::vcd {
+
+namespace {
+
+constexpr std::size_t kReadSize = 8192;
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Optional '+', then at least one ASCII digit and nothing else; fits in u64.
+std::optional<std::uint64_t> parse_plain_u64(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<std::uint32_t> bsr_cell_of(std::string_view identifier) {
+    if (identifier.empty() || identifier.front() != 'v') return std::nullopt;
+    auto value = parse_plain_u64(identifier.substr(1));
+    if (!value || *value > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// One pass over the dump, fed one line at a time.
+class VcdParser {
+public:
+    Status<std::string> line(std::string_view raw) {
+        if (!base::is_valid_utf8(raw)) return err(std::string("Unable to read VCD data"));
+        const std::string_view text = base::trim_unicode_whitespace(raw);
+        if (text.empty()) return ok_unit();
+        return data_mode_ ? data_line(text) : header_line(text);
+    }
+
+    Result<VcdDump, std::string> finish() {
+        if (!data_mode_) return err(std::string("VCD is missing $enddefinitions"));
+        if (pending_) {
+            if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r)
+                return err(r.error());
+            pending_.reset();
+        }
+        if (dump_.samples.empty()) return err(std::string("VCD contains no timestamped samples"));
+        return std::move(dump_);
+    }
+
+private:
+    Status<std::string> header_line(std::string_view text) {
+        if (text.size() >= 10 && starts_with(text, "$timescale")) {
+            auto fs = parse_vcd_timescale(text);
+            if (!fs) return err(fs.error());
+            fs_per_tick_ = *fs;
+            return ok_unit();
+        }
+        if (text.size() < 4) return ok_unit();
+        if (starts_with(text, "$var")) {
+            auto decl = parse_vcd_var(text);
+            if (!decl) return err(decl.error());
+            if (dump_.declarations.size() >= kVcdMaxDeclarations)
+                return err(std::string("VCD contains more than 20,000 scalar signals"));
+            if (index_.count(decl->identifier))
+                return err(std::string("VCD contains a duplicate scalar identifier"));
+            index_.emplace(decl->identifier, dump_.declarations.size());
+            dump_.declarations.push_back(std::move(decl.value()));
+            return ok_unit();
+        }
+        if (text.size() >= 15 && starts_with(text, "$enddefinitions")) {
+            if (dump_.declarations.empty()) return err(std::string("VCD contains no scalar signals"));
+            levels_.assign(dump_.declarations.size(), model::kLevelUnknown);
+            data_mode_ = true;
+        }
+        return ok_unit();
+    }
+
+    Status<std::string> data_line(std::string_view text) {
+        const char first = text.front();
+        if (first == '#') {
+            if (pending_) {
+                if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r) return r;
+            }
+            const auto ticks = parse_plain_u64(text.substr(1));
+            if (!ticks) return err(std::string("VCD timestamp is not a non-negative integer"));
+            if (pending_ && *ticks < *pending_) return err(std::string("VCD timestamps are not monotonic"));
+            pending_ = *ticks;
+            return ok_unit();
+        }
+        std::uint8_t level;
+        switch (first) {
+            case '0': level = model::kLevelLow; break;
+            case '1': level = model::kLevelHigh; break;
+            case 'x': case 'X': level = model::kLevelUnknown; break;
+            case 'z': case 'Z': level = model::kLevelZ; break;
+            case 'b': case 'B': case 'r': case 'R':
+                return err(std::string(
+                    "VCD vector and real values are not supported by this scalar waveform importer"));
+            default: return ok_unit();
+        }
+        const std::string identifier(base::trim_unicode_whitespace(text.substr(1)));
+        const auto found = index_.find(identifier);
+        if (found == index_.end()) return err(std::string("VCD value references an unknown identifier"));
+        levels_[found->second] = level;
+        return ok_unit();
+    }
+
+    VcdDump dump_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::uint64_t fs_per_tick_ = 1'000'000'000;
+    bool data_mode_ = false;
+    std::vector<std::uint8_t> levels_;
+    std::optional<std::uint64_t> pending_;
+};
+
+// Splits text into lines at LF, dropping one CR before each LF.
+template <typename Fn>
+Status<std::string> for_each_line(std::string& carry, std::string_view chunk, bool final, Fn&& fn) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = chunk.find('\n', start);
+        if (lf == std::string_view::npos) break;
+        std::string_view piece = chunk.substr(start, lf - start);
+        std::string_view line;
+        if (!carry.empty()) {
+            carry.append(piece);
+            line = carry;
+        } else {
+            line = piece;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (auto r = fn(line); !r) return r;
+        carry.clear();
+        start = lf + 1;
+    }
+    carry.append(chunk.substr(start));
+    if (final && !carry.empty()) {
+        if (auto r = fn(std::string_view(carry)); !r) return r;
+        carry.clear();
+    }
+    return ok_unit();
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
+    std::string_view rest = line;
+    while (starts_with(rest, "$timescale")) rest.remove_prefix(10);
+    while (rest.size() >= 4 && rest.substr(rest.size() - 4) == "$end") rest.remove_suffix(4);
+    const std::string compact = base::remove_unicode_whitespace(rest);
+    std::size_t digits = 0;
+    while (digits < compact.size() && compact[digits] >= '0' && compact[digits] <= '9') ++digits;
+    if (compact.empty() || digits == compact.size())
+        return err(std::string("VCD timescale is missing a unit"));
+    if (digits == 0) return err(std::string("VCD timescale is invalid"));
+    const auto multiplier = parse_plain_u64(std::string_view(compact).substr(0, digits));
+    if (!multiplier) return err(std::string("VCD timescale is invalid"));
+    if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
+        return err(std::string("VCD timescale multiplier must be 1, 10, or 100"));
+    const std::string unit = ascii_lower(std::string_view(compact).substr(digits));
+    std::uint64_t fs;
+    if (unit == "s") fs = 1'000'000'000'000'000ULL;
+    else if (unit == "ms") fs = 1'000'000'000'000ULL;
+    else if (unit == "us") fs = 1'000'000'000ULL;
+    else if (unit == "ns") fs = 1'000'000ULL;
+    else if (unit == "ps") fs = 1'000ULL;
+    else if (unit == "fs") fs = 1ULL;
+    else return err(std::string("VCD timescale unit is not supported"));
+    return *multiplier * fs;
+}
+
+Result<VcdVarDeclaration, std::string> parse_vcd_var(std::string_view line) {
+    const auto words = base::split_unicode_whitespace(line);
+    if (words.size() < 6 || words.front() != "$var" || words.back() != "$end")
+        return err(std::string("VCD contains an invalid $var declaration"));
+    if (words[2] != "1")
+        return err(std::string("VCD vector signals are not supported by this scalar waveform importer"));
+    VcdVarDeclaration decl;
+    decl.identifier = std::string(words[3]);
+    if (decl.identifier.size() > 128) return err(std::string("VCD scalar identifier is invalid"));
+    for (std::size_t i = 4; i + 1 < words.size(); ++i) {
+        if (i > 4) decl.reference += ' ';
+        decl.reference += words[i];
+    }
+    if (decl.reference.size() > 512) return err(std::string("VCD scalar reference is invalid"));
+    decl.bsr_cell = bsr_cell_of(decl.identifier);
+    return decl;
+}
+
+Status<std::string> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
+                                    const std::vector<std::uint8_t>& levels,
+                                    std::uint64_t femtoseconds_per_tick) {
+    const std::uint64_t k = samples.size();
+    const unsigned __int128 wanted = static_cast<unsigned __int128>(k + 1) * levels.size();
+    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels)
+        return err(std::string("VCD exceeds the bounded in-memory import budget"));
+    const unsigned __int128 product = static_cast<unsigned __int128>(ticks) * femtoseconds_per_tick;
+    const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
+    if (time_us > UINT64_MAX) return err(std::string("VCD timestamp is too large"));
+    samples.push_back(model::HistorySample{levels, {}, k, static_cast<std::uint64_t>(time_us)});
+    return ok_unit();
+}
+
+Result<VcdDump, std::string> parse_vcd_text(std::string_view text) {
+    VcdParser parser;
+    std::string carry;
+    if (auto r = for_each_line(carry, text, true, [&](std::string_view l) { return parser.line(l); }); !r)
+        return err(r.error());
+    return parser.finish();
+}
+
+Result<model::LoadedWaveform, LoadError> import_vcd_waveform(const std::filesystem::path& path,
+                                                      LoadProgress& progress) {
+    progress.report(1);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return err(LoadError{"Unable to read " + path.string(), std::system_category().message(errno)});
+    std::error_code ec;
+    const auto raw_size = std::filesystem::file_size(path, ec);
+    const std::uint64_t size = ec ? 0 : static_cast<std::uint64_t>(raw_size);
+    if (size == 0 || size > kVcdMaxFileBytes)
+        return err(LoadError{"VCD file is empty or exceeds the 256 MiB import limit", {}});
+
+    VcdParser parser;
+    std::string carry;
+    std::vector<char> buffer(kReadSize);
+    std::uint64_t read = 0;
+    auto on_line = [&](std::string_view l) { return parser.line(l); };
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (got == 0) {
+            if (std::ferror(file.get()) && errno == EINTR) {
+                std::clearerr(file.get());
+                continue;
+            }
+            if (std::ferror(file.get()))
+                return err(LoadError{"Unable to read VCD data", std::system_category().message(errno)});
+            break;
+        }
+        read += got;
+        const std::uint64_t counted = std::min(read, size);
+        progress.report(static_cast<std::uint8_t>(std::min<std::uint64_t>(1 + counted * 91 / size, 92)));
+        if (auto r = for_each_line(carry, std::string_view(buffer.data(), got), false, on_line); !r)
+            return err(LoadError{r.error(), {}});
+    }
+    if (auto r = for_each_line(carry, {}, true, on_line); !r) return err(LoadError{r.error(), {}});
+    file.reset();
+    auto dump = parser.finish();
+    if (!dump) return err(LoadError{dump.error(), {}});
+    if (progress.last() <= 93) progress.report(94);
+    const auto name = path.filename();
+    std::string file_name = name.string();
+    if (name.empty() || !base::is_valid_utf8(file_name)) file_name = "waveform.vcd";
+    model::LoadedWaveform loaded = build_vcd_waveform(std::move(dump.value()), file_name);
+    progress.report(100);
+    return loaded;
+}
+
+}  // namespace qv::formats::vcd

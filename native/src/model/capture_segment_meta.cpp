@@ -1,0 +1,56 @@
+#include "model/capture_segment_meta.h"
+
+namespace qv::model {
+
+namespace {
+
+const char* outcome_name(std::uint8_t outcome) {
+    switch (outcome) {
+        case 1: return "RUNNING";
+        case 2: return "COMPLETED";
+        case 3: return "INTERRUPTED";
+        default: return "NOT_STARTED";
+    }
+}
+
+template <typename T>
+nlohmann::ordered_json or_null(const std::optional<T>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+Result<std::vector<std::string>, std::string> member_texts(const nlohmann::json& signals, const char* member,
+                                                           const char* failure) {
+    std::vector<std::string> out;
+    if (!signals.is_array()) return err(std::string(failure));
+    for (const auto& element : signals) {
+        if (!element.is_object()) return err(std::string(failure));
+        const auto found = element.find(member);
+        if (found == element.end() || !found->is_string()) return err(std::string(failure));
+        out.push_back(found->get<std::string>());
+    }
+    return out;
+}
+
+}  // namespace
+
+nlohmann::ordered_json CaptureSegmentMeta::serialize() const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["completed_end_us"] = or_null(completed_end_us);
+    out["failure"] = or_null(failure);
+    out["model_sha256"] = or_null(model_sha256);
+    out["outcome"] = outcome_name(outcome);
+    out["segment_start_us"] = segment_start_us;
+    out["segment_started_unix_ms"] = or_null(segment_started_unix_ms);
+    out["source"] = source;
+    return out;
+}
+
+Result<std::vector<std::string>, std::string> recording_signal_key(const nlohmann::json& signals) {
+    return member_texts(signals, "key", "Missing QM key");
+}
+
+Result<std::vector<std::string>, std::string> recording_signal_label(const nlohmann::json& signals) {
+    return member_texts(signals, "label", "Missing QM signal label");
+}
+
+}  // namespace qv::model

@@ -1,0 +1,34 @@
+#pragma once
+// The JSON form of a device model, shared by the fingerprint (compact, in memory),
+// workspaces (pretty) and recordings (compact, into the compressed stream). Members are
+// written in declaration order with snake_case keys; which absent values are written as
+// null and which are left out is fixed per member.
+
+#include "model/jtag_device.h"
+#include "base/json/json_writer.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qv::model {
+
+// Member writers for documents that write a device object member by member.
+void write_u32_member(base::json::JsonWriter& writer, std::string_view key, std::uint32_t number);
+void serialize_pins_field(base::json::JsonWriter& writer, std::span<const Pin> pins);
+void serialize_instruction_field(base::json::JsonWriter& writer, std::string_view key,
+                                 const std::optional<JtagInstruction>& instruction);
+// Callers write this member only when the list is not empty.
+void serialize_idcode_patterns_field(base::json::JsonWriter& writer, std::span<const JtagIdcodePattern> patterns);
+void serialize_direction_field(base::json::JsonWriter& writer, PinDirection direction);
+
+void write_pin(base::json::JsonWriter& writer, const Pin& pin);
+void write_device(base::json::JsonWriter& writer, const JtagDevice& device);
+
+// Writes each device as one element of the array the caller has opened.
+void write_workspace_devices(base::json::JsonWriter& writer, std::span<const JtagDevice> devices);
+
+// The compact text of one device object (the fingerprint's canonical text).
+std::string device_to_compact_json(const JtagDevice& device);
+
+}  // namespace qv::model

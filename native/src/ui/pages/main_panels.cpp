@@ -1,0 +1,231 @@
+// The skeleton of the main window: top toolbar, system log, activity bar, Details drawer or
+// strip and the central page with its tab bar; and the Pins drawer handle.
+#include "app/view/icon_text.h"
+#include "app/main_app.h"
+#include "app/view/main_tab_bar.h"
+#include "app/view/window_layout.h"
+#include "ui/pages/main_panels.h"
+#include "ui/shell/style_setup.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace qv::ui::pages {
+namespace {
+
+constexpr ImU32 PRIMARY = IM_COL32(245, 245, 245, 255);
+constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
+
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoScrollWithMouse;
+
+template <typename Content>
+void panel(const char* id, const app::Rect& r, float padding, Content content) {
+    ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
+    ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, shell::grey(20));
+    ImGui::Begin(id, nullptr, PANEL_FLAGS);
+    content();
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+}
+
+// A draggable edge; returns the drag distance of this frame along the axis.
+float splitter(const char* id, ImVec2 pos, ImVec2 size, ImGuiMouseCursor cursor, bool vertical) {
+    ImGui::SetCursorScreenPos(pos);
+    ImGui::InvisibleButton(id, size);
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(cursor);
+    if (!ImGui::IsItemActive()) return 0;
+    return vertical ? ImGui::GetIO().MouseDelta.y : ImGui::GetIO().MouseDelta.x;
+}
+
+// Text drawn rotated by 90 degrees (read bottom to top), for the narrow Details strip.
+void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::string& text) {
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const int first = draw->VtxBuffer.Size;
+    // Laid out horizontally first, away from the screen's edge so that no glyph is clipped,
+    // then turned about its own centre and moved into place.
+    const ImVec2 layout_centre(size.x * 0.5f + 8.0f, size.y * 0.5f + 8.0f);
+    draw->PushClipRectFullScreen();
+    draw->AddText(ImVec2(8.0f, 8.0f), colour, text.c_str());
+    draw->PopClipRect();
+    for (int i = first; i < draw->VtxBuffer.Size; ++i) {
+        ImVec2& p = draw->VtxBuffer[i].pos;
+        const float dx = p.x - layout_centre.x, dy = p.y - layout_centre.y;
+        p = ImVec2(centre.x + dy, centre.y - dx);
+    }
+}
+
+void toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(PRIMARY, "Quellmar Vorn");
+    ImGui::PopFont();
+    ImGui::SameLine(0, 24);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 2);
+    widgets::coloured_text(MUTED, i18n::translate_current(app.status_text));
+}
+
+void system_log(app::MainApp& app, const app::Rect& r) {
+    const auto& entries = app.activity_log.entries;
+    if (!app.system_log_open) {
+        std::size_t unseen = 0;
+        for (const auto& entry : entries) {
+            if (entry.sequence > app.log_seen_sequence && (entry.level == 2 || entry.level == 3)) ++unseen;
+        }
+        ImGui::SetCursorPosY(5);
+        if (!entries.empty()) widgets::coloured_text(MUTED, entries.back().time_text + "  " + entries.back().message);
+        if (unseen > 0) {
+            ImGui::SameLine();
+            widgets::coloured_text(IM_COL32(251, 191, 36, 255), std::to_string(unseen));
+        }
+        return;
+    }
+    const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
+                                ImGuiMouseCursor_ResizeNS, true);
+    app.system_log_height = app::view::clamp_system_log_height(app.system_log_height - drag);
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, r.min_y + 6));
+    ImGui::BeginChild("system-log-rows", ImVec2(r.width() - 16, r.height() - 12), false);
+    for (const auto& entry : entries) {
+        widgets::coloured_text(MUTED, entry.time_text);
+        ImGui::SameLine();
+        widgets::text_view(entry.message);
+    }
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+}
+
+void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {
+    struct Toggle {
+        const char* label;
+        char32_t glyph;
+        bool* flag;
+    };
+    const Toggle toggles[] = {{"Pins", 0xE106, &app.pins_drawer_open},
+                              {"Extensions", 0xE4FA, &app.extensions_open},
+                              {"Logs", 0xE45F, &app.system_log_open},
+                              {"Settings", 0xE154, &app.settings_open}};
+    for (const auto& t : toggles) {
+        const auto icon = app::view::icon_text(t.glyph, 18);
+        ImGui::PushFont(fonts.icon_font(icon.size));
+        ImGui::PushID(t.label);
+        if (ImGui::Selectable(icon.glyph.c_str(), *t.flag, 0, ImVec2(36, 36))) *t.flag = !*t.flag;
+        ImGui::PopID();
+        ImGui::PopFont();
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(t.label).c_str());
+    }
+}
+
+void details_strip(app::MainApp& app, const app::Rect& r) {
+    float y = r.min_y + 8;
+    for (auto section : app::ALL_DETAILS_SECTIONS) {
+        const std::string name(app::details_section_name(section));
+        const std::string label = widgets::tr(name);
+        const float height = ImGui::CalcTextSize(label.c_str()).x + 20;
+        ImGui::SetCursorScreenPos(ImVec2(r.min_x + 3, y));
+        ImGui::PushID(name.c_str());
+        const bool clicked = ImGui::InvisibleButton("details-section", ImVec2(r.width() - 6, height));
+        ImGui::PopID();
+        const bool hovered = ImGui::IsItemHovered();
+        auto* draw = ImGui::GetWindowDrawList();
+        draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(hovered ? 50 : 28), 4);
+        const ImVec2 centre((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f,
+                            (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
+        rotated_text(draw, centre, hovered ? PRIMARY : MUTED, label);
+        if (hovered) ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Open {name} details", {{"name", label}}).c_str());
+        if (clicked) {
+            app.details_section = section;
+            app.details_open = true;
+        }
+        y += height + 6;
+    }
+}
+
+void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
+    const float drag = splitter("details-resize", ImVec2(r.min_x, r.min_y), ImVec2(5, r.height()),
+                                ImGuiMouseCursor_ResizeEW, false);
+    app.details_width = app::view::clamp_details_width(app.details_width - drag);
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 12, r.min_y + 10));
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(PRIMARY, widgets::tr(app::details_section_name(app.details_section)));
+    ImGui::PopFont();
+    ImGui::SameLine(std::max(0.0f, r.width() - 70));
+    if (ImGui::SmallButton((widgets::tr("Close") + "##details-close").c_str())) app.details_open = false;
+}
+
+void central_page(app::MainApp& app) {
+    const auto tabs = app::view::visible_main_tabs(
+        {app.cpu_boundary_io_installed, app.mcu_debug.installed, app.cpu_debug.installed});
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (i > 0) ImGui::SameLine();
+        const std::string label = widgets::tr(tabs[i].label) + "##tab-" + std::to_string(static_cast<int>(tabs[i].tab));
+        const bool selected = app.central_tab == tabs[i].tab;
+        const ImVec2 size(ImGui::CalcTextSize(widgets::tr(tabs[i].label).c_str()).x + 16, 24);
+        ImGui::PushStyleColor(ImGuiCol_Header, shell::grey(57));
+        if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.central_tab = tabs[i].tab;
+        ImGui::PopStyleColor();
+        if (selected) {
+            ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(92), 4);
+        }
+    }
+    ImGui::Separator();
+}
+
+}  // namespace
+
+void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    app::view::SkeletonInputs in;
+    in.screen = ctx.screen_rect();
+    in.system_log_open = app.system_log_open;
+    in.system_log_height = app.system_log_height;
+    in.details_open = app.details_open;
+    in.details_width = app.details_width;
+    const auto r = app::view::skeleton_rects(in);
+
+    panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar(app, fonts); });
+    panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log); });
+    app.layout_rects.system_log = r.system_log;
+    panel("native-activity-bar", r.activity_bar, 8, [&] { activity_bar(app, fonts); });
+    app.layout_rects.activity_bar = r.activity_bar;
+    if (app.details_open) {
+        panel("native-detail-drawer", r.details, 0, [&] { details_drawer(app, r.details, fonts); });
+    } else {
+        panel("native-detail-strip", r.details, 0, [&] { details_strip(app, r.details); });
+    }
+    app.layout_rects.details = r.details;
+    panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app); });
+}
+
+void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {
+    ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
+    ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("pin-drawer-handle", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+    const bool clicked = ImGui::InvisibleButton("pin-drawer-handle-button", ImVec2(r.width(), r.height()));
+    const bool hovered = ImGui::IsItemHovered();
+    auto* draw = ImGui::GetWindowDrawList();
+    const ImVec2 a(r.min_x, r.min_y), b(r.max_x, r.max_y);
+    draw->AddRectFilled(a, b, hovered ? shell::grey_u32(28) : shell::grey_u32(43), 4);
+    draw->AddRect(a, b, hovered ? shell::grey_u32(227) : shell::grey_u32(50), 4, 0, 1.0f);
+    const auto icon = app::view::icon_text(app.pins_drawer_open ? 0xE06E : 0xE06F, 13);
+    ImFont* font = fonts.icon_font(icon.size);
+    const ImVec2 size = font->CalcTextSizeA(icon.size, 1e9f, 0, icon.glyph.c_str());
+    draw->AddText(font, icon.size, ImVec2((a.x + b.x - size.x) * 0.5f, (a.y + b.y - size.y) * 0.5f),
+                  hovered ? PRIMARY : MUTED, icon.glyph.c_str());
+    if (hovered) {
+        ImGui::SetTooltip("%s", widgets::tr(app.pins_drawer_open ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
+    }
+    if (clicked) app.pins_drawer_open = !app.pins_drawer_open;
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace qv::ui::pages

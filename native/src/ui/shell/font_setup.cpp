@@ -1,0 +1,163 @@
+#include "ui/shell/font_setup.h"
+
+#include "app/view/visual_style.h"
+#include "platform/text_files.h"
+#include "i18n/translate.h"
+#include "ui/shell/embedded_resources.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qv::ui::shell {
+namespace {
+
+// Baked once each; other sizes are drawn scaled from the nearest larger one.
+constexpr float ICON_SIZES[] = {16, 30};
+
+ImFontConfig borrowed_config(bool merge) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;  // compiled-in or kept alive by UiFonts
+    config.MergeMode = merge;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    return config;
+}
+
+ImFont* add_embedded(ImGuiIO& io, std::span<const unsigned char> data, float size, bool merge = false,
+                     const ImWchar* ranges = nullptr) {
+    auto config = borrowed_config(merge);
+    return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()), size,
+                                          &config, ranges);
+}
+
+void merge_system_font(ImGuiIO& io, const platform::SystemFont& font, float size, const ImWchar* ranges) {
+    auto config = borrowed_config(true);
+    config.FontNo = static_cast<int>(font.face_index);
+    config.OversampleH = 1;  // thousands of CJK glyphs: keep the atlas small
+    io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.bytes->data()), static_cast<int>(font.bytes->size()),
+                                   size, &config, ranges);
+}
+
+std::optional<std::filesystem::path> fontconfig_file(const char* pattern_text) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return std::nullopt;
+    std::optional<std::filesystem::path> found;
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text))) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            // Only a face of the asked-for family counts; fontconfig otherwise offers any font.
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                std::string_view(reinterpret_cast<const char*>(family)).find("CJK TC") != std::string_view::npos) {
+                found = std::filesystem::path(reinterpret_cast<const char*>(file));
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    return found;
+}
+
+std::vector<ImWchar> chinese_glyph_ranges(bool with_common_characters) {
+    ImFontGlyphRangesBuilder builder;
+    ImFontAtlas scratch;
+    builder.AddRanges(scratch.GetGlyphRangesDefault());
+    static const ImWchar punctuation[] = {0x3000, 0x303F, 0xFF00, 0xFFEF, 0};
+    builder.AddRanges(punctuation);
+    if (with_common_characters) builder.AddRanges(scratch.GetGlyphRangesChineseSimplifiedCommon());
+    // Every character the translation table can show.
+    if (auto table = platform::read_text_file_limited(i18n::translation_table_path()); table.ok()) builder.AddText(table.value().c_str());
+    ImVector<ImWchar> ranges;
+    builder.BuildRanges(&ranges);
+    return std::vector<ImWchar>(ranges.begin(), ranges.end());
+}
+
+}  // namespace
+
+ImFont* UiFonts::icon_font(float size) const {
+    ImFont* best = nullptr;
+    float distance = 1e9f;
+    for (const auto& [baked, font] : icons) {
+        if (std::fabs(baked - size) < distance) {
+            distance = std::fabs(baked - size);
+            best = font;
+        }
+    }
+    return best;
+}
+
+std::pair<std::optional<platform::SystemFont>, std::optional<platform::SystemFont>> find_chinese_ui_fonts() {
+    std::vector<std::filesystem::path> regular, bold;
+    if (auto folder = platform::windows_fonts_folder(std::getenv("SystemRoot"), std::getenv("WINDIR"))) {
+        for (auto name : platform::REGULAR_SYSTEM_FONT_CANDIDATES) regular.push_back(*folder / name);
+        for (auto name : platform::BOLD_SYSTEM_FONT_CANDIDATES) bold.push_back(*folder / name);
+    } else {
+        if (auto file = fontconfig_file("Noto Sans CJK TC:style=Regular")) regular.push_back(*file);
+        if (auto file = fontconfig_file("Noto Sans CJK TC:style=Bold")) bold.push_back(*file);
+    }
+    // " UI" names the Windows UI faces; " TC" picks the Traditional Chinese face of a CJK collection.
+    const std::vector<std::string_view> suffixes = {" UI", " TC"};
+    return {platform::find_system_font(regular, platform::REGULAR_WEIGHT, suffixes),
+            platform::find_system_font(bold, platform::BOLD_WEIGHT, suffixes)};
+}
+
+std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
+    auto fonts = std::make_unique<UiFonts>();
+    auto [regular, bold] = find_chinese_ui_fonts();
+    fonts->regular_system_font = std::move(regular);
+    fonts->bold_system_font = std::move(bold);
+    if (fonts->regular_system_font || fonts->bold_system_font) {
+        fonts->cjk_ranges = chinese_glyph_ranges(false);
+        // The common-character set costs about a second of start-up on this renderer, so
+        // only the table's characters are baked; user data outside it falls back.
+        fonts->cjk_body_ranges = chinese_glyph_ranges(false);
+    }
+    const ImWchar* cjk = fonts->cjk_ranges.empty() ? nullptr : fonts->cjk_ranges.data();
+    const ImWchar* cjk_body = fonts->cjk_body_ranges.empty() ? nullptr : fonts->cjk_body_ranges.data();
+
+    // A family: the built-in face first, then the system font, then ImGui's own default font.
+    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<platform::SystemFont>& system,
+                         const ImWchar* ranges) {
+        ImFont* font = add_embedded(io, face, size);
+        if (system) merge_system_font(io, *system, size, ranges);
+        ImFontConfig fallback;
+        fallback.MergeMode = true;
+        fallback.SizePixels = size;
+        io.Fonts->AddFontDefault(&fallback);
+        return font;
+    };
+    const auto& regular_system = fonts->regular_system_font;
+    const auto& semibold_system = fonts->bold_system_font ? fonts->bold_system_font : fonts->regular_system_font;
+    const app::view::TextSizes sizes;
+    fonts->body = text_font(inter_regular_font(), sizes.body, regular_system, cjk_body);
+    fonts->button = fonts->body;
+    fonts->small = text_font(inter_regular_font(), sizes.small, regular_system, cjk);
+    fonts->monospace = text_font(monospace_font(), sizes.monospace, regular_system, cjk);
+    fonts->heading = text_font(inter_semibold_font(), sizes.heading, semibold_system, cjk);
+    // The agreement heading is English in both languages.
+    fonts->title = text_font(inter_semibold_font(), 20, std::nullopt, nullptr);
+
+    static const ImWchar icon_range[] = {0xE000, 0xF8FF, 0};
+    for (float size : ICON_SIZES) {
+        ImFont* icons = add_embedded(io, lucide_icon_font(), size, false, icon_range);
+        add_embedded(io, inter_regular_font(), size, true);
+        fonts->icons.emplace_back(size, icons);
+    }
+    io.FontDefault = fonts->body;
+    return fonts;
+}
+
+void icon_label(const UiFonts& fonts, const app::view::IconText& icon) {
+    ImGui::PushFont(fonts.icon_font(icon.size));
+    ImGui::TextUnformatted(icon.glyph.c_str());
+    ImGui::PopFont();
+}
+
+}  // namespace qv::ui::shell

@@ -1,0 +1,24 @@
+#include "ui/shell/imgui_painter.h"
+
+#include "ui/pages/agreement_page.h"
+#include "ui/pages/main_panels.h"
+
+namespace qv::ui::shell {
+
+void ImGuiPainter::agreement_page(app::MainApp& app, app::FrameContext& ctx, app::AgreementColumn column) {
+    pages::draw_agreement_page(app, ctx, column, fonts_);
+}
+
+void ImGuiPainter::main_window_panels(app::MainApp& app, app::FrameContext& ctx) {
+    pages::draw_main_window_panels(app, ctx, fonts_);
+}
+
+void ImGuiPainter::pins_drawer_handle(app::MainApp& app, app::FrameContext&, app::Rect handle) {
+    pages::draw_pins_drawer_handle(app, handle, fonts_);
+}
+
+void ImGuiPainter::windows_after_layout(app::MainApp&, app::FrameContext&) {
+    // The agent overlay, the support window and the tool and file windows draw here.
+}
+
+}  // namespace qv::ui::shell

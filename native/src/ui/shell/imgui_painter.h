@@ -1,0 +1,22 @@
+#pragma once
+// The ImGui side of a frame: the agreement page, the skeleton's panels, the Pins drawer handle.
+
+#include "app/frame/frame_context.h"
+#include "ui/shell/font_setup.h"
+
+namespace qv::ui::shell {
+
+class ImGuiPainter : public app::FramePainter {
+public:
+    explicit ImGuiPainter(const UiFonts& fonts) : fonts_(fonts) {}
+
+    void agreement_page(app::MainApp& app, app::FrameContext& ctx, app::AgreementColumn column) override;
+    void main_window_panels(app::MainApp& app, app::FrameContext& ctx) override;
+    void pins_drawer_handle(app::MainApp& app, app::FrameContext& ctx, app::Rect handle) override;
+    void windows_after_layout(app::MainApp& app, app::FrameContext& ctx) override;
+
+private:
+    const UiFonts& fonts_;
+};
+
+}  // namespace qv::ui::shell

@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers for drawing translated texts with ImGui.
+
+#include "i18n/translate.h"
+
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+
+namespace qv::ui::widgets {
+
+// The text in the current UI language, as an owned string for ImGui labels.
+inline std::string tr(std::string_view english) { return std::string(i18n::translate_current(english)); }
+
+inline void text_view(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+
+inline void coloured_text(ImU32 colour, std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    text_view(text);
+    ImGui::PopStyleColor();
+}
+
+}  // namespace qv::ui::widgets

@@ -1,0 +1,82 @@
+#include "testing/test_capture_script.h"
+
+#include "formats/bsdl/bsdl_reader.h"
+#include "testing/test_hooks.h"
+
+#include <cstdlib>
+
+namespace qv::testing {
+
+TestCaptureScript TestCaptureScript::from_environment() {
+    TestCaptureScript script;
+    if (const char* path = std::getenv("QV_TEST_CAPTURE_BSDL"); path && *path) script.bsdl_ = path;
+    if (auto n = environment_number("QV_TEST_CAPTURE_SAMPLES"); n && *n > 0) script.samples_wanted_ = *n;
+    if (const char* path = std::getenv("QV_TEST_CAPTURE_SAVE"); path && *path) script.save_to_ = path;
+    return script;
+}
+
+bool TestCaptureScript::after_frame(app::MainApp& app) {
+    if (!active() || app.agreement_pending) return stage_ == Stage::Done;
+    switch (stage_) {
+        case Stage::Setup: {
+            auto device = formats::bsdl::parse_bsdl_file(*bsdl_);
+            if (!device.ok()) {
+                finish(app, device.error().message());
+                break;
+            }
+            app.devices = {std::move(device).value()};
+            app.selected_device_index = 0;
+            report_["adapters"] = app.adapters.adapters.size();  // listed when the window opened
+            auto connected = app.connect_adapter();
+            if (!connected.ok()) {
+                finish(app, connected.error());
+                break;
+            }
+            report_["connected"] = connected.value();
+            app.start_scan();
+            stage_ = Stage::Capturing;
+            break;
+        }
+        case Stage::Capturing:
+            if (app.history->samples_appended >= samples_wanted_) {
+                app.start_scan();  // the same button stops a running capture
+                report_["stopped_status"] = app.status_text;
+                if (save_to_) {
+                    if (auto refused = app.start_recording_save(*save_to_)) {
+                        finish(app, *refused);
+                        break;
+                    }
+                    stage_ = Stage::Saving;
+                    break;
+                }
+                finish(app);
+            } else if (!app.idcode_check_job && !app.scan_session) {
+                finish(app, "the capture ended by itself: " + app.status_text);
+            }
+            break;
+        case Stage::Saving:
+            if (!app.recording_save->pending()) {
+                if (app.last_waveform_save && !app.last_waveform_save->outcome.ok())
+                    report_["save_error"] = app.last_waveform_save->outcome.error();
+                finish(app);
+            }
+            break;
+        case Stage::Done: break;
+    }
+    return stage_ == Stage::Done;
+}
+
+void TestCaptureScript::finish(app::MainApp& app, std::string error) {
+    stage_ = Stage::Done;
+    report_["error"] = std::move(error);
+    report_["status_text"] = app.status_text;
+    report_["samples"] = app.history->samples_appended;
+    report_["segments"] = app.history->segments.size();
+    report_["outcome"] = app.acquisition.outcome;
+    report_["source"] = app.acquisition.source;
+    report_["watched_pins"] = app.history->watched_pins.size();
+    report_["log"] = nlohmann::ordered_json::array();
+    for (const auto& entry : app.activity_log.entries) report_["log"].push_back(entry.message);
+}
+
+}  // namespace qv::testing

@@ -1,0 +1,127 @@
+#include "app/startup/process_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/env_guard.h"
+#include "i18n/translate.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+
+namespace fs = std::filesystem;
+using qv::platform::MessageLevel;
+
+namespace {
+
+fs::path fresh_dir(const std::string& name) {
+    const auto dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Records message boxes instead of showing them.
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        previous_ = qv::platform::set_message_box_handler(
+            [this](qv::platform::MessageLevel level, std::string_view text) { boxes.emplace_back(level, std::string(text)); });
+    }
+    ~BoxRecorder() { qv::platform::set_message_box_handler(previous_); }
+    std::vector<std::pair<qv::platform::MessageLevel, std::string>> boxes;
+
+private:
+    qv::platform::MessageBoxHandler previous_;
+};
+
+}  // namespace
+
+TEST(ProcessEntry, OnlyTheExactFirstArgumentSelectsUpdateMode) {
+    struct Case {
+        std::vector<std::string> args;
+        bool update;
+    } cases[] = {
+        {{"--quellmar-apply-update-to", "/opt/a"}, true},
+        {{"--quellmar-apply-update-to"}, true},
+        {{}, false},
+        {{"--QUELLMAR-APPLY-UPDATE-TO", "/opt/a"}, false},
+        {{"--verbose", "--quellmar-apply-update-to", "/opt/a"}, false},
+        {{"--quellmar-apply-update-to=/opt/a"}, false},
+        {{"\xff\xfe"}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::app::selects_update_mode(c.args), c.update);
+}
+
+TEST(ProcessEntry, LockIsHeldForTheWholeWindowAndReleasedAfter) {
+    const auto root = fresh_dir("qv-entry-window");
+    EnvGuard env;
+    env.set("LOCALAPPDATA", root.string());
+    BoxRecorder recorder;
+    qv::app::ProcessEntryHooks hooks;
+    std::optional<qv::app::WindowOptions> opened;
+    bool locked_meanwhile = false;
+    hooks.run_window = [&](const qv::app::WindowOptions& options) -> qv::base::Status<std::string> {
+        opened = options;
+        auto second = qv::platform::acquire_instance_lock();
+        locked_meanwhile = !second.ok() && second.error().kind == qv::platform::InstanceLockError::Kind::AlreadyRunning;
+        return qv::base::ok_unit();
+    };
+    EXPECT_EQ(qv::app::run_process_entry({"--unknown-option"}, hooks), 0);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->title, "Quellmar Vorn");
+    EXPECT_EQ(opened->inner_width, 1440.0f);
+    EXPECT_EQ(opened->min_inner_height, 640.0f);
+    EXPECT_TRUE(locked_meanwhile);
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_TRUE(qv::platform::acquire_instance_lock().ok());
+}
+
+TEST(ProcessEntry, SecondStartShowsTheInformationBox) {
+    const auto root = fresh_dir("qv-entry-second");
+    EnvGuard env;
+    env.set("LOCALAPPDATA", root.string());
+    auto first = qv::platform::acquire_instance_lock();
+    ASSERT_TRUE(first.ok());
+    BoxRecorder recorder;
+    bool window = false;
+    qv::app::ProcessEntryHooks hooks;
+    hooks.run_window = [&](const qv::app::WindowOptions&) -> qv::base::Status<std::string> {
+        window = true;
+        return qv::base::ok_unit();
+    };
+    EXPECT_EQ(qv::app::run_process_entry({}, hooks), 0);
+    EXPECT_FALSE(window);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0], std::make_pair(qv::platform::MessageLevel::Information,
+                                                std::string("Quellmar Vorn is already running for this Windows user.")));
+}
+
+TEST(ProcessEntry, ShellFailureIsExitStatusOne) {
+    const auto root = fresh_dir("qv-entry-shell");
+    EnvGuard env;
+    env.set("LOCALAPPDATA", root.string());
+    qv::app::ProcessEntryHooks hooks;
+    hooks.run_window = [](const qv::app::WindowOptions&) -> qv::base::Status<std::string> {
+        return qv::base::err(std::string("no OpenGL context"));
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(qv::app::run_process_entry({}, hooks), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: \"no OpenGL context\"\n");
+    EXPECT_TRUE(qv::platform::acquire_instance_lock().ok());  // released despite the failure
+}
+
+TEST(ProcessEntry, UpdateErrorBoxSpeaksTheStoredLanguage) {
+    const auto root = fresh_dir("qv-entry-update-zh");
+    fs::create_directories(root / "QuellmarVorn");
+    std::ofstream(root / "QuellmarVorn" / "ui-language.json") << R"({"language": "traditional-chinese"})";
+    EnvGuard env;
+    env.set("LOCALAPPDATA", root.string());
+    BoxRecorder recorder;
+    EXPECT_EQ(qv::app::run_process_entry({"--quellmar-apply-update-to"}, qv::app::ProcessEntryHooks{}), 0);
+    qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].first, qv::platform::MessageLevel::Error);
+    EXPECT_EQ(recorder.boxes[0].second, "Quellmar Vorn 無法套用更新。\n\nInvalid update arguments");
+    EXPECT_FALSE(fs::exists(root / "Quellmar Vorn"));  // update mode takes no lock
+}

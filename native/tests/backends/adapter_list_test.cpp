@@ -1,0 +1,122 @@
+// Building the adapter list from the two sources, the selection rule, the presence check and
+// finding the selected FTDI channel again.
+#include "backends/adapter_connection.h"
+#include "backends/adapter_enumeration.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::hardware {
+namespace {
+
+using platform::UsbDeviceRecord;
+
+backends::ftdi_mpsse::D2xxDeviceEntry entry(std::uint32_t type, std::uint16_t pid, std::string serial, std::string description) {
+    return backends::ftdi_mpsse::D2xxDeviceEntry{type, 0x0403, pid, std::move(serial), std::move(description)};
+}
+
+platform::UsbDeviceRecord usb(std::uint16_t vid, std::uint16_t pid, std::string bus, std::uint8_t address,
+                    std::optional<std::string> serial = std::nullopt) {
+    return platform::UsbDeviceRecord{vid, pid, std::move(serial), std::move(bus), address};
+}
+
+TEST(AdapterList, D2xxEntriesThenUsbDevices) {
+    const std::vector<backends::ftdi_mpsse::D2xxDeviceEntry> d2xx = {
+        entry(8, 0x6014, " FT1 ", "   "),                          // blank description: fallback name
+        entry(6, 0x6010, "FT2A", "Lattice FTUSB Interface Cable A"),  // Lattice on FT2232H
+        entry(6, 0x6010, "210251A", "Digilent USB Device A"),        // tool-managed: no channel check
+        entry(7, 0x6011, "FT4C", "Quad RS232-HS C"),                  // channel C: left out
+        entry(5, 0x6001, "FT5", "FT232R USB UART"),                   // serial-only: left out
+    };
+    const std::vector<platform::UsbDeviceRecord> devices = {
+        usb(0x0403, 0x6010, "1", 4),                  // same FTDI ids as a D2XX entry: duplicate
+        usb(0x0403, 0x6014, "1", 5),                  // FTDI we drive: D2XX only
+        usb(0x09FB, 0x6010, "2", 7, " 91d2 "),        // USB-Blaster
+        usb(0x03FD, 0x0008, "0003", 9, "XIL1"),       // Platform Cable
+        usb(0x03FD, 0x0008, "3", 10, "XIL2"),         // same bus: duplicate whatever the serial
+        usb(0x03FD, 0x0008, "4", 11, "XIL1"),         // other bus, same serial: duplicate
+        usb(0x03FD, 0x0008, "5", 12, "XIL3"),         // other bus and serial: kept
+        usb(0x1234, 0x5678, "1", 3),                  // unknown vendor classifies as FTDI MPSSE: dropped
+    };
+    const auto adapters = backends::build_adapter_list(d2xx, devices);
+    ASSERT_EQ(adapters.size(), 6u);
+    EXPECT_EQ(adapters[0], (backends::AdapterDescriptor{"USB 0403:6014", "FT1", 0x0403, 0x6014, 0, 0, backends::AdapterKind::FtdiMpsse}));
+    EXPECT_EQ(adapters[1].kind, backends::AdapterKind::Lattice);
+    EXPECT_EQ(adapters[2].kind, backends::AdapterKind::XilinxVivado);
+    EXPECT_EQ(adapters[3],
+              (backends::AdapterDescriptor{"Altera/Intel USB-Blaster", "91d2", 0x09FB, 0x6010, 2, 7, backends::AdapterKind::UsbBlaster}));
+    EXPECT_EQ(adapters[4].bus, 3);
+    EXPECT_EQ(adapters[4].serial_number, "XIL1");
+    EXPECT_EQ(adapters[5].serial_number, "XIL3");
+
+    // Without the D2XX list, an FTDI-chip Digilent cable would still not come from USB: its USB
+    // name is the fallback name, which classifies as FTDI MPSSE.
+    EXPECT_TRUE(backends::build_adapter_list(std::nullopt, {usb(0x0403, 0x6010, "1", 4)}).empty());
+}
+
+TEST(AdapterList, DriverNoticeAndSelection) {
+    EXPECT_TRUE(backends::ftdi_cable_needs_driver({usb(0x0403, 0x6014, "1", 2)}));
+    EXPECT_FALSE(backends::ftdi_cable_needs_driver({usb(0x0403, 0x6001, "1", 2), usb(0x0403, 0x6015, "1", 3)}));
+    EXPECT_FALSE(backends::ftdi_cable_needs_driver({usb(0x09FB, 0x6010, "1", 2)}));
+
+    EXPECT_EQ(backends::adjust_adapter_selection(3, 2), 1u);
+    EXPECT_EQ(backends::adjust_adapter_selection(1, 2), 1u);
+    EXPECT_EQ(backends::adjust_adapter_selection(std::nullopt, 2), 0u);
+    EXPECT_EQ(backends::adjust_adapter_selection(0, 0), std::nullopt);
+}
+
+TEST(AdapterPresence, ByLocationOrById) {
+    const backends::AdapterDescriptor located{"X", std::nullopt, 0x03FD, 0x0008, 3, 9, backends::AdapterKind::XilinxVivado};
+    const backends::AdapterDescriptor from_d2xx{"F", std::nullopt, 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+    using Usb = Result<std::vector<platform::UsbDeviceRecord>, std::string>;
+    EXPECT_EQ(backends::adapter_presence(located, Usb(std::vector{usb(0x03FD, 0x0008, "0003", 9)})), backends::AdapterPresence::Present);
+    EXPECT_EQ(backends::adapter_presence(located, Usb(std::vector{usb(0x03FD, 0x0008, "3", 8)})), backends::AdapterPresence::Absent);
+    EXPECT_EQ(backends::adapter_presence(from_d2xx, Usb(std::vector{usb(0x0403, 0x6010, "7", 1)})),
+              backends::AdapterPresence::PresentById);
+    EXPECT_EQ(backends::adapter_presence(from_d2xx, Usb(std::vector<platform::UsbDeviceRecord>{})), backends::AdapterPresence::Absent);
+    EXPECT_EQ(backends::adapter_presence(located, Usb(err(std::string("no sysfs")))), backends::AdapterPresence::PresentById);
+}
+
+TEST(SelectFtdiChannel, FindsTheSameCableAgain) {
+    const backends::AdapterDescriptor a{"Dual RS232-HS A", "FTA1", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+    const backends::AdapterDescriptor no_serial{"Dual RS232-HS A", std::nullopt, 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+    const backends::AdapterDescriptor fallback{"USB 0403:6010", "FTA1", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+    const std::vector<backends::ftdi_mpsse::D2xxDeviceEntry> two = {entry(6, 0x6010, "FTB2", "Dual RS232-HS A"),
+                                              entry(6, 0x6010, " FTA1", "Dual RS232-HS A")};
+    EXPECT_EQ(backends::select_ftdi_channel(a, two), 1u);
+    EXPECT_EQ(backends::select_ftdi_channel(fallback, two), 1u);  // blank description found by serial
+    EXPECT_EQ(backends::select_ftdi_channel(a, {two[1]}), 0u);    // moved to index 0
+    const std::vector<backends::ftdi_mpsse::D2xxDeviceEntry> twins = {entry(6, 0x6010, "", "Dual RS232-HS A"),
+                                                entry(6, 0x6010, "", "Dual RS232-HS A")};
+    EXPECT_EQ(backends::select_ftdi_channel(no_serial, twins), std::nullopt);
+    EXPECT_EQ(backends::select_ftdi_channel(no_serial, {twins[0]}), 0u);
+    EXPECT_EQ(backends::select_ftdi_channel(a, {entry(6, 0x6014, "FTA1", "Dual RS232-HS A")}), std::nullopt);
+}
+
+TEST(AdapterConnection, ToolManagedCablesAreOnlyRecorded) {
+    backends::AdapterState state;
+    state.adapters = {
+        {"AMD/Xilinx Platform Cable", std::nullopt, 0x03FD, 0x0008, 1, 2, backends::AdapterKind::XilinxVivado},
+        {"Altera/Intel USB-Blaster", "91d2", 0x09FB, 0x6010, 2, 7, backends::AdapterKind::UsbBlaster},
+    };
+    EXPECT_EQ(connect_adapter(state, 6'000'000).result.error(), "No USB adapter selected");
+    state.selected_adapter = 0;
+    state.chain_report = backends::ChainScanReport{};
+    auto outcome = connect_adapter(state, 6'000'000);
+    EXPECT_EQ(outcome.result.value(),
+              "Connected to AMD/Xilinx Platform Cable. Vivado hw_server will provide JTAG access.");
+    EXPECT_FALSE(outcome.start_idcode_check);
+    EXPECT_EQ(state.chain_report, std::nullopt);
+    EXPECT_EQ(connect_adapter(state, 6'000'000).result.error(), "A JTAG adapter is already connected.");
+    EXPECT_EQ(disconnect_adapter(state).value(), "USB adapter disconnected.");
+    EXPECT_EQ(disconnect_adapter(state).error(), "No JTAG adapter is connected.");
+
+    state.selected_adapter = 1;
+    outcome = connect_adapter(state, 6'000'000);
+    EXPECT_EQ(outcome.result.value(), "Connected to Altera/Intel USB-Blaster [91d2]. Quartus will provide JTAG access.");
+    EXPECT_TRUE(outcome.start_idcode_check);
+    EXPECT_EQ(state.connected_adapter, state.adapters[1]);
+}
+
+}  // namespace
+}  // namespace qv::hardware
+

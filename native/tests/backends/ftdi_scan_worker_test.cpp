@@ -1,0 +1,245 @@
+// The FTDI scan worker against a scripted D2XX device: what it writes, how it stamps and counts
+// scans, how it ends on a fault, and that the handle always comes back through the join.
+#include "backends/ftdi_mpsse/ftdi_scan_worker.h"
+#include "backends/scan_backends.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace qv::backends {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+// One scripted device shared by the function pointers below.
+struct FakeDevice {
+    std::mutex mutex;
+    std::vector<Bytes> writes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> timeouts;
+    int closes = 0;
+    ftdi_mpsse::FtStatus write_status = ftdi_mpsse::kFtOk;
+    ftdi_mpsse::FtStatus read_status = ftdi_mpsse::kFtOk;
+    std::optional<std::uint32_t> write_moves;  // bytes a write reports, when short
+    std::optional<std::uint32_t> read_moves;
+    std::uint8_t fill = 0xFF;
+};
+FakeDevice* fake = nullptr;
+void* const kHandle = reinterpret_cast<void*>(0x5CA4);
+
+ftdi_mpsse::D2xxApi fake_api() {
+    ftdi_mpsse::D2xxApi api{};
+    api.close = [](ftdi_mpsse::FtHandle) -> ftdi_mpsse::FtStatus {
+        std::lock_guard lock(fake->mutex);
+        ++fake->closes;
+        return ftdi_mpsse::kFtOk;
+    };
+    api.set_timeouts = [](ftdi_mpsse::FtHandle, std::uint32_t r, std::uint32_t w) -> ftdi_mpsse::FtStatus {
+        std::lock_guard lock(fake->mutex);
+        fake->timeouts.emplace_back(r, w);
+        return ftdi_mpsse::kFtOk;
+    };
+    api.write = [](ftdi_mpsse::FtHandle h, void* buffer, std::uint32_t n, std::uint32_t* written) -> ftdi_mpsse::FtStatus {
+        EXPECT_EQ(h, kHandle);
+        std::lock_guard lock(fake->mutex);
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        fake->writes.emplace_back(bytes, bytes + n);
+        *written = fake->write_moves.value_or(n);
+        return fake->write_status;
+    };
+    api.read = [](ftdi_mpsse::FtHandle, void* buffer, std::uint32_t n, std::uint32_t* got) -> ftdi_mpsse::FtStatus {
+        std::this_thread::sleep_for(200us);
+        std::lock_guard lock(fake->mutex);
+        std::memset(buffer, fake->fill, n);
+        *got = fake->read_moves.value_or(n);
+        return fake->read_status;
+    };
+    return api;
+}
+
+class FtdiWorker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_ = std::make_unique<FakeDevice>();
+        fake = device_.get();
+        api_ = fake_api();
+        connection_.emplace(api_, kHandle, 6'000'000);
+        setup_.ir_length = 10;
+        setup_.ir_bytes = {0x05, 0x00};
+        setup_.dr_length = 9;
+        setup_.dr_fill = {0x00, 0x00};
+        setup_.scans_per_batch = 4;
+        setup_.raw_buffer = 4096;
+    }
+    void TearDown() override { fake = nullptr; }
+
+    ftdi_mpsse::FtdiScanSession start() {
+        auto session = ftdi_mpsse::spawn_ftdi_scan_worker(connection_, setup_);
+        EXPECT_TRUE(session.ok());
+        EXPECT_FALSE(connection_.has_value()) << "the worker owns the handle";
+        return std::move(session).value();
+    }
+
+    static ScanBatch next_batch(ftdi_mpsse::FtdiScanSession& session) {
+        for (int i = 0; i < 2000; ++i) {
+            auto got = session.scans.try_recv();
+            if (got.has_value()) return std::move(*got);
+            std::this_thread::sleep_for(1ms);
+        }
+        ADD_FAILURE() << "no batch arrived";
+        return {};
+    }
+
+    static std::optional<std::string> wait_error(ftdi_mpsse::FtdiScanSession& session) {
+        auto got = session.errors.recv_timeout(2s);
+        if (!got.has_value()) return std::nullopt;
+        return *got;
+    }
+
+    std::unique_ptr<FakeDevice> device_;
+    ftdi_mpsse::D2xxApi api_{};
+    std::optional<FtdiConnection> connection_;
+    ScanSetup setup_;
+};
+
+TEST_F(FtdiWorker, CapturesUntilStoppedAndHandsTheHandleBack) {
+    ftdi_mpsse::FtdiScanSession session = start();
+    std::uint64_t expected_index = 0;
+    std::uint64_t last_time = 0;
+    for (int b = 0; b < 3; ++b) {
+        ScanBatch batch = next_batch(session);
+        ASSERT_EQ(batch.scans.size(), 4u);
+        for (const ScanRecord& scan : batch.scans) {
+            EXPECT_EQ(scan.scan_index, expected_index++);
+            EXPECT_GE(scan.time_us, last_time);
+            last_time = scan.time_us;
+            // Nine bits of ones: the bits above the register are clear.
+            EXPECT_EQ(scan.dr_bytes, (Bytes{0xFF, 0x01}));
+        }
+        EXPECT_EQ(batch.stats.received, expected_index);
+        EXPECT_TRUE(batch.stats.running);
+        EXPECT_EQ(batch.stats.capacity, 4096u);
+    }
+    auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
+    ASSERT_TRUE(joined.ok()) << joined.error();
+    EXPECT_EQ(joined->connection.handle(), kHandle);
+    EXPECT_EQ(joined->connection.tck_hz(), 6'000'000u);
+    EXPECT_FALSE(joined->stats.running);
+    EXPECT_FALSE(session.running->load());
+
+    std::lock_guard lock(device_->mutex);
+    EXPECT_EQ(device_->closes, 0) << "the join hands the handle back open";
+    EXPECT_EQ(device_->timeouts.front(), std::make_pair(500u, 500u));
+    EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
+    ASSERT_GE(device_->writes.size(), 3u);
+    EXPECT_EQ(Bytes(device_->writes[0].begin(), device_->writes[0].begin() + 3), (Bytes{0x4B, 0x04, 0xFF}));
+    for (std::size_t i = 1; i < device_->writes.size(); ++i)
+        EXPECT_EQ(Bytes(device_->writes[i].begin(), device_->writes[i].begin() + 3), (Bytes{0x4B, 0x02, 0x01}));
+}
+
+TEST_F(FtdiWorker, FaultsEndTheSessionWithOneTextAndKeepTheHandle) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeDevice&, ScanSetup&)> arrange;
+        std::string text;
+    };
+    // Four scans of 9 bits: 2 bytes back per scan, 8 per batch.
+    const Case cases[] = {
+        {"write status", [](FakeDevice& d, ScanSetup&) { d.write_status = 4; },
+         "MPSSE batch write failed: FtStatus::IO_ERROR"},
+        {"short write", [](FakeDevice& d, ScanSetup&) { d.write_moves = 10; },
+         "MPSSE batch write failed: IO Timeout 10/75 Bytes"},
+        {"read status", [](FakeDevice& d, ScanSetup&) { d.read_status = 2; },
+         "MPSSE batch read failed: FtStatus::DEVICE_NOT_FOUND"},
+        {"short read", [](FakeDevice& d, ScanSetup&) { d.read_moves = 3; },
+         "MPSSE batch read failed: IO Timeout 3/8 Bytes"},
+        {"no instruction bytes", [](FakeDevice&, ScanSetup& s) { s.ir_bytes = {0x05}; },
+         "Invalid IR data for scan session"},
+        {"no fill bytes", [](FakeDevice&, ScanSetup& s) { s.dr_fill.clear(); }, "Invalid DR data for scan session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.arrange(*device_, setup_);
+        ftdi_mpsse::FtdiScanSession session = start();
+        EXPECT_EQ(wait_error(session), c.text);
+        auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
+        ASSERT_TRUE(joined.ok()) << joined.error();
+        EXPECT_EQ(joined->connection.handle(), kHandle);
+        EXPECT_TRUE(session.errors.try_recv().disconnected()) << "exactly one text";
+        EXPECT_TRUE(session.scans.try_recv().disconnected()) << "no batch from a failed transfer";
+        std::lock_guard lock(device_->mutex);
+        EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
+    }
+}
+
+TEST_F(FtdiWorker, FullChannelDropsAndCountsWhileAGoneReceiverEndsTheWorker) {
+    setup_.scans_per_batch = 256;
+    setup_.raw_buffer = 10;  // one batch of room
+    ftdi_mpsse::FtdiScanSession session = start();
+    std::this_thread::sleep_for(50ms);
+    const ScanBatch first = next_batch(session);
+    const ScanBatch second = next_batch(session);
+    EXPECT_GT(second.stats.dropped_samples, 0u) << "refused batches are counted";
+    EXPECT_EQ(second.stats.dropped_samples % 256, 0u);
+    EXPECT_GT(second.scans.front().scan_index, first.scans.back().scan_index + 1) << "the lost scans keep their numbers";
+    EXPECT_TRUE(session.running->load());
+
+    { ScanBatchReceiver gone = std::move(session.scans); }
+    for (int i = 0; i < 2000 && session.running->load(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(session.running->load()) << "the worker noticed nobody listens";
+    auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
+    ASSERT_TRUE(joined.ok());
+    EXPECT_TRUE(session.errors.try_recv().disconnected()) << "no error text for a gone receiver";
+}
+
+TEST_F(FtdiWorker, JoinWithoutAWorker) {
+    ftdi_mpsse::FtdiScanSession session = start();
+    ASSERT_TRUE(ftdi_mpsse::join_ftdi_scan_worker(session).ok());
+    auto again = ftdi_mpsse::join_ftdi_scan_worker(session);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "JTAG scan worker is missing");
+}
+
+TEST_F(FtdiWorker, DroppedSessionStopsItsWorkerAndClosesTheHandle) {
+    {
+        ftdi_mpsse::FtdiScanSession session = start();
+        next_batch(session);
+    }
+    std::lock_guard lock(device_->mutex);
+    EXPECT_EQ(device_->closes, 1);
+    EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
+}
+
+TEST_F(FtdiWorker, WindowSessionStopsWithTheWorkersCountsAndTheHandle) {
+    ScanSession session = start_ftdi_backend(std::move(*connection_), setup_);
+    connection_.reset();
+    EXPECT_EQ(session.backend, ScanBackend::Ftdi);
+    EXPECT_EQ(session.tck_hz, 6'000'000u);
+    for (int i = 0; i < 2000 && session.batches.batches_queued() < 3; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(session.shared.running->load());
+    ScanSessionStop stopped = stop_scan_session(std::move(session));
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_FALSE(stopped.result->running);
+    EXPECT_GE(stopped.leftover.size(), 12u);
+    EXPECT_EQ(stopped.result->received, stopped.leftover.size()) << "every scan taken was drained";
+    ASSERT_TRUE(stopped.connection.has_value());
+    EXPECT_EQ(stopped.connection->handle(), kHandle);
+}
+
+TEST(FtdiScanTimes, SpreadOverTheBatch) {
+    EXPECT_EQ(ftdi_mpsse::spread_scan_time(1000, 300, 0, 3), 1100u);
+    EXPECT_EQ(ftdi_mpsse::spread_scan_time(1000, 300, 1, 3), 1200u);
+    EXPECT_EQ(ftdi_mpsse::spread_scan_time(1000, 300, 2, 3), 1300u);
+    EXPECT_EQ(ftdi_mpsse::spread_scan_time(5, 0, 0, 1), 5u);
+    const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(ftdi_mpsse::spread_scan_time(max - 1, max, 3, 4), max);
+}
+
+}  // namespace
+}  // namespace qv::backends

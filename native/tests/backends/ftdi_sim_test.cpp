@@ -1,0 +1,277 @@
+// The FTDI path end to end: the simulated libftd2xx.so is bound through the normal library
+// search (the test runs with its folder first on LD_LIBRARY_PATH), the USB tree is a generated
+// sysfs root, and every call goes through the same code the program uses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "backends/adapter_connection.h"
+#include "backends/adapter_enumeration.h"
+#include "backends/chain_jobs.h"
+#include "backends/environment_check.h"
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
+#include "platform/temp_dir.h"
+#include "platform/usb_devices.h"
+
+namespace qv::hardware {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kScenarios = QV_SIM_SCENARIOS_DIR;
+
+class SimulatedFtdi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto driver = backends::ftdi_mpsse::check_ftdi_driver();
+        ASSERT_TRUE(driver.ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH: "
+                                 << backends::ftdi_mpsse::ftdi_driver_error_text(driver.error());
+        auto base = platform::private_temp_dir();
+        ASSERT_TRUE(base.ok()) << base.error();
+        auto dir = platform::make_private_dir(*base, "ftdi-sim-");
+        ASSERT_TRUE(dir.ok()) << dir.error();
+        dir_ = *dir;
+    }
+    void TearDown() override {
+        unsetenv("QV_SIM_SCENARIO");
+        platform::set_usb_devices_root_for_tests({});
+        fs::remove_all(dir_);
+    }
+
+    // Uses a shipped scenario, optionally changed, and writes its USB devices as a sysfs tree.
+    void use_scenario(const std::string& name, const std::function<void(json&)>& change = {}) {
+        json doc = json::parse(std::ifstream(kScenarios / name));
+        // Device descriptions point at files relative to the scenario folder.
+        for (auto& [chain_name, chain] : doc["chains"].items()) {
+            for (auto& device : chain["devices"]) {
+                if (device.contains("bsdl")) {
+                    device["bsdl"] = fs::weakly_canonical(kScenarios / device["bsdl"].get<std::string>()).string();
+                }
+            }
+        }
+        if (change) change(doc);
+        const fs::path path = dir_ / name;
+        std::ofstream(path) << doc.dump(1);
+        setenv("QV_SIM_SCENARIO", path.c_str(), 1);
+
+        const fs::path root = dir_ / "sysfs";
+        fs::create_directories(root);
+        for (const char* list : {"ftdi", "usb"}) {
+            if (!doc.contains(list)) continue;
+            for (const json& device : doc[list]) {
+                const fs::path node = root / device["busid"].get<std::string>();
+                fs::create_directories(node);
+                const auto hex4 = [](const json& v) {
+                    char text[8];
+                    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(std::stoul(v.get<std::string>(), nullptr, 16)));
+                    return std::string(text);
+                };
+                std::ofstream(node / "idVendor") << hex4(device["vid"]) << "\n";
+                std::ofstream(node / "idProduct") << hex4(device["pid"]) << "\n";
+                if (device.contains("serial")) std::ofstream(node / "serial") << device["serial"].get<std::string>() << "\n";
+                std::ofstream(node / "busnum") << device["busnum"].get<int>() << "\n";
+                std::ofstream(node / "devnum") << device["devnum"].get<int>() << "\n";
+            }
+        }
+        platform::set_usb_devices_root_for_tests(root);
+    }
+
+    // Connects the first FTDI-family adapter at the given TCK.
+    backends::ConnectOutcome connect_first(backends::AdapterState& state, std::uint32_t tck_hz) {
+        refresh_adapters(state);
+        state.selected_adapter.reset();
+        for (std::size_t i = 0; i < state.adapters.size() && !state.selected_adapter; ++i) {
+            if (backends::is_ftdi_family(state.adapters[i].kind)) state.selected_adapter = i;
+        }
+        return connect_adapter(state, tck_hz);
+    }
+
+    backends::ftdi_mpsse::FtdiIdcodeCheck read_chain(backends::AdapterState& state) {
+        backends::FtdiConnection& connection = *state.ftdi_connection;
+        return backends::ftdi_mpsse::ftdi_idcode_check(connection.api(), connection.handle(), connection.tck_hz());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SimulatedFtdi, DiscoveryAndConnectOfAnFt2232h) {
+    use_scenario("ft2232h_single_tap.json");
+    const auto adapters = backends::enumerate_adapters();
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0], (backends::AdapterDescriptor{"Dual RS232-HS A", "FT6A1BA", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse}));
+    EXPECT_EQ(adapters[0].serialize()["kind"], "ftdi_mpsse");
+    EXPECT_EQ(adapters[1].kind, backends::AdapterKind::UsbBlaster);
+    EXPECT_EQ(adapters[1].bus, 2);
+    EXPECT_EQ(adapters[1].port, 4);
+
+    backends::AdapterState state;
+    const auto outcome = connect_first(state, 6'000'000);
+    ASSERT_TRUE(outcome.result.ok()) << outcome.result.error();
+    EXPECT_EQ(outcome.result.value(), "Connected to Dual RS232-HS A at 6.000 MHz");
+    EXPECT_FALSE(outcome.start_idcode_check);
+    EXPECT_EQ(state.ftdi_connection->tck_hz(), 6'000'000u);
+    EXPECT_EQ(state.ftdi_driver_problem, std::nullopt);
+
+    // The cable is found by vendor and product id while it stays plugged in.
+    EXPECT_EQ(backends::adapter_presence(*state.connected_adapter, platform::enumerate_usb_devices()),
+              backends::AdapterPresence::PresentById);
+    EXPECT_EQ(disconnect_adapter(state).value(), "USB adapter disconnected.");
+    EXPECT_EQ(state.ftdi_connection, std::nullopt);
+}
+
+TEST_F(SimulatedFtdi, SingleTapChainPassesTheVerdict) {
+    use_scenario("ft2232h_single_tap.json");
+    backends::AdapterState state;
+    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    const backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
+    ASSERT_TRUE(check.result.ok()) << check.result.error();
+    ASSERT_EQ(check.result->devices.size(), 1u);
+    EXPECT_EQ(check.result->devices[0].idcode, "02D120DD");
+    EXPECT_TRUE(check.result->raw_output.starts_with("DD 20 D1 02 FF FF"));
+    EXPECT_EQ(check.tck_hz, 6'000'000u);
+    EXPECT_EQ(check.recovery_note, std::nullopt);
+    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value()), std::nullopt);
+}
+
+TEST_F(SimulatedFtdi, De1SocChainGivesBothTaps) {
+    use_scenario("de1_soc.json");
+    backends::AdapterState state;
+    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    const backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
+    ASSERT_TRUE(check.result.ok()) << check.result.error();
+    const auto& devices = check.result->devices;
+    ASSERT_EQ(devices.size(), 2u);
+    std::vector<std::string> ids = {devices[0].idcode, devices[1].idcode};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"02D120DD", "4BA00477"}));
+    EXPECT_EQ(devices[0].position, 1u);
+    EXPECT_EQ(devices[1].position, 2u);
+    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value())->starts_with("The FTDI JTAG chain returned 2 IDCODEs:"));
+}
+
+TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
+    use_scenario("bypass_only_tap.json");
+    backends::AdapterState state;
+    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
+    ASSERT_TRUE(check.result.ok()) << check.result.error();
+    EXPECT_EQ(check.result->devices.size(), 1u);
+    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value())
+                    ->starts_with("The FTDI JTAG chain has another TAP after the first IDCODE"));
+    ASSERT_TRUE(disconnect_adapter(state).ok());
+
+    use_scenario("broken_chain.json");
+    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    check = read_chain(state);
+    const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+    EXPECT_EQ(check.result.error(),
+              "No valid JTAG IDCODE at 6.000 MHz or recovery TCK 3.000 MHz. Check target power, the selected cable "
+              "channel, TDO/TMS/TCK wiring, and TAP reset. Initial scan: No valid JTAG IDCODE was returned by the FTDI "
+              "chain: " + zeros + ". Recovery scan: No valid JTAG IDCODE was returned by the FTDI chain: " + zeros);
+    EXPECT_EQ(check.tck_hz, 3'000'000u);
+    ASSERT_TRUE(disconnect_adapter(state).ok());
+
+    // At 3 MHz or below no second attempt is made.
+    ASSERT_TRUE(connect_first(state, 3'000'000).result.ok());
+    check = read_chain(state);
+    EXPECT_TRUE(check.result.error().starts_with("No valid JTAG IDCODE at 3.000 MHz. Check target power"));
+}
+
+TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
+    use_scenario("ft2232h_single_tap.json", [](json& doc) { doc["ftdi"][0]["faults"]["max_tck_hz"] = 3'000'000; });
+    backends::AdapterState state;
+    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+
+    auto [sender, receiver] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
+    backends::ftdi_idcode_job(std::move(*state.ftdi_connection), std::move(sender));
+    state.ftdi_connection.reset();
+    auto message = receiver.try_recv();
+    ASSERT_TRUE(message.has_value());
+    auto& scan = std::get<backends::FtdiChainScan>(*message.value);
+    ASSERT_TRUE(scan.result.ok()) << scan.result.error();
+    EXPECT_EQ(scan.result->devices.size(), 1u);
+    EXPECT_EQ(scan.connection.tck_hz(), 3'000'000u);
+    EXPECT_EQ(scan.recovery_note, "FTDI IDCODE scan recovered after lowering TCK from 6.000 MHz to 3.000 MHz.");
+}
+
+TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
+    struct Case {
+        const char* fault;
+        json value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"sync_reply", json::array({0x00, 0xFA}), "MPSSE synchronization returned 00 FA; expected FA AA"},
+        {"sync_reply", json::array({0xFA}), "MPSSE synchronization response was not received"},
+        {"opens_as", json{{"serial", "FT0THER"}},
+         "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
+        {"status", json{{"FT_SetBitMode", json{{"status", 4}}}}, "Unable to enter MPSSE mode"},
+        {"status", json{{"FT_Purge", json{{"status", 4}}}}, "Unable to clear FTDI buffers before MPSSE initialization"},
+        {"status", json{{"FT_Open", json{{"status", 2}}}}, "Unable to open FTDI adapter"},
+    };
+    for (const Case& c : cases) {
+        use_scenario("ft2232h_single_tap.json", [&](json& doc) { doc["ftdi"][0]["faults"][c.fault] = c.value; });
+        backends::AdapterState state;
+        const auto outcome = connect_first(state, 6'000'000);
+        EXPECT_EQ(outcome.result.error(), c.error) << c.fault;
+        EXPECT_EQ(state.connected_adapter, std::nullopt);
+        EXPECT_EQ(state.ftdi_connection, std::nullopt);
+        // The failed attempt closed its handle, so the next one can open the device again.
+        use_scenario("ft2232h_single_tap.json");
+        EXPECT_TRUE(connect_adapter(state, 6'000'000).result.ok()) << c.fault;
+    }
+}
+
+TEST_F(SimulatedFtdi, DriverLoadFailures) {
+    EXPECT_EQ(backends::ftdi_mpsse::load_d2xx_library("libftd2xx-not-installed.so").error().kind, backends::ftdi_mpsse::FtdiDriverError::Kind::NotInstalled);
+    const auto incomplete = backends::ftdi_mpsse::load_d2xx_library(std::string(QV_SIM_D2XX_INCOMPLETE_DIR) + "/libftd2xx.so");
+    ASSERT_FALSE(incomplete.ok());
+    EXPECT_EQ(incomplete.error(), (backends::ftdi_mpsse::FtdiDriverError{backends::ftdi_mpsse::FtdiDriverError::Kind::MissingFunction, "FT_GetDeviceInfoList"}));
+    EXPECT_EQ(backends::ftdi_mpsse::ftdi_driver_error_text(incomplete.error()),
+              "The installed FTDI D2XX driver is too old (FT_GetDeviceInfoList is missing). Update it from "
+              "https://ftdichip.com/drivers/d2xx-drivers/");
+    EXPECT_EQ(backends::ftdi_mpsse::ftdi_driver_error_text({backends::ftdi_mpsse::FtdiDriverError::Kind::NotInstalled, {}}),
+              "FTDI's D2XX driver is not installed (ftd2xx.dll is not in System32). Install it from "
+              "https://ftdichip.com/drivers/d2xx-drivers/");
+}
+
+TEST_F(SimulatedFtdi, EnvironmentCheckCountsChannelsAndRunsNothing) {
+    use_scenario("de1_soc.json");
+    // Stand-ins that would leave a mark if anything ran them.
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const char* tool : {"jtagconfig", "quartus_stp"}) {
+        std::ofstream(bin / tool) << "#!/bin/sh\ntouch '" << (dir_ / "ran").string() << "'\n";
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    }
+    backends::tool_session::ToolSearchEnv env;
+    env.path = bin.string();
+    const backends::EnvironmentCheckReport report = backends::run_environment_check(env);
+    ASSERT_EQ(report.lines.size(), 6u);
+    EXPECT_TRUE(report.lines[0].starts_with("Platform: linux / "));
+    EXPECT_EQ(report.lines[1],
+              "FTDI D2XX enumeration succeeded: 1 channel(s). This does not verify driver access for an absent cable.");
+    EXPECT_EQ(report.lines[2], "jtagconfig: found " + (bin / "jtagconfig").string() + " (not executed)");
+    EXPECT_EQ(report.lines[3], "quartus_stp: found " + (bin / "quartus_stp").string() + " (not executed)");
+    EXPECT_TRUE(report.lines[4].starts_with("USB-Blaster: USB driver binding is not verified"));
+    EXPECT_TRUE(report.lines[5].starts_with("Lattice-branded cables may require the Lattice driver"));
+    EXPECT_EQ(report.ftdi_enumeration_ok, true);
+    EXPECT_EQ(report.jtagconfig_found, true);
+    EXPECT_FALSE(fs::exists(dir_ / "ran"));
+
+    use_scenario("de1_soc.json", [](json& doc) { doc["d2xx_list_status"] = 4; });
+    const backends::EnvironmentCheckReport failed = backends::run_environment_check(backends::tool_session::ToolSearchEnv{});
+    EXPECT_EQ(failed.lines[1], "FTDI D2XX enumeration failed: FtStatus::IO_ERROR. Check the official driver and cable.");
+    EXPECT_EQ(failed.lines[2],
+              "jtagconfig: unavailable \u2014 Could not find jtagconfig. Install Intel Quartus tools or add its bin64 "
+              "directory to PATH.");
+    EXPECT_EQ(failed.ftdi_enumeration_ok, false);
+    EXPECT_EQ(failed.quartus_stp_found, false);
+}
+
+}  // namespace
+}  // namespace qv::hardware

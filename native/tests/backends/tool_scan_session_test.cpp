@@ -1,0 +1,340 @@
+// The vendor-tool capture session against small shell stand-ins for the tool: the line protocol,
+// the reports when the tool gives up or dies, bad sample lines, and stops that must not hang.
+#include "backends/tool_session/tool_scan_session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/temp_dir.h"
+#include "backends/tool_session/tool_output_readers.h"
+
+namespace qv::backends {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ToolSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto base = platform::private_temp_dir();
+        ASSERT_TRUE(base.ok()) << base.error();
+        auto dir = platform::make_private_dir(*base, "tool-session-");
+        ASSERT_TRUE(dir.ok()) << dir.error();
+        dir_ = *dir;
+        setup_.ir_length = 10;
+        setup_.ir_bytes = {0x05, 0x00};
+        setup_.dr_length = 12;
+        setup_.dr_fill = {0x00, 0x00};
+        setup_.scans_per_batch = 4;
+        setup_.raw_buffer = 4096;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A stand-in tool: a shell script that gets the generated Tcl path as its last argument.
+    tool_session::ToolSessionSpec fake_tool(const std::string& body, const std::string& tool_name = "Quartus") {
+        const fs::path path = dir_ / ("tool-" + std::to_string(tools_++) + ".sh");
+        std::ofstream(path) << "#!/bin/sh\nscript=\"$1\"\n" << body << "\n";
+        return tool_session::ToolSessionSpec{"/bin/sh", {path.string()}, "quartus_stream", "# capture script\n", tool_name};
+    }
+
+    tool_session::ExternalScanSession start(tool_session::ToolSessionSpec spec) {
+        auto session = tool_session::spawn_external_scan_worker(setup_, std::move(spec), tool_session::StreamTool::Quartus);
+        EXPECT_TRUE(session.ok()) << session.error();
+        return std::move(session).value();
+    }
+
+    static void wait_until_ended(tool_session::ExternalScanSession& session) {
+        for (int i = 0; i < 1000 && session.running->load(); ++i) std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(session.running->load()) << "the worker should have ended by itself";
+    }
+
+    static std::vector<ScanBatch> batches_until(tool_session::ExternalScanSession& session, std::size_t scans) {
+        std::vector<ScanBatch> out;
+        std::size_t total = 0;
+        for (int i = 0; i < 2000 && total < scans; ++i) {
+            auto got = session.scans.try_recv();
+            if (!got.has_value()) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            total += got->scans.size();
+            out.push_back(std::move(*got));
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    ScanSetup setup_;
+    int tools_ = 0;
+};
+
+bool process_gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return true;
+    // A zombie waiting for its new parent to reap it no longer runs.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'Z';
+}
+
+TEST_F(ToolSession, StreamsUntilStoppedThenKillsTheTreeAndDeletesTheScript) {
+    const fs::path pid_file = dir_ / "helper.pid";
+    tool_session::ExternalScanSession session = start(fake_tool(
+        "test -f \"$script\" || exit 9\n"
+        "sleep 300 & echo $! > " + pid_file.string() + "\n"
+        "echo 'Info: chatter from the tool'\necho\necho QUELLMAR_READY=5CSEMA5,10,12\n"
+        "i=0; while true; do echo \"QUELLMAR_SAMPLE=$i,$((i*100)),$(printf %X $i)\"; i=$((i+1)); sleep 0.002; done"));
+    const fs::path script = session.script_path;
+    EXPECT_TRUE(fs::exists(script));
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    std::vector<ScanBatch> batches = batches_until(session, 12);
+    ASSERT_GE(batches.size(), 3u);
+    std::uint64_t index = 0;
+    for (const ScanBatch& batch : batches) {
+        ASSERT_EQ(batch.scans.size(), 4u);
+        for (const ScanRecord& scan : batch.scans) {
+            EXPECT_EQ(scan.scan_index, index);
+            EXPECT_EQ(scan.time_us, index * 100);
+            EXPECT_EQ(scan.dr_bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(index & 0xFF),
+                                                                static_cast<std::uint8_t>((index >> 8) & 0x0F)}));
+            ++index;
+        }
+        EXPECT_EQ(batch.stats.received, index);
+    }
+    session.stats = batches.back().stats;
+
+    const auto before = Clock::now();
+    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    EXPECT_LT(Clock::now() - before, 2s);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_FALSE(stopped.result->running);
+    EXPECT_GE(stopped.result->received, index);
+    for (const ScanRecord& scan : stopped.scans) EXPECT_EQ(scan.scan_index, index++) << "queued scans in order";
+    EXPECT_FALSE(fs::exists(script));
+    pid_t helper = 0;
+    std::ifstream(pid_file) >> helper;
+    ASSERT_GT(helper, 0);
+    for (int i = 0; i < 200 && !process_gone(helper); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(process_gone(helper)) << "the tool's helper process outlived the session";
+}
+
+TEST_F(ToolSession, ReportsWhyTheToolEnded) {
+    struct Case {
+        const char* body;
+        const char* tool;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"echo QUELLMAR_READY=dev,10,12; echo 'cable busy' >&2; exit 1", "Quartus",
+         "Quartus JTAG session exited unexpectedly (exit code: 1): cable busy"},
+        {"echo QUELLMAR_READY=dev,10,12; exit 0", "Quartus",
+         "Quartus JTAG session exited unexpectedly (exit code: 0): no diagnostic output"},
+        {"exit 0", "Vivado",
+         "Vivado JTAG session did not become ready: the hardware tool exited without reporting a device"},
+        {"echo '  license checkout failed  ' >&2; exit 3", "Vivado",
+         "Vivado JTAG session did not become ready: license checkout failed"},
+        {"echo 'QUELLMAR_ERROR=  No JTAG hardware found  '; exit 2", "Quartus",
+         "Quartus JTAG session failed: No JTAG hardware found"},
+        {"echo QUELLMAR_READY=dev,10,12; echo QUELLMAR_ERROR=Cable unplugged; sleep 300", "Quartus",
+         "Quartus JTAG session failed: Cable unplugged"},
+        // Output closed while the tool lives on: the stop that follows at once keeps the report.
+        {"echo QUELLMAR_READY=dev,10,12; exec 1>&-; sleep 2; exit 1", "Quartus",
+         "Quartus JTAG session exited unexpectedly (signal: 9): no diagnostic output"},
+        {"kill -9 $$", "Quartus",
+         "Quartus JTAG session did not become ready: the hardware tool exited without reporting a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        tool_session::ExternalScanSession session = start(fake_tool(c.body, c.tool));
+        wait_until_ended(session);
+        const fs::path script = session.script_path;
+        EXPECT_FALSE(fs::exists(script)) << "removed before the worker reports its end";
+        tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+        ASSERT_FALSE(stopped.result.ok());
+        EXPECT_EQ(stopped.result.error(), c.report);
+        EXPECT_TRUE(session.errors.try_recv().disconnected()) << "one report only";
+        EXPECT_FALSE(fs::exists(script));
+    }
+}
+
+TEST_F(ToolSession, ToolThatCannotStart) {
+    tool_session::ToolSessionSpec spec = fake_tool("");
+    spec.program = dir_ / "missing-tool";
+    spec.arguments.clear();
+    tool_session::ExternalScanSession session = start(spec);
+    wait_until_ended(session);
+    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    ASSERT_FALSE(stopped.result.ok());
+    EXPECT_EQ(stopped.result.error(),
+              "Failed to start " + (dir_ / "missing-tool").string() + ": No such file or directory (os error 2)");
+    EXPECT_FALSE(fs::exists(session.script_path));
+}
+
+TEST_F(ToolSession, RefusedBeforeAnythingStarts) {
+    setup_.ir_bytes = {0x05};
+    auto refused = tool_session::spawn_external_scan_worker(setup_, fake_tool("exit 0"), tool_session::StreamTool::Quartus);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Invalid IR data for scan session");
+    setup_.ir_bytes = {0x05, 0x00};
+    setup_.dr_length = 0;
+    refused = tool_session::spawn_external_scan_worker(setup_, fake_tool("exit 0"), tool_session::StreamTool::Quartus);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Invalid DR data for scan session");
+}
+
+TEST_F(ToolSession, BadSampleLinesAreReportedAndCaptureGoesOn) {
+    setup_.scans_per_batch = 1;
+    tool_session::ExternalScanSession session = start(fake_tool(
+        "echo QUELLMAR_SAMPLE=5,10,1\necho QUELLMAR_SAMPLE=1,2\necho QUELLMAR_SAMPLE=3,20,2\n"
+        "echo QUELLMAR_SAMPLE=,2,FF\necho QUELLMAR_SAMPLE=9,30,3\nsleep 300"));
+    std::vector<ScanBatch> batches = batches_until(session, 3);
+    ASSERT_EQ(batches.size(), 3u);
+    // The highest index seen plus one: 5, 3, 9 give 6, 6, 10.
+    EXPECT_EQ(batches[0].stats.received, 6u);
+    EXPECT_EQ(batches[1].stats.received, 6u);
+    EXPECT_EQ(batches[2].stats.received, 10u);
+    EXPECT_TRUE(session.running->load()) << "a bad line does not end the worker";
+
+    auto first = session.errors.try_recv();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "Invalid Quartus sample line: QUELLMAR_SAMPLE=1,2");
+    auto second = session.errors.try_recv();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, "Invalid Quartus sample index '': cannot parse integer from empty string");
+
+    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    EXPECT_TRUE(stopped.result.ok()) << "the reports were taken; a user stop adds none";
+}
+
+TEST_F(ToolSession, FloodOfBadLinesNeverHoldsUpTheStop) {
+    // Far more reports than the error channel holds, and a helper that keeps the pipes open.
+    tool_session::ExternalScanSession session = start(fake_tool(
+        "(trap '' TERM; sleep 300) &\n"
+        "echo QUELLMAR_READY=dev,10,12\nwhile true; do echo QUELLMAR_SAMPLE=1,2; done"));
+    for (int i = 0; i < 400 && session.errors.try_recv().empty(); ++i) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(100ms);  // the channel is full again by now
+    const auto before = Clock::now();
+    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    EXPECT_LT(Clock::now() - before, 2s);
+    ASSERT_FALSE(stopped.result.ok()) << "a queued report is the stop's result";
+    EXPECT_EQ(stopped.result.error(), "Invalid Quartus sample line: QUELLMAR_SAMPLE=1,2");
+    EXPECT_FALSE(fs::exists(session.script_path));
+}
+
+TEST_F(ToolSession, StopWhileWaitingForReady) {
+    tool_session::ExternalScanSession session = start(fake_tool("echo 'Loading hardware manager...'; sleep 300"));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(session.running->load());
+    const auto before = Clock::now();
+    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    EXPECT_LT(Clock::now() - before, 2s);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_EQ(stopped.result->received, 0u);
+    EXPECT_TRUE(stopped.scans.empty());
+    // Joining again finds no worker.
+    EXPECT_EQ(tool_session::join_external_scan_worker(session).error(), "External JTAG scan worker is missing");
+}
+
+TEST_F(ToolSession, DroppedSessionEndsTheToolQuietly) {
+    const fs::path pid_file = dir_ / "tool.pid";
+    fs::path script;
+    const auto before = Clock::now();
+    {
+        tool_session::ExternalScanSession session = start(fake_tool("echo $$ > " + pid_file.string() +
+                                                      "\necho QUELLMAR_READY=dev,10,12\nsleep 300"));
+        script = session.script_path;
+        for (int i = 0; i < 400 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LT(Clock::now() - before, 3s);
+    EXPECT_FALSE(fs::exists(script));
+    pid_t tool = 0;
+    std::ifstream(pid_file) >> tool;
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(process_gone(tool));
+}
+
+// Output readers on a plain pipe.
+struct Pipe {
+    platform::UniqueFd read;
+    platform::UniqueFd write;
+    Pipe() {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        read.reset(fds[0]);
+        write.reset(fds[1]);
+    }
+    void put(const std::string& text) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(write.get(), text.data() + done, text.size() - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+};
+
+TEST(ToolOutputReaders, StderrKeepsABoundedTail) {
+    Pipe pipe;
+    std::string tail;
+    std::thread reader([&] { tail = tool_session::collect_child_stderr(std::move(pipe.read), {}); });
+    for (int i = 0; i < 400; ++i) pipe.put(std::string(1000, 'a' + i % 26) + "\n");
+    pipe.put("\xE5\xBF\x99 cable busy");  // ends in a three-byte character
+    pipe.write.reset();
+    reader.join();
+    EXPECT_LE(tail.size(), tool_session::kStderrTailBytes);
+    EXPECT_GT(tail.size(), tool_session::kStderrTailBytes - 4);
+    EXPECT_TRUE(tail.ends_with("\xE5\xBF\x99 cable busy"));
+
+    Pipe bad;
+    std::string text = "x";
+    std::thread bad_reader([&] { text = tool_session::collect_child_stderr(std::move(bad.read), {}); });
+    bad.put("ok \xFF\xFE not text");
+    bad.write.reset();
+    bad_reader.join();
+    EXPECT_EQ(text, "");
+}
+
+TEST(ToolOutputReaders, StdoutLines) {
+    Pipe pipe;
+    auto [tx, rx] = platform::make_bounded_channel<std::string>(16);
+    std::thread reader(tool_session::pump_tool_stdout_lines, std::move(pipe.read), std::move(tx), tool_session::ReaderAbandon{});
+    pipe.put("first\r\nsec");
+    pipe.put("ond\n" + std::string(tool_session::kMaxToolLineBytes + 10, 'x') + "\nthird\nlast without feed");
+    pipe.write.reset();
+    reader.join();
+    std::vector<std::string> lines;
+    while (auto line = rx.try_recv()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", "last without feed"}));
+
+    // Invalid UTF-8 ends the reading.
+    Pipe bad;
+    auto [btx, brx] = platform::make_bounded_channel<std::string>(16);
+    std::thread bad_reader(tool_session::pump_tool_stdout_lines, std::move(bad.read), std::move(btx), tool_session::ReaderAbandon{});
+    bad.put("good\n\xC3\x28\nafter\n");
+    bad_reader.join();
+    lines.clear();
+    while (auto line = brx.try_recv()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"good"}));
+}
+
+TEST(ToolOutputReaders, GiveUpWhileThePipeStaysOpen) {
+    Pipe pipe;
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    std::thread reader([&] { (void)tool_session::collect_child_stderr(std::move(pipe.read), tool_session::ReaderAbandon{{flag}}); });
+    std::this_thread::sleep_for(50ms);
+    flag->store(true);
+    const auto before = Clock::now();
+    reader.join();
+    EXPECT_LT(Clock::now() - before, 1s);
+}
+
+}  // namespace
+}  // namespace qv::backends

@@ -1,0 +1,259 @@
+// The Quartus and Vivado capture sessions end to end against the fake quartus_stp and vivado,
+// which run the generated script in Tcl over the simulated chain.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "formats/bsdl/bsdl_reader.h"
+#include "platform/temp_dir.h"
+#include "backends/scan_backends.h"
+#include "backends/tool_session/tool_scan_session.h"
+#include "testing/sim_environment.h"
+
+namespace qv::backends {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+
+class ToolCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto base = platform::private_temp_dir();
+        ASSERT_TRUE(base.ok()) << base.error();
+        auto dir = platform::make_private_dir(*base, "tool-capture-");
+        ASSERT_TRUE(dir.ok()) << dir.error();
+        dir_ = *dir;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The shipped DE1-SoC scenario, changed as a test needs, with its environment applied here so
+    // that the tool search and the started tools see the fakes.
+    const sim::SimEnvironment& use_de1(const std::function<void(json&)>& change = {}) {
+        const fs::path scenarios = sim::built_sim_paths().scenarios_dir;
+        json doc = json::parse(std::ifstream(scenarios / "de1_soc.json"));
+        for (auto& [name, chain] : doc["chains"].items())
+            for (auto& device : chain["devices"])
+                if (device.contains("bsdl"))
+                    device["bsdl"] = fs::weakly_canonical(scenarios / device["bsdl"].get<std::string>()).string();
+        if (change) change(doc);
+        auto env = sim::SimEnvironment::from_json(doc.dump(1), dir_);
+        EXPECT_TRUE(env.ok()) << env.error();
+        env_.emplace(std::move(env).value());
+        env_->apply_to_this_process();
+        return *env_;
+    }
+
+    static ScanSetup cyclone_setup() {
+        auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
+        EXPECT_TRUE(device.ok());
+        ScanSetup setup;
+        setup.ir_length = device->ir_length;
+        const std::uint64_t sample = device->sample_instruction->value;
+        for (std::uint32_t i = 0; i < (setup.ir_length + 7) / 8; ++i)
+            setup.ir_bytes.push_back(static_cast<std::uint8_t>(sample >> (8 * i)));
+        setup.dr_length = *device->bsr_length;
+        setup.dr_fill.assign((setup.dr_length + 7) / 8, 0);
+        setup.scans_per_batch = 8;
+        setup.raw_buffer = 32768;
+        return setup;
+    }
+
+    static ScanSetup arty_setup() {
+        ScanSetup setup;
+        setup.ir_length = 6;
+        setup.ir_bytes = {0x01};  // SAMPLE 000001
+        setup.dr_length = 16;
+        setup.dr_fill = {0x00, 0x00};
+        setup.scans_per_batch = 8;
+        setup.raw_buffer = 32768;
+        return setup;
+    }
+
+    static std::vector<ScanRecord> collect(tool_session::ExternalScanSession& session, std::size_t at_least) {
+        std::vector<ScanRecord> out;
+        const auto deadline = Clock::now() + 20s;
+        while (out.size() < at_least && Clock::now() < deadline) {
+            auto got = session.scans.try_recv();
+            if (!got.has_value()) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            session.stats = got->stats;
+            for (auto& s : got->scans) out.push_back(std::move(s));
+        }
+        return out;
+    }
+
+    static void expect_generator_levels(const std::vector<ScanRecord>& scans, const sim::TapSpec& tap) {
+        int compared = 0;
+        for (std::size_t k = 0; k < scans.size(); ++k) {
+            ASSERT_EQ(scans[k].scan_index, k);
+            for (const sim::CellDrive& drive : tap.drives) {
+                if (drive.generator.time_base != sim::TimeBase::Capture) continue;
+                const int level = (scans[k].dr_bytes[drive.cell / 8] >> (drive.cell % 8)) & 1;
+                ASSERT_EQ(level, drive.generator.level_at(k, 0)) << "scan " << k << " cell " << drive.cell;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 0);
+    }
+
+    static tool_session::ExternalScanStop stop_quickly(tool_session::ExternalScanSession& session) {
+        const auto before = Clock::now();
+        tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+        EXPECT_LT(Clock::now() - before, 3s) << "the stop waited on the worker";
+        return stopped;
+    }
+
+    fs::path dir_;
+    std::optional<sim::SimEnvironment> env_;
+};
+
+TEST_F(ToolCapture, QuartusSessionCapturesTheFpgaOfTheDe1Chain) {
+    const sim::SimEnvironment& env = use_de1();
+    const ScanSetup setup = cyclone_setup();
+    auto session = tool_session::start_quartus_stream_session(setup, std::string("DE-SoC [1-3]"));
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(session->tool, tool_session::StreamTool::Quartus);
+    const fs::path script = session->script_path;
+
+    std::vector<ScanRecord> scans = collect(*session, 64);
+    ASSERT_GE(scans.size(), 64u);
+    tool_session::ExternalScanStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_FALSE(stopped.result->running);
+    for (auto& s : stopped.scans) scans.push_back(std::move(s));
+    for (const ScanRecord& scan : scans) ASSERT_EQ(scan.dr_bytes.size(), setup.dr_fill.size());
+    expect_generator_levels(scans, env.scenario().chains.at("de1").taps.at(1));
+    EXPECT_FALSE(fs::exists(script));
+
+    const sim::LogSummary log = env.read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_TRUE(log.boundary_zero_fill_only);
+    EXPECT_GE(log.boundary_shifts, scans.size());
+}
+
+TEST_F(ToolCapture, VivadoSessionCapturesTheTargetOfTheCableSerial) {
+    const sim::SimEnvironment& env = use_de1();
+    auto session = tool_session::start_vivado_stream_session(arty_setup(), std::string("210249A2F3C1"));
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(session->tool, tool_session::StreamTool::Vivado);
+    const fs::path script = session->script_path;
+    std::vector<ScanRecord> scans = collect(*session, 32);
+    tool_session::ExternalScanStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    for (auto& s : stopped.scans) scans.push_back(std::move(s));
+    ASSERT_GE(scans.size(), 32u);
+    expect_generator_levels(scans, env.scenario().chains.at("arty").taps.at(0));
+    EXPECT_FALSE(fs::exists(script));
+    const sim::LogSummary log = env.read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_TRUE(log.boundary_zero_fill_only);
+}
+
+TEST_F(ToolCapture, ToolFailuresArriveAsReports) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> change;
+        bool vivado;
+        std::optional<std::string> cable;
+        std::string report;
+        std::size_t scans_before;  // scans that must have arrived before the failure
+    };
+    const Case cases[] = {
+        {"cable pulled mid-capture", [](json& d) { d["quartus"]["fail_after_samples"] = 20; }, false,
+         "DE-SoC [1-3]", "Quartus JTAG session failed: JTAG chain communication failed", 16},
+        {"cable gone before the start", {}, false, "USB-Blaster [9-9]",
+         "Quartus JTAG session failed: The checked JTAG cable is no longer listed: USB-Blaster [9-9]", 0},
+        {"device locked elsewhere", [](json& d) { d["quartus"]["lock_error"] = "Device is locked by another program"; },
+         false, std::nullopt, "Quartus JTAG session failed: Device is locked by another program", 0},
+        {"no hardware server", [](json& d) { d["vivado"]["connect_error"] = "hw_server is not running"; }, true,
+         std::nullopt, "Vivado JTAG session failed: hw_server is not running", 0},
+        {"Vivado target pulled", [](json& d) { d["vivado"]["fail_after_samples"] = 10; }, true, "210249A2F3C1",
+         "Vivado JTAG session failed: JTAG chain communication failed", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_de1(c.change);
+        auto session = c.vivado ? tool_session::start_vivado_stream_session(arty_setup(), c.cable)
+                                : tool_session::start_quartus_stream_session(cyclone_setup(), c.cable);
+        ASSERT_TRUE(session.ok()) << session.error();
+        std::vector<ScanRecord> scans = collect(*session, c.scans_before);
+        auto report = session->errors.recv_timeout(20s);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, c.report);
+        for (int i = 0; i < 1000 && session->running->load(); ++i) std::this_thread::sleep_for(5ms);
+        EXPECT_FALSE(session->running->load());
+        tool_session::ExternalScanStop stopped = stop_quickly(*session);
+        for (auto& s : stopped.scans) scans.push_back(std::move(s));
+        EXPECT_GE(scans.size(), c.scans_before) << "scans before the failure are kept";
+        EXPECT_FALSE(fs::exists(session->script_path));
+    }
+}
+
+TEST_F(ToolCapture, WindowSessionsOfBothTools) {
+    use_de1();
+    ScanBackendStarters backends = default_scan_backends();
+    auto quartus = backends.quartus(cyclone_setup(), std::string("DE-SoC [1-3]"));
+    ASSERT_TRUE(quartus.ok()) << quartus.error();
+    EXPECT_EQ(quartus->backend, ScanBackend::Quartus);
+    auto vivado = backends.vivado(arty_setup(), std::string("210249A2F3C1"));
+    ASSERT_TRUE(vivado.ok()) << vivado.error();
+    EXPECT_EQ(vivado->backend, ScanBackend::Vivado);
+    for (ScanSession* session : {&*quartus, &*vivado}) {
+        for (int i = 0; i < 2000 && session->batches.batches_queued() < 2; ++i) std::this_thread::sleep_for(5ms);
+        auto report = session->final_error.try_recv();
+        ASSERT_FALSE(report.has_value()) << *report;
+        ScanSessionStop stopped = stop_scan_session(std::move(*session));
+        ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+        EXPECT_GE(stopped.leftover.size(), 16u);
+        EXPECT_GE(stopped.result->received, stopped.leftover.size());
+        EXPECT_FALSE(stopped.result->running);
+    }
+}
+
+TEST_F(ToolCapture, StopWhileTheToolNeverBecomesReady) {
+    use_de1([](json& d) { d["quartus"]["never_ready"] = true; });
+    auto session = tool_session::start_quartus_stream_session(cyclone_setup(), std::nullopt);
+    ASSERT_TRUE(session.ok()) << session.error();
+    std::this_thread::sleep_for(300ms);
+    tool_session::ExternalScanStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    EXPECT_TRUE(stopped.scans.empty());
+    EXPECT_FALSE(fs::exists(session->script_path));
+}
+
+TEST_F(ToolCapture, StartersRefuseWithoutStartingAnything) {
+    tool_session::ToolSearchEnv nothing;
+    auto quartus = tool_session::start_quartus_stream_session(cyclone_setup(), std::nullopt, nothing);
+    ASSERT_FALSE(quartus.ok());
+    EXPECT_EQ(quartus.error(), "Could not find quartus_stp. Install Intel Quartus tools or add its bin64 directory to PATH.");
+    auto vivado = tool_session::start_vivado_stream_session(arty_setup(), std::nullopt, nothing);
+    ASSERT_FALSE(vivado.ok());
+    EXPECT_EQ(vivado.error(), tool_session::kVivadoNotFound);
+
+    use_de1();
+    auto bad_cable = tool_session::start_quartus_stream_session(cyclone_setup(), std::string("DE-SoC \"[1-3]\""));
+    ASSERT_FALSE(bad_cable.ok());
+    EXPECT_EQ(bad_cable.error(), "Quartus cable name contains unsupported characters");
+    auto bad_serial = tool_session::start_vivado_stream_session(arty_setup(), std::string("2102 49A2"));
+    ASSERT_FALSE(bad_serial.ok());
+    EXPECT_EQ(bad_serial.error(), "Vivado cable serial contains unsupported characters");
+    ScanSetup short_ir = arty_setup();
+    short_ir.ir_bytes.clear();
+    auto bad_setup = tool_session::start_vivado_stream_session(short_ir, std::nullopt);
+    ASSERT_FALSE(bad_setup.ok());
+    EXPECT_EQ(bad_setup.error(), "Invalid IR data for scan session");
+}
+
+}  // namespace
+}  // namespace qv::backends

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "capture/waveform_history.h"
+#include "support/test_dir.h"
+
+namespace qv::capture {
+namespace {
+
+// A history whose RAM capacity is two blocks of ten samples, caching under `dir`.
+void small_budget(WaveformHistory& h, const std::filesystem::path& dir,
+                  std::uint64_t free_bytes = std::uint64_t{100} << 30) {
+    h.block_samples = 10;
+    h.ram_buffer_mib = 0;
+    h.cache_writer.cache_root = dir;
+    h.cache_writer.free_space_probe = [free_bytes] { return DiskFree{true, free_bytes}; };
+}
+
+std::vector<model::HistorySample> make_samples(std::uint64_t first, std::uint64_t count) {
+    std::vector<model::HistorySample> out;
+    for (std::uint64_t i = first; i < first + count; ++i) {
+        std::vector<std::uint8_t> levels = {static_cast<std::uint8_t>(i & 1), static_cast<std::uint8_t>((i >> 3) & 1), 2};
+        std::vector<std::uint8_t> drives;
+        if (i % 7 == 0) drives = {1, 0, 2};
+        out.push_back(model::HistorySample{levels, drives, i, i * 100});
+    }
+    return out;
+}
+
+// Feeds samples in batches of five, as frames would, flushing between batches
+// so the writer keeps up.
+std::vector<model::HistorySample> capture(WaveformHistory& h, std::uint64_t count, bool settle = true) {
+    auto all = make_samples(0, count);
+    for (std::uint64_t i = 0; i < count; i += 5) {
+        h.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + std::min(i + 5, count)));
+        if (settle) (void)h.cache_writer.flush();
+    }
+    return all;
+}
+
+TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    const auto all = capture(h, 137);
+    EXPECT_TRUE(h.disk_spill_active);
+    EXPECT_FALSE(h.failure) << *h.failure;
+    EXPECT_GE(h.memory_samples.size(), h.ram_capacity_samples());
+    EXPECT_LT(h.memory_samples.size(), h.ram_capacity_samples() + 10);
+    ASSERT_FALSE(h.cache_writer.cached_blocks.empty());
+    EXPECT_EQ(h.cache_writer.cached_blocks[0].path.filename(), "block-00000000.qmhist");
+    const auto collected = h.collect_complete();
+    ASSERT_TRUE(collected.ok()) << collected.error();
+    ASSERT_EQ(collected->size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ((*collected)[i].index, all[i].index);
+        EXPECT_EQ((*collected)[i].time_us, all[i].time_us);
+        EXPECT_EQ((*collected)[i].levels, all[i].levels);
+    }
+    // Change lists only describe the memory part, starting at its first sample's state.
+    EXPECT_LE((h.change_lists[0].front() >> 4), h.memory_samples.front().time_us);
+}
+
+TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 60);
+    ASSERT_TRUE(h.cache_writer.cache_directory);
+    const auto first = h.cache_writer.cache_directory->path();
+    SharedCacheDirectory save_holds = h.cache_writer.cache_directory;
+    h.clear_samples();
+    EXPECT_TRUE(std::filesystem::exists(first));
+    save_holds.reset();
+    EXPECT_FALSE(std::filesystem::exists(first));
+    capture(h, 60);
+    ASSERT_TRUE(h.cache_writer.cache_directory);
+    EXPECT_NE(h.cache_writer.cache_directory->path(), first);  // a new name
+    EXPECT_EQ(h.cache_writer.cached_blocks[0].path.filename(), "block-00000000.qmhist");
+}
+
+TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 35);  // first block written
+    ASSERT_TRUE(h.cache_writer.cache_directory);
+    ASSERT_EQ(h.cache_writer.next_block_number, 1u);
+    // Make the next block's file impossible to create.
+    std::filesystem::create_directory(h.cache_writer.cache_directory->path() / "block-00000001.qmhist");
+    auto all = make_samples(0, 60);
+    for (std::uint64_t i = 35; i < 60; i += 5) {
+        h.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + i + 5));
+        (void)h.cache_writer.flush();
+    }
+    ASSERT_TRUE(h.failure);
+    EXPECT_EQ(h.failure->rfind("Waveform SSD cache failed; recording was stopped to protect RAM: ", 0), 0u);
+    // The data stays complete: nothing of the failed block is lost.
+    const auto collected = h.collect_complete();
+    ASSERT_TRUE(collected.ok()) << collected.error();
+    ASSERT_EQ(collected->size(), 60u);
+    for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ((*collected)[i].index, i);
+    EXPECT_GT(h.cache_writer.samples_retained_after_failure, 0u);
+}
+
+TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir, std::uint64_t{1} << 30);
+    capture(h, 40);
+    ASSERT_TRUE(h.failure);
+    const std::string tail = "waveform cache stopped before exhausting the SSD safety reserve";
+    EXPECT_EQ(h.failure->substr(h.failure->size() - tail.size()), tail);
+    EXPECT_FALSE(h.cache_writer.cache_directory);
+    EXPECT_EQ(h.memory_samples.size(), 40u);
+}
+
+TEST(CacheSpill, StorageLimitStopsAtFirstBlockOverTheLimit) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    h.cache_writer.configured_limit_bytes = 1;  // one block already passes it
+    capture(h, 60);
+    ASSERT_TRUE(h.failure);
+    EXPECT_NE(h.failure->find("SSD safety reserve"), std::string::npos);
+    EXPECT_EQ(h.cache_writer.cached_blocks.size(), 1u);
+    EXPECT_EQ(h.collect_complete()->size(), 60u);
+}
+
+TEST(CacheSpill, AtMostTwoBlocksInFlightThenTheBudgetStopsTheCapture) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    h.watch_all_pins(3, false);
+    h.disk_spill_active = true;
+    h.ingest_batch(make_samples(0, 100));  // 80 over capacity: at most two blocks go
+    EXPECT_LE(h.cache_writer.blocks_in_flight, 2u);
+    if (h.cache_writer.blocks_in_flight == 2) {
+        // A writer that cannot keep up stops the capture before the budget (0 MiB here) overflows.
+        EXPECT_EQ(h.failure, "Waveform SSD writer cannot keep up with capture; recording was stopped at 100 "
+                             "samples before the 0.0 MB RAM buffer could overflow.");
+    }
+    EXPECT_EQ(h.collect_complete()->size(), 100u);
+    EXPECT_EQ(h.cache_writer.blocks_in_flight, 0u);
+    EXPECT_FALSE(h.cache_writer.flush());  // nothing in flight: returns at once
+}
+
+TEST(CacheSpill, ViewPollTellsTheDataWasPreservedAfterAWriteFailure) {
+    const auto dir = testing::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 35);
+    std::filesystem::create_directory(h.cache_writer.cache_directory->path() / "block-00000001.qmhist");
+    auto all = make_samples(35, 10);
+    h.ingest_batch(all);
+    (void)h.cache_writer.flush();
+    h.failure.reset();  // the frame loop took the capture-stop text
+    h.poll_cache_writer();
+    ASSERT_TRUE(h.failure);
+    EXPECT_EQ(h.failure->rfind("Waveform SSD cache failed; the completed recording data was preserved: ", 0), 0u);
+    EXPECT_EQ(h.collect_complete()->size(), 45u);
+}
+
+TEST(CacheSpill, StorageSettingsAreClampedAndMirroredInTheWriter) {
+    WaveformHistory h;
+    h.apply_storage_settings(HistoryStorageMode::DiskAlways, 1, 0);
+    EXPECT_TRUE(h.disk_spill_active);
+    EXPECT_EQ(h.ram_buffer_mib, 128u);
+    EXPECT_EQ(h.storage_limit_gib, 1u);
+    EXPECT_EQ(h.cache_writer.configured_limit_bytes, std::uint64_t{1} << 30);
+    EXPECT_FALSE(h.cache_writer.effective_limit_bytes);  // no cache directory yet
+    h.apply_storage_settings(HistoryStorageMode::AutoDisk, 100000, 5000);
+    EXPECT_EQ(h.ram_buffer_mib, 8192u);
+    EXPECT_EQ(h.storage_limit_gib, 2048u);
+}
+
+TEST(CacheSpill, DiskAlwaysEngagesFromClear) {
+    WaveformHistory h;
+    h.history_storage_mode = HistoryStorageMode::DiskAlways;
+    h.clear_samples();
+    EXPECT_TRUE(h.disk_spill_active);
+}
+
+}  // namespace
+}  // namespace qv::capture

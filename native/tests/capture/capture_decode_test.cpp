@@ -1,0 +1,267 @@
+// Pin decoding, the retention rule, the capture-start device rules and the software trigger.
+#include <gtest/gtest.h>
+
+#include "capture/scan_decode.h"
+#include "backends/scan_session.h"
+#include "capture/scan_start_rules.h"
+#include "capture/software_trigger.h"
+
+namespace qv::capture {
+namespace {
+
+model::Pin make_pin(std::string name, model::PinDirection dir, std::optional<std::uint32_t> cell,
+             std::optional<std::string> function = std::nullopt) {
+    model::Pin p;
+    p.name = std::move(name);
+    p.direction = dir;
+    p.bsr_cell = cell;
+    p.bsr_function = std::move(function);
+    return p;
+}
+
+backends::ScanRecord record(std::uint64_t time_us, std::vector<std::uint8_t> bytes = {0}) {
+    return backends::ScanRecord{std::move(bytes), time_us, time_us};
+}
+
+TEST(PinDecode, LevelsAndDrivesFollowCellsAndControls) {
+    model::JtagDevice dev;
+    // 0: plain input on cell 0. 1: output cell 1 controlled by cell 2 (disable 0), drive cell 1.
+    // 2: input whose control says disabled: the control is ignored. 3: cell past the bytes.
+    // 4: no cell. 5: level cell outside but driver disabled: level 3, drive 2.
+    dev.pins.push_back(make_pin("in", model::PinDirection::Input, 0, "input"));
+    auto out = make_pin("out", model::PinDirection::Output, 1, "output3");
+    out.bsr_high_impedance = model::BsrHighImpedanceControl{2, false};
+    out.bsr_output_cell = 1;
+    dev.pins.push_back(out);
+    auto in_ctl = make_pin("in_ctl", model::PinDirection::Input, 3, "input");
+    in_ctl.bsr_high_impedance = model::BsrHighImpedanceControl{2, false};
+    dev.pins.push_back(in_ctl);
+    dev.pins.push_back(make_pin("far", model::PinDirection::Input, 40, "input"));
+    dev.pins.push_back(make_pin("none", model::PinDirection::Input, std::nullopt));
+    auto far_out = make_pin("far_out", model::PinDirection::Output, 40, "output3");
+    far_out.bsr_high_impedance = model::BsrHighImpedanceControl{2, false};
+    far_out.bsr_output_cell = 41;
+    dev.pins.push_back(far_out);
+
+    const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5};
+    const auto table = build_decode_table(dev, all);
+    ASSERT_TRUE(table.has_drives);
+
+    struct Case {
+        std::uint8_t byte;
+        std::vector<std::uint8_t> levels, drives;
+    };
+    const Case cases[] = {
+        // cell2 = 1: drivers enabled.
+        {0b0111, {1, 1, 0, 3, 3, 3}, {3, 1, 3, 3, 3, 3}},
+        // cell2 = 0: drivers disabled; input with control keeps its bit (cell 3 = 1).
+        {0b1010, {0, 2, 1, 3, 3, 3}, {3, 2, 3, 3, 3, 2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<backends::ScanRecord> recs{record(0, {c.byte})};
+        std::optional<std::uint64_t> last;
+        auto kept = retain_and_decode_scans(recs, last, 1000, table);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].levels, c.levels) << int(c.byte);
+        EXPECT_EQ(kept[0].drives, c.drives) << int(c.byte);
+    }
+}
+
+TEST(Retention, KeepsOneScanPerInterval) {
+    const DecodeTable table;  // no pins: only the retention rule matters
+    struct Case {
+        std::uint64_t interval;
+        std::vector<std::uint64_t> times, kept;
+    };
+    const Case cases[] = {
+        {1000, {0, 400, 900, 1000, 1900}, {0, 1000}},
+        {0, {5, 5, 6}, {5, 6}},  // interval 0 acts as 1 us
+        {1000, {2000, 1500, 3000}, {2000, 3000}},  // an earlier time never counts as elapsed
+    };
+    for (const auto& c : cases) {
+        std::vector<backends::ScanRecord> recs;
+        for (auto t : c.times) recs.push_back(record(t));
+        std::optional<std::uint64_t> last;
+        auto kept = retain_and_decode_scans(recs, last, c.interval, table);
+        std::vector<std::uint64_t> times;
+        for (auto& s : kept) times.push_back(s.time_us);
+        EXPECT_EQ(times, c.kept);
+        EXPECT_TRUE(kept.front().drives.empty());
+    }
+    // The reference carries over between calls.
+    std::optional<std::uint64_t> last = 100;
+    std::vector<backends::ScanRecord> recs{record(600), record(1100)};
+    EXPECT_EQ(retain_and_decode_scans(recs, last, 1000, table).size(), 1u);
+    EXPECT_EQ(last, 1100u);
+}
+
+TEST(ScanStartRules, SampleOpcodeParse) {
+    const struct {
+        const char* opcode;
+        std::uint64_t value;
+        bool agrees;
+    } cases[] = {
+        {"+0101", 5, true}, {"0101", 5, true},  {"0101 ", 5, false}, {"-1", 1, false}, {"+", 0, false},
+        {"", 0, false},     {"0101", 6, false}, {"0000000000000000000000000000000000000000000000000000000000000000101", 5, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sample_opcode_agrees(model::JtagInstruction{"SAMPLE", c.opcode, c.value}), c.agrees) << c.opcode;
+    EXPECT_FALSE(parse_binary_opcode("1" + std::string(64, '0')));
+    EXPECT_EQ(parse_binary_opcode(std::string(64, '1')), ~std::uint64_t{0});
+}
+
+TEST(ScanStartRules, HidesUnwatchablePinsAndBuildsSetup) {
+    model::JtagDevice dev;
+    dev.ir_length = 10;
+    dev.bsr_length = 1;
+    dev.sample_instruction = model::JtagInstruction{"SAMPLE", "1011000000", 0x2C0};
+    dev.pins = {
+        make_pin("in_out_cell", model::PinDirection::Input, 0, "output"),   // hidden
+        make_pin("out", model::PinDirection::Output, 1, "output"),          // stays
+        make_pin("clk", model::PinDirection::Clock, 2, "output"),           // stays
+        make_pin("nocell", model::PinDirection::Bidir, std::nullopt),       // hidden
+        make_pin("vcc", model::PinDirection::Power, std::nullopt),          // untouched, not watched
+        make_pin("nofunc", model::PinDirection::Input, 3),                  // stays
+    };
+    EXPECT_EQ(hide_unobservable_pins(dev), 2u);
+    EXPECT_TRUE(dev.pins[4].visible);
+    EXPECT_EQ(observable_pins(dev), (std::vector<std::size_t>{1, 2, 5}));
+
+    const auto setup = build_scan_setup(dev, 64, 32768);
+    EXPECT_EQ(setup.ir_bytes, (std::vector<std::uint8_t>{0xC0, 0x02}));
+    EXPECT_EQ(setup.dr_fill, (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(setup.ir_length, 10u);
+    EXPECT_EQ(setup.dr_length, 1u);
+}
+
+std::vector<model::HistorySample> levels_on_pin0(std::vector<std::uint8_t> levels, std::uint64_t t0 = 0) {
+    std::vector<model::HistorySample> out;
+    for (std::size_t i = 0; i < levels.size(); ++i) out.push_back(model::HistorySample{{levels[i]}, {}, i, t0 + i * 10});
+    return out;
+}
+
+TEST(SoftwareTrigger, EdgesFireAtTheRightScan) {
+    const struct {
+        TriggerEdge edge;
+        std::vector<std::uint8_t> levels;
+        std::optional<std::uint64_t> fires_at;
+    } cases[] = {
+        {TriggerEdge::Rising, {0, 1}, 10},          {TriggerEdge::Rising, {1, 0, 1}, 20},
+        {TriggerEdge::Rising, {0, 2, 1}, {}},       {TriggerEdge::Rising, {0, 3, 1}, {}},
+        {TriggerEdge::Either, {1, 1, 1, 0}, 30},    {TriggerEdge::Falling, {0, 0, 1}, {}},
+        {TriggerEdge::Rising, {1}, {}},
+    };
+    for (const auto& c : cases) {
+        SoftwareTrigger trig{0, c.edge, TriggerState::Armed, std::nullopt, std::nullopt};
+        const auto hit = evaluate_software_trigger(trig, levels_on_pin0(c.levels));
+        if (c.fires_at) {
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->time_us, *c.fires_at);
+            EXPECT_EQ(trig.state, TriggerState::Triggered);
+            EXPECT_EQ(trig.fired_time_us, c.fires_at);
+        } else {
+            EXPECT_FALSE(hit);
+            EXPECT_EQ(trig.state, TriggerState::Armed);
+        }
+    }
+}
+
+TEST(SoftwareTrigger, CarriesLevelAcrossCallsAndStopsAtFirstHit) {
+    SoftwareTrigger trig{0, TriggerEdge::Rising, TriggerState::Armed, std::nullopt, std::nullopt};
+    EXPECT_FALSE(evaluate_software_trigger(trig, levels_on_pin0({0})));
+    // A scan too short for the pin is skipped and keeps the reference.
+    std::vector<model::HistorySample> next{model::HistorySample{{}, {}, 0, 5}};
+    EXPECT_FALSE(evaluate_software_trigger(trig, next));
+    const auto hit = evaluate_software_trigger(trig, levels_on_pin0({1, 0, 1}, 100));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->time_us, 100u);
+    // Not armed: nothing looked at.
+    EXPECT_FALSE(evaluate_software_trigger(trig, levels_on_pin0({0, 1})));
+}
+
+TEST(SoftwareTrigger, CandidatesAndDisarming) {
+    std::vector<model::Pin> pins{make_pin("VCC", model::PinDirection::Power, std::nullopt), make_pin("A", model::PinDirection::Input, 0),
+                          make_pin("B", model::PinDirection::Output, 1)};
+    pins[2].custom_name = "reset_n";
+    SoftwareTrigger trig;
+    auto c = trigger_candidates(pins, trig);
+    ASSERT_EQ(c.list.size(), 2u);
+    EXPECT_EQ(trig.signal, 1u);
+    EXPECT_EQ(c.selector_text, "A");
+    trig.signal = 2;
+    trig.state = TriggerState::Armed;
+    EXPECT_EQ(trigger_candidates(pins, trig).selector_text, "reset_n");
+    pins[2].visible = false;
+    trigger_candidates(pins, trig);
+    EXPECT_EQ(trig.state, TriggerState::Idle);
+    EXPECT_EQ(trig.signal, 1u);
+    pins[1].visible = false;
+    EXPECT_EQ(trigger_candidates(pins, trig).selector_text, "No visible signal");
+    EXPECT_FALSE(trig.signal);
+}
+
+TEST(SoftwareTrigger, TextsAndView) {
+    const struct {
+        std::uint64_t t;
+        const char* message;
+        const char* label;
+    } cases[] = {
+        {0, "0 us", "@ 0 \xC2\xB5s"},         {999, "999 us", "@ 999 \xC2\xB5s"},
+        {1000, "1.000 ms", "@ 1.000 ms"},     {12345, "12.345 ms", "@ 12.345 ms"},
+        {1000000, "1.000000 s", "@ 1.000 s"}, {2345678, "2.345678 s", "@ 2.346 s"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trigger_time_text(c.t), c.message);
+        EXPECT_EQ(trigger_state_time_text(c.t), c.label);
+    }
+    std::vector<model::Pin> pins{make_pin("A", model::PinDirection::Input, 0)};
+    EXPECT_EQ(trigger_signal_name(pins, 7), "signal 7");
+
+    const struct {
+        std::uint64_t end, hit;
+        double start;
+    } views[] = {{500000, 300000, 250000}, {500000, 480000, 400000}, {60000, 20000, 0}};
+    for (const auto& v : views) {
+        HistoryViewState view;
+        view.micros_per_div = 10000;
+        apply_trigger_view(view, v.end, v.hit);
+        EXPECT_FALSE(view.follow_tail);
+        EXPECT_DOUBLE_EQ(view.view_start_us, v.start);
+    }
+}
+
+class FinishedWorker : public backends::ScanWorker {
+public:
+    explicit FinishedWorker(Result<backends::ScanStats, std::string> r) : result_(std::move(r)) {}
+    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{std::move(result_), std::nullopt}; }
+
+private:
+    Result<backends::ScanStats, std::string> result_;
+};
+
+TEST(ScanSessionStop, DrainsQueueAndTakesLastStats) {
+    auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, 2, 8);
+    backends::ScanStats final_stats;
+    final_stats.received = 1;
+    channels.session.worker = std::make_unique<FinishedWorker>(final_stats);
+    backends::ScanStats last;
+    last.received = 4;
+    last.running = true;
+    channels.batches.tx.try_send(backends::ScanBatch{{record(1), record(2)}, {}});
+    channels.batches.tx.try_send(backends::ScanBatch{{record(3), record(4)}, last});
+    auto stop = backends::stop_scan_session(std::move(channels.session));
+    ASSERT_TRUE(stop.result.ok());
+    EXPECT_EQ(stop.result->received, 4u);
+    EXPECT_FALSE(stop.result->running);
+    EXPECT_EQ(stop.leftover.size(), 4u);
+
+    // A failed join keeps its text; a session without a worker is a failure too.
+    auto failed = backends::make_scan_session(backends::ScanBackend::Ftdi, 2, 8);
+    failed.session.worker = std::make_unique<FinishedWorker>(err(std::string("lost")));
+    EXPECT_EQ(backends::stop_scan_session(std::move(failed.session)).result.error(), "lost");
+    auto missing = backends::make_scan_session(backends::ScanBackend::Ftdi, 2, 8);
+    EXPECT_FALSE(backends::stop_scan_session(std::move(missing.session)).result.ok());
+}
+
+}  // namespace
+}  // namespace qv::capture

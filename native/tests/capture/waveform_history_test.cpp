@@ -1,0 +1,181 @@
+#include "capture/waveform_history.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/change_word.h"
+
+namespace qv::capture {
+namespace {
+
+model::HistorySample sample(std::vector<std::uint8_t> levels, std::uint64_t time_us,
+                     std::vector<std::uint8_t> drives = {}, std::uint64_t index = 0) {
+    return model::HistorySample{std::move(levels), std::move(drives), index, time_us};
+}
+
+TEST(RamCapacity, ExamplesOfTheBudgetRule) {
+    EXPECT_EQ(ram_capacity_for(512, 1000, 8), 3'946'521u);
+    EXPECT_EQ(ram_capacity_for(512, 1000, 100), 556'579u);
+    EXPECT_EQ(ram_capacity_for(512, 1000, 1000), 58'996u);
+    EXPECT_EQ(ram_capacity_for(128, 1000, 100), 138'889u);
+    EXPECT_EQ(ram_capacity_for(0, 1000, 8), 2000u);  // never below two blocks
+}
+
+TEST(BeginCapture, PreservedCaptureGapFollowsTheScale) {
+    struct Case {
+        double micros_per_div;
+        std::uint64_t want_start;
+    };
+    for (const Case c : {Case{10'000, 25'000}, Case{100, 20'100}, Case{60'000'000, 1'020'000}}) {
+        WaveformHistory h;
+        h.view.micros_per_div = c.micros_per_div;
+        h.last_time_us = 20'000;
+        h.segments.push_back({0, 20'000, 1});
+        const auto now = h.begin_capture({0});
+        ASSERT_EQ(h.segments.size(), 2u);
+        EXPECT_EQ(h.segments.back().start_us, c.want_start);
+        EXPECT_EQ(h.segments.back().end_us, c.want_start);
+        EXPECT_EQ(h.segments.back().started_unix_ms, now);
+        EXPECT_TRUE(h.segment_start_pending);
+    }
+}
+
+TEST(BeginCapture, WithoutLastTimeStartsEmptyAtZero) {
+    WaveformHistory h;
+    h.memory_samples.push_back(sample({1}, 5));
+    h.segments.push_back({0, 5, std::nullopt});
+    h.begin_capture({3, 1});
+    EXPECT_TRUE(h.memory_samples.empty());
+    ASSERT_EQ(h.segments.size(), 1u);
+    EXPECT_EQ(h.segments[0].start_us, 0u);
+    EXPECT_EQ(h.watched_pins, (std::vector<std::size_t>{1, 3}));
+}
+
+TEST(WatchedPins, SortedUniqueWithListsUpToLargestIndex) {
+    WaveformHistory h;
+    h.set_watched_pins({5, 2, 5}, false);
+    EXPECT_EQ(h.watched_pins, (std::vector<std::size_t>{2, 5}));
+    EXPECT_EQ(h.change_lists.size(), 6u);
+    EXPECT_EQ(h.transition_counts.size(), 6u);
+    h.change_lists[2].push_back(7);
+    h.set_watched_pins({2, 3}, true);
+    EXPECT_EQ(h.change_lists.size(), 4u);
+    EXPECT_EQ(h.change_lists[2], std::vector<std::uint64_t>{7});
+}
+
+TEST(AppendPinChanges, TransitionsCountOnlyBetweenKnownLevels) {
+    struct Case {
+        std::vector<std::uint8_t> levels;
+        std::uint64_t want_transitions;
+        std::size_t want_words;
+    };
+    const Case cases[] = {
+        {{1, 2, 0}, 2, 3},
+        {{1, 3, 0}, 0, 3},
+        {{1, 1, 1}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        WaveformHistory h;
+        h.watch_all_pins(1, false);
+        std::vector<model::HistorySample> run;
+        for (std::size_t i = 0; i < c.levels.size(); ++i) run.push_back(sample({c.levels[i]}, i * 10));
+        EXPECT_EQ(h.append_pin_changes(run, false), run.size());
+        EXPECT_EQ(h.transition_counts[0], c.want_transitions);
+        EXPECT_EQ(h.change_lists[0].size(), c.want_words);
+    }
+}
+
+TEST(AppendPinChanges, DriveChangeAloneAppendsAndForceWritesEveryPin) {
+    WaveformHistory h;
+    h.watch_all_pins(2, false);
+    h.append_pin_changes({sample({1, 0}, 0, {0, 3})}, false);
+    h.append_pin_changes({sample({1, 0}, 10, {1, 3})}, false);
+    ASSERT_EQ(h.change_lists[0].size(), 2u);
+    EXPECT_EQ(change_word_drive(h.change_lists[0][1]), 2);  // drives 1
+    EXPECT_EQ(change_word_drive(h.change_lists[1][0]), 0);  // 3 counts as no driver data
+    EXPECT_EQ(h.transition_counts[0], 0u);
+    h.append_pin_changes({sample({1, 0}, 20, {1, 3}), sample({1, 0}, 30, {1, 3})}, true);
+    EXPECT_EQ(h.change_lists[0].size(), 3u);  // only the first sample of a forced call
+    EXPECT_EQ(h.change_lists[1].size(), 2u);
+    EXPECT_EQ(h.transition_counts[1], 0u);
+}
+
+TEST(AppendPinChanges, ShortSampleSkipsPinAndTimeSaturatesInWordOnly) {
+    WaveformHistory h;
+    h.watch_all_pins(3, false);
+    const std::uint64_t huge = (std::uint64_t{1} << 62);
+    h.append_pin_changes({sample({1}, huge)}, false);
+    EXPECT_TRUE(h.change_lists[1].empty());
+    EXPECT_EQ(change_word_time(h.change_lists[0][0]), kChangeWordMaxTime);
+}
+
+TEST(LoadRecording, RebasesDerivesSegmentAndEngagesDisk) {
+    WaveformHistory h;
+    h.load_recording({sample({1}, 1'000'000), sample({0}, 1'000'500), sample({1}, 1'001'000)}, {0}, {},
+                     {1'000'100, 1'000'200, 1'000'300, 1'000'400});
+    ASSERT_EQ(h.memory_samples.size(), 3u);
+    EXPECT_EQ(h.memory_samples[1].time_us, 500u);
+    ASSERT_EQ(h.segments.size(), 1u);
+    EXPECT_EQ(h.segments[0], (model::CaptureSegment{0, 1000, std::nullopt}));
+    EXPECT_TRUE(h.disk_spill_active);
+    EXPECT_EQ(h.last_time_us, 1000u);
+    EXPECT_EQ(h.view.time_slots[kMarkerA], 100u);
+    EXPECT_EQ(h.view.time_slots[kMarkerC], 300u);
+    EXPECT_FALSE(h.view.time_slots[3]);  // a fourth marker is ignored
+    EXPECT_EQ(h.transition_counts[0], 2u);
+}
+
+TEST(LoadRecording, WithoutSamplesKeepsSegmentTimes) {
+    WaveformHistory h;
+    h.load_recording({}, {0}, {{50, 70, std::nullopt}, {90, 120, 5}}, {});
+    EXPECT_EQ(h.segments[1].start_us, 90u);
+    EXPECT_EQ(h.last_time_us, 120u);
+}
+
+TEST(CollectComplete, RolledOverMemoryOnlyHistoryRefuses) {
+    WaveformHistory h;
+    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
+    h.ram_buffer_mib = 0;  // capacity = two blocks
+    h.block_samples = 2;
+    h.watch_all_pins(1, false);
+    std::vector<model::HistorySample> batch;
+    for (std::uint64_t i = 0; i < 6; ++i) batch.push_back(sample({static_cast<std::uint8_t>(i & 1)}, i * 5000));
+    h.ingest_batch(batch);
+    EXPECT_EQ(h.memory_samples.size(), 4u);
+    EXPECT_FALSE(h.history_complete);
+    auto all = h.collect_complete();
+    ASSERT_FALSE(all.ok());
+    EXPECT_EQ(all.error(), kRolledOverText);
+    // Change lists keep one word before the first memory sample, then the rest.
+    EXPECT_EQ(change_word_time(h.change_lists[0].front()), 5000u);
+    h.clear_samples();
+    EXPECT_TRUE(h.history_complete);
+}
+
+TEST(IngestBatch, EngagementRuleOnSpacing) {
+    WaveformHistory dense;
+    dense.ingest_batch({sample({1}, 0), sample({0}, 1000)});
+    EXPECT_TRUE(dense.disk_spill_active);
+    WaveformHistory sparse;
+    sparse.ingest_batch({sample({1}, 0), sample({0}, 1001)});
+    EXPECT_FALSE(sparse.disk_spill_active);
+    sparse.ingest_batch({sample({1}, 2001)});  // single sample against last time
+    EXPECT_TRUE(sparse.disk_spill_active);
+    ASSERT_EQ(sparse.segments.size(), 1u);
+    EXPECT_EQ(sparse.segments[0].end_us, 2001u);
+    EXPECT_EQ(sparse.samples_appended, 3u);
+}
+
+TEST(Reset, ClearsWatchedPinsAndTrigger) {
+    WaveformHistory h;
+    h.set_watched_pins({1}, false);
+    h.view.trigger.state = TriggerState::Armed;
+    h.view.trigger.signal = 1;
+    h.reset();
+    EXPECT_TRUE(h.watched_pins.empty());
+    EXPECT_TRUE(h.change_lists.empty());
+    EXPECT_EQ(h.view.trigger.state, TriggerState::Idle);
+    EXPECT_FALSE(h.view.trigger.signal);
+}
+
+}  // namespace
+}  // namespace qv::capture

@@ -1,0 +1,211 @@
+#include "formats/vcd/vcd_import.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/waveform_loader.h"
+#include "support/recording_test_support.h"
+
+namespace qv::formats {
+namespace {
+
+std::string vcd(std::string data, std::string header = "$var wire 1 ! q $end\n") {
+    return header + "$enddefinitions $end\n" + data;
+}
+
+std::string parse_error(const std::string& text) {
+    auto r = vcd::parse_vcd_text(text);
+    return r.ok() ? std::string("<ok>") : r.error();
+}
+
+TEST(VcdTimescale, AcceptedAndRefusedForms) {
+    struct Case {
+        const char* line;
+        std::uint64_t fs;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"$timescale 1ns $end", 1'000'000, nullptr},
+        {"$timescale 1 ns $end", 1'000'000, nullptr},
+        {"$timescale 100 PS $end", 100'000, nullptr},
+        {"$timescale 010us", 10'000'000'000ULL, nullptr},
+        {"$timescale 100 s $end", 100'000'000'000'000'000ULL, nullptr},
+        {"$timescale", 0, "VCD timescale is missing a unit"},
+        {"$timescale 10 $end", 0, "VCD timescale is missing a unit"},
+        {"$timescale 1000 ns $end", 0, "VCD timescale multiplier must be 1, 10, or 100"},
+        {"$timescale 1 sec $end", 0, "VCD timescale unit is not supported"},
+        {"$timescale 1 \xC2\xB5s $end", 0, "VCD timescale unit is not supported"},
+        {"$timescale ns $end", 0, "VCD timescale is invalid"},
+        {"$timescale 99999999999999999999ns", 0, "VCD timescale is invalid"},
+    };
+    for (const auto& c : cases) {
+        auto r = vcd::parse_vcd_timescale(c.line);
+        if (c.error) {
+            ASSERT_FALSE(r.ok()) << c.line;
+            EXPECT_EQ(r.error(), c.error) << c.line;
+        } else {
+            ASSERT_TRUE(r.ok()) << c.line << ": " << r.error();
+            EXPECT_EQ(*r, c.fs) << c.line;
+        }
+    }
+}
+
+TEST(VcdVar, DeclarationsAndCells) {
+    auto ok = vcd::parse_vcd_var("$var wire 1 ! data [0] $end");
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok->reference, "data [0]");
+    EXPECT_FALSE(ok->bsr_cell);
+    EXPECT_TRUE(vcd::parse_vcd_var("$var reg 1 ! q $end").ok());
+    EXPECT_TRUE(vcd::parse_vcd_var("$var integer 1 ! q $end").ok());
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 8 # data $end").error(),
+              "VCD vector signals are not supported by this scalar waveform importer");
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! $end").error(), "VCD contains an invalid $var declaration");
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 " + std::string(129, 'a') + " q $end").error(),
+              "VCD scalar identifier is invalid");
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! " + std::string(513, 'q') + " $end").error(),
+              "VCD scalar reference is invalid");
+    struct Cell {
+        const char* id;
+        std::optional<std::uint32_t> cell;
+    };
+    for (const Cell c : {Cell{"v7", 7}, Cell{"v+12", 12}, Cell{"v", std::nullopt}, Cell{"V12", std::nullopt},
+                         Cell{"v-1", std::nullopt}, Cell{"v4294967296", std::nullopt}, Cell{"v4294967295", 4294967295u}}) {
+        auto d = vcd::parse_vcd_var(std::string("$var wire 1 ") + c.id + " q $end");
+        ASSERT_TRUE(d.ok());
+        EXPECT_EQ(d->bsr_cell, c.cell) << c.id;
+    }
+}
+
+TEST(VcdParse, RefusalsWithTheirExactTexts) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"$var wire 1 ! q $end\n", "VCD is missing $enddefinitions"},
+        {"$date\n$end\n", "VCD is missing $enddefinitions"},
+        {"$enddefinitions $end\n#0\n", "VCD contains no scalar signals"},
+        {"$var wire 1 ! a $end\n$var wire 1 ! b $end\n", "VCD contains a duplicate scalar identifier"},
+        {vcd(""), "VCD contains no timestamped samples"},
+        {vcd("#5\n#3\n"), "VCD timestamps are not monotonic"},
+        {vcd("#-1\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("# 5\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#1.5\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#10 1!\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#99999999999999999999\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#0\n1?\n"), "VCD value references an unknown identifier"},
+        {vcd("#0\nb1010 !\n"), "VCD vector and real values are not supported by this scalar waveform importer"},
+        {vcd("#0\nr0.5 !\n"), "VCD vector and real values are not supported by this scalar waveform importer"},
+        {vcd("#0\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n") + "#18446744073709\n#18446744073710\n",
+         "VCD timestamp is too large"},
+        {vcd("#0\n1\xFF!\n"), "Unable to read VCD data"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
+}
+
+TEST(VcdParse, SamplesTimesAndSkippedLines) {
+    auto r = vcd::parse_vcd_text(
+        "$scope module a $end\n$upscope $end\n$upscope $end\n$var wire 1 ! q $end\r\n$var wire 1 # r $end\n"
+        "$enddefinitions $end\r\n1!\r\n#0\r\nu!\n$dumpvars 0!\n#5\n0!\n#5\n#+7\n");
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->samples.size(), 4u);
+    EXPECT_EQ(r->samples[3].time_us, 7u);  // #+7 is timestamp 7
+    EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{1, 3}));  // set before the first timestamp
+    EXPECT_EQ(r->samples[1].levels, (std::vector<std::uint8_t>{0, 3}));
+    EXPECT_EQ(r->samples[1].time_us, 5u);
+    EXPECT_EQ(r->samples[2].time_us, 5u);  // equal timestamps both stay
+    EXPECT_EQ(r->samples[2].index, 2u);
+    // The pending timestamp at the end of the file is stored too.
+    r = vcd::parse_vcd_text(vcd("#0\n1!\n#7\n"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->samples.back().time_us, 7u);
+    // 1 ns ticks round to the nearest microsecond, halves up.
+    r = vcd::parse_vcd_text(vcd("#499\n#1499\n#1500\n", "$timescale 1ns $end\n$var wire 1 ! q $end\n"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->samples[0].time_us, 0u);
+    EXPECT_EQ(r->samples[1].time_us, 1u);
+    EXPECT_EQ(r->samples[2].time_us, 2u);
+    // One second per tick: the largest tick count that still fits is accepted.
+    r = vcd::parse_vcd_text(vcd("#18446744073709\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n"));
+    ASSERT_TRUE(r.ok());
+}
+
+TEST(VcdBudget, SampleAndLevelLimits) {
+    std::vector<model::HistorySample> samples(249'999);
+    std::vector<std::uint8_t> one(1, 3);
+    EXPECT_TRUE(vcd::push_vcd_sample(samples, 0, one, 1).ok());
+    EXPECT_EQ(vcd::push_vcd_sample(samples, 0, one, 1).error(), "VCD exceeds the bounded in-memory import budget");
+    std::vector<model::HistorySample> wide(1250);
+    std::vector<std::uint8_t> levels(20'000, 3);
+    EXPECT_EQ(vcd::push_vcd_sample(wide, 0, levels, 1).error(), "VCD exceeds the bounded in-memory import budget");
+    wide.pop_back();
+    EXPECT_TRUE(vcd::push_vcd_sample(wide, 0, levels, 1).ok());
+}
+
+TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
+    auto dump = vcd::parse_vcd_text(
+        "$var wire 1 ! clk $end\n$var wire 1 # clk $end\n$var wire 1 v7 CTL $end\n$enddefinitions $end\n"
+        "#0\n1!\n0#\n#5\n0!\n");
+    ASSERT_TRUE(dump.ok());
+    const auto w = vcd::build_vcd_waveform(std::move(dump.value()), "trace.VCD");
+    EXPECT_EQ(w.device.id, "vcd-import-trace.VCD");
+    EXPECT_EQ(w.device.name, "Loaded VCD: trace.VCD");
+    EXPECT_EQ(w.device.manufacturer, "VCD");
+    EXPECT_EQ(w.device.part_number, "VCD-SCALAR");
+    EXPECT_EQ(w.device.bsr_length, 3u);
+    EXPECT_EQ(w.source, "VCD import: trace.VCD");
+    ASSERT_EQ(w.device.pins.size(), 3u);
+    EXPECT_EQ(w.device.pins[0].name, "clk [!]");
+    EXPECT_EQ(w.device.pins[1].name, "clk [#]");
+    EXPECT_EQ(w.device.pins[2].id, "vcd-v7");
+    EXPECT_EQ(w.device.pins[2].bsr_cell, 7u);
+    EXPECT_EQ(w.device.pins[2].bsr_function, "control");
+    EXPECT_EQ(w.device.pins[0].bsr_function, "vcd_scalar");
+    EXPECT_TRUE(w.device.pins[0].visible);  // toggled
+    EXPECT_FALSE(w.device.pins[1].visible);
+    EXPECT_EQ(w.device.pins[0].value, model::LogicState::Low);
+    EXPECT_EQ(w.segments, (std::vector<model::CaptureSegment>{{0, 5, std::nullopt}}));
+    EXPECT_EQ(w.signal_pins, (std::vector<std::uint64_t>{0, 1, 2}));
+
+    // Nothing toggles: every pin but the control variable is visible.
+    dump = vcd::parse_vcd_text("$var wire 1 ! a $end\n$var wire 1 # ctl $end\n$enddefinitions $end\n#0\n");
+    const auto quiet = vcd::build_vcd_waveform(std::move(dump.value()), "q.vcd");
+    EXPECT_TRUE(quiet.device.pins[0].visible);
+    EXPECT_FALSE(quiet.device.pins[1].visible);
+}
+
+TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
+    LoadProgress progress;
+    auto la8 = load_recording_file(testing::fixture("chronovu_la8_spiflash_read16.vcd"), std::nullopt, progress);
+    ASSERT_TRUE(la8.ok()) << la8.error().message;
+    EXPECT_EQ(la8->device.pins.size(), 8u);
+    EXPECT_EQ(la8->samples.size(), 1320u);
+    EXPECT_EQ(la8->samples.back().time_us, 83886u);  // #8388607 at 10 ns
+    EXPECT_EQ(progress.last(), 100);
+    // The GTKWave and Icarus dumps write $timescale over several lines.
+    for (const char* name : {"gtkwave_basic.vcd", "gtkwave_timescale_100fs.vcd", "iverilog_tb_basic_ndro.vcd",
+                             "vectors-integers.vcd"}) {
+        LoadProgress p;
+        auto r = load_recording_file(testing::fixture(name), std::nullopt, p);
+        ASSERT_FALSE(r.ok()) << name;
+        EXPECT_EQ(r.error().message, "VCD timescale is missing a unit") << name;
+    }
+}
+
+TEST(VcdFiles, SizeLimitsAndExtensionRecognition) {
+    const auto dir = testing::fresh_dir();
+    testing::write_file(dir / "empty.vcd", "");
+    LoadProgress p;
+    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message,
+              "VCD file is empty or exceeds the 256 MiB import limit");
+    std::filesystem::resize_file(dir / "empty.vcd", vcd::kVcdMaxFileBytes + 1);
+    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message,
+              "VCD file is empty or exceeds the 256 MiB import limit");
+    EXPECT_EQ(load_recording_file(dir / "absent.vcd", std::nullopt, p).error().message,
+              "Unable to read " + (dir / "absent.vcd").string());
+    for (const char* yes : {"a.vcd", "a.VCD", "x.y.Vcd"}) EXPECT_TRUE(has_vcd_extension(yes)) << yes;
+    for (const char* no : {"a.vcdx", ".vcd", "vcd", "..", "a.json"}) EXPECT_FALSE(has_vcd_extension(no)) << no;
+}
+
+}  // namespace
+}  // namespace qv::formats

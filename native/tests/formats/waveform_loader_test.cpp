@@ -1,0 +1,138 @@
+#include "formats/waveform_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/recording_test_support.h"
+#include "base/gzip_member.h"
+
+namespace qv::formats {
+namespace {
+
+const std::string kMagic("QMWV2\x1A\x0D\x0A", 8);
+const std::string kMinimal =
+    R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],)"
+    R"("samples":[{"index":0,"time_ms":2,"values":{"k":1}}]})";
+
+std::string gzip(std::string_view text, int level = 6) {
+    std::string out;
+    base::GzipMemberWriter w(
+        [&](std::span<const std::uint8_t> b) {
+            out.append(reinterpret_cast<const char*>(b.data()), b.size());
+            return true;
+        },
+        level);
+    w.write(text);
+    w.finish();
+    return out;
+}
+
+LoadError load_error(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
+    auto r = load_recording_bytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                  std::nullopt, limits);
+    return r.ok() ? LoadError{"<ok>", {}} : r.error();
+}
+
+bool loads(const std::string& bytes) { return load_error(bytes).message == "<ok>"; }
+
+TEST(RecordingLoader, NativeLegacyAndTheirFailures) {
+    EXPECT_TRUE(loads(kMagic + gzip(kMinimal)));
+    EXPECT_TRUE(loads(kMinimal));
+    EXPECT_TRUE(loads(kMinimal + " \t\r\n"));
+    struct Case {
+        std::string bytes;
+        const char* message;
+    };
+    const std::string member = gzip(kMinimal);
+    const Case cases[] = {
+        {"", "Invalid waveform recording JSON"},
+        {"QMWV2", "Invalid waveform recording JSON"},
+        {kMinimal + "x", "Invalid waveform recording JSON"},
+        {kMagic + member.substr(0, member.size() - 12), "Invalid compressed Quellmar waveform"},
+        {kMagic + gzip(kMinimal + " ]"), "Invalid compressed Quellmar waveform"},
+        {kMagic + "not gzip at all", "Invalid compressed Quellmar waveform"},
+        {"X" + kMagic.substr(1) + member, "Invalid waveform recording JSON"},  // damaged magic reads as legacy
+    };
+    for (const auto& c : cases) EXPECT_EQ(load_error(c.bytes).message, c.message) << c.bytes.size();
+}
+
+TEST(RecordingLoader, GzipTrailerAndWhatFollowsTheMember) {
+    std::string member = gzip(kMinimal);
+    EXPECT_TRUE(loads(kMagic + member + gzip("garbage") + "trailing bytes"));  // never read
+    member[member.size() - 8] ^= 0x01;  // CRC-32
+    const auto e = load_error(kMagic + member);
+    EXPECT_EQ(e.message, "Invalid compressed Quellmar waveform");
+    EXPECT_NE(e.cause.find("corrupt gzip stream does not have a matching checksum"), std::string::npos) << e.cause;
+}
+
+TEST(RecordingLoader, OtherToolsGzipHeaderFlagsAreRead) {
+    // FNAME and FCOMMENT set, as gzip(1) and Python write them.
+    std::string member = gzip(kMinimal);
+    std::string flagged = member.substr(0, 10);
+    flagged[3] = 0x18;
+    flagged += std::string("capture.json\0a comment\0", 23);
+    flagged += member.substr(10);
+    EXPECT_TRUE(loads(kMagic + flagged));
+}
+
+TEST(RecordingLoader, SchemaAndUsableData) {
+    std::string wrong = kMinimal;
+    wrong.replace(wrong.find("v1"), 2, "v2");
+    EXPECT_EQ(load_error(wrong).message, "Unsupported waveform schema: quellmar.waveform_recording.v2");
+    std::string upper = kMinimal;
+    upper.replace(upper.find("quellmar"), 8, "Quellmar");
+    EXPECT_EQ(load_error(upper).message, "Unsupported waveform schema: Quellmar.waveform_recording.v1");
+    EXPECT_EQ(load_error(R"({"schema":"quellmar.waveform_recording.v1","samples":[]})").message,
+              "Invalid waveform recording JSON");
+    EXPECT_EQ(load_error(R"({"schema":"quellmar.waveform_recording.v1","signals":[],"samples":[]})").message,
+              "Waveform recording contains no usable data");
+    std::string with_unknown = kMinimal;
+    with_unknown.insert(1, R"("extra":{"list":[1,{"a":[2]}]},"version":7,)");
+    EXPECT_TRUE(loads(with_unknown));
+}
+
+TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
+    // A few kilobytes of gzip that would decode to 24 MiB of white space.
+    std::string bomb_text = R"({"schema":"quellmar.waveform_recording.v1","x":")";
+    const std::string payload = bomb_text + std::string(std::size_t{24} << 20, ' ');
+    const std::string bomb = kMagic + gzip(payload, 1);
+    EXPECT_LT(bomb.size(), 200'000u);
+    RecordingLoadLimits limits;
+    limits.max_decompressed_bytes = std::uint64_t{8} << 20;
+    EXPECT_EQ(load_error(bomb, limits).message,
+              "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
+}
+
+TEST(RecordingLoader, ProgressOfANativeFile) {
+    const auto dir = testing::fresh_dir();
+    std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],"samples":[)";
+    for (int i = 0; i < 250; ++i) doc += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":)" + std::to_string(i) + R"(,"values":{"k":1}})";
+    doc += "]}";
+    testing::write_file(dir / "p.qm", kMagic + gzip(doc));
+    std::vector<int> seen;
+    LoadProgress progress([&](std::uint8_t p) { seen.push_back(p); });
+    ASSERT_TRUE(load_recording_file(dir / "p.qm", std::nullopt, progress).ok());
+    ASSERT_GE(seen.size(), 6u);
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 66), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 70), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 72), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 97), seen.end());
+    EXPECT_EQ(seen.back(), 100);
+    for (const int p : seen) EXPECT_TRUE(p <= 62 || p >= 66);
+}
+
+TEST(RecordingLoader, FileErrors) {
+    const auto dir = testing::fresh_dir();
+    LoadProgress p;
+    EXPECT_EQ(load_recording_file(dir / "absent.qm", std::nullopt, p).error().message,
+              "Unable to read " + (dir / "absent.qm").string());
+    testing::write_file(dir / "five.qm", "12345");
+    EXPECT_EQ(load_recording_file(dir / "five.qm", std::nullopt, p).error().message,
+              "Invalid waveform recording JSON");
+}
+
+}  // namespace
+}  // namespace qv::formats

@@ -1,0 +1,63 @@
+#pragma once
+// Small builders and file helpers shared by the recording tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/jtag_device.h"
+#include "platform/process.h"
+
+namespace qv::testing {
+
+inline std::filesystem::path fresh_dir(const std::string& module = "recording") {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::path(QV_BINARY_DIR) / "test-scratch" / module /
+               (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline model::Pin make_pin(std::string id, std::string name, model::PinDirection direction = model::PinDirection::Input,
+                    bool visible = true) {
+    model::Pin pin;
+    pin.id = std::move(id);
+    pin.name = std::move(name);
+    pin.number = pin.id;
+    pin.port = pin.name;
+    pin.direction = direction;
+    pin.visible = visible;
+    return pin;
+}
+
+inline model::JtagDevice make_device(std::vector<model::Pin> pins, std::string name = "DUT") {
+    model::JtagDevice device;
+    device.id = "dev-1";
+    device.name = std::move(name);
+    device.manufacturer = "Acme";
+    device.part_number = "P1";
+    device.ir_length = 4;
+    for (std::size_t i = 0; i < pins.size(); ++i) pins[i].display_order = static_cast<std::uint32_t>(i);
+    device.pins = std::move(pins);
+    return device;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_file(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string fixture(const std::string& name) {
+    return std::string(QV_TEST_FIXTURES) + "/recording/" + name;
+}
+
+}  // namespace qv::testing
