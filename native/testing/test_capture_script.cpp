@@ -16,7 +16,7 @@ TestCaptureScript TestCaptureScript::from_environment() {
 }
 
 bool TestCaptureScript::after_frame(app::MainApp& app) {
-    if (!active() || app.agreement_pending) return stage_ == Stage::Done;
+    if (!active() || app.onboarding.agreement_pending) return stage_ == Stage::Done;
     switch (stage_) {
         case Stage::Setup: {
             auto device = formats::bsdl::parse_bsdl_file(*bsdl_);
@@ -24,8 +24,8 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
                 finish(app, device.error().message());
                 break;
             }
-            app.devices = {std::move(device).value()};
-            app.selected_device_index = 0;
+            app.model.devices = {std::move(device).value()};
+            app.model.selected_device_index = 0;
             report_["adapters"] = app.adapters.adapters.size();  // listed when the window opened
             auto connected = app.connect_adapter();
             if (!connected.ok()) {
@@ -38,9 +38,9 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
             break;
         }
         case Stage::Capturing:
-            if (app.history->samples_appended >= samples_wanted_) {
+            if (app.capture.history->samples_appended >= samples_wanted_) {
                 app.start_scan();  // the same button stops a running capture
-                report_["stopped_status"] = app.status_text;
+                report_["stopped_status"] = app.window.status_text;
                 if (save_to_) {
                     if (auto refused = app.start_recording_save(*save_to_)) {
                         finish(app, *refused);
@@ -50,14 +50,14 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
                     break;
                 }
                 finish(app);
-            } else if (!app.idcode_check_job && !app.scan_session) {
-                finish(app, "the capture ended by itself: " + app.status_text);
+            } else if (!app.adapters.idcode_check_job && !app.capture.scan_session) {
+                finish(app, "the capture ended by itself: " + app.window.status_text);
             }
             break;
         case Stage::Saving:
-            if (!app.recording_save->pending()) {
-                if (app.last_waveform_save && !app.last_waveform_save->outcome.ok())
-                    report_["save_error"] = app.last_waveform_save->outcome.error();
+            if (!app.recording_files.recording_save->pending()) {
+                if (app.recording_files.last_waveform_save && !app.recording_files.last_waveform_save->outcome.ok())
+                    report_["save_error"] = app.recording_files.last_waveform_save->outcome.error();
                 finish(app);
             }
             break;
@@ -69,14 +69,14 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
 void TestCaptureScript::finish(app::MainApp& app, std::string error) {
     stage_ = Stage::Done;
     report_["error"] = std::move(error);
-    report_["status_text"] = app.status_text;
-    report_["samples"] = app.history->samples_appended;
-    report_["segments"] = app.history->segments.size();
-    report_["outcome"] = app.acquisition.outcome;
-    report_["source"] = app.acquisition.source;
-    report_["watched_pins"] = app.history->watched_pins.size();
+    report_["status_text"] = app.window.status_text;
+    report_["samples"] = app.capture.history->samples_appended;
+    report_["segments"] = app.capture.history->segments.size();
+    report_["outcome"] = static_cast<int>(app.capture.acquisition.outcome);
+    report_["source"] = app.capture.acquisition.source;
+    report_["watched_pins"] = app.capture.history->watched_pins.size();
     report_["log"] = nlohmann::ordered_json::array();
-    for (const auto& entry : app.activity_log.entries) report_["log"].push_back(entry.message);
+    for (const auto& entry : app.activity.activity_log.entries) report_["log"].push_back(entry.message);
 }
 
 }  // namespace qv::testing

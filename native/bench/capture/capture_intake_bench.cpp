@@ -67,13 +67,13 @@ struct Run {
 
 Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.devices = {bench_device()};
-    app.sample_interval_us = interval_us;
-    app.history->history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
+    app.model.devices = {bench_device()};
+    app.capture.sample_interval_us = interval_us;
+    app.capture.history->history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
     app.adapters.connected_adapter =
         backends::AdapterDescriptor{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
     std::optional<backends::ScanBatchSender> sender;
-    app.scan_backends.quartus = [&](const backends::ScanSetup&, std::optional<std::string>) {
+    app.capture.scan_backends.quartus = [&](const backends::ScanSetup&, std::optional<std::string>) {
         auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, kScansPerBatch, 1'000'000);
         channels.session.worker = std::make_unique<IdleWorker>();
         sender.emplace(std::move(channels.batches));
@@ -84,11 +84,11 @@ Run run(std::uint64_t interval_us, int frames) {
     report.capture_target = 0;
     auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
     tx.try_send(backends::QuartusChainScan{report});
-    app.idcode_check_job = std::move(rx);
-    app.scan_after_idcode_check = true;
+    app.adapters.idcode_check_job = std::move(rx);
+    app.adapters.scan_after_idcode_check = true;
     app.handle_chain_scan_result();
-    if (!app.scan_session) {
-        std::fprintf(stderr, "capture did not start: %s\n", app.status_text.c_str());
+    if (!app.capture.scan_session) {
+        std::fprintf(stderr, "capture did not start: %s\n", app.window.status_text.c_str());
         std::exit(1);
     }
 
@@ -123,7 +123,7 @@ Run run(std::uint64_t interval_us, int frames) {
     }
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
-    out.retained = app.history->samples_appended;
+    out.retained = app.capture.history->samples_appended;
     app.stop_scan("bench", "bench");
     return out;
 }

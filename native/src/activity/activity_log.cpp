@@ -14,17 +14,18 @@ std::string activity_time_text(std::chrono::nanoseconds elapsed) {
     return text;
 }
 
-std::string_view activity_level_name(std::uint8_t level) {
+std::string_view activity_level_name(LogLevel level) {
     switch (level) {
-        case 1: return "success";
-        case 2: return "warning";
-        case 3: return "error";
-        case 4: return "data";
-        default: return "info";
+        case LogLevel::Info: return "info";
+        case LogLevel::Success: return "success";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+        case LogLevel::Data: return "data";
     }
+    return "info";
 }
 
-void push_activity_log_at(ActivityLog& log, std::uint8_t level, std::string message,
+void push_activity_log_at(ActivityLog& log, LogLevel level, std::string message,
                           platform::MonotonicInstant now) {
     const std::size_t before = log.entries.size();
     log.sequence += 1;
@@ -37,15 +38,11 @@ void push_activity_log_at(ActivityLog& log, std::uint8_t level, std::string mess
     }
 }
 
-void push_activity_log(ActivityLog& log, std::uint8_t level, std::string message) {
+void push_activity_log(ActivityLog& log, LogLevel level, std::string message) {
     push_activity_log_at(log, level, std::move(message), platform::monotonic_now());
 }
 
-void push_activity_log(ActivityLog& log, LogLevel level, std::string message) {
-    push_activity_log(log, static_cast<std::uint8_t>(level), std::move(message));
-}
-
-void push_activity_log_str(ActivityLog& log, std::uint8_t level, std::string_view message) {
+void push_activity_log_str(ActivityLog& log, LogLevel level, std::string_view message) {
     push_activity_log(log, level, std::string(message));
 }
 

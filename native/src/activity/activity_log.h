@@ -18,7 +18,7 @@ struct ActivityLogEntry {
     std::string time_text;   // time since start-up, "HH:MM:SS.mmm" (hours keep counting past 24)
     std::string message;     // stored exactly as the caller worded it
     std::uint64_t sequence;  // 1 for the first entry of the process
-    std::uint8_t level;      // a LogLevel value
+    LogLevel level;
 };
 
 // The log and its counters; the application state holds one.
@@ -31,18 +31,17 @@ struct ActivityLog {
 inline constexpr std::size_t kActivityLogTrimThreshold = 10'000;
 inline constexpr std::size_t kActivityLogTrimCount = 2'000;
 
-void push_activity_log(ActivityLog& log, std::uint8_t level, std::string message);
 void push_activity_log(ActivityLog& log, LogLevel level, std::string message);
-void push_activity_log_str(ActivityLog& log, std::uint8_t level, std::string_view message);
+void push_activity_log_str(ActivityLog& log, LogLevel level, std::string_view message);
 
 // The same append with an explicit "now", for tests of the time text.
-void push_activity_log_at(ActivityLog& log, std::uint8_t level, std::string message,
+void push_activity_log_at(ActivityLog& log, LogLevel level, std::string message,
                           platform::MonotonicInstant now);
 
 // "00:00:00.000" form of an elapsed time; negative times count as zero.
 std::string activity_time_text(std::chrono::nanoseconds elapsed);
 
-// "info", "success", "warning", "error", "data"; levels past 4 read as "info".
-std::string_view activity_level_name(std::uint8_t level);
+// "info", "success", "warning", "error", "data": the level as agents read it.
+std::string_view activity_level_name(LogLevel level);
 
 }  // namespace qv::activity

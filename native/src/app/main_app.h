@@ -1,14 +1,17 @@
 #pragma once
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
-// One record composed of per-subsystem field records; its operations live in one file per
-// concern (construction, frame driver, layout, shutdown, ...).
+// One record of named per-subsystem states (app.capture, app.adapters, ...); its operations live
+// in one file per concern under the subsystem's folder of app/.
 
-#include "app/log/activity_log_state.h"
+#include "app/adapters/adapters_state.h"
 #include "app/capture/capture_state.h"
-#include "app/cpu/cpu_page_texts.h"
-#include "app/packages/feature_package_state.h"
+#include "app/cpu/cpu_state.h"
 #include "app/frame/frame_context.h"
+#include "app/log/activity_state.h"
+#include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
+#include "app/packages/packages_state.h"
+#include "app/recording/recording_files_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
 #include "base/result.h"
@@ -21,6 +24,8 @@
 
 namespace qv::app {
 
+using activity::LogLevel;
+
 // What construction reads from outside: the per-user folder lookup and the preview option.
 struct StartupInputs {
     Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
@@ -32,13 +37,18 @@ struct StartupInputs {
 // Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
 StartupInputs startup_inputs_from_environment();
 
-class MainApp : public WindowState,
-                public OnboardingState,
-                public FeaturePackageState,
-                public CpuPageTexts,
-                public ActivityLogState,
-                public CaptureState {
+class MainApp {
 public:
+    WindowState window;
+    OnboardingState onboarding;
+    PackagesState packages;
+    ActivityState activity;
+    ModelState model;
+    AdaptersState adapters;
+    CaptureState capture;
+    RecordingFilesState recording_files;
+    CpuState cpu;
+
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
 
@@ -57,7 +67,7 @@ public:
     view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
 
     // Translation in the language the window shows.
-    bool chinese() const { return ui_language == i18n::UiLanguage::TraditionalChinese; }
+    bool chinese() const { return window.ui_language == i18n::UiLanguage::TraditionalChinese; }
     std::string tr(std::string_view english) const;
 
     // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
@@ -98,7 +108,7 @@ private:
     void close_adapter_connection();
     void reset_cable_watch();
     void handle_cable_removed();
-    void log(std::uint8_t level, std::string message);
+    void log(LogLevel level, std::string message);
     void reset_scan_status();
     bool file_job_pending() const;
 

@@ -130,7 +130,7 @@ IdcodeCheckPresentation present_idcode_check(const Result<IdcodeComparison, std:
     if (!result) {
         out.status_template = "BSDL/device ID check failed; Start Scan blocked";
         out.jtag_detail = result.error();
-        out.log_level = 3;
+        out.log_level = activity::LogLevel::Error;
         out.log_message = result.error();
         return out;
     }
@@ -139,7 +139,7 @@ IdcodeCheckPresentation present_idcode_check(const Result<IdcodeComparison, std:
         out.matches = true;
         out.status_template = "BSDL/device ID match: {actual} (mask {mask})";
         out.fill = {{"actual", comparison.actual}, {"mask", comparison.mask}};
-        out.log_level = 1;
+        out.log_level = activity::LogLevel::Success;
         out.log_message = "BSDL/device ID match: " + comparison.actual + " (mask " + comparison.mask + ")";
         return out;
     }
@@ -147,7 +147,7 @@ IdcodeCheckPresentation present_idcode_check(const Result<IdcodeComparison, std:
                          ", hardware returned " + comparison.actual + ". Start Scan was blocked.";
     out.status_template = "BSDL/device ID mismatch; Start Scan blocked";
     out.jtag_detail = detail;
-    out.log_level = 3;
+    out.log_level = activity::LogLevel::Error;
     out.log_message = std::move(detail);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The result of one chain identification and the IDCODE texts and checks around it.
 
+#include "activity/activity_log.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,7 +97,7 @@ struct IdcodeCheckPresentation {
     std::string status_template;
     std::vector<std::pair<std::string, std::string>> fill;
     std::optional<std::string> jtag_detail;  // nullopt clears it
-    int log_level = 0;                       // 1 success, 3 error
+    activity::LogLevel log_level = activity::LogLevel::Info;
     std::string log_message;                 // English
 };
 

@@ -3,6 +3,7 @@
 // interpreted again that the current model is still the one the data was captured with.
 
 #include "base/result.h"
+#include "model/capture_segment_meta.h"
 #include "model/jtag_device.h"
 
 #include <cstdint>
@@ -41,9 +42,6 @@ bool acquisition_models_equal(const JtagDevice& acquired, const JtagDevice& devi
 // opcode could select another instruction, EXTEST included, and drive pins.
 Status<std::string> check_sample_instruction_shiftable(const JtagDevice& device);
 
-// Outcome codes of a capture segment's provenance record.
-enum class AcquisitionOutcome : std::uint8_t { NotStarted = 0, Running = 1, Completed = 2, Interrupted = 3 };
-
 // The check against the fields of a provenance record: `model_sha256` and the kept copy
 // must both be present and the copy equal to `device`; the device's SAMPLE instruction
 // must also be shiftable.
@@ -64,9 +62,8 @@ Status<std::string> check_acquisition_model(const Meta& meta, const JtagDevice& 
 template <typename Meta>
 void bind_acquisition_model(Meta& meta, const JtagDevice& device, std::string source, std::uint64_t segment_start_us,
                             std::optional<std::uint64_t> segment_started_unix_ms) {
-    using Outcome = decltype(meta.outcome);
     const auto interrupt = [&meta](std::string sentence) {
-        meta.outcome = static_cast<Outcome>(AcquisitionOutcome::Interrupted);
+        meta.outcome = AcquisitionOutcome::Interrupted;
         if (!meta.failure) meta.failure = std::move(sentence);
         meta.completed_end_us.reset();
     };
@@ -77,7 +74,7 @@ void bind_acquisition_model(Meta& meta, const JtagDevice& device, std::string so
     meta.acquisition_model.reset();
     meta.failure.reset();
     meta.source = std::move(source);
-    meta.outcome = static_cast<Outcome>(AcquisitionOutcome::Running);
+    meta.outcome = AcquisitionOutcome::Running;
 
     auto fingerprint = device_model_sha256(device);
     if (!fingerprint) {

@@ -4,13 +4,14 @@ namespace qv::model {
 
 namespace {
 
-const char* outcome_name(std::uint8_t outcome) {
+const char* outcome_name(AcquisitionOutcome outcome) {
     switch (outcome) {
-        case 1: return "RUNNING";
-        case 2: return "COMPLETED";
-        case 3: return "INTERRUPTED";
-        default: return "NOT_STARTED";
+        case AcquisitionOutcome::NotStarted: return "NOT_STARTED";
+        case AcquisitionOutcome::Running: return "RUNNING";
+        case AcquisitionOutcome::Completed: return "COMPLETED";
+        case AcquisitionOutcome::Interrupted: return "INTERRUPTED";
     }
+    return "NOT_STARTED";
 }
 
 template <typename T>

@@ -13,8 +13,11 @@
 
 namespace qv::model {
 
+// Outcome codes of a capture segment's provenance record.
+enum class AcquisitionOutcome : std::uint8_t { NotStarted = 0, Running = 1, Completed = 2, Interrupted = 3 };
+
 struct CaptureSegmentMeta {
-    std::uint8_t outcome = 0;  // 0 not started, 1 running, 2 completed, 3 interrupted
+    AcquisitionOutcome outcome = AcquisitionOutcome::NotStarted;
     std::optional<std::string> model_sha256;
     std::string source;
     std::uint64_t segment_start_us = 0;

@@ -7,10 +7,10 @@ using namespace std::chrono_literals;
 TEST(ActivityLog, FirstEntryAndMessagesAreKeptAsWorded) {
     qv::activity::ActivityLog log;
     qv::activity::push_activity_log(log, qv::activity::LogLevel::Success, "Connected: {x}  ");
-    qv::activity::push_activity_log_str(log, 4, "已連線");
+    qv::activity::push_activity_log_str(log, qv::activity::LogLevel::Data, "已連線");
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0].sequence, 1u);
-    EXPECT_EQ(log.entries[0].level, 1);
+    EXPECT_EQ(log.entries[0].level, qv::activity::LogLevel::Success);
     EXPECT_TRUE(log.entries[0].time_text.starts_with("00:00:")) << log.entries[0].time_text;
     EXPECT_EQ(log.entries[0].message, "Connected: {x}  ");
     EXPECT_EQ(log.entries[1].message, "已連線");
@@ -19,14 +19,14 @@ TEST(ActivityLog, FirstEntryAndMessagesAreKeptAsWorded) {
 
 TEST(ActivityLog, TrimsTheOldestTwoThousandPastTenThousand) {
     qv::activity::ActivityLog log;
-    for (int i = 1; i <= 10'000; ++i) qv::activity::push_activity_log(log, 0, std::to_string(i));
+    for (int i = 1; i <= 10'000; ++i) qv::activity::push_activity_log(log, qv::activity::LogLevel::Info, std::to_string(i));
     EXPECT_EQ(log.entries.size(), 10'000u);
-    qv::activity::push_activity_log(log, 0, "10001");
+    qv::activity::push_activity_log(log, qv::activity::LogLevel::Info, "10001");
     ASSERT_EQ(log.entries.size(), 8'001u);
     EXPECT_EQ(log.entries.front().sequence, 2'001u);
     EXPECT_EQ(log.entries.front().message, "2001");
     EXPECT_EQ(log.entries.back().sequence, 10'001u);
-    qv::activity::push_activity_log(log, 0, "10002");
+    qv::activity::push_activity_log(log, qv::activity::LogLevel::Info, "10002");
     EXPECT_EQ(log.entries.size(), 8'002u);
     EXPECT_EQ(log.entries.back().sequence, 10'002u);
     EXPECT_EQ(log.sequence, 10'002u);
@@ -46,13 +46,13 @@ TEST(ActivityLog, TimeTextKeepsCountingHours) {
     for (const auto& c : cases) EXPECT_EQ(qv::activity::activity_time_text(c.elapsed), c.text);
 
     qv::activity::ActivityLog log;
-    qv::activity::push_activity_log_at(log, 2, "late", log.started_at + 24h + 1ms);
-    qv::activity::push_activity_log_at(log, 2, "early clock", log.started_at - 1s);
+    qv::activity::push_activity_log_at(log, qv::activity::LogLevel::Warning, "late", log.started_at + 24h + 1ms);
+    qv::activity::push_activity_log_at(log, qv::activity::LogLevel::Warning, "early clock", log.started_at - 1s);
     EXPECT_EQ(log.entries[0].time_text, "24:00:00.001");
     EXPECT_EQ(log.entries[1].time_text, "00:00:00.000");
 }
 
 TEST(ActivityLog, LevelNames) {
     const char* names[] = {"info", "success", "warning", "error", "data"};
-    for (std::uint8_t level = 0; level < 5; ++level) EXPECT_EQ(qv::activity::activity_level_name(level), names[level]);
+    for (std::uint8_t level = 0; level < 5; ++level) EXPECT_EQ(qv::activity::activity_level_name(static_cast<qv::activity::LogLevel>(level)), names[level]);
 }

@@ -59,8 +59,8 @@ backends::ChainScanReport chain(std::string idcode) {
 
 backends::ScanRecord scan(std::uint64_t time_us, std::uint8_t bits) { return backends::ScanRecord{{bits}, time_us, time_us}; }
 
-bool logged(const MainApp& app, std::uint8_t level, const std::string& text) {
-    for (const auto& e : app.activity_log.entries)
+bool logged(const MainApp& app, qv::activity::LogLevel level, const std::string& text) {
+    for (const auto& e : app.activity.activity_log.entries)
         if (e.level == level && e.message == text) return true;
     return false;
 }
@@ -68,11 +68,11 @@ bool logged(const MainApp& app, std::uint8_t level, const std::string& text) {
 class CaptureFlow : public ::testing::Test {
 protected:
     CaptureFlow() : app(MainApp::create(StartupInputs{})) {
-        app.devices = {test_device()};
-        app.sample_interval_us = 100;
+        app.model.devices = {test_device()};
+        app.capture.sample_interval_us = 100;
         app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
                                                                      backends::AdapterKind::UsbBlaster};
-        app.scan_backends.quartus = [this](const backends::ScanSetup& setup, std::optional<std::string> cable) {
+        app.capture.scan_backends.quartus = [this](const backends::ScanSetup& setup, std::optional<std::string> cable) {
             started_setup = setup;
             started_cable = cable;
             auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, setup.scans_per_batch, setup.raw_buffer);
@@ -88,14 +88,14 @@ protected:
     void deliver_chain(backends::ChainScanReport report) {
         auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
         tx.try_send(backends::QuartusChainScan{std::move(report)});
-        app.idcode_check_job = std::move(rx);
+        app.adapters.idcode_check_job = std::move(rx);
     }
 
     void start_capture() {
-        app.scan_after_idcode_check = true;
+        app.adapters.scan_after_idcode_check = true;
         deliver_chain(chain("0ABCD0DD"));
         app.handle_chain_scan_result();
-        ASSERT_TRUE(app.scan_session) << app.status_text;
+        ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
     }
 
     void send(std::vector<backends::ScanRecord> scans) {
@@ -107,7 +107,7 @@ protected:
 
     std::vector<std::vector<std::uint8_t>> retained_levels() {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const auto& s : app.history->memory_samples) out.push_back(s.levels);
+        for (const auto& s : app.capture.history->memory_samples) out.push_back(s.levels);
         return out;
     }
 
@@ -127,64 +127,64 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         std::function<void(MainApp&)> arrange;
         std::string status;
     } cases[] = {
-        {[](MainApp& a) { a.devices[0].sample_instruction.reset(); },
+        {[](MainApp& a) { a.model.devices[0].sample_instruction.reset(); },
          "This device has no SAMPLE instruction. Import its BSDL before capturing."},
-        {[](MainApp& a) { a.devices[0].sample_instruction->value = 6; },
+        {[](MainApp& a) { a.model.devices[0].sample_instruction->value = 6; },
          "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
-        {[](MainApp& a) { a.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
-        {[](MainApp& a) { a.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
-        {[](MainApp& a) { a.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second); },
+        {[](MainApp& a) { a.model.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
+        {[](MainApp& a) { a.cpu.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
+        {[](MainApp& a) { a.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second); },
          "Wait for the current JTAG or waveform file operation to finish."},
     };
     for (auto& c : cases) {
-        app.devices = {test_device()};
-        app.cpu_task_running = false;
-        app.idcode_check_job.reset();
+        app.model.devices = {test_device()};
+        app.cpu.cpu_task_running = false;
+        app.adapters.idcode_check_job.reset();
         c.arrange(app);
         app.start_scan();
-        EXPECT_EQ(app.status_text, c.status);
-        EXPECT_FALSE(app.scan_session);
-        EXPECT_FALSE(app.scan_after_idcode_check);
+        EXPECT_EQ(app.window.status_text, c.status);
+        EXPECT_FALSE(app.capture.scan_session);
+        EXPECT_FALSE(app.adapters.scan_after_idcode_check);
     }
-    app.idcode_check_job.reset();
-    app.devices = {test_device()};
-    app.devices[0].sample_needs_review = true;
+    app.adapters.idcode_check_job.reset();
+    app.model.devices = {test_device()};
+    app.model.devices[0].sample_needs_review = true;
     app.start_scan();
-    EXPECT_TRUE(app.workspace_trust_prompt);
-    EXPECT_FALSE(app.idcode_check_job);
+    EXPECT_TRUE(app.window.workspace_trust_prompt);
+    EXPECT_FALSE(app.adapters.idcode_check_job);
 }
 
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
-    app.scan_after_idcode_check = true;
+    app.adapters.scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DF"));
     app.handle_chain_scan_result();
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_EQ(app.status_text, "BSDL/device ID mismatch; Start Scan blocked");
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_EQ(app.window.status_text, "BSDL/device ID mismatch; Start Scan blocked");
     EXPECT_FALSE(started_setup);
 
     // An opcode shorter than the instruction register is never shifted.
-    app.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
-    app.scan_after_idcode_check = true;
+    app.model.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
+    app.adapters.scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DD"));
     app.handle_chain_scan_result();
-    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(started_setup);
 
     // A worker that vanished without a message is a failure, not a hang.
-    app.devices = {test_device()};
-    app.scan_after_idcode_check = true;
-    app.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
+    app.model.devices = {test_device()};
+    app.adapters.scan_after_idcode_check = true;
+    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
     app.handle_chain_scan_result();
-    EXPECT_FALSE(app.idcode_check_job);
-    EXPECT_EQ(app.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
+    EXPECT_FALSE(app.adapters.idcode_check_job);
+    EXPECT_EQ(app.window.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
 
     start_capture();
-    EXPECT_TRUE(app.scan_running);
-    EXPECT_EQ(app.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
+    EXPECT_TRUE(app.capture.scan_running);
+    EXPECT_EQ(app.window.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
     EXPECT_EQ(started_cable, "USB-Blaster [1-1]");
     EXPECT_EQ(started_setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
-    EXPECT_EQ(app.acquisition.outcome, 1);
-    EXPECT_EQ(app.waveform_source, "usb-blaster-quartus-microseconds");
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
+    EXPECT_EQ(app.capture.waveform_source, "usb-blaster-quartus-microseconds");
 }
 
 TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
@@ -192,25 +192,25 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
     app.poll_scan_session();
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
-    EXPECT_EQ(app.history->memory_samples[1].time_us, 100u);  // on the segment's own timeline
-    EXPECT_EQ(app.capture_receive.scans_received, 3u);
-    EXPECT_EQ(app.devices[0].pins[1].value, model::LogicState::High);
+    EXPECT_EQ(app.capture.history->memory_samples[1].time_us, 100u);  // on the segment's own timeline
+    EXPECT_EQ(app.capture.capture_receive.scans_received, 3u);
+    EXPECT_EQ(app.model.devices[0].pins[1].value, model::LogicState::High);
 
     send({scan(1200, 0b100), scan(1210, 0b100)});
     app.start_scan();  // toggles the capture off
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_FALSE(app.scan_running);
-    EXPECT_TRUE(logged(app, 0, "Kept 2 queued scans received after the last frame."));
-    EXPECT_TRUE(logged(app, 2, "Boundary scan stopped."));
-    EXPECT_EQ(app.status_text, "Boundary scan stopped.");
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Info, "Kept 2 queued scans received after the last frame."));
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, "Boundary scan stopped."));
+    EXPECT_EQ(app.window.status_text, "Boundary scan stopped.");
     EXPECT_EQ(retained_levels().size(), 3u);
-    EXPECT_EQ(app.acquisition.outcome, 2);
-    EXPECT_EQ(app.acquisition.completed_end_us, 200u);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(app.capture.acquisition.completed_end_us, 200u);
 }
 
 TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
-    app.scan_buffer_capacity = 1'000'000;
-    app.scan_batch_size = 100;
+    app.capture.scan_buffer_capacity = 1'000'000;
+    app.capture.scan_batch_size = 100;
     start_capture();
     for (int b = 0; b < 100; ++b) {
         std::vector<backends::ScanRecord> scans;
@@ -218,8 +218,8 @@ TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
         send(std::move(scans));
     }
     app.poll_scan_session();
-    EXPECT_EQ(app.capture_receive.scans_received, 8200u);
-    EXPECT_EQ(app.capture_counters.buffered_samples, 1800u);
+    EXPECT_EQ(app.capture.capture_receive.scans_received, 8200u);
+    EXPECT_EQ(app.capture.capture_counters.buffered_samples, 1800u);
     app.stop_scan("x", "x");
 }
 
@@ -239,41 +239,41 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         {"worker end", false, false, false, true, "Boundary scan worker stopped unexpectedly.", false,
          "Boundary scan worker stopped."},
     };
-    app.history->preserve_previous_scans = false;  // every capture starts at time 0
+    app.capture.history->preserve_previous_scans = false;  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
                                                                      backends::AdapterKind::UsbBlaster};
         app.adapters.chain_report.reset();
-        app.chain_result.reset();
-        app.history->view.trigger = capture::SoftwareTrigger{};
+        app.adapters.chain_result.reset();
+        app.capture.history->view.trigger = capture::SoftwareTrigger{};
         if (c.trigger) {
-            app.history->view.trigger.signal = 1;
-            app.history->view.trigger.state = capture::TriggerState::Armed;
+            app.capture.history->view.trigger.signal = 1;
+            app.capture.history->view.trigger.state = capture::TriggerState::Armed;
         }
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
-        if (c.store_request) app.history->failure = "cache failed";
+        if (c.store_request) app.capture.history->failure = "cache failed";
         if (c.fault) errors->try_send("tool died");
         if (c.worker_gone) running->store(false);
         app.poll_scan_session();
 
-        EXPECT_FALSE(app.scan_session);
-        EXPECT_EQ(app.status_text, c.status);
-        EXPECT_EQ(app.acquisition.outcome, c.interruption ? 3 : 2);
-        if (c.interruption) EXPECT_EQ(app.acquisition.failure, c.interruption);
+        EXPECT_FALSE(app.capture.scan_session);
+        EXPECT_EQ(app.window.status_text, c.status);
+        EXPECT_EQ(app.capture.acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
+        if (c.interruption) EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
         EXPECT_EQ(!app.adapters.connected_adapter, c.connection_closed);
-        EXPECT_EQ(app.history->memory_samples.size() >= 2, true);  // the waveform is kept
+        EXPECT_EQ(app.capture.history->memory_samples.size() >= 2, true);  // the waveform is kept
         if (c.fault) {
             // Never lost, even when the store's request won the frame.
-            EXPECT_EQ(app.chain_result, "tool died");
-            EXPECT_TRUE(logged(app, 3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
+            EXPECT_EQ(app.adapters.chain_result, "tool died");
+            EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
         }
         if (c.trigger && !c.fault && !c.store_request) {
-            EXPECT_EQ(app.history->view.trigger.state, capture::TriggerState::Triggered);
-            EXPECT_EQ(app.history->view.trigger.fired_time_us, 100u);
+            EXPECT_EQ(app.capture.history->view.trigger.state, capture::TriggerState::Triggered);
+            EXPECT_EQ(app.capture.history->view.trigger.fired_time_us, 100u);
         }
-        app.activity_log.entries.clear();
+        app.activity.activity_log.entries.clear();
     }
 }
 
@@ -282,27 +282,27 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     send({scan(0, 1)});
     app.poll_scan_session();
     send({scan(500, 1)});
-    app.devices[0].pins[0].custom_name = "renamed";
+    app.model.devices[0].pins[0].custom_name = "renamed";
     app.poll_scan_session();
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_EQ(app.acquisition.outcome, 3);
-    EXPECT_EQ(app.history->memory_samples.size(), 1u);  // nothing read under the new model
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(app.capture.history->memory_samples.size(), 1u);  // nothing read under the new model
 
-    app.devices = {test_device()};
+    app.model.devices = {test_device()};
     start_capture();
     *join_result = err(std::string("JTAG worker lost the cable"));
     app.stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
-    EXPECT_EQ(app.acquisition.failure, "JTAG worker lost the cable");
-    EXPECT_TRUE(logged(app, 3, "JTAG worker lost the cable"));
-    EXPECT_NE(app.status_text, "Boundary scan stopped.");
-    ASSERT_TRUE(app.stop_status.text);
-    EXPECT_NE(app.stop_status.text->find("| JTAG worker lost the cable"), std::string::npos);
+    EXPECT_EQ(app.capture.acquisition.failure, "JTAG worker lost the cable");
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "JTAG worker lost the cable"));
+    EXPECT_NE(app.window.status_text, "Boundary scan stopped.");
+    ASSERT_TRUE(app.capture.stop_status.text);
+    EXPECT_NE(app.capture.stop_status.text->find("| JTAG worker lost the cable"), std::string::npos);
 }
 
 class CableWatchTest : public CaptureFlow {
 protected:
     CableWatchTest() {
-        app.presence_probe = [this](backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence> tx) {
+        app.adapters.presence_probe = [this](backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence> tx) {
             std::lock_guard lock(mutex);
             if (!answers.empty()) {
                 tx.try_send(answers.front());
@@ -312,12 +312,12 @@ protected:
     }
     // One probe answered: start it, wait for its thread, take the answer.
     void probe_round() {
-        app.cable_watch.next_probe_at.reset();
+        app.adapters.cable_watch.next_probe_at.reset();
         app.watch_usb_cable();  // starts a probe (or takes a pending answer)
-        for (int i = 0; i < 200 && app.cable_watch.probe; ++i) {
+        for (int i = 0; i < 200 && app.adapters.cable_watch.probe; ++i) {
             std::this_thread::sleep_for(1ms);
             app.watch_usb_cable();
-            if (app.cable_watch.absent_count == 0 && !app.adapters.connected_adapter) break;
+            if (app.adapters.cable_watch.absent_count == 0 && !app.adapters.connected_adapter) break;
         }
     }
     std::mutex mutex;
@@ -332,7 +332,7 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
     }
     for (int i = 0; i < 5; ++i) probe_round();
     EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_EQ(app.cable_watch.absent_count, 1);
+    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
     start_capture();
     send({scan(0, 1), scan(400, 0)});
@@ -344,13 +344,13 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
     probe_round();
     const char* removed = "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning.";
     EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_EQ(app.status_text, removed);
-    EXPECT_EQ(app.chain_result, removed);
-    EXPECT_TRUE(logged(app, 2, removed));
-    EXPECT_TRUE(logged(app, 3, removed));
-    EXPECT_EQ(app.acquisition.outcome, 3);
-    EXPECT_EQ(app.history->memory_samples.size(), 2u);
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_EQ(app.window.status_text, removed);
+    EXPECT_EQ(app.adapters.chain_result, removed);
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, removed));
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, removed));
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(app.capture.history->memory_samples.size(), 2u);
 }
 
 TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
@@ -360,13 +360,13 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
         answers = {P::Absent, P::Absent};
     }
     probe_round();
-    EXPECT_EQ(app.cable_watch.absent_count, 1);
-    app.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
+    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
+    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
     app.watch_usb_cable();
-    app.idcode_check_job.reset();
+    app.adapters.idcode_check_job.reset();
     probe_round();
     EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_EQ(app.cable_watch.absent_count, 1);
+    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 }
 
 TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
@@ -382,25 +382,25 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
 
     const auto path = dir.path() / "capture.qm";
     ASSERT_EQ(app.start_recording_save(path), std::nullopt);
-    for (int i = 0; i < 2000 && app.recording_save->pending(); ++i) {
+    for (int i = 0; i < 2000 && app.recording_files.recording_save->pending(); ++i) {
         std::this_thread::sleep_for(2ms);
         app.poll_recording_save();
     }
-    ASSERT_TRUE(app.last_waveform_save && app.last_waveform_save->outcome.ok()) << app.status_text;
-    EXPECT_EQ(app.status_text, "Saved 50 waveform samples");
+    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
+    EXPECT_EQ(app.window.status_text, "Saved 50 waveform samples");
 
-    app.history->reset();
+    app.capture.history->reset();
     ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
-    for (int i = 0; i < 2000 && app.recording_load->pending(); ++i) {
+    for (int i = 0; i < 2000 && app.recording_files.recording_load->pending(); ++i) {
         std::this_thread::sleep_for(2ms);
         app.poll_recording_load();
     }
-    EXPECT_EQ(app.status_text, "Loaded 50 samples from capture.qm");
+    EXPECT_EQ(app.window.status_text, "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
-    EXPECT_EQ(app.devices.size(), 1u);  // the same device: placed over the selection
-    EXPECT_TRUE(app.devices[0].sample_instruction);
-    EXPECT_EQ(app.waveform_source.rfind("recording-file", 0), 0u);
-    EXPECT_EQ(app.history->view.micros_per_div, 490.0);
+    EXPECT_EQ(app.model.devices.size(), 1u);  // the same device: placed over the selection
+    EXPECT_TRUE(app.model.devices[0].sample_instruction);
+    EXPECT_EQ(app.capture.waveform_source.rfind("recording-file", 0), 0u);
+    EXPECT_EQ(app.capture.history->view.micros_per_div, 490.0);
     EXPECT_FALSE(app.replay_model_changed());
 }
 
@@ -417,9 +417,9 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         {"x", "DUT", "", "P2", true},         // an empty part number never clashes
     };
     for (const auto& c : cases) {
-        app.devices = {test_device()};
-        app.devices[0].part_number = c.part_here;
-        app.selected_device_index = 0;
+        app.model.devices = {test_device()};
+        app.model.devices[0].part_number = c.part_here;
+        app.model.selected_device_index = 0;
         model::LoadedWaveform rec;
         rec.device = test_device();
         rec.device.id = c.id;
@@ -428,10 +428,10 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         rec.device.sample_instruction.reset();
         rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.devices[0], recording::WaveformLoadTarget::MainWaveform);
-        EXPECT_EQ(app.devices.size(), c.replaces ? 1u : 2u) << c.name;
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
+        EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
-        EXPECT_EQ(app.history->view.micros_per_div, 500.0);
+        EXPECT_EQ(app.capture.history->view.micros_per_div, 500.0);
     }
 }
 

@@ -66,9 +66,9 @@ protected:
             backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
         auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
         ASSERT_TRUE(device.ok());
-        app.devices = {std::move(device.value())};
-        app.sample_interval_us = 1;  // keep every scan: sample k is capture k
-        app.scan_batch_size = 16;
+        app.model.devices = {std::move(device.value())};
+        app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
+        app.capture.scan_batch_size = 16;
     }
 
     // Frame phases until `done` holds (or ten seconds pass).
@@ -85,18 +85,18 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    ASSERT_TRUE(app.idcode_check_job) << app.status_text;
-    run_frames(app, [&] { return app.history->samples_appended >= 120 || (!app.idcode_check_job && !app.scan_session); });
-    ASSERT_GE(app.history->samples_appended, 120u) << app.status_text;
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
+    run_frames(app, [&] { return app.capture.history->samples_appended >= 120 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
     app.start_scan();  // Stop
-    EXPECT_FALSE(app.scan_session);
+    EXPECT_FALSE(app.capture.scan_session);
     EXPECT_TRUE(app.adapters.ftdi_connection);  // handed back
-    EXPECT_EQ(app.acquisition.outcome, 2);
-    EXPECT_EQ(app.acquisition.source, "ftdi-mpsse-host-estimated");
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(app.capture.acquisition.source, "ftdi-mpsse-host-estimated");
     // Nothing was dropped, so retained sample k is the k-th capture.
-    ASSERT_EQ(app.history->samples_appended, app.capture_receive.scans_received);
+    ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(*app.history, app.selected_device(),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(*app.capture.history, app.selected_device(),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -111,17 +111,17 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    run_frames(app, [&] { return !app.idcode_check_job && !app.scan_session && app.history->samples_appended > 0; });
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_GT(app.history->samples_appended, 0u);
-    EXPECT_EQ(app.acquisition.outcome, 3);
-    ASSERT_TRUE(app.chain_result);
-    EXPECT_TRUE(app.chain_result->starts_with("MPSSE batch")) << *app.chain_result;
+    run_frames(app, [&] { return !app.adapters.idcode_check_job && !app.capture.scan_session && app.capture.history->samples_appended > 0; });
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_GT(app.capture.history->samples_appended, 0u);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    ASSERT_TRUE(app.adapters.chain_result);
+    EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.ftdi_connection);
     bool told = false;
-    for (const auto& e : app.activity_log.entries)
-        told = told || (e.level == 3 && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
+    for (const auto& e : app.activity.activity_log.entries)
+        told = told || (e.level == qv::activity::LogLevel::Error && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
     EXPECT_TRUE(told);
 }
 
@@ -130,18 +130,18 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    run_frames(app, [&] { return app.history->samples_appended >= 20 || (!app.idcode_check_job && !app.scan_session); });
-    ASSERT_TRUE(app.scan_session) << app.status_text;
+    run_frames(app, [&] { return app.capture.history->samples_appended >= 20 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
     auto gone = app.disconnect_adapter();
     ASSERT_TRUE(gone.ok());
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_FALSE(app.scan_running);
-    EXPECT_EQ(app.acquisition.outcome, 2) << "the worker was joined and the segment closed cleanly";
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed) << "the worker was joined and the segment closed cleanly";
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.ftdi_connection) << "the handle came back from the worker and was closed";
-    EXPECT_EQ(app.status_text, "Disconnected");
+    EXPECT_EQ(app.window.status_text, "Disconnected");
     bool stopped_first = false;
-    for (const auto& e : app.activity_log.entries) {
+    for (const auto& e : app.activity.activity_log.entries) {
         if (e.message == "Scan stopped before disconnect.") stopped_first = true;
         if (e.message == "USB adapter disconnected.") EXPECT_TRUE(stopped_first);
     }
@@ -172,16 +172,16 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     ASSERT_TRUE(connected.ok()) << connected.error();
     auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
     ASSERT_TRUE(device.ok());
-    app.devices = {std::move(device.value())};
+    app.model.devices = {std::move(device.value())};
 
     app.start_scan();
-    ASSERT_TRUE(app.idcode_check_job) << app.status_text;
-    run_frames(app, [&] { return !app.idcode_check_job; });
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_FALSE(app.scan_running);
-    EXPECT_EQ(app.status_text, "FTDI capture supports a one-TAP chain only; Start Scan blocked");
-    ASSERT_TRUE(app.chain_result);
-    EXPECT_FALSE(app.chain_result->empty());
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
+    run_frames(app, [&] { return !app.adapters.idcode_check_job; });
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(app.window.status_text, "FTDI capture supports a one-TAP chain only; Start Scan blocked");
+    ASSERT_TRUE(app.adapters.chain_result);
+    EXPECT_FALSE(app.adapters.chain_result->empty());
     ASSERT_TRUE(app.adapters.chain_report);
     EXPECT_EQ(app.adapters.chain_report->devices.size(), 2u);
     EXPECT_TRUE(app.adapters.connected_adapter);

@@ -145,9 +145,9 @@ protected:
     static MainApp window_for(const ToolRoad& road) {
         MainApp app = MainApp::create(StartupInputs{});
         app.adapters.connected_adapter = road.adapter;
-        app.devices = {road.device()};
-        app.sample_interval_us = 1;
-        app.scan_batch_size = 16;
+        app.model.devices = {road.device()};
+        app.capture.sample_interval_us = 1;
+        app.capture.scan_batch_size = 16;
         return app;
     }
 
@@ -200,8 +200,8 @@ protected:
         return out;
     }
 
-    static bool logged(const MainApp& app, std::uint8_t level, const std::string& message) {
-        for (const auto& e : app.activity_log.entries)
+    static bool logged(const MainApp& app, qv::activity::LogLevel level, const std::string& message) {
+        for (const auto& e : app.activity.activity_log.entries)
             if (e.level == level && e.message == message) return true;
         return false;
     }
@@ -217,12 +217,12 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     use_de1();
     MainApp app = window_for(road);
     app.start_scan();
-    ASSERT_TRUE(app.idcode_check_job) << app.status_text;
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     sim_capture::run_frames(
-        app, [&] { return app.history->samples_appended >= 150 || (!app.idcode_check_job && !app.scan_session); },
+        app, [&] { return app.capture.history->samples_appended >= 150 || (!app.adapters.idcode_check_job && !app.capture.scan_session); },
         60s);
-    ASSERT_TRUE(app.scan_session) << app.status_text << " / " << app.chain_result.value_or("");
-    ASSERT_GE(app.history->samples_appended, 150u);
+    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
+    ASSERT_GE(app.capture.history->samples_appended, 150u);
 
     // The IDCODE check went through the tool and found the capture target where the scenario has it.
     ASSERT_TRUE(app.adapters.chain_report);
@@ -241,27 +241,27 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     const auto before = Clock::now();
     app.start_scan();  // Stop
     EXPECT_LT(Clock::now() - before, 5s) << "the stop waited on the tool";
-    EXPECT_FALSE(app.scan_session);
-    EXPECT_FALSE(app.scan_running);
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
     EXPECT_TRUE(tool_processes().empty()) << "a tool process outlived the stop";
     EXPECT_TRUE(scripts_left().empty()) << "the script outlived the stop";
-    EXPECT_EQ(app.acquisition.outcome, 2);
-    EXPECT_EQ(app.acquisition.source, road.source);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(app.capture.acquisition.source, road.source);
     EXPECT_TRUE(app.adapters.connected_adapter) << "a stop keeps the cable";
 
     // Every scan the tool reported was retained, in order: sample k is capture k.
-    EXPECT_EQ(app.capture_counters.dropped_samples, 0u);
-    ASSERT_EQ(app.capture_counters.received, app.capture_receive.scans_received);
-    ASSERT_EQ(app.history->samples_appended, app.capture_receive.scans_received);
+    EXPECT_EQ(app.capture.capture_counters.dropped_samples, 0u);
+    ASSERT_EQ(app.capture.capture_counters.received, app.capture.capture_receive.scans_received);
+    ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  *app.history, app.selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  *app.capture.history, app.selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.count("SAMPLE") ? log.ir_loads.at("SAMPLE") : 0, 1);
     EXPECT_TRUE(log.boundary_zero_fill_only);
-    EXPECT_GE(log.boundary_shifts, app.capture_receive.scans_received);
+    EXPECT_GE(log.boundary_shifts, app.capture.capture_receive.scans_received);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ToolCapture, ::testing::Values(kQuartus, kVivado),
@@ -286,32 +286,32 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     use_de1(c.change);
     MainApp app = window_for(*c.road);
     app.start_scan();
-    auto longest_frame = sim_capture::run_frames(app, [&] { return !app.idcode_check_job; }, 60s);
-    ASSERT_TRUE(app.scan_session) << app.status_text << " / " << app.chain_result.value_or("");
+    auto longest_frame = sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 60s);
+    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
     if (c.kill_tool_after_32_scans) {
         longest_frame = std::max(
             longest_frame,
             sim_capture::run_frames(
-                app, [&] { return app.history->samples_appended >= 32 || !app.scan_session; }, 60s));
+                app, [&] { return app.capture.history->samples_appended >= 32 || !app.capture.scan_session; }, 60s));
         const std::optional<ToolProcess> tool = streaming_tool(*c.road);
         ASSERT_TRUE(tool);
         ASSERT_EQ(::kill(tool->pid, SIGKILL), 0);
     }
-    longest_frame = std::max(longest_frame, sim_capture::run_frames(app, [&] { return !app.scan_session; }, 60s));
-    ASSERT_FALSE(app.scan_session) << "the capture went on";
+    longest_frame = std::max(longest_frame, sim_capture::run_frames(app, [&] { return !app.capture.scan_session; }, 60s));
+    ASSERT_FALSE(app.capture.scan_session) << "the capture went on";
     EXPECT_LT(longest_frame, 5s) << "the stop waited on the tool";
     EXPECT_TRUE(tool_processes().empty()) << "a tool process outlived the stop";
     EXPECT_TRUE(scripts_left().empty()) << "the script outlived the stop";
 
-    EXPECT_FALSE(app.scan_running);
-    EXPECT_EQ(app.chain_result, c.report);
-    EXPECT_EQ(app.acquisition.outcome, 3);
-    EXPECT_EQ(app.acquisition.failure, c.report);
-    EXPECT_EQ(app.acquisition.source, c.road->source);
-    EXPECT_GE(app.history->samples_appended, c.samples_at_least);
-    EXPECT_EQ(app.history->memory_samples.size(), app.history->samples_appended) << "the waveform is kept";
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(app.adapters.chain_result, c.report);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(app.capture.acquisition.failure, c.report);
+    EXPECT_EQ(app.capture.acquisition.source, c.road->source);
+    EXPECT_GE(app.capture.history->samples_appended, c.samples_at_least);
+    EXPECT_EQ(app.capture.history->memory_samples.size(), app.capture.history->samples_appended) << "the waveform is kept";
     EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_TRUE(logged(app, 3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
 
     const sim::LogSummary log = env_->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);

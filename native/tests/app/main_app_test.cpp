@@ -50,7 +50,7 @@ public:
     }
     void main_window_panels(MainApp& app, FrameContext&) override {
         calls.push_back("panels");
-        app.layout_rects.activity_bar = Rect{0, 44, 52, 872};
+        app.window.layout_rects.activity_bar = Rect{0, 44, 52, 872};
     }
     void pins_drawer_handle(MainApp&, FrameContext&, Rect r) override {
         calls.push_back("handle");
@@ -75,21 +75,21 @@ void accept(const std::filesystem::path& folder) {
 TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path()));
-    EXPECT_TRUE(app.agreement_pending);
-    EXPECT_FALSE(app.agreement_error.has_value());
-    EXPECT_EQ(app.agreement_file, dir.path() / "agreement.json");
-    EXPECT_EQ(app.tour_step, 0u);
-    EXPECT_EQ(app.central_tab, CentralTab::Waveform);
-    EXPECT_EQ(app.status_text, "Native UI ready");
-    EXPECT_FALSE(app.waveform_compare_installed);
-    EXPECT_TRUE(app.waveform_compare_status.empty());
-    EXPECT_EQ(app.agent_mcp_status, "Agent MCP is not installed.");
-    ASSERT_FALSE(app.activity_log.entries.empty());
-    EXPECT_EQ(app.activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
-    EXPECT_EQ(app.activity_log.entries[0].level, 1);
-    EXPECT_EQ(app.activity_log.entries[0].sequence, 1u);
-    ASSERT_GE(app.activity_log.entries.size(), 2u);
-    EXPECT_EQ(app.activity_log.entries[1].message,
+    EXPECT_TRUE(app.onboarding.agreement_pending);
+    EXPECT_FALSE(app.onboarding.agreement_error.has_value());
+    EXPECT_EQ(app.onboarding.agreement_file, dir.path() / "agreement.json");
+    EXPECT_EQ(app.onboarding.tour_step, 0u);
+    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window.status_text, "Native UI ready");
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformCompare));
+    EXPECT_TRUE(app.packages[FeaturePackageId::WaveformCompare].status.empty());
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
+    ASSERT_FALSE(app.activity.activity_log.entries.empty());
+    EXPECT_EQ(app.activity.activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
+    EXPECT_EQ(app.activity.activity_log.entries[0].level, qv::activity::LogLevel::Success);
+    EXPECT_EQ(app.activity.activity_log.entries[0].sequence, 1u);
+    ASSERT_GE(app.activity.activity_log.entries.size(), 2u);
+    EXPECT_EQ(app.activity.activity_log.entries[1].message,
               "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
     EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
 }
@@ -98,14 +98,14 @@ TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
     StartupInputs in;
     in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
-    EXPECT_TRUE(app.agreement_pending);
-    EXPECT_EQ(app.agreement_error,
+    EXPECT_TRUE(app.onboarding.agreement_pending);
+    EXPECT_EQ(app.onboarding.agreement_error,
               "Unable to prepare the local acceptance record: LOCALAPPDATA is unavailable for the current user");
-    EXPECT_EQ(app.tour_step, 0u);
-    EXPECT_FALSE(app.extensions_folder.has_value());
-    EXPECT_EQ(app.cpu_boundary_io_status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
-    EXPECT_EQ(app.agent_mcp_status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
-    EXPECT_TRUE(app.mcu_debug.status_text.empty());
+    EXPECT_EQ(app.onboarding.tour_step, 0u);
+    EXPECT_FALSE(app.packages.extensions_folder.has_value());
+    EXPECT_EQ(app.packages[FeaturePackageId::CpuBoundaryIo].status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_TRUE(app.packages[FeaturePackageId::McuDebug].status.empty());
 }
 
 TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
@@ -115,35 +115,35 @@ TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
     ASSERT_TRUE(qv::onboarding::write_installed_extension_record(ext, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
     qv::test::write_file(ext / "quellmar.waveform-converter" / "installed.json", "{broken");
     auto app = MainApp::create(inputs_for(dir.path()));
-    EXPECT_TRUE(app.mcu_debug.installed);
-    EXPECT_FALSE(app.cpu_debug.installed);
-    EXPECT_FALSE(app.waveform_converter_installed);
-    EXPECT_EQ(app.waveform_converter_status,
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::CpuDebug));
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformConverter));
+    EXPECT_EQ(app.packages[FeaturePackageId::WaveformConverter].status,
               "Waveform Converter package status cannot be read: extension installation state is invalid");
-    EXPECT_TRUE(app.agent_mcp_installed);
-    EXPECT_EQ(app.agent_mcp_status, "Agent MCP is installed and will start after the user agreement is accepted.");
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
 }
 
 TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
     TempFolder dir;
     auto tab = MainApp::create(inputs_for(dir.path(), " tab: Terminal "));
-    EXPECT_EQ(tab.central_tab, CentralTab::Terminal);
-    EXPECT_FALSE(tab.tour_step.has_value());
+    EXPECT_EQ(tab.window.central_tab, CentralTab::Terminal);
+    EXPECT_FALSE(tab.onboarding.tour_step.has_value());
 
     auto details = MainApp::create(inputs_for(dir.path(), "details:pin"));
-    EXPECT_TRUE(details.details_open);
-    EXPECT_EQ(details.details_section, DetailsSection::Pin);
+    EXPECT_TRUE(details.window.details_open);
+    EXPECT_EQ(details.window.details_section, DetailsSection::Pin);
 
     auto tour = MainApp::create(inputs_for(dir.path(), "tour:+3"));
-    EXPECT_EQ(tour.tour_step, 3u);
+    EXPECT_EQ(tour.onboarding.tour_step, 3u);
 
     auto window = MainApp::create(inputs_for(dir.path(), "window:settings"));
-    EXPECT_TRUE(window.settings_open);
-    EXPECT_FALSE(window.tour_step.has_value());
+    EXPECT_TRUE(window.window.settings_open);
+    EXPECT_FALSE(window.onboarding.tour_step.has_value());
 
     auto wrong = MainApp::create(inputs_for(dir.path(), "Tab:terminal"));
-    EXPECT_EQ(wrong.central_tab, CentralTab::Waveform);
-    EXPECT_EQ(wrong.tour_step, 0u);
+    EXPECT_EQ(wrong.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(wrong.onboarding.tour_step, 0u);
 }
 
 TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
@@ -159,22 +159,22 @@ TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
     EXPECT_EQ(painter.column.width, 720);
     EXPECT_EQ(painter.column.margin, 360);
     EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{16ms});
-    EXPECT_FALSE(app.main_window_handle.has_value());
+    EXPECT_FALSE(app.window.main_window_handle.has_value());
     EXPECT_FALSE(frame.maximised);
-    EXPECT_FALSE(app.window_fitted);
+    EXPECT_FALSE(app.window.window_fitted);
 
     // Accepting writes the record; the next frame runs every phase.
-    app.agreement_checked = true;
+    app.onboarding.agreement_checked = true;
     app.accept_first_run_agreement(1'800'000'000'000);
-    EXPECT_FALSE(app.agreement_pending);
-    EXPECT_FALSE(MainApp::create(inputs_for(dir.path())).agreement_pending);
+    EXPECT_FALSE(app.onboarding.agreement_pending);
+    EXPECT_FALSE(MainApp::create(inputs_for(dir.path())).onboarding.agreement_pending);
     painter.calls.clear();
     frame.repaints.clear();
     app.update(frame, painter);
     // The open Pins drawer recorded no rectangle, so no handle is drawn.
     EXPECT_EQ(painter.calls, (std::vector<std::string>{"panels", "windows"}));
     EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{250ms});
-    EXPECT_EQ(app.main_window_handle, 0x1234u);
+    EXPECT_EQ(app.window.main_window_handle, 0x1234u);
     EXPECT_TRUE(frame.maximised);  // 900 - 56 < 900
 }
 
@@ -183,8 +183,8 @@ TEST(FrameDriver, FailedAcceptanceKeepsTheWindowLocked) {
     in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
     app.accept_first_run_agreement(5);
-    EXPECT_TRUE(app.agreement_pending);
-    EXPECT_EQ(app.agreement_error,
+    EXPECT_TRUE(app.onboarding.agreement_pending);
+    EXPECT_EQ(app.onboarding.agreement_error,
               "The agreement could not be saved. Quellmar Vorn remains locked: The local acceptance store is unavailable.");
 }
 
@@ -192,37 +192,37 @@ TEST(FrameDriver, WindowHandleFitAndHandleAnchor) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    ASSERT_FALSE(app.agreement_pending);
+    ASSERT_FALSE(app.onboarding.agreement_pending);
     FakeFrame frame;
     RecordingPainter painter;
 
     // Nothing known yet: the fit is tried again on the next frame.
     app.update(frame, painter);
-    EXPECT_FALSE(app.window_fitted);
-    EXPECT_FALSE(app.main_window_handle.has_value());
+    EXPECT_FALSE(app.window.window_fitted);
+    EXPECT_FALSE(app.window.main_window_handle.has_value());
 
     frame.handle = 7;
     frame.monitor = Size2{1920, 1080};
     frame.window = Rect{0, 0, 1440, 900};
     app.update(frame, painter);
-    EXPECT_TRUE(app.window_fitted);
+    EXPECT_TRUE(app.window.window_fitted);
     EXPECT_FALSE(frame.maximised);
-    EXPECT_EQ(app.main_window_handle, 7u);
+    EXPECT_EQ(app.window.main_window_handle, 7u);
     EXPECT_EQ(published_main_window_handle(), 7u);
 
     frame.handle = 9;  // never replaced
     frame.monitor = Size2{100, 100};
     app.update(frame, painter);
-    EXPECT_EQ(app.main_window_handle, 7u);
+    EXPECT_EQ(app.window.main_window_handle, 7u);
     EXPECT_FALSE(frame.maximised);  // only the first known frame decides
 
     // The handle hides on the CPU page; the drawer state picks its anchor.
-    app.pins_drawer_open = false;
+    app.window.pins_drawer_open = false;
     painter.handle.reset();
     app.update(frame, painter);
     ASSERT_TRUE(painter.handle.has_value());
     EXPECT_EQ(painter.handle->min_x, 36);
-    app.central_tab = CentralTab::Cpu;
+    app.window.central_tab = CentralTab::Cpu;
     painter.handle.reset();
     app.update(frame, painter);
     EXPECT_FALSE(painter.handle.has_value());
@@ -237,33 +237,33 @@ TEST(FrameDriver, CloseGoesThroughWithoutAChangedReplay) {
     RecordingPainter painter;
     app.update(frame, painter);
     EXPECT_FALSE(frame.cancelled);
-    EXPECT_EQ(app.layout_prompt_reason, LAYOUT_PROMPT_NONE);
+    EXPECT_EQ(app.window.layout_prompt_reason, LayoutPrompt::None);
 }
 
 TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    qv::activity::push_activity_log(app.activity_log, 3, "boom");
+    qv::activity::push_activity_log(app.activity.activity_log, qv::activity::LogLevel::Error, "boom");
     FakeFrame frame;
     RecordingPainter painter;
     app.update(frame, painter);
-    EXPECT_EQ(app.log_seen_sequence, 0u);
-    app.system_log_open = true;
+    EXPECT_EQ(app.activity.log_seen_sequence, 0u);
+    app.window.system_log_open = true;
     app.update(frame, painter);
-    EXPECT_EQ(app.log_seen_sequence, app.activity_log.sequence);
+    EXPECT_EQ(app.activity.log_seen_sequence, app.activity.activity_log.sequence);
 }
 
 TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
     TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path()));
-    app.cpu_waveform_filter = "secret filter text that is long enough to live on the heap";
-    const char* storage = app.cpu_waveform_filter.data();
-    const auto capacity = app.cpu_waveform_filter.capacity();
+    app.cpu.cpu_waveform_filter = "secret filter text that is long enough to live on the heap";
+    const char* storage = app.cpu.cpu_waveform_filter.data();
+    const auto capacity = app.cpu.cpu_waveform_filter.capacity();
     app.on_exit();
-    EXPECT_TRUE(app.cpu_status.empty());
-    EXPECT_TRUE(app.cpu_waveform_status.empty());
-    ASSERT_EQ(app.cpu_waveform_filter.data(), storage);  // still allocated
+    EXPECT_TRUE(app.cpu.cpu_status.empty());
+    EXPECT_TRUE(app.cpu.cpu_waveform_status.empty());
+    ASSERT_EQ(app.cpu.cpu_waveform_filter.data(), storage);  // still allocated
     for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(storage[i], '\0') << i;
 
     const auto colour = MainApp::clear_color();
@@ -279,8 +279,8 @@ TEST(MainAppNew, StoredChineseWordsTheStartupTexts) {
     in.language = qv::i18n::UiLanguage::TraditionalChinese;
     auto app = MainApp::create(in);
     EXPECT_EQ(qv::i18n::current_ui_language(), qv::i18n::UiLanguage::TraditionalChinese);
-    EXPECT_EQ(app.status_text, qv::i18n::translate(true, "Native UI ready"));
-    EXPECT_NE(app.status_text, "Native UI ready");
+    EXPECT_EQ(app.window.status_text, qv::i18n::translate(true, "Native UI ready"));
+    EXPECT_NE(app.window.status_text, "Native UI ready");
     qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
 }
 
@@ -291,7 +291,7 @@ qv::backends::AdapterDescriptor tool_cable(qv::backends::AdapterKind kind, std::
                                            std::move(serial), 0x09FB, 0x6010, 0, 0, kind};
 }
 
-const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity_log.entries.back(); }
+const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity.activity_log.entries.back(); }
 
 }  // namespace
 
@@ -301,31 +301,31 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     app.adapters.selected_adapter.reset();
 
     // The synthetic demo waveform must go first; not even the cable watch is touched.
-    app.waveform_source = "generated-test";
-    app.cable_watch.absent_count = 1;
+    app.capture.waveform_source = "generated-test";
+    app.adapters.cable_watch.absent_count = 1;
     auto demo = app.connect_adapter();
     ASSERT_FALSE(demo.ok());
     EXPECT_EQ(demo.error(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
-    EXPECT_EQ(app.status_text, demo.error());
-    EXPECT_TRUE(app.support_panel.open);
-    EXPECT_EQ(app.cable_watch.absent_count, 1);
+    EXPECT_EQ(app.window.status_text, demo.error());
+    EXPECT_TRUE(app.onboarding.support_panel.open);
+    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
-    app.waveform_source = "empty";
-    const auto entries = app.activity_log.entries.size();
+    app.capture.waveform_source = "empty";
+    const auto entries = app.activity.activity_log.entries.size();
     auto none = app.connect_adapter();
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error(), "No USB adapter selected");
-    EXPECT_EQ(app.status_text, "JTAG connect failed: No USB adapter selected");
-    EXPECT_EQ(app.chain_result, "No USB adapter selected");
-    EXPECT_EQ(app.activity_log.entries.size(), entries + 1);
-    EXPECT_EQ(last_entry(app).level, 3);
-    EXPECT_EQ(app.cable_watch.absent_count, 0);
+    EXPECT_EQ(app.window.status_text, "JTAG connect failed: No USB adapter selected");
+    EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
+    EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1);
+    EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Error);
+    EXPECT_EQ(app.adapters.cable_watch.absent_count, 0);
     EXPECT_FALSE(app.adapters.connected_adapter);
 
     auto nothing = app.disconnect_adapter();
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error(), "No JTAG adapter is connected.");
-    EXPECT_EQ(app.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
+    EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
 }
 
 TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOnce) {
@@ -334,34 +334,34 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     app.adapters.adapters = {tool_cable(AdapterKind::XilinxVivado, std::nullopt),
                              tool_cable(AdapterKind::UsbBlaster, "91d28408")};
     app.adapters.selected_adapter = 0;
-    app.scan_after_idcode_check = true;
-    app.chain_result = "old fault";
+    app.adapters.scan_after_idcode_check = true;
+    app.adapters.chain_result = "old fault";
 
     auto vivado = app.connect_adapter();
     ASSERT_TRUE(vivado.ok()) << vivado.error();
     EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
-    EXPECT_EQ(app.status_text, *vivado);
-    EXPECT_EQ(last_entry(app).level, 1);
-    EXPECT_FALSE(app.scan_after_idcode_check);
-    EXPECT_FALSE(app.chain_result);
-    EXPECT_FALSE(app.idcode_check_job) << "Vivado reads the chain only when asked";
+    EXPECT_EQ(app.window.status_text, *vivado);
+    EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Success);
+    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+    EXPECT_FALSE(app.adapters.chain_result);
+    EXPECT_FALSE(app.adapters.idcode_check_job) << "Vivado reads the chain only when asked";
 
     auto again = app.connect_adapter();
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), "A JTAG adapter is already connected.");
-    EXPECT_EQ(app.status_text, *vivado) << "the refusal leaves the status line alone";
+    EXPECT_EQ(app.window.status_text, *vivado) << "the refusal leaves the status line alone";
 
     auto gone = app.disconnect_adapter();
     ASSERT_TRUE(gone.ok());
     EXPECT_EQ(*gone, "USB adapter disconnected.");
-    EXPECT_EQ(app.status_text, "Disconnected");
-    EXPECT_EQ(last_entry(app).level, 2);
+    EXPECT_EQ(app.window.status_text, "Disconnected");
+    EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Warning);
     EXPECT_FALSE(app.adapters.connected_adapter);
 
     app.adapters.selected_adapter = 1;
     auto blaster = app.connect_adapter();
     ASSERT_TRUE(blaster.ok()) << blaster.error();
     EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
-    EXPECT_TRUE(app.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
-    EXPECT_EQ(app.status_text, "Checking physical JTAG IDCODE...");
+    EXPECT_TRUE(app.adapters.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
+    EXPECT_EQ(app.window.status_text, "Checking physical JTAG IDCODE...");
 }

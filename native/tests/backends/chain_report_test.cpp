@@ -89,7 +89,7 @@ TEST(CaptureTargetCheck, PresentationTexts) {
               "BSDL/device ID mismatch: expected 0x02D120DD with mask 0xFFFFFFFF, hardware returned 0x4BA00477. Start "
               "Scan was blocked.");
     EXPECT_EQ(mismatch.status_template, "BSDL/device ID mismatch; Start Scan blocked");
-    EXPECT_EQ(mismatch.log_level, 3);
+    EXPECT_EQ(mismatch.log_level, qv::activity::LogLevel::Error);
     auto failed = backends::present_idcode_check(Result<backends::IdcodeComparison, std::string>(err(std::string("E"))));
     EXPECT_EQ(failed.status_template, "BSDL/device ID check failed; Start Scan blocked");
     EXPECT_EQ(failed.jtag_detail, "E");

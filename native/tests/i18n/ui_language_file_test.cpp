@@ -106,7 +106,7 @@ TEST(UiLanguageChange, UnwritableFolderSwitchesAndWarnsOnce) {
                                        qv::i18n::UiLanguage::TraditionalChinese, log));
     EXPECT_EQ(current, qv::i18n::UiLanguage::TraditionalChinese);
     ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].level, 2);
+    EXPECT_EQ(log.entries[0].level, qv::activity::LogLevel::Warning);
     EXPECT_EQ(log.entries[0].message, "Could not remember the interface language: Not a directory (os error 20)");
     qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Stands in for the capture's provenance record; only the fields the binding touches.
 struct SegmentMeta {
-    std::uint8_t outcome = 0;
+    qv::model::AcquisitionOutcome outcome = qv::model::AcquisitionOutcome::NotStarted;
     std::optional<std::string> model_sha256;
     std::string source;
     std::uint64_t segment_start_us = 0;
@@ -88,7 +88,7 @@ TEST(AcquisitionCheck, UnboundOrFailedBindingRefuses) {
     SegmentMeta meta;
     meta.failure = "earlier";
     bind_acquisition_model(meta, device, "ftdi-mpsse-host-estimated", 10, std::nullopt);
-    EXPECT_EQ(meta.outcome, 3);
+    EXPECT_EQ(meta.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(meta.failure, std::string(kSegmentWithoutStartIdentity));
     EXPECT_FALSE(meta.model_sha256.has_value());
     EXPECT_EQ(meta.segment_start_us, 10u);
@@ -103,7 +103,7 @@ TEST(AcquisitionCheck, BindingTwiceReplacesModelAndFailure) {
     meta.failure = "old failure";
     meta.completed_end_us = 99;
     bind_acquisition_model(meta, second, "src", 500, 1ull);
-    EXPECT_EQ(meta.outcome, 1);
+    EXPECT_EQ(meta.outcome, qv::model::AcquisitionOutcome::Running);
     EXPECT_FALSE(meta.failure.has_value());
     EXPECT_FALSE(meta.completed_end_us.has_value());
     EXPECT_EQ(meta.model_sha256, device_model_sha256(second).value());

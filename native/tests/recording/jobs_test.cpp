@@ -146,11 +146,11 @@ TEST(ProgressReader, BandArithmetic) {
 
 TEST(CaptureSegmentMeta, SerialisesSevenMembersWithNulls) {
     model::CaptureSegmentMeta meta;
-    meta.outcome = 7;
+    meta.outcome = static_cast<model::AcquisitionOutcome>(7);
     EXPECT_EQ(meta.serialize().dump(),
               R"({"completed_end_us":null,"failure":null,"model_sha256":null,"outcome":"NOT_STARTED",)"
               R"("segment_start_us":0,"segment_started_unix_ms":null,"source":""})");
-    meta.outcome = 2;
+    meta.outcome = model::AcquisitionOutcome::Completed;
     meta.completed_end_us = 5;
     EXPECT_EQ(meta.serialize()["outcome"], "COMPLETED");
     EXPECT_EQ(meta.serialize()["completed_end_us"], 5);

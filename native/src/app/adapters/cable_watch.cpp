@@ -18,11 +18,11 @@ AdapterIdentity adapter_identity(const backends::AdapterDescriptor& adapter) {
                            adapter.pid,
                            adapter.bus,
                            adapter.port,
-                           static_cast<std::uint8_t>(adapter.kind)};
+                           adapter.kind};
 }
 
 void MainApp::watch_usb_cable() {
-    CableWatch& watch = cable_watch;
+    CableWatch& watch = adapters.cable_watch;
     std::optional<AdapterIdentity> current;
     if (adapters.connected_adapter) current = adapter_identity(*adapters.connected_adapter);
     if (current != watch.identity) {
@@ -31,7 +31,7 @@ void MainApp::watch_usb_cable() {
         watch.absent_count = 0;
         watch.next_probe_at.reset();
     }
-    if (idcode_check_job) {
+    if (adapters.idcode_check_job) {
         watch.probe.reset();
         watch.absent_count = 0;
         return;
@@ -57,17 +57,17 @@ void MainApp::watch_usb_cable() {
     auto [tx, rx] = platform::make_bounded_channel<backends::AdapterPresence>(1);
     watch.probe = std::move(rx);
     watch.next_probe_at = now + std::chrono::seconds(1);
-    const PresenceProbe probe = presence_probe ? presence_probe : PresenceProbe(backends::adapter_presence_job);
+    const PresenceProbe probe = adapters.presence_probe ? adapters.presence_probe : PresenceProbe(backends::adapter_presence_job);
     std::thread(probe, *adapters.connected_adapter, std::move(tx)).detach();
 }
 
 void MainApp::handle_cable_removed() {
-    chain_result = kCableRemoved;
-    if (scan_session) record_stop_status(stop_status, kCableRemoved);
+    adapters.chain_result = kCableRemoved;
+    if (capture.scan_session) record_stop_status(capture.stop_status, kCableRemoved);
     stop_scan(kCableRemoved, kCableRemoved);
     close_adapter_connection();
-    status_text = tr(kCableRemoved);
-    log(3, kCableRemoved);
+    window.status_text = tr(kCableRemoved);
+    log(LogLevel::Error, kCableRemoved);
 }
 
 }  // namespace qv::app

@@ -35,49 +35,49 @@ std::optional<model::LogicState> drive_state(std::uint8_t drive) {
 
 std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::ScanRecord> scans) {
     if (scans.empty()) return std::nullopt;
-    capture_receive.scans_received = base::sat_add(capture_receive.scans_received, scans.size());
-    capture_receive.last_receive = std::chrono::steady_clock::now();
-    stop_status.last_sample_us = scans.back().time_us;
-    waveform_validation.reset();
+    capture.capture_receive.scans_received = base::sat_add(capture.capture_receive.scans_received, scans.size());
+    capture.capture_receive.last_receive = std::chrono::steady_clock::now();
+    capture.stop_status.last_sample_us = scans.back().time_us;
+    capture.waveform_validation.reset();
 
     model::JtagDevice& device = selected_device();
-    const capture::DecodeTable table = capture::build_decode_table(device, decode_pins);
-    std::vector<model::HistorySample> kept = capture::retain_and_decode_scans(scans, retention_last_us, sample_interval_us, table);
+    const capture::DecodeTable table = capture::build_decode_table(device, capture.decode_pins);
+    std::vector<model::HistorySample> kept = capture::retain_and_decode_scans(scans, capture.retention_last_us, capture.sample_interval_us, table);
     if (kept.empty()) return std::nullopt;
 
     // Live pin states from the newest kept scan.
     const model::HistorySample& newest = kept.back();
-    for (std::size_t i = 0; i < decode_pins.size() && i < newest.levels.size(); ++i) {
-        const std::size_t pin = decode_pins[i];
+    for (std::size_t i = 0; i < capture.decode_pins.size() && i < newest.levels.size(); ++i) {
+        const std::size_t pin = capture.decode_pins[i];
         if (pin >= device.pins.size()) continue;
         device.pins[pin].value = level_state(newest.levels[i]);
         device.pins[pin].drive = newest.drives.empty() ? std::nullopt : drive_state(newest.drives[i]);
     }
 
     // Raw worker times onto the store's timeline.
-    if (!history->time_origin_us) history->time_origin_us = kept.front().time_us;
-    const std::uint64_t origin = *history->time_origin_us;
+    if (!capture.history->time_origin_us) capture.history->time_origin_us = kept.front().time_us;
+    const std::uint64_t origin = *capture.history->time_origin_us;
     for (std::size_t j = 0; j < kept.size(); ++j) {
         const std::uint64_t raw = kept[j].time_us;
-        kept[j].time_us = raw < origin ? history->segment_offset_us : base::sat_add(history->segment_offset_us, raw - origin);
-        kept[j].index = base::sat_add(history->samples_appended, j);
+        kept[j].time_us = raw < origin ? capture.history->segment_offset_us : base::sat_add(capture.history->segment_offset_us, raw - origin);
+        kept[j].index = base::sat_add(capture.history->samples_appended, j);
     }
 
-    const std::optional<capture::TriggerHit> hit = capture::evaluate_software_trigger(history->view.trigger, kept);
-    history->ingest_batch(std::move(kept));
+    const std::optional<capture::TriggerHit> hit = capture::evaluate_software_trigger(capture.history->view.trigger, kept);
+    capture.history->ingest_batch(std::move(kept));
 
-    capture::HistoryViewState& view = history->view;
-    const double newest_us = history->last_time_us ? static_cast<double>(*history->last_time_us) : 0.0;
+    capture::HistoryViewState& view = capture.history->view;
+    const double newest_us = capture.history->last_time_us ? static_cast<double>(*capture.history->last_time_us) : 0.0;
     if (view.follow_tail) view.view_start_us = std::max(newest_us - 10.0 * view.micros_per_div, 0.0);
-    if (hit) capture::apply_trigger_view(view, history->last_time_us, hit->time_us);
+    if (hit) capture::apply_trigger_view(view, capture.history->last_time_us, hit->time_us);
     return hit;
 }
 
 void MainApp::interrupt_capture(std::string_view reason) {
-    record_stop_status(stop_status, reason);
-    acquisition.outcome = static_cast<std::uint8_t>(model::AcquisitionOutcome::Interrupted);
-    if (!acquisition.failure) acquisition.failure = std::string(reason);
-    acquisition.completed_end_us.reset();
+    record_stop_status(capture.stop_status, reason);
+    capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
+    if (!capture.acquisition.failure) capture.acquisition.failure = std::string(reason);
+    capture.acquisition.completed_end_us.reset();
     stop_scan(reason, reason);
 }
 
@@ -88,14 +88,14 @@ void MainApp::close_adapter_connection() {
 }
 
 void MainApp::poll_scan_session() {
-    if (!scan_session) return;
+    if (!capture.scan_session) return;
 
-    if (auto model = model::check_acquisition_model(acquisition, selected_device()); !model.ok()) {
+    if (auto model = model::check_acquisition_model(capture.acquisition, selected_device()); !model.ok()) {
         interrupt_capture(model.error());
         return;
     }
 
-    backends::ScanSession& session = *scan_session;
+    backends::ScanSession& session = *capture.scan_session;
     std::vector<backends::ScanRecord> scans;
     scans.reserve(kScansPerFrame + session.scans_per_batch);
     while (scans.size() < kScansPerFrame) {
@@ -112,8 +112,8 @@ void MainApp::poll_scan_session() {
     std::optional<std::string> fault;
     if (auto report = session.final_error.try_recv(); report.has_value()) fault = std::move(*report);
 
-    capture_counters = session.stats;
-    scan_running = session.stats.running;
+    capture.capture_counters = session.stats;
+    capture.scan_running = session.stats.running;
     // A worker sends its fault before it clears its flag. The flag read before the fault was
     // looked for decides whether the worker is gone: read after it, a worker that faulted in
     // between would look as if it had ended by itself and its fault text would be lost.
@@ -122,26 +122,26 @@ void MainApp::poll_scan_session() {
     std::optional<capture::TriggerHit> hit;
     if (!scans.empty()) {
         hit = ingest_scans(std::move(scans));
-        if (history->failure) {
-            std::string request = std::move(*history->failure);
-            history->failure.reset();
+        if (capture.history->failure) {
+            std::string request = std::move(*capture.history->failure);
+            capture.history->failure.reset();
             interrupt_capture(request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the
             // connection it used is closed as for any worker fault.
             if (fault) {
-                chain_result = *fault;
+                adapters.chain_result = *fault;
                 close_adapter_connection();
-                log(3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
+                log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
             }
             return;
         }
     }
     if (fault) {
-        chain_result = *fault;
+        adapters.chain_result = *fault;
         interrupt_capture(*fault);
         close_adapter_connection();
-        log(3, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
+        log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
         return;
     }
     if (hit) {
@@ -149,10 +149,10 @@ void MainApp::poll_scan_session() {
         return;
     }
     if (!worker_alive) {
-        record_stop_status(stop_status, kWorkerStoppedUnexpectedly);
-        acquisition.outcome = static_cast<std::uint8_t>(model::AcquisitionOutcome::Interrupted);
-        if (!acquisition.failure) acquisition.failure = kWorkerStoppedUnexpectedly;
-        acquisition.completed_end_us.reset();
+        record_stop_status(capture.stop_status, kWorkerStoppedUnexpectedly);
+        capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
+        if (!capture.acquisition.failure) capture.acquisition.failure = kWorkerStoppedUnexpectedly;
+        capture.acquisition.completed_end_us.reset();
         stop_scan(kWorkerStopped, kWorkerStopped);
     }
 }
@@ -165,7 +165,7 @@ void MainApp::report_trigger_hit(const capture::TriggerHit& hit) {
         i18n::translate_fill(false, capture::kTriggerMessageTemplate, {{"edge", edge}, {"signal", signal}, {"time", time}});
     const std::string shown = i18n::translate_fill(chinese(), capture::kTriggerMessageTemplate,
                                              {{"edge", std::string(tr(edge))}, {"signal", signal}, {"time", time}});
-    log(1, english);
+    log(LogLevel::Success, english);
     stop_scan(english, shown);
 }
 

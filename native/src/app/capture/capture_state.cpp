@@ -3,7 +3,6 @@
 namespace qv::app {
 
 CaptureState::CaptureState() {
-    devices.emplace_back();
     capture_counters.capacity = scan_buffer_capacity;
 }
 

@@ -26,7 +26,7 @@ std::optional<std::uintptr_t> published_main_window_handle() {
 
 void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // While the agreement is pending nothing else runs: no worker is polled, no command taken.
-    if (agreement_pending) {
+    if (onboarding.agreement_pending) {
         painter.agreement_page(*this, ctx, view::agreement_column(ctx.available_width()));
         ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
         return;
@@ -41,8 +41,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     handle_chain_scan_result();
     poll_recording_save();
     poll_recording_load();
-    if (close_window_requested) {
-        close_window_requested = false;
+    if (window.close_window_requested) {
+        window.close_window_requested = false;
         ctx.close_window();
     }
 
@@ -52,43 +52,43 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
 }
 
 void MainApp::record_main_window_handle(FrameContext& ctx) {
-    if (main_window_handle) return;
+    if (window.main_window_handle) return;
     if (auto handle = ctx.native_window_handle(); handle && *handle != 0) {
-        main_window_handle = handle;
+        window.main_window_handle = handle;
         publish_main_window_handle(*handle);
     }
 }
 
 void MainApp::guard_window_close(FrameContext& ctx) {
-    if (ctx.close_requested() && !close_confirmed && replay_model_changed()) {
+    if (ctx.close_requested() && !window.close_confirmed && replay_model_changed()) {
         ctx.cancel_close();
-        layout_prompt_reason = LAYOUT_PROMPT_CLOSING;
+        window.layout_prompt_reason = LayoutPrompt::Closing;
     }
 }
 
 bool MainApp::replay_model_changed() const {
     const model::JtagDevice& device = selected_device();
-    return replay_device_id && device.id == *replay_device_id &&
-           model::pin_layout_fingerprint(device.pins) != replay_layout_fingerprint;
+    return recording_files.replay_device_id && device.id == *recording_files.replay_device_id &&
+           model::pin_layout_fingerprint(device.pins) != recording_files.replay_layout_fingerprint;
 }
 
 void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
-    if (!window_fitted) {
+    if (!window.window_fitted) {
         const auto monitor = ctx.monitor_size();
-        const auto window = ctx.window_rect();
-        if (monitor && window) {
-            window_fitted = true;
-            if (view::window_needs_maximise(*monitor, *window)) ctx.maximise_window();
+        const auto window_rect = ctx.window_rect();
+        if (monitor && window_rect) {
+            window.window_fitted = true;
+            if (view::window_needs_maximise(*monitor, *window_rect)) ctx.maximise_window();
         }
     }
-    layout_rects.clear();
+    window.layout_rects.clear();
     painter.main_window_panels(*this, ctx);
-    if (system_log_open) log_seen_sequence = activity_log.sequence;
+    if (window.system_log_open) activity.log_seen_sequence = activity.activity_log.sequence;
 
-    const view::HandleVisibilityInputs visibility{central_tab == CentralTab::Cpu, extensions_open, settings_open,
-                                            environment_window_open, support_panel.open, scan_review_open};
+    const view::HandleVisibilityInputs visibility{window.central_tab == CentralTab::Cpu, window.extensions_open, window.settings_open,
+                                            window.environment_window_open, onboarding.support_panel.open, window.scan_review_open};
     if (view::pins_drawer_handle_visible(visibility)) {
-        const auto& anchor = pins_drawer_open ? layout_rects.pins_drawer : layout_rects.activity_bar;
+        const auto& anchor = window.pins_drawer_open ? window.layout_rects.pins_drawer : window.layout_rects.activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
 }
@@ -96,11 +96,11 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
     view::RepaintInputs in;
     in.now_unix_ms = now_unix_ms;
-    in.idcode_check_job = idcode_check_job.has_value();
-    in.scan_session = scan_session.has_value();
-    in.scan_running = scan_running;
-    in.recording_save_job = recording_save->pending();
-    in.recording_load_job = recording_load->pending();
+    in.idcode_check_job = adapters.idcode_check_job.has_value();
+    in.scan_session = capture.scan_session.has_value();
+    in.scan_running = capture.scan_running;
+    in.recording_save_job = recording_files.recording_save->pending();
+    in.recording_load_job = recording_files.recording_load->pending();
     return in;
 }
 
@@ -109,13 +109,13 @@ void MainApp::schedule_next_frame(FrameContext& ctx) {
 }
 
 void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
-    auto saved = onboarding::save_acceptance(agreement_file, now_unix_ms);
+    auto saved = onboarding::save_acceptance(onboarding.agreement_file, now_unix_ms);
     if (!saved.ok()) {
-        agreement_error = "The agreement could not be saved. Quellmar Vorn remains locked: " + saved.error();
+        onboarding.agreement_error = "The agreement could not be saved. Quellmar Vorn remains locked: " + saved.error();
         return;
     }
-    agreement_error.reset();
-    agreement_pending = false;
+    onboarding.agreement_error.reset();
+    onboarding.agreement_pending = false;
 }
 
 }  // namespace qv::app

@@ -40,18 +40,18 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
                                      std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target) {
     const std::string source = recording_source_text(recording.source);
     if (target == recording::WaveformLoadTarget::CpuPackage) {
-        cpu_package_run.reset();
+        cpu.cpu_package_run.reset();
         CpuPackageRun run;
-        run.history->history_storage_mode = history->history_storage_mode;
-        run.history->ram_buffer_mib = history->ram_buffer_mib;
-        run.history->storage_limit_gib = history->storage_limit_gib;
+        run.history->history_storage_mode = capture.history->history_storage_mode;
+        run.history->ram_buffer_mib = capture.history->ram_buffer_mib;
+        run.history->storage_limit_gib = capture.history->storage_limit_gib;
         run.device = recording.device;
         load_into(*run.history, recording);
         fit_view(*run.history, run.scale_index, run.time_unit);
         run.path = path;
         run.waveform_source = source;
-        cpu_package_run = std::move(run);
-        central_tab = CentralTab::Cpu;
+        cpu.cpu_package_run = std::move(run);
+        window.central_tab = CentralTab::Cpu;
         return;
     }
 
@@ -71,31 +71,31 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
         // A recording of another device carries no instruction we could trust to shift.
         device.sample_instruction.reset();
         device.idcode_instruction.reset();
-        devices.push_back(std::move(device));
-        selected_device_index = devices.size() - 1;
+        model.devices.push_back(std::move(device));
+        model.selected_device_index = model.devices.size() - 1;
     }
     reset_scan_status();
-    load_into(*history, recording);
-    fit_view(*history, scale_index, time_unit);
-    waveform_validation.reset();
-    waveform_source = source;
-    replay_file_name = path_file_name_text(path);
-    replay_path = path;
-    replay_device_id = selected_device().id;
-    replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device().pins);
-    setup_guide_active = false;
-    central_tab = CentralTab::Waveform;
+    load_into(*capture.history, recording);
+    fit_view(*capture.history, capture.scale_index, capture.time_unit);
+    capture.waveform_validation.reset();
+    capture.waveform_source = source;
+    recording_files.replay_file_name = path_file_name_text(path);
+    recording_files.replay_path = path;
+    recording_files.replay_device_id = selected_device().id;
+    recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device().pins);
+    window.setup_guide_active = false;
+    window.central_tab = CentralTab::Waveform;
 }
 
 void MainApp::reset_scan_status() {
-    capture_counters = backends::ScanStats{};
-    capture_counters.capacity = scan_buffer_capacity;
-    scan_running = false;
-    capture_receive = CaptureReceiveStats{};
-    stop_status = CaptureStopStatus{};
-    chain_result.reset();
-    idcode_check_job.reset();
-    scan_after_idcode_check = false;
+    capture.capture_counters = backends::ScanStats{};
+    capture.capture_counters.capacity = capture.scan_buffer_capacity;
+    capture.scan_running = false;
+    capture.capture_receive = CaptureReceiveStats{};
+    capture.stop_status = CaptureStopStatus{};
+    adapters.chain_result.reset();
+    adapters.idcode_check_job.reset();
+    adapters.scan_after_idcode_check = false;
 }
 
 }  // namespace qv::app

@@ -16,75 +16,75 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-bool MainApp::file_job_pending() const { return recording_save->pending() || recording_load->pending(); }
+bool MainApp::file_job_pending() const { return recording_files.recording_save->pending() || recording_files.recording_load->pending(); }
 
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path) {
     const model::JtagDevice& device = selected_device();
-    auto started = recording_save->start(*history, device, waveform_source, path, {});
+    auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {});
     if (!started.ok()) return started.error();
-    recording_save_device_id = device.id;
-    status_text = tr("Saving waveform: 0%");
-    log(0, started.value());
+    recording_files.recording_save_device_id = device.id;
+    window.status_text = tr("Saving waveform: 0%");
+    log(LogLevel::Info, started.value());
     return std::nullopt;
 }
 
 std::optional<std::string> MainApp::request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target) {
     recording::LoadRequestState state;
     state.save_or_load_pending = file_job_pending();
-    state.capture_or_jtag_busy = cpu_task_running || cpu_waveform_running || idcode_check_job || scan_session ||
-                                 scan_running;
-    state.cpu_package_installed = cpu_boundary_io_installed;
+    state.capture_or_jtag_busy = cpu.cpu_task_running || cpu.cpu_waveform_running || adapters.idcode_check_job || capture.scan_session ||
+                                 capture.scan_running;
+    state.cpu_package_installed = packages.installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
     if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device();
-    auto requested = recording_load->request(state, path, target, std::move(snapshot));
+    auto requested = recording_files.recording_load->request(state, path, target, std::move(snapshot));
     if (!requested.ok()) return requested.error();
-    log(0, requested.value());
+    log(LogLevel::Info, requested.value());
     return std::nullopt;
 }
 
 void MainApp::poll_recording_save() {
-    const std::optional<recording::PendingRecordingSave> job = recording_save->job();
-    recording::SavePoll poll = recording_save->poll();
+    const std::optional<recording::PendingRecordingSave> job = recording_files.recording_save->job();
+    recording::SavePoll poll = recording_files.recording_save->poll();
     if (poll.progress)
-        status_text = i18n::translate_fill(chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}});
+        window.status_text = i18n::translate_fill(chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}});
     if (!poll.finished && !poll.worker_lost) return;
 
-    last_waveform_save = recording_save->outcome()
-                             ? std::optional<LastWaveformSave>(LastWaveformSave{recording_save->outcome()->path,
-                                                                                recording_save->outcome()->result,
-                                                                                recording_save->outcome()->sample_count})
+    recording_files.last_waveform_save = recording_files.recording_save->outcome()
+                             ? std::optional<LastWaveformSave>(LastWaveformSave{recording_files.recording_save->outcome()->path,
+                                                                                recording_files.recording_save->outcome()->result,
+                                                                                recording_files.recording_save->outcome()->sample_count})
                              : std::nullopt;
-    const std::optional<std::string> device_id = std::move(recording_save_device_id);
-    recording_save_device_id.reset();
+    const std::optional<std::string> device_id = std::move(recording_files.recording_save_device_id);
+    recording_files.recording_save_device_id.reset();
     if (poll.worker_lost || !poll.finished->result.ok()) {
-        after_save_action = AFTER_SAVE_NOTHING;
-        status_text = tr("Waveform save failed");
-        log(3, poll.worker_lost ? std::string(recording::kSaveWorkerLostText) : poll.finished->result.error());
+        recording_files.after_save_action = AfterSaveAction::Nothing;
+        window.status_text = tr("Waveform save failed");
+        log(LogLevel::Error, poll.worker_lost ? std::string(recording::kSaveWorkerLostText) : poll.finished->result.error());
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
-    if (waveform_source.rfind("recording-file", 0) == 0 && job) {
-        replay_file_name = path_file_name_text(done.path);
-        replay_path = done.path;
-        replay_device_id = device_id;
-        replay_layout_fingerprint = job->layout_fingerprint;
+    if (capture.waveform_source.rfind("recording-file", 0) == 0 && job) {
+        recording_files.replay_file_name = path_file_name_text(done.path);
+        recording_files.replay_path = done.path;
+        recording_files.replay_device_id = device_id;
+        recording_files.replay_layout_fingerprint = job->layout_fingerprint;
     }
-    const std::uint8_t action = after_save_action;
-    after_save_action = AFTER_SAVE_NOTHING;
-    if (action == AFTER_SAVE_OPEN_LOAD) load_dialog_requested = true;
-    if (action == AFTER_SAVE_CLOSE) {
-        close_confirmed = true;
-        close_window_requested = true;
+    const AfterSaveAction action = recording_files.after_save_action;
+    recording_files.after_save_action = AfterSaveAction::Nothing;
+    if (action == AfterSaveAction::OpenRecording) window.load_dialog_requested = true;
+    if (action == AfterSaveAction::CloseWindow) {
+        window.close_confirmed = true;
+        window.close_window_requested = true;
     }
-    status_text = i18n::translate_fill(chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}});
-    log(1, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
+    window.status_text = i18n::translate_fill(chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}});
+    log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
 }
 
 void MainApp::poll_recording_load() {
-    const std::optional<recording::PendingWaveformLoad> job = recording_load->job();
-    recording::LoadPoll poll = recording_load->poll();
+    const std::optional<recording::PendingWaveformLoad> job = recording_files.recording_load->job();
+    recording::LoadPoll poll = recording_files.recording_load->poll();
     if (poll.progress && job)
-        status_text = i18n::translate_fill(chinese(), "Loading {target} waveform: {percent}%",
+        window.status_text = i18n::translate_fill(chinese(), "Loading {target} waveform: {percent}%",
                                      {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}});
     if (!poll.finished && !poll.worker_lost) return;
 
@@ -95,17 +95,17 @@ void MainApp::poll_recording_load() {
         const std::filesystem::path path = finished->path;
         const recording::WaveformLoadTarget target = finished->target;
         apply_loaded_recording(std::move(recording), path, std::move(finished->device_snapshot), target);
-        log(1, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
+        log(LogLevel::Success, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
                    path.string() + ".");
-        status_text = i18n::translate_fill(chinese(), "Loaded {count} samples from {file}",
+        window.status_text = i18n::translate_fill(chinese(), "Loaded {count} samples from {file}",
                                      {{"count", grouped(count)}, {"file", path_file_name_text(path)}});
         return;
     }
-    status_text = tr("Waveform load failed");
+    window.status_text = tr("Waveform load failed");
     if (finished && finished->result && !finished->result->ok())
-        log(3, finished->result->error());
+        log(LogLevel::Error, finished->result->error());
     else
-        log(3, recording::kLoadWorkerLostText);
+        log(LogLevel::Error, recording::kLoadWorkerLostText);
 }
 
 }  // namespace qv::app

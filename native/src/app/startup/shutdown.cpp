@@ -7,28 +7,28 @@ namespace qv::app {
 
 void MainApp::on_exit() {
     // The CPU package page's texts are overwritten before the state is dropped.
-    platform::zero_fill(cpu_status);
-    platform::zero_fill(cpu_waveform_filter);
-    platform::zero_fill(cpu_waveform_status);
+    platform::zero_fill(cpu.cpu_status);
+    platform::zero_fill(cpu.cpu_waveform_filter);
+    platform::zero_fill(cpu.cpu_waveform_status);
     // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
     // and load) are stopped and joined here in that order by the subsystems that start them.
     stop_capture_workers();
 }
 
 void MainApp::stop_capture_workers() {
-    if (scan_session) {
+    if (capture.scan_session) {
         // The session's queued scans go with it; the live pin states and retained buffers follow.
-        backends::ScanSession session = std::move(*scan_session);
-        scan_session.reset();
+        backends::ScanSession session = std::move(*capture.scan_session);
+        capture.scan_session.reset();
         backends::ScanSessionStop stopped = backends::stop_scan_session(std::move(session));
         for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
         if (stopped.connection) adapters.ftdi_connection = std::move(stopped.connection);
     }
-    scan_running = false;
-    idcode_check_job.reset();
+    capture.scan_running = false;
+    adapters.idcode_check_job.reset();
     // The controllers join their threads when they go.
-    recording_save = std::make_unique<recording::RecordingSaveController>();
-    recording_load = std::make_unique<recording::WaveformLoadController>();
+    recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
+    recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
     adapters.ftdi_connection.reset();
 }
 

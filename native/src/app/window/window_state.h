@@ -12,9 +12,8 @@
 
 namespace qv::app {
 
-inline constexpr std::uint8_t LAYOUT_PROMPT_CLOSING = 0;
-inline constexpr std::uint8_t LAYOUT_PROMPT_OPENING_RECORDING = 1;
-inline constexpr std::uint8_t LAYOUT_PROMPT_NONE = 2;
+// Why the unsaved pin-layout prompt is open.
+enum class LayoutPrompt : std::uint8_t { Closing = 0, OpeningRecording = 1, None = 2 };
 
 struct WindowState {
     i18n::UiLanguage ui_language = i18n::UiLanguage::English;
@@ -34,7 +33,12 @@ struct WindowState {
     bool scan_review_open = false;
     bool clear_waveform_prompt_open = false;
     bool environment_window_open = false;
-    std::uint8_t layout_prompt_reason = LAYOUT_PROMPT_NONE;
+    // Start Scan met a SAMPLE instruction read from a workspace: the review prompt is open.
+    bool workspace_trust_prompt = false;
+    // Set when a successful save asks the window to close (the frame reads and clears it).
+    bool close_window_requested = false;
+    bool load_dialog_requested = false;
+    LayoutPrompt layout_prompt_reason = LayoutPrompt::None;
     std::optional<std::uintptr_t> main_window_handle;
     LayoutRects layout_rects;
     // Sizes of the two draggable drawers, kept between frames.

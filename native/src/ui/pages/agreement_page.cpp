@@ -77,11 +77,11 @@ void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::Agreeme
 
     ImGui::Dummy(ImVec2(0, 14));
     ImGui::Checkbox((widgets::tr("I have read and agree to the User Agreement and Important Notice.") + "##agreement-check").c_str(),
-                    &app.agreement_checked);
-    if (app.agreement_error) widgets::coloured_text(ERROR_COLOUR, *app.agreement_error);
+                    &app.onboarding.agreement_checked);
+    if (app.onboarding.agreement_error) widgets::coloured_text(ERROR_COLOUR, *app.onboarding.agreement_error);
     ImGui::Dummy(ImVec2(0, 10));
 
-    ImGui::BeginDisabled(!app.agreement_checked);
+    ImGui::BeginDisabled(!app.onboarding.agreement_checked);
     ImGui::PushStyleColor(ImGuiCol_Button, shell::grey(245));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, shell::grey(227));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, shell::grey(194));

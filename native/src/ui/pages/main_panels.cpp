@@ -69,15 +69,15 @@ void toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
     ImGui::SameLine(0, 24);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 2);
-    widgets::coloured_text(MUTED, i18n::translate_current(app.status_text));
+    widgets::coloured_text(MUTED, i18n::translate_current(app.window.status_text));
 }
 
 void system_log(app::MainApp& app, const app::Rect& r) {
-    const auto& entries = app.activity_log.entries;
-    if (!app.system_log_open) {
+    const auto& entries = app.activity.activity_log.entries;
+    if (!app.window.system_log_open) {
         std::size_t unseen = 0;
         for (const auto& entry : entries) {
-            if (entry.sequence > app.log_seen_sequence && (entry.level == 2 || entry.level == 3)) ++unseen;
+            if (entry.sequence > app.activity.log_seen_sequence && (entry.level == activity::LogLevel::Warning || entry.level == activity::LogLevel::Error)) ++unseen;
         }
         ImGui::SetCursorPosY(5);
         if (!entries.empty()) widgets::coloured_text(MUTED, entries.back().time_text + "  " + entries.back().message);
@@ -89,7 +89,7 @@ void system_log(app::MainApp& app, const app::Rect& r) {
     }
     const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
                                 ImGuiMouseCursor_ResizeNS, true);
-    app.system_log_height = app::view::clamp_system_log_height(app.system_log_height - drag);
+    app.window.system_log_height = app::view::clamp_system_log_height(app.window.system_log_height - drag);
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, r.min_y + 6));
     ImGui::BeginChild("system-log-rows", ImVec2(r.width() - 16, r.height() - 12), false);
     for (const auto& entry : entries) {
@@ -107,10 +107,10 @@ void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {
         char32_t glyph;
         bool* flag;
     };
-    const Toggle toggles[] = {{"Pins", 0xE106, &app.pins_drawer_open},
-                              {"Extensions", 0xE4FA, &app.extensions_open},
-                              {"Logs", 0xE45F, &app.system_log_open},
-                              {"Settings", 0xE154, &app.settings_open}};
+    const Toggle toggles[] = {{"Pins", 0xE106, &app.window.pins_drawer_open},
+                              {"Extensions", 0xE4FA, &app.window.extensions_open},
+                              {"Logs", 0xE45F, &app.window.system_log_open},
+                              {"Settings", 0xE154, &app.window.settings_open}};
     for (const auto& t : toggles) {
         const auto icon = app::view::icon_text(t.glyph, 18);
         ImGui::PushFont(fonts.icon_font(icon.size));
@@ -140,8 +140,8 @@ void details_strip(app::MainApp& app, const app::Rect& r) {
         rotated_text(draw, centre, hovered ? PRIMARY : MUTED, label);
         if (hovered) ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Open {name} details", {{"name", label}}).c_str());
         if (clicked) {
-            app.details_section = section;
-            app.details_open = true;
+            app.window.details_section = section;
+            app.window.details_open = true;
         }
         y += height + 6;
     }
@@ -150,25 +150,25 @@ void details_strip(app::MainApp& app, const app::Rect& r) {
 void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
     const float drag = splitter("details-resize", ImVec2(r.min_x, r.min_y), ImVec2(5, r.height()),
                                 ImGuiMouseCursor_ResizeEW, false);
-    app.details_width = app::view::clamp_details_width(app.details_width - drag);
+    app.window.details_width = app::view::clamp_details_width(app.window.details_width - drag);
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 12, r.min_y + 10));
     ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(PRIMARY, widgets::tr(app::details_section_name(app.details_section)));
+    widgets::coloured_text(PRIMARY, widgets::tr(app::details_section_name(app.window.details_section)));
     ImGui::PopFont();
     ImGui::SameLine(std::max(0.0f, r.width() - 70));
-    if (ImGui::SmallButton((widgets::tr("Close") + "##details-close").c_str())) app.details_open = false;
+    if (ImGui::SmallButton((widgets::tr("Close") + "##details-close").c_str())) app.window.details_open = false;
 }
 
 void central_page(app::MainApp& app) {
     const auto tabs = app::view::visible_main_tabs(
-        {app.cpu_boundary_io_installed, app.mcu_debug.installed, app.cpu_debug.installed});
+        {app.packages.installed(app::FeaturePackageId::CpuBoundaryIo), app.packages.installed(app::FeaturePackageId::McuDebug), app.packages.installed(app::FeaturePackageId::CpuDebug)});
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         if (i > 0) ImGui::SameLine();
         const std::string label = widgets::tr(tabs[i].label) + "##tab-" + std::to_string(static_cast<int>(tabs[i].tab));
-        const bool selected = app.central_tab == tabs[i].tab;
+        const bool selected = app.window.central_tab == tabs[i].tab;
         const ImVec2 size(ImGui::CalcTextSize(widgets::tr(tabs[i].label).c_str()).x + 16, 24);
         ImGui::PushStyleColor(ImGuiCol_Header, shell::grey(57));
-        if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.central_tab = tabs[i].tab;
+        if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.window.central_tab = tabs[i].tab;
         ImGui::PopStyleColor();
         if (selected) {
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(92), 4);
@@ -182,23 +182,23 @@ void central_page(app::MainApp& app) {
 void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     app::view::SkeletonInputs in;
     in.screen = ctx.screen_rect();
-    in.system_log_open = app.system_log_open;
-    in.system_log_height = app.system_log_height;
-    in.details_open = app.details_open;
-    in.details_width = app.details_width;
+    in.system_log_open = app.window.system_log_open;
+    in.system_log_height = app.window.system_log_height;
+    in.details_open = app.window.details_open;
+    in.details_width = app.window.details_width;
     const auto r = app::view::skeleton_rects(in);
 
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar(app, fonts); });
     panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log); });
-    app.layout_rects.system_log = r.system_log;
+    app.window.layout_rects.system_log = r.system_log;
     panel("native-activity-bar", r.activity_bar, 8, [&] { activity_bar(app, fonts); });
-    app.layout_rects.activity_bar = r.activity_bar;
-    if (app.details_open) {
+    app.window.layout_rects.activity_bar = r.activity_bar;
+    if (app.window.details_open) {
         panel("native-detail-drawer", r.details, 0, [&] { details_drawer(app, r.details, fonts); });
     } else {
         panel("native-detail-strip", r.details, 0, [&] { details_strip(app, r.details); });
     }
-    app.layout_rects.details = r.details;
+    app.window.layout_rects.details = r.details;
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app); });
 }
 
@@ -215,15 +215,15 @@ void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFont
     const ImVec2 a(r.min_x, r.min_y), b(r.max_x, r.max_y);
     draw->AddRectFilled(a, b, hovered ? shell::grey_u32(28) : shell::grey_u32(43), 4);
     draw->AddRect(a, b, hovered ? shell::grey_u32(227) : shell::grey_u32(50), 4, 0, 1.0f);
-    const auto icon = app::view::icon_text(app.pins_drawer_open ? 0xE06E : 0xE06F, 13);
+    const auto icon = app::view::icon_text(app.window.pins_drawer_open ? 0xE06E : 0xE06F, 13);
     ImFont* font = fonts.icon_font(icon.size);
     const ImVec2 size = font->CalcTextSizeA(icon.size, 1e9f, 0, icon.glyph.c_str());
     draw->AddText(font, icon.size, ImVec2((a.x + b.x - size.x) * 0.5f, (a.y + b.y - size.y) * 0.5f),
                   hovered ? PRIMARY : MUTED, icon.glyph.c_str());
     if (hovered) {
-        ImGui::SetTooltip("%s", widgets::tr(app.pins_drawer_open ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
+        ImGui::SetTooltip("%s", widgets::tr(app.window.pins_drawer_open ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
     }
-    if (clicked) app.pins_drawer_open = !app.pins_drawer_open;
+    if (clicked) app.window.pins_drawer_open = !app.window.pins_drawer_open;
     ImGui::End();
     ImGui::PopStyleVar();
 }

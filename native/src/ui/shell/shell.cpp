@@ -130,7 +130,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         GlfwFrameContext ctx(window, close_requested);
-        const bool agreement_frame = app.agreement_pending;
+        const bool agreement_frame = app.onboarding.agreement_pending;
         app.update(ctx, painter);
         ImGui::Render();
 

@@ -7,7 +7,7 @@
 
 namespace qv::app {
 
-struct ActivityLogState {
+struct ActivityState {
     activity::ActivityLog activity_log;  // entries, newest sequence and the start-up instant
     std::uint64_t log_seen_sequence = 0;
 };

@@ -1,0 +1,49 @@
+#pragma once
+// The CPU package page, the MCU Debug and CPU Debug pages: their texts, the CPU package view's
+// own waveform and the flags of the CPU hardware users.
+
+#include "capture/waveform_history.h"
+#include "model/jtag_device.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qv::app {
+
+// The MCU Debug and CPU Debug pages; their packages' installed flags are in the packages table.
+struct McuDebugState {
+    std::optional<std::filesystem::path> extensions_folder;
+};
+
+struct CpuDebugState {
+    std::optional<std::filesystem::path> extensions_folder;
+};
+
+// The CPU package view's own waveform, loaded from a recording.
+struct CpuPackageRun {
+    std::unique_ptr<capture::WaveformHistory> history = std::make_unique<capture::WaveformHistory>();
+    std::filesystem::path path;
+    std::string waveform_source;
+    model::JtagDevice device;
+    std::size_t scale_index = 6;
+    std::uint8_t time_unit = 1;
+};
+
+struct CpuState {
+    // The CPU package page's texts; they are overwritten with zeros when the program exits.
+    std::string cpu_status;
+    std::string cpu_waveform_status;
+    std::string cpu_waveform_filter;
+    std::optional<CpuPackageRun> cpu_package_run;
+    // The CPU hardware users; while one runs, Start Scan and chain reads wait.
+    bool cpu_task_running = false;
+    bool cpu_waveform_running = false;
+    McuDebugState mcu_debug;
+    CpuDebugState cpu_debug;
+};
+
+}  // namespace qv::app
