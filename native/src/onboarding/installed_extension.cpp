@@ -1,7 +1,7 @@
 #include "onboarding/installed_extension.h"
 
 #include "base/json/strict_json.h"
-#include "platform/per_user_folder.h"
+#include "platform/user_dirs.h"
 #include "platform/small_record_file.h"
 
 #include <fstream>

@@ -43,4 +43,10 @@ Status<IoError> create_private_dirs(const std::filesystem::path& folder) {
     return ok_unit();
 }
 
+Result<std::filesystem::path, std::string> per_user_folder() {
+    auto folder = local_app_data_dir(kStateFolderName);
+    if (!folder.ok()) return err(folder.error().text());
+    return std::move(folder).value();
+}
+
 }  // namespace qv::platform

@@ -24,6 +24,10 @@ Result<std::filesystem::path, IoError> local_app_data_root();
 // The root joined with `sub_path`. Creates nothing.
 Result<std::filesystem::path, IoError> local_app_data_dir(const std::filesystem::path& sub_path);
 
+// The per-user state folder (root joined with "QuellmarVorn"); the error is the lookup's text.
+// Creates nothing.
+Result<std::filesystem::path, std::string> per_user_folder();
+
 // Creates the folder and every missing ancestor; folders made here get mode 0700.
 Status<IoError> create_private_dirs(const std::filesystem::path& folder);
 

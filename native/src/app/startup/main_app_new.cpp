@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
-#include "platform/per_user_folder.h"
+#include "platform/user_dirs.h"
 #include "onboarding/tour_record.h"
 
 #include <cstdlib>
