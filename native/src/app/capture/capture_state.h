@@ -9,6 +9,8 @@
 #include "model/capture_segment_meta.h"
 #include "model/jtag_device.h"
 
+#include "app/view/time_div_ladder.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -52,7 +54,7 @@ struct CaptureState {
     std::string waveform_source = "empty";
     std::optional<std::string> waveform_validation;
     std::size_t scale_index = 6;
-    std::uint8_t time_unit = 1;
+    view::TimeUnit time_unit = view::TimeUnit::Milliseconds;
     backends::ScanBackendStarters scan_backends = backends::default_scan_backends();
 };
 

@@ -5,6 +5,8 @@
 #include "capture/waveform_history.h"
 #include "model/jtag_device.h"
 
+#include "app/view/time_div_ladder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +32,7 @@ struct CpuPackageRun {
     std::string waveform_source;
     model::JtagDevice device;
     std::size_t scale_index = 6;
-    std::uint8_t time_unit = 1;
+    view::TimeUnit time_unit = view::TimeUnit::Milliseconds;
 };
 
 struct CpuState {

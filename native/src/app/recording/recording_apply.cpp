@@ -25,7 +25,7 @@ void load_into(capture::WaveformHistory& store, model::LoadedWaveform& recording
     store.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
 }
 
-void fit_view(capture::WaveformHistory& store, std::size_t& scale_index, std::uint8_t& time_unit) {
+void fit_view(capture::WaveformHistory& store, std::size_t& scale_index, view::TimeUnit& time_unit) {
     const view::TimeScaleFit fit = view::fit_recording_time_scale(store.last_time_us);
     store.view.micros_per_div = fit.micros_per_div;
     store.view.view_start_us = 0.0;

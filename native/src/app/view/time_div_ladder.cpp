@@ -12,11 +12,11 @@ std::size_t nearest_time_div_step(double v) {
     return best;
 }
 
-std::uint8_t time_unit_for(double us) {
-    if (us >= 60'000'000.0) return 3;
-    if (us >= 1'000'000.0) return 2;
-    if (us >= 1'000.0) return 1;
-    return 0;
+TimeUnit time_unit_for(double us) {
+    if (us >= 60'000'000.0) return TimeUnit::Minutes;
+    if (us >= 1'000'000.0) return TimeUnit::Seconds;
+    if (us >= 1'000.0) return TimeUnit::Milliseconds;
+    return TimeUnit::Microseconds;
 }
 
 TimeScaleFit fit_recording_time_scale(std::optional<std::uint64_t> newest_us) {

@@ -16,13 +16,15 @@ inline constexpr std::array<double, 19> TIME_DIV_LADDER_US = {
 // Index of the nearest ladder step; ties go to the lower step.
 std::size_t nearest_time_div_step(double micros_per_div);
 
-// 0 microseconds, 1 milliseconds, 2 seconds, 3 minutes.
-std::uint8_t time_unit_for(double micros_per_div);
+// The unit the time axis labels are written in (stored as its byte in workspaces).
+enum class TimeUnit : std::uint8_t { Microseconds = 0, Milliseconds = 1, Seconds = 2, Minutes = 3 };
+
+TimeUnit time_unit_for(double micros_per_div);
 
 struct TimeScaleFit {
     double micros_per_div = 100.0;
     std::size_t scale_index = 0;
-    std::uint8_t time_unit = 0;
+    TimeUnit time_unit = TimeUnit::Microseconds;
 };
 // The whole recording in ten divisions: 100 us/div without samples, else
 // max(newest, 1000) / 10, at most 60 s per division.
