@@ -41,15 +41,17 @@ qv::platform::CapturedOutput run_program(const fs::path& program, std::vector<st
     return run.ok() ? *run : qv::platform::CapturedOutput{};
 }
 
+const fs::path kProgram = QV_PROGRAM_PATH;
+// The same program with the test frame hook, which can close the window.
+const fs::path kProgramUnderTest = QV_PROGRAM_UNDER_TEST_PATH;
+
 // Runs the program where its window opens: on a virtual display of its own, closing at once.
-qv::platform::CapturedOutput run_program_with_window(const fs::path& program, std::vector<std::string> args,
+qv::platform::CapturedOutput run_program_with_window(std::vector<std::string> args,
                                                      std::vector<std::pair<std::string, std::string>> env) {
-    args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", program.string()});
+    args.insert(args.begin(), {"-a", "-s", "-screen 0 1440x900x24", kProgramUnderTest.string()});
     env.emplace_back("QV_TEST_CLOSE_AFTER_MS", "0");
     return run_program("xvfb-run", std::move(args), std::move(env));
 }
-
-const fs::path kProgram = QV_PROGRAM_PATH;
 
 }  // namespace
 
@@ -63,7 +65,7 @@ TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
         << second.stderr_text;
 
     first = qv::platform::acquire_instance_lock_at(root / "elsewhere.lock");  // releases the first lock
-    auto third = run_program_with_window(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
+    auto third = run_program_with_window({}, {{"LOCALAPPDATA", root.string()}});
     EXPECT_EQ(third.status.code, 0);
     EXPECT_EQ(third.stderr_text, "");
     EXPECT_EQ(fs::file_size(root / "Quellmar Vorn" / "native-instance.lock"), 0u);
@@ -86,7 +88,7 @@ TEST(Program, OtherArgumentsAreIgnored) {
     int index = 0;
     for (const auto& args : argument_lists) {
         const auto root = fresh_dir("qv-program-args-" + std::to_string(index++));
-        auto run = run_program_with_window(kProgram, args, {{"LOCALAPPDATA", root.string()}});
+        auto run = run_program_with_window(args, {{"LOCALAPPDATA", root.string()}});
         EXPECT_EQ(run.status.code, 0);
         EXPECT_EQ(run.stderr_text, "") << args.front();
         EXPECT_TRUE(fs::exists(root / "Quellmar Vorn" / "native-instance.lock")) << args.front();

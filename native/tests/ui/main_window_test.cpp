@@ -1,4 +1,4 @@
-// The program itself, started as a user would, with its test hooks reporting what it did.
+// The program (its test build), started as a user would, with its test frame hook reporting what it did.
 #include "i18n/ui_language.h"
 #include "i18n/ui_language_file.h"
 #include "onboarding/acceptance_record.h"
@@ -36,7 +36,7 @@ struct RunOptions {
 
 ProgramRun run_program(const std::filesystem::path& folder, const RunOptions& options) {
     qv::platform::SpawnOptions spawn;
-    const std::filesystem::path program = std::filesystem::path(QV_BINARY_DIR) / "quellmar-vorn";
+    const std::filesystem::path program = QV_PROGRAM_UNDER_TEST_PATH;
     const char* display = std::getenv("DISPLAY");
     if (options.screen || display == nullptr || *display == '\0') {
         spawn.program = "xvfb-run";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/frame_hook.h"
 #include "base/result.h"
 #include "updater/apply_update.h"
 
@@ -20,6 +21,9 @@ struct WindowOptions {
     float inner_height = 900.0f;
     float min_inner_width = 980.0f;
     float min_inner_height = 640.0f;
+    // Called by the shell around every frame, in this order; owned by the caller, which keeps
+    // them alive until the shell returns. A user's run has none.
+    std::vector<FrameHook*> frame_hooks;
 };
 
 // Opens the main window and returns when it has closed; the error is the shell's own text.

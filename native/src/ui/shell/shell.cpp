@@ -2,14 +2,11 @@
 
 #include "app/main_app.h"
 #include "app/frame/ui_waker.h"
-#include "platform/usb_devices.h"
+#include "ui/shell/back_buffer.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/glfw_frame_context.h"
 #include "ui/shell/imgui_painter.h"
-#include "ui/shell/screenshot.h"
 #include "ui/shell/style_setup.h"
-#include "testing/test_capture_script.h"
-#include "testing/test_hooks.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -29,13 +26,13 @@ constexpr char32_t ICON_CODE_POINTS[] = {0xE06E, 0xE06F, 0xE106, 0xE4FA, 0xE45F,
 
 void wake_from_worker() { glfwPostEmptyEvent(); }
 
-void note_fonts(const UiFonts& fonts, testing::TestHooks& hooks) {
+void note_fonts(const UiFonts& fonts, app::ShellStartup& startup) {
     for (auto code : ICON_CODE_POINTS) {
         if (fonts.icon_font(13)->FindGlyphNoFallback(static_cast<ImWchar>(code)) == nullptr) {
-            hooks.missing_icon_glyphs.push_back(static_cast<unsigned>(code));
+            startup.missing_icon_glyphs.push_back(code);
         }
     }
-    hooks.chinese_font = fonts.regular_system_font.has_value() && fonts.body->FindGlyphNoFallback(0x539F) != nullptr;
+    startup.chinese_font = fonts.regular_system_font.has_value() && fonts.body->FindGlyphNoFallback(0x539F) != nullptr;
 }
 
 // Everything that must be undone in reverse order, whatever path leaves run_main_window.
@@ -56,9 +53,7 @@ struct GlfwSession {
 }  // namespace
 
 Status<std::string> run_main_window(const app::WindowOptions& options) {
-    auto hooks = testing::TestHooks::from_environment();
-    if (hooks.usb_root) platform::set_usb_devices_root_for_tests(*hooks.usb_root);
-    auto capture_script = testing::TestCaptureScript::from_environment();
+    const auto& frame_hooks = options.frame_hooks;
     GlfwSession session;
     glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW error %d: %s\n", code, text); });
     if (!glfwInit()) return err(std::string("The window system could not be initialised."));
@@ -83,12 +78,13 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     io.LogFilename = nullptr;
 
     // Construction step 1: fonts and visuals, before anything is drawn.
+    app::ShellStartup startup;
     const auto fonts_started = std::chrono::steady_clock::now();
     auto fonts = setup_fonts(io);
     io.Fonts->Build();
-    hooks.font_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fonts_started).count();
+    startup.font_atlas_build = std::chrono::steady_clock::now() - fonts_started;
     apply_app_style(ImGui::GetStyle());
-    note_fonts(*fonts, hooks);
+    note_fonts(*fonts, startup);
 
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) return err(std::string("The window input could not be set up."));
     session.glfw_backend = true;
@@ -99,14 +95,12 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     auto app = app::MainApp::create(app::startup_inputs_from_environment());
     ImGuiPainter painter(*fonts);
     const auto clear = app::MainApp::clear_color();
+    for (auto* hook : frame_hooks) hook->window_opened(startup);
 
     // The next frame runs at the earliest time the last frame asked for (counted from that
     // frame's start), at once on input or on a worker's wake-up.
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> next_frame_at = Clock::now();
-    const auto first_frame = Clock::now();
-    bool closing_by_hook = false;
-    auto steady_from = first_frame;  // the end of the first frame, which also uploads the fonts
     for (;;) {
         if (!glfwWindowShouldClose(window)) {
             if (!next_frame_at) {
@@ -117,20 +111,15 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
                 glfwPollEvents();
             }
         }
-        const auto frame_start = Clock::now();
-        // A requested screenshot is taken before the hook closes the window.
-        const bool screenshot_pending = hooks.screenshot && !hooks.screenshot_taken && hooks.screenshot_error.empty();
-        if (hooks.close_after && !closing_by_hook && !screenshot_pending && frame_start - steady_from >= *hooks.close_after) {
-            closing_by_hook = true;
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
-        }
+        app::FrameStart start{Clock::now()};
+        for (auto* hook : frame_hooks) hook->frame_started(app, start);
+        if (start.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         const bool close_requested = glfwWindowShouldClose(window);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         GlfwFrameContext ctx(window, close_requested);
-        const bool agreement_frame = app.onboarding.agreement_pending;
         app.update(ctx, painter);
         ImGui::Render();
 
@@ -141,42 +130,24 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-        ++hooks.frames;
-        if (hooks.frames == 1) steady_from = Clock::now();
-        if (agreement_frame) ++hooks.agreement_frames;
-        hooks.maximise_requested = hooks.maximise_requested || ctx.maximise_requested();
-        if (hooks.screenshot && !hooks.screenshot_taken && hooks.frames >= hooks.screenshot_frame) {
-            auto saved = save_framebuffer_png(*hooks.screenshot, width, height);
-            hooks.screenshot_taken = saved.ok();
-            if (!saved.ok()) hooks.screenshot_error = saved.error();
-            hooks.window_width = width;
-            hooks.window_height = height;
-        }
+        const app::RenderedFrame rendered{width, height, ctx.maximise_requested(),
+                                          [width, height] { return read_back_buffer(width, height); }};
+        for (auto* hook : frame_hooks) hook->frame_rendered(rendered);
         glfwSwapBuffers(window);
-        if (capture_script.active() && !hooks.capture && capture_script.after_frame(app)) {
-            hooks.capture = capture_script.report();
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
-        }
+        const bool last_frame = close_requested && !ctx.close_cancelled();
+        app::FrameEnd end{ctx.next_frame_delay(), last_frame};
+        for (auto* hook : frame_hooks) hook->frame_ended(app, end);
 
-        if (close_requested) {
-            if (!ctx.close_cancelled()) break;
-            glfwSetWindowShouldClose(window, GLFW_FALSE);
-        }
-        if (ctx.close_commanded()) glfwSetWindowShouldClose(window, GLFW_TRUE);  // handled by the next frame
-        auto delay = ctx.next_frame_delay();
-        const bool bench_session_running = capture_script.active() && !hooks.capture;
-        if (hooks.busy || bench_session_running)
-            delay = std::min(delay.value_or(app::view::BUSY_FRAME_DELAY), app::view::BUSY_FRAME_DELAY);
+        if (last_frame) break;
+        if (close_requested) glfwSetWindowShouldClose(window, GLFW_FALSE);  // the close was cancelled
+        // Handled by the next frame, which sees it as a close request.
+        if (ctx.close_commanded() || end.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         next_frame_at.reset();
-        if (delay) next_frame_at = frame_start + *delay;
-        hooks.last_delay_ms = delay ? static_cast<std::int64_t>(delay->count()) : -1;
+        if (end.next_frame_delay) next_frame_at = start.at + *end.next_frame_delay;
     }
 
     app.on_exit();
-    hooks.on_exit_ran = true;
-    hooks.seconds = std::chrono::duration<double>(Clock::now() - first_frame).count();
-    hooks.steady_seconds = std::chrono::duration<double>(Clock::now() - steady_from).count();
-    hooks.write_report();
+    for (auto* hook : frame_hooks) hook->window_closed();
     return ok_unit();
 }
 

@@ -1,21 +1,21 @@
-#include "testing/test_capture_script.h"
+#include "testing/bench_session.h"
 
 #include "formats/bsdl/bsdl_reader.h"
-#include "testing/test_hooks.h"
+#include "testing/environment_number.h"
 
 #include <cstdlib>
 
 namespace qv::testing {
 
-TestCaptureScript TestCaptureScript::from_environment() {
-    TestCaptureScript script;
+BenchSession BenchSession::from_environment() {
+    BenchSession script;
     if (const char* path = std::getenv("QV_TEST_CAPTURE_BSDL"); path && *path) script.bsdl_ = path;
     if (auto n = environment_number("QV_TEST_CAPTURE_SAMPLES"); n && *n > 0) script.samples_wanted_ = *n;
     if (const char* path = std::getenv("QV_TEST_CAPTURE_SAVE"); path && *path) script.save_to_ = path;
     return script;
 }
 
-bool TestCaptureScript::after_frame(app::MainApp& app) {
+bool BenchSession::after_frame(app::MainApp& app) {
     if (!active() || app.onboarding.agreement_pending) return stage_ == Stage::Done;
     switch (stage_) {
         case Stage::Setup: {
@@ -66,7 +66,7 @@ bool TestCaptureScript::after_frame(app::MainApp& app) {
     return stage_ == Stage::Done;
 }
 
-void TestCaptureScript::finish(app::MainApp& app, std::string error) {
+void BenchSession::finish(app::MainApp& app, std::string error) {
     stage_ = Stage::Done;
     report_["error"] = std::move(error);
     report_["status_text"] = app.window.status_text;

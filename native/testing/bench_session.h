@@ -1,7 +1,7 @@
 #pragma once
-// A bench session for the program's own GUI tests: between frames it does what a user does
-// with the toolbar (import a BSDL, connect the first listed cable, Start Scan, Stop Scan,
-// Save), so the real window, frame loop and workers run a whole capture. Inert unless
+// A scripted bench session for the program's own GUI tests: after each frame it does what a
+// user does with the toolbar (import a BSDL, connect the first listed cable, Start Scan, Stop
+// Scan, Save), so the real window, frame loop and workers run a whole capture. Inert unless
 // QV_TEST_CAPTURE_BSDL names a BSDL file:
 //   QV_TEST_CAPTURE_BSDL=<path>      the device to capture
 //   QV_TEST_CAPTURE_SAMPLES=<n>      stop once this many samples are retained (default 200)
@@ -18,9 +18,9 @@
 
 namespace qv::testing {
 
-class TestCaptureScript {
+class BenchSession {
 public:
-    static TestCaptureScript from_environment();
+    static BenchSession from_environment();
 
     bool active() const { return bsdl_.has_value(); }
     // Moves the session on by one step after a frame; true once it has nothing left to do.

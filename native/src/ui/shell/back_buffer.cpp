@@ -1,6 +1,4 @@
-#include "ui/shell/screenshot.h"
-
-#include "formats/png/png_image.h"
+#include "ui/shell/back_buffer.h"
 
 #include <GL/gl.h>
 
@@ -8,8 +6,8 @@
 
 namespace qv::ui::shell {
 
-RgbaImage read_framebuffer(int width, int height) {
-    RgbaImage image;
+app::FramePixels read_back_buffer(int width, int height) {
+    app::FramePixels image;
     if (width <= 0 || height <= 0) return image;
     image.width = static_cast<std::uint32_t>(width);
     image.height = static_cast<std::uint32_t>(height);
@@ -19,16 +17,11 @@ RgbaImage read_framebuffer(int width, int height) {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
     // OpenGL's first row is the bottom one.
-    image.pixels.resize(bottom_up.size());
+    image.rgba.resize(bottom_up.size());
     for (std::uint32_t y = 0; y < image.height; ++y) {
-        std::memcpy(&image.pixels[y * row], &bottom_up[(image.height - 1 - y) * row], row);
+        std::memcpy(&image.rgba[y * row], &bottom_up[(image.height - 1 - y) * row], row);
     }
     return image;
-}
-
-Status<std::string> save_framebuffer_png(const std::filesystem::path& path, int width, int height) {
-    auto image = read_framebuffer(width, height);
-    return formats::png::write_png_rgba(path, image.width, image.height, image.pixels);
 }
 
 }  // namespace qv::ui::shell

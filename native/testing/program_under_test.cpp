@@ -1,0 +1,24 @@
+// The program as the GUI tests run it: the same process entry and window as the shipped
+// program, with the test frame hook (set up from the QV_TEST_* variables) riding along.
+#include <string>
+#include <vector>
+
+#include "app/startup/process_entry.h"
+#include "platform/usb_devices.h"
+#include "testing/test_frame_hook.h"
+#include "ui/shell/shell.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto switches = qv::testing::TestSwitches::from_environment();
+    if (switches.usb_root) qv::platform::set_usb_devices_root_for_tests(*switches.usb_root);
+    qv::testing::TestFrameHook hook(std::move(switches), qv::testing::BenchSession::from_environment());
+
+    qv::app::ProcessEntryHooks hooks;
+    hooks.run_window = [&hook](const qv::app::WindowOptions& options) {
+        auto with_hook = options;
+        with_hook.frame_hooks.push_back(&hook);
+        return qv::ui::shell::run_main_window(with_hook);
+    };
+    return qv::app::run_process_entry(args, hooks);
+}

@@ -1,0 +1,104 @@
+#include "testing/test_frame_hook.h"
+
+#include "app/main_app.h"
+#include "app/view/repaint_rule.h"
+#include "formats/png/png_image.h"
+#include "testing/environment_number.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+namespace qv::testing {
+
+TestSwitches TestSwitches::from_environment() {
+    TestSwitches switches;
+    if (const char* path = std::getenv("QV_TEST_SCREENSHOT"); path && *path) switches.screenshot = path;
+    if (auto frame = environment_number("QV_TEST_SCREENSHOT_FRAME")) switches.screenshot_frame = *frame;
+    if (auto ms = environment_number("QV_TEST_CLOSE_AFTER_MS")) switches.close_after = std::chrono::milliseconds(*ms);
+    if (const char* path = std::getenv("QV_TEST_REPORT"); path && *path) switches.report = path;
+    if (const char* busy = std::getenv("QV_TEST_BUSY")) switches.busy = std::string_view(busy) == "1";
+    if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
+    return switches;
+}
+
+TestFrameHook::TestFrameHook(TestSwitches switches, BenchSession bench)
+    : switches_(std::move(switches)), bench_(std::move(bench)) {}
+
+void TestFrameHook::window_opened(const app::ShellStartup& startup) {
+    font_seconds_ = startup.font_atlas_build.count();
+    for (char32_t code : startup.missing_icon_glyphs) missing_icon_glyphs_.push_back(static_cast<unsigned>(code));
+    chinese_font_ = startup.chinese_font;
+    first_frame_ = steady_from_ = Clock::now();
+}
+
+bool TestFrameHook::screenshot_pending() const {
+    return switches_.screenshot && !screenshot_taken_ && screenshot_error_.empty();
+}
+
+void TestFrameHook::frame_started(app::MainApp& app, app::FrameStart& start) {
+    // A requested screenshot is taken before the window is closed.
+    if (switches_.close_after && !closing_ && !screenshot_pending() && start.at - steady_from_ >= *switches_.close_after) {
+        closing_ = true;
+        start.close_window = true;
+    }
+    agreement_frame_ = app.onboarding.agreement_pending;
+}
+
+void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
+    ++frames_;
+    if (frames_ == 1) steady_from_ = Clock::now();
+    if (agreement_frame_) ++agreement_frames_;
+    maximise_requested_ = maximise_requested_ || frame.maximise_requested;
+    if (switches_.screenshot && !screenshot_taken_ && frames_ >= switches_.screenshot_frame) {
+        const auto pixels = frame.read_pixels();
+        auto saved = formats::png::write_png_rgba(*switches_.screenshot, pixels.width, pixels.height, pixels.rgba);
+        screenshot_taken_ = saved.ok();
+        if (!saved.ok()) screenshot_error_ = saved.error();
+        window_width_ = frame.width;
+        window_height_ = frame.height;
+    }
+}
+
+void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
+    if (bench_running() && bench_.after_frame(app)) {
+        capture_ = bench_.report();
+        end.close_window = true;
+    }
+    if (end.last_frame) return;
+    auto& delay = end.next_frame_delay;
+    if (switches_.busy || bench_running())
+        delay = std::min(delay.value_or(app::view::BUSY_FRAME_DELAY), app::view::BUSY_FRAME_DELAY);
+    last_delay_ms_ = delay ? static_cast<std::int64_t>(delay->count()) : -1;
+}
+
+void TestFrameHook::window_closed() {
+    on_exit_ran_ = true;
+    seconds_ = std::chrono::duration<double>(Clock::now() - first_frame_).count();
+    steady_seconds_ = std::chrono::duration<double>(Clock::now() - steady_from_).count();
+    write_report();
+}
+
+void TestFrameHook::write_report() const {
+    if (!switches_.report) return;
+    nlohmann::ordered_json doc;
+    doc["frames"] = frames_;
+    doc["agreement_frames"] = agreement_frames_;
+    doc["seconds"] = seconds_;
+    doc["font_seconds"] = font_seconds_;
+    doc["steady_seconds"] = steady_seconds_;
+    doc["last_delay_ms"] = last_delay_ms_;
+    doc["maximise_requested"] = maximise_requested_;
+    doc["screenshot_taken"] = screenshot_taken_;
+    doc["screenshot_error"] = screenshot_error_;
+    doc["window_width"] = window_width_;
+    doc["window_height"] = window_height_;
+    doc["missing_icon_glyphs"] = missing_icon_glyphs_;
+    doc["chinese_font"] = chinese_font_;
+    doc["on_exit_ran"] = on_exit_ran_;
+    if (capture_) doc["capture"] = *capture_;
+    std::ofstream(*switches_.report, std::ios::trunc) << doc.dump(2);
+}
+
+}  // namespace qv::testing
