@@ -3,6 +3,8 @@
 // rules and package pins with their boundary-register cells. Plain values throughout;
 // copying a device copies everything, including the fields never written to files.
 
+#include "base/debug_text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,7 +98,7 @@ bool direction_is_signal(PinDirection direction);
 
 // Debug text forms used in report sentences, e.g.
 // JtagInstruction { name: "SAMPLE", opcode: "0000000101", value: 5 }.
-std::string debug_text(std::string_view text);
+using base::debug_text;
 inline std::string debug_text(std::uint32_t n) { return std::to_string(n); }
 std::string debug_text(PinDirection direction);
 std::string debug_text(BsrDisabledResult result);

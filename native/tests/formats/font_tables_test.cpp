@@ -1,5 +1,5 @@
 #include "formats/opentype/font_tables.h"
-#include "platform/system_fonts.h"
+#include "formats/opentype/system_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <map>
 
 using namespace qv::formats::opentype;
-using namespace qv::platform;
 
 namespace {
 

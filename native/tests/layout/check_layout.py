@@ -36,8 +36,6 @@ SIDEWAYS = {
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
 KNOWN_BREACHES = {
-    ("native/src/base/json/json_events.cpp", "model/jtag_device.h"),
-    ("native/src/platform/system_fonts.cpp", "formats/opentype/font_tables.h"),
     ("native/src/formats/qm/recording_writer.h", "capture/cache_writer.h"),
     ("native/src/formats/qm/recording_writer.cpp", "capture/history_block.h"),
 }

@@ -1,6 +1,6 @@
 #include "base/json/json_events.h"
 
-#include "model/jtag_device.h"
+#include "base/debug_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,7 +103,7 @@ std::string describe_found(const Event& event) {
         case EventKind::Unsigned: return "integer `" + std::to_string(event.unsigned_number) + "`";
         case EventKind::Float: return "floating point `" + float_text(event.text) + "`";
         case EventKind::String:
-        case EventKind::Key: return "string " + model::debug_text(event.text);
+        case EventKind::Key: return "string " + base::debug_text(event.text);
         case EventKind::BeginArray: return "sequence";
         case EventKind::BeginObject: return "map";
         case EventKind::EndObject:

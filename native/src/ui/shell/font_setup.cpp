@@ -32,7 +32,7 @@ ImFont* add_embedded(ImGuiIO& io, std::span<const unsigned char> data, float siz
                                           &config, ranges);
 }
 
-void merge_system_font(ImGuiIO& io, const platform::SystemFont& font, float size, const ImWchar* ranges) {
+void merge_system_font(ImGuiIO& io, const formats::opentype::SystemFont& font, float size, const ImWchar* ranges) {
     auto config = borrowed_config(true);
     config.FontNo = static_cast<int>(font.face_index);
     config.OversampleH = 1;  // thousands of CJK glyphs: keep the atlas small
@@ -93,19 +93,19 @@ ImFont* UiFonts::icon_font(float size) const {
     return best;
 }
 
-std::pair<std::optional<platform::SystemFont>, std::optional<platform::SystemFont>> find_chinese_ui_fonts() {
+std::pair<std::optional<formats::opentype::SystemFont>, std::optional<formats::opentype::SystemFont>> find_chinese_ui_fonts() {
     std::vector<std::filesystem::path> regular, bold;
-    if (auto folder = platform::windows_fonts_folder(std::getenv("SystemRoot"), std::getenv("WINDIR"))) {
-        for (auto name : platform::REGULAR_SYSTEM_FONT_CANDIDATES) regular.push_back(*folder / name);
-        for (auto name : platform::BOLD_SYSTEM_FONT_CANDIDATES) bold.push_back(*folder / name);
+    if (auto folder = formats::opentype::windows_fonts_folder(std::getenv("SystemRoot"), std::getenv("WINDIR"))) {
+        for (auto name : formats::opentype::REGULAR_SYSTEM_FONT_CANDIDATES) regular.push_back(*folder / name);
+        for (auto name : formats::opentype::BOLD_SYSTEM_FONT_CANDIDATES) bold.push_back(*folder / name);
     } else {
         if (auto file = fontconfig_file("Noto Sans CJK TC:style=Regular")) regular.push_back(*file);
         if (auto file = fontconfig_file("Noto Sans CJK TC:style=Bold")) bold.push_back(*file);
     }
     // " UI" names the Windows UI faces; " TC" picks the Traditional Chinese face of a CJK collection.
     const std::vector<std::string_view> suffixes = {" UI", " TC"};
-    return {platform::find_system_font(regular, platform::REGULAR_WEIGHT, suffixes),
-            platform::find_system_font(bold, platform::BOLD_WEIGHT, suffixes)};
+    return {formats::opentype::find_system_font(regular, formats::opentype::REGULAR_WEIGHT, suffixes),
+            formats::opentype::find_system_font(bold, formats::opentype::BOLD_WEIGHT, suffixes)};
 }
 
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
@@ -123,7 +123,7 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     const ImWchar* cjk_body = fonts->cjk_body_ranges.empty() ? nullptr : fonts->cjk_body_ranges.data();
 
     // A family: the built-in face first, then the system font, then ImGui's own default font.
-    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<platform::SystemFont>& system,
+    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<formats::opentype::SystemFont>& system,
                          const ImWchar* ranges) {
         ImFont* font = add_embedded(io, face, size);
         if (system) merge_system_font(io, *system, size, ranges);

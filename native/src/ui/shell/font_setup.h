@@ -3,7 +3,7 @@
 // Traditional Chinese UI font merged into every text font as the fallback for CJK glyphs.
 
 #include "app/view/icon_text.h"
-#include "platform/system_fonts.h"
+#include "formats/opentype/system_fonts.h"
 
 #include <imgui.h>
 
@@ -22,8 +22,8 @@ struct UiFonts {
     ImFont* heading = nullptr;    // 15, "semibold"
     ImFont* title = nullptr;      // 20, the agreement heading
     std::vector<std::pair<float, ImFont*>> icons;  // "icons" family, by size
-    std::optional<platform::SystemFont> regular_system_font;
-    std::optional<platform::SystemFont> bold_system_font;
+    std::optional<formats::opentype::SystemFont> regular_system_font;
+    std::optional<formats::opentype::SystemFont> bold_system_font;
     // Kept alive while the atlas is in use: the translation table's characters, and those plus
     // the common Chinese characters for the body font that shows user data.
     std::vector<ImWchar> cjk_ranges;
@@ -35,7 +35,7 @@ struct UiFonts {
 
 // The Chinese fonts: the Windows Fonts folder when SystemRoot or WINDIR names one, otherwise
 // the Traditional Chinese face that fontconfig finds.
-std::pair<std::optional<platform::SystemFont>, std::optional<platform::SystemFont>> find_chinese_ui_fonts();
+std::pair<std::optional<formats::opentype::SystemFont>, std::optional<formats::opentype::SystemFont>> find_chinese_ui_fonts();
 
 // Adds every font to the atlas; the caller builds the texture through the renderer backend.
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::platform {
+namespace qv::formats::opentype {
 
 inline constexpr std::string_view REGULAR_SYSTEM_FONT_CANDIDATES[] = {"msjh.ttc", "NotoSansTC-VF.ttf", "msyh.ttc"};
 inline constexpr std::string_view BOLD_SYSTEM_FONT_CANDIDATES[] = {"msjhbd.ttc", "NotoSansTC-VF.ttf", "msyhbd.ttc"};
@@ -42,4 +42,4 @@ std::optional<SystemFont> find_system_font(const std::vector<std::filesystem::pa
                                            const std::vector<std::string_view>& face_suffixes,
                                            const FontFileReader& reader = read_font_file);
 
-}  // namespace qv::platform
+}  // namespace qv::formats::opentype

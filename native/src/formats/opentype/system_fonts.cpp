@@ -1,11 +1,11 @@
-#include "platform/system_fonts.h"
+#include "formats/opentype/system_fonts.h"
 
 #include "formats/opentype/font_tables.h"
 
 #include <fstream>
 #include <iterator>
 
-namespace qv::platform {
+namespace qv::formats::opentype {
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,10 +22,10 @@ std::optional<std::filesystem::path> windows_fonts_folder(const char* system_roo
 }
 
 std::uint32_t choose_face(std::span<const std::uint8_t> data, const std::vector<std::string_view>& suffixes) {
-    const auto faces = formats::opentype::font_collection_face(data);
+    const auto faces = font_collection_face(data);
     std::vector<std::string> names;
     names.reserve(faces.size());
-    for (auto offset : faces) names.push_back(formats::opentype::read_font_family_names(data, offset));
+    for (auto offset : faces) names.push_back(read_font_family_names(data, offset));
     for (auto suffix : suffixes) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const auto& name = names[i];
@@ -47,8 +47,8 @@ std::optional<SystemFont> find_system_font(const std::vector<std::filesystem::pa
         SystemFont font;
         font.path = path;
         font.face_index = choose_face(*bytes, face_suffixes);
-        const auto faces = formats::opentype::font_collection_face(*bytes);
-        if (font.face_index < faces.size() && formats::opentype::face_has_table(*bytes, faces[font.face_index], "fvar")) {
+        const auto faces = font_collection_face(*bytes);
+        if (font.face_index < faces.size() && face_has_table(*bytes, faces[font.face_index], "fvar")) {
             font.wght = weight;
         }
         font.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
@@ -57,4 +57,4 @@ std::optional<SystemFont> find_system_font(const std::vector<std::filesystem::pa
     return std::nullopt;
 }
 
-}  // namespace qv::platform
+}  // namespace qv::formats::opentype
