@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "i18n/translate.h"
+#include "model/performance_fixture.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "support/temp_folder.h"
@@ -92,6 +93,16 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.activity.activity_log.entries[1].message,
               "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
     EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
+}
+
+TEST(MainAppNew, StartsOnTheBenchmarkDeviceSelected) {
+    TempFolder dir;
+    auto app = MainApp::create(inputs_for(dir.path()));
+    ASSERT_EQ(app.model.devices.size(), 1u);
+    EXPECT_EQ(app.model.devices[0], qv::model::build_performance_fixture());
+    EXPECT_EQ(app.model.selected_device_index, 0u);
+    EXPECT_EQ(app.selected_device().name, "UI Performance Benchmark (100k x 32)");
+    EXPECT_EQ(app.selected_device().pins.size(), 32u);
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
