@@ -54,6 +54,11 @@ Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
     return ok_unit();
 }
 
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path) {
     platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) return err(write_failed(errno));

@@ -38,6 +38,10 @@ Status<UpdateError> validate_program_file(const std::filesystem::path& path);
 // "quellmar-vorn" where programs carry no suffix). Otherwise InvalidArguments.
 Status<UpdateError> validate_update_target(const std::filesystem::path& path);
 
+// True when both paths lead to one file (same device and inode), however they are written:
+// "..", repeated slashes and hard links included. False when either cannot be examined.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // SHA-256 of the whole file read in 64 KiB blocks; WriteFailed on an open or read failure.
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path);
 

@@ -135,6 +135,23 @@ TEST_F(ApplyUpdate, OnlyAnInstalledCopyOfTheProgramIsReplaced) {
     EXPECT_TRUE(started.empty());
 }
 
+TEST_F(ApplyUpdate, OwnFileUnderAnotherPathIsRefusedAtOnce) {
+    fs::create_directories(dir / "hard");
+    fs::create_hard_link(self, dir / "hard" / "quellmar-vorn");
+    for (const fs::path& own : {dir / "download" / ".." / "download" / "quellmar-vorn",
+                                dir / "install" / ".." / "download" / "." / "quellmar-vorn",
+                                dir / "hard" / "quellmar-vorn"}) {
+        auto result = run({"--quellmar-apply-update-to", own.string()});
+        ASSERT_FALSE(result.ok()) << own;
+        EXPECT_EQ(result.error().display(), "Invalid update arguments") << own;
+    }
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(read_all(self), "new version");
+    EXPECT_FALSE(fs::exists(dir / "download" / "quellmar-vorn.previous.exe"));
+}
+
 TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
     // The old program holds its file for 10 seconds.
     copy_hook = [this](const fs::path&, const fs::path& to) -> std::optional<qv::platform::IoError> {
