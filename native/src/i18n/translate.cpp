@@ -4,38 +4,23 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/text_files.h"
+#include "i18n/builtin_translations.h"
 #include "i18n/translation_table.h"
-#include "platform/executable_path.h"
 
 namespace qv::i18n {
 namespace {
 
-constexpr const char* kTableRelativePath = "translations/zh-Hant.tsv";
-
-std::mutex path_mutex;
-std::filesystem::path chosen_path;  // empty: look in the default places
-
 // Built on the first Traditional Chinese lookup and never freed: lookups hand out views into it.
 std::atomic<const TranslationTable*> table{nullptr};
-std::mutex build_mutex;
-
-std::filesystem::path default_table_path() {
-    if (auto exe = platform::current_executable_path()) {
-        auto beside = exe->parent_path() / "assets" / kTableRelativePath;
-        std::error_code ignored;
-        if (std::filesystem::exists(beside, ignored)) return beside;
-    }
-    return std::filesystem::path(QV_ASSETS_DIR) / kTableRelativePath;
-}
+std::mutex build_mutex;                       // guards the build and `source_for_tests`
+std::optional<std::string> source_for_tests;  // absent: the built-in table
 
 const TranslationTable& built_table() {
     if (const auto* ready = table.load(std::memory_order_acquire)) return *ready;
     std::lock_guard lock(build_mutex);
     if (const auto* ready = table.load(std::memory_order_relaxed)) return *ready;
-    auto text = platform::read_text_file_limited(translation_table_path());
-    // A missing or unreadable table leaves every text in English.
-    const auto* made = new TranslationTable(text ? TranslationTable::parse(*text) : TranslationTable());
+    const std::string_view source = source_for_tests ? std::string_view(*source_for_tests) : builtin_translation_source();
+    const auto* made = new TranslationTable(TranslationTable::parse(source));
     table.store(made, std::memory_order_release);
     return *made;
 }
@@ -50,26 +35,15 @@ void replace_all(std::string& text, std::string_view pattern, std::string_view v
 
 }  // namespace
 
-void set_translation_table_path(const std::filesystem::path& path) {
+void set_translation_table_source(std::optional<std::string> tsv) {
     std::lock_guard build_lock(build_mutex);
-    {
-        std::lock_guard lock(path_mutex);
-        chosen_path = path;
-    }
+    source_for_tests = std::move(tsv);
     // A table built before stays allocated (and reachable): views handed out earlier remain valid.
     static auto* retired = new std::vector<const TranslationTable*>();
     if (const auto* old = table.exchange(nullptr, std::memory_order_acq_rel)) retired->push_back(old);
 }
 
 bool translation_table_built() { return table.load(std::memory_order_acquire) != nullptr; }
-
-std::filesystem::path translation_table_path() {
-    {
-        std::lock_guard lock(path_mutex);
-        if (!chosen_path.empty()) return chosen_path;
-    }
-    return default_table_path();
-}
 
 std::size_t translation_table_size() { return built_table().size(); }
 

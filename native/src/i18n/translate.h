@@ -1,14 +1,14 @@
 #pragma once
 // Translation of user-visible texts between English and Traditional Chinese.
 //
-// Texts are written in English where they are used and looked up here. The table comes from the
-// asset translations/zh-Hant.tsv and is built once, on the first lookup made while Traditional
-// Chinese is selected; the English path never touches it. A text missing from the table stays
-// English. Lookups allocate nothing.
+// Texts are written in English where they are used and looked up here. The table is the asset
+// translations/zh-Hant.tsv compiled into the program; its lookup map is built once, on the first
+// lookup made while Traditional Chinese is selected, and the English path never touches it. No
+// lookup reads a file. A text missing from the table stays English. Lookups allocate nothing.
 
 #include <concepts>
-#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,13 +44,11 @@ std::string translate_fill(bool chinese, std::string_view text, std::initializer
 // The placeholder filling alone, for texts that are already translated.
 std::string fill_placeholders(std::string_view text, std::initializer_list<FillArg> args);
 
-// Where the table is read from: assets/translations/zh-Hant.tsv next to the executable, else
-// under the source tree's assets folder.
-std::filesystem::path translation_table_path();
-
-// For tests: reads the table from `path` (empty: the default places) on the next Traditional
-// Chinese lookup. The program itself never calls it, so its table is built once per process.
-void set_translation_table_path(const std::filesystem::path& path);
+// For tests: the next Traditional Chinese lookup builds its map from `tsv` (in the asset's
+// format) instead of the built-in table; std::nullopt goes back to the built-in table. Maps built
+// before stay allocated, so views handed out earlier remain valid. The program never calls it,
+// so its map is built once per process.
+void set_translation_table_source(std::optional<std::string> tsv);
 bool translation_table_built();
 
 // Number of pairs in the built table (builds it if needed); for tests and diagnostics.

@@ -33,7 +33,7 @@ bool has_exe_extension(std::string_view file_name) {
     return lower(extension[0]) == 'e' && lower(extension[1]) == 'x' && lower(extension[2]) == 'e';
 }
 
-Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
+Status<UpdateError> validate_program_file(const std::filesystem::path& path) {
     if (!path.is_absolute()) return err(invalid());
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return err(invalid());
@@ -41,8 +41,22 @@ Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
     if (kTargetsNeedExeExtension) {
         const std::string name = path.filename().string();
         if (!base::is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
+    } else if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+        return err(invalid());
     }
     return ok_unit();
+}
+
+Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
+    if (auto program = validate_program_file(path); !program) return program;
+    // Any other executable (a tool, a script, another program) is not ours to overwrite.
+    if (!kTargetsNeedExeExtension && path.filename() != kInstalledProgramName) return err(invalid());
+    return ok_unit();
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path) {

@@ -38,10 +38,12 @@ Status<UpdateError> apply_update(const std::vector<std::string>& args, const App
     auto own = system.current_executable();
     if (!own) return err(UpdateError::with_io(UpdateErrorKind::WriteFailed, own.error()));
     const std::filesystem::path self = *own;
-    if (auto valid = validate_update_target(self); !valid) return valid;
+    if (auto valid = validate_program_file(self); !valid) return valid;
     if (auto valid = validate_update_target(target); !valid) return valid;
-    // Component by component, as text: "/a//b" and "/a/b" are the same path.
-    if (std::equal(self.begin(), self.end(), target.begin(), target.end())) return err(invalid());
+    // Our own file under another spelling ("..", "//", a hard link) would be copied over itself
+    // and, while we run, never be replaced: refuse it before anything is touched.
+    if (std::equal(self.begin(), self.end(), target.begin(), target.end()) || same_file(self, target))
+        return err(invalid());
 
     auto new_digest = sha256_file(self);
     if (!new_digest) return err(new_digest.error());

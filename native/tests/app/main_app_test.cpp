@@ -1,6 +1,8 @@
 #include "app/main_app.h"
 
 #include "i18n/translate.h"
+#include "model/performance_fixture.h"
+#include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "support/temp_folder.h"
@@ -92,6 +94,16 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.activity.activity_log.entries[1].message,
               "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
     EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
+}
+
+TEST(MainAppNew, StartsOnTheBenchmarkDeviceSelected) {
+    TempFolder dir;
+    auto app = MainApp::create(inputs_for(dir.path()));
+    ASSERT_EQ(app.model.devices.size(), 1u);
+    EXPECT_EQ(app.model.devices[0], qv::model::build_performance_fixture());
+    EXPECT_EQ(app.model.selected_device_index, 0u);
+    EXPECT_EQ(app.selected_device().name, "UI Performance Benchmark (100k x 32)");
+    EXPECT_EQ(app.selected_device().pins.size(), 32u);
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
@@ -238,6 +250,54 @@ TEST(FrameDriver, CloseGoesThroughWithoutAChangedReplay) {
     app.update(frame, painter);
     EXPECT_FALSE(frame.cancelled);
     EXPECT_EQ(app.window.layout_prompt_reason, LayoutPrompt::None);
+}
+
+TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
+    TempFolder dir;
+    accept(dir.path());
+    auto app = MainApp::create(inputs_for(dir.path()));
+    const std::string device_id = app.selected_device().id;
+    const std::uint64_t stored = qv::model::pin_layout_fingerprint(app.selected_device().pins);
+    app.selected_device().pins[3].visible = false;  // the pin edit made after the recording was loaded
+    struct Case {
+        const char* source;
+        std::optional<std::string> replay_device_id;
+        std::uint64_t replay_fingerprint;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"recording-file:ftdi-mpsse-host-estimated", device_id, stored, true},
+        {"recording-file", device_id, stored, true},
+        // A live capture after the recording was loaded shows no recording any more.
+        {"ftdi-mpsse-host-estimated", device_id, stored, false},
+        {"empty", device_id, stored, false},
+        {"generated-test", device_id, stored, false},
+        {"recording-file", std::nullopt, stored, false},
+        {"recording-file", std::string("another-device"), stored, false},
+        {"recording-file", device_id, qv::model::pin_layout_fingerprint(app.selected_device().pins), false},
+    };
+    RecordingPainter painter;
+    for (const auto& c : cases) {
+        app.capture.waveform_source = c.source;
+        app.recording_files.replay_device_id = c.replay_device_id;
+        app.recording_files.replay_layout_fingerprint = c.replay_fingerprint;
+        app.window.layout_prompt_reason = LayoutPrompt::None;
+        FakeFrame frame;
+        frame.close = true;
+        app.update(frame, painter);
+        EXPECT_EQ(frame.cancelled, c.cancelled) << c.source << " " << c.replay_device_id.value_or("none");
+        EXPECT_EQ(app.window.layout_prompt_reason, c.cancelled ? LayoutPrompt::Closing : LayoutPrompt::None) << c.source;
+    }
+
+    // After "Don't save" the same close goes through.
+    app.window.close_confirmed = true;
+    app.capture.waveform_source = "recording-file";
+    app.recording_files.replay_device_id = device_id;
+    app.recording_files.replay_layout_fingerprint = stored;
+    FakeFrame frame;
+    frame.close = true;
+    app.update(frame, painter);
+    EXPECT_FALSE(frame.cancelled);
 }
 
 TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {

@@ -1,6 +1,12 @@
 #include "i18n/translate.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "i18n/translation_table.h"
 
@@ -8,11 +14,19 @@ namespace {
 
 const std::filesystem::path kSmallTable = std::filesystem::path(QV_TEST_FIXTURES) / "foundation" / "translations-small.tsv";
 
-// Points the lookup at a table for one test and puts the default back.
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Makes the lookup build its table from `tsv` for one test (none: the built-in table) and puts
+// the built-in table back.
 class TableScope {
 public:
-    explicit TableScope(const std::filesystem::path& path) { qv::i18n::set_translation_table_path(path); }
-    ~TableScope() { qv::i18n::set_translation_table_path({}); }
+    explicit TableScope(std::optional<std::string> tsv) { qv::i18n::set_translation_table_source(std::move(tsv)); }
+    ~TableScope() { qv::i18n::set_translation_table_source(std::nullopt); }
 };
 
 }  // namespace
@@ -44,7 +58,7 @@ TEST(TranslationTable, ParsesEscapesCommentsAndRepeatedKeys) {
 }
 
 TEST(Translate, EnglishReturnsTheArgumentAndNeverBuildsTheTable) {
-    TableScope scope(kSmallTable);
+    TableScope scope(read_file(kSmallTable));
     const std::string text = "Language";
     const std::string_view out = qv::i18n::translate(false, text);
     EXPECT_EQ(out.data(), text.data());
@@ -54,7 +68,7 @@ TEST(Translate, EnglishReturnsTheArgumentAndNeverBuildsTheTable) {
 }
 
 TEST(Translate, ChineseLooksUpExactBytes) {
-    TableScope scope(kSmallTable);
+    TableScope scope(read_file(kSmallTable));
     EXPECT_EQ(qv::i18n::translate(true, "Language"), "語言");
     EXPECT_TRUE(qv::i18n::translation_table_built());
     EXPECT_EQ(qv::i18n::translate(true, "Line one\nLine two"), "第一行\n第二行");
@@ -73,14 +87,14 @@ TEST(Translate, ChineseLooksUpExactBytes) {
     EXPECT_EQ(qv::i18n::translate_current("Language"), "Language");
 }
 
-TEST(Translate, MissingTableLeavesEnglish) {
-    TableScope scope("/nonexistent/zh-Hant.tsv");
+TEST(Translate, EmptyTableLeavesEnglish) {
+    TableScope scope(std::string{});
     EXPECT_EQ(qv::i18n::translate(true, "Language"), "Language");
     EXPECT_EQ(qv::i18n::translation_table_size(), 0u);
 }
 
 TEST(TranslateFill, PlaceholderRules) {
-    TableScope scope(kSmallTable);
+    TableScope scope(read_file(kSmallTable));
     struct Case {
         bool chinese;
         std::string_view text;
@@ -102,7 +116,24 @@ TEST(TranslateFill, PlaceholderRules) {
 }
 
 TEST(Translate, ShippedTableHoldsTheKnownRows) {
-    TableScope scope({});
+    TableScope scope(std::nullopt);
     EXPECT_EQ(qv::i18n::translate(true, "Language"), "語言");
     EXPECT_EQ(qv::i18n::translate_fill(true, "Opening {file}", {{"file", "a.qm"}}), "正在開啟 a.qm");
+}
+
+// Runs in a child: with no file descriptor left to open anything, builds the shipped table on
+// the first Chinese lookup and exits 0 when it holds every pair.
+[[noreturn]] void look_up_unable_to_open_files() {
+    qv::i18n::set_translation_table_source(std::nullopt);  // not built yet in this process
+    const rlimit no_files{0, 0};
+    if (::setrlimit(RLIMIT_NOFILE, &no_files) != 0) ::_exit(2);
+    const bool found = qv::i18n::translate(true, "Language") == "語言" &&
+                       qv::i18n::translate(true, "Settings…") == "設定…" &&
+                       qv::i18n::translation_table_size() == 1173;
+    ::_exit(found ? 0 : 1);  // _exit: no exit handlers, which might want a file
+}
+
+// An installed copy has no assets folder: the table must come with the program.
+TEST(Translate, ShippedTableNeedsNoFiles) {
+    EXPECT_EXIT(look_up_unable_to_open_files(), ::testing::ExitedWithCode(0), "");
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kAsset = std::string(QV_ASSETS_DIR) + "/translations/zh-Hant.tsv";
+const std::string kAsset = QV_TRANSLATION_ASSET;
 const std::string kFixtures = std::string(QV_TEST_FIXTURES) + "/translations/";
 
 std::string read_file(const std::string& path) {
@@ -147,7 +147,7 @@ TEST(TranslationAsset, EveryPairFollowsTheWritingRules) {
 }
 
 TEST(TranslationAsset, TranslateServesTheShippedTableByteForByte) {
-    qv::i18n::set_translation_table_path(kAsset);
+    qv::i18n::set_translation_table_source(std::nullopt);  // the table compiled into the program
     std::vector<std::string> keys = expected_keys();
     std::map<std::string, std::string> texts;
     for (const Pair& p : asset_entries()) texts[p.key] = p.text;

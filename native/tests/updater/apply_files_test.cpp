@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "updater/update_error.h"
@@ -40,17 +42,53 @@ TEST(UpdateTarget, ExeExtensionRule) {
     for (const auto& c : cases) EXPECT_EQ(qv::updater::has_exe_extension(c.name), c.accepted) << c.name;
 }
 
-TEST(UpdateTarget, OnlyAbsoluteExistingPlainFiles) {
+namespace {
+
+void write_program(const fs::path& path, fs::perms perms = fs::perms(0755)) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+    fs::permissions(path, perms);
+}
+
+}  // namespace
+
+TEST(UpdateTarget, OnlyAnInstalledCopyOfTheProgram) {
     const auto dir = fs::path(::testing::TempDir()) / "qv-target-rules";
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "program") << "x";
-    fs::create_symlink(dir / "program", dir / "link");
-    EXPECT_TRUE(qv::updater::validate_update_target(dir / "program").ok());
-    for (const fs::path& bad : {fs::path("program"), dir / "missing", dir, dir / "link"}) {
-        auto result = qv::updater::validate_update_target(bad);
-        ASSERT_FALSE(result.ok()) << bad;
-        EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::InvalidArguments);
+    write_program(dir / "bin" / "quellmar-vorn");
+    write_program(dir / "tool");
+    write_program(dir / "notes.txt", fs::perms(0644));
+    write_program(dir / "executable-notes.txt");
+    write_program(dir / "plain" / "quellmar-vorn", fs::perms(0644));
+    write_program(dir / "renamed" / "quellmar-vorn-old");
+    fs::create_directories(dir / "folder" / "quellmar-vorn");
+    fs::create_directories(dir / "link");
+    fs::create_symlink(dir / "bin" / "quellmar-vorn", dir / "link" / "quellmar-vorn");
+    fs::create_directories(dir / "fifo");
+    ASSERT_EQ(::mkfifo((dir / "fifo" / "quellmar-vorn").c_str(), 0755), 0);
+
+    struct Case {
+        fs::path path;
+        bool program;  // may be the running new version
+        bool target;   // may be replaced
+    } cases[] = {
+        {dir / "bin" / "quellmar-vorn", true, true},
+        {dir / "tool", true, false},
+        {dir / "renamed" / "quellmar-vorn-old", true, false},
+        {dir / "executable-notes.txt", true, false},
+        {dir / "notes.txt", false, false},
+        {dir / "plain" / "quellmar-vorn", false, false},
+        {fs::path("bin/quellmar-vorn"), false, false},
+        {dir / "missing" / "quellmar-vorn", false, false},
+        {dir / "folder" / "quellmar-vorn", false, false},
+        {dir / "link" / "quellmar-vorn", false, false},
+        {dir / "fifo" / "quellmar-vorn", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv::updater::validate_program_file(c.path).ok(), c.program) << c.path;
+        auto target = qv::updater::validate_update_target(c.path);
+        EXPECT_EQ(target.ok(), c.target) << c.path;
+        if (!target.ok()) EXPECT_EQ(target.error().kind, qv::updater::UpdateErrorKind::InvalidArguments) << c.path;
     }
     EXPECT_EQ(qv::updater::backup_path_for("/opt/qv/quellmar-vorn"), fs::path("/opt/qv/quellmar-vorn.previous.exe"));
 }

@@ -23,6 +23,12 @@ std::string read_all(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+void write_program(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    write_file(path, content);
+    fs::permissions(path, fs::perms(0755));
+}
+
 // A new version, an installed program and a fake clock that only the retry pauses move.
 class ApplyUpdate : public ::testing::Test {
 protected:
@@ -31,12 +37,11 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        self = dir / "download" ;
-        fs::create_directories(self);
-        self /= "quellmar-vorn-new";
-        target = dir / "quellmar-vorn";
-        write_file(self, "new version");
-        write_file(target, "old version");
+        // Both are programs named as installed, so only the own-path rule tells them apart.
+        self = dir / "download" / "quellmar-vorn";
+        target = dir / "install" / "quellmar-vorn";
+        write_program(self, "new version");
+        write_program(target, "old version");
 
         system.current_executable = [this]() -> qv::base::Result<fs::path, qv::platform::IoError> { return self; };
         system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::base::Status<qv::platform::IoError> {
@@ -88,18 +93,19 @@ TEST_F(ApplyUpdate, ReplacesBacksUpVerifiesAndStarts) {
 }
 
 TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
-    fs::create_directories(dir / "folder");
-    fs::create_symlink(target, dir / "link");
+    fs::create_directories(dir / "folder" / "quellmar-vorn");
+    fs::create_directories(dir / "linked");
+    fs::create_symlink(target, dir / "linked" / "quellmar-vorn");
     const std::string option = "--quellmar-apply-update-to";
     const std::vector<std::vector<std::string>> refused = {
         {option},
         {option, target.string(), "extra"},
         {option, "quellmar-vorn"},
-        {option, (dir / "folder").string()},
-        {option, (dir / "link").string()},
-        {option, (dir / "missing").string()},
+        {option, (dir / "folder" / "quellmar-vorn").string()},
+        {option, (dir / "linked" / "quellmar-vorn").string()},
+        {option, (dir / "missing" / "quellmar-vorn").string()},
         {option, self.string()},
-        {option, (dir / "download//quellmar-vorn-new").string()},
+        {option, (dir / "download//quellmar-vorn").string()},
     };
     for (const auto& args : refused) {
         auto result = run(args);
@@ -108,6 +114,42 @@ TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
     }
     EXPECT_EQ(read_all(target), "old version");
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, OnlyAnInstalledCopyOfTheProgramIsReplaced) {
+    write_file(dir / "notes.txt", "a text file");
+    write_program(dir / "scripts" / "notes.txt", "an executable text file");
+    write_program(dir / "tools" / "other-program", "another program");
+    fs::create_directories(dir / "plain");
+    write_file(dir / "plain" / "quellmar-vorn", "not executable");
+    for (const fs::path& refused : {dir / "notes.txt", dir / "scripts" / "notes.txt", dir / "tools" / "other-program",
+                                    fs::path(dir / "plain" / "quellmar-vorn")}) {
+        const std::string before = read_all(refused);
+        auto result = run({"--quellmar-apply-update-to", refused.string()});
+        ASSERT_FALSE(result.ok()) << refused;
+        EXPECT_EQ(result.error().display(), "Invalid update arguments") << refused;
+        EXPECT_EQ(read_all(refused), before) << refused;
+        EXPECT_FALSE(fs::exists(refused.string() + ".previous.exe")) << refused;
+    }
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, OwnFileUnderAnotherPathIsRefusedAtOnce) {
+    fs::create_directories(dir / "hard");
+    fs::create_hard_link(self, dir / "hard" / "quellmar-vorn");
+    for (const fs::path& own : {dir / "download" / ".." / "download" / "quellmar-vorn",
+                                dir / "install" / ".." / "download" / "." / "quellmar-vorn",
+                                dir / "hard" / "quellmar-vorn"}) {
+        auto result = run({"--quellmar-apply-update-to", own.string()});
+        ASSERT_FALSE(result.ok()) << own;
+        EXPECT_EQ(result.error().display(), "Invalid update arguments") << own;
+    }
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(read_all(self), "new version");
+    EXPECT_FALSE(fs::exists(dir / "download" / "quellmar-vorn.previous.exe"));
 }
 
 TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {

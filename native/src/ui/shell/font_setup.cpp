@@ -1,8 +1,7 @@
 #include "ui/shell/font_setup.h"
 
 #include "app/view/visual_style.h"
-#include "platform/text_files.h"
-#include "i18n/translate.h"
+#include "i18n/builtin_translations.h"
 #include "ui/shell/embedded_resources.h"
 
 #include <fontconfig/fontconfig.h>
@@ -73,7 +72,8 @@ std::vector<ImWchar> chinese_glyph_ranges(bool with_common_characters) {
     builder.AddRanges(punctuation);
     if (with_common_characters) builder.AddRanges(scratch.GetGlyphRangesChineseSimplifiedCommon());
     // Every character the translation table can show.
-    if (auto table = platform::read_text_file_limited(i18n::translation_table_path()); table.ok()) builder.AddText(table.value().c_str());
+    const std::string_view table = i18n::builtin_translation_source();
+    builder.AddText(table.data(), table.data() + table.size());
     ImVector<ImWchar> ranges;
     builder.BuildRanges(&ranges);
     return std::vector<ImWchar>(ranges.begin(), ranges.end());
