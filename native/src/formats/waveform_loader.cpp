@@ -11,7 +11,7 @@
 #include "formats/qm/recording_convert.h"
 #include "formats/qm/recording_document.h"
 #include "formats/qm/recording_reader.h"
-#include "base/unicode_text.h"
+#include "base/utf8.h"
 #include "formats/vcd/vcd_import.h"
 #include "base/gzip_member.h"
 

@@ -1,7 +1,7 @@
 #include "recording/load_job.h"
 
 #include "formats/waveform_loader.h"
-#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace qv::recording {
 

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/ascii_text.h"
 #include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace qv::formats::vcd {
 
@@ -37,19 +39,12 @@ std::optional<std::uint32_t> bsr_cell_of(std::string_view identifier) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // One pass over the dump, fed one line at a time.
 class VcdParser {
 public:
     Status<std::string> line(std::string_view raw) {
         if (!base::is_valid_utf8(raw)) return err(std::string("Unable to read VCD data"));
-        const std::string_view text = base::trim_unicode_whitespace(raw);
+        const std::string_view text = base::trim_unicode_space(raw);
         if (text.empty()) return ok_unit();
         return data_mode_ ? data_line(text) : header_line(text);
     }
@@ -116,7 +111,7 @@ private:
                     "VCD vector and real values are not supported by this scalar waveform importer"));
             default: return ok_unit();
         }
-        const std::string identifier(base::trim_unicode_whitespace(text.substr(1)));
+        const std::string identifier(base::trim_unicode_space(text.substr(1)));
         const auto found = index_.find(identifier);
         if (found == index_.end()) return err(std::string("VCD value references an unknown identifier"));
         levels_[found->second] = level;
@@ -171,7 +166,7 @@ Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
     std::string_view rest = line;
     while (starts_with(rest, "$timescale")) rest.remove_prefix(10);
     while (rest.size() >= 4 && rest.substr(rest.size() - 4) == "$end") rest.remove_suffix(4);
-    const std::string compact = base::remove_unicode_whitespace(rest);
+    const std::string compact = base::remove_unicode_space(rest);
     std::size_t digits = 0;
     while (digits < compact.size() && compact[digits] >= '0' && compact[digits] <= '9') ++digits;
     if (compact.empty() || digits == compact.size())
@@ -181,7 +176,7 @@ Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
     if (!multiplier) return err(std::string("VCD timescale is invalid"));
     if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
         return err(std::string("VCD timescale multiplier must be 1, 10, or 100"));
-    const std::string unit = ascii_lower(std::string_view(compact).substr(digits));
+    const std::string unit = base::ascii_lower(std::string_view(compact).substr(digits));
     std::uint64_t fs;
     if (unit == "s") fs = 1'000'000'000'000'000ULL;
     else if (unit == "ms") fs = 1'000'000'000'000ULL;
@@ -194,7 +189,7 @@ Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
 }
 
 Result<VcdVarDeclaration, std::string> parse_vcd_var(std::string_view line) {
-    const auto words = base::split_unicode_whitespace(line);
+    const auto words = base::split_unicode_space(line);
     if (words.size() < 6 || words.front() != "$var" || words.back() != "$end")
         return err(std::string("VCD contains an invalid $var declaration"));
     if (words[2] != "1")

@@ -1,21 +1,10 @@
 // Builds the loaded waveform of a VCD import: one synthesised pin per variable.
 #include <unordered_map>
 
+#include "base/ascii_text.h"
 #include "formats/vcd/vcd_import.h"
 
 namespace qv::formats::vcd {
-
-namespace {
-bool is_control_variable(const std::string& reference) {
-    if (reference.size() != 3) return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        char c = reference[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != "ctl"[i]) return false;
-    }
-    return true;
-}
-}  // namespace
 
 model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_name) {
     const auto& decls = dump.declarations;
@@ -45,7 +34,7 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
         const auto& d = decls[i];
         const std::string display =
             name_counts[d.reference] > 1 ? d.reference + " [" + d.identifier + "]" : d.reference;
-        const bool control = is_control_variable(d.reference);
+        const bool control = base::equals_ascii_nocase(d.reference, "ctl");
         model::Pin pin;
         pin.id = "vcd-" + d.identifier;
         pin.name = display;
