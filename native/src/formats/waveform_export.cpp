@@ -1,8 +1,8 @@
 #include "formats/waveform_export.h"
 
-#include <atomic>
 #include <cstdio>
-#include <random>
+
+#include "platform/atomic_file.h"
 
 namespace qv::formats {
 
@@ -127,35 +127,6 @@ Result<std::string, std::string> build_vcd_export(const std::vector<ExportColumn
     return out;
 }
 
-Status<std::string> replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
-    static std::atomic<std::uint64_t> counter{0};
-    const std::string failure = "Unable to write " + path.string();
-    std::random_device random;
-    std::filesystem::path temporary;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-        temporary = path.parent_path() / ("." + path.filename().string() + ".writing-" + std::to_string(random()) +
-                                          "-" + std::to_string(counter.fetch_add(1)));
-        f = std::fopen(temporary.c_str(), "wbx");
-        if (!f && errno != EEXIST) break;
-    }
-    if (!f) return err(failure);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = written && std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!(written && flushed && closed)) {
-        std::filesystem::remove(temporary, ec);
-        return err(failure);
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return err(failure);
-    }
-    return ok_unit();
-}
-
 Status<std::string> export_waveform(ExportFormat format, const std::filesystem::path& path, const model::JtagDevice& device,
                                     const std::vector<model::HistorySample>& samples) {
     const auto columns = export_column_list(device.pins, samples);
@@ -167,7 +138,8 @@ Status<std::string> export_waveform(ExportFormat format, const std::filesystem::
         if (!vcd) return err(vcd.error());
         text = std::move(vcd.value());
     }
-    return replace_file_contents(path, text);
+    if (!platform::replace_file_contents(path, text)) return err("Unable to write " + path.string());
+    return ok_unit();
 }
 
 }  // namespace qv::formats

@@ -37,8 +37,4 @@ std::string vcd_variable_name(const std::string& label, std::size_t column);
 Status<std::string> export_waveform(ExportFormat format, const std::filesystem::path& path, const model::JtagDevice& device,
                                     const std::vector<model::HistorySample>& samples);
 
-// Writes bytes to `path` through a temporary file beside it, renamed over the
-// target only once flushed and closed.
-Status<std::string> replace_file_contents(const std::filesystem::path& path, std::string_view bytes);
-
 }  // namespace qv::formats

@@ -1,33 +1,23 @@
 #include "formats/qm/recording_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <map>
-#include <memory>
-#include <random>
 
 #include "model/device_json_writer.h"
 #include "base/json/json_writer.h"
 #include "formats/qm/recording_document.h"
 #include "base/gzip_member.h"
 #include "capture/history_block.h"
+#include "platform/atomic_file.h"
 
 namespace qv::formats::qm {
 
 namespace {
 
 constexpr int kCompressionLevel = 6;
-constexpr std::size_t kFileBuffer = 8192;
 constexpr std::size_t kChunk = 1 << 16;
 constexpr const char* kEncodeError = "Unable to encode compressed waveform recording";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
 
 std::string json_string(std::string_view text) {
     std::string out;
@@ -38,19 +28,6 @@ std::string json_string(std::string_view text) {
 void append_optional_string(std::string& out, const std::optional<std::string>& value) {
     if (value) base::json::append_json_string(out, *value);
     else out += "null";
-}
-
-// A temporary name beside the target, created exclusively so nothing is clobbered.
-std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made) {
-    static std::atomic<std::uint64_t> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto tag = std::to_string(random()) + "-" + std::to_string(counter.fetch_add(1));
-        made = target.parent_path() / ("." + target.filename().string() + ".saving-" + tag);
-        if (std::FILE* f = std::fopen(made.c_str(), "wbx")) return f;
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -115,22 +92,13 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
     for (const auto& [key, pin] : key_to_pin) sorted.push_back({json_string(key) + ":", pin});
     report(3);
 
-    std::filesystem::path temporary;
-    std::unique_ptr<std::FILE, FileCloser> file(create_temporary_beside(input.path, temporary));
+    // Every early return drops the file, which removes its temporary.
+    auto file = platform::AtomicFile::create(input.path);
     if (!file) return err("Unable to create " + input.path.string());
-    auto discard = [&](std::string message) -> Result<std::uint64_t, std::string> {
-        file.reset();
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
-        return err(std::move(message));
-    };
-    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
-    if (std::fwrite(kRecordingMagic, 1, 8, file.get()) != 8) return discard(kEncodeError);
-    base::GzipMemberWriter gz(
-        [&](std::span<const std::uint8_t> bytes) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        },
-        kCompressionLevel);
+    auto discard = [](std::string message) -> Result<std::uint64_t, std::string> { return err(std::move(message)); };
+    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return discard(kEncodeError);
+    base::GzipMemberWriter gz([&](std::span<const std::uint8_t> bytes) { return file->write(bytes); },
+                              kCompressionLevel);
 
     std::string out;
     out.reserve(kChunk * 2);
@@ -226,14 +194,9 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
     if (!ok) return discard(kEncodeError);
     report(97);
     if (!gz.finish()) return discard("Unable to finish waveform compression");
-    if (std::fflush(file.get()) != 0) return discard("Unable to finish writing " + input.path.string());
-    // A failed close can lose buffered data: it is an error, never a success.
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!closed) return discard("Unable to finish writing " + input.path.string());
-    std::error_code ec;
-    std::filesystem::rename(temporary, input.path, ec);
-    if (ec) return discard("Unable to finish writing " + input.path.string());
+    if (!file->commit()) return discard("Unable to finish writing " + input.path.string());
     report(100);
+    std::error_code ec;
     const auto size = std::filesystem::file_size(input.path, ec);
     return ec ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
 }
