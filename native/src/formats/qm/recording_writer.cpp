@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kCompressionLevel = 6;
 constexpr std::size_t kChunk = 1 << 16;
-constexpr const char* kEncodeError = "Unable to encode compressed waveform recording";
 
 std::string json_string(std::string_view text) {
     std::string out;
@@ -53,7 +52,7 @@ std::vector<std::size_t> recorded_pin_indices(const model::JtagDevice& device, c
     return chosen;
 }
 
-Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& input,
+Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& input,
                                                    const std::function<void(std::uint8_t)>& progress) {
     auto report = [&](std::uint8_t p) {
         if (progress) progress(p);
@@ -94,9 +93,11 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
 
     // Every early return drops the file, which removes its temporary.
     auto file = platform::AtomicFile::create(input.path);
-    if (!file) return err("Unable to create " + input.path.string());
-    auto discard = [](std::string message) -> Result<std::uint64_t, std::string> { return err(std::move(message)); };
-    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return discard(kEncodeError);
+    if (!file) return err(SaveError{SaveErrorKind::CreateFailed, input.path.string(), file.error().text()});
+    const auto fail = [](SaveErrorKind kind, std::string detail = {}, std::string cause = {}) {
+        return err(SaveError{kind, std::move(detail), std::move(cause)});
+    };
+    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return fail(SaveErrorKind::EncodeFailed);
     base::GzipMemberWriter gz([&](std::span<const std::uint8_t> bytes) { return file->write(bytes); },
                               kCompressionLevel);
 
@@ -178,11 +179,13 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
         const std::vector<model::HistorySample>* source = block.samples.get();
         if (!source) {
             rows.clear();
-            if (!capture::read_history_block(block.path, rows).ok() || rows.size() != block.sample_count)
-                return discard(kEncodeError);  // "{path} has an invalid sample count" is the cause
+            if (auto read = capture::read_history_block(block.path, rows); !read)
+                return fail(SaveErrorKind::EncodeFailed, {}, std::move(read.error()));
+            if (rows.size() != block.sample_count)
+                return fail(SaveErrorKind::EncodeFailed, {}, block.path.string() + " has an invalid sample count");
             source = &rows;
         } else if (source->size() != block.sample_count) {
-            return discard(kEncodeError);
+            return fail(SaveErrorKind::EncodeFailed);
         }
         for (const auto& row : *source) write_row(row);
     }
@@ -191,14 +194,30 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
     for (const auto& row : input.tail) write_row(row);
     out += "]}";
     drain(true);
-    if (!ok) return discard(kEncodeError);
+    if (!ok) return fail(SaveErrorKind::EncodeFailed);
     report(97);
-    if (!gz.finish()) return discard("Unable to finish waveform compression");
-    if (!file->commit()) return discard("Unable to finish writing " + input.path.string());
+    if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished);
+    if (auto committed = file->commit(); !committed)
+        return fail(SaveErrorKind::FinishFailed, input.path.string(), committed.error().text());
     report(100);
     std::error_code ec;
     const auto size = std::filesystem::file_size(input.path, ec);
     return ec ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+}
+
+Status<SaveError> write_recording_file(const std::filesystem::path& path, const model::LoadedWaveform& waveform) {
+    RecordingWriteInput input;
+    input.path = path;
+    input.device = waveform.device;
+    input.tail = waveform.samples;
+    input.sample_count = waveform.samples.size();
+    input.source = waveform.source;
+    input.segments = waveform.segments;
+    input.markers_us = waveform.markers_us;
+    input.pins_with_data.assign(waveform.signal_pins.begin(), waveform.signal_pins.end());
+    auto written = write_recording(input, {});
+    if (!written) return err(std::move(written.error()));
+    return ok_unit();
 }
 
 }  // namespace qv::formats::qm
