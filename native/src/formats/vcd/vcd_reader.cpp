@@ -208,12 +208,10 @@ Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line) {
 }
 
 Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                    const std::vector<std::uint8_t>& levels,
-                                    std::uint64_t femtoseconds_per_tick) {
+                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick) {
     const std::uint64_t k = samples.size();
     const unsigned __int128 wanted = static_cast<unsigned __int128>(k + 1) * levels.size();
-    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels)
-        return refuse(LoadErrorKind::VcdOverBudget);
+    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels) return refuse(LoadErrorKind::VcdOverBudget);
     const unsigned __int128 product = static_cast<unsigned __int128>(ticks) * femtoseconds_per_tick;
     const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
     if (time_us > UINT64_MAX) return refuse(LoadErrorKind::VcdTimestampTooLarge);
@@ -287,8 +285,7 @@ Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::pa
     std::error_code ec;
     const auto raw_size = std::filesystem::file_size(path, ec);
     const std::uint64_t size = ec ? 0 : static_cast<std::uint64_t>(raw_size);
-    if (size == 0 || size > kVcdMaxFileBytes)
-        return refuse(LoadErrorKind::VcdSizeOutOfRange);
+    if (size == 0 || size > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);
 
     VcdParser parser;
     std::string carry;

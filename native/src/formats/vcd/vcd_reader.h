@@ -33,8 +33,7 @@ inline constexpr std::uint64_t kVcdMaxLevels = 25'000'000;
 Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line);
 Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line);
 Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                    const std::vector<std::uint8_t>& levels,
-                                    std::uint64_t femtoseconds_per_tick);
+                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick);
 
 // The dump as read: declarations and one sample per timestamp.
 struct VcdDump {
