@@ -57,7 +57,7 @@ bool BenchSession::after_frame(app::MainApp& app) {
         case Stage::Saving:
             if (!app.recording_files.recording_save->pending()) {
                 if (app.recording_files.last_waveform_save && !app.recording_files.last_waveform_save->outcome.ok())
-                    report_["save_error"] = app.recording_files.last_waveform_save->outcome.error();
+                    report_["save_error"] = app.recording_files.last_waveform_save->outcome.error().message();
                 finish(app);
             }
             break;

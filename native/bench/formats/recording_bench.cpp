@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     auto saved = qv::formats::qm::write_recording(input, {});
     const double save_s = seconds_since(start);
     if (!saved) {
-        std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
+        std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
         return 1;
     }
     input.tail.clear();
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     const double load_s = seconds_since(start);
     const double rss_peak = peak_rss_mib();
     if (!loaded) {
-        std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
+        std::fprintf(stderr, "load failed: %s\n", loaded.error().message().c_str());
         return 1;
     }
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/waveform_loader.h"
+#include "formats/qm/recording_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::formats::RecordingLoadLimits limits;
     limits.max_decompressed_bytes = std::uint64_t{16} << 20;  // keeps each run small
-    (void)qv::formats::load_recording_bytes(std::span(data, size), std::nullopt, limits);
+    (void)qv::formats::qm::read_recording_bytes(std::span(data, size), std::nullopt, limits);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/vcd/vcd_import.h"
+#include "formats/vcd/vcd_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto dump = qv::formats::vcd::parse_vcd_text(std::string_view(reinterpret_cast<const char*>(data), size));

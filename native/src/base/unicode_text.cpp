@@ -1,84 +1,114 @@
 #include "base/unicode_text.h"
 
-#include <cstdint>
-
 namespace qv::base {
+
+bool is_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::pair<char32_t, std::size_t> decode_utf8_at(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return {c, 1};
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t min_code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2, code = c & 0x1F, min_code = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3, code = c & 0x0F, min_code = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4, code = c & 0x07, min_code = 0x10000;
+    } else {
+        return {0xFFFD, 1};
+    }
+    if (i + length > text.size()) return {0xFFFD, 1};
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < min_code || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0xFFFD, 1};
+    return {code, length};
+}
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// Decodes one code point at `i` of valid UTF-8; returns its byte length.
-std::size_t decode_at(std::string_view s, std::size_t i, char32_t& out) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    if (i + len > s.size()) len = s.size() - i;
-    char32_t c = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out = c;
-    return len == 0 ? 1 : len;
+// Byte length of the white space that ends at `end` (exclusive), walking back one
+// character; 0 when the character before `end` is not white space.
+std::size_t trailing_space_length(std::string_view text, std::size_t end) {
+    std::size_t start = end;
+    // Step back to the start of the last character (at most 4 bytes).
+    do {
+        --start;
+    } while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+    auto [code, length] = decode_utf8_at(text, start);
+    if (start + length != end) return 0;
+    return is_unicode_space(code) ? length : 0;
 }
 
 }  // namespace
 
-std::string_view trim_unicode_whitespace(std::string_view s) {
+std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
-    while (begin < s.size()) {
-        char32_t c;
-        const std::size_t n = decode_at(s, begin, c);
-        if (!is_white_space(c)) break;
-        begin += n;
+    while (begin < text.size()) {
+        auto [code, length] = decode_utf8_at(text, begin);
+        if (!is_unicode_space(code)) break;
+        begin += length;
     }
-    std::size_t end = s.size();
+    std::size_t end = text.size();
     while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        char32_t c;
-        decode_at(s, start, c);
-        if (!is_white_space(c)) break;
-        end = start;
+        const std::size_t length = trailing_space_length(text, end);
+        if (length == 0) break;
+        end -= length;
     }
-    return s.substr(begin, end - begin);
+    return text.substr(begin, end - begin);
 }
 
-std::string remove_unicode_whitespace(std::string_view s) {
+std::string remove_unicode_space(std::string_view text) {
     std::string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        char32_t c;
-        const std::size_t n = decode_at(s, i, c);
-        if (!is_white_space(c)) out.append(s.substr(i, n));
-        i += n;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto [code, length] = decode_utf8_at(text, i);
+        if (!is_unicode_space(code)) out.append(text.substr(i, length));
+        i += length;
     }
     return out;
 }
 
-std::vector<std::string_view> split_unicode_whitespace(std::string_view s) {
+std::string collapse_unicode_space(std::string_view text) {
+    const std::string_view trimmed = trim_unicode_space(text);
+    std::string out;
+    out.reserve(trimmed.size());
+    bool in_space = false;
+    for (std::size_t i = 0; i < trimmed.size();) {
+        auto [code, length] = decode_utf8_at(trimmed, i);
+        if (is_unicode_space(code)) {
+            if (!in_space) out += ' ';
+            in_space = true;
+        } else {
+            out.append(trimmed.substr(i, length));
+            in_space = false;
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_unicode_space(std::string_view text) {
     std::vector<std::string_view> words;
-    std::size_t i = 0;
     std::size_t word_start = std::string_view::npos;
-    while (i < s.size()) {
-        char32_t c;
-        const std::size_t n = decode_at(s, i, c);
-        if (is_white_space(c)) {
-            if (word_start != std::string_view::npos) {
-                words.push_back(s.substr(word_start, i - word_start));
-                word_start = std::string_view::npos;
-            }
+    for (std::size_t i = 0; i < text.size();) {
+        auto [code, length] = decode_utf8_at(text, i);
+        if (is_unicode_space(code)) {
+            if (word_start != std::string_view::npos) words.push_back(text.substr(word_start, i - word_start));
+            word_start = std::string_view::npos;
         } else if (word_start == std::string_view::npos) {
             word_start = i;
         }
-        i += n;
+        i += length;
     }
-    if (word_start != std::string_view::npos) words.push_back(s.substr(word_start));
+    if (word_start != std::string_view::npos) words.push_back(text.substr(word_start));
     return words;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace qv::formats {
 
@@ -26,13 +25,6 @@ public:
 private:
     ProgressSink sink_;
     std::uint8_t last_ = 0;
-};
-
-// The error of a load: the one message shown to users, and an optional cause
-// (operating-system, decoder or JSON detail) kept for diagnostics only.
-struct LoadError {
-    std::string message;
-    std::string cause;
 };
 
 }  // namespace qv::formats

@@ -1,36 +1,23 @@
 #pragma once
-// Reads a waveform file into a LoadedWaveform: a VCD (by extension), a native
-// recording (magic + one gzip member of JSON) or a legacy recording (the JSON alone).
-// Runs on a worker thread; progress only rises, 1 first and 100 last on success.
+// Reads any waveform file into a LoadedWaveform with the reader the format table gives for
+// its extension. A name no readable format claims is read as a recording, whose first bytes
+// decide between the native and the legacy form. Runs on a worker thread; progress only
+// rises, 1 first and 100 last on success.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 
 #include "base/result.h"
+#include "formats/load_error.h"
+#include "formats/load_limits.h"
 #include "formats/load_progress.h"
 #include "model/loaded_waveform.h"
 
 namespace qv::formats {
 
-struct RecordingLoadLimits {
-    // Decoded bytes of a native recording's JSON. A loaded recording is held whole in
-    // memory before the store spills it, so nothing larger than the largest RAM
-    // budget (8192 MiB) can be held; a tiny file must not expand past that.
-    std::uint64_t max_decompressed_bytes = std::uint64_t{8192} << 20;
-};
-
-bool has_vcd_extension(const std::filesystem::path& path);
-
 Result<model::LoadedWaveform, LoadError> load_recording_file(const std::filesystem::path& path,
-                                                      const std::optional<model::JtagDevice>& current_device,
-                                                      LoadProgress& progress,
-                                                      const RecordingLoadLimits& limits = {});
-
-// The native and legacy paths over bytes already in memory (fuzzing and tests).
-Result<model::LoadedWaveform, LoadError> load_recording_bytes(std::span<const std::uint8_t> bytes,
-                                                       const std::optional<model::JtagDevice>& current_device,
-                                                       const RecordingLoadLimits& limits = {});
+                                                             const std::optional<model::JtagDevice>& current_device,
+                                                             LoadProgress& progress,
+                                                             const RecordingLoadLimits& limits = {});
 
 }  // namespace qv::formats

@@ -1,7 +1,7 @@
 #include "recording/load_job.h"
 
 #include "formats/waveform_loader.h"
-#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace qv::recording {
 
@@ -23,7 +23,7 @@ void run_waveform_load_job(WaveformLoadJob job) {
     done.path = job.path;
     done.target = job.target;
     if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
-    else done.result = LoadOutcome(err(loaded.error().message));  // the message only, never the cause
+    else done.result = LoadOutcome(err(std::move(loaded.error())));
     done.device_snapshot = std::move(job.device_snapshot);
     (void)job.sender.send(std::move(done));
 }
@@ -49,22 +49,26 @@ void run_compare_load_job(CompareLoadJob job) {
     done.load_id = job.load_id;
     done.display_name = job.display_name;
     if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
-    else done.result = LoadOutcome(err(loaded.error().message));
+    else done.result = LoadOutcome(err(std::move(loaded.error())));
     (void)job.sender.send(std::move(done));  // waits for room; fails only when the pane is gone
     if (job.repaint) job.repaint();
 }
 
-std::optional<std::string> check_waveform_load_request(const LoadRequestState& state,
-                                                       const std::filesystem::path& path,
-                                                       WaveformLoadTarget target) {
-    if (state.save_or_load_pending) return "Another waveform save or load operation is already running.";
+std::optional<formats::LoadError> check_waveform_load_request(const LoadRequestState& state,
+                                                              const std::filesystem::path& path,
+                                                              WaveformLoadTarget target) {
+    using formats::LoadErrorKind;
+    const auto refuse = [](LoadErrorKind kind, std::string detail = {}) {
+        return formats::LoadError{kind, std::move(detail), {}};
+    };
+    if (state.save_or_load_pending) return refuse(LoadErrorKind::Busy);
     if (target == WaveformLoadTarget::MainWaveform && state.capture_or_jtag_busy)
-        return "Stop capture and wait for pending JTAG operations before loading the main waveform.";
-    if (!path.is_absolute()) return "Waveform path must be absolute.";
+        return refuse(LoadErrorKind::CaptureRunning);
+    if (!path.is_absolute()) return refuse(LoadErrorKind::PathNotAbsolute);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return "Waveform file does not exist: " + path.string();
+    if (!std::filesystem::is_regular_file(path, ec)) return refuse(LoadErrorKind::FileMissing, path.string());
     if (target == WaveformLoadTarget::CpuPackage && !state.cpu_package_installed)
-        return "Install the CPU Boundary I/O package before loading a CPU waveform.";
+        return refuse(LoadErrorKind::CpuPackageMissing);
     return std::nullopt;
 }
 

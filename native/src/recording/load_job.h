@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "formats/load_error.h"
 #include "platform/channel.h"
 #include "model/loaded_waveform.h"
 #include "recording/save_job.h"
@@ -18,7 +19,7 @@ namespace qv::recording {
 enum class WaveformLoadTarget { MainWaveform = 0, CpuPackage = 1 };
 const char* load_target_name(WaveformLoadTarget target);  // "main_waveform", "cpu_package"
 
-using LoadOutcome = Result<std::unique_ptr<model::LoadedWaveform>, std::string>;
+using LoadOutcome = Result<std::unique_ptr<model::LoadedWaveform>, formats::LoadError>;
 
 struct WaveformLoadMessage {
     enum class Kind { Progress, Finished };
@@ -69,7 +70,7 @@ struct LoadRequestState {
     bool capture_or_jtag_busy = false;  // CPU tasks, chain checks, a scan session
     bool cpu_package_installed = false;
 };
-std::optional<std::string> check_waveform_load_request(const LoadRequestState& state,
+std::optional<formats::LoadError> check_waveform_load_request(const LoadRequestState& state,
                                                        const std::filesystem::path& path,
                                                        WaveformLoadTarget target);
 

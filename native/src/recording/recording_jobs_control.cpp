@@ -20,13 +20,13 @@ void RecordingSaveController::join() {
     if (thread_.joinable()) thread_.join();
 }
 
-Result<std::string, std::string> RecordingSaveController::start(capture::WaveformHistory& history,
+Result<std::string, formats::SaveError> RecordingSaveController::start(capture::WaveformHistory& history,
                                                                 const model::JtagDevice& selected_device,
                                                                 const std::string& waveform_source,
                                                                 const std::filesystem::path& path,
                                                                 RepaintRequest repaint) {
     auto snapshot = take_history_snapshot(history);
-    if (!snapshot) return err(snapshot.error());
+    if (!snapshot) return err(std::move(snapshot.error()));
     const std::uint64_t total = snapshot->total_samples;
     const std::size_t blocks = snapshot->cached_blocks.size();
     auto [tx, rx] = platform::make_channel<RecordingSaveMessage>();
@@ -57,7 +57,8 @@ SavePoll RecordingSaveController::poll() {
         if (m.empty()) return out;
         if (m.disconnected()) {
             rx_.reset();
-            if (job_) outcome_ = RecordingSaveOutcome{job_->path, err(std::string(kSaveWorkerLostText)), 0};
+            if (job_)
+                outcome_ = RecordingSaveOutcome{job_->path, err(formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}), 0};
             job_.reset();
             out.worker_lost = true;
             join();
@@ -85,13 +86,13 @@ void WaveformLoadController::join() {
     if (thread_.joinable()) thread_.join();
 }
 
-Result<std::string, std::string> WaveformLoadController::request(const LoadRequestState& state,
+Result<std::string, formats::LoadError> WaveformLoadController::request(const LoadRequestState& state,
                                                                  const std::filesystem::path& path,
                                                                  WaveformLoadTarget target,
                                                                  std::optional<model::JtagDevice> device_snapshot) {
     LoadRequestState checked = state;
     checked.save_or_load_pending = checked.save_or_load_pending || pending();
-    if (auto refusal = check_waveform_load_request(checked, path, target)) return err(*refusal);
+    if (auto refusal = check_waveform_load_request(checked, path, target)) return err(std::move(*refusal));
     if (target != WaveformLoadTarget::MainWaveform) device_snapshot.reset();
     auto [tx, rx] = platform::make_channel<WaveformLoadMessage>();
     rx_ = std::move(rx);

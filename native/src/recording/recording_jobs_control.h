@@ -20,7 +20,7 @@ enum class PostSaveAction { None, OpenLoadDialog, CloseWindow };
 
 struct RecordingSaveOutcome {
     std::filesystem::path path;
-    Result<std::uint64_t, std::string> result = std::uint64_t{0};
+    Result<std::uint64_t, formats::SaveError> result = std::uint64_t{0};
     std::uint64_t sample_count = 0;
 };
 
@@ -39,8 +39,8 @@ public:
     const std::optional<RecordingSaveOutcome>& outcome() const { return outcome_; }
 
     // Snapshots the history (flushing the cache writer) and starts the save
-    // thread. Returns the information log line, or the error text to report.
-    Result<std::string, std::string> start(capture::WaveformHistory& history, const model::JtagDevice& selected_device,
+    // thread. Returns the information log line, or why the save cannot start.
+    Result<std::string, formats::SaveError> start(capture::WaveformHistory& history, const model::JtagDevice& selected_device,
                                            const std::string& waveform_source, const std::filesystem::path& path,
                                            RepaintRequest repaint);
     SavePoll poll();
@@ -73,8 +73,8 @@ public:
     const std::optional<PendingWaveformLoad>& job() const { return job_; }
 
     // Checks the request and starts the load thread; returns the information log
-    // line, or the refusal text. `device_snapshot` is used for the main waveform only.
-    Result<std::string, std::string> request(const LoadRequestState& state, const std::filesystem::path& path,
+    // line, or the refusal. `device_snapshot` is used for the main waveform only.
+    Result<std::string, formats::LoadError> request(const LoadRequestState& state, const std::filesystem::path& path,
                                              WaveformLoadTarget target, std::optional<model::JtagDevice> device_snapshot);
     LoadPoll poll();
 
@@ -84,8 +84,6 @@ private:
     std::optional<platform::Receiver<WaveformLoadMessage>> rx_;
     std::thread thread_;
 };
-
-inline constexpr const char* kLoadWorkerLostText = "Waveform load worker stopped before returning a result.";
 
 // "Saved {} waveform samples as a {:.2} MiB compressed recording to {}."
 std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes, const std::filesystem::path& path);

@@ -5,11 +5,12 @@
 
 namespace qv::recording {
 
-Result<HistorySaveSnapshot, std::string> take_history_snapshot(capture::WaveformHistory& history) {
-    if (!history.history_complete) return err(std::string(capture::kRolledOverText));
+Result<HistorySaveSnapshot, formats::SaveError> take_history_snapshot(capture::WaveformHistory& history) {
+    using formats::SaveError;
+    if (!history.history_complete) return err(SaveError{formats::SaveErrorKind::HistoryRolledOver, {}, {}});
     HistorySaveSnapshot snapshot;
     snapshot.memory_samples.assign(history.memory_samples.begin(), history.memory_samples.end());
-    if (auto e = history.cache_writer.flush()) return err("Unable to flush waveform cache: " + e->message);
+    if (auto e = history.cache_writer.flush()) return err(SaveError{formats::SaveErrorKind::CacheFlushFailed, e->message, {}});
     snapshot.cache_directory = history.cache_writer.cache_directory;
     snapshot.cached_blocks = history.cache_writer.cached_blocks;
     std::uint64_t in_blocks = 0;

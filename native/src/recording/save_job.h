@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formats/save_error.h"
 #include "model/jtag_device.h"
 #include "platform/channel.h"
 #include "capture/waveform_history.h"
@@ -26,7 +27,7 @@ struct HistorySaveSnapshot {
 
 struct RecordingSaveDone {
     std::filesystem::path path;
-    Result<std::uint64_t, std::string> result = std::uint64_t{0};
+    Result<std::uint64_t, formats::SaveError> result = std::uint64_t{0};
     std::uint64_t sample_count = 0;
 };
 
@@ -53,8 +54,8 @@ struct RecordingSaveJob {
 };
 
 // Copies the memory samples, waits for the cache writer, then takes the block
-// list and the directory reference. Errors are the texts the save reports.
-Result<HistorySaveSnapshot, std::string> take_history_snapshot(capture::WaveformHistory& history);
+// list and the directory reference.
+Result<HistorySaveSnapshot, formats::SaveError> take_history_snapshot(capture::WaveformHistory& history);
 
 // Hidden pins whose change list exists and is not empty, ascending.
 std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, const capture::WaveformHistory& history);
@@ -73,7 +74,5 @@ struct PendingRecordingSave {
     std::uint64_t layout_fingerprint = 0;
     std::uint8_t percent = 0;
 };
-
-inline constexpr const char* kSaveWorkerLostText = "Waveform save worker stopped before returning a result.";
 
 }  // namespace qv::recording

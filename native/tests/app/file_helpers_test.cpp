@@ -43,6 +43,25 @@ TEST(BuildFileDialog, ProposesTheCurrentNameInItsFolderOrADefault) {
     EXPECT_EQ(asked[2], (qv::platform::SaveDialogRequest{"Value Change Dump", "vcd", std::nullopt, "bare.vcd"}));
 }
 
+TEST(BuildFileDialog, WaveformFormatsUseTheirOwnFilter) {
+    using qv::formats::WaveformFormatId;
+    std::vector<qv::platform::SaveDialogRequest> asked;
+    auto previous = qv::platform::set_save_dialog_handler([&](const qv::platform::SaveDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<fs::path>();
+    });
+    qv::app::waveform_save_dialog(WaveformFormatId::NativeRecording, fs::path("/captures/run.qm"));
+    qv::app::waveform_save_dialog(WaveformFormatId::Vcd, std::nullopt);
+    qv::app::waveform_save_dialog(WaveformFormatId::Csv, std::nullopt);
+    EXPECT_EQ(qv::app::waveform_save_dialog(WaveformFormatId::LegacyRecording, std::nullopt), std::nullopt);
+    qv::platform::set_save_dialog_handler(previous);
+
+    ASSERT_EQ(asked.size(), 3u);  // none for the legacy form, which is never written
+    EXPECT_EQ(asked[0], (qv::platform::SaveDialogRequest{"Quellmar .QM waveform", "qm", fs::path("/captures"), "run.qm"}));
+    EXPECT_EQ(asked[1], (qv::platform::SaveDialogRequest{"Value Change Dump", "vcd", std::nullopt, "quellmar-capture.vcd"}));
+    EXPECT_EQ(asked[2], (qv::platform::SaveDialogRequest{"CSV report", "csv", std::nullopt, "quellmar-capture.csv"}));
+}
+
 TEST(RecordStopStatus, LineCarriesLocalTimeLastSampleAndMessage) {
     qv::app::CaptureStopStatus status;
     qv::app::record_stop_status(status, "Boundary scan worker stopped.");

@@ -101,7 +101,7 @@ TEST(ConvertRecording, TimesAndUsableData) {
     LoadProgress p;
     auto empty = qm::convert_recording(parse(R"({"schema":"s","signals":[],"samples":[]})"), std::nullopt, p);
     ASSERT_FALSE(empty.ok());
-    EXPECT_EQ(empty.error().message, "Waveform recording contains no usable data");
+    EXPECT_EQ(empty.error().message(), "Waveform recording contains no usable data");
 }
 
 TEST(ConvertRecording, SamplesBeforeSignalsAreBoundAfterwards) {

@@ -67,14 +67,14 @@ TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers)
     input.pins_with_data = {3};
     std::vector<int> percents;
     auto size = qm::write_recording(input, [&](std::uint8_t p) { percents.push_back(p); });
-    ASSERT_TRUE(size.ok()) << size.error();
+    ASSERT_TRUE(size.ok()) << size.error().message();
     EXPECT_EQ(*size, std::filesystem::file_size(input.path));
     EXPECT_EQ(percents.front(), 1);
     EXPECT_EQ(percents.back(), 100);
 
     LoadProgress progress;
     auto loaded = load_recording_file(input.path, std::nullopt, progress);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().message << ": " << loaded.error().cause;
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message() << ": " << loaded.error().cause;
     EXPECT_EQ(loaded->device.pins.size(), 4u);
     // CLK, DATA and the hidden pin with data are recorded; the power pin is not.
     EXPECT_EQ(loaded->signal_pins, (std::vector<std::uint64_t>{0, 1, 3}));
@@ -163,7 +163,7 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     input.sample_count = 10;
     auto r = qm::write_recording(input, {});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "Unable to encode compressed waveform recording");
+    EXPECT_EQ(r.error().message(), "Unable to encode compressed waveform recording");
     EXPECT_EQ(testing::read_file(dir / "keep.qm"), "old recording");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left behind
 
@@ -172,7 +172,7 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     input.sample_count = 0;
     r = qm::write_recording(input, {});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "Unable to create " + input.path.string());
+    EXPECT_EQ(r.error().message(), "Unable to create " + input.path.string());
 
     // Saving over an existing file replaces it.
     input.path = dir / "keep.qm";

@@ -4,6 +4,7 @@
 
 #include "support/recording_test_support.h"
 #include "base/gzip_member.h"
+#include "formats/qm/recording_load.h"
 
 namespace qv::formats {
 namespace {
@@ -26,13 +27,19 @@ std::string gzip(std::string_view text, int level = 6) {
     return out;
 }
 
-LoadError load_error(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
-    auto r = load_recording_bytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                                  std::nullopt, limits);
-    return r.ok() ? LoadError{"<ok>", {}} : r.error();
+std::optional<LoadError> load_error(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
+    auto r = qm::read_recording_bytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                      std::nullopt, limits);
+    if (r.ok()) return std::nullopt;
+    return r.error();
 }
 
-bool loads(const std::string& bytes) { return load_error(bytes).message == "<ok>"; }
+std::string load_message(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
+    const auto e = load_error(bytes, limits);
+    return e ? e->message() : std::string("<ok>");
+}
+
+bool loads(const std::string& bytes) { return load_message(bytes) == "<ok>"; }
 
 TEST(RecordingLoader, NativeLegacyAndTheirFailures) {
     EXPECT_TRUE(loads(kMagic + gzip(kMinimal)));
@@ -52,7 +59,7 @@ TEST(RecordingLoader, NativeLegacyAndTheirFailures) {
         {kMagic + "not gzip at all", "Invalid compressed Quellmar waveform"},
         {"X" + kMagic.substr(1) + member, "Invalid waveform recording JSON"},  // damaged magic reads as legacy
     };
-    for (const auto& c : cases) EXPECT_EQ(load_error(c.bytes).message, c.message) << c.bytes.size();
+    for (const auto& c : cases) EXPECT_EQ(load_message(c.bytes), c.message) << c.bytes.size();
 }
 
 TEST(RecordingLoader, GzipTrailerAndWhatFollowsTheMember) {
@@ -60,8 +67,9 @@ TEST(RecordingLoader, GzipTrailerAndWhatFollowsTheMember) {
     EXPECT_TRUE(loads(kMagic + member + gzip("garbage") + "trailing bytes"));  // never read
     member[member.size() - 8] ^= 0x01;  // CRC-32
     const auto e = load_error(kMagic + member);
-    EXPECT_EQ(e.message, "Invalid compressed Quellmar waveform");
-    EXPECT_NE(e.cause.find("corrupt gzip stream does not have a matching checksum"), std::string::npos) << e.cause;
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(), "Invalid compressed Quellmar waveform");
+    EXPECT_NE(e->cause.find("corrupt gzip stream does not have a matching checksum"), std::string::npos) << e->cause;
 }
 
 TEST(RecordingLoader, OtherToolsGzipHeaderFlagsAreRead) {
@@ -77,13 +85,13 @@ TEST(RecordingLoader, OtherToolsGzipHeaderFlagsAreRead) {
 TEST(RecordingLoader, SchemaAndUsableData) {
     std::string wrong = kMinimal;
     wrong.replace(wrong.find("v1"), 2, "v2");
-    EXPECT_EQ(load_error(wrong).message, "Unsupported waveform schema: quellmar.waveform_recording.v2");
+    EXPECT_EQ(load_message(wrong), "Unsupported waveform schema: quellmar.waveform_recording.v2");
     std::string upper = kMinimal;
     upper.replace(upper.find("quellmar"), 8, "Quellmar");
-    EXPECT_EQ(load_error(upper).message, "Unsupported waveform schema: Quellmar.waveform_recording.v1");
-    EXPECT_EQ(load_error(R"({"schema":"quellmar.waveform_recording.v1","samples":[]})").message,
+    EXPECT_EQ(load_message(upper), "Unsupported waveform schema: Quellmar.waveform_recording.v1");
+    EXPECT_EQ(load_message(R"({"schema":"quellmar.waveform_recording.v1","samples":[]})"),
               "Invalid waveform recording JSON");
-    EXPECT_EQ(load_error(R"({"schema":"quellmar.waveform_recording.v1","signals":[],"samples":[]})").message,
+    EXPECT_EQ(load_message(R"({"schema":"quellmar.waveform_recording.v1","signals":[],"samples":[]})"),
               "Waveform recording contains no usable data");
     std::string with_unknown = kMinimal;
     with_unknown.insert(1, R"("extra":{"list":[1,{"a":[2]}]},"version":7,)");
@@ -98,7 +106,7 @@ TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
     EXPECT_LT(bomb.size(), 200'000u);
     RecordingLoadLimits limits;
     limits.max_decompressed_bytes = std::uint64_t{8} << 20;
-    EXPECT_EQ(load_error(bomb, limits).message,
+    EXPECT_EQ(load_message(bomb, limits),
               "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
 }
 
@@ -127,10 +135,10 @@ TEST(RecordingLoader, ProgressOfANativeFile) {
 TEST(RecordingLoader, FileErrors) {
     const auto dir = testing::fresh_dir();
     LoadProgress p;
-    EXPECT_EQ(load_recording_file(dir / "absent.qm", std::nullopt, p).error().message,
+    EXPECT_EQ(load_recording_file(dir / "absent.qm", std::nullopt, p).error().message(),
               "Unable to read " + (dir / "absent.qm").string());
     testing::write_file(dir / "five.qm", "12345");
-    EXPECT_EQ(load_recording_file(dir / "five.qm", std::nullopt, p).error().message,
+    EXPECT_EQ(load_recording_file(dir / "five.qm", std::nullopt, p).error().message(),
               "Invalid waveform recording JSON");
 }
 

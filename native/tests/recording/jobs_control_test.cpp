@@ -30,12 +30,12 @@ TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
 
     RecordingSaveController save;
     auto started = save.start(history, device, "generated-test", dir / "c.qm", nullptr);
-    ASSERT_TRUE(started.ok()) << started.error();
+    ASSERT_TRUE(started.ok()) << started.error().message();
     EXPECT_EQ(*started, "Saving 2 waveform samples from 0 cached block(s) to " + (dir / "c.qm").string() + ".");
     EXPECT_TRUE(save.pending());
     const auto saved = poll_until_done<SavePoll>(save);
     ASSERT_TRUE(saved.finished);
-    ASSERT_TRUE(saved.finished->result.ok()) << saved.finished->result.error();
+    ASSERT_TRUE(saved.finished->result.ok()) << saved.finished->result.error().message();
     EXPECT_EQ(saved.finished->sample_count, 2u);
     EXPECT_FALSE(save.pending());
     EXPECT_EQ(saved_recording_log_line(2, 1048576 * 3 / 2, "/x.qm"),
@@ -43,8 +43,8 @@ TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
 
     WaveformLoadController load;
     auto requested = load.request({}, dir / "c.qm", WaveformLoadTarget::MainWaveform, device);
-    ASSERT_TRUE(requested.ok()) << requested.error();
-    EXPECT_EQ(load.request({}, dir / "c.qm", WaveformLoadTarget::MainWaveform, device).error(),
+    ASSERT_TRUE(requested.ok()) << requested.error().message();
+    EXPECT_EQ(load.request({}, dir / "c.qm", WaveformLoadTarget::MainWaveform, device).error().message(),
               "Another waveform save or load operation is already running.");
     const auto loaded = poll_until_done<LoadPoll>(load);
     ASSERT_TRUE(loaded.finished);

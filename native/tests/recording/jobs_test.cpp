@@ -32,7 +32,7 @@ TEST(SaveJob, ProgressSequenceAndOneDone) {
         else progress.push_back(m->percent);
     }
     ASSERT_TRUE(done);
-    ASSERT_TRUE(done->result.ok()) << done->result.error();
+    ASSERT_TRUE(done->result.ok()) << done->result.error().message();
     EXPECT_EQ(done->sample_count, 250u);
     ASSERT_GE(progress.size(), 4u);
     EXPECT_EQ(progress[0], 1);
@@ -56,7 +56,7 @@ TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
     h.view.time_slots[capture::kMarkerC] = 30;
     EXPECT_EQ(set_marker_times(h), (std::vector<std::uint64_t>{20, 30}));
     h.history_complete = false;
-    EXPECT_EQ(take_history_snapshot(h).error(), capture::kRolledOverText);
+    EXPECT_EQ(take_history_snapshot(h).error().message(), capture::kRolledOverText);
 }
 
 TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
@@ -71,7 +71,8 @@ TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->kind, WaveformLoadMessage::Kind::Finished);
     ASSERT_TRUE(last->result);
-    EXPECT_EQ(last->result->error(), "Unable to read /nonexistent/x.qm");
+    EXPECT_EQ(last->result->error().message(), "Unable to read /nonexistent/x.qm");
+    EXPECT_EQ(last->result->error().code(), "file_unreadable");  // the typed error reaches the frame loop
     EXPECT_EQ(last->device_snapshot, device);
     EXPECT_TRUE(rx.try_recv().disconnected());
 }
@@ -103,20 +104,24 @@ TEST(LoadRequest, RefusalsInOrder) {
     const std::filesystem::path file = std::string(QV_TEST_FIXTURES) + "/recording/gtkwave_basic.vcd";
     LoadRequestState s;
     s.save_or_load_pending = true;
-    EXPECT_EQ(check_waveform_load_request(s, file, WaveformLoadTarget::MainWaveform),
+    const auto refusal = [&](const std::filesystem::path& path, WaveformLoadTarget target) {
+        const auto refused = check_waveform_load_request(s, path, target);
+        return refused ? std::optional(refused->message()) : std::nullopt;
+    };
+    EXPECT_EQ(refusal(file, WaveformLoadTarget::MainWaveform),
               "Another waveform save or load operation is already running.");
     s = {};
     s.capture_or_jtag_busy = true;
-    EXPECT_EQ(check_waveform_load_request(s, file, WaveformLoadTarget::MainWaveform),
+    EXPECT_EQ(refusal(file, WaveformLoadTarget::MainWaveform),
               "Stop capture and wait for pending JTAG operations before loading the main waveform.");
     s.cpu_package_installed = true;
-    EXPECT_EQ(check_waveform_load_request(s, file, WaveformLoadTarget::CpuPackage), std::nullopt);
+    EXPECT_EQ(refusal(file, WaveformLoadTarget::CpuPackage), std::nullopt);
     s = {};
-    EXPECT_EQ(check_waveform_load_request(s, "relative.qm", WaveformLoadTarget::MainWaveform),
+    EXPECT_EQ(refusal("relative.qm", WaveformLoadTarget::MainWaveform),
               "Waveform path must be absolute.");
-    EXPECT_EQ(check_waveform_load_request(s, "/tmp", WaveformLoadTarget::MainWaveform),
+    EXPECT_EQ(refusal("/tmp", WaveformLoadTarget::MainWaveform),
               "Waveform file does not exist: /tmp");
-    EXPECT_EQ(check_waveform_load_request(s, file, WaveformLoadTarget::CpuPackage),
+    EXPECT_EQ(refusal(file, WaveformLoadTarget::CpuPackage),
               "Install the CPU Boundary I/O package before loading a CPU waveform.");
 }
 

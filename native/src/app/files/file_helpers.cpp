@@ -30,6 +30,13 @@ std::optional<std::filesystem::path> build_file_dialog(std::string_view filter_n
     return platform::show_save_dialog(request);
 }
 
+std::optional<std::filesystem::path> waveform_save_dialog(formats::WaveformFormatId format,
+                                                          const std::optional<std::filesystem::path>& current) {
+    const auto& filter = formats::waveform_format(format).save_filter;
+    if (!filter) return std::nullopt;
+    return build_file_dialog(filter->name, filter->extension, current);
+}
+
 void record_stop_status(CaptureStopStatus& status, std::string_view message) {
     std::string line = platform::format_local_now("%Y-%m-%d %H:%M:%S %:z");
     line += " | last sample: ";

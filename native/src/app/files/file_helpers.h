@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/waveform_formats.h"
+
 namespace qv::app {
 
 // The path's last component when it is a normal name, else the whole path's display text (a
@@ -18,6 +20,11 @@ std::string path_file_name_text(const std::filesystem::path& path);
 // None when the user cancels or no dialog could be shown.
 std::optional<std::filesystem::path> build_file_dialog(std::string_view filter_name, std::string_view extension,
                                                        const std::optional<std::filesystem::path>& current);
+
+// The Save dialog for a waveform format, with the format's own filter name and extension
+// from the format table. None, without a dialog, for a format that cannot be written.
+std::optional<std::filesystem::path> waveform_save_dialog(formats::WaveformFormatId format,
+                                                          const std::optional<std::filesystem::path>& current);
 
 // The stop line of a capture.
 struct CaptureStopStatus {

@@ -3,6 +3,7 @@
 // the recording the main view shows.
 
 #include "base/result.h"
+#include "formats/save_error.h"
 #include "recording/load_job.h"
 #include "recording/recording_jobs_control.h"
 #include "recording/save_job.h"
@@ -17,7 +18,7 @@ namespace qv::app {
 
 struct LastWaveformSave {
     std::filesystem::path path;
-    Result<std::uint64_t, std::string> outcome = std::uint64_t{0};  // bytes written, or the failure
+    Result<std::uint64_t, formats::SaveError> outcome = std::uint64_t{0};  // bytes written, or the failure
     std::uint64_t sample_count = 0;
 };
 

@@ -21,7 +21,7 @@ bool MainApp::file_job_pending() const { return recording_files.recording_save->
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path) {
     const model::JtagDevice& device = selected_device();
     auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {});
-    if (!started.ok()) return started.error();
+    if (!started.ok()) return started.error().message();
     recording_files.recording_save_device_id = device.id;
     window.status_text = tr("Saving waveform: 0%");
     log(LogLevel::Info, started.value());
@@ -37,7 +37,7 @@ std::optional<std::string> MainApp::request_waveform_load(const std::filesystem:
     std::optional<model::JtagDevice> snapshot;
     if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device();
     auto requested = recording_files.recording_load->request(state, path, target, std::move(snapshot));
-    if (!requested.ok()) return requested.error();
+    if (!requested.ok()) return requested.error().message();
     log(LogLevel::Info, requested.value());
     return std::nullopt;
 }
@@ -59,7 +59,9 @@ void MainApp::poll_recording_save() {
     if (poll.worker_lost || !poll.finished->result.ok()) {
         recording_files.after_save_action = AfterSaveAction::Nothing;
         window.status_text = tr("Waveform save failed");
-        log(LogLevel::Error, poll.worker_lost ? std::string(recording::kSaveWorkerLostText) : poll.finished->result.error());
+        const formats::SaveError failure = poll.worker_lost ? formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}
+                                                            : poll.finished->result.error();
+        log(LogLevel::Error, failure.message());
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
@@ -102,10 +104,10 @@ void MainApp::poll_recording_load() {
         return;
     }
     window.status_text = tr("Waveform load failed");
-    if (finished && finished->result && !finished->result->ok())
-        log(LogLevel::Error, finished->result->error());
-    else
-        log(LogLevel::Error, recording::kLoadWorkerLostText);
+    const formats::LoadError failure = finished && finished->result && !finished->result->ok()
+                                           ? finished->result->error()
+                                           : formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, {}};
+    log(LogLevel::Error, failure.message());  // the message only, never the cause
 }
 
 }  // namespace qv::app

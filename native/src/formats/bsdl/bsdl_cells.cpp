@@ -2,7 +2,8 @@
 
 #include "model/acquisition_model.h"
 #include "formats/bsdl/bsdl_pins.h"
-#include "base/text_utils.h"
+#include "base/ascii_text.h"
+#include "base/unicode_text.h"
 
 #include <array>
 #include <charconv>

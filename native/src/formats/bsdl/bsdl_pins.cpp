@@ -1,6 +1,7 @@
 #include "formats/bsdl/bsdl_pins.h"
 
-#include "base/text_utils.h"
+#include "base/ascii_text.h"
+#include "base/unicode_text.h"
 
 #include <unordered_map>
 

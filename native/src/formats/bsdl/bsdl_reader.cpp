@@ -4,7 +4,8 @@
 #include "platform/text_files.h"
 #include "formats/bsdl/bsdl_pins.h"
 #include "base/regex_dialect.h"
-#include "base/text_utils.h"
+#include "base/ascii_text.h"
+#include "base/unicode_text.h"
 
 #include <array>
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pin-assignment reader: the (signal name, package pin) pairs of an FPGA design's
 // constraint or report file, each with a direction when the file or the name tells one.
-// Every format's pass runs over every text (Lattice LPF, Quartus QSF and .pin reports,
-// Xilinx XDC and UCF, comma- or tab-separated tables); nothing looks at the extension.
+// Every format's reader (pin_formats.h: Lattice LPF, Quartus QSF and .pin reports, Xilinx
+// XDC and UCF, comma- or tab-separated tables) runs over every text; nothing looks at the
+// extension. The helpers below are shared by those readers.
 
 #include "base/result.h"
 #include "model/jtag_device.h"

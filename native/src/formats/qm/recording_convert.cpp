@@ -118,7 +118,7 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
                                                     const std::optional<model::JtagDevice>& current_device,
                                                     LoadProgress& progress) {
     if (recording.signals.empty() || recording.samples.empty())
-        return err(LoadError{kNoUsableDataText, {}});
+        return err(LoadError{LoadErrorKind::NoUsableData, {}, {}});
     const auto& signals = recording.signals;
     model::JtagDevice fallback = fallback_device(signals);
     const bool has_own_device = recording.device.has_value();

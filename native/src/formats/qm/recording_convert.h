@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formats/load_error.h"
 #include "formats/load_progress.h"
 #include "model/loaded_waveform.h"
 #include "formats/qm/recording_document.h"
 
 namespace qv::formats::qm {
-
-inline constexpr const char* kNoUsableDataText = "Waveform recording contains no usable data";
 
 Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
                                                     const std::optional<model::JtagDevice>& current_device,

@@ -1,33 +1,22 @@
 #include "formats/qm/recording_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <map>
-#include <memory>
-#include <random>
 
 #include "model/device_json_writer.h"
 #include "base/json/json_writer.h"
 #include "formats/qm/recording_document.h"
 #include "base/gzip_member.h"
 #include "capture/history_block.h"
+#include "platform/atomic_file.h"
 
 namespace qv::formats::qm {
 
 namespace {
 
 constexpr int kCompressionLevel = 6;
-constexpr std::size_t kFileBuffer = 8192;
 constexpr std::size_t kChunk = 1 << 16;
-constexpr const char* kEncodeError = "Unable to encode compressed waveform recording";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
 
 std::string json_string(std::string_view text) {
     std::string out;
@@ -38,19 +27,6 @@ std::string json_string(std::string_view text) {
 void append_optional_string(std::string& out, const std::optional<std::string>& value) {
     if (value) base::json::append_json_string(out, *value);
     else out += "null";
-}
-
-// A temporary name beside the target, created exclusively so nothing is clobbered.
-std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made) {
-    static std::atomic<std::uint64_t> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto tag = std::to_string(random()) + "-" + std::to_string(counter.fetch_add(1));
-        made = target.parent_path() / ("." + target.filename().string() + ".saving-" + tag);
-        if (std::FILE* f = std::fopen(made.c_str(), "wbx")) return f;
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -76,7 +52,7 @@ std::vector<std::size_t> recorded_pin_indices(const model::JtagDevice& device, c
     return chosen;
 }
 
-Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& input,
+Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& input,
                                                    const std::function<void(std::uint8_t)>& progress) {
     auto report = [&](std::uint8_t p) {
         if (progress) progress(p);
@@ -115,22 +91,15 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
     for (const auto& [key, pin] : key_to_pin) sorted.push_back({json_string(key) + ":", pin});
     report(3);
 
-    std::filesystem::path temporary;
-    std::unique_ptr<std::FILE, FileCloser> file(create_temporary_beside(input.path, temporary));
-    if (!file) return err("Unable to create " + input.path.string());
-    auto discard = [&](std::string message) -> Result<std::uint64_t, std::string> {
-        file.reset();
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
-        return err(std::move(message));
+    // Every early return drops the file, which removes its temporary.
+    auto file = platform::AtomicFile::create(input.path);
+    if (!file) return err(SaveError{SaveErrorKind::CreateFailed, input.path.string(), file.error().text()});
+    const auto fail = [](SaveErrorKind kind, std::string detail = {}, std::string cause = {}) {
+        return err(SaveError{kind, std::move(detail), std::move(cause)});
     };
-    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
-    if (std::fwrite(kRecordingMagic, 1, 8, file.get()) != 8) return discard(kEncodeError);
-    base::GzipMemberWriter gz(
-        [&](std::span<const std::uint8_t> bytes) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        },
-        kCompressionLevel);
+    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return fail(SaveErrorKind::EncodeFailed);
+    base::GzipMemberWriter gz([&](std::span<const std::uint8_t> bytes) { return file->write(bytes); },
+                              kCompressionLevel);
 
     std::string out;
     out.reserve(kChunk * 2);
@@ -210,11 +179,13 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
         const std::vector<model::HistorySample>* source = block.samples.get();
         if (!source) {
             rows.clear();
-            if (!capture::read_history_block(block.path, rows).ok() || rows.size() != block.sample_count)
-                return discard(kEncodeError);  // "{path} has an invalid sample count" is the cause
+            if (auto read = capture::read_history_block(block.path, rows); !read)
+                return fail(SaveErrorKind::EncodeFailed, {}, std::move(read.error()));
+            if (rows.size() != block.sample_count)
+                return fail(SaveErrorKind::EncodeFailed, {}, block.path.string() + " has an invalid sample count");
             source = &rows;
         } else if (source->size() != block.sample_count) {
-            return discard(kEncodeError);
+            return fail(SaveErrorKind::EncodeFailed);
         }
         for (const auto& row : *source) write_row(row);
     }
@@ -223,19 +194,30 @@ Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& in
     for (const auto& row : input.tail) write_row(row);
     out += "]}";
     drain(true);
-    if (!ok) return discard(kEncodeError);
+    if (!ok) return fail(SaveErrorKind::EncodeFailed);
     report(97);
-    if (!gz.finish()) return discard("Unable to finish waveform compression");
-    if (std::fflush(file.get()) != 0) return discard("Unable to finish writing " + input.path.string());
-    // A failed close can lose buffered data: it is an error, never a success.
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!closed) return discard("Unable to finish writing " + input.path.string());
-    std::error_code ec;
-    std::filesystem::rename(temporary, input.path, ec);
-    if (ec) return discard("Unable to finish writing " + input.path.string());
+    if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished);
+    if (auto committed = file->commit(); !committed)
+        return fail(SaveErrorKind::FinishFailed, input.path.string(), committed.error().text());
     report(100);
+    std::error_code ec;
     const auto size = std::filesystem::file_size(input.path, ec);
     return ec ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+}
+
+Status<SaveError> write_recording_file(const std::filesystem::path& path, const model::LoadedWaveform& waveform) {
+    RecordingWriteInput input;
+    input.path = path;
+    input.device = waveform.device;
+    input.tail = waveform.samples;
+    input.sample_count = waveform.samples.size();
+    input.source = waveform.source;
+    input.segments = waveform.segments;
+    input.markers_us = waveform.markers_us;
+    input.pins_with_data.assign(waveform.signal_pins.begin(), waveform.signal_pins.end());
+    auto written = write_recording(input, {});
+    if (!written) return err(std::move(written.error()));
+    return ok_unit();
 }
 
 }  // namespace qv::formats::qm

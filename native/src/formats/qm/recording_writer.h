@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formats/save_error.h"
 #include "model/jtag_device.h"
 #include "capture/cache_writer.h"
 #include "model/history_sample.h"
+#include "model/loaded_waveform.h"
 
 namespace qv::formats::qm {
 
@@ -30,9 +32,13 @@ struct RecordingWriteInput {
     std::vector<std::size_t> pins_with_data;  // hidden pins that are recorded anyway
 };
 
-// Returns the written file's size (0 when it cannot be read back) or the error text.
-Result<std::uint64_t, std::string> write_recording(const RecordingWriteInput& input,
+// Returns the written file's size (0 when it cannot be read back) or why it failed.
+Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& input,
                                                    const std::function<void(std::uint8_t)>& progress);
+
+// Writes a whole loaded waveform (as the converter holds one): every signal it recorded is
+// recorded again, hidden or not.
+Status<SaveError> write_recording_file(const std::filesystem::path& path, const model::LoadedWaveform& waveform);
 
 // Indices of the pins a save records: signal pins that are visible or listed.
 std::vector<std::size_t> recorded_pin_indices(const model::JtagDevice& device, const std::vector<std::size_t>& pins_with_data);

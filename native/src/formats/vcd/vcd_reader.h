@@ -1,7 +1,8 @@
 #pragma once
-// Import of a small VCD subset: one-bit variables declared on one line, scalar
-// values 0/1/x/z, integer timestamps. Everything else is skipped or refused
-// with one fixed message.
+// Reading of a small VCD subset into a loaded waveform: one-bit variables declared on one
+// line, scalar values 0/1/x/z, integer timestamps. Everything else is skipped or refused
+// with one fixed message. The text is read line by line as the file arrives; each variable
+// becomes one synthesised pin.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formats/load_error.h"
 #include "formats/load_progress.h"
 #include "model/loaded_waveform.h"
 #include "model/history_sample.h"
@@ -28,11 +30,10 @@ inline constexpr std::size_t kVcdMaxDeclarations = 20'000;
 inline constexpr std::uint64_t kVcdMaxSamples = 250'000;
 inline constexpr std::uint64_t kVcdMaxLevels = 25'000'000;
 
-Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line);
-Result<VcdVarDeclaration, std::string> parse_vcd_var(std::string_view line);
-Status<std::string> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                    const std::vector<std::uint8_t>& levels,
-                                    std::uint64_t femtoseconds_per_tick);
+Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line);
+Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line);
+Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
+                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick);
 
 // The dump as read: declarations and one sample per timestamp.
 struct VcdDump {
@@ -41,12 +42,12 @@ struct VcdDump {
 };
 
 // Reads the dump from text already in memory (also the fuzzing entry).
-Result<VcdDump, std::string> parse_vcd_text(std::string_view text);
+Result<VcdDump, LoadError> parse_vcd_text(std::string_view text);
 
 // Builds the loaded waveform (synthesised device, one pin per variable).
 model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_name);
 
-Result<model::LoadedWaveform, LoadError> import_vcd_waveform(const std::filesystem::path& path,
-                                                      LoadProgress& progress);
+// Reads the file (at most kVcdMaxFileBytes): progress rises from 1 to 100 on success.
+Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::path& path, LoadProgress& progress);
 
 }  // namespace qv::formats::vcd

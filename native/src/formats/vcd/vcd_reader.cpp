@@ -1,4 +1,4 @@
-#include "formats/vcd/vcd_import.h"
+#include "formats/vcd/vcd_reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,13 +6,17 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/ascii_text.h"
 #include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace qv::formats::vcd {
 
 namespace {
 
 constexpr std::size_t kReadSize = 8192;
+
+Err<LoadError> refuse(LoadErrorKind kind) { return err(LoadError{kind, {}, {}}); }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -37,36 +41,29 @@ std::optional<std::uint32_t> bsr_cell_of(std::string_view identifier) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // One pass over the dump, fed one line at a time.
 class VcdParser {
 public:
-    Status<std::string> line(std::string_view raw) {
-        if (!base::is_valid_utf8(raw)) return err(std::string("Unable to read VCD data"));
-        const std::string_view text = base::trim_unicode_whitespace(raw);
+    Status<LoadError> line(std::string_view raw) {
+        if (!base::is_valid_utf8(raw)) return refuse(LoadErrorKind::VcdUnreadable);
+        const std::string_view text = base::trim_unicode_space(raw);
         if (text.empty()) return ok_unit();
         return data_mode_ ? data_line(text) : header_line(text);
     }
 
-    Result<VcdDump, std::string> finish() {
-        if (!data_mode_) return err(std::string("VCD is missing $enddefinitions"));
+    Result<VcdDump, LoadError> finish() {
+        if (!data_mode_) return refuse(LoadErrorKind::VcdMissingEndDefinitions);
         if (pending_) {
             if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r)
                 return err(r.error());
             pending_.reset();
         }
-        if (dump_.samples.empty()) return err(std::string("VCD contains no timestamped samples"));
+        if (dump_.samples.empty()) return refuse(LoadErrorKind::VcdNoSamples);
         return std::move(dump_);
     }
 
 private:
-    Status<std::string> header_line(std::string_view text) {
+    Status<LoadError> header_line(std::string_view text) {
         if (text.size() >= 10 && starts_with(text, "$timescale")) {
             auto fs = parse_vcd_timescale(text);
             if (!fs) return err(fs.error());
@@ -78,30 +75,30 @@ private:
             auto decl = parse_vcd_var(text);
             if (!decl) return err(decl.error());
             if (dump_.declarations.size() >= kVcdMaxDeclarations)
-                return err(std::string("VCD contains more than 20,000 scalar signals"));
+                return refuse(LoadErrorKind::VcdTooManySignals);
             if (index_.count(decl->identifier))
-                return err(std::string("VCD contains a duplicate scalar identifier"));
+                return refuse(LoadErrorKind::VcdDuplicateIdentifier);
             index_.emplace(decl->identifier, dump_.declarations.size());
             dump_.declarations.push_back(std::move(decl.value()));
             return ok_unit();
         }
         if (text.size() >= 15 && starts_with(text, "$enddefinitions")) {
-            if (dump_.declarations.empty()) return err(std::string("VCD contains no scalar signals"));
+            if (dump_.declarations.empty()) return refuse(LoadErrorKind::VcdNoSignals);
             levels_.assign(dump_.declarations.size(), model::kLevelUnknown);
             data_mode_ = true;
         }
         return ok_unit();
     }
 
-    Status<std::string> data_line(std::string_view text) {
+    Status<LoadError> data_line(std::string_view text) {
         const char first = text.front();
         if (first == '#') {
             if (pending_) {
                 if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r) return r;
             }
             const auto ticks = parse_plain_u64(text.substr(1));
-            if (!ticks) return err(std::string("VCD timestamp is not a non-negative integer"));
-            if (pending_ && *ticks < *pending_) return err(std::string("VCD timestamps are not monotonic"));
+            if (!ticks) return refuse(LoadErrorKind::VcdBadTimestamp);
+            if (pending_ && *ticks < *pending_) return refuse(LoadErrorKind::VcdTimestampsNotMonotonic);
             pending_ = *ticks;
             return ok_unit();
         }
@@ -112,13 +109,12 @@ private:
             case 'x': case 'X': level = model::kLevelUnknown; break;
             case 'z': case 'Z': level = model::kLevelZ; break;
             case 'b': case 'B': case 'r': case 'R':
-                return err(std::string(
-                    "VCD vector and real values are not supported by this scalar waveform importer"));
+                return refuse(LoadErrorKind::VcdVectorOrRealValue);
             default: return ok_unit();
         }
-        const std::string identifier(base::trim_unicode_whitespace(text.substr(1)));
+        const std::string identifier(base::trim_unicode_space(text.substr(1)));
         const auto found = index_.find(identifier);
-        if (found == index_.end()) return err(std::string("VCD value references an unknown identifier"));
+        if (found == index_.end()) return refuse(LoadErrorKind::VcdUnknownIdentifier);
         levels_[found->second] = level;
         return ok_unit();
     }
@@ -133,7 +129,7 @@ private:
 
 // Splits text into lines at LF, dropping one CR before each LF.
 template <typename Fn>
-Status<std::string> for_each_line(std::string& carry, std::string_view chunk, bool final, Fn&& fn) {
+Status<LoadError> for_each_line(std::string& carry, std::string_view chunk, bool final, Fn&& fn) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t lf = chunk.find('\n', start);
@@ -167,21 +163,21 @@ struct FileCloser {
 
 }  // namespace
 
-Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
+Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line) {
     std::string_view rest = line;
     while (starts_with(rest, "$timescale")) rest.remove_prefix(10);
     while (rest.size() >= 4 && rest.substr(rest.size() - 4) == "$end") rest.remove_suffix(4);
-    const std::string compact = base::remove_unicode_whitespace(rest);
+    const std::string compact = base::remove_unicode_space(rest);
     std::size_t digits = 0;
     while (digits < compact.size() && compact[digits] >= '0' && compact[digits] <= '9') ++digits;
     if (compact.empty() || digits == compact.size())
-        return err(std::string("VCD timescale is missing a unit"));
-    if (digits == 0) return err(std::string("VCD timescale is invalid"));
+        return refuse(LoadErrorKind::VcdTimescaleMissingUnit);
+    if (digits == 0) return refuse(LoadErrorKind::VcdTimescaleInvalid);
     const auto multiplier = parse_plain_u64(std::string_view(compact).substr(0, digits));
-    if (!multiplier) return err(std::string("VCD timescale is invalid"));
+    if (!multiplier) return refuse(LoadErrorKind::VcdTimescaleInvalid);
     if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
-        return err(std::string("VCD timescale multiplier must be 1, 10, or 100"));
-    const std::string unit = ascii_lower(std::string_view(compact).substr(digits));
+        return refuse(LoadErrorKind::VcdTimescaleMultiplier);
+    const std::string unit = base::ascii_lower(std::string_view(compact).substr(digits));
     std::uint64_t fs;
     if (unit == "s") fs = 1'000'000'000'000'000ULL;
     else if (unit == "ms") fs = 1'000'000'000'000ULL;
@@ -189,43 +185,41 @@ Result<std::uint64_t, std::string> parse_vcd_timescale(std::string_view line) {
     else if (unit == "ns") fs = 1'000'000ULL;
     else if (unit == "ps") fs = 1'000ULL;
     else if (unit == "fs") fs = 1ULL;
-    else return err(std::string("VCD timescale unit is not supported"));
+    else return refuse(LoadErrorKind::VcdTimescaleUnit);
     return *multiplier * fs;
 }
 
-Result<VcdVarDeclaration, std::string> parse_vcd_var(std::string_view line) {
-    const auto words = base::split_unicode_whitespace(line);
+Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line) {
+    const auto words = base::split_unicode_space(line);
     if (words.size() < 6 || words.front() != "$var" || words.back() != "$end")
-        return err(std::string("VCD contains an invalid $var declaration"));
+        return refuse(LoadErrorKind::VcdInvalidVar);
     if (words[2] != "1")
-        return err(std::string("VCD vector signals are not supported by this scalar waveform importer"));
+        return refuse(LoadErrorKind::VcdVectorSignal);
     VcdVarDeclaration decl;
     decl.identifier = std::string(words[3]);
-    if (decl.identifier.size() > 128) return err(std::string("VCD scalar identifier is invalid"));
+    if (decl.identifier.size() > 128) return refuse(LoadErrorKind::VcdIdentifierInvalid);
     for (std::size_t i = 4; i + 1 < words.size(); ++i) {
         if (i > 4) decl.reference += ' ';
         decl.reference += words[i];
     }
-    if (decl.reference.size() > 512) return err(std::string("VCD scalar reference is invalid"));
+    if (decl.reference.size() > 512) return refuse(LoadErrorKind::VcdReferenceInvalid);
     decl.bsr_cell = bsr_cell_of(decl.identifier);
     return decl;
 }
 
-Status<std::string> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                    const std::vector<std::uint8_t>& levels,
-                                    std::uint64_t femtoseconds_per_tick) {
+Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
+                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick) {
     const std::uint64_t k = samples.size();
     const unsigned __int128 wanted = static_cast<unsigned __int128>(k + 1) * levels.size();
-    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels)
-        return err(std::string("VCD exceeds the bounded in-memory import budget"));
+    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels) return refuse(LoadErrorKind::VcdOverBudget);
     const unsigned __int128 product = static_cast<unsigned __int128>(ticks) * femtoseconds_per_tick;
     const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
-    if (time_us > UINT64_MAX) return err(std::string("VCD timestamp is too large"));
+    if (time_us > UINT64_MAX) return refuse(LoadErrorKind::VcdTimestampTooLarge);
     samples.push_back(model::HistorySample{levels, {}, k, static_cast<std::uint64_t>(time_us)});
     return ok_unit();
 }
 
-Result<VcdDump, std::string> parse_vcd_text(std::string_view text) {
+Result<VcdDump, LoadError> parse_vcd_text(std::string_view text) {
     VcdParser parser;
     std::string carry;
     if (auto r = for_each_line(carry, text, true, [&](std::string_view l) { return parser.line(l); }); !r)
@@ -233,16 +227,65 @@ Result<VcdDump, std::string> parse_vcd_text(std::string_view text) {
     return parser.finish();
 }
 
-Result<model::LoadedWaveform, LoadError> import_vcd_waveform(const std::filesystem::path& path,
-                                                      LoadProgress& progress) {
+model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_name) {
+    const auto& decls = dump.declarations;
+    const std::size_t n = decls.size();
+    std::vector<bool> seen_low(n, false), seen_high(n, false);
+    for (const auto& s : dump.samples) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (s.levels[i] == 0) seen_low[i] = true;
+            else if (s.levels[i] == 1) seen_high[i] = true;
+        }
+    }
+    std::unordered_map<std::string, std::size_t> name_counts;
+    for (const auto& d : decls) ++name_counts[d.reference];
+    bool any_toggles = false;
+    for (std::size_t i = 0; i < n; ++i) any_toggles = any_toggles || (seen_low[i] && seen_high[i]);
+
+    model::LoadedWaveform out;
+    model::JtagDevice& device = out.device;
+    device.id = "vcd-import-" + file_name;
+    device.name = "Loaded VCD: " + file_name;
+    device.manufacturer = "VCD";
+    device.part_number = "VCD-SCALAR";
+    device.bsr_length = static_cast<std::uint32_t>(n);
+    device.ir_length = 0;
+    const model::HistorySample& last = dump.samples.back();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& d = decls[i];
+        const std::string display =
+            name_counts[d.reference] > 1 ? d.reference + " [" + d.identifier + "]" : d.reference;
+        const bool control = base::equals_ascii_nocase(d.reference, "ctl");
+        model::Pin pin;
+        pin.id = "vcd-" + d.identifier;
+        pin.name = display;
+        pin.number = "";
+        pin.port = display;
+        pin.direction = model::PinDirection::Bidir;
+        pin.value = static_cast<model::LogicState>(last.levels[i] & 3);
+        pin.drive.reset();
+        pin.bsr_cell = d.bsr_cell;
+        pin.bsr_function = control ? "control" : "vcd_scalar";
+        pin.display_order = static_cast<std::uint32_t>(i);
+        pin.visible = any_toggles ? (seen_low[i] && seen_high[i]) : !control;
+        device.pins.push_back(std::move(pin));
+        out.signal_pins.push_back(i);
+    }
+    out.segments.push_back(model::CaptureSegment{dump.samples.front().time_us, last.time_us, std::nullopt});
+    out.samples = std::move(dump.samples);
+    out.source = "VCD import: " + file_name;
+    return out;
+}
+
+Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::path& path, LoadProgress& progress) {
     progress.report(1);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return err(LoadError{"Unable to read " + path.string(), std::system_category().message(errno)});
+    if (!file)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), std::system_category().message(errno)});
     std::error_code ec;
     const auto raw_size = std::filesystem::file_size(path, ec);
     const std::uint64_t size = ec ? 0 : static_cast<std::uint64_t>(raw_size);
-    if (size == 0 || size > kVcdMaxFileBytes)
-        return err(LoadError{"VCD file is empty or exceeds the 256 MiB import limit", {}});
+    if (size == 0 || size > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);
 
     VcdParser parser;
     std::string carry;
@@ -257,19 +300,19 @@ Result<model::LoadedWaveform, LoadError> import_vcd_waveform(const std::filesyst
                 continue;
             }
             if (std::ferror(file.get()))
-                return err(LoadError{"Unable to read VCD data", std::system_category().message(errno)});
+                return err(LoadError{LoadErrorKind::VcdUnreadable, {}, std::system_category().message(errno)});
             break;
         }
         read += got;
         const std::uint64_t counted = std::min(read, size);
         progress.report(static_cast<std::uint8_t>(std::min<std::uint64_t>(1 + counted * 91 / size, 92)));
         if (auto r = for_each_line(carry, std::string_view(buffer.data(), got), false, on_line); !r)
-            return err(LoadError{r.error(), {}});
+            return err(std::move(r.error()));
     }
-    if (auto r = for_each_line(carry, {}, true, on_line); !r) return err(LoadError{r.error(), {}});
+    if (auto r = for_each_line(carry, {}, true, on_line); !r) return err(std::move(r.error()));
     file.reset();
     auto dump = parser.finish();
-    if (!dump) return err(LoadError{dump.error(), {}});
+    if (!dump) return err(std::move(dump.error()));
     if (progress.last() <= 93) progress.report(94);
     const auto name = path.filename();
     std::string file_name = name.string();

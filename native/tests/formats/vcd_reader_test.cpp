@@ -1,4 +1,4 @@
-#include "formats/vcd/vcd_import.h"
+#include "formats/vcd/vcd_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::string vcd(std::string data, std::string header = "$var wire 1 ! q $end\n")
 
 std::string parse_error(const std::string& text) {
     auto r = vcd::parse_vcd_text(text);
-    return r.ok() ? std::string("<ok>") : r.error();
+    return r.ok() ? std::string("<ok>") : r.error().message();
 }
 
 TEST(VcdTimescale, AcceptedAndRefusedForms) {
@@ -41,9 +41,9 @@ TEST(VcdTimescale, AcceptedAndRefusedForms) {
         auto r = vcd::parse_vcd_timescale(c.line);
         if (c.error) {
             ASSERT_FALSE(r.ok()) << c.line;
-            EXPECT_EQ(r.error(), c.error) << c.line;
+            EXPECT_EQ(r.error().message(), c.error) << c.line;
         } else {
-            ASSERT_TRUE(r.ok()) << c.line << ": " << r.error();
+            ASSERT_TRUE(r.ok()) << c.line << ": " << r.error().message();
             EXPECT_EQ(*r, c.fs) << c.line;
         }
     }
@@ -56,12 +56,12 @@ TEST(VcdVar, DeclarationsAndCells) {
     EXPECT_FALSE(ok->bsr_cell);
     EXPECT_TRUE(vcd::parse_vcd_var("$var reg 1 ! q $end").ok());
     EXPECT_TRUE(vcd::parse_vcd_var("$var integer 1 ! q $end").ok());
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 8 # data $end").error(),
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 8 # data $end").error().message(),
               "VCD vector signals are not supported by this scalar waveform importer");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! $end").error(), "VCD contains an invalid $var declaration");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 " + std::string(129, 'a') + " q $end").error(),
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! $end").error().message(), "VCD contains an invalid $var declaration");
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 " + std::string(129, 'a') + " q $end").error().message(),
               "VCD scalar identifier is invalid");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! " + std::string(513, 'q') + " $end").error(),
+    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! " + std::string(513, 'q') + " $end").error().message(),
               "VCD scalar reference is invalid");
     struct Cell {
         const char* id;
@@ -107,7 +107,7 @@ TEST(VcdParse, SamplesTimesAndSkippedLines) {
     auto r = vcd::parse_vcd_text(
         "$scope module a $end\n$upscope $end\n$upscope $end\n$var wire 1 ! q $end\r\n$var wire 1 # r $end\n"
         "$enddefinitions $end\r\n1!\r\n#0\r\nu!\n$dumpvars 0!\n#5\n0!\n#5\n#+7\n");
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.error().message();
     ASSERT_EQ(r->samples.size(), 4u);
     EXPECT_EQ(r->samples[3].time_us, 7u);  // #+7 is timestamp 7
     EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{1, 3}));  // set before the first timestamp
@@ -134,10 +134,12 @@ TEST(VcdBudget, SampleAndLevelLimits) {
     std::vector<model::HistorySample> samples(249'999);
     std::vector<std::uint8_t> one(1, 3);
     EXPECT_TRUE(vcd::push_vcd_sample(samples, 0, one, 1).ok());
-    EXPECT_EQ(vcd::push_vcd_sample(samples, 0, one, 1).error(), "VCD exceeds the bounded in-memory import budget");
+    EXPECT_EQ(vcd::push_vcd_sample(samples, 0, one, 1).error().message(),
+              "VCD exceeds the bounded in-memory import budget");
     std::vector<model::HistorySample> wide(1250);
     std::vector<std::uint8_t> levels(20'000, 3);
-    EXPECT_EQ(vcd::push_vcd_sample(wide, 0, levels, 1).error(), "VCD exceeds the bounded in-memory import budget");
+    EXPECT_EQ(vcd::push_vcd_sample(wide, 0, levels, 1).error().message(),
+              "VCD exceeds the bounded in-memory import budget");
     wide.pop_back();
     EXPECT_TRUE(vcd::push_vcd_sample(wide, 0, levels, 1).ok());
 }
@@ -177,7 +179,7 @@ TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
 TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
     LoadProgress progress;
     auto la8 = load_recording_file(testing::fixture("chronovu_la8_spiflash_read16.vcd"), std::nullopt, progress);
-    ASSERT_TRUE(la8.ok()) << la8.error().message;
+    ASSERT_TRUE(la8.ok()) << la8.error().message();
     EXPECT_EQ(la8->device.pins.size(), 8u);
     EXPECT_EQ(la8->samples.size(), 1320u);
     EXPECT_EQ(la8->samples.back().time_us, 83886u);  // #8388607 at 10 ns
@@ -188,23 +190,21 @@ TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
         LoadProgress p;
         auto r = load_recording_file(testing::fixture(name), std::nullopt, p);
         ASSERT_FALSE(r.ok()) << name;
-        EXPECT_EQ(r.error().message, "VCD timescale is missing a unit") << name;
+        EXPECT_EQ(r.error().message(), "VCD timescale is missing a unit") << name;
     }
 }
 
-TEST(VcdFiles, SizeLimitsAndExtensionRecognition) {
+TEST(VcdFiles, SizeLimitsAndUnreadableFiles) {
     const auto dir = testing::fresh_dir();
     testing::write_file(dir / "empty.vcd", "");
     LoadProgress p;
-    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message,
+    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message(),
               "VCD file is empty or exceeds the 256 MiB import limit");
     std::filesystem::resize_file(dir / "empty.vcd", vcd::kVcdMaxFileBytes + 1);
-    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message,
+    EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message(),
               "VCD file is empty or exceeds the 256 MiB import limit");
-    EXPECT_EQ(load_recording_file(dir / "absent.vcd", std::nullopt, p).error().message,
+    EXPECT_EQ(load_recording_file(dir / "absent.vcd", std::nullopt, p).error().message(),
               "Unable to read " + (dir / "absent.vcd").string());
-    for (const char* yes : {"a.vcd", "a.VCD", "x.y.Vcd"}) EXPECT_TRUE(has_vcd_extension(yes)) << yes;
-    for (const char* no : {"a.vcdx", ".vcd", "vcd", "..", "a.json"}) EXPECT_FALSE(has_vcd_extension(no)) << no;
 }
 
 }  // namespace

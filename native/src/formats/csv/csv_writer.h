@@ -1,0 +1,23 @@
+#pragma once
+// CSV export of a waveform: a "time_ms" column, then one column per export column with
+// 0, 1, Z or X per sample.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "formats/export_columns.h"
+#include "formats/save_error.h"
+#include "model/history_sample.h"
+#include "model/jtag_device.h"
+
+namespace qv::formats::csv {
+
+std::string build_csv_export(const std::vector<ExportColumn>& columns, const std::vector<model::HistorySample>& samples);
+
+// Builds the file and replaces `path` with it (write, then rename).
+Status<SaveError> write_csv_file(const std::filesystem::path& path, const model::JtagDevice& device,
+                                 const std::vector<model::HistorySample>& samples);
+
+}  // namespace qv::formats::csv

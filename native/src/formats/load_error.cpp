@@ -1,0 +1,68 @@
+#include "formats/load_error.h"
+
+#include <array>
+
+namespace qv::formats {
+
+namespace {
+
+using K = LoadErrorKind;
+
+constexpr std::array<ErrorVariant<LoadErrorKind>, 35> kVariants = {{
+    {K::FileUnreadable, "file_unreadable", "Unable to read {}"},
+    {K::HeaderUnreadable, "header_unreadable", "Unable to read waveform header"},
+    {K::ExpandsBeyondLimit, "expands_beyond_limit", "Compressed Quellmar waveform expands beyond the {} MiB load limit"},
+    {K::InvalidCompressedRecording, "invalid_compressed_recording", "Invalid compressed Quellmar waveform"},
+    {K::LegacyRewindFailed, "legacy_rewind_failed", "Unable to rewind legacy waveform"},
+    {K::InvalidRecordingJson, "invalid_recording_json", "Invalid waveform recording JSON"},
+    {K::UnsupportedSchema, "unsupported_schema", "Unsupported waveform schema: {}"},
+    {K::NoUsableData, "no_usable_data", "Waveform recording contains no usable data"},
+    {K::VcdSizeOutOfRange, "vcd_size_out_of_range", "VCD file is empty or exceeds the 256 MiB import limit"},
+    {K::VcdUnreadable, "vcd_unreadable", "Unable to read VCD data"},
+    {K::VcdMissingEndDefinitions, "vcd_missing_enddefinitions", "VCD is missing $enddefinitions"},
+    {K::VcdNoSamples, "vcd_no_samples", "VCD contains no timestamped samples"},
+    {K::VcdTooManySignals, "vcd_too_many_signals", "VCD contains more than 20,000 scalar signals"},
+    {K::VcdDuplicateIdentifier, "vcd_duplicate_identifier", "VCD contains a duplicate scalar identifier"},
+    {K::VcdNoSignals, "vcd_no_signals", "VCD contains no scalar signals"},
+    {K::VcdBadTimestamp, "vcd_bad_timestamp", "VCD timestamp is not a non-negative integer"},
+    {K::VcdTimestampsNotMonotonic, "vcd_timestamps_not_monotonic", "VCD timestamps are not monotonic"},
+    {K::VcdTimestampTooLarge, "vcd_timestamp_too_large", "VCD timestamp is too large"},
+    {K::VcdVectorOrRealValue, "vcd_vector_or_real_value",
+     "VCD vector and real values are not supported by this scalar waveform importer"},
+    {K::VcdUnknownIdentifier, "vcd_unknown_identifier", "VCD value references an unknown identifier"},
+    {K::VcdTimescaleMissingUnit, "vcd_timescale_missing_unit", "VCD timescale is missing a unit"},
+    {K::VcdTimescaleInvalid, "vcd_timescale_invalid", "VCD timescale is invalid"},
+    {K::VcdTimescaleMultiplier, "vcd_timescale_multiplier", "VCD timescale multiplier must be 1, 10, or 100"},
+    {K::VcdTimescaleUnit, "vcd_timescale_unit", "VCD timescale unit is not supported"},
+    {K::VcdInvalidVar, "vcd_invalid_var", "VCD contains an invalid $var declaration"},
+    {K::VcdVectorSignal, "vcd_vector_signal", "VCD vector signals are not supported by this scalar waveform importer"},
+    {K::VcdIdentifierInvalid, "vcd_identifier_invalid", "VCD scalar identifier is invalid"},
+    {K::VcdReferenceInvalid, "vcd_reference_invalid", "VCD scalar reference is invalid"},
+    {K::VcdOverBudget, "vcd_over_budget", "VCD exceeds the bounded in-memory import budget"},
+    {K::WorkerLost, "worker_lost", "Waveform load worker stopped before returning a result."},
+    {K::Busy, "busy", "Another waveform save or load operation is already running."},
+    {K::CaptureRunning, "capture_running",
+     "Stop capture and wait for pending JTAG operations before loading the main waveform."},
+    {K::PathNotAbsolute, "path_not_absolute", "Waveform path must be absolute."},
+    {K::FileMissing, "file_missing", "Waveform file does not exist: {}"},
+    {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
+}};
+
+constexpr bool listed_in_kind_order() {
+    for (std::size_t i = 0; i < kVariants.size(); ++i)
+        if (static_cast<std::size_t>(kVariants[i].kind) != i) return false;
+    return true;
+}
+static_assert(listed_in_kind_order(), "one row per kind, in the kind's order");
+
+}  // namespace
+
+std::string LoadError::message() const {
+    return fill_error_sentence(kVariants[static_cast<std::size_t>(kind)].sentence, detail);
+}
+
+std::string_view LoadError::code() const { return kVariants[static_cast<std::size_t>(kind)].code; }
+
+std::span<const ErrorVariant<LoadErrorKind>> load_error_variants() { return kVariants; }
+
+}  // namespace qv::formats

@@ -1,0 +1,146 @@
+#include "formats/qm/recording_load.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "formats/progress_reader.h"
+#include "formats/qm/recording_convert.h"
+#include "formats/qm/recording_document.h"
+#include "formats/qm/recording_reader.h"
+#include "base/gzip_member.h"
+
+namespace qv::formats::qm {
+
+namespace {
+
+constexpr std::size_t kHeaderRead = 8192;
+constexpr std::size_t kCompressedInput = 32768;
+
+// The byte source of one load: a file, or bytes in memory.
+class LoadInput {
+public:
+    virtual ~LoadInput() = default;
+    virtual Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) = 0;
+    virtual bool rewind() = 0;
+};
+
+class FileInput final : public LoadInput {
+public:
+    explicit FileInput(std::FILE* f) : f_(f) {}
+    ~FileInput() override {
+        if (f_) std::fclose(f_);
+    }
+    Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) override {
+        for (;;) {
+            const std::size_t got = std::fread(into, 1, n, f_);
+            if (got > 0 || !std::ferror(f_)) return got;
+            if (errno == EINTR) {
+                std::clearerr(f_);
+                continue;
+            }
+            return err(std::system_category().message(errno));
+        }
+    }
+    bool rewind() override { return std::fseek(f_, 0, SEEK_SET) == 0; }
+
+private:
+    std::FILE* f_;
+};
+
+class MemoryInput final : public LoadInput {
+public:
+    explicit MemoryInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) override {
+        const std::size_t got = std::min(n, bytes_.size() - at_);
+        if (got > 0) std::memcpy(into, bytes_.data() + at_, got);
+        at_ += got;
+        return got;
+    }
+    bool rewind() override {
+        at_ = 0;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::uint64_t file_size,
+                                                  const std::optional<model::JtagDevice>& current_device,
+                                                  LoadProgress& progress, const RecordingLoadLimits& limits) {
+    std::vector<std::uint8_t> first(kHeaderRead);
+    auto got = input.read(first.data(), first.size());
+    if (!got) return err(LoadError{LoadErrorKind::HeaderUnreadable, {}, got.error()});
+    const std::size_t n = *got;
+    progress.report(2);
+    auto raw_read = [&input](std::uint8_t* into, std::size_t size) { return input.read(into, size); };
+
+    WaveformRecording recording;
+    if (n >= 8 && std::memcmp(first.data(), kRecordingMagic, 8) == 0) {
+        const std::uint64_t total = file_size > 8 ? file_size - 8 : 1;
+        ProgressReader reader(raw_read, std::span<const std::uint8_t>(first.data() + 8, n - 8), total, 2, 62,
+                              progress);
+        base::GzipMemberReader gz([&reader](std::span<std::uint8_t> buf) { return reader.read(buf); },
+                            limits.max_decompressed_bytes, kCompressedInput);
+        bool too_large = false;
+        base::json::ByteChunkSource decoded = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+            auto r = gz.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+            if (!r) {
+                too_large = r.error().kind == base::GzipReadError::Kind::TooLarge;
+                return err(r.error().message);
+            }
+            return *r;
+        };
+        auto doc = read_recording_document(decoded);
+        if (too_large) {
+            const std::string limit_mib = std::to_string(limits.max_decompressed_bytes >> 20);
+            return err(LoadError{LoadErrorKind::ExpandsBeyondLimit, limit_mib, {}});
+        }
+        if (!doc) return err(LoadError{LoadErrorKind::InvalidCompressedRecording, {}, doc.error()});
+        recording = std::move(doc.value());
+    } else {
+        if (!input.rewind()) return err(LoadError{LoadErrorKind::LegacyRewindFailed, {}, std::strerror(errno)});
+        ProgressReader reader(raw_read, {}, std::max<std::uint64_t>(file_size, 1), 2, 62, progress);
+        base::json::ByteChunkSource text = [&](std::span<char> out) {
+            return reader.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+        };
+        auto doc = read_recording_document(text);
+        if (!doc) return err(LoadError{LoadErrorKind::InvalidRecordingJson, {}, doc.error()});
+        recording = std::move(doc.value());
+    }
+    progress.report(66);
+    if (recording.schema != kRecordingSchema)
+        return err(LoadError{LoadErrorKind::UnsupportedSchema, recording.schema, {}});
+    return convert_recording(std::move(recording), current_device, progress);
+}
+
+}  // namespace
+
+Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesystem::path& path,
+                                                             const std::optional<model::JtagDevice>& current_device,
+                                                             LoadProgress& progress, const RecordingLoadLimits& limits) {
+    progress.report(1);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), std::system_category().message(errno)});
+    FileInput input(f);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return load_from_input(input, ec ? 0 : static_cast<std::uint64_t>(size), current_device, progress, limits);
+}
+
+Result<model::LoadedWaveform, LoadError> read_recording_bytes(std::span<const std::uint8_t> bytes,
+                                                              const std::optional<model::JtagDevice>& current_device,
+                                                              const RecordingLoadLimits& limits) {
+    LoadProgress progress;
+    progress.report(1);
+    MemoryInput input(bytes);
+    return load_from_input(input, bytes.size(), current_device, progress, limits);
+}
+
+}  // namespace qv::formats::qm

@@ -1,0 +1,48 @@
+#pragma once
+// A file written under a temporary name beside its target and renamed over the target only
+// once it is complete, so a failed or interrupted write never destroys what the target held.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/io_error.h"
+
+namespace qv::platform {
+
+class AtomicFile {
+public:
+    // Creates the temporary exclusively (an existing file is never clobbered), fully buffered.
+    static Result<AtomicFile, IoError> create(const std::filesystem::path& target);
+
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&&) = delete;
+    // An uncommitted file's temporary is closed and removed.
+    ~AtomicFile();
+
+    // False on a short write; the temporary stays until commit or destruction.
+    bool write(std::span<const std::uint8_t> bytes);
+    bool write(std::string_view bytes);
+
+    // Flushes, closes and renames the temporary over the target. A failed close is a failure
+    // (it can lose buffered data); on any failure the temporary is removed.
+    Status<IoError> commit();
+
+private:
+    AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target)
+        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    void discard();
+
+    std::FILE* file_ = nullptr;
+    std::filesystem::path temporary_;
+    std::filesystem::path target_;
+    bool committed_ = false;
+};
+
+// Writes `bytes` to `target` through an AtomicFile.
+Status<IoError> replace_file_contents(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace qv::platform
