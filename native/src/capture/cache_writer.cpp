@@ -1,5 +1,6 @@
 #include "capture/cache_writer.h"
 
+#include "formats/cache/history_block.h"
 #include "platform/channel.h"
 #include "platform/temp_dir.h"
 #include "base/saturating.h"
@@ -26,7 +27,7 @@ void history_cache_worker(platform::Receiver<BlockWriteJob> jobs, platform::Send
         result.path = job->path;
         result.sample_count = job->samples ? job->samples->size() : 0;
         static const std::vector<model::HistorySample> kNone;
-        result.outcome = write_history_block(job->path, job->samples ? *job->samples : kNone);
+        result.outcome = formats::cache::write_history_block(job->path, job->samples ? *job->samples : kNone);
         job->samples.reset();  // the UI side keeps its own reference until it applies the result
         if (!results.send(std::move(result))) return;
     }
@@ -58,9 +59,9 @@ void WaveformCacheWriter::poll_completions() {
 void WaveformCacheWriter::apply_completion(BlockWriteResult result) {
     blocks_in_flight = base::sat_sub(blocks_in_flight, 1);
     samples_in_flight = base::sat_sub(samples_in_flight, result.sample_count);
-    CachedBlock* block = nullptr;
+    model::CachedBlock* block = nullptr;
     for (auto& b : cached_blocks) {
-        if (b.state == CachedBlock::State::InFlight && b.path == result.path) {
+        if (b.state == model::CachedBlock::State::InFlight && b.path == result.path) {
             block = &b;
             break;
         }
@@ -69,17 +70,17 @@ void WaveformCacheWriter::apply_completion(BlockWriteResult result) {
         samples_written = base::sat_add(samples_written, result.sample_count);
         bytes_written = base::sat_add(bytes_written, result.outcome.value());
         if (block) {
-            block->state = CachedBlock::State::Written;
+            block->state = model::CachedBlock::State::Written;
             block->samples.reset();
         } else {
-            cached_blocks.push_back({result.path, result.sample_count, CachedBlock::State::Written, nullptr});
+            cached_blocks.push_back({result.path, result.sample_count, model::CachedBlock::State::Written, nullptr});
         }
         return;
     }
     error = result.outcome.error();
     if (block) {
         // The file is gone but the samples are still here: keep them in memory.
-        block->state = CachedBlock::State::WriteFailed;
+        block->state = model::CachedBlock::State::WriteFailed;
         samples_retained_after_failure = base::sat_add(samples_retained_after_failure, block->sample_count);
     }
 }
@@ -164,11 +165,11 @@ std::optional<CacheError> WaveformCacheWriter::ensure_thread() {
     return std::nullopt;
 }
 
-std::optional<CacheError> WaveformCacheWriter::send_block(const SharedSamples& block) {
+std::optional<CacheError> WaveformCacheWriter::send_block(const model::SharedSamples& block) {
     if (auto e = ensure_directory()) return e;
     if (auto e = ensure_thread()) return e;
     if (!channels_) return CacheError{CacheErrorKind::BrokenPipe, "waveform cache writer is unavailable"};
-    auto path = cache_directory->path() / history_block_file_name(next_block_number);
+    auto path = cache_directory->path() / formats::cache::history_block_file_name(next_block_number);
     switch (channels_->jobs.try_send(BlockWriteJob{path, block})) {
         case platform::TrySend::Sent:
             break;
@@ -177,7 +178,7 @@ std::optional<CacheError> WaveformCacheWriter::send_block(const SharedSamples& b
         case platform::TrySend::Disconnected:
             return CacheError{CacheErrorKind::BrokenPipe, "waveform cache writer stopped unexpectedly"};
     }
-    cached_blocks.push_back({path, block->size(), CachedBlock::State::InFlight, block});
+    cached_blocks.push_back({path, block->size(), model::CachedBlock::State::InFlight, block});
     next_block_number = base::sat_add(next_block_number, 1);
     blocks_in_flight = base::sat_add(blocks_in_flight, 1);
     samples_in_flight = base::sat_add(samples_in_flight, block->size());

@@ -17,25 +17,15 @@
 #include <vector>
 
 #include "base/result.h"
-#include "capture/history_block.h"
+#include "capture/cache_directory.h"
+#include "model/cached_block.h"
 #include "model/history_sample.h"
 
 namespace qv::capture {
 
-using SharedSamples = std::shared_ptr<const std::vector<model::HistorySample>>;
-
-struct CachedBlock {
-    enum class State { InFlight, Written, WriteFailed };
-    std::filesystem::path path;
-    std::uint64_t sample_count = 0;
-    State state = State::InFlight;
-    // Held until the file is known good; stays for a block whose write failed.
-    SharedSamples samples;
-};
-
 struct BlockWriteJob {
     std::filesystem::path path;
-    SharedSamples samples;
+    model::SharedSamples samples;
 };
 
 struct BlockWriteResult {
@@ -60,7 +50,7 @@ public:
 
     std::optional<std::uint64_t> configured_limit_bytes = std::uint64_t{10} << 30;
     std::optional<std::uint64_t> effective_limit_bytes;
-    std::vector<CachedBlock> cached_blocks;
+    std::vector<model::CachedBlock> cached_blocks;
     std::optional<std::string> error;
     SharedCacheDirectory cache_directory;
     std::uint64_t samples_written = 0;
@@ -86,7 +76,7 @@ public:
     DiskFree probe_free_space() const;
     // Sends one block (shared, not copied) to the writer thread, starting it and
     // making the cache directory on first use.
-    std::optional<CacheError> send_block(const SharedSamples& block);
+    std::optional<CacheError> send_block(const model::SharedSamples& block);
 
 private:
     std::optional<CacheError> ensure_directory();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "capture/change_word.h"
+#include "formats/cache/history_block.h"
 #include "base/saturating.h"
 
 namespace qv::capture {
@@ -223,7 +224,7 @@ Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_
         const std::size_t before = all.size();
         if (block.samples) {
             all.insert(all.end(), block.samples->begin(), block.samples->end());
-        } else if (auto r = read_history_block(block.path, all); !r) {
+        } else if (auto r = formats::cache::read_history_block(block.path, all); !r) {
             return err("Unable to read waveform cache: " + r.error());
         }
         if (all.size() - before != block.sample_count)

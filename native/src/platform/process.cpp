@@ -354,4 +354,6 @@ Status<IoError> start_detached(const std::filesystem::path& program, const std::
     return ok_unit();
 }
 
+std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
 }  // namespace qv::platform

@@ -7,6 +7,7 @@
 // passes, so helpers that a tool starts go with it. The child also gets SIGKILL when the thread
 // that spawned it ends (PR_SET_PDEATHSIG), so spawn from the thread that owns the child.
 
+#include <cstdint>
 #include <sys/types.h>
 
 #include <chrono>
@@ -114,5 +115,8 @@ Status<IoError> start_detached(const std::filesystem::path& program, const std::
 
 // Resolves a bare program name through PATH as execvp would; a name with a slash is returned as is.
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& program);
+
+// This process's id.
+std::uint64_t current_process_id();
 
 }  // namespace qv::platform

@@ -19,7 +19,7 @@
 namespace qv::recording {
 
 struct HistorySaveSnapshot {
-    std::vector<capture::CachedBlock> cached_blocks;
+    std::vector<model::CachedBlock> cached_blocks;
     std::vector<model::HistorySample> memory_samples;
     capture::SharedCacheDirectory cache_directory;  // keeps the block files while the save runs
     std::uint64_t total_samples = 0;

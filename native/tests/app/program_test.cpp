@@ -78,22 +78,25 @@ TEST(Program, EmptyLocalAppDataWithoutAnyPerUserFolderFails) {
     EXPECT_TRUE(run.stderr_text.ends_with("Error: MissingLocalAppData\n")) << run.stderr_text;
 }
 
-TEST(Program, OtherArgumentsAreIgnored) {
-    const std::vector<std::vector<std::string>> argument_lists = {
-        {"--unknown"},
-        {"--QUELLMAR-APPLY-UPDATE-TO", "/tmp/x"},
-        {"file.qm", "--quellmar-apply-update-to", "/tmp/x"},
-        {"\xff\xfe"},
-    };
-    int index = 0;
-    for (const auto& args : argument_lists) {
-        const auto root = fresh_dir("qv-program-args-" + std::to_string(index++));
-        auto run = run_program_with_window(args, {{"LOCALAPPDATA", root.string()}});
-        EXPECT_EQ(run.status.code, 0);
-        EXPECT_EQ(run.stderr_text, "") << args.front();
-        EXPECT_TRUE(fs::exists(root / "Quellmar Vorn" / "native-instance.lock")) << args.front();
-    }
+// Each list is its own run of the program, so one slow window start cannot take the others' time.
+class ProgramArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ProgramArguments, OtherArgumentsAreIgnored) {
+    const auto& args = GetParam();
+    std::string run_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();  // "...Ignored/2"
+    run_name = run_name.substr(run_name.rfind('/') + 1);
+    const auto root = fresh_dir("qv-program-args-" + run_name);
+    auto run = run_program_with_window(args, {{"LOCALAPPDATA", root.string()}});
+    EXPECT_EQ(run.status.code, 0);
+    EXPECT_EQ(run.stderr_text, "") << args.front();
+    EXPECT_TRUE(fs::exists(root / "Quellmar Vorn" / "native-instance.lock")) << args.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramArguments,
+                         ::testing::Values(std::vector<std::string>{"--unknown"},
+                                           std::vector<std::string>{"--QUELLMAR-APPLY-UPDATE-TO", "/tmp/x"},
+                                           std::vector<std::string>{"file.qm", "--quellmar-apply-update-to", "/tmp/x"},
+                                           std::vector<std::string>{"\xff\xfe"}));
 
 TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     const auto root = fresh_dir("qv-program-update");

@@ -1,4 +1,5 @@
-#include "capture/history_block.h"
+#include "capture/cache_directory.h"
+#include "formats/cache/history_block.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +25,33 @@ void write_bytes(const std::filesystem::path& p, const std::vector<std::uint8_t>
 
 TEST(BlockPacking, TwoBitsPerValueLowestFirstPaddedWithUnknown) {
     std::uint8_t one = 0;
-    pack_two_bit_values({1, 0, 2, 3}, 4, &one);
+    formats::cache::pack_two_bit_values({1, 0, 2, 3}, 4, &one);
     EXPECT_EQ(one, 0xE1);
     std::uint8_t two[2] = {};
-    pack_two_bit_values({0, 0, 0, 0, 1}, 5, two);
+    formats::cache::pack_two_bit_values({0, 0, 0, 0, 1}, 5, two);
     EXPECT_EQ(two[1], 0x01);  // pin 4 in bits 0-1 of the second byte, the rest zero
-    pack_two_bit_values({0, 0, 0}, 5, two);
+    formats::cache::pack_two_bit_values({0, 0, 0}, 5, two);
     EXPECT_EQ(two[0], 0xC0);  // short list padded with 3
     EXPECT_EQ(two[1], 0x03);
 }
 
 TEST(BlockFiles, RoundTripPadsShortSamplesAndDrives) {
     const auto dir = testing::fresh_test_dir("scanner");
-    const auto path = dir / history_block_file_name(12);
+    const auto path = dir / formats::cache::history_block_file_name(12);
     EXPECT_EQ(path.filename(), "block-00000012.qmhist");
-    EXPECT_EQ(history_block_file_name(123'456'789), "block-123456789.qmhist");
+    EXPECT_EQ(formats::cache::history_block_file_name(123'456'789), "block-123456789.qmhist");
     std::vector<model::HistorySample> in = {
         {{1, 0, 2}, {}, 7, 100},
         {{0, 1, 1, 3, 2}, {0, 1, 2}, 8, 200},
     };
-    auto size = write_history_block(path, in);
+    auto size = formats::cache::write_history_block(path, in);
     ASSERT_TRUE(size.ok()) << size.error();
     EXPECT_EQ(*size, std::filesystem::file_size(path));
     const auto bytes = file_bytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 7), "QMHIST3");
     EXPECT_EQ(bytes[7], 0);
     std::vector<model::HistorySample> out;
-    ASSERT_TRUE(read_history_block(path, out).ok());
+    ASSERT_TRUE(formats::cache::read_history_block(path, out).ok());
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].levels, (std::vector<std::uint8_t>{1, 0, 2, 3, 3}));
     EXPECT_EQ(out[0].drives, (std::vector<std::uint8_t>{3, 3, 3, 3, 3}));
@@ -59,17 +60,17 @@ TEST(BlockFiles, RoundTripPadsShortSamplesAndDrives) {
     EXPECT_EQ(out[1].time_us, 200u);
 
     // Without drives the block is version 2 and reads back without drives.
-    ASSERT_TRUE(write_history_block(path, {{{1}, {}, 0, 5}}).ok());
+    ASSERT_TRUE(formats::cache::write_history_block(path, {{{1}, {}, 0, 5}}).ok());
     EXPECT_EQ(file_bytes(path)[6], '2');
     out.clear();
-    ASSERT_TRUE(read_history_block(path, out).ok());
+    ASSERT_TRUE(formats::cache::read_history_block(path, out).ok());
     EXPECT_TRUE(out[0].drives.empty());
 }
 
 TEST(BlockFiles, GzipPartAfterMagicIsPlainGzip) {
     const auto dir = testing::fresh_test_dir("scanner");
     const auto path = dir / "b.qmhist";
-    ASSERT_TRUE(write_history_block(path, {{{1, 1}, {}, 0, 5}}).ok());
+    ASSERT_TRUE(formats::cache::write_history_block(path, {{{1, 1}, {}, 0, 5}}).ok());
     const auto bytes = file_bytes(path);
     EXPECT_EQ(bytes[8 + 9], 0xFF);  // OS byte of our fixed header
     const auto body = base::gunzip_member(std::span(bytes).subspan(8), 1 << 20);
@@ -80,11 +81,11 @@ TEST(BlockFiles, GzipPartAfterMagicIsPlainGzip) {
 TEST(BlockFiles, VersionOneUncompressedIsRead) {
     const auto dir = testing::fresh_test_dir("scanner");
     std::vector<std::uint8_t> bytes = {'Q', 'M', 'H', 'I', 'S', 'T', '1', 0};
-    const auto body = encode_history_block_body({{{1, 0, 2, 3}, {}, 1, 10}, {{0, 0, 0, 1}, {}, 2, 20}}, false);
+    const auto body = formats::cache::encode_history_block_body({{{1, 0, 2, 3}, {}, 1, 10}, {{0, 0, 0, 1}, {}, 2, 20}}, false);
     bytes.insert(bytes.end(), body.begin(), body.end());
     write_bytes(dir / "v1", bytes);
     std::vector<model::HistorySample> out;
-    ASSERT_TRUE(read_history_block(dir / "v1", out).ok());
+    ASSERT_TRUE(formats::cache::read_history_block(dir / "v1", out).ok());
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].levels, (std::vector<std::uint8_t>{1, 0, 2, 3}));
     EXPECT_TRUE(out[1].drives.empty());
@@ -94,12 +95,12 @@ TEST(BlockFiles, MalformedBlocksAreRefused) {
     const auto dir = testing::fresh_test_dir("scanner");
     std::vector<model::HistorySample> out;
     write_bytes(dir / "v4", {'Q', 'M', 'H', 'I', 'S', 'T', '4', 0, 0, 0});
-    auto r = read_history_block(dir / "v4", out);
+    auto r = formats::cache::read_history_block(dir / "v4", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), (dir / "v4").string() + " is not a Quellmar history block");
 
     write_bytes(dir / "short", {'Q', 'M', 'H'});
-    r = read_history_block(dir / "short", out);
+    r = formats::cache::read_history_block(dir / "short", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "unexpected end of file");
 
@@ -108,22 +109,22 @@ TEST(BlockFiles, MalformedBlocksAreRefused) {
     for (int i = 0; i < 8; ++i) liar.push_back(0xFF);
     for (int i = 0; i < 4; ++i) liar.push_back(i == 0 ? 0x10 : 0);  // 16 pins
     write_bytes(dir / "liar", liar);
-    r = read_history_block(dir / "liar", out);
+    r = formats::cache::read_history_block(dir / "liar", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "unexpected end of file");
     liar[16] = liar[17] = liar[18] = liar[19] = 0xFF;  // 2^32 - 1 pins
     write_bytes(dir / "liar", liar);
-    r = read_history_block(dir / "liar", out);
+    r = formats::cache::read_history_block(dir / "liar", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "history block declares an implausible pin count");
 
     // A damaged gzip trailer is caught.
-    ASSERT_TRUE(write_history_block(dir / "crc", {{{1}, {}, 0, 1}}).ok());
+    ASSERT_TRUE(formats::cache::write_history_block(dir / "crc", {{{1}, {}, 0, 1}}).ok());
     auto bytes = file_bytes(dir / "crc");
     bytes[bytes.size() - 6] ^= 0x55;
     write_bytes(dir / "crc", bytes);
     out.clear();
-    r = read_history_block(dir / "crc", out);
+    r = formats::cache::read_history_block(dir / "crc", out);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "corrupt gzip stream does not have a matching checksum");
 }
@@ -131,10 +132,10 @@ TEST(BlockFiles, MalformedBlocksAreRefused) {
 TEST(BlockFiles, FailedWriteLeavesNoFile) {
     const auto dir = testing::fresh_test_dir("scanner");
     std::filesystem::create_directory(dir / "taken");
-    auto r = write_history_block(dir / "taken", {{{1}, {}, 0, 1}});
+    auto r = formats::cache::write_history_block(dir / "taken", {{{1}, {}, 0, 1}});
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken"));  // what was there is left alone
-    r = write_history_block(dir / "missing" / "b.qmhist", {{{1}, {}, 0, 1}});
+    r = formats::cache::write_history_block(dir / "missing" / "b.qmhist", {{{1}, {}, 0, 1}});
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }

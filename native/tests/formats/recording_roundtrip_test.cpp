@@ -159,7 +159,7 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     qm::RecordingWriteInput input;
     input.path = dir / "keep.qm";
     input.device = three_pin_device();
-    input.blocks.push_back(capture::CachedBlock{dir / "vanished.qmhist", 10, capture::CachedBlock::State::Written, nullptr});
+    input.blocks.push_back(model::CachedBlock{dir / "vanished.qmhist", 10, model::CachedBlock::State::Written, nullptr});
     input.sample_count = 10;
     auto r = qm::write_recording(input, {});
     ASSERT_FALSE(r.ok());

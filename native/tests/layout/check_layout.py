@@ -35,10 +35,7 @@ SIDEWAYS = {
 
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
-KNOWN_BREACHES = {
-    ("native/src/formats/qm/recording_writer.h", "capture/cache_writer.h"),
-    ("native/src/formats/qm/recording_writer.cpp", "capture/history_block.h"),
-}
+KNOWN_BREACHES = set()
 
 DRAWING_LAYER = "ui"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".h.in")

@@ -8,7 +8,7 @@
 #include "base/json/json_writer.h"
 #include "formats/qm/recording_document.h"
 #include "base/gzip_member.h"
-#include "capture/history_block.h"
+#include "formats/cache/history_block.h"
 #include "platform/atomic_file.h"
 
 namespace qv::formats::qm {
@@ -179,7 +179,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         const std::vector<model::HistorySample>* source = block.samples.get();
         if (!source) {
             rows.clear();
-            if (auto read = capture::read_history_block(block.path, rows); !read)
+            if (auto read = cache::read_history_block(block.path, rows); !read)
                 return fail(SaveErrorKind::EncodeFailed, {}, std::move(read.error()));
             if (rows.size() != block.sample_count)
                 return fail(SaveErrorKind::EncodeFailed, {}, block.path.string() + " has an invalid sample count");

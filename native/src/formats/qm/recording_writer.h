@@ -14,7 +14,7 @@
 #include "base/result.h"
 #include "formats/save_error.h"
 #include "model/jtag_device.h"
-#include "capture/cache_writer.h"
+#include "model/cached_block.h"
 #include "model/history_sample.h"
 #include "model/loaded_waveform.h"
 
@@ -23,7 +23,7 @@ namespace qv::formats::qm {
 struct RecordingWriteInput {
     std::filesystem::path path;
     model::JtagDevice device;
-    std::vector<capture::CachedBlock> blocks;       // oldest first; a block holding samples is read from memory
+    std::vector<model::CachedBlock> blocks;       // oldest first; a block holding samples is read from memory
     std::vector<model::HistorySample> tail;       // rows still in memory, after the blocks
     std::uint64_t sample_count = 0;        // rows in blocks + tail
     std::string source;

@@ -1,9 +1,6 @@
-#include "capture/history_block.h"
-
-#include <unistd.h>
+#include "formats/cache/history_block.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +8,7 @@
 
 #include "base/gzip_member.h"
 
-namespace qv::capture {
+namespace qv::formats::cache {
 
 namespace {
 
@@ -22,8 +19,6 @@ constexpr std::uint32_t kMaxBlockPins = 1u << 20;
 constexpr std::array<char, 8> magic_for(char version) {
     return {'Q', 'M', 'H', 'I', 'S', 'T', version, '\0'};
 }
-
-std::atomic<std::uint64_t> g_cache_directory_counter{0};
 
 void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -125,33 +120,6 @@ struct FileCloser {
 
 }  // namespace
 
-CacheDirectory::~CacheDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);  // a failure to delete is ignored
-}
-
-Result<SharedCacheDirectory, CacheDirectoryError> create_cache_directory(
-    const std::filesystem::path& temp_root) {
-    const auto parent = temp_root / kCacheParentFolderName;
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) return err(CacheDirectoryError{CacheDirectoryError::Kind::Other, ec.message()});
-    const auto pid = static_cast<long long>(::getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::uint64_t n = g_cache_directory_counter.fetch_add(1);
-        auto dir = parent / (std::to_string(pid) + "-" + std::to_string(n));
-        if (std::filesystem::create_directory(dir, ec)) {
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::replace, ec);
-            return SharedCacheDirectory(std::make_shared<const CacheDirectory>(std::move(dir)));
-        }
-        if (ec) return err(CacheDirectoryError{CacheDirectoryError::Kind::Other, ec.message()});
-        // No error and nothing created: the name exists; try the next one.
-    }
-    return err(CacheDirectoryError{CacheDirectoryError::Kind::AlreadyExists,
-                                   "unable to allocate a unique waveform cache directory"});
-}
-
 std::string history_block_file_name(std::uint64_t block_number) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%08llu", static_cast<unsigned long long>(block_number));
@@ -247,11 +215,4 @@ Status<std::string> read_history_block(const std::filesystem::path& path,
     return err(path.string() + " is not a Quellmar history block");
 }
 
-DiskFree disk_free_bytes(const std::filesystem::path& where) {
-    std::error_code ec;
-    const auto info = std::filesystem::space(where, ec);
-    if (ec) return {};
-    return {true, static_cast<std::uint64_t>(info.available)};
-}
-
-}  // namespace qv::capture
+}  // namespace qv::formats::cache
