@@ -4,6 +4,7 @@
 
 #include "backends/adapter_enumeration.h"
 #include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 
@@ -49,7 +50,7 @@ std::optional<std::size_t> select_ftdi_channel(const AdapterDescriptor& descript
     }
     if (candidates.empty()) return std::nullopt;
     const auto serial_matches = [&](std::size_t i) {
-        return trim_to_option(list[i].serial_number) == descriptor.serial_number;
+        return base::trim_to_option(list[i].serial_number) == descriptor.serial_number;
     };
     std::vector<std::size_t> exact;
     for (std::size_t i : candidates) {

@@ -3,7 +3,7 @@
 #include "app/main_app.h"
 
 #include "i18n/translate.h"
-#include "backends/adapter_rules.h"
+#include "base/one_line_text.h"
 
 namespace qv::app {
 
@@ -25,7 +25,7 @@ Result<std::string, std::string> MainApp::connect_adapter() {
     if (!outcome.result.ok()) {
         const std::string& text = outcome.result.error();
         window.status_text = i18n::translate_fill(chinese(), "JTAG connect failed: {error}",
-                                     {{"error", backends::collapse_whitespace(text)}});
+                                     {{"error", base::clip_to_one_line(text)}});
         adapters.chain_result = text;
         log(LogLevel::Error, text);
         return err(text);

@@ -3,7 +3,7 @@
 
 #include "model/acquisition_model.h"
 #include "i18n/translate.h"
-#include "backends/adapter_rules.h"
+#include "base/one_line_text.h"
 #include "backends/device_identity.h"
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "capture/scan_start_rules.h"
@@ -150,7 +150,7 @@ void MainApp::handle_chain_scan_result() {
 
     if (!result.ok()) {
         const std::string& error = result.error();
-        window.status_text = i18n::translate_fill(chinese(), "JTAG failed: {error}", {{"error", backends::collapse_whitespace(error)}});
+        window.status_text = i18n::translate_fill(chinese(), "JTAG failed: {error}", {{"error", base::clip_to_one_line(error)}});
         adapters.chain_result = error;
         log(LogLevel::Error, error);
         return;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/utf8.h"
-#include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 #include "backends/quartus/jtagconfig_listing.h"
 #include "backends/tool_session/tcl_selection.h"
 #include "backends/tool_session/temp_script.h"
@@ -12,7 +12,7 @@
 namespace qv::backends::tool_session {
 namespace {
 
-bool has_non_blank(std::string_view text) { return !trim_ascii_whitespace(text).empty(); }
+bool has_non_blank(std::string_view text) { return !base::trim_ascii_whitespace(text).empty(); }
 
 std::string joined_output(const std::string& out, const std::string& err_text) {
     if (!has_non_blank(err_text)) return out;
@@ -88,7 +88,7 @@ Result<std::string, std::string> run_jtagconfig(const std::filesystem::path& pro
     }
     if (!out.status.success()) {
         return err(program.string() + " exited with " + exit_status_text(out.status) + ": " +
-                   std::string(trim_ascii_whitespace(out.stderr_text)));
+                   std::string(base::trim_ascii_whitespace(out.stderr_text)));
     }
     return joined_output(out.stdout_text, out.stderr_text);
 }
@@ -108,7 +108,7 @@ Result<ChainScanReport, std::string> quartus_chain_read(const AdapterDescriptor&
     if (!rematched || !rematched->devices.empty()) return rematched;
     return err(rematched->cable.value_or("USB-Blaster") +
                " is reachable, but jtagconfig returned no valid JTAG IDCODE: " +
-               std::string(trim_ascii_whitespace(rematched->raw_output)));
+               std::string(base::trim_ascii_whitespace(rematched->raw_output)));
 }
 
 Result<ChainScanReport, std::string> run_vivado_chain_scan(const std::optional<std::string>& serial_number,
@@ -146,8 +146,8 @@ Result<ChainScanReport, std::string> run_vivado_chain_scan(const std::optional<s
     const std::string err_text = utf8_lossy(run->stderr_text);
     if (!run->status.success()) {
         const bool dll_missing = run->status.code && static_cast<std::uint32_t>(*run->status.code) == 0xC0000135u;
-        const std::string_view detail = has_non_blank(err_text) ? trim_ascii_whitespace(err_text)
-                                                                : trim_ascii_whitespace(out);
+        const std::string_view detail = has_non_blank(err_text) ? base::trim_ascii_whitespace(err_text)
+                                                                : base::trim_ascii_whitespace(out);
         return err(name + " exited with " + exit_status_text(run->status) +
                    (dll_missing ? " (required DLL was not found; use the public Vivado bin launcher, not "
                                   "bin\\unwrapped\\win64.o\\vivado.exe)"

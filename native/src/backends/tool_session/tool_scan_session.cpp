@@ -4,7 +4,7 @@
 #include <exception>
 #include <system_error>
 
-#include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 #include "backends/tool_session/tcl_selection.h"
 #include "backends/tool_session/temp_script.h"
 #include "backends/tool_session/tool_runs.h"
@@ -98,11 +98,11 @@ void run_external_scan_worker(WorkerContext& c) {
             continue;
         }
         if (got.disconnected()) break;
-        const std::string_view line = trim_ascii_whitespace(*got);
+        const std::string_view line = base::trim_ascii_whitespace(*got);
         if (line.size() < kShortestMarkerLine) continue;
         if (starts_with(line, kErrorMarker)) {
             c.report(c.spec.tool_name + " JTAG session failed: " +
-                     std::string(trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
+                     std::string(base::trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
             error_line_seen = true;
             break;
         }
@@ -142,7 +142,7 @@ void run_external_scan_worker(WorkerContext& c) {
     if (!asked_to_stop) {
         out_reader.join();
         err_reader.join();
-        const std::string diagnostic(trim_ascii_whitespace(stderr_text));
+        const std::string diagnostic(base::trim_ascii_whitespace(stderr_text));
         if (!error_line_seen) {
             if (ready) {
                 const bool known = status.code || status.signal;
