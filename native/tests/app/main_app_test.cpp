@@ -306,6 +306,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     auto demo = app.connect_adapter();
     ASSERT_FALSE(demo.ok());
     EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
+    EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
     EXPECT_EQ(app.window.status_text, demo.error().message());
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
@@ -315,6 +316,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     auto none = app.connect_adapter();
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "No USB adapter selected");
+    EXPECT_EQ(none.error().code(), "no_adapter_selected");
     EXPECT_EQ(app.window.status_text, "JTAG connect failed: No USB adapter selected");
     EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
     EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1);
@@ -325,6 +327,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     auto nothing = app.disconnect_adapter();
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error().message(), "No JTAG adapter is connected.");
+    EXPECT_EQ(nothing.error().code(), "adapter_not_connected");
     EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
 }
 

@@ -52,14 +52,12 @@ Result<ChainScanReport, ChainReadError> quartus_chain_read(const AdapterDescript
 
 CaptureStart start_quartus_stream_session(const ScanSetup& setup, const std::optional<std::string>& cable_name,
                                           const tool_session::ToolSearchEnv& env, LinkPtr link) {
-    CaptureDescription description;
-    description.timestamp_source = kQuartusTimestampSource;
-    description.status_template = "Scanning {count} observable pins through persistent Quartus JTAG";
     return tool_session::start_stream_capture(
         setup,
         tool_session::StreamLaunch{tool_session::find_quartus_bin("quartus_stp", env), {"-t"},
                                    tool_session::quartus_cable_selection_tcl(cable_name), tool_session::quartus_stream_script,
-                                   "quartus_stream", "Quartus", std::move(description)},
+                                   "quartus_stream", "Quartus", kQuartusTimestampSource,
+                                   "Scanning {count} observable pins through persistent Quartus JTAG"},
         std::move(link));
 }
 

@@ -193,7 +193,10 @@ CaptureStart start_stream_capture(const ScanSetup& setup, StreamLaunch launch, L
                                     format_register_hex(setup.dr_fill, setup.dr_length), *launch.selection_tcl};
     ToolSessionSpec spec{*launch.program, std::move(launch.arguments), std::move(launch.script_name),
                          launch.stream_script(values), std::move(launch.tool_name)};
-    return start_tool_capture(setup, std::move(spec), std::move(launch.description), std::move(link));
+    CaptureDescription description;
+    description.timestamp_source = std::move(launch.timestamp_source);
+    description.status_template = std::move(launch.status_template);
+    return start_tool_capture(setup, std::move(spec), std::move(description), std::move(link));
 }
 
 }  // namespace qv::backends::tool_session

@@ -45,7 +45,8 @@ struct StreamLaunch {
     std::string (*stream_script)(const StreamScriptValues& values);
     std::string script_name;
     std::string tool_name;
-    CaptureDescription description;
+    std::string timestamp_source;  // see CaptureDescription
+    std::string status_template;
 };
 
 // Refuses a tool that was not found, then register data or a selection that cannot be used;

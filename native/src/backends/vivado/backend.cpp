@@ -93,14 +93,12 @@ Result<ChainScanReport, ChainReadError> run_vivado_chain_scan(const std::optiona
 
 CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::optional<std::string>& cable_serial,
                                          const tool_session::ToolSearchEnv& env, LinkPtr link) {
-    CaptureDescription description;
-    description.timestamp_source = kVivadoTimestampSource;
-    description.status_template = "Scanning {count} observable pins through Vivado hw_server";
     return tool_session::start_stream_capture(
         setup,
         tool_session::StreamLaunch{tool_session::find_vivado_launcher(env), kBatchArguments,
                                    tool_session::vivado_target_selection_tcl(cable_serial), tool_session::vivado_stream_script,
-                                   "vivado_stream", "Vivado", std::move(description)},
+                                   "vivado_stream", "Vivado", kVivadoTimestampSource,
+                                   "Scanning {count} observable pins through Vivado hw_server"},
         std::move(link));
 }
 
