@@ -29,7 +29,7 @@ bool BenchSession::after_frame(app::MainApp& app) {
             report_["adapters"] = app.adapters.adapters.size();  // listed when the window opened
             auto connected = app.connect_adapter();
             if (!connected.ok()) {
-                finish(app, connected.error());
+                finish(app, connected.error().message());
                 break;
             }
             report_["connected"] = connected.value();

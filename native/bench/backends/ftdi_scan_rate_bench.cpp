@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "backends/adapter_connection.h"
+#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
+#include "backends/scan_session.h"
 #include "platform/temp_dir.h"
-#include "backends/ftdi_mpsse/ftdi_scan_worker.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -55,7 +55,9 @@ std::optional<Run> measure(const backends::ftdi_mpsse::D2xxApi& api, const fs::p
     if (api.open(0, &handle) != backends::ftdi_mpsse::kFtOk) return std::nullopt;
     auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, kRequestedTckHz);
     if (!tck) return std::nullopt;
-    std::optional<backends::FtdiConnection> connection(std::in_place, api, handle, *tck);
+    backends::LinkPtr link = std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
+        backends::AdapterDescriptor{"bench", std::nullopt, 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
+        backends::ftdi_mpsse::FtdiConnection(api, handle, *tck));
 
     backends::ScanSetup setup;
     setup.ir_length = kIrLength;
@@ -64,7 +66,7 @@ std::optional<Run> measure(const backends::ftdi_mpsse::D2xxApi& api, const fs::p
     setup.dr_fill.assign((kDrLength + 7) / 8, 0);
     setup.scans_per_batch = 256;
     setup.raw_buffer = 32768;
-    auto session = backends::ftdi_mpsse::spawn_ftdi_scan_worker(connection, setup);
+    auto session = backends::start_capture(std::move(link), setup, nullptr);
     if (!session) return std::nullopt;
 
     // Let the first batch (with the instruction load) pass, then count from the next one.
@@ -72,7 +74,7 @@ std::optional<Run> measure(const backends::ftdi_mpsse::D2xxApi& api, const fs::p
     std::optional<backends::ScanStats> first;
     backends::ScanStats last;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto got = session->scans.try_recv();
+        auto got = session->batches.try_recv();
         if (!got.has_value()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -80,8 +82,8 @@ std::optional<Run> measure(const backends::ftdi_mpsse::D2xxApi& api, const fs::p
         if (!first) first = got->stats;
         last = got->stats;
     }
-    auto joined = backends::ftdi_mpsse::join_ftdi_scan_worker(*session);
-    if (!joined || !first) return std::nullopt;
+    const backends::ScanSessionStop stopped = session->stop();
+    if (!stopped.result || !first) return std::nullopt;
     return Run{last.scans_per_second, *tck, last.received};
 }
 

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "app/main_app.h"
+#include "backends/scan_session.h"
+
+#include <memory>
+#include <thread>
 
 using namespace qv;
 using namespace qv::app;
@@ -25,9 +29,33 @@ constexpr std::size_t kPins = 500;
 constexpr std::size_t kScansPerFrame = 8192;
 constexpr std::uint64_t kScansPerBatch = 64;
 
-class IdleWorker : public backends::ScanWorker {
+// A connected cable whose capture worker only waits for the stop: the benchmark feeds the
+// session's scan channel itself.
+class BenchLink final : public backends::JtagBackend {
 public:
-    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{backends::ScanStats{}, std::nullopt}; }
+    explicit BenchLink(std::optional<backends::ScanBatchSender>& sender) : sender_(sender) {}
+
+    backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
+    const backends::AdapterDescriptor& adapter() const override { return adapter_; }
+    std::string connected_message() const override { return "bench"; }
+    backends::ChainReadResult read_chain(const backends::WorkerFlags&) override { return {}; }
+    backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup&,
+                                         const backends::ChainScanReport*) override {
+        backends::CaptureDescription description;
+        description.timestamp_source = "bench";
+        description.status_template = "Scanning {count} observable pins";
+        backends::ScanSessionStart start = backends::open_scan_session(kScansPerBatch, 1'000'000, 1, std::move(description));
+        sender_.emplace(std::move(start.batches));
+        return backends::launch_scan_worker(std::move(start.session), std::move(self), 0,
+                                            [](int, const backends::WorkerFlags& flags) {
+                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                            },
+                                            "");
+    }
+
+private:
+    backends::AdapterDescriptor adapter_{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
+    std::optional<backends::ScanBatchSender>& sender_;
 };
 
 // Every pin has an input cell; every other pin an output cell with its control as well.
@@ -70,21 +98,14 @@ Run run(std::uint64_t interval_us, int frames) {
     app.model.devices = {bench_device()};
     app.capture.sample_interval_us = interval_us;
     app.capture.history->history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
-    app.adapters.connected_adapter =
-        backends::AdapterDescriptor{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
     std::optional<backends::ScanBatchSender> sender;
-    app.capture.scan_backends.quartus = [&](const backends::ScanSetup&, std::optional<std::string>) {
-        auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, kScansPerBatch, 1'000'000);
-        channels.session.worker = std::make_unique<IdleWorker>();
-        sender.emplace(std::move(channels.batches));
-        return Result<backends::ScanSession, std::string>(std::move(channels.session));
-    };
+    app.adapters.attach(std::make_unique<BenchLink>(sender));
     backends::ChainScanReport report;
     report.devices.push_back(backends::ChainDevice{"02D120DD", "bench", 1, false});
     report.capture_target = 0;
-    auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
-    tx.try_send(backends::QuartusChainScan{report});
-    app.adapters.idcode_check_job = std::move(rx);
+    auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
+    tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{report, std::nullopt}, nullptr});
+    app.adapters.idcode_check_job.emplace(std::move(rx));
     app.adapters.scan_after_idcode_check = true;
     app.handle_chain_scan_result();
     if (!app.capture.scan_session) {

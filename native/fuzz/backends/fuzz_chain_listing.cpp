@@ -6,6 +6,7 @@
 #include "backends/adapter_rules.h"
 #include "backends/quartus/jtagconfig_listing.h"
 #include "backends/vivado/vivado_chain_script.h"
+#include "base/one_line_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                   qv::backends::AdapterKind::UsbBlaster};
     (void)qv::backends::quartus::match_quartus_cable(reports, adapter);
     (void)qv::backends::vivado::parse_vivado_chain_output(text);
-    (void)qv::backends::collapse_whitespace(text);
+    (void)qv::base::clip_to_one_line(text);
     (void)qv::backends::bus_number_from_id(text);
     return 0;
 }

@@ -71,10 +71,10 @@ public:
     std::string tr(std::string_view english) const;
 
     // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
-    // Connect and disconnect answer with the text their caller shows or discards.
+    // Connect and disconnect answer with the text their caller shows or discards, or the error.
     std::size_t refresh_adapters();
-    Result<std::string, std::string> connect_adapter();
-    Result<std::string, std::string> disconnect_adapter();
+    Result<std::string, backends::ConnectError> connect_adapter();
+    Result<std::string, backends::DisconnectError> disconnect_adapter();
 
     // Boundary-scan capture: start, chain result, intake, stop.
     model::JtagDevice& selected_device();
@@ -85,7 +85,7 @@ public:
     void handle_chain_scan_result();
     std::optional<capture::TriggerHit> ingest_scans(std::vector<backends::ScanRecord> scans);
     void stop_scan(std::string_view log_text, std::string_view display_text);
-    void interrupt_capture(std::string_view reason);
+    void interrupt_capture(const backends::CaptureStopError& reason);
     void poll_scan_session();
     void watch_usb_cable();
     void report_trigger_hit(const capture::TriggerHit& hit);
@@ -106,6 +106,7 @@ private:
 
     void start_capture_after_chain_check();
     void close_adapter_connection();
+    void report_worker_fault(const backends::CaptureStopError& fault);
     void reset_cable_watch();
     void handle_cable_removed();
     void log(LogLevel level, std::string message);

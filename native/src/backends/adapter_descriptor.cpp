@@ -3,13 +3,11 @@
 namespace qv::backends {
 
 std::string_view adapter_kind_text(AdapterKind kind) {
-    switch (kind) {
-        case AdapterKind::FtdiMpsse: return "ftdi_mpsse";
-        case AdapterKind::UsbBlaster: return "usb_blaster";
-        case AdapterKind::Lattice: return "lattice";
-        case AdapterKind::XilinxVivado: return "xilinx_vivado";
-    }
-    return "ftdi_mpsse";
+    // In the order of the enum's values.
+    constexpr std::array<std::string_view, kAdapterKinds.size()> kTexts = {"ftdi_mpsse", "usb_blaster", "lattice",
+                                                                           "xilinx_vivado"};
+    const auto index = static_cast<std::size_t>(kind);
+    return index < kTexts.size() ? kTexts[index] : kTexts[0];
 }
 
 nlohmann::json AdapterDescriptor::serialize() const {

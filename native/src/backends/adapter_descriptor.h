@@ -1,6 +1,7 @@
 #pragma once
 // One detected JTAG cable and its family, as every adapter and capture path names it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ enum class AdapterKind : std::uint8_t {
     Lattice = 2,
     XilinxVivado = 3,
 };
+
+inline constexpr std::array<AdapterKind, 4> kAdapterKinds = {AdapterKind::FtdiMpsse, AdapterKind::UsbBlaster,
+                                                             AdapterKind::Lattice, AdapterKind::XilinxVivado};
 
 // "ftdi_mpsse", "usb_blaster", "lattice" or "xilinx_vivado": the JSON form agents see.
 std::string_view adapter_kind_text(AdapterKind kind);

@@ -1,6 +1,7 @@
 #include "backends/adapter_enumeration.h"
 
 #include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 
 namespace qv::backends {
 namespace {
@@ -28,11 +29,11 @@ std::vector<AdapterDescriptor> build_adapter_list(const std::optional<std::vecto
     if (d2xx) {
         for (const ftdi_mpsse::D2xxDeviceEntry& entry : *d2xx) {
             AdapterDescriptor adapter;
-            adapter.name = trim_ascii_whitespace(entry.description).empty() ? fallback_adapter_name(entry.vid, entry.pid)
+            adapter.name = base::trim_ascii_whitespace(entry.description).empty() ? fallback_adapter_name(entry.vid, entry.pid)
                                                                            : entry.description;
             adapter.kind = classify_adapter(entry.vid, entry.pid, adapter.name);
             if (is_ftdi_family(adapter.kind) && !check_ft4232_channel(entry)) continue;
-            adapter.serial_number = trim_to_option(entry.serial_number);
+            adapter.serial_number = base::trim_to_option(entry.serial_number);
             adapter.vid = entry.vid;
             adapter.pid = entry.pid;
             adapters.push_back(std::move(adapter));
@@ -50,7 +51,7 @@ std::vector<AdapterDescriptor> build_adapter_list(const std::optional<std::vecto
         adapter.pid = device.pid;
         adapter.bus = bus_number_from_id(device.bus_id);
         adapter.port = device.address;
-        adapter.serial_number = device.serial_number ? trim_to_option(*device.serial_number) : std::nullopt;
+        adapter.serial_number = device.serial_number ? base::trim_to_option(*device.serial_number) : std::nullopt;
         if (is_duplicate(adapters, adapter)) continue;
         adapters.push_back(std::move(adapter));
     }

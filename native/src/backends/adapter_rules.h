@@ -1,6 +1,6 @@
 #pragma once
-// Pure rules of adapter discovery: naming, classification, the FT4232 channel check, bus
-// numbers and the short status text.
+// Pure rules of adapter discovery: naming, classification, the FT4232 channel check and bus
+// numbers.
 
 #include <cstdint>
 #include <optional>
@@ -34,13 +34,7 @@ std::string fallback_adapter_name(std::uint16_t vid, std::uint16_t pid);
 // The fixed name of a vendor seen through USB enumeration, or the fallback name.
 std::string usb_vendor_adapter_name(std::uint16_t vid, std::uint16_t pid);
 
-std::optional<std::string> trim_to_option(std::string_view text);
-std::string_view trim_ascii_whitespace(std::string_view text);
-
 // A decimal bus id as given, or a folded FNV-1a hash of the text (never 0).
 std::uint16_t bus_number_from_id(std::string_view text);
-
-// Words joined by single blanks, clipped to 96 characters plus "...".
-std::string collapse_whitespace(std::string_view text);
 
 }  // namespace qv::backends

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 
 namespace qv::backends {
 namespace {
@@ -15,7 +15,7 @@ int hex_digit(char c) {
 }
 
 std::optional<std::uint32_t> parse_hex_digits(std::string_view text, std::size_t min_digits, std::size_t max_digits) {
-    text = trim_ascii_whitespace(text);
+    text = base::trim_ascii_whitespace(text);
     if (text.starts_with("0x")) {
         text.remove_prefix(2);
     } else if (text.starts_with("0X")) {

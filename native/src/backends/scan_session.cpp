@@ -2,21 +2,26 @@
 
 namespace qv::backends {
 
-ScanSessionStop stop_scan_session(ScanSession session) {
+ScanSessionStop ScanSession::stop() {
     ScanSessionStop out;
-    // A streaming worker must see the request before it sees `running` cleared, or it takes the
-    // stop for the tool dying and reports it.
-    session.shared.stop_requested->store(true);
-    session.shared.running->store(false);
-    if (session.worker) {
-        auto joined = session.worker->join();
-        out.result = std::move(joined.result);
-        out.connection = std::move(joined.connection);
-        session.worker.reset();
+    // Counted before the join, as the worker had it when asked to stop.
+    ScanStats counted = tally ? tally->stats() : ScanStats{};
+    counted.running = false;
+    auto joined = worker.join();
+    if (!joined) {
+        const auto kind = joined.error() == WorkerJoinFailure::Missing ? CaptureStopErrorKind::WorkerMissing
+                                                                         : CaptureStopErrorKind::WorkerTerminated;
+        out.result = err(CaptureStopError{kind, description.worker_name});
     } else {
-        out.result = err(std::string("Boundary scan worker is missing."));
+        out.link = std::move(joined).value();
+        // The worker's own account counts: the caller may have cleared `running` itself.
+        if (worker.ended_by_itself()) {
+            out.result = err(CaptureStopError{CaptureStopErrorKind::WorkerEndedBeforeStop, description.worker_name});
+        } else {
+            out.result = counted;
+        }
     }
-    auto drained = drain_scan_batches(session.batches);
+    DrainedScans drained = drain_scan_batches(batches);
     out.leftover = std::move(drained.scans);
     if (out.result.ok() && drained.last_stats) {
         out.result.value() = *drained.last_stats;
@@ -25,15 +30,25 @@ ScanSessionStop stop_scan_session(ScanSession session) {
     return out;
 }
 
-ScanSessionChannels make_scan_session(ScanBackend backend, std::uint64_t scans_per_batch, std::uint64_t raw_buffer) {
-    const auto sizing = scan_channel_sizing(scans_per_batch, raw_buffer);
+CaptureStart start_capture(LinkPtr link, const ScanSetup& setup, const ChainScanReport* chain) {
+    JtagBackend& backend = *link;
+    return backend.start_capture(std::move(link), setup, chain);
+}
+
+ScanSessionStart open_scan_session(std::uint64_t scans_per_batch, std::uint64_t raw_buffer, std::size_t error_depth,
+                                   CaptureDescription description) {
+    const ScanChannelSizing sizing = scan_channel_sizing(scans_per_batch, raw_buffer);
     auto [batch_tx, batch_rx] = make_scan_channel(sizing.channel_depth);
-    auto [error_tx, error_rx] = platform::make_bounded_channel<std::string>(backend == ScanBackend::Ftdi ? 1 : 4);
-    ScanSessionChannels out{ScanSession(backend, std::move(batch_rx), std::move(error_rx)), std::move(batch_tx),
-                            std::move(error_tx)};
+    auto [error_tx, error_rx] = platform::make_bounded_channel<std::string>(error_depth);
+    auto tally = std::make_shared<ScanTally>();
+    tally->capacity = sizing.raw_buffer;
+    ScanSessionStart out{ScanSession(std::move(batch_rx), std::move(error_rx)),
+                         std::move(batch_tx), std::move(error_tx), tally};
     out.session.scans_per_batch = sizing.scans_per_batch;
     out.session.stats.capacity = sizing.raw_buffer;
     out.session.stats.running = true;
+    out.session.tally = tally;
+    out.session.description = std::move(description);
     return out;
 }
 

@@ -250,11 +250,13 @@ std::string RunError::message() const {
         case Kind::SpawnFailed: return "The program could not be started: " + io.text();
         case Kind::TimedOut: return "The program did not finish in time and was stopped.";
         case Kind::ReadFailed: return "The program's output could not be read: " + io.text();
+        case Kind::Cancelled: return "The program was stopped before it finished.";
     }
     return {};
 }
 
-Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const RunLimits& limits) {
+Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const RunLimits& limits,
+                                              const std::atomic<bool>* cancel) {
     const auto deadline = Clock::now() + limits.timeout;
     auto spawned = ChildProcess::spawn(options);
     if (!spawned) return err(RunError{RunError::Kind::SpawnFailed, spawned.error(), {}});
@@ -273,11 +275,12 @@ Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const
     };
     std::vector<char> buffer(64 * 1024);
 
+    const auto cancelled = [&] { return cancel != nullptr && cancel->load(); };
     while (streams[0].fd->valid() || streams[1].fd->valid()) {
         const auto now = Clock::now();
-        if (now >= deadline) {
+        if (now >= deadline || cancelled()) {
             captured.status = child.kill_tree();
-            return err(RunError{RunError::Kind::TimedOut, {}, std::move(captured)});
+            return err(RunError{cancelled() ? RunError::Kind::Cancelled : RunError::Kind::TimedOut, {}, std::move(captured)});
         }
         // Leftover helpers may hold the pipes open after the tool itself ended: the group goes
         // when the leader has gone, which closes the pipes.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -91,10 +92,10 @@ struct CapturedOutput {
 };
 
 struct RunError {
-    enum class Kind { SpawnFailed, TimedOut, ReadFailed };
+    enum class Kind { SpawnFailed, TimedOut, ReadFailed, Cancelled };
     Kind kind;
     IoError io;              // for SpawnFailed and ReadFailed
-    CapturedOutput partial;  // what arrived before a time-out
+    CapturedOutput partial;  // what arrived before a time-out or a cancel
 
     std::string message() const;
 };
@@ -106,8 +107,10 @@ struct RunLimits {
 };
 
 // Runs a program to completion, capturing its output up to the limits. On time-out the process
-// group is killed and the output so far comes back with the error.
-Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const RunLimits& limits = {});
+// group is killed and the output so far comes back with the error. A `cancel` flag that turns true
+// while the program's output is still open ends the run the same way within about 50 ms.
+Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const RunLimits& limits = {},
+                                              const std::atomic<bool>* cancel = nullptr);
 
 // Starts a program that outlives this process: its own session, standard streams on /dev/null,
 // nobody waits for it. Fails when the program cannot be executed.

@@ -3,10 +3,12 @@
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
 
+#include "backends/scan_session.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 using namespace qv;
@@ -15,15 +17,53 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A worker thread that only exists as a result: the test plays the worker through the
-// session's senders and decides what joining returns.
-class ScriptedWorker : public backends::ScanWorker {
+// What the test sees of, and decides about, the capture its link starts: the test plays the
+// worker through the session's senders and its flags.
+struct ScriptedCapture {
+    std::optional<backends::ScanSetup> setup;
+    std::optional<std::string> cable;
+    std::optional<backends::ScanBatchSender> batches;
+    std::optional<platform::Sender<std::string>> errors;
+    std::optional<backends::WorkerFlags> flags;
+    bool worker_dies_at_stop = false;
+};
+
+constexpr const char* kWorkerDied = "Scripted JTAG worker terminated unexpectedly";
+
+// A connected USB-Blaster whose capture worker only waits for its end.
+class ScriptedLink final : public backends::JtagBackend {
 public:
-    explicit ScriptedWorker(std::shared_ptr<Result<backends::ScanStats, std::string>> result) : result_(std::move(result)) {}
-    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{*result_, std::nullopt}; }
+    explicit ScriptedLink(std::shared_ptr<ScriptedCapture> script) : script_(std::move(script)) {}
+
+    backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
+    const backends::AdapterDescriptor& adapter() const override { return adapter_; }
+    std::string connected_message() const override { return "Connected to the scripted cable."; }
+    backends::ChainReadResult read_chain(const backends::WorkerFlags&) override { return {}; }
+
+    backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup& setup,
+                                         const backends::ChainScanReport* chain) override {
+        backends::CaptureDescription description;
+        description.timestamp_source = "usb-blaster-quartus-microseconds";
+        description.status_template = "Scanning {count} observable pins through persistent Quartus JTAG";
+        description.worker_name = "Scripted JTAG worker";
+        backends::ScanSessionStart start =
+            backends::open_scan_session(setup.scans_per_batch, setup.raw_buffer, 4, std::move(description));
+        script_->setup = setup;
+        script_->cable = chain ? chain->cable : std::nullopt;
+        script_->batches.emplace(start.batches);
+        script_->errors.emplace(start.errors);
+        script_->flags = start.session.worker.flags();
+        return backends::launch_scan_worker(std::move(start.session), std::move(self), script_,
+                                            [](std::shared_ptr<ScriptedCapture> script, const backends::WorkerFlags& flags) {
+                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                if (script->worker_dies_at_stop) throw std::runtime_error("lost the cable");
+                                            },
+                                            "");
+    }
 
 private:
-    std::shared_ptr<Result<backends::ScanStats, std::string>> result_;
+    backends::AdapterDescriptor adapter_{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
+    std::shared_ptr<ScriptedCapture> script_;
 };
 
 model::Pin pin(std::string name, model::PinDirection dir, std::uint32_t cell, const char* function) {
@@ -70,25 +110,16 @@ protected:
     CaptureFlow() : app(MainApp::create(StartupInputs{})) {
         app.model.devices = {test_device()};
         app.capture.sample_interval_us = 100;
-        app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
-                                                                     backends::AdapterKind::UsbBlaster};
-        app.capture.scan_backends.quartus = [this](const backends::ScanSetup& setup, std::optional<std::string> cable) {
-            started_setup = setup;
-            started_cable = cable;
-            auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, setup.scans_per_batch, setup.raw_buffer);
-            channels.session.worker = std::make_unique<ScriptedWorker>(join_result);
-            running = channels.session.shared.running;
-            batches.emplace(std::move(channels.batches));
-            errors.emplace(std::move(channels.errors));
-            return Result<backends::ScanSession, std::string>(std::move(channels.session));
-        };
+        connect();
     }
 
-    // The chain read that Start Scan waits for arrives with this report.
+    void connect() { app.adapters.attach(std::make_unique<ScriptedLink>(script)); }
+
+    // The chain read that Start Scan waits for arrives with this report (the link stayed home).
     void deliver_chain(backends::ChainScanReport report) {
-        auto [tx, rx] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
-        tx.try_send(backends::QuartusChainScan{std::move(report)});
-        app.adapters.idcode_check_job = std::move(rx);
+        auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
+        tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{std::move(report), std::nullopt}, nullptr});
+        app.adapters.idcode_check_job.emplace(std::move(rx));
     }
 
     void start_capture() {
@@ -100,7 +131,7 @@ protected:
 
     void send(std::vector<backends::ScanRecord> scans) {
         received += scans.size();
-        const std::uint64_t dropped = backends::send_scan_batch(*batches, std::move(scans), received, 0,
+        const std::uint64_t dropped = backends::send_scan_batch(*script->batches, std::move(scans), received, 0,
                                                       std::chrono::steady_clock::now(), 1'000'000, 100);
         ASSERT_EQ(dropped, 0u);
     }
@@ -111,15 +142,9 @@ protected:
         return out;
     }
 
+    std::shared_ptr<ScriptedCapture> script = std::make_shared<ScriptedCapture>();
     MainApp app;
-    std::shared_ptr<Result<backends::ScanStats, std::string>> join_result =
-        std::make_shared<Result<backends::ScanStats, std::string>>(backends::ScanStats{});
-    std::shared_ptr<std::atomic<bool>> running;
-    std::optional<backends::ScanBatchSender> batches;
-    std::optional<platform::Sender<std::string>> errors;
-    std::optional<backends::ScanSetup> started_setup;
     std::uint64_t received = 0;
-    std::optional<std::string> started_cable;
 };
 
 TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
@@ -133,7 +158,7 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
          "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
         {[](MainApp& a) { a.model.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
         {[](MainApp& a) { a.cpu.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
-        {[](MainApp& a) { a.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second); },
+        {[](MainApp& a) { a.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second); },
          "Wait for the current JTAG or waveform file operation to finish."},
     };
     for (auto& c : cases) {
@@ -160,7 +185,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     app.handle_chain_scan_result();
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_EQ(app.window.status_text, "BSDL/device ID mismatch; Start Scan blocked");
-    EXPECT_FALSE(started_setup);
+    EXPECT_FALSE(script->setup);
 
     // An opcode shorter than the instruction register is never shifted.
     app.model.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
@@ -168,12 +193,12 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     deliver_chain(chain("0ABCD0DD"));
     app.handle_chain_scan_result();
     EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(started_setup);
+    EXPECT_FALSE(script->setup);
 
     // A worker that vanished without a message is a failure, not a hang.
     app.model.devices = {test_device()};
     app.adapters.scan_after_idcode_check = true;
-    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
+    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
     app.handle_chain_scan_result();
     EXPECT_FALSE(app.adapters.idcode_check_job);
     EXPECT_EQ(app.window.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
@@ -181,8 +206,8 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     start_capture();
     EXPECT_TRUE(app.capture.scan_running);
     EXPECT_EQ(app.window.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
-    EXPECT_EQ(started_cable, "USB-Blaster [1-1]");
-    EXPECT_EQ(started_setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
+    EXPECT_EQ(script->cable, "USB-Blaster [1-1]");
+    EXPECT_EQ(script->setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
     EXPECT_EQ(app.capture.waveform_source, "usb-blaster-quartus-microseconds");
 }
@@ -242,8 +267,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
     app.capture.history->preserve_previous_scans = false;  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.adapters.connected_adapter = backends::AdapterDescriptor{"USB-Blaster", std::nullopt, 0x09FB, 0x6001, 1, 2,
-                                                                     backends::AdapterKind::UsbBlaster};
+        connect();
         app.adapters.chain_report.reset();
         app.adapters.chain_result.reset();
         app.capture.history->view.trigger = capture::SoftwareTrigger{};
@@ -254,8 +278,8 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
         if (c.store_request) app.capture.history->failure = "cache failed";
-        if (c.fault) errors->try_send("tool died");
-        if (c.worker_gone) running->store(false);
+        if (c.fault) script->errors->try_send("tool died");
+        if (c.worker_gone) script->flags->running->store(false);
         app.poll_scan_session();
 
         EXPECT_FALSE(app.capture.scan_session);
@@ -290,13 +314,13 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
 
     app.model.devices = {test_device()};
     start_capture();
-    *join_result = err(std::string("JTAG worker lost the cable"));
+    script->worker_dies_at_stop = true;
     app.stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
-    EXPECT_EQ(app.capture.acquisition.failure, "JTAG worker lost the cable");
-    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "JTAG worker lost the cable"));
+    EXPECT_EQ(app.capture.acquisition.failure, kWorkerDied);
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
     EXPECT_NE(app.window.status_text, "Boundary scan stopped.");
     ASSERT_TRUE(app.capture.stop_status.text);
-    EXPECT_NE(app.capture.stop_status.text->find("| JTAG worker lost the cable"), std::string::npos);
+    EXPECT_NE(app.capture.stop_status.text->find(std::string("| ") + kWorkerDied), std::string::npos);
 }
 
 class CableWatchTest : public CaptureFlow {
@@ -361,7 +385,7 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
     }
     probe_round();
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
-    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainScanMessage>(1).second);
+    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
     app.watch_usb_cable();
     app.adapters.idcode_check_job.reset();
     probe_round();

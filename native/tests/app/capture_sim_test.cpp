@@ -3,6 +3,7 @@
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
 
+#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -61,9 +62,9 @@ protected:
         ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
         auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
         ASSERT_TRUE(tck.ok());
-        app.adapters.ftdi_connection.emplace(api, handle, tck.value());
-        app.adapters.connected_adapter =
-            backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
+        app.adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
+            backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
+            backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
         auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
         ASSERT_TRUE(device.ok());
         app.model.devices = {std::move(device.value())};
@@ -90,7 +91,7 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
     app.start_scan();  // Stop
     EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_TRUE(app.adapters.ftdi_connection);  // handed back
+    EXPECT_TRUE(app.adapters.link);  // handed back
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
     EXPECT_EQ(app.capture.acquisition.source, "ftdi-mpsse-host-estimated");
     // Nothing was dropped, so retained sample k is the k-th capture.
@@ -118,7 +119,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     ASSERT_TRUE(app.adapters.chain_result);
     EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
     EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.adapters.ftdi_connection);
+    EXPECT_FALSE(app.adapters.link);
     bool told = false;
     for (const auto& e : app.activity.activity_log.entries)
         told = told || (e.level == qv::activity::LogLevel::Error && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
@@ -138,7 +139,7 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed) << "the worker was joined and the segment closed cleanly";
     EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.adapters.ftdi_connection) << "the handle came back from the worker and was closed";
+    EXPECT_FALSE(app.adapters.link) << "the handle came back from the worker and was closed";
     EXPECT_EQ(app.window.status_text, "Disconnected");
     bool stopped_first = false;
     for (const auto& e : app.activity.activity_log.entries) {
@@ -169,7 +170,7 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
     app.adapters.selected_adapter = ftdi;
     auto connected = app.connect_adapter();
-    ASSERT_TRUE(connected.ok()) << connected.error();
+    ASSERT_TRUE(connected.ok()) << connected.error().message();
     auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
     ASSERT_TRUE(device.ok());
     app.model.devices = {std::move(device.value())};
@@ -185,7 +186,7 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     ASSERT_TRUE(app.adapters.chain_report);
     EXPECT_EQ(app.adapters.chain_report->devices.size(), 2u);
     EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_TRUE(app.adapters.ftdi_connection) << "the handle came back from the IDCODE job";
+    EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE job";
 
     const sim::LogSummary log = env->read_log();
     EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);

@@ -144,7 +144,9 @@ protected:
     // The window with the road's cable connected and its capture target loaded.
     static MainApp window_for(const ToolRoad& road) {
         MainApp app = MainApp::create(StartupInputs{});
-        app.adapters.connected_adapter = road.adapter;
+        auto link = backends::connect_backend(road.adapter, app.capture.tck_hz);
+        EXPECT_TRUE(link.ok()) << "a tool-managed cable is only recorded";
+        if (link.ok()) app.adapters.attach(std::move(link).value());
         app.model.devices = {road.device()};
         app.capture.sample_interval_us = 1;
         app.capture.scan_batch_size = 16;
@@ -248,6 +250,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
     EXPECT_EQ(app.capture.acquisition.source, road.source);
     EXPECT_TRUE(app.adapters.connected_adapter) << "a stop keeps the cable";
+    EXPECT_TRUE(app.adapters.link) << "the link came back from the capture";
 
     // Every scan the tool reported was retained, in order: sample k is capture k.
     EXPECT_EQ(app.capture.capture_counters.dropped_samples, 0u);

@@ -365,8 +365,9 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     app.adapters.cable_watch.absent_count = 1;
     auto demo = app.connect_adapter();
     ASSERT_FALSE(demo.ok());
-    EXPECT_EQ(demo.error(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
-    EXPECT_EQ(app.window.status_text, demo.error());
+    EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
+    EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
+    EXPECT_EQ(app.window.status_text, demo.error().message());
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
@@ -374,7 +375,8 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     const auto entries = app.activity.activity_log.entries.size();
     auto none = app.connect_adapter();
     ASSERT_FALSE(none.ok());
-    EXPECT_EQ(none.error(), "No USB adapter selected");
+    EXPECT_EQ(none.error().message(), "No USB adapter selected");
+    EXPECT_EQ(none.error().code(), "no_adapter_selected");
     EXPECT_EQ(app.window.status_text, "JTAG connect failed: No USB adapter selected");
     EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
     EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1);
@@ -384,7 +386,8 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
 
     auto nothing = app.disconnect_adapter();
     ASSERT_FALSE(nothing.ok());
-    EXPECT_EQ(nothing.error(), "No JTAG adapter is connected.");
+    EXPECT_EQ(nothing.error().message(), "No JTAG adapter is connected.");
+    EXPECT_EQ(nothing.error().code(), "adapter_not_connected");
     EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
 }
 
@@ -398,7 +401,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     app.adapters.chain_result = "old fault";
 
     auto vivado = app.connect_adapter();
-    ASSERT_TRUE(vivado.ok()) << vivado.error();
+    ASSERT_TRUE(vivado.ok()) << vivado.error().message();
     EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
     EXPECT_EQ(app.window.status_text, *vivado);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Success);
@@ -408,7 +411,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
 
     auto again = app.connect_adapter();
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), "A JTAG adapter is already connected.");
+    EXPECT_EQ(again.error().message(), "A JTAG adapter is already connected.");
     EXPECT_EQ(app.window.status_text, *vivado) << "the refusal leaves the status line alone";
 
     auto gone = app.disconnect_adapter();
@@ -420,7 +423,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
 
     app.adapters.selected_adapter = 1;
     auto blaster = app.connect_adapter();
-    ASSERT_TRUE(blaster.ok()) << blaster.error();
+    ASSERT_TRUE(blaster.ok()) << blaster.error().message();
     EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
     EXPECT_TRUE(app.adapters.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
     EXPECT_EQ(app.window.status_text, "Checking physical JTAG IDCODE...");

@@ -2,6 +2,8 @@
 // finding the selected FTDI channel again.
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
+#include "backends/ftdi_mpsse/ftdi_connection.h"
+#include "backends/quartus/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -82,14 +84,14 @@ TEST(SelectFtdiChannel, FindsTheSameCableAgain) {
     const backends::AdapterDescriptor fallback{"USB 0403:6010", "FTA1", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
     const std::vector<backends::ftdi_mpsse::D2xxDeviceEntry> two = {entry(6, 0x6010, "FTB2", "Dual RS232-HS A"),
                                               entry(6, 0x6010, " FTA1", "Dual RS232-HS A")};
-    EXPECT_EQ(backends::select_ftdi_channel(a, two), 1u);
-    EXPECT_EQ(backends::select_ftdi_channel(fallback, two), 1u);  // blank description found by serial
-    EXPECT_EQ(backends::select_ftdi_channel(a, {two[1]}), 0u);    // moved to index 0
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(a, two), 1u);
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(fallback, two), 1u);  // blank description found by serial
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(a, {two[1]}), 0u);    // moved to index 0
     const std::vector<backends::ftdi_mpsse::D2xxDeviceEntry> twins = {entry(6, 0x6010, "", "Dual RS232-HS A"),
                                                 entry(6, 0x6010, "", "Dual RS232-HS A")};
-    EXPECT_EQ(backends::select_ftdi_channel(no_serial, twins), std::nullopt);
-    EXPECT_EQ(backends::select_ftdi_channel(no_serial, {twins[0]}), 0u);
-    EXPECT_EQ(backends::select_ftdi_channel(a, {entry(6, 0x6014, "FTA1", "Dual RS232-HS A")}), std::nullopt);
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(no_serial, twins), std::nullopt);
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(no_serial, {twins[0]}), 0u);
+    EXPECT_EQ(backends::ftdi_mpsse::select_ftdi_channel(a, {entry(6, 0x6014, "FTA1", "Dual RS232-HS A")}), std::nullopt);
 }
 
 TEST(AdapterConnection, ToolManagedCablesAreOnlyRecorded) {
@@ -98,23 +100,48 @@ TEST(AdapterConnection, ToolManagedCablesAreOnlyRecorded) {
         {"AMD/Xilinx Platform Cable", std::nullopt, 0x03FD, 0x0008, 1, 2, backends::AdapterKind::XilinxVivado},
         {"Altera/Intel USB-Blaster", "91d2", 0x09FB, 0x6010, 2, 7, backends::AdapterKind::UsbBlaster},
     };
-    EXPECT_EQ(connect_adapter(state, 6'000'000).result.error(), "No USB adapter selected");
+    EXPECT_EQ(connect_adapter(state, 6'000'000).error().message(), "No USB adapter selected");
     state.selected_adapter = 0;
     state.chain_report = backends::ChainScanReport{};
     auto outcome = connect_adapter(state, 6'000'000);
-    EXPECT_EQ(outcome.result.value(),
-              "Connected to AMD/Xilinx Platform Cable. Vivado hw_server will provide JTAG access.");
-    EXPECT_FALSE(outcome.start_idcode_check);
+    EXPECT_EQ(outcome.value(), "Connected to AMD/Xilinx Platform Cable. Vivado hw_server will provide JTAG access.");
+    ASSERT_TRUE(state.link);
+    EXPECT_FALSE(state.link->reads_chain_when_connected());
     EXPECT_EQ(state.chain_report, std::nullopt);
-    EXPECT_EQ(connect_adapter(state, 6'000'000).result.error(), "A JTAG adapter is already connected.");
+    EXPECT_EQ(connect_adapter(state, 6'000'000).error().message(), "A JTAG adapter is already connected.");
     EXPECT_EQ(disconnect_adapter(state).value(), "USB adapter disconnected.");
-    EXPECT_EQ(disconnect_adapter(state).error(), "No JTAG adapter is connected.");
+    EXPECT_FALSE(state.link);
+    EXPECT_EQ(disconnect_adapter(state).error().message(), "No JTAG adapter is connected.");
 
     state.selected_adapter = 1;
     outcome = connect_adapter(state, 6'000'000);
-    EXPECT_EQ(outcome.result.value(), "Connected to Altera/Intel USB-Blaster [91d2]. Quartus will provide JTAG access.");
-    EXPECT_TRUE(outcome.start_idcode_check);
+    EXPECT_EQ(outcome.value(), "Connected to Altera/Intel USB-Blaster [91d2]. Quartus will provide JTAG access.");
+    ASSERT_TRUE(state.link);
+    EXPECT_TRUE(state.link->reads_chain_when_connected());
     EXPECT_EQ(state.connected_adapter, state.adapters[1]);
+}
+
+// A link coming back from a chain read or a capture stays only where it belongs.
+TEST(AdapterConnection, ALinkIsTakenBackOnlyByItsOwnConnection) {
+    const backends::AdapterDescriptor blaster{"USB-Blaster", "91d2", 0x09FB, 0x6010, 2, 7, backends::AdapterKind::UsbBlaster};
+    const backends::AdapterDescriptor other{"USB-Blaster", "77aa", 0x09FB, 0x6010, 2, 8, backends::AdapterKind::UsbBlaster};
+    const auto link_of = [](const backends::AdapterDescriptor& adapter) {
+        return std::make_unique<backends::quartus::QuartusBackend>(adapter);
+    };
+    backends::AdapterState state;
+    state.take_back(link_of(blaster));
+    EXPECT_FALSE(state.link) << "nothing is connected";
+
+    state.attach(link_of(blaster));
+    backends::JtagBackend* home = state.link.get();
+    state.take_back(link_of(blaster));
+    EXPECT_EQ(state.link.get(), home) << "the link that is here stays";
+
+    backends::LinkPtr lent = std::move(state.link);
+    state.take_back(link_of(other));
+    EXPECT_FALSE(state.link) << "another adapter's link is dropped";
+    state.take_back(std::move(lent));
+    EXPECT_EQ(state.link.get(), home);
 }
 
 }  // namespace

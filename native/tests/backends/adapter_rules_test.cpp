@@ -79,28 +79,12 @@ TEST(BusNumber, DecimalIdOrFoldedHash) {
     EXPECT_NE(backends::bus_number_from_id("65536"), backends::bus_number_from_id("-1"));
 }
 
-TEST(Names, FallbackVendorTableAndTrim) {
+TEST(Names, FallbackAndVendorTable) {
     EXPECT_EQ(backends::fallback_adapter_name(0x0403, 0x6014), "USB 0403:6014");
     EXPECT_EQ(backends::usb_vendor_adapter_name(0x03FD, 1), "AMD/Xilinx Platform Cable");
     EXPECT_EQ(backends::usb_vendor_adapter_name(0x09FB, 1), "Altera/Intel USB-Blaster");
     EXPECT_EQ(backends::usb_vendor_adapter_name(0x1443, 1), "Digilent JTAG Adapter");
     EXPECT_EQ(backends::usb_vendor_adapter_name(0xabcd, 0x12), "USB ABCD:0012");
-    EXPECT_EQ(backends::trim_to_option("  FT12 \t"), std::optional<std::string>("FT12"));
-    EXPECT_EQ(backends::trim_to_option(" \n "), std::nullopt);
-}
-
-TEST(CollapseWhitespace, JoinsWordsAndClipsByCharacters) {
-    EXPECT_EQ(backends::collapse_whitespace("  one\n\ttwo   three \r\n"), "one two three");
-    EXPECT_EQ(backends::collapse_whitespace(""), "");
-    EXPECT_EQ(backends::collapse_whitespace(std::string(100, 'x')), std::string(96, 'x') + "...");
-    EXPECT_EQ(backends::collapse_whitespace(std::string(96, 'x')), std::string(96, 'x'));
-    // Non-ASCII space separates words; clipping counts characters, not bytes.
-    EXPECT_EQ(backends::collapse_whitespace("a\u3000b\u00a0c"), "a b c");
-    std::string wide;
-    for (int i = 0; i < 97; ++i) wide += "\u00e9";
-    std::string expected;
-    for (int i = 0; i < 96; ++i) expected += "\u00e9";
-    EXPECT_EQ(backends::collapse_whitespace(wide), expected + "...");
 }
 
 TEST(AdapterDescriptor, SerializesWithSortedKeysAndOptionalSerial) {

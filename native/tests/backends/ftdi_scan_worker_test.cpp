@@ -1,7 +1,8 @@
 // The FTDI scan worker against a scripted D2XX device: what it writes, how it stamps and counts
-// scans, how it ends on a fault, and that the handle always comes back through the join.
+// scans, how it ends on a fault, and that the handle always comes back through the stop.
+#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_scan_worker.h"
-#include "backends/scan_backends.h"
+#include "backends/scan_session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace qv::backends {
 namespace {
@@ -78,16 +80,26 @@ protected:
     }
     void TearDown() override { fake = nullptr; }
 
-    ftdi_mpsse::FtdiScanSession start() {
-        auto session = ftdi_mpsse::spawn_ftdi_scan_worker(connection_, setup_);
+    // The FTDI link on the scripted device, moved into a new session.
+    ScanSession start() {
+        LinkPtr link = std::make_unique<ftdi_mpsse::FtdiBackend>(
+            AdapterDescriptor{"FT2232H", std::nullopt, 0x0403, 0x6010, 0, 0, AdapterKind::FtdiMpsse},
+            std::move(*connection_));
+        connection_.reset();
+        auto session = start_capture(std::move(link), setup_, nullptr);
         EXPECT_TRUE(session.ok());
-        EXPECT_FALSE(connection_.has_value()) << "the worker owns the handle";
         return std::move(session).value();
     }
 
-    static ScanBatch next_batch(ftdi_mpsse::FtdiScanSession& session) {
+    // The handle inside a link handed back by a stop.
+    static ftdi_mpsse::FtHandle handle_of(const LinkPtr& link) {
+        const auto* ftdi = dynamic_cast<const ftdi_mpsse::FtdiBackend*>(link.get());
+        return ftdi ? ftdi->connection().handle() : nullptr;
+    }
+
+    static ScanBatch next_batch(ScanSession& session) {
         for (int i = 0; i < 2000; ++i) {
-            auto got = session.scans.try_recv();
+            auto got = session.batches.try_recv();
             if (got.has_value()) return std::move(*got);
             std::this_thread::sleep_for(1ms);
         }
@@ -95,20 +107,20 @@ protected:
         return {};
     }
 
-    static std::optional<std::string> wait_error(ftdi_mpsse::FtdiScanSession& session) {
-        auto got = session.errors.recv_timeout(2s);
+    static std::optional<std::string> wait_error(ScanSession& session) {
+        auto got = session.final_error.recv_timeout(2s);
         if (!got.has_value()) return std::nullopt;
         return *got;
     }
 
     std::unique_ptr<FakeDevice> device_;
     ftdi_mpsse::D2xxApi api_{};
-    std::optional<FtdiConnection> connection_;
+    std::optional<ftdi_mpsse::FtdiConnection> connection_;
     ScanSetup setup_;
 };
 
 TEST_F(FtdiWorker, CapturesUntilStoppedAndHandsTheHandleBack) {
-    ftdi_mpsse::FtdiScanSession session = start();
+    ScanSession session = start();
     std::uint64_t expected_index = 0;
     std::uint64_t last_time = 0;
     for (int b = 0; b < 3; ++b) {
@@ -125,12 +137,12 @@ TEST_F(FtdiWorker, CapturesUntilStoppedAndHandsTheHandleBack) {
         EXPECT_TRUE(batch.stats.running);
         EXPECT_EQ(batch.stats.capacity, 4096u);
     }
-    auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
-    ASSERT_TRUE(joined.ok()) << joined.error();
-    EXPECT_EQ(joined->connection.handle(), kHandle);
-    EXPECT_EQ(joined->connection.tck_hz(), 6'000'000u);
-    EXPECT_FALSE(joined->stats.running);
-    EXPECT_FALSE(session.running->load());
+    ScanSessionStop stopped = session.stop();
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+    EXPECT_EQ(handle_of(stopped.link), kHandle);
+    EXPECT_EQ(dynamic_cast<ftdi_mpsse::FtdiBackend&>(*stopped.link).connection().tck_hz(), 6'000'000u);
+    EXPECT_FALSE(stopped.result->running);
+    EXPECT_FALSE(session.worker_running());
 
     std::lock_guard lock(device_->mutex);
     EXPECT_EQ(device_->closes, 0) << "the join hands the handle back open";
@@ -166,13 +178,13 @@ TEST_F(FtdiWorker, FaultsEndTheSessionWithOneTextAndKeepTheHandle) {
         SCOPED_TRACE(c.name);
         SetUp();
         c.arrange(*device_, setup_);
-        ftdi_mpsse::FtdiScanSession session = start();
+        ScanSession session = start();
         EXPECT_EQ(wait_error(session), c.text);
-        auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
-        ASSERT_TRUE(joined.ok()) << joined.error();
-        EXPECT_EQ(joined->connection.handle(), kHandle);
-        EXPECT_TRUE(session.errors.try_recv().disconnected()) << "exactly one text";
-        EXPECT_TRUE(session.scans.try_recv().disconnected()) << "no batch from a failed transfer";
+        ScanSessionStop stopped = session.stop();
+        ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+        EXPECT_EQ(handle_of(stopped.link), kHandle);
+        EXPECT_TRUE(session.final_error.try_recv().disconnected()) << "exactly one text";
+        EXPECT_TRUE(stopped.leftover.empty()) << "no batch from a failed transfer";
         std::lock_guard lock(device_->mutex);
         EXPECT_EQ(device_->timeouts.back(), std::make_pair(5000u, 5000u));
     }
@@ -181,34 +193,36 @@ TEST_F(FtdiWorker, FaultsEndTheSessionWithOneTextAndKeepTheHandle) {
 TEST_F(FtdiWorker, FullChannelDropsAndCountsWhileAGoneReceiverEndsTheWorker) {
     setup_.scans_per_batch = 256;
     setup_.raw_buffer = 10;  // one batch of room
-    ftdi_mpsse::FtdiScanSession session = start();
+    ScanSession session = start();
     std::this_thread::sleep_for(50ms);
     const ScanBatch first = next_batch(session);
     const ScanBatch second = next_batch(session);
     EXPECT_GT(second.stats.dropped_samples, 0u) << "refused batches are counted";
     EXPECT_EQ(second.stats.dropped_samples % 256, 0u);
     EXPECT_GT(second.scans.front().scan_index, first.scans.back().scan_index + 1) << "the lost scans keep their numbers";
-    EXPECT_TRUE(session.running->load());
+    EXPECT_TRUE(session.worker_running());
 
-    { ScanBatchReceiver gone = std::move(session.scans); }
-    for (int i = 0; i < 2000 && session.running->load(); ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(session.running->load()) << "the worker noticed nobody listens";
-    auto joined = ftdi_mpsse::join_ftdi_scan_worker(session);
-    ASSERT_TRUE(joined.ok());
-    EXPECT_TRUE(session.errors.try_recv().disconnected()) << "no error text for a gone receiver";
+    { ScanBatchReceiver gone = std::exchange(session.batches, make_scan_channel(1).second); }
+    for (int i = 0; i < 2000 && session.worker_running(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(session.worker_running()) << "the worker noticed nobody listens";
+    ScanSessionStop stopped = session.stop();
+    ASSERT_TRUE(stopped.result.ok());
+    EXPECT_EQ(handle_of(stopped.link), kHandle);
+    EXPECT_TRUE(session.final_error.try_recv().disconnected()) << "no error text for a gone receiver";
 }
 
-TEST_F(FtdiWorker, JoinWithoutAWorker) {
-    ftdi_mpsse::FtdiScanSession session = start();
-    ASSERT_TRUE(ftdi_mpsse::join_ftdi_scan_worker(session).ok());
-    auto again = ftdi_mpsse::join_ftdi_scan_worker(session);
-    ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), "JTAG scan worker is missing");
+TEST_F(FtdiWorker, StopWithoutAWorker) {
+    ScanSession session = start();
+    ASSERT_TRUE(session.stop().result.ok());
+    auto again = session.stop();
+    ASSERT_FALSE(again.result.ok());
+    EXPECT_EQ(again.result.error().message(), "JTAG scan worker is missing");
+    EXPECT_FALSE(again.link);
 }
 
 TEST_F(FtdiWorker, DroppedSessionStopsItsWorkerAndClosesTheHandle) {
     {
-        ftdi_mpsse::FtdiScanSession session = start();
+        ScanSession session = start();
         next_batch(session);
     }
     std::lock_guard lock(device_->mutex);
@@ -217,19 +231,17 @@ TEST_F(FtdiWorker, DroppedSessionStopsItsWorkerAndClosesTheHandle) {
 }
 
 TEST_F(FtdiWorker, WindowSessionStopsWithTheWorkersCountsAndTheHandle) {
-    ScanSession session = start_ftdi_backend(std::move(*connection_), setup_);
-    connection_.reset();
-    EXPECT_EQ(session.backend, ScanBackend::Ftdi);
-    EXPECT_EQ(session.tck_hz, 6'000'000u);
+    ScanSession session = start();
+    EXPECT_EQ(session.description.timestamp_source, ftdi_mpsse::kFtdiTimestampSource);
+    EXPECT_EQ(session.description.tck_mhz, "6.000");
     for (int i = 0; i < 2000 && session.batches.batches_queued() < 3; ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(session.shared.running->load());
-    ScanSessionStop stopped = stop_scan_session(std::move(session));
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    ASSERT_TRUE(session.worker_running());
+    ScanSessionStop stopped = session.stop();
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
     EXPECT_FALSE(stopped.result->running);
     EXPECT_GE(stopped.leftover.size(), 12u);
     EXPECT_EQ(stopped.result->received, stopped.leftover.size()) << "every scan taken was drained";
-    ASSERT_TRUE(stopped.connection.has_value());
-    EXPECT_EQ(stopped.connection->handle(), kHandle);
+    EXPECT_EQ(handle_of(stopped.link), kHandle);
 }
 
 TEST(FtdiScanTimes, SpreadOverTheBatch) {

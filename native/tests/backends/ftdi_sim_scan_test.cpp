@@ -14,7 +14,8 @@
 #include "backends/ftdi_mpsse/mpsse_link.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
-#include "backends/ftdi_mpsse/ftdi_scan_worker.h"
+#include "backends/ftdi_mpsse/backend.h"
+#include "backends/scan_session.h"
 
 namespace qv::backends {
 namespace {
@@ -64,7 +65,7 @@ protected:
     }
 
     // Opens the first simulated FTDI device and sets it up for MPSSE, as connecting does.
-    std::optional<FtdiConnection> open_first(std::uint32_t tck_hz) {
+    LinkPtr open_first(std::uint32_t tck_hz) {
         const ftdi_mpsse::D2xxApi& api = ftdi_mpsse::d2xx();
         auto list = ftdi_mpsse::read_d2xx_device_list(api);
         EXPECT_TRUE(list.ok() && !list->empty());
@@ -72,7 +73,9 @@ protected:
         EXPECT_EQ(api.open(0, &handle), ftdi_mpsse::kFtOk);
         auto actual = ftdi_mpsse::configure_mpsse_link(api, handle, tck_hz);
         EXPECT_TRUE(actual.ok());
-        return FtdiConnection(api, handle, actual.value_or(0));
+        return std::make_unique<ftdi_mpsse::FtdiBackend>(
+            AdapterDescriptor{"FT2232H", std::nullopt, 0x0403, 0x6010, 0, 0, AdapterKind::FtdiMpsse},
+            ftdi_mpsse::FtdiConnection(api, handle, actual.value_or(0)));
     }
 
     ScanSetup cyclone_setup(std::uint64_t scans_per_batch) {
@@ -99,10 +102,10 @@ protected:
         return out;
     }
 
-    static std::vector<ScanRecord> collect(ftdi_mpsse::FtdiScanSession& session, std::size_t at_least) {
+    static std::vector<ScanRecord> collect(ScanSession& session, std::size_t at_least) {
         std::vector<ScanRecord> out;
         for (int i = 0; i < 5000 && out.size() < at_least; ++i) {
-            auto got = session.scans.try_recv();
+            auto got = session.batches.try_recv();
             if (!got.has_value()) {
                 if (got.disconnected()) break;
                 std::this_thread::sleep_for(1ms);
@@ -122,17 +125,16 @@ int bit(const ScanRecord& scan, int cell) { return (scan.dr_bytes[cell / 8] >> (
 
 TEST_F(SimulatedFtdiCapture, LevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
     const sim::Scenario scenario = use_scenario("ft2232h_single_tap.json");
-    auto connection = open_first(6'000'000);
     const ScanSetup setup = cyclone_setup(16);
-    auto session = ftdi_mpsse::spawn_ftdi_scan_worker(connection, setup);
-    ASSERT_TRUE(session.ok()) << session.error();
+    auto session = start_capture(open_first(6'000'000), setup, nullptr);
+    ASSERT_TRUE(session.ok()) << session.error().message();
 
     std::vector<ScanRecord> scans = collect(*session, 100);
-    auto joined = ftdi_mpsse::join_ftdi_scan_worker(*session);
-    ASSERT_TRUE(joined.ok()) << joined.error();
-    for (auto& s : drain_scan_batches(session->scans).scans) scans.push_back(std::move(s));
+    ScanSessionStop stopped = session->stop();
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+    for (auto& s : stopped.leftover) scans.push_back(std::move(s));
     ASSERT_GE(scans.size(), 100u);
-    EXPECT_TRUE(session->errors.try_recv().disconnected());
+    EXPECT_TRUE(session->final_error.try_recv().disconnected());
 
     const sim::TapSpec& tap = scenario.chains.at("board").taps.at(0);
     ASSERT_FALSE(tap.drives.empty());
@@ -165,11 +167,11 @@ TEST_F(SimulatedFtdiCapture, LevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
     EXPECT_EQ(boundary_shifts, scans.size());
 
     // The same handle, still usable: a second session starts with a fresh reset and load.
-    std::optional<FtdiConnection> again(std::move(joined->connection));
-    auto second = ftdi_mpsse::spawn_ftdi_scan_worker(again, setup);
+    ASSERT_TRUE(stopped.link);
+    auto second = start_capture(std::move(stopped.link), setup, nullptr);
     ASSERT_TRUE(second.ok());
     EXPECT_GE(collect(*second, 16).size(), 16u);
-    ASSERT_TRUE(ftdi_mpsse::join_ftdi_scan_worker(*second).ok());
+    ASSERT_TRUE(second->stop().result.ok());
     int loads = 0;
     for (const json& event : log_events()) loads += event.value("event", "") == "ir_update";
     EXPECT_EQ(loads, 2);
@@ -178,23 +180,22 @@ TEST_F(SimulatedFtdiCapture, LevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
 TEST_F(SimulatedFtdiCapture, UnpluggedCableEndsTheSessionWithTheWriteFault) {
     use_scenario("ft2232h_single_tap.json",
                  [](json& doc) { doc["ftdi"][0]["faults"]["unplug_after_reads"] = 12; });
-    auto connection = open_first(6'000'000);
-    auto session = ftdi_mpsse::spawn_ftdi_scan_worker(connection, cyclone_setup(8));
+    auto session = start_capture(open_first(6'000'000), cyclone_setup(8), nullptr);
     ASSERT_TRUE(session.ok());
-    auto text = session->errors.recv_timeout(5s);
+    auto text = session->final_error.recv_timeout(5s);
     ASSERT_TRUE(text.has_value());
     // The transfer that meets the pulled cable fails, whichever of the two it is.
     EXPECT_TRUE(text->starts_with("MPSSE batch write failed: ") || text->starts_with("MPSSE batch read failed: "))
         << *text;
     // The worker queues its report first and clears the flag right after.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (session->running->load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(session->running->load());
-    auto joined = ftdi_mpsse::join_ftdi_scan_worker(*session);
-    ASSERT_TRUE(joined.ok());
+    while (session->worker_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(session->worker_running());
+    ScanSessionStop stopped = session->stop();
+    ASSERT_TRUE(stopped.result.ok());
+    EXPECT_TRUE(stopped.link) << "the handle comes back after the fault";
     // What was captured before the cable went stays valid and in order.
-    const DrainedScans left = drain_scan_batches(session->scans);
-    for (std::size_t k = 0; k < left.scans.size(); ++k) EXPECT_EQ(left.scans[k].scan_index, k);
+    for (std::size_t k = 0; k < stopped.leftover.size(); ++k) EXPECT_EQ(stopped.leftover[k].scan_index, k);
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
-#include "backends/chain_jobs.h"
+#include "backends/backend.h"
+#include "backends/chain_read_job.h"
 #include "backends/environment_check.h"
+#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "platform/temp_dir.h"
@@ -81,7 +86,7 @@ protected:
     }
 
     // Connects the first FTDI-family adapter at the given TCK.
-    backends::ConnectOutcome connect_first(backends::AdapterState& state, std::uint32_t tck_hz) {
+    Result<std::string, backends::ConnectError> connect_first(backends::AdapterState& state, std::uint32_t tck_hz) {
         refresh_adapters(state);
         state.selected_adapter.reset();
         for (std::size_t i = 0; i < state.adapters.size() && !state.selected_adapter; ++i) {
@@ -90,8 +95,15 @@ protected:
         return connect_adapter(state, tck_hz);
     }
 
+    // The open handle of a connected FTDI link.
+    static const backends::ftdi_mpsse::FtdiConnection& connection_of(const backends::LinkPtr& link) {
+        const auto* ftdi = dynamic_cast<const backends::ftdi_mpsse::FtdiBackend*>(link.get());
+        EXPECT_NE(ftdi, nullptr) << "not an FTDI link";
+        return ftdi->connection();
+    }
+
     backends::ftdi_mpsse::FtdiIdcodeCheck read_chain(backends::AdapterState& state) {
-        backends::FtdiConnection& connection = *state.ftdi_connection;
+        const backends::ftdi_mpsse::FtdiConnection& connection = connection_of(state.link);
         return backends::ftdi_mpsse::ftdi_idcode_check(connection.api(), connection.handle(), connection.tck_hz());
     }
 
@@ -110,23 +122,69 @@ TEST_F(SimulatedFtdi, DiscoveryAndConnectOfAnFt2232h) {
 
     backends::AdapterState state;
     const auto outcome = connect_first(state, 6'000'000);
-    ASSERT_TRUE(outcome.result.ok()) << outcome.result.error();
-    EXPECT_EQ(outcome.result.value(), "Connected to Dual RS232-HS A at 6.000 MHz");
-    EXPECT_FALSE(outcome.start_idcode_check);
-    EXPECT_EQ(state.ftdi_connection->tck_hz(), 6'000'000u);
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+    EXPECT_EQ(outcome.value(), "Connected to Dual RS232-HS A at 6.000 MHz");
+    EXPECT_FALSE(state.link->reads_chain_when_connected());
+    EXPECT_EQ(connection_of(state.link).tck_hz(), 6'000'000u);
     EXPECT_EQ(state.ftdi_driver_problem, std::nullopt);
 
     // The cable is found by vendor and product id while it stays plugged in.
     EXPECT_EQ(backends::adapter_presence(*state.connected_adapter, platform::enumerate_usb_devices()),
               backends::AdapterPresence::PresentById);
     EXPECT_EQ(disconnect_adapter(state).value(), "USB adapter disconnected.");
-    EXPECT_EQ(state.ftdi_connection, std::nullopt);
+    EXPECT_FALSE(state.link);
+}
+
+// The backend factory for every adapter kind: FTDI-family cables are opened and set up (here the
+// simulated FT2232H), tool-managed cables are only recorded; an FTDI cable that is gone is refused.
+TEST_F(SimulatedFtdi, EveryAdapterKindConnectsThroughItsBackend) {
+    use_scenario("ft2232h_single_tap.json");
+    using backends::AdapterKind;
+    using backends::BackendFamily;
+    struct Case {
+        AdapterKind kind;
+        const char* name;
+        BackendFamily family;
+        std::string message;
+        bool reads_chain_when_connected;
+    };
+    const Case cases[] = {
+        {AdapterKind::FtdiMpsse, "Dual RS232-HS A", BackendFamily::FtdiMpsse, "Connected to Dual RS232-HS A at 6.000 MHz", false},
+        {AdapterKind::Lattice, "Lattice FTUSB Interface Cable A", BackendFamily::FtdiMpsse,
+         "Connected to Lattice FTUSB Interface Cable A at 6.000 MHz", false},
+        {AdapterKind::UsbBlaster, "USB-Blaster", BackendFamily::Quartus,
+         "Connected to USB-Blaster [FT6A1BA]. Quartus will provide JTAG access.", true},
+        {AdapterKind::XilinxVivado, "Digilent USB Device", BackendFamily::Vivado,
+         "Connected to Digilent USB Device [FT6A1BA]. Vivado hw_server will provide JTAG access.", false},
+    };
+    ASSERT_EQ(std::size(cases), backends::kAdapterKinds.size());
+    for (const AdapterKind kind : backends::kAdapterKinds) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& x) { return x.kind == kind; });
+        ASSERT_NE(c, std::end(cases)) << backends::adapter_kind_text(kind);
+        SCOPED_TRACE(c->name);
+        const backends::AdapterDescriptor adapter{c->name, "FT6A1BA", 0x0403, 0x6010, 0, 0, kind};
+        auto link = backends::connect_backend(adapter, 6'000'000);
+        ASSERT_TRUE(link.ok()) << link.error().message();
+        EXPECT_EQ(link.value()->family(), c->family);
+        EXPECT_EQ(link.value()->adapter(), adapter);
+        EXPECT_EQ(link.value()->connected_message(), c->message);
+        EXPECT_EQ(link.value()->reads_chain_when_connected(), c->reads_chain_when_connected);
+        // Dropping the link closes an opened device, so the next kind can open it again.
+    }
+    for (const AdapterKind kind : {AdapterKind::FtdiMpsse, AdapterKind::Lattice}) {
+        const backends::AdapterDescriptor gone{"FT232H", "FT9", 0x0403, 0x6014, 0, 0, kind};
+        auto refused = backends::connect_backend(gone, 6'000'000);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().code(), "ftdi_channel_gone");
+        EXPECT_EQ(refused.error().message(),
+                  "Selected FTDI channel FT232H [FT9] is no longer uniquely available. Refresh USB adapters and reconnect.");
+    }
 }
 
 TEST_F(SimulatedFtdi, SingleTapChainPassesTheVerdict) {
     use_scenario("ft2232h_single_tap.json");
     backends::AdapterState state;
-    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 6'000'000).ok());
     const backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
     ASSERT_TRUE(check.result.ok()) << check.result.error();
     ASSERT_EQ(check.result->devices.size(), 1u);
@@ -140,7 +198,7 @@ TEST_F(SimulatedFtdi, SingleTapChainPassesTheVerdict) {
 TEST_F(SimulatedFtdi, De1SocChainGivesBothTaps) {
     use_scenario("de1_soc.json");
     backends::AdapterState state;
-    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 6'000'000).ok());
     const backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
     ASSERT_TRUE(check.result.ok()) << check.result.error();
     const auto& devices = check.result->devices;
@@ -156,7 +214,7 @@ TEST_F(SimulatedFtdi, De1SocChainGivesBothTaps) {
 TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
     use_scenario("bypass_only_tap.json");
     backends::AdapterState state;
-    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 6'000'000).ok());
     backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
     ASSERT_TRUE(check.result.ok()) << check.result.error();
     EXPECT_EQ(check.result->devices.size(), 1u);
@@ -165,7 +223,7 @@ TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
     ASSERT_TRUE(disconnect_adapter(state).ok());
 
     use_scenario("broken_chain.json");
-    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 6'000'000).ok());
     check = read_chain(state);
     const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
     EXPECT_EQ(check.result.error(),
@@ -176,7 +234,7 @@ TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
     ASSERT_TRUE(disconnect_adapter(state).ok());
 
     // At 3 MHz or below no second attempt is made.
-    ASSERT_TRUE(connect_first(state, 3'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 3'000'000).ok());
     check = read_chain(state);
     EXPECT_TRUE(check.result.error().starts_with("No valid JTAG IDCODE at 3.000 MHz. Check target power"));
 }
@@ -184,18 +242,22 @@ TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
 TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
     use_scenario("ft2232h_single_tap.json", [](json& doc) { doc["ftdi"][0]["faults"]["max_tck_hz"] = 3'000'000; });
     backends::AdapterState state;
-    ASSERT_TRUE(connect_first(state, 6'000'000).result.ok());
+    ASSERT_TRUE(connect_first(state, 6'000'000).ok());
 
-    auto [sender, receiver] = platform::make_bounded_channel<backends::ChainScanMessage>(1);
-    backends::ftdi_idcode_job(std::move(*state.ftdi_connection), std::move(sender));
-    state.ftdi_connection.reset();
-    auto message = receiver.try_recv();
+    // The chain job takes the link and hands it back with the clock it ended on.
+    auto job = backends::ChainJob::start(std::move(state.link));
+    ASSERT_TRUE(job.ok()) << job.error().reason;
+    platform::TryRecv<backends::ChainReadMessage> message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(message = job->try_take()).has_value() && !message.disconnected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(message.has_value());
-    auto& scan = std::get<backends::FtdiChainScan>(*message.value);
-    ASSERT_TRUE(scan.result.ok()) << scan.result.error();
+    const backends::ChainReadResult& scan = message->read;
+    ASSERT_TRUE(scan.result.ok()) << scan.result.error().message();
     EXPECT_EQ(scan.result->devices.size(), 1u);
-    EXPECT_EQ(scan.connection.tck_hz(), 3'000'000u);
-    EXPECT_EQ(scan.recovery_note, "FTDI IDCODE scan recovered after lowering TCK from 6.000 MHz to 3.000 MHz.");
+    ASSERT_TRUE(message->link);
+    EXPECT_EQ(connection_of(message->link).tck_hz(), 3'000'000u);
+    EXPECT_EQ(scan.note, "FTDI IDCODE scan recovered after lowering TCK from 6.000 MHz to 3.000 MHz.");
 }
 
 TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
@@ -217,12 +279,12 @@ TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
         use_scenario("ft2232h_single_tap.json", [&](json& doc) { doc["ftdi"][0]["faults"][c.fault] = c.value; });
         backends::AdapterState state;
         const auto outcome = connect_first(state, 6'000'000);
-        EXPECT_EQ(outcome.result.error(), c.error) << c.fault;
+        EXPECT_EQ(outcome.error().message(), c.error) << c.fault;
         EXPECT_EQ(state.connected_adapter, std::nullopt);
-        EXPECT_EQ(state.ftdi_connection, std::nullopt);
+        EXPECT_FALSE(state.link);
         // The failed attempt closed its handle, so the next one can open the device again.
         use_scenario("ft2232h_single_tap.json");
-        EXPECT_TRUE(connect_adapter(state, 6'000'000).result.ok()) << c.fault;
+        EXPECT_TRUE(connect_adapter(state, 6'000'000).ok()) << c.fault;
     }
 }
 

@@ -2,6 +2,8 @@
 // the reports when the tool gives up or dies, bad sample lines, and stops that must not hang.
 #include "backends/tool_session/tool_scan_session.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,29 +38,42 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A stand-in tool: a shell script that gets the generated Tcl path as its last argument.
+    // A stand-in tool: a shell script that gets the generated Tcl path as its last argument. Each
+    // gets a script name of its own, so its script file can be found.
     tool_session::ToolSessionSpec fake_tool(const std::string& body, const std::string& tool_name = "Quartus") {
-        const fs::path path = dir_ / ("tool-" + std::to_string(tools_++) + ".sh");
+        const std::string name = "session_test_" + std::to_string(tools_++);
+        const fs::path path = dir_ / (name + ".sh");
         std::ofstream(path) << "#!/bin/sh\nscript=\"$1\"\n" << body << "\n";
-        return tool_session::ToolSessionSpec{"/bin/sh", {path.string()}, "quartus_stream", "# capture script\n", tool_name};
+        return tool_session::ToolSessionSpec{"/bin/sh", {path.string()}, name, "# capture script\n", tool_name};
     }
 
-    tool_session::ExternalScanSession start(tool_session::ToolSessionSpec spec) {
-        auto session = tool_session::spawn_external_scan_worker(setup_, std::move(spec), tool_session::StreamTool::Quartus);
-        EXPECT_TRUE(session.ok()) << session.error();
+    ScanSession start(tool_session::ToolSessionSpec spec) {
+        auto session = tool_session::start_tool_capture(setup_, std::move(spec));
+        EXPECT_TRUE(session.ok()) << session.error().message();
         return std::move(session).value();
     }
 
-    static void wait_until_ended(tool_session::ExternalScanSession& session) {
-        for (int i = 0; i < 1000 && session.running->load(); ++i) std::this_thread::sleep_for(5ms);
-        ASSERT_FALSE(session.running->load()) << "the worker should have ended by itself";
+    // The generated script files of `script_name` that this process still has.
+    static std::vector<fs::path> scripts_named(const std::string& script_name) {
+        const std::string prefix = "quellmar_" + script_name + "_" + std::to_string(::getpid()) + "_";
+        std::vector<fs::path> out;
+        auto dir = platform::private_temp_dir();
+        if (!dir.ok()) return out;
+        for (const auto& entry : fs::directory_iterator(*dir))
+            if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path());
+        return out;
     }
 
-    static std::vector<ScanBatch> batches_until(tool_session::ExternalScanSession& session, std::size_t scans) {
+    static void wait_until_ended(ScanSession& session) {
+        for (int i = 0; i < 1000 && session.worker_running(); ++i) std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(session.worker_running()) << "the worker should have ended by itself";
+    }
+
+    static std::vector<ScanBatch> batches_until(ScanSession& session, std::size_t scans) {
         std::vector<ScanBatch> out;
         std::size_t total = 0;
         for (int i = 0; i < 2000 && total < scans; ++i) {
-            auto got = session.scans.try_recv();
+            auto got = session.batches.try_recv();
             if (!got.has_value()) {
                 std::this_thread::sleep_for(2ms);
                 continue;
@@ -86,13 +101,16 @@ bool process_gone(pid_t pid) {
 
 TEST_F(ToolSession, StreamsUntilStoppedThenKillsTheTreeAndDeletesTheScript) {
     const fs::path pid_file = dir_ / "helper.pid";
-    tool_session::ExternalScanSession session = start(fake_tool(
+    tool_session::ToolSessionSpec spec = fake_tool(
         "test -f \"$script\" || exit 9\n"
         "sleep 300 & echo $! > " + pid_file.string() + "\n"
         "echo 'Info: chatter from the tool'\necho\necho QUELLMAR_READY=5CSEMA5,10,12\n"
-        "i=0; while true; do echo \"QUELLMAR_SAMPLE=$i,$((i*100)),$(printf %X $i)\"; i=$((i+1)); sleep 0.002; done"));
-    const fs::path script = session.script_path;
-    EXPECT_TRUE(fs::exists(script));
+        "i=0; while true; do echo \"QUELLMAR_SAMPLE=$i,$((i*100)),$(printf %X $i)\"; i=$((i+1)); sleep 0.002; done");
+    const std::string name = spec.script_name;
+    ScanSession session = start(std::move(spec));
+    const std::vector<fs::path> scripts = scripts_named(name);
+    ASSERT_EQ(scripts.size(), 1u);
+    const fs::path script = scripts.front();
     EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     std::vector<ScanBatch> batches = batches_until(session, 12);
@@ -112,12 +130,12 @@ TEST_F(ToolSession, StreamsUntilStoppedThenKillsTheTreeAndDeletesTheScript) {
     session.stats = batches.back().stats;
 
     const auto before = Clock::now();
-    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    ScanSessionStop stopped = session.stop();
     EXPECT_LT(Clock::now() - before, 2s);
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
     EXPECT_FALSE(stopped.result->running);
     EXPECT_GE(stopped.result->received, index);
-    for (const ScanRecord& scan : stopped.scans) EXPECT_EQ(scan.scan_index, index++) << "queued scans in order";
+    for (const ScanRecord& scan : stopped.leftover) EXPECT_EQ(scan.scan_index, index++) << "queued scans in order";
     EXPECT_FALSE(fs::exists(script));
     pid_t helper = 0;
     std::ifstream(pid_file) >> helper;
@@ -153,15 +171,19 @@ TEST_F(ToolSession, ReportsWhyTheToolEnded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        tool_session::ExternalScanSession session = start(fake_tool(c.body, c.tool));
+        tool_session::ToolSessionSpec spec = fake_tool(c.body, c.tool);
+        const std::string name = spec.script_name;
+        ScanSession session = start(std::move(spec));
         wait_until_ended(session);
-        const fs::path script = session.script_path;
-        EXPECT_FALSE(fs::exists(script)) << "removed before the worker reports its end";
-        tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+        EXPECT_TRUE(scripts_named(name).empty()) << "removed before the worker reports its end";
+        auto report = session.final_error.try_recv();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, c.report);
+        // The stop that follows knows the worker had ended by itself.
+        ScanSessionStop stopped = session.stop();
         ASSERT_FALSE(stopped.result.ok());
-        EXPECT_EQ(stopped.result.error(), c.report);
-        EXPECT_TRUE(session.errors.try_recv().disconnected()) << "one report only";
-        EXPECT_FALSE(fs::exists(script));
+        EXPECT_EQ(stopped.result.error().message(), "External JTAG scan worker terminated before stop");
+        EXPECT_TRUE(session.final_error.try_recv().disconnected()) << "one report only";
     }
 }
 
@@ -169,30 +191,31 @@ TEST_F(ToolSession, ToolThatCannotStart) {
     tool_session::ToolSessionSpec spec = fake_tool("");
     spec.program = dir_ / "missing-tool";
     spec.arguments.clear();
-    tool_session::ExternalScanSession session = start(spec);
+    const std::string name = spec.script_name;
+    ScanSession session = start(spec);
     wait_until_ended(session);
-    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
-    ASSERT_FALSE(stopped.result.ok());
-    EXPECT_EQ(stopped.result.error(),
-              "Failed to start " + (dir_ / "missing-tool").string() + ": No such file or directory (os error 2)");
-    EXPECT_FALSE(fs::exists(session.script_path));
+    auto report = session.final_error.try_recv();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(*report, "Failed to start " + (dir_ / "missing-tool").string() + ": No such file or directory (os error 2)");
+    EXPECT_FALSE(session.stop().result.ok());
+    EXPECT_TRUE(scripts_named(name).empty());
 }
 
 TEST_F(ToolSession, RefusedBeforeAnythingStarts) {
     setup_.ir_bytes = {0x05};
-    auto refused = tool_session::spawn_external_scan_worker(setup_, fake_tool("exit 0"), tool_session::StreamTool::Quartus);
+    auto refused = tool_session::start_tool_capture(setup_, fake_tool("exit 0"));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "Invalid IR data for scan session");
+    EXPECT_EQ(refused.error().message(), "Invalid IR data for scan session");
     setup_.ir_bytes = {0x05, 0x00};
     setup_.dr_length = 0;
-    refused = tool_session::spawn_external_scan_worker(setup_, fake_tool("exit 0"), tool_session::StreamTool::Quartus);
+    refused = tool_session::start_tool_capture(setup_, fake_tool("exit 0"));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "Invalid DR data for scan session");
+    EXPECT_EQ(refused.error().message(), "Invalid DR data for scan session");
 }
 
 TEST_F(ToolSession, BadSampleLinesAreReportedAndCaptureGoesOn) {
     setup_.scans_per_batch = 1;
-    tool_session::ExternalScanSession session = start(fake_tool(
+    ScanSession session = start(fake_tool(
         "echo QUELLMAR_SAMPLE=5,10,1\necho QUELLMAR_SAMPLE=1,2\necho QUELLMAR_SAMPLE=3,20,2\n"
         "echo QUELLMAR_SAMPLE=,2,FF\necho QUELLMAR_SAMPLE=9,30,3\nsleep 300"));
     std::vector<ScanBatch> batches = batches_until(session, 3);
@@ -201,60 +224,65 @@ TEST_F(ToolSession, BadSampleLinesAreReportedAndCaptureGoesOn) {
     EXPECT_EQ(batches[0].stats.received, 6u);
     EXPECT_EQ(batches[1].stats.received, 6u);
     EXPECT_EQ(batches[2].stats.received, 10u);
-    EXPECT_TRUE(session.running->load()) << "a bad line does not end the worker";
+    EXPECT_TRUE(session.worker_running()) << "a bad line does not end the worker";
 
-    auto first = session.errors.try_recv();
+    auto first = session.final_error.try_recv();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, "Invalid Quartus sample line: QUELLMAR_SAMPLE=1,2");
-    auto second = session.errors.try_recv();
+    auto second = session.final_error.try_recv();
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*second, "Invalid Quartus sample index '': cannot parse integer from empty string");
 
-    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    ScanSessionStop stopped = session.stop();
     EXPECT_TRUE(stopped.result.ok()) << "the reports were taken; a user stop adds none";
+    EXPECT_TRUE(session.final_error.try_recv().disconnected());
 }
 
 TEST_F(ToolSession, FloodOfBadLinesNeverHoldsUpTheStop) {
     // Far more reports than the error channel holds, and a helper that keeps the pipes open.
-    tool_session::ExternalScanSession session = start(fake_tool(
+    tool_session::ToolSessionSpec spec = fake_tool(
         "(trap '' TERM; sleep 300) &\n"
-        "echo QUELLMAR_READY=dev,10,12\nwhile true; do echo QUELLMAR_SAMPLE=1,2; done"));
-    for (int i = 0; i < 400 && session.errors.try_recv().empty(); ++i) std::this_thread::sleep_for(5ms);
+        "echo QUELLMAR_READY=dev,10,12\nwhile true; do echo QUELLMAR_SAMPLE=1,2; done");
+    const std::string name = spec.script_name;
+    ScanSession session = start(std::move(spec));
+    for (int i = 0; i < 400 && session.final_error.try_recv().empty(); ++i) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(100ms);  // the channel is full again by now
     const auto before = Clock::now();
-    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    ScanSessionStop stopped = session.stop();
     EXPECT_LT(Clock::now() - before, 2s);
-    ASSERT_FALSE(stopped.result.ok()) << "a queued report is the stop's result";
-    EXPECT_EQ(stopped.result.error(), "Invalid Quartus sample line: QUELLMAR_SAMPLE=1,2");
-    EXPECT_FALSE(fs::exists(session.script_path));
+    EXPECT_TRUE(stopped.result.ok()) << "a stop asked for adds no report";
+    auto queued = session.final_error.try_recv();
+    ASSERT_TRUE(queued.has_value()) << "the queued reports are still there to read";
+    EXPECT_EQ(*queued, "Invalid Quartus sample line: QUELLMAR_SAMPLE=1,2");
+    EXPECT_TRUE(scripts_named(name).empty());
 }
 
 TEST_F(ToolSession, StopWhileWaitingForReady) {
-    tool_session::ExternalScanSession session = start(fake_tool("echo 'Loading hardware manager...'; sleep 300"));
+    ScanSession session = start(fake_tool("echo 'Loading hardware manager...'; sleep 300"));
     std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(session.running->load());
+    ASSERT_TRUE(session.worker_running());
     const auto before = Clock::now();
-    tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+    ScanSessionStop stopped = session.stop();
     EXPECT_LT(Clock::now() - before, 2s);
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
     EXPECT_EQ(stopped.result->received, 0u);
-    EXPECT_TRUE(stopped.scans.empty());
-    // Joining again finds no worker.
-    EXPECT_EQ(tool_session::join_external_scan_worker(session).error(), "External JTAG scan worker is missing");
+    EXPECT_TRUE(stopped.leftover.empty());
+    // Stopping again finds no worker.
+    EXPECT_EQ(session.stop().result.error().message(), "External JTAG scan worker is missing");
 }
 
 TEST_F(ToolSession, DroppedSessionEndsTheToolQuietly) {
     const fs::path pid_file = dir_ / "tool.pid";
-    fs::path script;
+    tool_session::ToolSessionSpec spec = fake_tool("echo $$ > " + pid_file.string() + "\necho QUELLMAR_READY=dev,10,12\nsleep 300");
+    const std::string name = spec.script_name;
     const auto before = Clock::now();
     {
-        tool_session::ExternalScanSession session = start(fake_tool("echo $$ > " + pid_file.string() +
-                                                      "\necho QUELLMAR_READY=dev,10,12\nsleep 300"));
-        script = session.script_path;
+        ScanSession session = start(std::move(spec));
+        ASSERT_EQ(scripts_named(name).size(), 1u);
         for (int i = 0; i < 400 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(5ms);
     }
     EXPECT_LT(Clock::now() - before, 3s);
-    EXPECT_FALSE(fs::exists(script));
+    EXPECT_TRUE(scripts_named(name).empty());
     pid_t tool = 0;
     std::ifstream(pid_file) >> tool;
     ASSERT_GT(tool, 0);

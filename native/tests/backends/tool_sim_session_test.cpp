@@ -8,9 +8,12 @@
 
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
-#include "backends/scan_backends.h"
-#include "backends/tool_session/tool_scan_session.h"
+#include "backends/quartus/backend.h"
+#include "backends/scan_session.h"
+#include "backends/vivado/backend.h"
 #include "testing/sim_environment.h"
+
+#include <unistd.h>
 
 namespace qv::backends {
 namespace {
@@ -76,11 +79,11 @@ protected:
         return setup;
     }
 
-    static std::vector<ScanRecord> collect(tool_session::ExternalScanSession& session, std::size_t at_least) {
+    static std::vector<ScanRecord> collect(ScanSession& session, std::size_t at_least) {
         std::vector<ScanRecord> out;
         const auto deadline = Clock::now() + 20s;
         while (out.size() < at_least && Clock::now() < deadline) {
-            auto got = session.scans.try_recv();
+            auto got = session.batches.try_recv();
             if (!got.has_value()) {
                 std::this_thread::sleep_for(2ms);
                 continue;
@@ -105,11 +108,24 @@ protected:
         EXPECT_GT(compared, 0);
     }
 
-    static tool_session::ExternalScanStop stop_quickly(tool_session::ExternalScanSession& session) {
+    static ScanSessionStop stop_quickly(ScanSession& session) {
         const auto before = Clock::now();
-        tool_session::ExternalScanStop stopped = tool_session::stop_external_scan_session(session);
+        ScanSessionStop stopped = session.stop();
         EXPECT_LT(Clock::now() - before, 3s) << "the stop waited on the worker";
         return stopped;
+    }
+
+    // The generated scripts this process still has.
+    static std::vector<fs::path> scripts_left() {
+        const std::string marker = "_" + std::to_string(::getpid()) + "_";
+        std::vector<fs::path> out;
+        auto dir = platform::private_temp_dir();
+        if (!dir.ok()) return out;
+        for (const auto& entry : fs::directory_iterator(*dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("quellmar_") && name.find(marker) != std::string::npos) out.push_back(entry.path());
+        }
+        return out;
     }
 
     fs::path dir_;
@@ -119,20 +135,20 @@ protected:
 TEST_F(ToolCapture, QuartusSessionCapturesTheFpgaOfTheDe1Chain) {
     const sim::SimEnvironment& env = use_de1();
     const ScanSetup setup = cyclone_setup();
-    auto session = tool_session::start_quartus_stream_session(setup, std::string("DE-SoC [1-3]"));
-    ASSERT_TRUE(session.ok()) << session.error();
-    EXPECT_EQ(session->tool, tool_session::StreamTool::Quartus);
-    const fs::path script = session->script_path;
+    auto session = quartus::start_quartus_stream_session(setup, std::string("DE-SoC [1-3]"));
+    ASSERT_TRUE(session.ok()) << session.error().message();
+    EXPECT_EQ(session->description.timestamp_source, quartus::kQuartusTimestampSource);
+    EXPECT_EQ(scripts_left().size(), 1u);
 
     std::vector<ScanRecord> scans = collect(*session, 64);
     ASSERT_GE(scans.size(), 64u);
-    tool_session::ExternalScanStop stopped = stop_quickly(*session);
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+    ScanSessionStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
     EXPECT_FALSE(stopped.result->running);
-    for (auto& s : stopped.scans) scans.push_back(std::move(s));
+    for (auto& s : stopped.leftover) scans.push_back(std::move(s));
     for (const ScanRecord& scan : scans) ASSERT_EQ(scan.dr_bytes.size(), setup.dr_fill.size());
     expect_generator_levels(scans, env.scenario().chains.at("de1").taps.at(1));
-    EXPECT_FALSE(fs::exists(script));
+    EXPECT_TRUE(scripts_left().empty());
 
     const sim::LogSummary log = env.read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
@@ -143,17 +159,17 @@ TEST_F(ToolCapture, QuartusSessionCapturesTheFpgaOfTheDe1Chain) {
 
 TEST_F(ToolCapture, VivadoSessionCapturesTheTargetOfTheCableSerial) {
     const sim::SimEnvironment& env = use_de1();
-    auto session = tool_session::start_vivado_stream_session(arty_setup(), std::string("210249A2F3C1"));
-    ASSERT_TRUE(session.ok()) << session.error();
-    EXPECT_EQ(session->tool, tool_session::StreamTool::Vivado);
-    const fs::path script = session->script_path;
+    auto session = vivado::start_vivado_stream_session(arty_setup(), std::string("210249A2F3C1"));
+    ASSERT_TRUE(session.ok()) << session.error().message();
+    EXPECT_EQ(session->description.timestamp_source, vivado::kVivadoTimestampSource);
+    EXPECT_EQ(scripts_left().size(), 1u);
     std::vector<ScanRecord> scans = collect(*session, 32);
-    tool_session::ExternalScanStop stopped = stop_quickly(*session);
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
-    for (auto& s : stopped.scans) scans.push_back(std::move(s));
+    ScanSessionStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+    for (auto& s : stopped.leftover) scans.push_back(std::move(s));
     ASSERT_GE(scans.size(), 32u);
     expect_generator_levels(scans, env.scenario().chains.at("arty").taps.at(0));
-    EXPECT_FALSE(fs::exists(script));
+    EXPECT_TRUE(scripts_left().empty());
     const sim::LogSummary log = env.read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
@@ -184,75 +200,85 @@ TEST_F(ToolCapture, ToolFailuresArriveAsReports) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         use_de1(c.change);
-        auto session = c.vivado ? tool_session::start_vivado_stream_session(arty_setup(), c.cable)
-                                : tool_session::start_quartus_stream_session(cyclone_setup(), c.cable);
-        ASSERT_TRUE(session.ok()) << session.error();
+        auto session = c.vivado ? vivado::start_vivado_stream_session(arty_setup(), c.cable)
+                                : quartus::start_quartus_stream_session(cyclone_setup(), c.cable);
+        ASSERT_TRUE(session.ok()) << session.error().message();
         std::vector<ScanRecord> scans = collect(*session, c.scans_before);
-        auto report = session->errors.recv_timeout(20s);
+        auto report = session->final_error.recv_timeout(20s);
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(*report, c.report);
-        for (int i = 0; i < 1000 && session->running->load(); ++i) std::this_thread::sleep_for(5ms);
-        EXPECT_FALSE(session->running->load());
-        tool_session::ExternalScanStop stopped = stop_quickly(*session);
-        for (auto& s : stopped.scans) scans.push_back(std::move(s));
+        for (int i = 0; i < 1000 && session->worker_running(); ++i) std::this_thread::sleep_for(5ms);
+        EXPECT_FALSE(session->worker_running());
+        ScanSessionStop stopped = stop_quickly(*session);
+        for (auto& s : stopped.leftover) scans.push_back(std::move(s));
         EXPECT_GE(scans.size(), c.scans_before) << "scans before the failure are kept";
-        EXPECT_FALSE(fs::exists(session->script_path));
+        EXPECT_TRUE(scripts_left().empty());
     }
 }
 
+// Both tool backends as the window starts them: the link goes into the session and comes back
+// at the stop, and the chain read's cable picks the Quartus cable.
 TEST_F(ToolCapture, WindowSessionsOfBothTools) {
     use_de1();
-    ScanBackendStarters backends = default_scan_backends();
-    auto quartus = backends.quartus(cyclone_setup(), std::string("DE-SoC [1-3]"));
-    ASSERT_TRUE(quartus.ok()) << quartus.error();
-    EXPECT_EQ(quartus->backend, ScanBackend::Quartus);
-    auto vivado = backends.vivado(arty_setup(), std::string("210249A2F3C1"));
-    ASSERT_TRUE(vivado.ok()) << vivado.error();
-    EXPECT_EQ(vivado->backend, ScanBackend::Vivado);
+    ChainScanReport de1_chain;
+    de1_chain.cable = "DE-SoC [1-3]";
+    auto quartus = start_capture(std::make_unique<quartus::QuartusBackend>(AdapterDescriptor{
+                                     "DE-SoC", "DE1SOC-7716", 0x09FB, 0x6010, 1, 6, AdapterKind::UsbBlaster}),
+                                 cyclone_setup(), &de1_chain);
+    ASSERT_TRUE(quartus.ok()) << quartus.error().message();
+    EXPECT_EQ(quartus->description.status_template, "Scanning {count} observable pins through persistent Quartus JTAG");
+    auto vivado = start_capture(std::make_unique<vivado::VivadoBackend>(AdapterDescriptor{
+                                    "Digilent USB Device", "210249A2F3C1", 0x1443, 0x0001, 1, 7, AdapterKind::XilinxVivado}),
+                                arty_setup(), nullptr);
+    ASSERT_TRUE(vivado.ok()) << vivado.error().message();
+    EXPECT_EQ(vivado->description.status_template, "Scanning {count} observable pins through Vivado hw_server");
     for (ScanSession* session : {&*quartus, &*vivado}) {
         for (int i = 0; i < 2000 && session->batches.batches_queued() < 2; ++i) std::this_thread::sleep_for(5ms);
         auto report = session->final_error.try_recv();
         ASSERT_FALSE(report.has_value()) << *report;
-        ScanSessionStop stopped = stop_scan_session(std::move(*session));
-        ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
+        ScanSessionStop stopped = session->stop();
+        ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
         EXPECT_GE(stopped.leftover.size(), 16u);
         EXPECT_GE(stopped.result->received, stopped.leftover.size());
         EXPECT_FALSE(stopped.result->running);
+        ASSERT_TRUE(stopped.link) << "the link comes back at the stop";
     }
 }
 
 TEST_F(ToolCapture, StopWhileTheToolNeverBecomesReady) {
     use_de1([](json& d) { d["quartus"]["never_ready"] = true; });
-    auto session = tool_session::start_quartus_stream_session(cyclone_setup(), std::nullopt);
-    ASSERT_TRUE(session.ok()) << session.error();
+    auto session = quartus::start_quartus_stream_session(cyclone_setup(), std::nullopt);
+    ASSERT_TRUE(session.ok()) << session.error().message();
     std::this_thread::sleep_for(300ms);
-    tool_session::ExternalScanStop stopped = stop_quickly(*session);
-    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error();
-    EXPECT_TRUE(stopped.scans.empty());
-    EXPECT_FALSE(fs::exists(session->script_path));
+    ScanSessionStop stopped = stop_quickly(*session);
+    ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+    EXPECT_TRUE(stopped.leftover.empty());
+    EXPECT_TRUE(scripts_left().empty());
 }
 
 TEST_F(ToolCapture, StartersRefuseWithoutStartingAnything) {
     tool_session::ToolSearchEnv nothing;
-    auto quartus = tool_session::start_quartus_stream_session(cyclone_setup(), std::nullopt, nothing);
+    auto quartus = quartus::start_quartus_stream_session(cyclone_setup(), std::nullopt, nothing);
     ASSERT_FALSE(quartus.ok());
-    EXPECT_EQ(quartus.error(), "Could not find quartus_stp. Install Intel Quartus tools or add its bin64 directory to PATH.");
-    auto vivado = tool_session::start_vivado_stream_session(arty_setup(), std::nullopt, nothing);
+    EXPECT_EQ(quartus.error().message(), "Could not find quartus_stp. Install Intel Quartus tools or add its bin64 directory to PATH.");
+    EXPECT_EQ(quartus.error().error.code(), "jtag_tool_not_found");
+    auto vivado = vivado::start_vivado_stream_session(arty_setup(), std::nullopt, nothing);
     ASSERT_FALSE(vivado.ok());
-    EXPECT_EQ(vivado.error(), tool_session::kVivadoNotFound);
+    EXPECT_EQ(vivado.error().message(), tool_session::kVivadoNotFound);
 
     use_de1();
-    auto bad_cable = tool_session::start_quartus_stream_session(cyclone_setup(), std::string("DE-SoC \"[1-3]\""));
+    auto bad_cable = quartus::start_quartus_stream_session(cyclone_setup(), std::string("DE-SoC \"[1-3]\""));
     ASSERT_FALSE(bad_cable.ok());
-    EXPECT_EQ(bad_cable.error(), "Quartus cable name contains unsupported characters");
-    auto bad_serial = tool_session::start_vivado_stream_session(arty_setup(), std::string("2102 49A2"));
+    EXPECT_EQ(bad_cable.error().message(), "Quartus cable name contains unsupported characters");
+    auto bad_serial = vivado::start_vivado_stream_session(arty_setup(), std::string("2102 49A2"));
     ASSERT_FALSE(bad_serial.ok());
-    EXPECT_EQ(bad_serial.error(), "Vivado cable serial contains unsupported characters");
+    EXPECT_EQ(bad_serial.error().message(), "Vivado cable serial contains unsupported characters");
     ScanSetup short_ir = arty_setup();
     short_ir.ir_bytes.clear();
-    auto bad_setup = tool_session::start_vivado_stream_session(short_ir, std::nullopt);
+    auto bad_setup = vivado::start_vivado_stream_session(short_ir, std::nullopt);
     ASSERT_FALSE(bad_setup.ok());
-    EXPECT_EQ(bad_setup.error(), "Invalid IR data for scan session");
+    EXPECT_EQ(bad_setup.error().message(), "Invalid IR data for scan session");
+    EXPECT_TRUE(scripts_left().empty()) << "a refused start writes no script";
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/adapter_enumeration.h"
-#include "backends/tool_session/tool_runs.h"
+#include "backends/quartus/backend.h"
+#include "backends/vivado/backend.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 #include "testing/sim_environment.h"
@@ -103,8 +104,8 @@ TEST_F(SimulatedTools, JtagconfigReadsTheDe1SocChain) {
     use_de1();
     const backends::AdapterDescriptor blaster = adapter_of(backends::AdapterKind::UsbBlaster);
     EXPECT_EQ(blaster.vid, 0x09FB);
-    const auto report = backends::tool_session::quartus_chain_read(blaster, env_);
-    ASSERT_TRUE(report.ok()) << report.error();
+    const auto report = backends::quartus::quartus_chain_read(blaster, env_);
+    ASSERT_TRUE(report.ok()) << report.error().message();
     EXPECT_EQ(report->cable, "DE-SoC [1-3]");
     ASSERT_EQ(report->devices.size(), 2u);
     EXPECT_EQ(report->devices[0], (backends::ChainDevice{"4BA00477", "SOCVHPS", 1, true}));
@@ -116,17 +117,17 @@ TEST_F(SimulatedTools, JtagconfigReadsTheDe1SocChain) {
 TEST_F(SimulatedTools, JtagconfigDashNRetryAndBound) {
     use_de1([](json& doc) { doc["jtagconfig"]["devices_only_with_n"] = true; });
     const backends::AdapterDescriptor blaster = adapter_of(backends::AdapterKind::UsbBlaster);
-    const auto report = backends::tool_session::quartus_chain_read(blaster, env_);
-    ASSERT_TRUE(report.ok()) << report.error();
+    const auto report = backends::quartus::quartus_chain_read(blaster, env_);
+    ASSERT_TRUE(report.ok()) << report.error().message();
     EXPECT_EQ(report->devices.size(), 2u);
     const auto notes = sim_->read_log().notes;
     EXPECT_NE(std::find(notes.begin(), notes.end(), "jtagconfig: listed with -n"), notes.end());
 
     const fs::path jtagconfig = paths_.quartus_root / "bin64" / "jtagconfig";
     use_de1([](json& doc) { doc["jtagconfig"]["stdout_total_bytes"] = 262'144; });
-    EXPECT_EQ(backends::tool_session::run_jtagconfig(jtagconfig, {}).value().size(), 262'144u);
+    EXPECT_EQ(backends::quartus::run_jtagconfig(jtagconfig, {}).value().size(), 262'144u);
     use_de1([](json& doc) { doc["jtagconfig"]["stdout_total_bytes"] = 262'145; });
-    EXPECT_EQ(backends::tool_session::run_jtagconfig(jtagconfig, {}).error(), "jtagconfig output exceeded 256 KiB; no chain identity accepted.");
+    EXPECT_EQ(backends::quartus::run_jtagconfig(jtagconfig, {}).error(), "jtagconfig output exceeded 256 KiB; no chain identity accepted.");
 }
 
 TEST_F(SimulatedTools, HungJtagconfigTreeIsKilled) {
@@ -136,7 +137,7 @@ TEST_F(SimulatedTools, HungJtagconfigTreeIsKilled) {
     });
     const fs::path jtagconfig = paths_.quartus_root / "bin64" / "jtagconfig";
     const auto start = Clock::now();
-    EXPECT_EQ(backends::tool_session::run_jtagconfig(jtagconfig, {}, backends::tool_session::JtagconfigLimits{std::chrono::milliseconds(500)}).error(),
+    EXPECT_EQ(backends::quartus::run_jtagconfig(jtagconfig, {}, backends::quartus::JtagconfigLimits{std::chrono::milliseconds(500)}).error(),
               "jtagconfig timed out after 15 seconds; no chain identity accepted.");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(live_processes_of(fs::canonical(jtagconfig)), 0);
@@ -144,7 +145,7 @@ TEST_F(SimulatedTools, HungJtagconfigTreeIsKilled) {
     // A helper left holding the pipes after a normal exit goes too, without waiting for it.
     use_de1([](json& doc) { doc["jtagconfig"]["grandchild_hold_ms"] = 60'000; });
     const auto begun = Clock::now();
-    EXPECT_TRUE(backends::tool_session::run_jtagconfig(jtagconfig, {}).ok());
+    EXPECT_TRUE(backends::quartus::run_jtagconfig(jtagconfig, {}).ok());
     EXPECT_LT(Clock::now() - begun, std::chrono::seconds(5));
     EXPECT_EQ(live_processes_of(fs::canonical(jtagconfig)), 0);
 }
@@ -153,8 +154,8 @@ TEST_F(SimulatedTools, VivadoReadsTheDigilentTarget) {
     use_de1();
     const backends::AdapterDescriptor digilent = adapter_of(backends::AdapterKind::XilinxVivado);
     ASSERT_EQ(digilent.serial_number, "210249A2F3C1");
-    const auto report = backends::tool_session::run_vivado_chain_scan(digilent.serial_number, env_);
-    ASSERT_TRUE(report.ok()) << report.error();
+    const auto report = backends::vivado::run_vivado_chain_scan(digilent.serial_number, env_);
+    ASSERT_TRUE(report.ok()) << report.error().message();
     EXPECT_EQ(report->cable, "localhost:3121/xilinx_tcf/Digilent/210249A2F3C1");
     ASSERT_EQ(report->devices.size(), 1u);
     EXPECT_EQ(report->devices[0], (backends::ChainDevice{"0362D093", "xc7a35t", 1, false}));
@@ -164,19 +165,19 @@ TEST_F(SimulatedTools, VivadoReadsTheDigilentTarget) {
 TEST_F(SimulatedTools, VivadoFailuresMapToTheirTexts) {
     const std::string launcher = (paths_.vivado_root / "bin" / "vivado").string();
     use_de1([](json& doc) { doc["vivado"]["connect_error"] = "Connection refused"; });
-    const auto refused = backends::tool_session::run_vivado_chain_scan(std::string("210249A2F3C1"), env_);
-    EXPECT_TRUE(refused.error().starts_with(launcher + " exited with exit code: 3: ")) << refused.error();
-    EXPECT_NE(refused.error().find("QUELLMAR_ERROR="), std::string::npos);
+    const auto refused = backends::vivado::run_vivado_chain_scan(std::string("210249A2F3C1"), env_);
+    EXPECT_TRUE(refused.error().message().starts_with(launcher + " exited with exit code: 3: ")) << refused.error().message();
+    EXPECT_NE(refused.error().message().find("QUELLMAR_ERROR="), std::string::npos);
 
     use_de1();
-    const auto wrong_serial = backends::tool_session::run_vivado_chain_scan(std::string("NOSUCHSERIAL"), env_);
-    EXPECT_TRUE(wrong_serial.error().starts_with(launcher + " exited with exit code: 4: ")) << wrong_serial.error();
-    EXPECT_NE(wrong_serial.error().find("Expected exactly one Vivado target matching cable serial NOSUCHSERIAL"),
+    const auto wrong_serial = backends::vivado::run_vivado_chain_scan(std::string("NOSUCHSERIAL"), env_);
+    EXPECT_TRUE(wrong_serial.error().message().starts_with(launcher + " exited with exit code: 4: ")) << wrong_serial.error().message();
+    EXPECT_NE(wrong_serial.error().message().find("Expected exactly one Vivado target matching cable serial NOSUCHSERIAL"),
               std::string::npos);
 
     use_de1([](json& doc) { doc["vivado"]["never_ready"] = true; });
     const auto start = Clock::now();
-    EXPECT_EQ(backends::tool_session::run_vivado_chain_scan(std::nullopt, env_, backends::tool_session::VivadoLimits{std::chrono::seconds(1)}).error(),
+    EXPECT_EQ(backends::vivado::run_vivado_chain_scan(std::nullopt, env_, backends::vivado::VivadoLimits{std::chrono::seconds(1)}).error().message(),
               launcher + " timed out after 1 seconds");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
     EXPECT_EQ(live_processes_of(fs::canonical(launcher)), 0);

@@ -230,38 +230,5 @@ TEST(SoftwareTrigger, TextsAndView) {
     }
 }
 
-class FinishedWorker : public backends::ScanWorker {
-public:
-    explicit FinishedWorker(Result<backends::ScanStats, std::string> r) : result_(std::move(r)) {}
-    backends::ScanWorkerJoin join() override { return backends::ScanWorkerJoin{std::move(result_), std::nullopt}; }
-
-private:
-    Result<backends::ScanStats, std::string> result_;
-};
-
-TEST(ScanSessionStop, DrainsQueueAndTakesLastStats) {
-    auto channels = backends::make_scan_session(backends::ScanBackend::Quartus, 2, 8);
-    backends::ScanStats final_stats;
-    final_stats.received = 1;
-    channels.session.worker = std::make_unique<FinishedWorker>(final_stats);
-    backends::ScanStats last;
-    last.received = 4;
-    last.running = true;
-    channels.batches.tx.try_send(backends::ScanBatch{{record(1), record(2)}, {}});
-    channels.batches.tx.try_send(backends::ScanBatch{{record(3), record(4)}, last});
-    auto stop = backends::stop_scan_session(std::move(channels.session));
-    ASSERT_TRUE(stop.result.ok());
-    EXPECT_EQ(stop.result->received, 4u);
-    EXPECT_FALSE(stop.result->running);
-    EXPECT_EQ(stop.leftover.size(), 4u);
-
-    // A failed join keeps its text; a session without a worker is a failure too.
-    auto failed = backends::make_scan_session(backends::ScanBackend::Ftdi, 2, 8);
-    failed.session.worker = std::make_unique<FinishedWorker>(err(std::string("lost")));
-    EXPECT_EQ(backends::stop_scan_session(std::move(failed.session)).result.error(), "lost");
-    auto missing = backends::make_scan_session(backends::ScanBackend::Ftdi, 2, 8);
-    EXPECT_FALSE(backends::stop_scan_session(std::move(missing.session)).result.ok());
-}
-
 }  // namespace
 }  // namespace qv::capture

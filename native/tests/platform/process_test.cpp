@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <thread>
@@ -92,6 +93,24 @@ TEST(RunCaptured, TimeOutKillsTheWholeTree) {
     ASSERT_FALSE(printed.empty()) << "the shell printed no pid before the deadline";
     const pid_t helper = std::stoi(printed);
     EXPECT_TRUE(eventually_gone(helper));
+}
+
+TEST(RunCaptured, ACancelFlagEndsTheRunAndKillsTheTree) {
+    std::atomic<bool> cancel{false};
+    // Like the time-out above, the cancel leaves a loaded machine time to print the helper's pid.
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(2s);
+        cancel.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto run = qv::platform::run_captured(shell("sleep 30 & echo $!; wait"), {.timeout = 60s}, &cancel);
+    canceller.join();
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error().kind, qv::platform::RunError::Kind::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << "the run waited for its deadline";
+    const std::string& printed = run.error().partial.stdout_text;
+    ASSERT_FALSE(printed.empty()) << "the shell printed no pid before the cancel";
+    EXPECT_TRUE(eventually_gone(std::stoi(printed)));
 }
 
 TEST(RunCaptured, HelpersLeftBehindDoNotHoldTheRunOpen) {

@@ -2,8 +2,8 @@
 // and disconnecting it, with the status line, the log and the cable watch kept in step.
 #include "app/main_app.h"
 
+#include "base/one_line_text.h"
 #include "i18n/translate.h"
-#include "backends/adapter_rules.h"
 
 namespace qv::app {
 
@@ -11,38 +11,36 @@ std::size_t MainApp::refresh_adapters() { return backends::refresh_adapters(adap
 
 void MainApp::reset_cable_watch() { adapters.cable_watch = CableWatch{}; }
 
-Result<std::string, std::string> MainApp::connect_adapter() {
+Result<std::string, backends::ConnectError> MainApp::connect_adapter() {
     if (capture.waveform_source == "generated-test") {
-        constexpr std::string_view kDemo = "Exit Demo or clear the synthetic waveform before connecting hardware.";
-        window.status_text = tr(kDemo);
+        const backends::ConnectError demo(backends::ConnectErrorKind::DemoWaveformShown);
+        window.status_text = tr(demo.message());
         onboarding.support_panel.open = true;
-        return err(std::string(kDemo));
+        return err(demo);
     }
     reset_cable_watch();
-    if (adapters.connected_adapter) return err(std::string("A JTAG adapter is already connected."));
+    if (adapters.connected_adapter) return err(backends::ConnectError(backends::ConnectErrorKind::AlreadyConnected));
 
-    backends::ConnectOutcome outcome = backends::connect_adapter(adapters, capture.tck_hz);
-    if (!outcome.result.ok()) {
-        const std::string& text = outcome.result.error();
-        window.status_text = i18n::translate_fill(chinese(), "JTAG connect failed: {error}",
-                                     {{"error", backends::collapse_whitespace(text)}});
+    auto connected = backends::connect_adapter(adapters, capture.tck_hz);
+    if (!connected.ok()) {
+        const std::string text = connected.error().message();
+        window.status_text = i18n::translate_fill(chinese(), "JTAG connect failed: {error}", {{"error", base::clip_to_one_line(text)}});
         adapters.chain_result = text;
         log(LogLevel::Error, text);
-        return err(text);
+        return connected;
     }
-    const std::string message = outcome.result.value();
+    const std::string message = connected.value();
     adapters.scan_after_idcode_check = false;
     adapters.chain_result.reset();
     window.status_text = message;
     log(LogLevel::Success, message);
-    // A USB-Blaster's chain is read at once, so the toolbar knows the target before Start Scan.
-    if (outcome.start_idcode_check) check_physical_idcode();
-    return message;
+    if (adapters.link && adapters.link->reads_chain_when_connected()) check_physical_idcode();
+    return connected;
 }
 
-Result<std::string, std::string> MainApp::disconnect_adapter() {
+Result<std::string, backends::DisconnectError> MainApp::disconnect_adapter() {
     reset_cable_watch();
-    if (!adapters.connected_adapter) return err(std::string("No JTAG adapter is connected."));
+    if (!adapters.connected_adapter) return err(backends::DisconnectError(backends::DisconnectErrorKind::NotConnected));
     constexpr std::string_view kStopped = "Scan stopped before disconnect.";
     stop_scan(kStopped, kStopped);  // without a capture this only clears the running flags
     auto result = backends::disconnect_adapter(adapters);
@@ -52,5 +50,7 @@ Result<std::string, std::string> MainApp::disconnect_adapter() {
     log(LogLevel::Warning, "USB adapter disconnected.");
     return result;
 }
+
+void MainApp::close_adapter_connection() { adapters.detach(); }
 
 }  // namespace qv::app

@@ -4,7 +4,7 @@
 
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
-#include "backends/chain_jobs.h"
+#include "backends/chain_read_job.h"
 #include "platform/channel.h"
 
 #include <chrono>
@@ -36,7 +36,7 @@ struct CableWatch {
 using PresenceProbe = std::function<void(backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence>)>;
 
 struct AdaptersState : backends::AdapterState {
-    std::optional<platform::Receiver<backends::ChainScanMessage>> idcode_check_job;
+    std::optional<backends::ChainJob> idcode_check_job;
     // The running chain identification was asked for by Start Scan.
     bool scan_after_idcode_check = false;
     std::optional<std::string> chain_result;  // the last chain or JTAG fault text

@@ -4,12 +4,6 @@
 #include <thread>
 
 namespace qv::app {
-namespace {
-
-constexpr const char* kCableRemoved =
-    "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning.";
-
-}  // namespace
 
 AdapterIdentity adapter_identity(const backends::AdapterDescriptor& adapter) {
     return AdapterIdentity{adapter.name,
@@ -62,12 +56,13 @@ void MainApp::watch_usb_cable() {
 }
 
 void MainApp::handle_cable_removed() {
-    adapters.chain_result = kCableRemoved;
-    if (capture.scan_session) record_stop_status(capture.stop_status, kCableRemoved);
-    stop_scan(kCableRemoved, kCableRemoved);
+    const std::string removed = backends::CaptureStopError(backends::CaptureStopErrorKind::CableRemoved).message();
+    adapters.chain_result = removed;
+    if (capture.scan_session) record_stop_status(capture.stop_status, removed);
+    stop_scan(removed, removed);
     close_adapter_connection();
-    window.status_text = tr(kCableRemoved);
-    log(LogLevel::Error, kCableRemoved);
+    window.status_text = tr(removed);
+    log(LogLevel::Error, removed);
 }
 
 }  // namespace qv::app

@@ -14,7 +14,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::size_t kScansPerFrame = 8192;
-constexpr const char* kWorkerStoppedUnexpectedly = "Boundary scan worker stopped unexpectedly.";
 constexpr const char* kWorkerStopped = "Boundary scan worker stopped.";
 
 model::LogicState level_state(std::uint8_t level) {
@@ -73,25 +72,21 @@ std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::S
     return hit;
 }
 
-void MainApp::interrupt_capture(std::string_view reason) {
-    record_stop_status(capture.stop_status, reason);
+void MainApp::interrupt_capture(const backends::CaptureStopError& reason) {
+    const std::string text = reason.message();
+    record_stop_status(capture.stop_status, text);
     capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
-    if (!capture.acquisition.failure) capture.acquisition.failure = std::string(reason);
+    if (!capture.acquisition.failure) capture.acquisition.failure = text;
     capture.acquisition.completed_end_us.reset();
-    stop_scan(reason, reason);
-}
-
-void MainApp::close_adapter_connection() {
-    adapters.ftdi_connection.reset();  // closes the device
-    adapters.connected_adapter.reset();
-    adapters.chain_report.reset();
+    stop_scan(text, text);
 }
 
 void MainApp::poll_scan_session() {
     if (!capture.scan_session) return;
 
+    using Stop = backends::CaptureStopErrorKind;
     if (auto model = model::check_acquisition_model(capture.acquisition, selected_device()); !model.ok()) {
-        interrupt_capture(model.error());
+        interrupt_capture(backends::CaptureStopError(Stop::ModelChanged, model.error()));
         return;
     }
 
@@ -106,11 +101,11 @@ void MainApp::poll_scan_session() {
                      std::make_move_iterator(batch.scans.end()));
         session.stats = batch.stats;
     }
-    session.stats.running = session.shared.running->load();
+    session.stats.running = session.worker_running();
     session.stats.buffered_samples = base::sat_mul(session.batches.batches_queued(), session.scans_per_batch);
 
-    std::optional<std::string> fault;
-    if (auto report = session.final_error.try_recv(); report.has_value()) fault = std::move(*report);
+    std::optional<backends::CaptureStopError> fault;
+    if (auto report = session.final_error.try_recv(); report.has_value()) fault.emplace(Stop::WorkerFault, std::move(*report));
 
     capture.capture_counters = session.stats;
     capture.scan_running = session.stats.running;
@@ -123,25 +118,19 @@ void MainApp::poll_scan_session() {
     if (!scans.empty()) {
         hit = ingest_scans(std::move(scans));
         if (capture.history->failure) {
-            std::string request = std::move(*capture.history->failure);
+            backends::CaptureStopError request(Stop::StoreFailed, std::move(*capture.history->failure));
             capture.history->failure.reset();
             interrupt_capture(request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the
             // connection it used is closed as for any worker fault.
-            if (fault) {
-                adapters.chain_result = *fault;
-                close_adapter_connection();
-                log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
-            }
+            if (fault) report_worker_fault(*fault);
             return;
         }
     }
     if (fault) {
-        adapters.chain_result = *fault;
         interrupt_capture(*fault);
-        close_adapter_connection();
-        log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + *fault);
+        report_worker_fault(*fault);
         return;
     }
     if (hit) {
@@ -149,12 +138,19 @@ void MainApp::poll_scan_session() {
         return;
     }
     if (!worker_alive) {
-        record_stop_status(capture.stop_status, kWorkerStoppedUnexpectedly);
+        const std::string stopped = backends::CaptureStopError(Stop::WorkerStopped).message();
+        record_stop_status(capture.stop_status, stopped);
         capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
-        if (!capture.acquisition.failure) capture.acquisition.failure = kWorkerStoppedUnexpectedly;
+        if (!capture.acquisition.failure) capture.acquisition.failure = stopped;
         capture.acquisition.completed_end_us.reset();
         stop_scan(kWorkerStopped, kWorkerStopped);
     }
+}
+
+void MainApp::report_worker_fault(const backends::CaptureStopError& fault) {
+    adapters.chain_result = fault.message();
+    close_adapter_connection();
+    log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + fault.message());
 }
 
 void MainApp::report_trigger_hit(const capture::TriggerHit& hit) {

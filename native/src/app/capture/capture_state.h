@@ -3,7 +3,6 @@
 // session and the provenance of the current capture segment.
 
 #include "app/files/file_helpers.h"
-#include "backends/scan_backends.h"
 #include "backends/scan_session.h"
 #include "capture/waveform_history.h"
 #include "model/capture_segment_meta.h"
@@ -55,7 +54,6 @@ struct CaptureState {
     std::optional<std::string> waveform_validation;
     std::size_t scale_index = 6;
     view::TimeUnit time_unit = view::TimeUnit::Milliseconds;
-    backends::ScanBackendStarters scan_backends = backends::default_scan_backends();
 };
 
 }  // namespace qv::app

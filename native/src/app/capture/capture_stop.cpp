@@ -23,11 +23,10 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
     }
     backends::ScanSession session = std::move(*capture.scan_session);
     capture.scan_session.reset();
-    const backends::ScanBackend backend = session.backend;
-    const std::uint32_t tck = session.tck_hz;
 
     const auto model = model::check_acquisition_model(capture.acquisition, selected_device());
-    backends::ScanSessionStop stopped = backends::stop_scan_session(std::move(session));
+    backends::ScanSessionStop stopped = session.stop();
+    adapters.take_back(std::move(stopped.link));
 
     const std::size_t leftover = stopped.leftover.size();
     if (leftover > 0 && model.ok() && !capture.stop_status.text) {
@@ -45,17 +44,13 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
     if (capture.stop_status.text) mark_interrupted(capture.acquisition, *capture.stop_status.text);
 
     if (!stopped.result.ok()) {
-        const std::string& failure = stopped.result.error();
+        const std::string failure = stopped.result.error().message();
         capture.scan_running = false;
         capture.capture_counters.running = false;
         record_stop_status(capture.stop_status, failure);
         mark_interrupted(capture.acquisition, failure);
         log(LogLevel::Error, failure);
         return;
-    }
-    if (backend == backends::ScanBackend::Ftdi && stopped.connection) {
-        stopped.connection->set_tck_hz(tck != 0 ? tck : stopped.connection->tck_hz());
-        adapters.ftdi_connection = std::move(stopped.connection);
     }
     capture.capture_counters = stopped.result.value();
     capture.capture_counters.running = false;
@@ -70,7 +65,8 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
             capture.acquisition.completed_end_us = capture.history->segments.back().end_us;
             capture.acquisition.outcome = model::AcquisitionOutcome::Completed;
         } else {
-            mark_interrupted(capture.acquisition, "Capture segment changed or disappeared before stop.");
+            mark_interrupted(capture.acquisition,
+                             backends::CaptureStopError(backends::CaptureStopErrorKind::SegmentChanged).message());
         }
     }
     window.status_text = std::string(display_text);

@@ -20,16 +20,16 @@ void MainApp::stop_capture_workers() {
         // The session's queued scans go with it; the live pin states and retained buffers follow.
         backends::ScanSession session = std::move(*capture.scan_session);
         capture.scan_session.reset();
-        backends::ScanSessionStop stopped = backends::stop_scan_session(std::move(session));
+        backends::ScanSessionStop stopped = session.stop();
         for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
-        if (stopped.connection) adapters.ftdi_connection = std::move(stopped.connection);
+        adapters.take_back(std::move(stopped.link));
     }
     capture.scan_running = false;
     adapters.idcode_check_job.reset();
     // The controllers join their threads when they go.
     recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
     recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
-    adapters.ftdi_connection.reset();
+    adapters.link.reset();
 }
 
 std::array<float, 4> MainApp::clear_color() {

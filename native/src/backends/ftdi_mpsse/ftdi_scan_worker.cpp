@@ -1,10 +1,12 @@
 #include "backends/ftdi_mpsse/ftdi_scan_worker.h"
 
-#include <exception>
-#include <system_error>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "backends/ftdi_mpsse/mpsse_scan_commands.h"
+#include "backends/scan_session.h"
 #include "base/saturating.h"
 
 namespace qv::backends::ftdi_mpsse {
@@ -27,16 +29,16 @@ std::optional<std::string> transfer_problem(FtStatus status, std::uint32_t moved
 }
 
 // Runs batches until `running` clears; the error text when the session must end on a fault.
-std::optional<std::string> capture_loop(FtdiWorkerContext& c) {
-    const D2xxApi& api = c.connection.api();
-    const FtHandle handle = c.connection.handle();
+std::optional<std::string> capture_loop(FtdiWorkerContext& c, const WorkerFlags& flags) {
+    const D2xxApi& api = c.connection->api();
+    const FtHandle handle = c.connection->handle();
     const MpsseScanGeometry geometry{c.setup.ir_length, c.setup.dr_length};
     bool first_batch = true;
     std::uint64_t received = 0;
     std::uint64_t dropped = 0;
     std::vector<std::uint8_t> readback;
 
-    while (c.running->load()) {
+    while (flags.is_running()) {
         const std::uint64_t t0 = micros_since(c.origin);
         if (auto refused = check_mpsse_scan_data(c.setup.ir_bytes, c.setup.dr_fill, geometry)) return refused;
 
@@ -70,7 +72,7 @@ std::optional<std::string> capture_loop(FtdiWorkerContext& c) {
                                   c.scans_per_batch);
         c.tally->record(received, dropped);
         if (!c.scans.tx.receiver_alive()) {
-            c.running->store(false);
+            flags.running->store(false);
             return std::nullopt;
         }
         first_batch = false;
@@ -84,99 +86,33 @@ std::uint64_t spread_scan_time(std::uint64_t t0, std::uint64_t elapsed, std::siz
     return base::sat_add(t0, base::sat_mul(elapsed, k + 1) / count);
 }
 
-FtdiConnection ftdi_scan_worker(FtdiWorkerContext context) {
-    const D2xxApi& api = context.connection.api();
-    const FtHandle handle = context.connection.handle();
+void run_ftdi_capture(FtdiWorkerContext context, const WorkerFlags& flags) {
+    const D2xxApi& api = context.connection->api();
+    const FtHandle handle = context.connection->handle();
     (void)api.set_timeouts(handle, kStreamingTimeoutMs, kStreamingTimeoutMs);
-    if (auto failure = capture_loop(context)) {
+    if (auto failure = capture_loop(context, flags)) {
         // The channel has room for exactly this one text, so the send cannot wait.
         (void)context.errors.try_send(std::move(*failure));
-        context.running->store(false);
+        flags.running->store(false);
     }
     (void)api.set_timeouts(handle, kIdleTimeoutMs, kIdleTimeoutMs);
-    return std::move(context.connection);
 }
 
-Result<FtdiScanSession, std::string> spawn_ftdi_scan_worker(std::optional<FtdiConnection>& connection,
-                                                            const ScanSetup& setup) {
-    if (!connection) return err(std::string("The connected adapter has no native scan backend."));
-    const ScanChannelSizing sizing = scan_channel_sizing(setup.scans_per_batch, setup.raw_buffer);
-    auto [scan_tx, scan_rx] = make_scan_channel(sizing.channel_depth);
-    auto [error_tx, error_rx] = platform::make_bounded_channel<std::string>(1);
-    auto running = std::make_shared<std::atomic<bool>>(true);
-
-    const auto origin = std::chrono::steady_clock::now();
-    auto tally = std::make_shared<ScanTally>();
-    tally->rate_origin = origin;
-    tally->capacity = sizing.raw_buffer;
-    FtdiScanSession session{std::move(scan_rx), std::move(error_rx), ScanStats{}, running, sizing.scans_per_batch,
-                            connection->tck_hz(), tally, {}};
-    session.stats.capacity = sizing.raw_buffer;
-    session.stats.running = true;
-
-    std::promise<FtdiConnection> promise;
-    auto result = promise.get_future();
-    FtdiWorkerContext context{std::move(*connection), std::move(scan_tx), std::move(error_tx), setup, running,
-                              origin, sizing.scans_per_batch, sizing.raw_buffer, tally};
-    connection.reset();
-    // The context lives on the heap until the thread takes it, so a failed start can hand the
-    // connection back.
-    auto pending = std::make_shared<std::optional<FtdiWorkerContext>>(std::move(context));
-    try {
-        std::thread thread([pending, promise = std::move(promise)]() mutable {
-            try {
-                promise.set_value(ftdi_scan_worker(std::move(**pending)));
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-            }
-        });
-        session.worker = FtdiScanWorker(std::move(thread), std::move(result), running, session.tck_hz);
-    } catch (const std::system_error& e) {
-        connection.emplace(std::move((*pending)->connection));
-        return err("Failed to start the JTAG scan worker: " + std::string(e.what()));
-    }
-    return session;
-}
-
-FtdiScanWorker::FtdiScanWorker(std::thread thread, std::future<FtdiConnection> result,
-                               std::shared_ptr<std::atomic<bool>> running, std::uint32_t tck_hz)
-    : thread_(std::move(thread)), result_(std::move(result)), running_(std::move(running)), tck_hz_(tck_hz) {}
-
-FtdiScanWorker& FtdiScanWorker::operator=(FtdiScanWorker&& other) noexcept {
-    if (this != &other) {
-        stop_and_wait();
-        thread_ = std::move(other.thread_);
-        result_ = std::move(other.result_);
-        running_ = std::move(other.running_);
-        tck_hz_ = other.tck_hz_;
-    }
-    return *this;
-}
-
-FtdiScanWorker::~FtdiScanWorker() { stop_and_wait(); }
-
-void FtdiScanWorker::stop_and_wait() {
-    if (running_) running_->store(false);
-    if (thread_.joinable()) thread_.join();
-}
-
-Result<FtdiScanJoin, std::string> FtdiScanWorker::join(const ScanStats& stats) {
-    if (running_) running_->store(false);
-    if (!thread_.joinable() || !result_.valid()) return err(std::string("JTAG scan worker is missing"));
-    thread_.join();
-    try {
-        FtdiConnection connection = result_.get();
-        connection.set_tck_hz(tck_hz_);
-        ScanStats final_stats = stats;
-        final_stats.running = false;
-        return FtdiScanJoin{std::move(connection), final_stats};
-    } catch (...) {
-        return err(std::string("JTAG scan worker terminated unexpectedly"));
-    }
-}
-
-Result<FtdiScanJoin, std::string> join_ftdi_scan_worker(FtdiScanSession& session) {
-    return session.worker.join(session.stats);
+CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, const ScanSetup& setup) {
+    ScanSessionStart start = open_scan_session(
+        setup.scans_per_batch, setup.raw_buffer, 1,
+        CaptureDescription{kFtdiTimestampSource, "Scanning {count} observable pins at {mhz} MHz",
+                           format_mhz(connection.tck_hz()), "JTAG scan worker"});
+    FtdiWorkerContext context{&connection,
+                              std::move(start.batches),
+                              std::move(start.errors),
+                              setup,
+                              start.tally->rate_origin,
+                              start.session.scans_per_batch,
+                              start.tally->capacity,
+                              start.tally};
+    return launch_scan_worker(std::move(start.session), std::move(link), std::move(context), run_ftdi_capture,
+                              "Failed to start the JTAG scan worker: ");
 }
 
 }  // namespace qv::backends::ftdi_mpsse

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 
 namespace qv::backends::quartus {
 namespace {
@@ -61,12 +62,12 @@ bool is_hps_name(std::string_view name) {
 
 // The text after the first ")" that is followed by non-blank text, trimmed.
 std::optional<std::string> cable_name_in(std::string_view line) {
-    line = trim_ascii_whitespace(line);
+    line = base::trim_ascii_whitespace(line);
     std::size_t from = 0;
     while (true) {
         const std::size_t paren = line.find(')', from);
         if (paren == std::string_view::npos) return std::nullopt;
-        const std::string_view rest = trim_ascii_whitespace(line.substr(paren + 1));
+        const std::string_view rest = base::trim_ascii_whitespace(line.substr(paren + 1));
         if (!rest.empty()) return std::string(rest);
         from = paren + 1;
     }
@@ -76,7 +77,7 @@ std::string cable_key(const ChainScanReport& report) {
     std::string_view name = report.cable ? std::string_view(*report.cable) : std::string_view();
     const std::size_t cut = name.find(" [");
     if (cut != std::string_view::npos) name = name.substr(0, cut);
-    return std::string(trim_ascii_whitespace(name));
+    return std::string(base::trim_ascii_whitespace(name));
 }
 
 std::string join_cable_names(const std::vector<const ChainScanReport*>& reports) {
@@ -96,7 +97,7 @@ bool is_jtagconfig_cable_line(std::string_view line) {
     const std::size_t digits_start = i;
     while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
     if (i == digits_start || i >= line.size() || line[i] != ')') return false;
-    return !trim_ascii_whitespace(line.substr(i + 1)).empty();
+    return !base::trim_ascii_whitespace(line.substr(i + 1)).empty();
 }
 
 std::optional<ChainScanReport> build_chain_devices(std::string_view section) {

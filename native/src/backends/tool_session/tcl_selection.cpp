@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 
 namespace qv::backends::tool_session {
 namespace {
@@ -20,7 +20,7 @@ bool only_allowed(std::string_view text, std::string_view extra) {
 }  // namespace
 
 Result<std::string, std::string> quartus_cable_selection_tcl(const std::optional<std::string>& cable_name) {
-    const std::string_view name = cable_name ? trim_ascii_whitespace(*cable_name) : std::string_view();
+    const std::string_view name = cable_name ? base::trim_ascii_whitespace(*cable_name) : std::string_view();
     if (!name.empty()) {
         if (!only_allowed(name, " -_.:#()[]/|")) {
             return err(std::string("Quartus cable name contains unsupported characters"));
@@ -43,7 +43,7 @@ Result<std::string, std::string> quartus_cable_selection_tcl(const std::optional
 }
 
 Result<std::string, std::string> vivado_target_selection_tcl(const std::optional<std::string>& cable_serial) {
-    const std::string_view serial = cable_serial ? trim_ascii_whitespace(*cable_serial) : std::string_view();
+    const std::string_view serial = cable_serial ? base::trim_ascii_whitespace(*cable_serial) : std::string_view();
     if (!serial.empty()) {
         if (!only_allowed(serial, "._:-")) {
             return err(std::string("Vivado cable serial contains unsupported characters"));

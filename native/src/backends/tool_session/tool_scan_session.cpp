@@ -1,18 +1,17 @@
 #include "backends/tool_session/tool_scan_session.h"
 
+#include <algorithm>
 #include <chrono>
-#include <exception>
-#include <system_error>
+#include <optional>
 
-#include "backends/adapter_rules.h"
-#include "backends/tool_session/tcl_selection.h"
-#include "backends/tool_session/temp_script.h"
-#include "backends/tool_session/tool_runs.h"
-#include "platform/process.h"
+#include "base/ascii_trim.h"
 #include "base/saturating.h"
+#include "backends/tool_session/temp_script.h"
+#include "backends/tool_session/tool_location.h"
 #include "backends/tool_session/tool_output_readers.h"
+#include "backends/tool_session/tool_runs.h"
 #include "backends/tool_session/tool_sample_line.h"
-#include "backends/tool_session/tool_stream_scripts.h"
+#include "platform/process.h"
 
 namespace qv::backends::tool_session {
 namespace {
@@ -31,18 +30,15 @@ struct WorkerContext {
     platform::Sender<std::string> errors;
     std::optional<TempScript> script;  // removed when the worker ends
     ToolSessionSpec spec;
-    std::shared_ptr<std::atomic<bool>> running;
-    std::shared_ptr<std::atomic<bool>> stop_requested;
     std::uint64_t scans_per_batch = 1;
     std::uint64_t capacity = 1;
     std::uint32_t dr_length = 0;
     std::shared_ptr<ScanTally> tally;
-    std::shared_ptr<std::atomic<bool>> ended_by_itself = std::make_shared<std::atomic<bool>>(false);
 
     // Never waits: a report after a stop request is dropped, and so is one that finds the
     // channel full (the window stops the capture on the first one it reads).
-    void report(std::string text) {
-        if (stop_requested->load()) return;
+    void report(const WorkerFlags& flags, std::string text) {
+        if (flags.stop_was_requested()) return;
         (void)errors.try_send(std::move(text));
     }
     // Why the tool ended by itself. Sent even when a stop request came in meanwhile: the window
@@ -52,7 +48,7 @@ struct WorkerContext {
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-void run_external_scan_worker(WorkerContext& c) {
+void run_external_scan_worker(WorkerContext c, const WorkerFlags& flags) {
     std::vector<std::string> args = c.spec.arguments;
     args.push_back(c.script->path().string());
     const ToolCommand command = batch_launcher_command(c.spec.program, args);
@@ -61,15 +57,15 @@ void run_external_scan_worker(WorkerContext& c) {
     options.args = command.args;
     auto child = platform::ChildProcess::spawn(options);
     if (!child) {
-        c.ended_by_itself->store(true);
+        flags.ended_by_itself->store(true);
         c.report_end("Failed to start " + c.spec.program.string() + ": " + child.error().text());
         c.script.reset();
-        c.running->store(false);
+        flags.running->store(false);
         return;
     }
 
     auto give_up = std::make_shared<std::atomic<bool>>(false);
-    const ReaderAbandon abandon{{give_up, c.stop_requested}};
+    const ReaderAbandon abandon{{give_up, flags.stop_requested}};
     auto [line_tx, line_rx_value] = platform::make_bounded_channel<std::string>(kLineChannelDepth);
     std::optional<platform::Receiver<std::string>> line_rx(std::move(line_rx_value));
     std::string stderr_text;
@@ -91,18 +87,18 @@ void run_external_scan_worker(WorkerContext& c) {
     std::vector<ScanRecord> batch;
     batch.reserve(c.scans_per_batch);
 
-    while (c.running->load()) {
+    while (flags.is_running()) {
         auto got = line_rx->recv_timeout(kLineWait);
         if (got.empty()) {
             if (child->try_wait()) break;
             continue;
         }
         if (got.disconnected()) break;
-        const std::string_view line = trim_ascii_whitespace(*got);
+        const std::string_view line = base::trim_ascii_whitespace(*got);
         if (line.size() < kShortestMarkerLine) continue;
         if (starts_with(line, kErrorMarker)) {
-            c.report(c.spec.tool_name + " JTAG session failed: " +
-                     std::string(trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
+            c.report(flags, c.spec.tool_name + " JTAG session failed: " +
+                     std::string(base::trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
             error_line_seen = true;
             break;
         }
@@ -113,7 +109,7 @@ void run_external_scan_worker(WorkerContext& c) {
         if (line.size() <= kSampleMarker.size() || !starts_with(line, kSampleMarker)) continue;
         auto scan = parse_sample_line(line, c.dr_length);
         if (!scan) {
-            c.report(std::move(scan).error());
+            c.report(flags, std::move(scan).error());
             continue;
         }
         received = std::max(received, base::sat_add(scan->scan_index, 1));
@@ -128,8 +124,8 @@ void run_external_scan_worker(WorkerContext& c) {
     }
 
     // Whether this end was asked for, as it stood when the loop ended.
-    const bool asked_to_stop = c.stop_requested->load();
-    if (!asked_to_stop) c.ended_by_itself->store(true);
+    const bool asked_to_stop = flags.stop_was_requested();
+    if (!asked_to_stop) flags.ended_by_itself->store(true);
     if (!batch.empty())
         dropped = send_scan_batch(c.scans, std::move(batch), received, dropped, rate_origin, c.capacity,
                                   c.scans_per_batch);
@@ -142,7 +138,7 @@ void run_external_scan_worker(WorkerContext& c) {
     if (!asked_to_stop) {
         out_reader.join();
         err_reader.join();
-        const std::string diagnostic(trim_ascii_whitespace(stderr_text));
+        const std::string diagnostic(base::trim_ascii_whitespace(stderr_text));
         if (!error_line_seen) {
             if (ready) {
                 const bool known = status.code || status.signal;
@@ -157,163 +153,50 @@ void run_external_scan_worker(WorkerContext& c) {
         }
     }
     c.script.reset();
-    c.running->store(false);
+    flags.running->store(false);
 }
 
 }  // namespace
 
-Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSetup& setup, ToolSessionSpec spec,
-                                                                    StreamTool tool) {
-    if (auto refused = check_scan_register_data(setup)) return err(*refused);
+CaptureStart start_tool_capture(const ScanSetup& setup, ToolSessionSpec spec, CaptureDescription description, LinkPtr link) {
+    if (auto refused = check_scan_register_data(setup)) {
+        return capture_refused(CaptureStartErrorKind::StartFailed, *refused, std::move(link));
+    }
     auto script = TempScript::write(spec.script_name, spec.script_text);
-    if (!script) return err("Failed to write " + spec.tool_name + " Tcl script: " + script.error());
-
-    const ScanChannelSizing sizing = scan_channel_sizing(setup.scans_per_batch, setup.raw_buffer);
-    auto [scan_tx, scan_rx] = make_scan_channel(sizing.channel_depth);
-    auto [error_tx, error_rx] = platform::make_bounded_channel<std::string>(kToolErrorChannelDepth);
-
-    ExternalScanSession session{tool,
-                                std::move(scan_rx),
-                                std::move(error_rx),
-                                ScanStats{},
-                                std::make_shared<std::atomic<bool>>(true),
-                                std::make_shared<std::atomic<bool>>(false),
-                                sizing.scans_per_batch,
-                                script->path(),
-                                std::make_shared<ScanTally>(),
-                                {}};
-    session.tally->capacity = sizing.raw_buffer;
-    session.stats.capacity = sizing.raw_buffer;
-    session.stats.running = true;
-
-    auto context = std::make_shared<WorkerContext>(WorkerContext{std::move(scan_tx), std::move(error_tx),
-                                                                 std::move(script).value(), std::move(spec),
-                                                                 session.running, session.stop_requested,
-                                                                 sizing.scans_per_batch, sizing.raw_buffer,
-                                                                 setup.dr_length, session.tally});
-    std::promise<void> finished;
-    auto finished_future = finished.get_future();
-    try {
-        std::thread thread([context, finished = std::move(finished)]() mutable {
-            try {
-                run_external_scan_worker(*context);
-                finished.set_value();
-            } catch (...) {
-                context->running->store(false);
-                finished.set_exception(std::current_exception());
-            }
-        });
-        session.worker = ExternalScanWorker(std::move(thread), std::move(finished_future), session.running,
-                                            session.stop_requested, context->ended_by_itself);
-    } catch (const std::system_error& e) {
-        return err("Failed to start the " + context->spec.tool_name + " scan worker: " + std::string(e.what()));
+    if (!script) {
+        return capture_refused(CaptureStartErrorKind::StartFailed,
+                               "Failed to write " + spec.tool_name + " Tcl script: " + script.error(), std::move(link));
     }
-    return session;
+
+    description.worker_name = "External JTAG scan worker";
+    ScanSessionStart start = open_scan_session(setup.scans_per_batch, setup.raw_buffer, kToolErrorChannelDepth,
+                                               std::move(description));
+    const std::string failure_prefix = "Failed to start the " + spec.tool_name + " scan worker: ";
+    WorkerContext context{std::move(start.batches),
+                          std::move(start.errors),
+                          std::move(script).value(),
+                          std::move(spec),
+                          start.session.scans_per_batch,
+                          start.tally->capacity,
+                          setup.dr_length,
+                          start.tally};
+    return launch_scan_worker(std::move(start.session), std::move(link), std::move(context), run_external_scan_worker,
+                              failure_prefix);
 }
 
-Result<ExternalScanSession, std::string> start_quartus_stream_session(const ScanSetup& setup,
-                                                                      const std::optional<std::string>& cable_name,
-                                                                      const ToolSearchEnv& env) {
-    auto program = find_quartus_bin("quartus_stp", env);
-    if (!program) return err(program.error());
-    if (auto refused = check_scan_register_data(setup)) return err(*refused);
-    auto fragment = quartus_cable_selection_tcl(cable_name);
-    if (!fragment) return err(fragment.error());
-    const StreamScriptValues values{setup.ir_length, format_register_hex(setup.ir_bytes, setup.ir_length),
-                                    setup.dr_length, format_register_hex(setup.dr_fill, setup.dr_length),
-                                    *fragment};
-    ToolSessionSpec spec{*program, {"-t"}, "quartus_stream", quartus_stream_script(values), "Quartus"};
-    return spawn_external_scan_worker(setup, std::move(spec), StreamTool::Quartus);
-}
-
-Result<ExternalScanSession, std::string> start_vivado_stream_session(const ScanSetup& setup,
-                                                                     const std::optional<std::string>& cable_serial,
-                                                                     const ToolSearchEnv& env) {
-    auto launcher = find_vivado_launcher(env);
-    if (!launcher) return err(launcher.error());
-    if (auto refused = check_scan_register_data(setup)) return err(*refused);
-    auto fragment = vivado_target_selection_tcl(cable_serial);
-    if (!fragment) return err(fragment.error());
-    const StreamScriptValues values{setup.ir_length, format_register_hex(setup.ir_bytes, setup.ir_length),
-                                    setup.dr_length, format_register_hex(setup.dr_fill, setup.dr_length),
-                                    *fragment};
-    ToolSessionSpec spec{*launcher,
-                         {"-mode", "batch", "-nolog", "-nojournal", "-notrace", "-source"},
-                         "vivado_stream",
-                         vivado_stream_script(values),
-                         "Vivado"};
-    return spawn_external_scan_worker(setup, std::move(spec), StreamTool::Vivado);
-}
-
-ExternalScanWorker::ExternalScanWorker(std::thread thread, std::future<void> finished,
-                                       std::shared_ptr<std::atomic<bool>> running,
-                                       std::shared_ptr<std::atomic<bool>> stop_requested,
-                                       std::shared_ptr<std::atomic<bool>> ended_by_itself)
-    : thread_(std::move(thread)),
-      finished_(std::move(finished)),
-      running_(std::move(running)),
-      stop_requested_(std::move(stop_requested)),
-      ended_by_itself_(std::move(ended_by_itself)) {}
-
-ExternalScanWorker& ExternalScanWorker::operator=(ExternalScanWorker&& other) noexcept {
-    if (this != &other) {
-        stop_and_wait();
-        thread_ = std::move(other.thread_);
-        finished_ = std::move(other.finished_);
-        running_ = std::move(other.running_);
-        stop_requested_ = std::move(other.stop_requested_);
-        ended_by_itself_ = std::move(other.ended_by_itself_);
-    }
-    return *this;
-}
-
-ExternalScanWorker::~ExternalScanWorker() { stop_and_wait(); }
-
-void ExternalScanWorker::stop_and_wait() {
-    if (stop_requested_) stop_requested_->store(true);
-    if (running_) running_->store(false);
-    if (thread_.joinable()) thread_.join();
-}
-
-Result<ScanStats, std::string> ExternalScanWorker::join(const ScanStats& stats, platform::Receiver<std::string>* errors) {
-    // The order matters: a worker that sees `running` cleared must already see the request.
-    if (stop_requested_) stop_requested_->store(true);
-    if (running_) running_->store(false);
-    if (!thread_.joinable() || !finished_.valid()) return err(std::string("External JTAG scan worker is missing"));
-    thread_.join();
-    try {
-        finished_.get();
-    } catch (...) {
-        return err(std::string("External JTAG scan worker terminated unexpectedly"));
-    }
-    if (errors) {
-        auto report = errors->try_recv();
-        if (report.has_value()) return err(std::move(*report));
-    }
-    // Whether the worker was still capturing when the stop came: the caller may already have
-    // cleared `running` itself, so the worker's own account is what counts.
-    if (ended_by_itself_ && ended_by_itself_->load())
-        return err(std::string("External JTAG scan worker terminated before stop"));
-    ScanStats final_stats = stats;
-    final_stats.running = false;
-    return final_stats;
-}
-
-Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session) {
-    return session.worker.join(session.stats, &session.errors);
-}
-
-ExternalScanStop stop_external_scan_session(ExternalScanSession& session) {
-    ExternalScanStop out;
-    out.result = join_external_scan_worker(session);
-    DrainedScans drained = drain_scan_batches(session.scans);
-    if (out.result.ok() && drained.last_stats) {
-        ScanStats last = *drained.last_stats;
-        last.running = false;
-        out.result = last;
-    }
-    out.scans = std::move(drained.scans);
-    return out;
+CaptureStart start_stream_capture(const ScanSetup& setup, StreamLaunch launch, LinkPtr link) {
+    using Kind = CaptureStartErrorKind;
+    if (!launch.program) return capture_refused(Kind::ToolNotFound, launch.program.error(), std::move(link));
+    if (auto refused = check_scan_register_data(setup)) return capture_refused(Kind::StartFailed, *refused, std::move(link));
+    if (!launch.selection_tcl) return capture_refused(Kind::StartFailed, launch.selection_tcl.error(), std::move(link));
+    const StreamScriptValues values{setup.ir_length, format_register_hex(setup.ir_bytes, setup.ir_length), setup.dr_length,
+                                    format_register_hex(setup.dr_fill, setup.dr_length), *launch.selection_tcl};
+    ToolSessionSpec spec{*launch.program, std::move(launch.arguments), std::move(launch.script_name),
+                         launch.stream_script(values), std::move(launch.tool_name)};
+    CaptureDescription description;
+    description.timestamp_source = std::move(launch.timestamp_source);
+    description.status_template = std::move(launch.status_template);
+    return start_tool_capture(setup, std::move(spec), std::move(description), std::move(link));
 }
 
 }  // namespace qv::backends::tool_session

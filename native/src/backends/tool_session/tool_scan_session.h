@@ -1,35 +1,21 @@
 #pragma once
-// Capture through a persistent vendor-tool process: quartus_stp for USB-Blaster cables, Vivado in
-// batch mode for AMD/Xilinx and Digilent cables. A generated Tcl script loads SAMPLE once and
-// prints one line per capture; the worker thread turns those lines into ScanBatch messages. The
-// tool runs in its own process group, killed as a whole when the session ends.
-//
-//   auto session = start_quartus_stream_session(setup, chain_report.cable);
-//   ... each frame: session->scans.try_recv(), session->errors.try_recv() ...
-//   ExternalScanStop stopped = stop_external_scan_session(*session);  // never waits on a send
+// Capture through a persistent vendor-tool process, shared by the Quartus and Vivado backends. A
+// generated Tcl script loads SAMPLE once and prints one line per capture; the session's worker
+// turns those lines into ScanBatch messages. The tool runs in its own process group, killed as a
+// whole when the session ends, and the script file goes with the worker.
 
-#include <atomic>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/result.h"
-#include "backends/tool_session/tool_location.h"
-#include "platform/channel.h"
+#include "backends/backend.h"
 #include "backends/scan_batch.h"
-#include "backends/scan_tally.h"
+#include "backends/scan_session.h"
+#include "backends/tool_session/tool_stream_scripts.h"
 
 namespace qv::backends::tool_session {
-
-enum class StreamTool { Quartus, Vivado };
-
-inline constexpr const char* kQuartusTimestampSource = "usb-blaster-quartus-microseconds";
-inline constexpr const char* kVivadoTimestampSource = "amd-xilinx-vivado-microseconds";
 
 // Reports queued for the UI; further reports are dropped rather than waited for.
 inline constexpr std::size_t kToolErrorChannelDepth = 4;
@@ -44,69 +30,27 @@ struct ToolSessionSpec {
     std::string tool_name;  // "Quartus" or "Vivado", used in messages
 };
 
-// The worker thread of one session. Dropping a worker that was not joined asks it to stop (no
-// report comes of that) and waits for it, which the worker bounds to about 100 ms.
-class ExternalScanWorker {
-public:
-    ExternalScanWorker() = default;
-    ExternalScanWorker(std::thread thread, std::future<void> finished, std::shared_ptr<std::atomic<bool>> running,
-                       std::shared_ptr<std::atomic<bool>> stop_requested,
-                       std::shared_ptr<std::atomic<bool>> ended_by_itself);
-    ExternalScanWorker(ExternalScanWorker&&) noexcept = default;
-    ExternalScanWorker& operator=(ExternalScanWorker&& other) noexcept;
-    ~ExternalScanWorker();
+// Checks the register data, writes the script, opens the session and starts the worker that runs
+// the tool; `link` travels with the worker until the stop. The worker's reports arrive on the
+// session's final_error; a stop asked for adds none.
+CaptureStart start_tool_capture(const ScanSetup& setup, ToolSessionSpec spec, CaptureDescription description = {},
+                                LinkPtr link = {});
 
-    bool joinable() const { return thread_.joinable(); }
-    // Sets `stop_requested`, clears `running` and waits. The result is `stats` marked stopped, or
-    // the first report waiting on `errors` (when given), or why the worker could not be joined.
-    Result<ScanStats, std::string> join(const ScanStats& stats, platform::Receiver<std::string>* errors);
-
-private:
-    void stop_and_wait();
-
-    std::thread thread_;
-    std::future<void> finished_;  // holds an exception when the worker died
-    std::shared_ptr<std::atomic<bool>> running_;
-    std::shared_ptr<std::atomic<bool>> stop_requested_;
-    // Set by the worker when its session ended before any stop request (tool gone, start failed).
-    std::shared_ptr<std::atomic<bool>> ended_by_itself_;
+// What a tool backend's capture start is made of: the tool as located, its arguments, the Tcl
+// fragment that selects the cable or target (or why it cannot be made), and the stream script.
+struct StreamLaunch {
+    Result<std::filesystem::path, std::string> program;
+    std::vector<std::string> arguments;
+    Result<std::string, std::string> selection_tcl;
+    std::string (*stream_script)(const StreamScriptValues& values);
+    std::string script_name;
+    std::string tool_name;
+    std::string timestamp_source;  // see CaptureDescription
+    std::string status_template;
 };
 
-struct ExternalScanSession {
-    StreamTool tool = StreamTool::Quartus;
-    ScanBatchReceiver scans;
-    platform::Receiver<std::string> errors;  // one-line reports, up to four queued
-    ScanStats stats;               // the UI thread's copy; replaced by each batch taken
-    std::shared_ptr<std::atomic<bool>> running;
-    std::shared_ptr<std::atomic<bool>> stop_requested;
-    std::uint64_t scans_per_batch = 1;
-    std::filesystem::path script_path;  // deleted by the worker when it ends
-    std::shared_ptr<ScanTally> tally;    // the worker's own counts
-    ExternalScanWorker worker;
-};
-
-// Writes the script, creates the channels and flags and starts the worker; or the refusal text.
-Result<ExternalScanSession, std::string> spawn_external_scan_worker(const ScanSetup& setup, ToolSessionSpec spec,
-                                                                    StreamTool tool);
-
-Result<ExternalScanSession, std::string> start_quartus_stream_session(
-    const ScanSetup& setup, const std::optional<std::string>& cable_name,
-    const ToolSearchEnv& env = ToolSearchEnv::from_process());
-
-Result<ExternalScanSession, std::string> start_vivado_stream_session(
-    const ScanSetup& setup, const std::optional<std::string>& cable_serial,
-    const ToolSearchEnv& env = ToolSearchEnv::from_process());
-
-// Asks the worker to stop (no report comes of it), waits for it and returns the session's
-// statistics, or the first report the worker queued, or why the worker could not be joined.
-Result<ScanStats, std::string> join_external_scan_worker(ExternalScanSession& session);
-
-struct ExternalScanStop {
-    Result<ScanStats, std::string> result = ScanStats{};
-    std::vector<ScanRecord> scans;  // still queued at the stop, in order
-};
-
-// Joins, drains the scan channel and returns both; the session can then be dropped.
-ExternalScanStop stop_external_scan_session(ExternalScanSession& session);
+// Refuses a tool that was not found, then register data or a selection that cannot be used;
+// otherwise fills in the stream script and starts the capture.
+CaptureStart start_stream_capture(const ScanSetup& setup, StreamLaunch launch, LinkPtr link);
 
 }  // namespace qv::backends::tool_session

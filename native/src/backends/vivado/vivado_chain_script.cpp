@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "backends/adapter_rules.h"
+#include "base/ascii_trim.h"
 
 namespace qv::backends::vivado {
 namespace {
@@ -91,10 +91,10 @@ Result<ChainScanReport, std::string> parse_vivado_chain_output(std::string_view 
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
         if (end == std::string_view::npos) end = output.size();
-        const std::string_view line = trim_ascii_whitespace(output.substr(start, end - start));
+        const std::string_view line = base::trim_ascii_whitespace(output.substr(start, end - start));
         start = end + 1;
         if (line.starts_with(kCable)) {
-            const std::string_view value = trim_ascii_whitespace(line.substr(kCable.size()));
+            const std::string_view value = base::trim_ascii_whitespace(line.substr(kCable.size()));
             if (!report.cable && !value.empty()) report.cable = std::string(value);
             continue;
         }
@@ -109,7 +109,7 @@ Result<ChainScanReport, std::string> parse_vivado_chain_output(std::string_view 
     }
     if (report.devices.empty()) {
         return err("Vivado reached hw_server, but returned no valid JTAG IDCODE: " +
-                   std::string(trim_ascii_whitespace(output)));
+                   std::string(base::trim_ascii_whitespace(output)));
     }
     report.capture_target = first_non_hps(report.devices);
     return report;

@@ -1,0 +1,93 @@
+#include "backends/backend_errors.h"
+
+namespace qv::backends {
+namespace {
+
+using Connect = ConnectErrorKind;
+constexpr ErrorEntry<Connect> kConnectErrors[] = {
+    {Connect::DemoWaveformShown, "demo_waveform_shown",
+     "Exit Demo or clear the synthetic waveform before connecting hardware."},
+    {Connect::AlreadyConnected, "adapter_already_connected", "A JTAG adapter is already connected."},
+    {Connect::NoAdapterSelected, "no_adapter_selected", "No USB adapter selected"},
+    {Connect::FtdiEnumerationFailed, "ftdi_enumeration_failed", "Unable to enumerate FTDI devices"},
+    {Connect::FtdiChannelGone, "ftdi_channel_gone",
+     "Selected FTDI channel {detail} is no longer uniquely available. Refresh USB adapters and reconnect."},
+    {Connect::FtdiChannelUnsupported, "ftdi_channel_unsupported", "{detail}"},
+    {Connect::FtdiOpenFailed, "ftdi_open_failed", "Unable to open FTDI adapter"},
+    {Connect::FtdiVerifyFailed, "ftdi_verify_failed", "Unable to verify the opened FTDI channel"},
+    {Connect::FtdiChannelChanged, "ftdi_channel_changed",
+     "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
+    {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
+};
+
+constexpr ErrorEntry<DisconnectErrorKind> kDisconnectErrors[] = {
+    {DisconnectErrorKind::NotConnected, "adapter_not_connected", "No JTAG adapter is connected."},
+};
+
+using Chain = ChainReadErrorKind;
+constexpr ErrorEntry<Chain> kChainReadErrors[] = {
+    {Chain::NotConnected, "adapter_not_connected",
+     "Connect a supported JTAG adapter before checking the physical IDCODE."},
+    {Chain::LinkUnavailable, "jtag_link_unavailable", "The connected FTDI adapter has no active MPSSE clock."},
+    {Chain::JobNotStarted, "chain_job_not_started", "Failed to start the JTAG chain scan worker: {detail}"},
+    {Chain::JobStopped, "chain_job_stopped", "JTAG chain scan worker stopped unexpectedly."},
+    {Chain::ToolNotFound, "jtag_tool_not_found", "{detail}"},
+    {Chain::ReadFailed, "chain_read_failed", "{detail}"},
+};
+
+using Start = CaptureStartErrorKind;
+constexpr ErrorEntry<Start> kCaptureStartErrors[] = {
+    {Start::CpuValidationRunning, "cpu_validation_running", "CPU validation is using the JTAG adapter."},
+    {Start::JtagBusy, "jtag_busy", "Wait for the current JTAG or waveform file operation to finish."},
+    {Start::CaptureBlocked, "capture_blocked", "Capture blocked by an active JTAG or waveform file operation."},
+    {Start::NoSampleInstruction, "no_sample_instruction",
+     "This device has no SAMPLE instruction. Import its BSDL before capturing."},
+    {Start::SampleOpcodeMismatch, "sample_opcode_mismatch",
+     "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
+    {Start::SampleUnreviewed, "sample_unreviewed",
+     "This device's SAMPLE instruction came from a workspace file. Review it in the application or import the "
+     "BSDL."},
+    {Start::NoBoundaryLength, "no_boundary_length", "The selected BSDL does not define BOUNDARY_LENGTH."},
+    {Start::ZeroRegisterLength, "zero_register_length", "IR and boundary register lengths must be non-zero."},
+    {Start::SampleNotShiftable, "sample_not_shiftable", "{detail}"},
+    {Start::NoObservablePins, "no_observable_pins", "No visible waveform pin has an observable boundary-scan cell."},
+    {Start::NoScanBackend, "no_scan_backend", "The connected adapter has no native scan backend."},
+    {Start::ChainNotSingleTap, "chain_not_single_tap", "FTDI capture supports a one-TAP chain only; Start Scan blocked"},
+    {Start::ToolNotFound, "jtag_tool_not_found", "{detail}"},
+    {Start::StartFailed, "capture_start_failed", "{detail}"},
+};
+
+using Stop = CaptureStopErrorKind;
+constexpr ErrorEntry<Stop> kCaptureStopErrors[] = {
+    {Stop::WorkerMissing, "scan_worker_missing", "{detail} is missing"},
+    {Stop::WorkerTerminated, "scan_worker_terminated", "{detail} terminated unexpectedly"},
+    {Stop::WorkerEndedBeforeStop, "scan_worker_ended_before_stop", "{detail} terminated before stop"},
+    {Stop::WorkerFault, "scan_worker_fault", "{detail}"},
+    {Stop::WorkerStopped, "scan_worker_stopped", "Boundary scan worker stopped unexpectedly."},
+    {Stop::CableRemoved, "cable_removed",
+     "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning."},
+    {Stop::ModelChanged, "capture_model_changed", "{detail}"},
+    {Stop::StoreFailed, "capture_store_failed", "{detail}"},
+    {Stop::SegmentChanged, "capture_segment_changed", "Capture segment changed or disappeared before stop."},
+    {Stop::NoSegment, "capture_segment_missing", "No segment created at capture start."},
+};
+
+}  // namespace
+
+std::span<const ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind) { return kConnectErrors; }
+std::span<const ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind) { return kDisconnectErrors; }
+std::span<const ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind) { return kChainReadErrors; }
+std::span<const ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind) { return kCaptureStartErrors; }
+std::span<const ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind) { return kCaptureStopErrors; }
+
+std::string fill_detail(std::string_view sentence, std::string_view detail) {
+    constexpr std::string_view kSlot = "{detail}";
+    const std::size_t at = sentence.find(kSlot);
+    if (at == std::string_view::npos) return std::string(sentence);
+    std::string out(sentence.substr(0, at));
+    out += detail;
+    out += sentence.substr(at + kSlot.size());
+    return out;
+}
+
+}  // namespace qv::backends

@@ -1,0 +1,111 @@
+#pragma once
+// The errors of the JTAG link operations an agent can ask for: connecting and disconnecting the
+// adapter, reading the chain, starting and stopping a capture. Each error is a kind with a stable
+// snake_case code and one fixed English sentence, plus a detail where the kind carries one; the
+// sentence marks the detail's place with "{detail}". `message()` is the text the window shows
+// and logs.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qv::backends {
+
+enum class ConnectErrorKind : std::uint8_t {
+    DemoWaveformShown = 0,
+    AlreadyConnected = 1,
+    NoAdapterSelected = 2,
+    FtdiEnumerationFailed = 3,
+    FtdiChannelGone = 4,         // detail: the adapter's label
+    FtdiChannelUnsupported = 5,  // detail: the channel rule's refusal
+    FtdiOpenFailed = 6,
+    FtdiVerifyFailed = 7,
+    FtdiChannelChanged = 8,
+    MpsseSetupFailed = 9,  // detail: the failing set-up step
+};
+
+enum class DisconnectErrorKind : std::uint8_t {
+    NotConnected = 0,
+};
+
+enum class ChainReadErrorKind : std::uint8_t {
+    NotConnected = 0,
+    LinkUnavailable = 1,
+    JobNotStarted = 2,  // detail: the system's reason
+    JobStopped = 3,
+    ToolNotFound = 4,  // detail: where the tool was looked for and what to install
+    ReadFailed = 5,    // detail: what the backend reports
+};
+
+enum class CaptureStartErrorKind : std::uint8_t {
+    CpuValidationRunning = 0,
+    JtagBusy = 1,
+    CaptureBlocked = 2,
+    NoSampleInstruction = 3,
+    SampleOpcodeMismatch = 4,
+    SampleUnreviewed = 5,
+    NoBoundaryLength = 6,
+    ZeroRegisterLength = 7,
+    SampleNotShiftable = 8,  // detail: the model's reason
+    NoObservablePins = 9,
+    NoScanBackend = 10,
+    ChainNotSingleTap = 11,  // detail: why the chain read does not prove one TAP
+    ToolNotFound = 12,       // detail: where the tool was looked for and what to install
+    StartFailed = 13,        // detail: what the backend reports
+};
+
+enum class CaptureStopErrorKind : std::uint8_t {
+    WorkerMissing = 0,          // detail: the worker's name
+    WorkerTerminated = 1,       // detail: the worker's name
+    WorkerEndedBeforeStop = 2,  // detail: the worker's name
+    WorkerFault = 3,            // detail: the worker's report
+    WorkerStopped = 4,
+    CableRemoved = 5,
+    ModelChanged = 6,  // detail: what changed
+    StoreFailed = 7,   // detail: the capture store's request
+    SegmentChanged = 8,
+    NoSegment = 9,
+};
+
+// One kind's stable code and fixed sentence.
+template <typename Kind>
+struct ErrorEntry {
+    Kind kind;
+    std::string_view code;
+    std::string_view sentence;
+};
+
+// Every kind of an error enum, in enum order (the tag only picks the table).
+std::span<const ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind tag);
+std::span<const ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind tag);
+std::span<const ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind tag);
+std::span<const ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind tag);
+std::span<const ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind tag);
+
+// The sentence with "{detail}" replaced by the detail.
+std::string fill_detail(std::string_view sentence, std::string_view detail);
+
+template <typename Kind>
+struct JtagError {
+    Kind kind{};
+    std::string detail;
+
+    JtagError() = default;
+    JtagError(Kind error_kind, std::string error_detail = {}) : kind(error_kind), detail(std::move(error_detail)) {}
+
+    const ErrorEntry<Kind>& entry() const { return error_entries(kind)[static_cast<std::size_t>(kind)]; }
+    std::string_view code() const { return entry().code; }
+    std::string message() const { return fill_detail(entry().sentence, detail); }
+
+    bool operator==(const JtagError&) const = default;
+};
+
+using ConnectError = JtagError<ConnectErrorKind>;
+using DisconnectError = JtagError<DisconnectErrorKind>;
+using ChainReadError = JtagError<ChainReadErrorKind>;
+using CaptureStartError = JtagError<CaptureStartErrorKind>;
+using CaptureStopError = JtagError<CaptureStopErrorKind>;
+
+}  // namespace qv::backends

@@ -1,0 +1,39 @@
+#pragma once
+// The FTDI MPSSE backend: FTDI-family cables (and Lattice cables, which are FTDI chips) driven
+// directly through the D2XX library. The backend owns the open handle.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "backends/backend.h"
+#include "backends/ftdi_mpsse/ftdi_connection.h"
+
+namespace qv::backends::ftdi_mpsse {
+
+class FtdiBackend final : public JtagBackend {
+public:
+    FtdiBackend(AdapterDescriptor adapter, FtdiConnection connection)
+        : adapter_(std::move(adapter)), connection_(std::move(connection)) {}
+
+    BackendFamily family() const override { return BackendFamily::FtdiMpsse; }
+    const AdapterDescriptor& adapter() const override { return adapter_; }
+    std::string connected_message() const override;
+    // The IDCODE read, retried once at 3 MHz when it fails above; the link keeps the TCK it ended on.
+    ChainReadResult read_chain(const WorkerFlags& flags) override;
+    // Direct capture shifts one TAP's registers only: the chain read must prove a chain of one.
+    std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
+    CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
+
+    const FtdiConnection& connection() const { return connection_; }
+
+private:
+    AdapterDescriptor adapter_;
+    FtdiConnection connection_;
+};
+
+// Opens the cable and sets it up for MPSSE at about `tck_hz`.
+Result<LinkPtr, ConnectError> connect_ftdi(const AdapterDescriptor& adapter, std::uint32_t tck_hz);
+
+}  // namespace qv::backends::ftdi_mpsse
