@@ -1,5 +1,6 @@
 // Locating the vendor tools, launcher commands and the Tcl selection fragments.
-#include "backends/tool_session/tcl_selection.h"
+#include "backends/quartus/stream_script.h"
+#include "backends/vivado/stream_script.h"
 #include "backends/tool_session/tool_location.h"
 
 #include <gtest/gtest.h>
@@ -91,28 +92,28 @@ TEST(BatchLauncherCommand, BatchFilesRunThroughTheInterpreter) {
 TEST(TclSelection, QuartusCableNames) {
     const std::string allowed_128 = std::string(116, 'a') + " -_.:#()[]/|";
     ASSERT_EQ(allowed_128.size(), 128u);
-    const auto named = backends::tool_session::quartus_cable_selection_tcl("  " + allowed_128 + " ");
+    const auto named = backends::quartus::quartus_cable_selection_tcl("  " + allowed_128 + " ");
     ASSERT_TRUE(named.ok());
     EXPECT_TRUE(named->starts_with("set hw {" + allowed_128 + "}\nif {[lsearch -exact $hardware_names $hw] < 0} {\n"));
     EXPECT_TRUE(named->ends_with("    exit 3\n}"));
     for (const std::string& bad : {allowed_128 + "a", std::string("a\"b"), std::string("a{b"), std::string("a$b"),
                                    std::string("caf\u00e9")}) {
-        EXPECT_EQ(backends::tool_session::quartus_cable_selection_tcl(bad).error(), "Quartus cable name contains unsupported characters") << bad;
+        EXPECT_EQ(backends::quartus::quartus_cable_selection_tcl(bad).error(), "Quartus cable name contains unsupported characters") << bad;
     }
-    const auto single = backends::tool_session::quartus_cable_selection_tcl(std::string("   "));
+    const auto single = backends::quartus::quartus_cable_selection_tcl(std::string("   "));
     EXPECT_TRUE(single->ends_with("}\nset hw [lindex $hardware_names 0]"));
-    EXPECT_EQ(single.value(), backends::tool_session::quartus_cable_selection_tcl(std::nullopt).value());
+    EXPECT_EQ(single.value(), backends::quartus::quartus_cable_selection_tcl(std::nullopt).value());
 }
 
 TEST(TclSelection, VivadoSerials) {
-    const auto v1 = backends::tool_session::vivado_target_selection_tcl(std::string("210251A08870"));
+    const auto v1 = backends::vivado::vivado_target_selection_tcl(std::string("210251A08870"));
     ASSERT_TRUE(v1.ok());
     EXPECT_NE(v1->find("    if {[string match \"*210251A08870*\" $candidate]} {\n"), std::string::npos);
     EXPECT_NE(v1->find("    quellmar_fail 4 \"Expected exactly one Vivado target matching cable serial 210251A08870\"\n"),
               std::string::npos);
-    EXPECT_EQ(backends::tool_session::vivado_target_selection_tcl(std::string("2102 51")).error(),
+    EXPECT_EQ(backends::vivado::vivado_target_selection_tcl(std::string("2102 51")).error(),
               "Vivado cable serial contains unsupported characters");
-    EXPECT_TRUE(backends::tool_session::vivado_target_selection_tcl(std::nullopt)->ends_with("set target [lindex $targets 0]"));
+    EXPECT_TRUE(backends::vivado::vivado_target_selection_tcl(std::nullopt)->ends_with("set target [lindex $targets 0]"));
 }
 
 }  // namespace

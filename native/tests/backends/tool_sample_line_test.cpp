@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backends/tool_session/tool_stream_scripts.h"
+#include "backends/quartus/stream_script.h"
+#include "backends/tool_session/stream_script.h"
+#include "backends/vivado/stream_script.h"
 
 namespace qv::backends {
 namespace {
@@ -66,7 +68,7 @@ TEST(SampleLine, ReportsWhatIsWrong) {
 
 TEST(StreamScripts, CarryTheRegistersAndSelectionInPlace) {
     const tool_session::StreamScriptValues values{10, "005", 1485, std::string(372, '0'), "set hw {DE-SoC [1-3]}"};
-    const std::string quartus = tool_session::quartus_stream_script(values);
+    const std::string quartus = quartus::quartus_stream_script(values);
     EXPECT_TRUE(quartus.starts_with("package require ::quartus::jtag\nset hardware_names [get_hardware_names]\n"));
     EXPECT_NE(quartus.find("\nset hw {DE-SoC [1-3]}\nset device_names"), std::string::npos);
     EXPECT_NE(quartus.find("    device_ir_shift -ir_value 0x005 -no_captured_ir_value\n"), std::string::npos);
@@ -77,7 +79,7 @@ TEST(StreamScripts, CarryTheRegistersAndSelectionInPlace) {
     EXPECT_TRUE(quartus.ends_with("    flush stdout\n}\n"));
     EXPECT_EQ(quartus.find("EXTEST"), std::string::npos);
 
-    const std::string vivado = tool_session::vivado_stream_script({6, "01", 16, "0000", "set target [lindex $targets 0]"});
+    const std::string vivado = vivado::vivado_stream_script({6, "01", 16, "0000", "set target [lindex $targets 0]"});
     EXPECT_TRUE(vivado.starts_with("proc quellmar_fail {code message} {\n    puts \"QUELLMAR_ERROR=$message\"\n"));
     EXPECT_NE(vivado.find("set targets [get_hw_targets]\nset target [lindex $targets 0]\ncurrent_hw_target $target\n"),
               std::string::npos);

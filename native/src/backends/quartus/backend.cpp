@@ -3,9 +3,8 @@
 #include "base/ascii_trim.h"
 #include "backends/quartus/jtagconfig_listing.h"
 #include "backends/scan_session.h"
-#include "backends/tool_session/tcl_selection.h"
+#include "backends/quartus/stream_script.h"
 #include "backends/tool_session/tool_scan_session.h"
-#include "backends/tool_session/tool_stream_scripts.h"
 
 namespace qv::backends::quartus {
 namespace {
@@ -55,7 +54,7 @@ CaptureStart start_quartus_stream_session(const ScanSetup& setup, const std::opt
     return tool_session::start_stream_capture(
         setup,
         tool_session::StreamLaunch{tool_session::find_quartus_bin("quartus_stp", env), {"-t"},
-                                   tool_session::quartus_cable_selection_tcl(cable_name), tool_session::quartus_stream_script,
+                                   quartus_cable_selection_tcl(cable_name), quartus_stream_script,
                                    "quartus_stream", "Quartus", kQuartusTimestampSource,
                                    "Scanning {count} observable pins through persistent Quartus JTAG"},
         std::move(link));

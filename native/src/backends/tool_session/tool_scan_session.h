@@ -13,7 +13,7 @@
 #include "backends/backend.h"
 #include "backends/scan_batch.h"
 #include "backends/scan_session.h"
-#include "backends/tool_session/tool_stream_scripts.h"
+#include "backends/tool_session/stream_script.h"
 
 namespace qv::backends::tool_session {
 

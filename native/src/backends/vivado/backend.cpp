@@ -5,11 +5,10 @@
 #include "base/ascii_trim.h"
 #include "base/utf8.h"
 #include "backends/scan_session.h"
-#include "backends/tool_session/tcl_selection.h"
+#include "backends/vivado/stream_script.h"
 #include "backends/tool_session/temp_script.h"
 #include "backends/tool_session/tool_runs.h"
 #include "backends/tool_session/tool_scan_session.h"
-#include "backends/tool_session/tool_stream_scripts.h"
 #include "backends/vivado/vivado_chain_script.h"
 #include "platform/process.h"
 
@@ -41,7 +40,7 @@ CaptureStart VivadoBackend::start_capture(LinkPtr self, const ScanSetup& setup, 
 Result<ChainScanReport, ChainReadError> run_vivado_chain_scan(const std::optional<std::string>& serial_number,
                                                               const tool_session::ToolSearchEnv& env,
                                                               const VivadoLimits& limits, const std::atomic<bool>* cancel) {
-    auto selection = tool_session::vivado_target_selection_tcl(serial_number);
+    auto selection = vivado_target_selection_tcl(serial_number);
     if (!selection) return err(read_failed(selection.error()));
     const std::string script_text = vivado_chain_script(*selection);
     auto launcher = tool_session::find_vivado_launcher(env);
@@ -96,7 +95,7 @@ CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::opti
     return tool_session::start_stream_capture(
         setup,
         tool_session::StreamLaunch{tool_session::find_vivado_launcher(env), kBatchArguments,
-                                   tool_session::vivado_target_selection_tcl(cable_serial), tool_session::vivado_stream_script,
+                                   vivado_target_selection_tcl(cable_serial), vivado_stream_script,
                                    "vivado_stream", "Vivado", kVivadoTimestampSource,
                                    "Scanning {count} observable pins through Vivado hw_server"},
         std::move(link));
