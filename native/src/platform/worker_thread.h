@@ -1,5 +1,5 @@
 #pragma once
-// The one worker thread of the backends: chain reads and captures run on it.
+// The one worker thread type: chain reads, captures, file jobs and the cache writer run on it.
 //
 // Owner and worker share three flags. The owner's stop sets `stop_requested` before it clears
 // `running`, so a worker that sees `running` cleared can tell a stop it was asked for from its own
@@ -24,7 +24,7 @@
 
 #include "base/result.h"
 
-namespace qv::backends {
+namespace qv::platform {
 
 struct WorkerFlags {
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
@@ -126,4 +126,4 @@ private:
     std::future<T> result_;
 };
 
-}  // namespace qv::backends
+}  // namespace qv::platform
