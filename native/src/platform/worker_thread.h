@@ -8,8 +8,10 @@
 // back as well when the thread cannot be started, so an open device is never lost on the way.
 // Dropping a worker that was not joined stops it and waits for it.
 //
-// Bodies never wait on their own sends (they use try_send), so `join` never waits on a full
-// channel; a body that blocks elsewhere watches `stop_requested` to keep the join short.
+// Bodies that are stopped through the flags never wait on their own sends (they use try_send), so
+// `join` never waits on a full channel; one that blocks elsewhere watches `stop_requested` to keep
+// the join short. Bodies that ignore the flags (a file job that runs to its end, a loop that ends
+// when its job channel closes) are joined once they have nothing left to do.
 
 #include <atomic>
 #include <cstdint>
