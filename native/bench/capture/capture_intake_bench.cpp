@@ -38,7 +38,7 @@ public:
     backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
     const backends::AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override { return "bench"; }
-    backends::ChainReadResult read_chain(const backends::WorkerFlags&) override { return {}; }
+    backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {}; }
     backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup&,
                                          const backends::ChainScanReport*) override {
         backends::CaptureDescription description;
@@ -47,7 +47,7 @@ public:
         backends::ScanSessionStart start = backends::open_scan_session(kScansPerBatch, 1'000'000, 1, std::move(description));
         sender_.emplace(std::move(start.batches));
         return backends::launch_scan_worker(std::move(start.session), std::move(self), 0,
-                                            [](int, const backends::WorkerFlags& flags) {
+                                            [](int, const platform::WorkerFlags& flags) {
                                                 while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                             },
                                             "");

@@ -17,7 +17,7 @@
 #include "backends/backend_errors.h"
 #include "backends/chain_report.h"
 #include "backends/scan_batch.h"
-#include "backends/worker_thread.h"
+#include "platform/worker_thread.h"
 
 namespace qv::backends {
 
@@ -49,7 +49,7 @@ public:
     virtual bool reads_chain_when_connected() const { return false; }
 
     // Reads the chain's IDCODEs on the job thread; a stop request ends a tool run early.
-    virtual ChainReadResult read_chain(const WorkerFlags& flags) = 0;
+    virtual ChainReadResult read_chain(const platform::WorkerFlags& flags) = 0;
 
     // Why a capture through this link cannot start on `chain` (nullptr: not read); nothing when
     // it can. Asked on the window's thread before start_capture.

@@ -2,14 +2,14 @@
 
 namespace qv::backends {
 
-Result<ChainJob, WorkerStartFailure<LinkPtr>> ChainJob::start(LinkPtr link) {
+Result<ChainJob, platform::WorkerStartFailure<LinkPtr>> ChainJob::start(LinkPtr link) {
     auto [tx, rx] = platform::make_bounded_channel<ChainReadMessage>(1);
     ChainJob job(std::move(rx));
     struct Payload {
         LinkPtr link;
         platform::Sender<ChainReadMessage> messages;
     };
-    auto started = job.worker_.start(Payload{std::move(link), std::move(tx)}, [](Payload payload, const WorkerFlags& flags) {
+    auto started = job.worker_.start(Payload{std::move(link), std::move(tx)}, [](Payload payload, const platform::WorkerFlags& flags) {
         ChainReadResult read = payload.link->read_chain(flags);
         // The channel holds exactly this one message, so the send never waits.
         (void)payload.messages.try_send(ChainReadMessage{std::move(read), std::move(payload.link)});
@@ -17,9 +17,9 @@ Result<ChainJob, WorkerStartFailure<LinkPtr>> ChainJob::start(LinkPtr link) {
     });
     if (!started) {
         auto& failure = started.error();
-        return err(WorkerStartFailure<LinkPtr>{std::move(failure.payload.link), std::move(failure.reason)});
+        return err(platform::WorkerStartFailure<LinkPtr>{std::move(failure.payload.link), std::move(failure.reason)});
     }
-    return Result<ChainJob, WorkerStartFailure<LinkPtr>>(std::move(job));
+    return Result<ChainJob, platform::WorkerStartFailure<LinkPtr>>(std::move(job));
 }
 
 }  // namespace qv::backends

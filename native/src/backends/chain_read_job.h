@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "backends/backend.h"
-#include "backends/worker_thread.h"
+#include "platform/worker_thread.h"
 #include "platform/channel.h"
 
 namespace qv::backends {
@@ -26,14 +26,14 @@ public:
 
     // Moves `link` onto a new job thread. When the thread cannot start, the link comes back with
     // the reason.
-    static Result<ChainJob, WorkerStartFailure<LinkPtr>> start(LinkPtr link);
+    static Result<ChainJob, platform::WorkerStartFailure<LinkPtr>> start(LinkPtr link);
 
     // The job's message once it is there; Disconnected when the job ended without one.
     platform::TryRecv<ChainReadMessage> try_take() { return messages_.try_recv(); }
 
 private:
     platform::Receiver<ChainReadMessage> messages_;
-    WorkerThread<Unit> worker_;  // declared last, so a dropped job is stopped and joined first
+    platform::WorkerThread<Unit> worker_;  // declared last, so a dropped job is stopped and joined first
 };
 
 }  // namespace qv::backends

@@ -9,7 +9,7 @@ ScanSessionStop ScanSession::stop() {
     counted.running = false;
     auto joined = worker.join();
     if (!joined) {
-        const auto kind = joined.error() == WorkerJoinFailure::Missing ? CaptureStopErrorKind::WorkerMissing
+        const auto kind = joined.error() == platform::WorkerJoinFailure::Missing ? CaptureStopErrorKind::WorkerMissing
                                                                          : CaptureStopErrorKind::WorkerTerminated;
         out.result = err(CaptureStopError{kind, description.worker_name});
     } else {

@@ -16,7 +16,7 @@
 #include "backends/backend_errors.h"
 #include "backends/scan_batch.h"
 #include "backends/scan_tally.h"
-#include "backends/worker_thread.h"
+#include "platform/worker_thread.h"
 #include "platform/channel.h"
 
 namespace qv::backends {
@@ -47,7 +47,7 @@ struct ScanSession {
     std::uint64_t scans_per_batch = 1;
     std::shared_ptr<const ScanTally> tally;  // the worker's own counts, for a stop with no batch left
     CaptureDescription description;
-    WorkerThread<LinkPtr> worker;  // returns the link when it ends
+    platform::WorkerThread<LinkPtr> worker;  // returns the link when it ends
 
     bool worker_running() const { return worker.flags().is_running(); }
 
@@ -94,7 +94,7 @@ CaptureStart launch_scan_worker(ScanSession session, LinkPtr link, Context conte
         Context context;
     };
     auto started = session.worker.start(Payload{std::move(link), std::move(context)},
-                                        [body = std::move(body)](Payload payload, const WorkerFlags& flags) mutable {
+                                        [body = std::move(body)](Payload payload, const platform::WorkerFlags& flags) mutable {
                                             body(std::move(payload.context), flags);
                                             return std::move(payload.link);
                                         });

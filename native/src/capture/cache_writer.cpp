@@ -17,19 +17,25 @@ namespace {
 constexpr std::size_t kJobDepth = 2;
 constexpr std::size_t kResultDepth = 3;
 
+// What the writer thread takes: the jobs to write and where to answer them.
+struct WriterEnds {
+    platform::Receiver<BlockWriteJob> jobs;
+    platform::Sender<BlockWriteResult> results;
+};
+
 // Body of the writer thread: write each job and answer it, until the UI side
 // drops the job sender (then the queued jobs are still written) or the results.
-void history_cache_worker(platform::Receiver<BlockWriteJob> jobs, platform::Sender<BlockWriteResult> results) {
+Unit history_cache_worker(WriterEnds ends, const platform::WorkerFlags&) {
     for (;;) {
-        std::optional<BlockWriteJob> job = jobs.recv();
-        if (!job) return;
+        std::optional<BlockWriteJob> job = ends.jobs.recv();
+        if (!job) return Unit{};
         BlockWriteResult result;
         result.path = job->path;
         result.sample_count = job->samples ? job->samples->size() : 0;
         static const std::vector<model::HistorySample> kNone;
         result.outcome = formats::cache::write_history_block(job->path, job->samples ? *job->samples : kNone);
         job->samples.reset();  // the UI side keeps its own reference until it applies the result
-        if (!results.send(std::move(result))) return;
+        if (!ends.results.send(std::move(result))) return Unit{};
     }
 }
 
@@ -111,10 +117,8 @@ void WaveformCacheWriter::shutdown() {
         // Dropping the job sender lets the thread write what is queued and end.
         platform::Receiver<BlockWriteResult> results = std::move(channels_->results);
         { auto drop = std::move(channels_->jobs); }
-        if (thread_.joinable()) thread_.join();
+        (void)worker_.join();
         channels_.reset();
-    } else if (thread_.joinable()) {
-        thread_.join();
     }
     cached_blocks.clear();
     blocks_in_flight = samples_in_flight = samples_written = bytes_written = 0;
@@ -156,11 +160,9 @@ std::optional<CacheError> WaveformCacheWriter::ensure_thread() {
     if (channels_) return std::nullopt;
     auto [job_tx, job_rx] = platform::make_bounded_channel<BlockWriteJob>(kJobDepth);
     auto [result_tx, result_rx] = platform::make_bounded_channel<BlockWriteResult>(kResultDepth);
-    try {
-        thread_ = std::thread(history_cache_worker, std::move(job_rx), std::move(result_tx));
-    } catch (const std::system_error&) {
+    worker_ = platform::WorkerThread<Unit>{};
+    if (!worker_.start(WriterEnds{std::move(job_rx), std::move(result_tx)}, history_cache_worker))
         return CacheError{CacheErrorKind::BrokenPipe, "waveform cache writer could not be started"};
-    }
     channels_ = std::make_unique<Channels>(Channels{std::move(job_tx), std::move(result_rx)});
     return std::nullopt;
 }

@@ -13,13 +13,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/result.h"
 #include "capture/cache_directory.h"
 #include "model/cached_block.h"
 #include "model/history_sample.h"
+#include "platform/worker_thread.h"
 
 namespace qv::capture {
 
@@ -81,9 +81,10 @@ public:
 private:
     std::optional<CacheError> ensure_directory();
     std::optional<CacheError> ensure_thread();
+    // Declared first, so it goes last: its channels are gone before its thread is waited for.
+    platform::WorkerThread<Unit> worker_;
     struct Channels;
     std::unique_ptr<Channels> channels_;
-    std::thread thread_;
 };
 
 }  // namespace qv::capture

@@ -1,16 +1,16 @@
 #pragma once
-// The UI-thread side of the background save and load: starting a job, draining
-// its channel once per frame without blocking, and joining the thread once the
-// job has ended. The main window owns one controller of each kind and turns the
-// poll results into its status line and activity-log entries.
+// The UI-thread side of the background save and load: starting a job and taking
+// its progress and result once per frame without blocking. The main window owns
+// one controller of each kind and turns the poll results into its status line and
+// activity-log entries.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/result.h"
+#include "platform/progress_job.h"
 #include "recording/load_job.h"
 #include "recording/save_job.h"
 
@@ -32,10 +32,8 @@ struct SavePoll {
 
 class RecordingSaveController {
 public:
-    ~RecordingSaveController();
-
-    bool pending() const { return job_.has_value(); }
-    const std::optional<PendingRecordingSave>& job() const { return job_; }
+    bool pending() const { return job_.running(); }
+    const std::optional<PendingRecordingSave>& job() const { return job_.record(); }
     const std::optional<RecordingSaveOutcome>& outcome() const { return outcome_; }
 
     // Snapshots the history (flushing the cache writer) and starts the save
@@ -46,11 +44,8 @@ public:
     SavePoll poll();
 
 private:
-    void join();
-    std::optional<PendingRecordingSave> job_;
-    std::optional<platform::Receiver<RecordingSaveMessage>> rx_;
+    platform::ProgressJob<PendingRecordingSave, RecordingSaveMessage> job_;
     std::optional<RecordingSaveOutcome> outcome_;
-    std::thread thread_;
 };
 
 struct PendingWaveformLoad {
@@ -59,30 +54,21 @@ struct PendingWaveformLoad {
     std::uint8_t percent = 0;
 };
 
-struct LoadPoll {
-    std::optional<std::uint8_t> progress;  // capped at 100
-    std::optional<WaveformLoadMessage> finished;
-    bool worker_lost = false;
-};
+using LoadPoll = platform::ProgressPoll<PendingWaveformLoad, WaveformLoadMessage>;
 
 class WaveformLoadController {
 public:
-    ~WaveformLoadController();
-
-    bool pending() const { return job_.has_value(); }
-    const std::optional<PendingWaveformLoad>& job() const { return job_; }
+    bool pending() const { return job_.running(); }
+    const std::optional<PendingWaveformLoad>& job() const { return job_.record(); }
 
     // Checks the request and starts the load thread; returns the information log
     // line, or the refusal. `device_snapshot` is used for the main waveform only.
     Result<std::string, formats::LoadError> request(const LoadRequestState& state, const std::filesystem::path& path,
                                              WaveformLoadTarget target, std::optional<model::JtagDevice> device_snapshot);
-    LoadPoll poll();
+    LoadPoll poll() { return job_.poll(); }
 
 private:
-    void join();
-    std::optional<PendingWaveformLoad> job_;
-    std::optional<platform::Receiver<WaveformLoadMessage>> rx_;
-    std::thread thread_;
+    platform::ProgressJob<PendingWaveformLoad, WaveformLoadMessage> job_;
 };
 
 // "Saved {} waveform samples as a {:.2} MiB compressed recording to {}."

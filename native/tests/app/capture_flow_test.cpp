@@ -24,7 +24,7 @@ struct ScriptedCapture {
     std::optional<std::string> cable;
     std::optional<backends::ScanBatchSender> batches;
     std::optional<platform::Sender<std::string>> errors;
-    std::optional<backends::WorkerFlags> flags;
+    std::optional<platform::WorkerFlags> flags;
     bool worker_dies_at_stop = false;
 };
 
@@ -38,7 +38,7 @@ public:
     backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
     const backends::AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override { return "Connected to the scripted cable."; }
-    backends::ChainReadResult read_chain(const backends::WorkerFlags&) override { return {}; }
+    backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {}; }
 
     backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup& setup,
                                          const backends::ChainScanReport* chain) override {
@@ -54,7 +54,7 @@ public:
         script_->errors.emplace(start.errors);
         script_->flags = start.session.worker.flags();
         return backends::launch_scan_worker(std::move(start.session), std::move(self), script_,
-                                            [](std::shared_ptr<ScriptedCapture> script, const backends::WorkerFlags& flags) {
+                                            [](std::shared_ptr<ScriptedCapture> script, const platform::WorkerFlags& flags) {
                                                 while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                                 if (script->worker_dies_at_stop) throw std::runtime_error("lost the cable");
                                             },

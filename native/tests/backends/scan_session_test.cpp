@@ -25,7 +25,7 @@ public:
     BackendFamily family() const override { return BackendFamily::Quartus; }
     const AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override { return "fake"; }
-    ChainReadResult read_chain(const WorkerFlags&) override {
+    ChainReadResult read_chain(const platform::WorkerFlags&) override {
         ChainScanReport report;
         report.devices.push_back(ChainDevice{"02D120DD", "DUT", 1, false});
         return ChainReadResult{report, "a note"};
@@ -50,7 +50,7 @@ protected:
     std::pair<ScanSession, ScanSessionStart> session_ending_with(AtStop at_stop) {
         ScanSessionStart start = open_scan_session(2, 8, 1, CaptureDescription{});
         auto session = launch_scan_worker(std::move(start.session), link(), 0,
-                                          [at_stop](int, const WorkerFlags& flags) {
+                                          [at_stop](int, const platform::WorkerFlags& flags) {
                                               while (flags.is_running()) std::this_thread::sleep_for(1ms);
                                               at_stop(flags);
                                           },
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(LinkHandback, StopDrainsTheQueueTakesTheLastStatsAndHandsTheLinkBack) {
-    auto [session, start] = session_ending_with([](const WorkerFlags&) {});
+    auto [session, start] = session_ending_with([](const platform::WorkerFlags&) {});
     ScanStats last;
     last.received = 4;
     last.running = true;
@@ -81,14 +81,14 @@ TEST_F(LinkHandback, StopDrainsTheQueueTakesTheLastStatsAndHandsTheLinkBack) {
 TEST_F(LinkHandback, FailedOrMissingWorkersSayWhichWorkerFailed) {
     struct Case {
         const char* name;
-        std::function<void(const WorkerFlags&)> at_stop;
+        std::function<void(const platform::WorkerFlags&)> at_stop;
         std::string failure;
         bool link_back;
     };
     const Case cases[] = {
-        {"ended before the stop", [](const WorkerFlags& f) { f.ended_by_itself->store(true); },
+        {"ended before the stop", [](const platform::WorkerFlags& f) { f.ended_by_itself->store(true); },
          "Boundary scan worker terminated before stop", true},
-        {"died", [](const WorkerFlags&) { throw std::runtime_error("lost"); },
+        {"died", [](const platform::WorkerFlags&) { throw std::runtime_error("lost"); },
          "Boundary scan worker terminated unexpectedly", false},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@ std::string FtdiBackend::connected_message() const {
     return "Connected to " + adapter_.name + " at " + format_mhz(connection_.tck_hz()) + " MHz";
 }
 
-ChainReadResult FtdiBackend::read_chain(const WorkerFlags& flags) {
+ChainReadResult FtdiBackend::read_chain(const platform::WorkerFlags& flags) {
     (void)flags;  // a few transfers with their own time-outs: short enough to finish
     FtdiIdcodeCheck check = ftdi_idcode_check(connection_.api(), connection_.handle(), connection_.tck_hz());
     connection_.set_tck_hz(check.tck_hz);

@@ -21,7 +21,7 @@ public:
     const AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override;
     // The IDCODE read, retried once at 3 MHz when it fails above; the link keeps the TCK it ended on.
-    ChainReadResult read_chain(const WorkerFlags& flags) override;
+    ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
     // Direct capture shifts one TAP's registers only: the chain read must prove a chain of one.
     std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;

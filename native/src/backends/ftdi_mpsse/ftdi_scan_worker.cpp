@@ -29,7 +29,7 @@ std::optional<std::string> transfer_problem(FtStatus status, std::uint32_t moved
 }
 
 // Runs batches until `running` clears; the error text when the session must end on a fault.
-std::optional<std::string> capture_loop(FtdiWorkerContext& c, const WorkerFlags& flags) {
+std::optional<std::string> capture_loop(FtdiWorkerContext& c, const platform::WorkerFlags& flags) {
     const D2xxApi& api = c.connection->api();
     const FtHandle handle = c.connection->handle();
     const MpsseScanGeometry geometry{c.setup.ir_length, c.setup.dr_length};
@@ -86,7 +86,7 @@ std::uint64_t spread_scan_time(std::uint64_t t0, std::uint64_t elapsed, std::siz
     return base::sat_add(t0, base::sat_mul(elapsed, k + 1) / count);
 }
 
-void run_ftdi_capture(FtdiWorkerContext context, const WorkerFlags& flags) {
+void run_ftdi_capture(FtdiWorkerContext context, const platform::WorkerFlags& flags) {
     const D2xxApi& api = context.connection->api();
     const FtHandle handle = context.connection->handle();
     (void)api.set_timeouts(handle, kStreamingTimeoutMs, kStreamingTimeoutMs);

@@ -14,7 +14,7 @@
 #include "backends/ftdi_mpsse/ftdi_connection.h"
 #include "backends/scan_batch.h"
 #include "backends/scan_tally.h"
-#include "backends/worker_thread.h"
+#include "platform/worker_thread.h"
 #include "platform/channel.h"
 
 namespace qv::backends::ftdi_mpsse {
@@ -42,6 +42,6 @@ struct FtdiWorkerContext {
 };
 
 // The worker body: captures until a stop, or ends on the first fault with its one text.
-void run_ftdi_capture(FtdiWorkerContext context, const WorkerFlags& flags);
+void run_ftdi_capture(FtdiWorkerContext context, const platform::WorkerFlags& flags);
 
 }  // namespace qv::backends::ftdi_mpsse

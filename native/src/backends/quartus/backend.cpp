@@ -17,7 +17,7 @@ std::string QuartusBackend::connected_message() const {
     return "Connected to " + adapter_label(adapter_) + ". Quartus will provide JTAG access.";
 }
 
-ChainReadResult QuartusBackend::read_chain(const WorkerFlags& flags) {
+ChainReadResult QuartusBackend::read_chain(const platform::WorkerFlags& flags) {
     return ChainReadResult{
         quartus_chain_read(adapter_, tool_session::ToolSearchEnv::from_process(), {}, flags.stop_requested.get()),
         std::nullopt};

@@ -24,7 +24,7 @@ public:
     const AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override;
     bool reads_chain_when_connected() const override { return true; }
-    ChainReadResult read_chain(const WorkerFlags& flags) override;
+    ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
     // Captures through the cable the chain read named.
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
 

@@ -37,7 +37,7 @@ struct WorkerContext {
 
     // Never waits: a report after a stop request is dropped, and so is one that finds the
     // channel full (the window stops the capture on the first one it reads).
-    void report(const WorkerFlags& flags, std::string text) {
+    void report(const platform::WorkerFlags& flags, std::string text) {
         if (flags.stop_was_requested()) return;
         (void)errors.try_send(std::move(text));
     }
@@ -48,7 +48,7 @@ struct WorkerContext {
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-void run_external_scan_worker(WorkerContext c, const WorkerFlags& flags) {
+void run_external_scan_worker(WorkerContext c, const platform::WorkerFlags& flags) {
     std::vector<std::string> args = c.spec.arguments;
     args.push_back(c.script->path().string());
     const ToolCommand command = batch_launcher_command(c.spec.program, args);

@@ -25,7 +25,7 @@ std::string VivadoBackend::connected_message() const {
     return "Connected to " + adapter_label(adapter_) + ". Vivado hw_server will provide JTAG access.";
 }
 
-ChainReadResult VivadoBackend::read_chain(const WorkerFlags& flags) {
+ChainReadResult VivadoBackend::read_chain(const platform::WorkerFlags& flags) {
     return ChainReadResult{run_vivado_chain_scan(adapter_.serial_number, tool_session::ToolSearchEnv::from_process(), {},
                                                  flags.stop_requested.get()),
                            std::nullopt};

@@ -24,7 +24,7 @@ public:
     BackendFamily family() const override { return BackendFamily::Vivado; }
     const AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override;
-    ChainReadResult read_chain(const WorkerFlags& flags) override;
+    ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
     // Captures through the hardware target of the cable's serial number.
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
 

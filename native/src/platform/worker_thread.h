@@ -1,5 +1,5 @@
 #pragma once
-// The one worker thread of the backends: chain reads and captures run on it.
+// The one worker thread type: chain reads, captures, file jobs and the cache writer run on it.
 //
 // Owner and worker share three flags. The owner's stop sets `stop_requested` before it clears
 // `running`, so a worker that sees `running` cleared can tell a stop it was asked for from its own
@@ -8,8 +8,10 @@
 // back as well when the thread cannot be started, so an open device is never lost on the way.
 // Dropping a worker that was not joined stops it and waits for it.
 //
-// Bodies never wait on their own sends (they use try_send), so `join` never waits on a full
-// channel; a body that blocks elsewhere watches `stop_requested` to keep the join short.
+// Bodies that are stopped through the flags never wait on their own sends (they use try_send), so
+// `join` never waits on a full channel; one that blocks elsewhere watches `stop_requested` to keep
+// the join short. Bodies that ignore the flags (a file job that runs to its end, a loop that ends
+// when its job channel closes) are joined once they have nothing left to do.
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +26,7 @@
 
 #include "base/result.h"
 
-namespace qv::backends {
+namespace qv::platform {
 
 struct WorkerFlags {
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
@@ -126,4 +128,4 @@ private:
     std::future<T> result_;
 };
 
-}  // namespace qv::backends
+}  // namespace qv::platform

@@ -1,6 +1,6 @@
 // The one worker thread: what a join returns, the stop order a worker sees, an exception, a
 // second join, and a drop that stops and waits.
-#include "backends/worker_thread.h"
+#include "platform/worker_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace qv::backends {
+namespace qv::platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,4 +69,4 @@ TEST(WorkerThread, DroppingAWorkerStopsItAndWaits) {
 }
 
 }  // namespace
-}  // namespace qv::backends
+}  // namespace qv::platform
