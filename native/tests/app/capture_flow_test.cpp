@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <stdexcept>
 #include <thread>
 
@@ -338,11 +340,11 @@ protected:
     void probe_round() {
         app.adapters.cable_watch.next_probe_at.reset();
         app.watch_usb_cable();  // starts a probe (or takes a pending answer)
-        for (int i = 0; i < 200 && app.adapters.cable_watch.probe; ++i) {
-            std::this_thread::sleep_for(1ms);
+        (void)qv::test::wait_until([&] {
+            if (!app.adapters.cable_watch.probe) return true;
             app.watch_usb_cable();
-            if (app.adapters.cable_watch.absent_count == 0 && !app.adapters.connected_adapter) break;
-        }
+            return app.adapters.cable_watch.absent_count == 0 && !app.adapters.connected_adapter;
+        });
     }
     std::mutex mutex;
     std::vector<backends::AdapterPresence> answers;
@@ -406,19 +408,19 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
 
     const auto path = dir.path() / "capture.qm";
     ASSERT_EQ(app.start_recording_save(path), std::nullopt);
-    for (int i = 0; i < 2000 && app.recording_files.recording_save->pending(); ++i) {
-        std::this_thread::sleep_for(2ms);
+    (void)qv::test::wait_until([&] {
         app.poll_recording_save();
-    }
+        return !app.recording_files.recording_save->pending();
+    });
     ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
     EXPECT_EQ(app.window.status_text, "Saved 50 waveform samples");
 
     app.capture.history->reset();
     ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
-    for (int i = 0; i < 2000 && app.recording_files.recording_load->pending(); ++i) {
-        std::this_thread::sleep_for(2ms);
+    (void)qv::test::wait_until([&] {
         app.poll_recording_load();
-    }
+        return !app.recording_files.recording_load->pending();
+    });
     EXPECT_EQ(app.window.status_text, "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
     EXPECT_EQ(app.model.devices.size(), 1u);  // the same device: placed over the selection

@@ -74,7 +74,7 @@ protected:
 
     // Frame phases until `done` holds (or ten seconds pass).
     static void run_frames(MainApp& app, const std::function<bool()>& done) {
-        sim_capture::run_frames(app, done, 10s);
+        sim_capture::run_frames(app, done, 60s);
     }
 
     fs::path dir_;

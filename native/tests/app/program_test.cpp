@@ -1,6 +1,8 @@
 // End-to-end runs of the built program with a private per-user folder.
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -129,7 +131,7 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     EXPECT_EQ(read_all(install / "quellmar-vorn.previous.exe"), old_bytes);
     // The relaunched program (now the new version) starts normally and takes its lock.
     const auto lock = state / "Quellmar Vorn" / "native-instance.lock";
-    for (int i = 0; i < 500 && !fs::exists(lock); ++i) std::this_thread::sleep_for(10ms);
+    (void)qv::test::wait_until([&] { return fs::exists(lock); });
     EXPECT_TRUE(fs::exists(lock));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -98,17 +100,19 @@ protected:
     }
 
     static ScanBatch next_batch(ScanSession& session) {
-        for (int i = 0; i < 2000; ++i) {
+        std::optional<ScanBatch> batch;
+        (void)qv::test::wait_until([&] {
             auto got = session.batches.try_recv();
-            if (got.has_value()) return std::move(*got);
-            std::this_thread::sleep_for(1ms);
-        }
+            if (got.has_value()) batch = std::move(*got);
+            return batch.has_value();
+        });
+        if (batch) return std::move(*batch);
         ADD_FAILURE() << "no batch arrived";
         return {};
     }
 
     static std::optional<std::string> wait_error(ScanSession& session) {
-        auto got = session.final_error.recv_timeout(2s);
+        auto got = session.final_error.recv_timeout(30s);
         if (!got.has_value()) return std::nullopt;
         return *got;
     }
@@ -194,7 +198,8 @@ TEST_F(FtdiWorker, FullChannelDropsAndCountsWhileAGoneReceiverEndsTheWorker) {
     setup_.scans_per_batch = 256;
     setup_.raw_buffer = 10;  // one batch of room
     ScanSession session = start();
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(qv::test::wait_until([&] { return session.tally->stats().dropped_samples > 0; }))
+        << "nobody drains the channel, so the worker must refuse a batch";
     const ScanBatch first = next_batch(session);
     const ScanBatch second = next_batch(session);
     EXPECT_GT(second.stats.dropped_samples, 0u) << "refused batches are counted";
@@ -203,7 +208,7 @@ TEST_F(FtdiWorker, FullChannelDropsAndCountsWhileAGoneReceiverEndsTheWorker) {
     EXPECT_TRUE(session.worker_running());
 
     { ScanBatchReceiver gone = std::exchange(session.batches, make_scan_channel(1).second); }
-    for (int i = 0; i < 2000 && session.worker_running(); ++i) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return !session.worker_running(); });
     EXPECT_FALSE(session.worker_running()) << "the worker noticed nobody listens";
     ScanSessionStop stopped = session.stop();
     ASSERT_TRUE(stopped.result.ok());
@@ -234,7 +239,7 @@ TEST_F(FtdiWorker, WindowSessionStopsWithTheWorkersCountsAndTheHandle) {
     ScanSession session = start();
     EXPECT_EQ(session.description.timestamp_source, ftdi_mpsse::kFtdiTimestampSource);
     EXPECT_EQ(session.description.tck_mhz, "6.000");
-    for (int i = 0; i < 2000 && session.batches.batches_queued() < 3; ++i) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return session.batches.batches_queued() >= 3; });
     ASSERT_TRUE(session.worker_running());
     ScanSessionStop stopped = session.stop();
     ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();

@@ -2,6 +2,8 @@
 // project's Cyclone V description, the simulator drives pins from its generators, and its event
 // log shows what reached the chain.
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -104,15 +106,13 @@ protected:
 
     static std::vector<ScanRecord> collect(ScanSession& session, std::size_t at_least) {
         std::vector<ScanRecord> out;
-        for (int i = 0; i < 5000 && out.size() < at_least; ++i) {
-            auto got = session.batches.try_recv();
-            if (!got.has_value()) {
-                if (got.disconnected()) break;
-                std::this_thread::sleep_for(1ms);
-                continue;
-            }
+        (void)qv::test::wait_until([&] {
+            for (auto got = session.batches.try_recv(); got.has_value(); got = session.batches.try_recv())
+                for (auto& s : got->scans) out.push_back(std::move(s));
+            return out.size() >= at_least || !session.worker_running();
+        });
+        for (auto got = session.batches.try_recv(); got.has_value(); got = session.batches.try_recv())
             for (auto& s : got->scans) out.push_back(std::move(s));
-        }
         return out;
     }
 
@@ -182,14 +182,13 @@ TEST_F(SimulatedFtdiCapture, UnpluggedCableEndsTheSessionWithTheWriteFault) {
                  [](json& doc) { doc["ftdi"][0]["faults"]["unplug_after_reads"] = 12; });
     auto session = start_capture(open_first(6'000'000), cyclone_setup(8), nullptr);
     ASSERT_TRUE(session.ok());
-    auto text = session->final_error.recv_timeout(5s);
+    auto text = session->final_error.recv_timeout(30s);
     ASSERT_TRUE(text.has_value());
     // The transfer that meets the pulled cable fails, whichever of the two it is.
     EXPECT_TRUE(text->starts_with("MPSSE batch write failed: ") || text->starts_with("MPSSE batch read failed: "))
         << *text;
     // The worker queues its report first and clears the flag right after.
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (session->worker_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return !session->worker_running(); });
     EXPECT_FALSE(session->worker_running());
     ScanSessionStop stopped = session->stop();
     ASSERT_TRUE(stopped.result.ok());

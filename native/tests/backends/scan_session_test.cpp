@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -112,7 +114,7 @@ TEST_F(LinkHandback, ChainJobHandsTheLinkBackInItsMessageOrDropsIt) {
     auto job = ChainJob::start(link());
     ASSERT_TRUE(job.ok());
     platform::TryRecv<ChainReadMessage> message;
-    for (int i = 0; i < 5000 && (message = job->try_take()).empty(); ++i) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return !((message = job->try_take()).empty()); });
     ASSERT_TRUE(message.has_value());
     ASSERT_TRUE(message->read.result.ok());
     EXPECT_EQ(message->read.result->devices.size(), 1u);

@@ -3,6 +3,8 @@
 #include "backends/tool_session/tool_runs.h"
 
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -48,13 +50,9 @@ protected:
         return e;
     }
 
-    // Waits up to two seconds for a killed process to go.
+    // Waits for a killed process to go; true when it is still there at the deadline.
     static bool process_alive(const fs::path& pid_file) {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            if (!process_running(pid_file)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        return !qv::test::wait_until([&] { return !process_running(pid_file); });
     }
 
     static bool process_running(const fs::path& pid_file) {

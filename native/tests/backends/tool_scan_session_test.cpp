@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -65,22 +67,20 @@ protected:
     }
 
     static void wait_until_ended(ScanSession& session) {
-        for (int i = 0; i < 1000 && session.worker_running(); ++i) std::this_thread::sleep_for(5ms);
+        (void)qv::test::wait_until([&] { return !session.worker_running(); });
         ASSERT_FALSE(session.worker_running()) << "the worker should have ended by itself";
     }
 
     static std::vector<ScanBatch> batches_until(ScanSession& session, std::size_t scans) {
         std::vector<ScanBatch> out;
         std::size_t total = 0;
-        for (int i = 0; i < 2000 && total < scans; ++i) {
-            auto got = session.batches.try_recv();
-            if (!got.has_value()) {
-                std::this_thread::sleep_for(2ms);
-                continue;
+        (void)qv::test::wait_until([&] {
+            for (auto got = session.batches.try_recv(); got.has_value(); got = session.batches.try_recv()) {
+                total += got->scans.size();
+                out.push_back(std::move(*got));
             }
-            total += got->scans.size();
-            out.push_back(std::move(*got));
-        }
+            return total >= scans;
+        });
         return out;
     }
 
@@ -140,7 +140,7 @@ TEST_F(ToolSession, StreamsUntilStoppedThenKillsTheTreeAndDeletesTheScript) {
     pid_t helper = 0;
     std::ifstream(pid_file) >> helper;
     ASSERT_GT(helper, 0);
-    for (int i = 0; i < 200 && !process_gone(helper); ++i) std::this_thread::sleep_for(5ms);
+    (void)qv::test::wait_until([&] { return process_gone(helper); });
     EXPECT_TRUE(process_gone(helper)) << "the tool's helper process outlived the session";
 }
 
@@ -245,7 +245,7 @@ TEST_F(ToolSession, FloodOfBadLinesNeverHoldsUpTheStop) {
         "echo QUELLMAR_READY=dev,10,12\nwhile true; do echo QUELLMAR_SAMPLE=1,2; done");
     const std::string name = spec.script_name;
     ScanSession session = start(std::move(spec));
-    for (int i = 0; i < 400 && session.final_error.try_recv().empty(); ++i) std::this_thread::sleep_for(5ms);
+    (void)qv::test::wait_until([&] { return !session.final_error.try_recv().empty(); });
     std::this_thread::sleep_for(100ms);  // the channel is full again by now
     const auto before = Clock::now();
     ScanSessionStop stopped = session.stop();
@@ -279,7 +279,7 @@ TEST_F(ToolSession, DroppedSessionEndsTheToolQuietly) {
     {
         ScanSession session = start(std::move(spec));
         ASSERT_EQ(scripts_named(name).size(), 1u);
-        for (int i = 0; i < 400 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(5ms);
+        (void)qv::test::wait_until([&] { return fs::exists(pid_file); });
     }
     EXPECT_LT(Clock::now() - before, 3s);
     EXPECT_TRUE(scripts_named(name).empty());

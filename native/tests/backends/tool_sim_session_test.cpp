@@ -2,6 +2,8 @@
 // which run the generated script in Tcl over the simulated chain.
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -207,7 +209,7 @@ TEST_F(ToolCapture, ToolFailuresArriveAsReports) {
         auto report = session->final_error.recv_timeout(20s);
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(*report, c.report);
-        for (int i = 0; i < 1000 && session->worker_running(); ++i) std::this_thread::sleep_for(5ms);
+        (void)qv::test::wait_until([&] { return !session->worker_running(); });
         EXPECT_FALSE(session->worker_running());
         ScanSessionStop stopped = stop_quickly(*session);
         for (auto& s : stopped.leftover) scans.push_back(std::move(s));
@@ -233,7 +235,7 @@ TEST_F(ToolCapture, WindowSessionsOfBothTools) {
     ASSERT_TRUE(vivado.ok()) << vivado.error().message();
     EXPECT_EQ(vivado->description.status_template, "Scanning {count} observable pins through Vivado hw_server");
     for (ScanSession* session : {&*quartus, &*vivado}) {
-        for (int i = 0; i < 2000 && session->batches.batches_queued() < 2; ++i) std::this_thread::sleep_for(5ms);
+        (void)qv::test::wait_until([&] { return session->batches.batches_queued() >= 2; });
         auto report = session->final_error.try_recv();
         ASSERT_FALSE(report.has_value()) << *report;
         ScanSessionStop stopped = session->stop();

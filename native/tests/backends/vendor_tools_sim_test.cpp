@@ -2,6 +2,8 @@
 // processes, found the way the program finds the real ones.
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -70,11 +72,11 @@ protected:
     }
 
     // Processes of `program` started for this test's scenario that are still running (zombies
-    // excepted), waiting up to two seconds for killed ones to go.
+    // excepted), waiting for killed ones to go.
     int live_processes_of(const fs::path& program) const {
         const std::string marker = "QV_SIM_SCENARIO=" + sim_->scenario_path().string();
         int count = 0;
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        (void)qv::test::wait_until([&] {
             count = 0;
             for (const auto& entry : fs::directory_iterator("/proc")) {
                 std::error_code ec;
@@ -88,9 +90,8 @@ protected:
                 const auto paren = text.rfind(')');
                 if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z') ++count;
             }
-            if (count == 0) return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return count == 0;
+        });
         return count;
     }
 

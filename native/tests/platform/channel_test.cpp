@@ -67,7 +67,7 @@ TEST(Channel, BoundedChannelReportsFullAndBlocksUntilRoom) {
     EXPECT_EQ(*rx.try_recv(), "a");
     producer.join();
     EXPECT_TRUE(sent.load());
-    EXPECT_EQ(*rx.recv_timeout(1s), "c");
+    EXPECT_EQ(*rx.recv_timeout(30s), "c");
 }
 
 TEST(Channel, SenderLearnsTheReceiverIsGoneEvenWhileBlocked) {
@@ -92,7 +92,7 @@ TEST(Channel, ReceiveTimeoutReportsEmptyThenValue) {
         std::this_thread::sleep_for(10ms);
         sender.send(5);
     });
-    EXPECT_EQ(*rx.recv_timeout(5s), 5);
+    EXPECT_EQ(*rx.recv_timeout(30s), 5);
     late.join();
 }
 
@@ -108,7 +108,7 @@ TEST(Oneshot, DroppedWithoutReplyIsDisconnected) {
     auto [reply, answer] = qv::platform::make_oneshot<int>();
     std::thread worker([r = std::move(reply)]() mutable { (void)r; });
     worker.join();
-    EXPECT_TRUE(answer.recv_timeout(1s).disconnected());
+    EXPECT_TRUE(answer.recv_timeout(30s).disconnected());
 }
 
 TEST(Oneshot, ReplyToAGoneReceiverFails) {

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,7 +177,7 @@ TEST(StartDetached, ProgramRunsOnItsOwnAndFailuresAreReported) {
     std::filesystem::remove(marker);
     auto started = qv::platform::start_detached("/bin/sh", {"-c", "echo ran > '" + marker.string() + "'"});
     ASSERT_TRUE(started.ok()) << started.error().text();
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    (void)qv::test::wait_until([&] { return std::filesystem::exists(marker); });
     EXPECT_TRUE(std::filesystem::exists(marker));
 
     auto failed = qv::platform::start_detached("/nonexistent/program");

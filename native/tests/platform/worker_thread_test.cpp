@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -42,14 +44,14 @@ TEST(WorkerThread, AWorkerThatEndsOnItsOwnClearsRunningAndAnExceptionIsAFailure)
                     flags.ended_by_itself->store(true);
                     return 7;
                 }).ok());
-    for (int i = 0; i < 5000 && done.flags().is_running(); ++i) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return !done.flags().is_running(); });
     EXPECT_FALSE(done.flags().is_running()) << "the owner sees the worker gone";
     EXPECT_EQ(*done.join(), 7);
     EXPECT_TRUE(done.ended_by_itself());
 
     WorkerThread<int> failing;
     ASSERT_TRUE(failing.start(0, [](int, const WorkerFlags&) -> int { throw std::runtime_error("lost"); }).ok());
-    for (int i = 0; i < 5000 && failing.flags().is_running(); ++i) std::this_thread::sleep_for(1ms);
+    (void)qv::test::wait_until([&] { return !failing.flags().is_running(); });
     EXPECT_FALSE(failing.flags().is_running());
     EXPECT_EQ(failing.join().error(), WorkerJoinFailure::Terminated);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <thread>
 
 #include "support/recording_test_support.h"
@@ -11,13 +13,13 @@ namespace {
 
 template <typename Poll, typename Controller>
 Poll poll_until_done(Controller& c) {
-    for (int i = 0; i < 2000; ++i) {
-        Poll p = c.poll();
-        if (p.finished || p.worker_lost) return p;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "the job never finished";
-    return {};
+    Poll p;
+    if (!qv::test::wait_until([&] {
+            p = c.poll();
+            return p.finished || p.worker_lost;
+        }))
+        ADD_FAILURE() << "the job never finished";
+    return p;
 }
 
 TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
