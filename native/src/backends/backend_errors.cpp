@@ -4,7 +4,7 @@ namespace qv::backends {
 namespace {
 
 using Connect = ConnectErrorKind;
-constexpr ErrorEntry<Connect> kConnectErrors[] = {
+constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::DemoWaveformShown, "demo_waveform_shown",
      "Exit Demo or clear the synthetic waveform before connecting hardware."},
     {Connect::AlreadyConnected, "adapter_already_connected", "A JTAG adapter is already connected."},
@@ -20,12 +20,12 @@ constexpr ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
 };
 
-constexpr ErrorEntry<DisconnectErrorKind> kDisconnectErrors[] = {
+constexpr base::ErrorEntry<DisconnectErrorKind> kDisconnectErrors[] = {
     {DisconnectErrorKind::NotConnected, "adapter_not_connected", "No JTAG adapter is connected."},
 };
 
 using Chain = ChainReadErrorKind;
-constexpr ErrorEntry<Chain> kChainReadErrors[] = {
+constexpr base::ErrorEntry<Chain> kChainReadErrors[] = {
     {Chain::NotConnected, "adapter_not_connected",
      "Connect a supported JTAG adapter before checking the physical IDCODE."},
     {Chain::LinkUnavailable, "jtag_link_unavailable", "The connected FTDI adapter has no active MPSSE clock."},
@@ -36,7 +36,7 @@ constexpr ErrorEntry<Chain> kChainReadErrors[] = {
 };
 
 using Start = CaptureStartErrorKind;
-constexpr ErrorEntry<Start> kCaptureStartErrors[] = {
+constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::CpuValidationRunning, "cpu_validation_running", "CPU validation is using the JTAG adapter."},
     {Start::JtagBusy, "jtag_busy", "Wait for the current JTAG or waveform file operation to finish."},
     {Start::CaptureBlocked, "capture_blocked", "Capture blocked by an active JTAG or waveform file operation."},
@@ -58,7 +58,7 @@ constexpr ErrorEntry<Start> kCaptureStartErrors[] = {
 };
 
 using Stop = CaptureStopErrorKind;
-constexpr ErrorEntry<Stop> kCaptureStopErrors[] = {
+constexpr base::ErrorEntry<Stop> kCaptureStopErrors[] = {
     {Stop::WorkerMissing, "scan_worker_missing", "{detail} is missing"},
     {Stop::WorkerTerminated, "scan_worker_terminated", "{detail} terminated unexpectedly"},
     {Stop::WorkerEndedBeforeStop, "scan_worker_ended_before_stop", "{detail} terminated before stop"},
@@ -72,22 +72,16 @@ constexpr ErrorEntry<Stop> kCaptureStopErrors[] = {
     {Stop::NoSegment, "capture_segment_missing", "No segment created at capture start."},
 };
 
+static_assert(base::in_kind_order(kConnectErrors) && base::in_kind_order(kDisconnectErrors) &&
+              base::in_kind_order(kChainReadErrors) && base::in_kind_order(kCaptureStartErrors) &&
+              base::in_kind_order(kCaptureStopErrors));
+
 }  // namespace
 
-std::span<const ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind) { return kConnectErrors; }
-std::span<const ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind) { return kDisconnectErrors; }
-std::span<const ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind) { return kChainReadErrors; }
-std::span<const ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind) { return kCaptureStartErrors; }
-std::span<const ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind) { return kCaptureStopErrors; }
-
-std::string fill_detail(std::string_view sentence, std::string_view detail) {
-    constexpr std::string_view kSlot = "{detail}";
-    const std::size_t at = sentence.find(kSlot);
-    if (at == std::string_view::npos) return std::string(sentence);
-    std::string out(sentence.substr(0, at));
-    out += detail;
-    out += sentence.substr(at + kSlot.size());
-    return out;
-}
+std::span<const base::ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind) { return kConnectErrors; }
+std::span<const base::ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind) { return kDisconnectErrors; }
+std::span<const base::ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind) { return kChainReadErrors; }
+std::span<const base::ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind) { return kCaptureStartErrors; }
+std::span<const base::ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind) { return kCaptureStopErrors; }
 
 }  // namespace qv::backends

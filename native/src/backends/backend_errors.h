@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/coded_error.h"
+
 namespace qv::backends {
 
 enum class ConnectErrorKind : std::uint8_t {
@@ -69,43 +71,17 @@ enum class CaptureStopErrorKind : std::uint8_t {
     NoSegment = 9,
 };
 
-// One kind's stable code and fixed sentence.
-template <typename Kind>
-struct ErrorEntry {
-    Kind kind;
-    std::string_view code;
-    std::string_view sentence;
-};
-
 // Every kind of an error enum, in enum order (the tag only picks the table).
-std::span<const ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind tag);
-std::span<const ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind tag);
-std::span<const ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind tag);
-std::span<const ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind tag);
-std::span<const ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind tag);
+std::span<const base::ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind tag);
+std::span<const base::ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind tag);
+std::span<const base::ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind tag);
+std::span<const base::ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind tag);
+std::span<const base::ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind tag);
 
-// The sentence with "{detail}" replaced by the detail.
-std::string fill_detail(std::string_view sentence, std::string_view detail);
-
-template <typename Kind>
-struct JtagError {
-    Kind kind{};
-    std::string detail;
-
-    JtagError() = default;
-    JtagError(Kind error_kind, std::string error_detail = {}) : kind(error_kind), detail(std::move(error_detail)) {}
-
-    const ErrorEntry<Kind>& entry() const { return error_entries(kind)[static_cast<std::size_t>(kind)]; }
-    std::string_view code() const { return entry().code; }
-    std::string message() const { return fill_detail(entry().sentence, detail); }
-
-    bool operator==(const JtagError&) const = default;
-};
-
-using ConnectError = JtagError<ConnectErrorKind>;
-using DisconnectError = JtagError<DisconnectErrorKind>;
-using ChainReadError = JtagError<ChainReadErrorKind>;
-using CaptureStartError = JtagError<CaptureStartErrorKind>;
-using CaptureStopError = JtagError<CaptureStopErrorKind>;
+using ConnectError = base::CodedError<ConnectErrorKind>;
+using DisconnectError = base::CodedError<DisconnectErrorKind>;
+using ChainReadError = base::CodedError<ChainReadErrorKind>;
+using CaptureStartError = base::CodedError<CaptureStartErrorKind>;
+using CaptureStopError = base::CodedError<CaptureStopErrorKind>;
 
 }  // namespace qv::backends

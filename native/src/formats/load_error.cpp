@@ -1,6 +1,5 @@
 #include "formats/load_error.h"
 
-#include <array>
 
 namespace qv::formats {
 
@@ -8,14 +7,14 @@ namespace {
 
 using K = LoadErrorKind;
 
-constexpr std::array<ErrorVariant<LoadErrorKind>, 35> kVariants = {{
-    {K::FileUnreadable, "file_unreadable", "Unable to read {}"},
+constexpr base::ErrorEntry<LoadErrorKind> kVariants[] = {
+    {K::FileUnreadable, "file_unreadable", "Unable to read {detail}"},
     {K::HeaderUnreadable, "header_unreadable", "Unable to read waveform header"},
-    {K::ExpandsBeyondLimit, "expands_beyond_limit", "Compressed Quellmar waveform expands beyond the {} MiB load limit"},
+    {K::ExpandsBeyondLimit, "expands_beyond_limit", "Compressed Quellmar waveform expands beyond the {detail} MiB load limit"},
     {K::InvalidCompressedRecording, "invalid_compressed_recording", "Invalid compressed Quellmar waveform"},
     {K::LegacyRewindFailed, "legacy_rewind_failed", "Unable to rewind legacy waveform"},
     {K::InvalidRecordingJson, "invalid_recording_json", "Invalid waveform recording JSON"},
-    {K::UnsupportedSchema, "unsupported_schema", "Unsupported waveform schema: {}"},
+    {K::UnsupportedSchema, "unsupported_schema", "Unsupported waveform schema: {detail}"},
     {K::NoUsableData, "no_usable_data", "Waveform recording contains no usable data"},
     {K::VcdSizeOutOfRange, "vcd_size_out_of_range", "VCD file is empty or exceeds the 256 MiB import limit"},
     {K::VcdUnreadable, "vcd_unreadable", "Unable to read VCD data"},
@@ -44,25 +43,14 @@ constexpr std::array<ErrorVariant<LoadErrorKind>, 35> kVariants = {{
     {K::CaptureRunning, "capture_running",
      "Stop capture and wait for pending JTAG operations before loading the main waveform."},
     {K::PathNotAbsolute, "path_not_absolute", "Waveform path must be absolute."},
-    {K::FileMissing, "file_missing", "Waveform file does not exist: {}"},
+    {K::FileMissing, "file_missing", "Waveform file does not exist: {detail}"},
     {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
-}};
+};
 
-constexpr bool listed_in_kind_order() {
-    for (std::size_t i = 0; i < kVariants.size(); ++i)
-        if (static_cast<std::size_t>(kVariants[i].kind) != i) return false;
-    return true;
-}
-static_assert(listed_in_kind_order(), "one row per kind, in the kind's order");
+static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's order");
 
 }  // namespace
 
-std::string LoadError::message() const {
-    return fill_error_sentence(kVariants[static_cast<std::size_t>(kind)].sentence, detail);
-}
-
-std::string_view LoadError::code() const { return kVariants[static_cast<std::size_t>(kind)].code; }
-
-std::span<const ErrorVariant<LoadErrorKind>> load_error_variants() { return kVariants; }
+std::span<const base::ErrorEntry<LoadErrorKind>> error_entries(LoadErrorKind) { return kVariants; }
 
 }  // namespace qv::formats

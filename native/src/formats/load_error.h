@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/error_variant.h"
+#include "base/coded_error.h"
 
 namespace qv::formats {
 
@@ -51,17 +51,9 @@ enum class LoadErrorKind : std::uint8_t {
     CpuPackageMissing = 34,
 };
 
-struct LoadError {
-    LoadErrorKind kind = LoadErrorKind::FileUnreadable;
-    std::string detail;
-    std::string cause;
+// Every kind's code and sentence, in the kind's order.
+std::span<const base::ErrorEntry<LoadErrorKind>> error_entries(LoadErrorKind tag);
 
-    std::string message() const;    // the text users and the activity log see
-    std::string_view code() const;  // e.g. "vcd_timestamps_not_monotonic"
-
-    friend bool operator==(const LoadError&, const LoadError&) = default;
-};
-
-std::span<const ErrorVariant<LoadErrorKind>> load_error_variants();
+using LoadError = base::CodedError<LoadErrorKind>;
 
 }  // namespace qv::formats

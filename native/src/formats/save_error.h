@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/error_variant.h"
+#include "base/coded_error.h"
 
 namespace qv::formats {
 
@@ -24,17 +24,9 @@ enum class SaveErrorKind : std::uint8_t {
     WorkerLost = 8,
 };
 
-struct SaveError {
-    SaveErrorKind kind = SaveErrorKind::WriteFailed;
-    std::string detail;
-    std::string cause;
+// Every kind's code and sentence, in the kind's order.
+std::span<const base::ErrorEntry<SaveErrorKind>> error_entries(SaveErrorKind tag);
 
-    std::string message() const;    // the text users and the activity log see
-    std::string_view code() const;  // e.g. "finish_failed"
-
-    friend bool operator==(const SaveError&, const SaveError&) = default;
-};
-
-std::span<const ErrorVariant<SaveErrorKind>> save_error_variants();
+using SaveError = base::CodedError<SaveErrorKind>;
 
 }  // namespace qv::formats

@@ -17,13 +17,13 @@ void expect_well_formed_table(Kind tag, const char* name) {
     const auto entries = error_entries(tag);
     ASSERT_FALSE(entries.empty());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ErrorEntry<Kind>& entry = entries[i];
+        const base::ErrorEntry<Kind>& entry = entries[i];
         EXPECT_EQ(static_cast<std::size_t>(entry.kind), i) << entry.code << ": the table follows the enum";
         EXPECT_TRUE(codes.insert(entry.code).second) << entry.code << " is used twice";
         EXPECT_FALSE(entry.code.empty());
         EXPECT_EQ(entry.code.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << entry.code;
         EXPECT_FALSE(entry.sentence.empty()) << entry.code;
-        EXPECT_EQ(JtagError<Kind>(entry.kind).code(), entry.code);
+        EXPECT_EQ(base::CodedError<Kind>(entry.kind).code(), entry.code);
     }
 }
 

@@ -16,9 +16,9 @@ bool is_snake_case(std::string_view code) {
 }
 
 // Every kind has its own stable snake_case code and a sentence; the detail fills the one
-// "{}" of the sentence, and the cause never shows.
+// "{detail}" of the sentence, and the cause never shows.
 template <typename Error, typename Kind>
-void check_variants(std::span<const ErrorVariant<Kind>> variants) {
+void check_variants(std::span<const base::ErrorEntry<Kind>> variants) {
     std::set<std::string_view> codes;
     for (std::size_t i = 0; i < variants.size(); ++i) {
         const auto& v = variants[i];
@@ -30,8 +30,8 @@ void check_variants(std::span<const ErrorVariant<Kind>> variants) {
         EXPECT_EQ(e.code(), v.code);
         const std::string message = e.message();
         EXPECT_EQ(message.find("CAUSE"), std::string::npos);
-        EXPECT_EQ(message.find("{}"), std::string::npos);
-        const bool has_detail = v.sentence.find("{}") != std::string_view::npos;
+        EXPECT_EQ(message.find("{detail}"), std::string::npos);
+        const bool has_detail = v.sentence.find("{detail}") != std::string_view::npos;
         EXPECT_EQ(message.find("DETAIL") != std::string::npos, has_detail);
         if (!has_detail) {
             EXPECT_EQ(message, v.sentence);
@@ -40,8 +40,8 @@ void check_variants(std::span<const ErrorVariant<Kind>> variants) {
 }
 
 TEST(WaveformErrors, CodesAndSentences) {
-    check_variants<LoadError>(load_error_variants());
-    check_variants<SaveError>(save_error_variants());
+    check_variants<LoadError>(error_entries(LoadErrorKind{}));
+    check_variants<SaveError>(error_entries(SaveErrorKind{}));
     EXPECT_EQ((SaveError{SaveErrorKind::FinishFailed, "/a/b.qm", "No space left"}.message()),
               "Unable to finish writing /a/b.qm");
 }
