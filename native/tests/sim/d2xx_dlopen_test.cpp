@@ -269,7 +269,7 @@ TEST_F(D2xxThroughDlopen, ReadsComeBackShortAfterTheTimeout) {
     use_scenario(write_scenario("timeouts", ""));
     FT_HANDLE h = open_first();
     ASSERT_EQ(configure(h, 29), "");
-    driver().set_timeouts(h, 500, 500);
+    driver().set_timeouts(h, 60000, 60000);
     DWORD written = 0;
     ASSERT_EQ(write_all(h, {0x81, 0x87}, &written), FT_OK);  // one byte of answer
     const auto start = std::chrono::steady_clock::now();
@@ -277,8 +277,9 @@ TEST_F(D2xxThroughDlopen, ReadsComeBackShortAfterTheTimeout) {
     Bytes got = read_n(h, 4, &st);
     EXPECT_EQ(st, FT_OK);
     EXPECT_EQ(got.size(), 1u);
-    // 500 ms at the scenario's time scale of 0.001 is half a millisecond, not half a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    // A minute at the scenario's time scale of 0.001 is 60 ms, not a minute; the bound leaves a
+    // loaded machine ample room either way.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     driver().close(h);
 }
 
