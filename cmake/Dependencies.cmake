@@ -15,7 +15,7 @@ target_link_libraries(qv_deps INTERFACE
   nlohmann_json::nlohmann_json ZLIB::ZLIB PNG::PNG OpenSSL::Crypto CURL::libcurl
   LibXml2::LibXml2 PkgConfig::RE2 PkgConfig::HIDAPI)
 
-if(QV_BUILD_GUI AND NOT QV_FUZZ)
+if(QV_BUILD_GUI)
   find_package(glfw3 3.3 REQUIRED)
   find_package(OpenGL REQUIRED)
   set(QV_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
@@ -29,7 +29,7 @@ if(QV_BUILD_GUI AND NOT QV_FUZZ)
   target_link_libraries(qv_imgui PUBLIC imgui stb glfw OpenGL::GL ${CMAKE_DL_LIBS})
 endif()
 
-if(QV_BUILD_TESTS AND NOT QV_FUZZ)
+if(QV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

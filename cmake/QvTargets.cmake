@@ -1,3 +1,18 @@
+# What every test source is compiled with (also the test programs' precompiled header).
+function(qv_test_compile_settings target)
+  # Shared test helpers are included as "support/<name>.h".
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/native/tests)
+  target_compile_definitions(${target} PRIVATE
+    QV_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/native/tests/fixtures"
+    QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Test sources only drive the product code, which keeps the build type's optimisation; their
+  # large test bodies are where most of the compile time goes, and they build much faster at the
+  # level the tree picks (QV_TEST_OPTIMIZATION, for example -O1 for gcc, -O0 for clang).
+  if(QV_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value])
 #   One GoogleTest executable per module; each test case becomes a CTest test.
 #   ENVIRONMENT is set for every test case (for example LD_LIBRARY_PATH for a simulated driver).
@@ -5,11 +20,8 @@ function(qv_add_test name)
   cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
-  # Shared test helpers are included as "support/<name>.h".
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/native/tests)
-  target_compile_definitions(${name} PRIVATE
-    QV_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/native/tests/fixtures"
-    QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  qv_test_compile_settings(${name})
+  qv_precompile_test_headers(${name})
   # Empty values would drop out of the key/value list and shift the pairs, so add only what is set.
   set(properties TIMEOUT 300)
   if(ARG_LABELS)

@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
 # build.sh <preset>: configures and builds one of the project's build trees under build/.
-#   release  optimised with debug info (gcc)
-#   asan     AddressSanitizer + UndefinedBehaviorSanitizer (gcc)
-#   fuzz     libFuzzer targets (clang)
+#   release  gcc, optimised (test sources at -O1), line tables only: the program, the tests and
+#            the benchmarks
+#   asan     clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1 (test sources at -O0),
+#            every object also instrumented for libFuzzer: the program, the tests and the fuzz
+#            targets in one tree; precompiled headers
+#   fuzz     another name for asan (the fuzz targets live in build/asan)
+# QV_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset="${1:-release}"
 jobs="${QV_JOBS:-$(nproc)}"
-dir="$root/build/$preset"
 case "$preset" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF) ;;
-  fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  release)
+    cc=gcc cxx=g++
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_DEBUG_INFO=lines -DQV_TEST_OPTIMIZATION=-O1) ;;
+  asan|fuzz)
+    preset=asan cc=clang cxx=clang++
+    args=(-DCMAKE_BUILD_TYPE=Debug -DQV_DEBUG_OPTIMIZATION=-O1 -DQV_TEST_OPTIMIZATION=-O0
+          -DQV_DEBUG_INFO=lines -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF) ;;
   *) echo "build.sh: unknown preset '$preset'" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+dir="$root/build/$preset"
+
+# A tree configured earlier with another compiler cannot be switched in place: start it afresh.
+if [[ -f "$dir/CMakeCache.txt" ]] &&
+   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$cxx")\$" "$dir/CMakeCache.txt"; then
+  echo "build.sh: $dir was configured with another compiler; configuring it afresh"
+  rm -rf "$dir"
+fi
+
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

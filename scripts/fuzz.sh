@@ -1,16 +1,48 @@
 #!/usr/bin/env bash
-# fuzz.sh [seconds]: runs every built libFuzzer target for a bounded time, starting from its
-# seed corpus in native/fuzz/corpus/<target>/ (targets are declared in native/fuzz/<module>/) when there is one.
+# fuzz.sh [seconds]: runs every libFuzzer target built in the sanitizer tree (scripts/build.sh asan)
+# for a bounded time each, starting from its seed corpus in native/fuzz/corpus/<target>/ when
+# there is one (targets are declared in native/fuzz/<module>/). QV_JOBS targets run at once
+# (default: every core); each one's summary is printed when it ends, and any finding fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
-while IFS= read -r fuzzer; do
+jobs="${QV_JOBS:-$(nproc)}"
+tree="$root/build/asan"
+out="$tree/fuzz-output"
+mkdir -p "$out"
+
+mapfile -t fuzzers < <(find "$tree/native/fuzz" -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
+if ((${#fuzzers[@]} == 0)); then
+  echo "fuzz.sh: no fuzz targets in $tree (run scripts/build.sh asan first)" >&2
+  exit 1
+fi
+
+# One target: its own work corpus, its whole output kept in a file, the tail shown.
+run_one() {
+  local fuzzer="$1" name work seeds=() status=0
   name="$(basename "$fuzzer")"
-  work="$root/build/fuzz/corpus-work/$name"
+  work="$tree/corpus-work/$name"
   mkdir -p "$work"
-  seeds=()
   [[ -d "$root/native/fuzz/corpus/$name" ]] && seeds=("$root/native/fuzz/corpus/$name")
-  echo "fuzz.sh: $name for ${seconds}s"
   "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    "$work" "${seeds[@]}" 2>&1 | tail -n 12
-done < <(find "$root/build/fuzz/native/fuzz" -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
+    -artifact_prefix="$out/$name-" "$work" "${seeds[@]}" >"$out/$name.log" 2>&1 || status=$?
+  echo "$status" >"$out/$name.status"
+  echo "fuzz.sh: $name for ${seconds}s: $([[ $status == 0 ]] && echo ok || echo "FAILED ($status)")"
+  tail -n 12 "$out/$name.log"
+}
+
+rm -f "$out"/*.status
+for fuzzer in "${fuzzers[@]}"; do
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  run_one "$fuzzer" &
+done
+wait
+failed=()
+for fuzzer in "${fuzzers[@]}"; do
+  name="$(basename "$fuzzer")"
+  [[ "$(cat "$out/$name.status" 2>/dev/null)" == 0 ]] || failed+=("$name")
+done
+if ((${#failed[@]})); then
+  echo "fuzz.sh: findings in ${failed[*]} (inputs under $out)" >&2
+  exit 1
+fi

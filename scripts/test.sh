@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release and sanitizer trees, runs every test in both
-# (under a virtual X display when there is no display), then runs each fuzzer for a bounded time.
+# Installs what is missing, builds the release tree (gcc) and the sanitizer tree (clang, ASan +
+# UBSan, also instrumented for libFuzzer), runs every test in both (under a virtual X display when
+# there is no display), then runs each fuzzer for a bounded time (QV_FUZZ_SECONDS, default 30).
+# Prints how long each step took. QV_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+jobs="${QV_JOBS:-$(nproc)}"
+
+steps=()
+step() {
+  local name="$1" start=$SECONDS
+  shift
+  echo "test.sh: $name"
+  "$@"
+  steps+=("$(printf '%5ds  %s' $((SECONDS - start)) "$name")")
+}
 
 run_ctest() {
   local dir="$1"
-  local cmd=(ctest --test-dir "$dir" --output-on-failure -j "${QV_JOBS:-$(nproc)}")
+  # Many tests wait on child processes and timers rather than the processor: run a few more
+  # than there are cores.
+  local cmd=(ctest --test-dir "$dir" --output-on-failure -j "$((jobs + 2))")
   if [[ -z "${DISPLAY:-}" ]]; then
     xvfb-run -a -s "-screen 0 1920x1080x24" "${cmd[@]}"
   else
@@ -15,15 +28,20 @@ run_ctest() {
   fi
 }
 
-"$root/scripts/build.sh" release
-run_ctest "$root/build/release"
+run_sanitized_ctest() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_ctest "$root/build/asan"
+}
 
-"$root/scripts/build.sh" asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest "$root/build/asan"
-
-if command -v clang++ >/dev/null 2>&1 && [[ -d "$root/native/fuzz" ]]; then
-  "$root/scripts/build.sh" fuzz
-  "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-30}"
+step "install-deps" "$root/scripts/install-deps.sh"
+step "build release" "$root/scripts/build.sh" release
+step "tests release" run_ctest "$root/build/release"
+step "build asan" "$root/scripts/build.sh" asan
+step "tests asan" run_sanitized_ctest
+if [[ -d "$root/native/fuzz" ]]; then
+  step "fuzz" "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-30}"
 fi
+
 echo "test.sh: all builds and tests passed"
+printf '%s\n' "${steps[@]}"
+echo "$(printf '%5ds' "$SECONDS")  in all"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -268,7 +269,7 @@ TEST_F(D2xxThroughDlopen, ReadsComeBackShortAfterTheTimeout) {
     use_scenario(write_scenario("timeouts", ""));
     FT_HANDLE h = open_first();
     ASSERT_EQ(configure(h, 29), "");
-    driver().set_timeouts(h, 500, 500);
+    driver().set_timeouts(h, 60000, 60000);
     DWORD written = 0;
     ASSERT_EQ(write_all(h, {0x81, 0x87}, &written), FT_OK);  // one byte of answer
     const auto start = std::chrono::steady_clock::now();
@@ -276,8 +277,9 @@ TEST_F(D2xxThroughDlopen, ReadsComeBackShortAfterTheTimeout) {
     Bytes got = read_n(h, 4, &st);
     EXPECT_EQ(st, FT_OK);
     EXPECT_EQ(got.size(), 1u);
-    // 500 ms at the scenario's time scale of 0.001 is half a millisecond, not half a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    // A minute at the scenario's time scale of 0.001 is 60 ms, not a minute; the bound leaves a
+    // loaded machine ample room either way.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     driver().close(h);
 }
 
@@ -390,6 +392,67 @@ TEST_F(D2xxThroughDlopen, ShippedChainsReadAsTheirNamesSay) {
         EXPECT_EQ(Bytes(ids.begin(), ids.begin() + 8), c.first_eight);
         driver().close(h);
     }
+}
+
+// One process runs many tests, each with its own scenario and log: every list and open follows
+// what the variables name at that moment, including a log that was removed and a scenario file
+// rewritten in place.
+TEST_F(D2xxThroughDlopen, EachOpenFollowsTheCurrentScenarioAndLog) {
+    D2xx& d = driver();
+    const auto dir = temp_dir() / "runs";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto line_count = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    };
+    auto open_and_close = [&] {
+        DWORD count = 0;
+        ASSERT_EQ(d.create_list(&count), FT_OK);
+        ASSERT_EQ(count, 1u);
+        FT_HANDLE h = nullptr;
+        ASSERT_EQ(d.open(0, &h), FT_OK);
+        EXPECT_EQ(d.close(h), FT_OK);
+    };
+    auto listed_serial = [&] {
+        DWORD count = 0;
+        EXPECT_EQ(d.create_list(&count), FT_OK);
+        FT_DEVICE_LIST_INFO_NODE node{};
+        EXPECT_EQ(d.get_list(&node, &count), FT_OK);
+        return std::string(node.SerialNumber);
+    };
+
+    use_scenario(write_scenario("runs", ""));
+    setenv("QV_SIM_LOG", (dir / "first.jsonl").c_str(), 1);
+    open_and_close();
+    const int first_lines = line_count(dir / "first.jsonl");
+    EXPECT_GT(first_lines, 0);
+
+    setenv("QV_SIM_LOG", (dir / "second.jsonl").c_str(), 1);
+    open_and_close();
+    EXPECT_GT(line_count(dir / "second.jsonl"), 0);
+    EXPECT_EQ(line_count(dir / "first.jsonl"), first_lines) << "the earlier run's log grew";
+
+    std::filesystem::remove(dir / "second.jsonl");
+    open_and_close();
+    EXPECT_GT(line_count(dir / "second.jsonl"), 0) << "the log was not made again under its name";
+
+    // The same path with new content, written at once: no timestamp tells the two apart.
+    const auto scenario = dir / "same-path.json";
+    std::filesystem::copy_file(write_scenario("runs", ""), scenario);
+    use_scenario(scenario);
+    EXPECT_EQ(listed_serial(), "FT1A");
+    std::string text;
+    {
+        std::ifstream in(scenario);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text.replace(text.find("FT1A"), 4, "FT2B");
+    std::ofstream(scenario, std::ios::trunc) << text;
+    EXPECT_EQ(listed_serial(), "FT2B");
+    unsetenv("QV_SIM_LOG");
 }
 
 TEST(D2xxIncompleteDriver, LacksOneFunction) {

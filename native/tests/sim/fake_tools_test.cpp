@@ -215,6 +215,29 @@ TEST(FakeQuartusStp, StreamingScriptLoadsSampleOnceAndStreamsSamples) {
     EXPECT_TRUE(log.boundary_zero_fill_only);
 }
 
+// A stray sample line in the chatter comes out where a real tool could print it: after the script
+// loaded its instruction and said it was ready, before the first sample. Other chatter leads.
+TEST(FakeQuartusStp, ChatterSampleLineComesAfterTheInstructionLoad) {
+    auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
+        "fail_after_samples":2,"chatter":["Info: banner","QUELLMAR_SAMPLE=5,oops,00"]})"),
+                                         work_dir("quartus-stray"));
+    ASSERT_TRUE(env) << env.error();
+    fs::path script = write_script(fs::path(env->scenario_path()).parent_path(), quartus_stream_script());
+    ToolRun run = run_tool(*env, quartus_tool("quartus_stp"), {"-t", script.string()});
+    EXPECT_EQ(run.code, 6) << run.out << run.err;
+    auto at = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < run.lines.size(); ++i)
+            if (run.lines[i].rfind(prefix, 0) == 0) return i;
+        ADD_FAILURE() << "no line starts with " << prefix;
+        return run.lines.size();
+    };
+    EXPECT_LT(at("Info: banner"), at("QUELLMAR_READY="));
+    EXPECT_EQ(at("QUELLMAR_SAMPLE="), at("QUELLMAR_READY=") + 1);
+    EXPECT_EQ(run.lines.at(at("QUELLMAR_SAMPLE=")), "QUELLMAR_SAMPLE=5,oops,00");
+    EXPECT_EQ(with_prefix(run.lines, "QUELLMAR_SAMPLE=").size(), 3u);
+    EXPECT_EQ(env->read_log().ir_loads["SAMPLE"], 1);
+}
+
 TEST(FakeQuartusStp, ReportsScriptErrorsAndDeviceNames) {
     auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
         "lock_error":"Device is in use by another application"})"),

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/usb_devices.h"
@@ -81,4 +83,25 @@ TEST(SimEnvironmentVars, PointChildrenAtTheSimulators) {
     EXPECT_TRUE(fs::is_regular_file(paths.quartus_root / "bin64" / "quartus_stp"));
     EXPECT_TRUE(fs::is_regular_file(paths.quartus_root / "bin64" / "jtagconfig"));
     EXPECT_TRUE(fs::is_regular_file(paths.vivado_root / "bin" / "vivado"));
+}
+
+// Checks on the event log must not pass on nothing: reading a log that no simulator wrote fails
+// the test that reads it.
+TEST(SimEnvironmentLog, MissingEmptyOrGarbledLogFailsTheReader) {
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "ft2232h_single_tap.json", work_dir("log"));
+    ASSERT_TRUE(env) << env.error();
+    EXPECT_NONFATAL_FAILURE(env->read_log(), "is missing");
+    std::ofstream(env->log_path()) << "";
+    EXPECT_NONFATAL_FAILURE(env->read_log(), "is empty");
+    std::ofstream(env->log_path()) << "{\"event\":\"ir_update\",\"instruction\":\"SAMPLE\"}\n{\"event\":\"dr_sh\n";
+    EXPECT_NONFATAL_FAILURE(env->read_log(), "line 2 of the event log");
+
+    std::ofstream(env->log_path()) << "{\"event\":\"ir_update\",\"instruction\":\"SAMPLE\"}\n"
+                                      "{\"event\":\"dr_shift\",\"register\":\"BOUNDARY\",\"all_zero\":true}\n"
+                                      "{\"event\":\"note\",\"source\":\"d2xx\",\"what\":\"FT_Open status 0\"}\n";
+    const LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_EQ(log.boundary_shifts, 1u);
+    EXPECT_TRUE(log.boundary_zero_fill_only);
+    EXPECT_EQ(log.notes, std::vector<std::string>{"d2xx: FT_Open status 0"});
 }

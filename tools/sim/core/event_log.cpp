@@ -1,25 +1,36 @@
 #include "event_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 
 namespace qv::sim {
 
 EventLog::~EventLog() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void EventLog::open_file(const std::string& path) {
     std::lock_guard lock(mutex_);
-    if (file_) std::fclose(file_);
-    file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "ae");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 void EventLog::write_line(const std::string& line) {
-    if (!file_) return;
-    // One fwrite and a flush per line keeps lines whole when several processes append.
-    std::string out = line + "\n";
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);
+    if (fd_ < 0) return;
+    // One write per line on an append-only descriptor: lines from several processes that share
+    // the file interleave whole, and each is on disk before the call that caused it returns.
+    const std::string out = line + "\n";
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void EventLog::ir_update(IrUpdate event) {
@@ -34,7 +45,7 @@ void EventLog::ir_update(IrUpdate event) {
 void EventLog::dr_shift(DrShift event) {
     std::lock_guard lock(mutex_);
     ++dr_count_;
-    if (file_) {
+    if (fd_ >= 0) {
         nlohmann::json j = {{"event", "dr_shift"},
                             {"tap", event.tap},
                             {"tap_name", event.tap_name},

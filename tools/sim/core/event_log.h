@@ -5,7 +5,6 @@
 // that tests can read what a child process did (QV_SIM_LOG).
 
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,7 +35,9 @@ public:
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
-    // Appends JSON lines to the file as well (opened in append mode). Empty path: memory only.
+    // Appends JSON lines to the file as well (opened in append mode, created when missing),
+    // closing the file written so far. Empty path: memory only. Opening again re-reads the path,
+    // so a file that was removed and created anew since is the one written.
     void open_file(const std::string& path);
     void set_keep_in_memory(bool keep) { keep_in_memory_ = keep; }
 
@@ -55,7 +56,7 @@ private:
 
     mutable std::mutex mutex_;
     bool keep_in_memory_ = true;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::vector<IrUpdate> irs_;
     std::vector<DrShift> drs_;
     std::uint64_t ir_count_ = 0;

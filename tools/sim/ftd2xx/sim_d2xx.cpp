@@ -1,13 +1,16 @@
 // The simulated D2XX library: the 15 functions the product binds, over the scenario named by
 // QV_SIM_SCENARIO. Each FTDI device of the scenario reaches its own simulated chain through the
 // MPSSE engine once FT_SetBitMode selects mode 2. QV_SIM_LOG receives the chain's events and a
-// note per D2XX call; QV_SIM_TIME_SCALE overrides the scenario's time scale.
+// note per D2XX call; QV_SIM_TIME_SCALE overrides the scenario's time scale. Both variables are
+// read again on every FT_CreateDeviceInfoList and FT_Open.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,12 +54,11 @@ struct Library {
     std::optional<Scenario> scenario;
     std::string scenario_error;
     std::string loaded_path;
-    std::filesystem::file_time_type loaded_mtime{};
+    std::string loaded_text;  // the scenario file as it was read, to notice a rewrite
     std::vector<std::size_t> list;  // scenario indices in the last device list
     std::set<std::size_t> unplugged;
     std::map<void*, std::shared_ptr<OpenDevice>> open;
     EventLog log;
-    bool log_opened = false;
     double time_scale = 1.0;
 };
 
@@ -65,26 +67,33 @@ Library& lib() {
     return *instance;
 }
 
-// Loads or reloads the scenario when the variable or the file changed. Caller holds the mutex.
-void refresh_scenario(Library& l) {
-    if (!l.log_opened) {
-        l.log.set_keep_in_memory(false);
-        if (const char* log_path = std::getenv("QV_SIM_LOG")) l.log.open_file(log_path);
-        l.log_opened = true;
-    }
+std::string read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Follows the run the caller set up: the event log named by QV_SIM_LOG now, and the scenario
+// named by QV_SIM_SCENARIO, loaded again when the variable or the file's content changed (a
+// test that writes a new scenario to the same path within one timestamp tick is still seen).
+// One process may run many tests, each with its own log and scenario. Caller holds the mutex.
+void refresh_run(Library& l) {
+    l.log.set_keep_in_memory(false);
+    const char* log_path = std::getenv("QV_SIM_LOG");
+    l.log.open_file(log_path ? log_path : "");
+
     const char* env = std::getenv("QV_SIM_SCENARIO");
     const std::string path = env ? env : "";
     if (path.empty()) {
         l.scenario.reset();
         l.scenario_error.clear();
         l.loaded_path.clear();
+        l.loaded_text.clear();
         return;
     }
-    std::error_code ec;
-    const auto mtime = std::filesystem::last_write_time(path, ec);
-    if (path == l.loaded_path && !ec && mtime == l.loaded_mtime && (l.scenario || !l.scenario_error.empty())) return;
+    std::string text = read_whole_file(path);
+    if (path == l.loaded_path && text == l.loaded_text && (l.scenario || !l.scenario_error.empty())) return;
     l.loaded_path = path;
-    l.loaded_mtime = mtime;
+    l.loaded_text = std::move(text);
     l.unplugged.clear();
     auto loaded = load_scenario_file(path);
     if (loaded) {
@@ -174,7 +183,7 @@ void remove_from_sysfs(const std::string& busid) {
 QV_D2XX_EXPORT FT_STATUS FT_CreateDeviceInfoList(DWORD* count) {
     Library& l = lib();
     std::lock_guard lock(l.mutex);
-    refresh_scenario(l);
+    refresh_run(l);
     if (!count) return finish(l, "FT_CreateDeviceInfoList", FT_INVALID_PARAMETER);
     if (!l.scenario_error.empty()) return finish(l, "FT_CreateDeviceInfoList", FT_OTHER_ERROR);
     if (l.scenario && l.scenario->d2xx_list_status != FT_OK)
@@ -184,7 +193,6 @@ QV_D2XX_EXPORT FT_STATUS FT_CreateDeviceInfoList(DWORD* count) {
     return finish(l, "FT_CreateDeviceInfoList", FT_OK);
 }
 
-#ifndef QV_SIM_D2XX_WITHOUT_DEVICE_INFO_LIST
 QV_D2XX_EXPORT FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* nodes, DWORD* count) {
     Library& l = lib();
     std::lock_guard lock(l.mutex);
@@ -209,12 +217,11 @@ QV_D2XX_EXPORT FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* nodes, D
     *count = static_cast<DWORD>(l.list.size());
     return finish(l, "FT_GetDeviceInfoList", FT_OK);
 }
-#endif
 
 QV_D2XX_EXPORT FT_STATUS FT_Open(int index, FT_HANDLE* handle) {
     Library& l = lib();
     std::lock_guard lock(l.mutex);
-    refresh_scenario(l);
+    refresh_run(l);
     if (!handle) return finish(l, "FT_Open", FT_INVALID_PARAMETER);
     *handle = nullptr;
     const std::vector<std::size_t> present = present_devices(l);

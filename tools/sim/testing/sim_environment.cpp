@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace qv::sim {
@@ -140,10 +141,20 @@ Status<std::string> SimEnvironment::unplug_usb(const std::string& busid) const {
 LogSummary SimEnvironment::read_log() const {
     LogSummary summary;
     std::ifstream in(log_path_);
+    if (!in) {
+        // No simulator wrote here: whatever the caller checks next would hold on nothing.
+        ADD_FAILURE() << "the simulators' event log " << log_path_ << " is missing";
+        return summary;
+    }
+    std::size_t events = 0;
     std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) continue;
+        if (j.is_discarded() || !j.is_object() || !j.contains("event")) {
+            ADD_FAILURE() << "line " << number << " of the event log " << log_path_ << " is not an event: " << line;
+            continue;
+        }
+        ++events;
         const std::string event = j.value("event", "");
         if (event == "ir_update") {
             ++summary.ir_loads[j.value("instruction", "")];
@@ -154,6 +165,7 @@ LogSummary SimEnvironment::read_log() const {
             summary.notes.push_back(j.value("source", "") + ": " + j.value("what", ""));
         }
     }
+    if (events == 0) ADD_FAILURE() << "the simulators' event log " << log_path_ << " is empty";
     return summary;
 }
 

@@ -66,6 +66,10 @@ public:
     // Takes a USB device out of the sysfs tree (a cable pulled out).
     Status<std::string> unplug_usb(const std::string& busid) const;
 
+    // What the simulators logged for this environment. The log must be there and hold at least one
+    // event: a missing or empty log (nothing was pointed at it, or nothing ran) fails the current
+    // test here, as do lines that are not events, so that checks such as "no EXTEST" cannot pass
+    // on nothing.
     LogSummary read_log() const;
 
 private:

@@ -28,6 +28,7 @@ struct QuartusSession {
     std::size_t device = 0;
     bool locked = false;
     std::uint64_t dr_shifts = 0;
+    std::vector<std::string> chatter_with_samples;  // printed before the first DR shift
 };
 
 std::string device_label(const TapSpec& tap, std::size_t position) {
@@ -133,6 +134,8 @@ int device_dr_shift(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const 
                                 {"-value_in_hex", "-no_captured_dr_value", "-show_equivalent_device_ir_dr_shift"});
     if (!args) return TCL_ERROR;
     if (!s->cable || !s->locked) return tcl_error(interp, "The device must be opened and locked before a DR shift");
+    for (const std::string& line : s->chatter_with_samples) tool_out(line);
+    s->chatter_with_samples.clear();
     auto length = parse_tcl_integer(args->options["-length"]);
     if (!length || *length == 0 || *length > (1u << 20)) return tcl_error(interp, "Illegal -length " + args->options["-length"]);
     const ToolKnobs& knobs = s->scenario->quartus;
@@ -217,12 +220,14 @@ int main(int argc, char** argv) {
     tool_out("Info: Running Quartus Prime Signal Tap (simulated for Quellmar Vorn tests)");
     tool_out("Info: Command: quartus_stp -t " + script);
     tool_out("Info: *******************************************************************");
-    for (const std::string& line : scenario.quartus.chatter) tool_out(line);
+    Chatter chatter = split_chatter(scenario.quartus.chatter);
+    for (const std::string& line : chatter.before_script) tool_out(line);
     if (!scenario.quartus.stderr_text.empty()) tool_err(scenario.quartus.stderr_text);
 
     QuartusSession session;
     session.ctx = &*ctx;
     session.scenario = &scenario;
+    session.chatter_with_samples = std::move(chatter.with_samples);
     for (const CableSpec& cable : scenario.quartus_cables) {
         const ChainSpec* chain = find_chain(scenario, cable.chain);
         session.chains.push_back(chain ? std::make_unique<SimChain>(*chain, ctx->log.get()) : nullptr);

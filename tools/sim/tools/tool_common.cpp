@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace qv::sim {
@@ -27,6 +28,14 @@ std::optional<ToolContext> load_tool_context(const char* tool_name) {
     ctx.scenario = std::move(scenario.value());
     ctx.log->note(tool_name, "started");
     return ctx;
+}
+
+Chatter split_chatter(const std::vector<std::string>& lines) {
+    static constexpr std::string_view kSampleMarker = "QUELLMAR_SAMPLE=";
+    Chatter out;
+    for (const std::string& line : lines)
+        (line.starts_with(kSampleMarker) ? out.with_samples : out.before_script).push_back(line);
+    return out;
 }
 
 void sleep_ms(std::uint64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/event_log.h"
 #include "core/scenario.h"
@@ -22,6 +23,16 @@ std::optional<ToolContext> load_tool_context(const char* tool_name);
 
 // Runs the knobs that come before any output: the start delay, the grandchild and never-ready.
 void apply_start_knobs(const ToolKnobs& knobs);
+
+// The scenario's `chatter` in the order a real tool prints it. Lines that carry the streaming
+// scripts' sample marker stand for a stray line in the sample stream: a real tool can print those
+// only after its script has loaded the instruction and started shifting, so they are held back
+// until the first data-register shift; every other line comes before the script runs.
+struct Chatter {
+    std::vector<std::string> before_script;
+    std::vector<std::string> with_samples;
+};
+Chatter split_chatter(const std::vector<std::string>& lines);
 
 void sleep_ms(std::uint64_t ms);
 void sleep_us(std::uint64_t us);

@@ -29,6 +29,7 @@ struct VivadoSession {
     std::optional<std::size_t> opened;
     bool jtag_mode = false;
     std::uint64_t dr_scans = 0;
+    std::vector<std::string> chatter_with_samples;  // printed before the first DR scan
 };
 
 std::string part_of(const std::string& device_name) {
@@ -209,6 +210,10 @@ int scan_hw_jtag(VivadoSession* s, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     if (args->positional.size() != 1) return tcl_error(interp, "the scan needs a length");
     auto length = parse_tcl_integer(args->positional[0]);
     if (!length || *length == 0 || *length > (1u << 20)) return tcl_error(interp, "Illegal scan length " + args->positional[0]);
+    if (!ir) {
+        for (const std::string& line : s->chatter_with_samples) tool_out(line);
+        s->chatter_with_samples.clear();
+    }
     const ToolKnobs& knobs = s->scenario->vivado;
     if (!ir && knobs.fail_after_samples && s->dr_scans >= *knobs.fail_after_samples)
         return tcl_error(interp, knobs.fail_message);
@@ -279,12 +284,14 @@ int main(int argc, char** argv) {
     tool_out("****** Vivado v2024.1 (64-bit), simulated for Quellmar Vorn tests");
     tool_out("");
     tool_out("source " + script);
-    for (const std::string& line : scenario.vivado.chatter) tool_out(line);
+    Chatter chatter = split_chatter(scenario.vivado.chatter);
+    for (const std::string& line : chatter.before_script) tool_out(line);
     if (!scenario.vivado.stderr_text.empty()) tool_err(scenario.vivado.stderr_text);
 
     VivadoSession session;
     session.ctx = &*ctx;
     session.scenario = &scenario;
+    session.chatter_with_samples = std::move(chatter.with_samples);
     for (const CableSpec& target : scenario.vivado_targets) {
         const ChainSpec* chain = find_chain(scenario, target.chain);
         session.chains.push_back(chain ? std::make_unique<SimChain>(*chain, ctx->log.get()) : nullptr);
