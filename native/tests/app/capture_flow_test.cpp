@@ -4,7 +4,7 @@
 #include "app/main_app.h"
 
 #include "backends/scan_session.h"
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

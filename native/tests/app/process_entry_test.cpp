@@ -8,18 +8,13 @@
 #include "i18n/translate.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
+using qv::test::fresh_test_dir;
 using qv::platform::MessageLevel;
 
 namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const auto dir = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Records message boxes instead of showing them.
 class BoxRecorder {
@@ -54,7 +49,7 @@ TEST(ProcessEntry, OnlyTheExactFirstArgumentSelectsUpdateMode) {
 }
 
 TEST(ProcessEntry, LockIsHeldForTheWholeWindowAndReleasedAfter) {
-    const auto root = fresh_dir("qv-entry-window");
+    const auto root = fresh_test_dir("qv-entry-window");
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     BoxRecorder recorder;
@@ -78,7 +73,7 @@ TEST(ProcessEntry, LockIsHeldForTheWholeWindowAndReleasedAfter) {
 }
 
 TEST(ProcessEntry, SecondStartShowsTheInformationBox) {
-    const auto root = fresh_dir("qv-entry-second");
+    const auto root = fresh_test_dir("qv-entry-second");
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     auto first = qv::platform::acquire_instance_lock();
@@ -98,7 +93,7 @@ TEST(ProcessEntry, SecondStartShowsTheInformationBox) {
 }
 
 TEST(ProcessEntry, ShellFailureIsExitStatusOne) {
-    const auto root = fresh_dir("qv-entry-shell");
+    const auto root = fresh_test_dir("qv-entry-shell");
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     qv::app::ProcessEntryHooks hooks;
@@ -112,7 +107,7 @@ TEST(ProcessEntry, ShellFailureIsExitStatusOne) {
 }
 
 TEST(ProcessEntry, UpdateErrorBoxSpeaksTheStoredLanguage) {
-    const auto root = fresh_dir("qv-entry-update-zh");
+    const auto root = fresh_test_dir("qv-entry-update-zh");
     fs::create_directories(root / "QuellmarVorn");
     std::ofstream(root / "QuellmarVorn" / "ui-language.json") << R"({"language": "traditional-chinese"})";
     EnvGuard env;

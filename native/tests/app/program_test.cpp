@@ -9,27 +9,16 @@
 
 #include "platform/instance_lock.h"
 #include "platform/process.h"
+#include "support/test_files.h"
 
 #ifdef QV_PROGRAM_PATH
 
 namespace fs = std::filesystem;
+using qv::test::fresh_test_dir;
+using qv::test::read_file;
 using namespace std::chrono_literals;
 
 namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const auto dir = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Runs the program without a display, so message boxes go to standard error.
 qv::platform::CapturedOutput run_program(const fs::path& program, std::vector<std::string> args,
@@ -58,7 +47,7 @@ qv::platform::CapturedOutput run_program_with_window(std::vector<std::string> ar
 }  // namespace
 
 TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
-    const auto root = fresh_dir("qv-program-second");
+    const auto root = fresh_test_dir("qv-program-second");
     auto first = qv::platform::acquire_instance_lock_at(root / "Quellmar Vorn" / "native-instance.lock");
     ASSERT_TRUE(first.ok());
     auto second = run_program(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
@@ -87,7 +76,7 @@ TEST_P(ProgramArguments, OtherArgumentsAreIgnored) {
     const auto& args = GetParam();
     std::string run_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();  // "...Ignored/2"
     run_name = run_name.substr(run_name.rfind('/') + 1);
-    const auto root = fresh_dir("qv-program-args-" + run_name);
+    const auto root = fresh_test_dir("qv-program-args-" + run_name);
     auto run = run_program_with_window(args, {{"LOCALAPPDATA", root.string()}});
     EXPECT_EQ(run.status.code, 0);
     EXPECT_EQ(run.stderr_text, "") << args.front();
@@ -101,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramArguments,
                                            std::vector<std::string>{"\xff\xfe"}));
 
 TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
-    const auto root = fresh_dir("qv-program-update");
+    const auto root = fresh_test_dir("qv-program-update");
     const auto install = root / "install";
     const auto download = root / "download";
     fs::create_directories(install);
@@ -109,7 +98,7 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     // The installed program: a copy of a small program that is still running.
     const auto target = install / "quellmar-vorn";
     fs::copy_file("/bin/sleep", target);
-    const std::string old_bytes = read_all(target);
+    const std::string old_bytes = read_file(target);
     const auto update = download / "quellmar-vorn-update";
     fs::copy_file(kProgram, update);
 
@@ -127,8 +116,8 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     EXPECT_EQ(run.status.code, 0);
     EXPECT_EQ(run.stderr_text, "");
     EXPECT_GE(took, 1s);  // it had to wait for the old program
-    EXPECT_EQ(read_all(target), read_all(update));
-    EXPECT_EQ(read_all(install / "quellmar-vorn.previous.exe"), old_bytes);
+    EXPECT_EQ(read_file(target), read_file(update));
+    EXPECT_EQ(read_file(install / "quellmar-vorn.previous.exe"), old_bytes);
     // The relaunched program (now the new version) starts normally and takes its lock.
     const auto lock = state / "Quellmar Vorn" / "native-instance.lock";
     (void)qv::test::wait_until([&] { return fs::exists(lock); });
@@ -136,7 +125,7 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
 }
 
 TEST(Program, UpdateWithBadArgumentsShowsTheBoxAndExitsZero) {
-    const auto root = fresh_dir("qv-program-update-bad");
+    const auto root = fresh_test_dir("qv-program-update-bad");
     auto run = run_program(kProgram, {"--quellmar-apply-update-to", "relative/path"}, {{"LOCALAPPDATA", root.string()}});
     EXPECT_EQ(run.status.code, 0);
     EXPECT_NE(run.stderr_text.find("Quellmar Vorn cannot apply the update.\n\nInvalid update arguments"),

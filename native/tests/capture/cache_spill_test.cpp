@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/waveform_history.h"
-#include "support/test_dir.h"
+#include "support/test_files.h"
 
 namespace qv::capture {
 namespace {
@@ -38,7 +38,7 @@ std::vector<model::HistorySample> capture(WaveformHistory& h, std::uint64_t coun
 }
 
 TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     const auto all = capture(h, 137);
@@ -61,7 +61,7 @@ TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
 }
 
 TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 60);
@@ -79,7 +79,7 @@ TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {
 }
 
 TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 35);  // first block written
@@ -103,7 +103,7 @@ TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
 }
 
 TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir, std::uint64_t{1} << 30);
     capture(h, 40);
@@ -115,7 +115,7 @@ TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
 }
 
 TEST(CacheSpill, StorageLimitStopsAtFirstBlockOverTheLimit) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     h.cache_writer.configured_limit_bytes = 1;  // one block already passes it
@@ -127,7 +127,7 @@ TEST(CacheSpill, StorageLimitStopsAtFirstBlockOverTheLimit) {
 }
 
 TEST(CacheSpill, AtMostTwoBlocksInFlightThenTheBudgetStopsTheCapture) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     h.watch_all_pins(3, false);
@@ -145,7 +145,7 @@ TEST(CacheSpill, AtMostTwoBlocksInFlightThenTheBudgetStopsTheCapture) {
 }
 
 TEST(CacheSpill, ViewPollTellsTheDataWasPreservedAfterAWriteFailure) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 35);

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "base/gzip_member.h"
-#include "support/test_dir.h"
+#include "support/test_files.h"
 
 namespace qv::capture {
 namespace {
@@ -36,7 +36,7 @@ TEST(BlockPacking, TwoBitsPerValueLowestFirstPaddedWithUnknown) {
 }
 
 TEST(BlockFiles, RoundTripPadsShortSamplesAndDrives) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     const auto path = dir / formats::cache::history_block_file_name(12);
     EXPECT_EQ(path.filename(), "block-00000012.qmhist");
     EXPECT_EQ(formats::cache::history_block_file_name(123'456'789), "block-123456789.qmhist");
@@ -68,7 +68,7 @@ TEST(BlockFiles, RoundTripPadsShortSamplesAndDrives) {
 }
 
 TEST(BlockFiles, GzipPartAfterMagicIsPlainGzip) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     const auto path = dir / "b.qmhist";
     ASSERT_TRUE(formats::cache::write_history_block(path, {{{1, 1}, {}, 0, 5}}).ok());
     const auto bytes = file_bytes(path);
@@ -79,7 +79,7 @@ TEST(BlockFiles, GzipPartAfterMagicIsPlainGzip) {
 }
 
 TEST(BlockFiles, VersionOneUncompressedIsRead) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     std::vector<std::uint8_t> bytes = {'Q', 'M', 'H', 'I', 'S', 'T', '1', 0};
     const auto body = formats::cache::encode_history_block_body({{{1, 0, 2, 3}, {}, 1, 10}, {{0, 0, 0, 1}, {}, 2, 20}}, false);
     bytes.insert(bytes.end(), body.begin(), body.end());
@@ -92,7 +92,7 @@ TEST(BlockFiles, VersionOneUncompressedIsRead) {
 }
 
 TEST(BlockFiles, MalformedBlocksAreRefused) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     std::vector<model::HistorySample> out;
     write_bytes(dir / "v4", {'Q', 'M', 'H', 'I', 'S', 'T', '4', 0, 0, 0});
     auto r = formats::cache::read_history_block(dir / "v4", out);
@@ -130,7 +130,7 @@ TEST(BlockFiles, MalformedBlocksAreRefused) {
 }
 
 TEST(BlockFiles, FailedWriteLeavesNoFile) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     std::filesystem::create_directory(dir / "taken");
     auto r = formats::cache::write_history_block(dir / "taken", {{{1}, {}, 0, 1}});
     EXPECT_FALSE(r.ok());
@@ -141,7 +141,7 @@ TEST(BlockFiles, FailedWriteLeavesNoFile) {
 }
 
 TEST(CacheDirectories, NamedByProcessAndCounterAndRemovedWithLastHolder) {
-    const auto dir = testing::fresh_test_dir("scanner");
+    const auto dir = test::fresh_test_dir("scanner");
     auto a = create_cache_directory(dir);
     ASSERT_TRUE(a.ok()) << a.error().message;
     auto b = create_cache_directory(dir);

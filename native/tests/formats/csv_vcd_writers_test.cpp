@@ -13,7 +13,7 @@ namespace qv::formats {
 namespace {
 
 model::JtagDevice clk_rst() {
-    return testing::make_device({testing::make_pin("1", "CLK"), testing::make_pin("2", "RST_N")});
+    return test::make_device({test::make_pin("1", "CLK"), test::make_pin("2", "RST_N")});
 }
 
 std::vector<model::HistorySample> two_samples() { return {{{0, 0}, {}, 0, 100}, {{1, 0}, {}, 1, 150}}; }
@@ -32,9 +32,9 @@ TEST(CsvVcdWriters, CsvAndVcdOfTwoPins) {
 }
 
 TEST(CsvVcdWriters, ColumnsSkipHiddenAndPowerPinsAndAddDriverColumns) {
-    auto device = testing::make_device({testing::make_pin("1", "A"), testing::make_pin("2", "H", model::PinDirection::Input, false),
-                                        testing::make_pin("3", "P", model::PinDirection::Power), testing::make_pin("4", "B"),
-                                        testing::make_pin("5", "C")});
+    auto device = test::make_device({test::make_pin("1", "A"), test::make_pin("2", "H", model::PinDirection::Input, false),
+                                        test::make_pin("3", "P", model::PinDirection::Power), test::make_pin("4", "B"),
+                                        test::make_pin("5", "C")});
     device.pins[0].custom_name = "a,b";
     std::vector<model::HistorySample> samples = {{{0, 0, 0, 0, 0}, {3, 3, 3, 2, 3}, 0, 0}, {{1, 1, 1, 1, 1}, {3}, 1, 1}};
     const auto columns = export_column_list(device.pins, samples);
@@ -69,11 +69,11 @@ TEST(CsvVcdWriters, VcdNamesIdentifiersAndTimes) {
 }
 
 TEST(CsvVcdWriters, WritesReplaceAndFailCleanly) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     ASSERT_TRUE(csv::write_csv_file(dir / "out.csv", clk_rst(), two_samples()).ok());
-    EXPECT_EQ(testing::read_file(dir / "out.csv").substr(0, 7), "time_ms");
+    EXPECT_EQ(test::read_file(dir / "out.csv").substr(0, 7), "time_ms");
     ASSERT_TRUE(csv::write_csv_file(dir / "out.csv", clk_rst(), {}).ok());
-    EXPECT_EQ(testing::read_file(dir / "out.csv"), "time_ms,CLK,RST_N\n");
+    EXPECT_EQ(test::read_file(dir / "out.csv"), "time_ms,CLK,RST_N\n");
     auto bad = csv::write_csv_file(dir / "missing" / "out.csv", clk_rst(), two_samples());
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().message(), "Unable to write " + (dir / "missing" / "out.csv").string());
@@ -81,10 +81,10 @@ TEST(CsvVcdWriters, WritesReplaceAndFailCleanly) {
 
 // A longer export with many edges, read back by our importer and by the world's tools.
 TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     std::vector<model::Pin> pins;
-    for (int i = 0; i < 5; ++i) pins.push_back(testing::make_pin("p" + std::to_string(i), "sig" + std::to_string(i)));
-    const auto device = testing::make_device(pins);
+    for (int i = 0; i < 5; ++i) pins.push_back(test::make_pin("p" + std::to_string(i), "sig" + std::to_string(i)));
+    const auto device = test::make_device(pins);
     std::vector<model::HistorySample> samples;
     for (std::uint64_t t = 0; t < 400; ++t) {
         model::HistorySample s;
@@ -95,7 +95,7 @@ TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
     }
     const auto path = dir / "edges.vcd";
     ASSERT_TRUE(vcd::write_vcd_file(path, device, samples).ok());
-    auto back = vcd::parse_vcd_text(testing::read_file(path));
+    auto back = vcd::parse_vcd_text(test::read_file(path));
     ASSERT_TRUE(back.ok()) << back.error().message();
     ASSERT_EQ(back->samples.size(), samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -118,7 +118,7 @@ TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
             {"sigrok-cli", {"-I", "vcd", "-i", path.string(), "-O", "csv", "-o", (dir / "edges.csv").string()}});
         ASSERT_TRUE(r.ok());
         EXPECT_TRUE(r->status.success()) << r->stderr_text;
-        std::istringstream csv(testing::read_file(dir / "edges.csv"));
+        std::istringstream csv(test::read_file(dir / "edges.csv"));
         std::string line;
         while (std::getline(csv, line) && line.rfind("logic", 0) != 0) {
         }

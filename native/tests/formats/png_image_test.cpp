@@ -1,6 +1,6 @@
 #include "formats/png/png_image.h"
 
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 #include <png.h>
 

@@ -47,7 +47,7 @@ TEST(ConvertRecording, FallbackDeviceFromSignals) {
 }
 
 TEST(ConvertRecording, CurrentDeviceByNameHidesUnusedPinsAndAppendsNewOnes) {
-    auto current = testing::make_device({testing::make_pin("p1", "RST"), testing::make_pin("p2", "CLK")}, "DUT");
+    auto current = test::make_device({test::make_pin("p1", "RST"), test::make_pin("p2", "CLK")}, "DUT");
     LoadProgress p;
     auto r = qm::convert_recording(parse(kTwoSignals), current, p);
     ASSERT_TRUE(r.ok());
@@ -68,7 +68,7 @@ TEST(ConvertRecording, CurrentDeviceByNameHidesUnusedPinsAndAppendsNewOnes) {
 }
 
 TEST(ConvertRecording, SignalBindingRules) {
-    std::vector<model::Pin> pins = {testing::make_pin("id1", "Name1"), testing::make_pin("id2", "Name2")};
+    std::vector<model::Pin> pins = {test::make_pin("id1", "Name1"), test::make_pin("id2", "Name2")};
     pins[0].number = "A1";
     pins[1].custom_name = "Alias";
     qm::RecordingSignal s;

@@ -17,9 +17,9 @@ std::optional<platform::CapturedOutput> run_tool(const std::string& program, std
 }
 
 model::JtagDevice three_pin_device() {
-    auto device = testing::make_device({testing::make_pin("A1", "CLK"), testing::make_pin("B2", "DATA", model::PinDirection::Bidir),
-                                        testing::make_pin("C3", "VCC", model::PinDirection::Power),
-                                        testing::make_pin("D4", "HIDDEN", model::PinDirection::Output, false)});
+    auto device = test::make_device({test::make_pin("A1", "CLK"), test::make_pin("B2", "DATA", model::PinDirection::Bidir),
+                                        test::make_pin("C3", "VCC", model::PinDirection::Power),
+                                        test::make_pin("D4", "HIDDEN", model::PinDirection::Output, false)});
     device.pins[1].custom_name = "SDA \"bus\"";
     return device;
 }
@@ -39,7 +39,7 @@ std::vector<model::HistorySample> samples_for(std::uint64_t n) {
 }
 
 TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     // A capture that spilled blocks to disk, saved from cached blocks plus memory.
     capture::WaveformHistory history;
     history.block_samples = 10;
@@ -101,14 +101,14 @@ TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers)
     EXPECT_EQ(loaded->device.pins[1].custom_name, "SDA \"bus\"");
 
     // Saving the same recording twice gives identical bytes.
-    const std::string first = testing::read_file(input.path);
+    const std::string first = test::read_file(input.path);
     input.path = dir / "again.qm";
     ASSERT_TRUE(qm::write_recording(input, {}).ok());
-    EXPECT_EQ(testing::read_file(input.path), first);
+    EXPECT_EQ(test::read_file(input.path), first);
 }
 
 TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     qm::RecordingWriteInput input;
     input.path = dir / "layout.qm";
     input.device = three_pin_device();
@@ -116,7 +116,7 @@ TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
     input.sample_count = 3;
     input.source = "generated-test";
     ASSERT_TRUE(qm::write_recording(input, {}).ok());
-    const std::string bytes = testing::read_file(input.path);
+    const std::string bytes = test::read_file(input.path);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("QMWV2\x1A\x0D\x0A", 8));
     EXPECT_EQ(bytes.substr(8, 10), std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF", 10));
@@ -135,7 +135,7 @@ TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
     EXPECT_EQ(body->find('\n'), std::string::npos);
 
     // The world's gzip tools read the payload after the magic.
-    testing::write_file(dir / "payload.gz", bytes.substr(8));
+    test::write_file(dir / "payload.gz", bytes.substr(8));
     if (auto gz = run_tool("gzip", {"-t", (dir / "payload.gz").string()})) {
         EXPECT_TRUE(gz->status.success()) << gz->stderr_text;
     }
@@ -154,8 +154,8 @@ TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
 }
 
 TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
-    const auto dir = testing::fresh_dir();
-    testing::write_file(dir / "keep.qm", "old recording");
+    const auto dir = test::fresh_test_dir("recording");
+    test::write_file(dir / "keep.qm", "old recording");
     qm::RecordingWriteInput input;
     input.path = dir / "keep.qm";
     input.device = three_pin_device();
@@ -164,7 +164,7 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     auto r = qm::write_recording(input, {});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), "Unable to encode compressed waveform recording");
-    EXPECT_EQ(testing::read_file(dir / "keep.qm"), "old recording");
+    EXPECT_EQ(test::read_file(dir / "keep.qm"), "old recording");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left behind
 
     input.path = dir / "no-such-folder" / "x.qm";
@@ -177,7 +177,7 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     // Saving over an existing file replaces it.
     input.path = dir / "keep.qm";
     ASSERT_TRUE(qm::write_recording(input, {}).ok());
-    EXPECT_EQ(testing::read_file(dir / "keep.qm").substr(0, 5), "QMWV2");
+    EXPECT_EQ(test::read_file(dir / "keep.qm").substr(0, 5), "QMWV2");
 }
 
 TEST(RecordingRoundTrip, TimeTextIsShortestWithPointZero) {

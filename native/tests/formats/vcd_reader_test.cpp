@@ -178,7 +178,7 @@ TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
 
 TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
     LoadProgress progress;
-    auto la8 = load_recording_file(testing::fixture("chronovu_la8_spiflash_read16.vcd"), std::nullopt, progress);
+    auto la8 = load_recording_file(test::fixture("chronovu_la8_spiflash_read16.vcd"), std::nullopt, progress);
     ASSERT_TRUE(la8.ok()) << la8.error().message();
     EXPECT_EQ(la8->device.pins.size(), 8u);
     EXPECT_EQ(la8->samples.size(), 1320u);
@@ -188,15 +188,15 @@ TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
     for (const char* name : {"gtkwave_basic.vcd", "gtkwave_timescale_100fs.vcd", "iverilog_tb_basic_ndro.vcd",
                              "vectors-integers.vcd"}) {
         LoadProgress p;
-        auto r = load_recording_file(testing::fixture(name), std::nullopt, p);
+        auto r = load_recording_file(test::fixture(name), std::nullopt, p);
         ASSERT_FALSE(r.ok()) << name;
         EXPECT_EQ(r.error().message(), "VCD timescale is missing a unit") << name;
     }
 }
 
 TEST(VcdFiles, SizeLimitsAndUnreadableFiles) {
-    const auto dir = testing::fresh_dir();
-    testing::write_file(dir / "empty.vcd", "");
+    const auto dir = test::fresh_test_dir("recording");
+    test::write_file(dir / "empty.vcd", "");
     LoadProgress p;
     EXPECT_EQ(load_recording_file(dir / "empty.vcd", std::nullopt, p).error().message(),
               "VCD file is empty or exceeds the 256 MiB import limit");

@@ -63,8 +63,8 @@ TEST(WaveformFormats, ExtensionsMatchInAnyAsciiCase) {
 
 model::LoadedWaveform round_trip_fixture() {
     model::LoadedWaveform w;
-    w.device = testing::make_device({testing::make_pin("A1", "CLK"), testing::make_pin("B2", "DATA", model::PinDirection::Bidir),
-                                     testing::make_pin("C3", "VCC", model::PinDirection::Power)});
+    w.device = test::make_device({test::make_pin("A1", "CLK"), test::make_pin("B2", "DATA", model::PinDirection::Bidir),
+                                     test::make_pin("C3", "VCC", model::PinDirection::Power)});
     w.signal_pins = {0, 1};
     for (std::uint64_t i = 0; i < 40; ++i) {
         const auto clk = static_cast<std::uint8_t>(i % 2);
@@ -89,7 +89,7 @@ std::vector<std::uint8_t> levels_of(const model::LoadedWaveform& w, const std::s
 // Every format that can be both written and read gives back, through the loader, the
 // times and levels it was given.
 TEST(WaveformFormats, EveryWritableAndReadableFormatRoundTrips) {
-    const auto dir = testing::fresh_dir("formats");
+    const auto dir = test::fresh_test_dir("formats");
     const model::LoadedWaveform original = round_trip_fixture();
     std::size_t round_trips = 0;
     for (const WaveformFormat& format : waveform_formats()) {
@@ -113,7 +113,7 @@ TEST(WaveformFormats, EveryWritableAndReadableFormatRoundTrips) {
 
 // A name no readable format claims is read as a recording; its first bytes decide the form.
 TEST(WaveformFormats, UnclaimedNamesAreReadAsRecordings) {
-    const auto dir = testing::fresh_dir("formats");
+    const auto dir = test::fresh_test_dir("formats");
     const auto& native = waveform_format(WaveformFormatId::NativeRecording);
     for (const char* name : {"capture.csv", "capture.bin", "capture"}) {
         ASSERT_TRUE(native.write(dir / name, round_trip_fixture()).ok());

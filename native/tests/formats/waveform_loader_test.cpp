@@ -111,11 +111,11 @@ TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
 }
 
 TEST(RecordingLoader, ProgressOfANativeFile) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],"samples":[)";
     for (int i = 0; i < 250; ++i) doc += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":)" + std::to_string(i) + R"(,"values":{"k":1}})";
     doc += "]}";
-    testing::write_file(dir / "p.qm", kMagic + gzip(doc));
+    test::write_file(dir / "p.qm", kMagic + gzip(doc));
     std::vector<int> seen;
     LoadProgress progress([&](std::uint8_t p) { seen.push_back(p); });
     ASSERT_TRUE(load_recording_file(dir / "p.qm", std::nullopt, progress).ok());
@@ -133,11 +133,11 @@ TEST(RecordingLoader, ProgressOfANativeFile) {
 }
 
 TEST(RecordingLoader, FileErrors) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     LoadProgress p;
     EXPECT_EQ(load_recording_file(dir / "absent.qm", std::nullopt, p).error().message(),
               "Unable to read " + (dir / "absent.qm").string());
-    testing::write_file(dir / "five.qm", "12345");
+    test::write_file(dir / "five.qm", "12345");
     EXPECT_EQ(load_recording_file(dir / "five.qm", std::nullopt, p).error().message(),
               "Invalid waveform recording JSON");
 }

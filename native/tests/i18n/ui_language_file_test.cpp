@@ -6,30 +6,15 @@
 #include <sstream>
 
 #include "support/env_guard.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
+using qv::test::fresh_test_dir;
+using qv::test::read_file;
 using qv::i18n::UiLanguage;
 
-namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const auto dir = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
-
 TEST(UiLanguageFile, OnlyAStrictWellFormedFileSelectsChinese) {
-    const auto dir = fresh_dir("qv-lang-read");
+    const auto dir = fresh_test_dir("qv-lang-read");
     struct Case {
         const char* content;
         qv::i18n::UiLanguage expected;
@@ -59,12 +44,12 @@ TEST(UiLanguageFile, OnlyAStrictWellFormedFileSelectsChinese) {
 }
 
 TEST(UiLanguageFile, WritesTheExactFormatAndReadsItBack) {
-    const auto path = fresh_dir("qv-lang-write") / "nested" / "ui-language.json";
+    const auto path = fresh_test_dir("qv-lang-write") / "nested" / "ui-language.json";
     ASSERT_TRUE(qv::i18n::store_ui_language(path, qv::i18n::UiLanguage::TraditionalChinese).ok());
-    EXPECT_EQ(read_all(path), "{\n  \"language\": \"traditional-chinese\"\n}");
+    EXPECT_EQ(read_file(path), "{\n  \"language\": \"traditional-chinese\"\n}");
     EXPECT_EQ(qv::i18n::load_ui_language(path), qv::i18n::UiLanguage::TraditionalChinese);
     ASSERT_TRUE(qv::i18n::store_ui_language(path, qv::i18n::UiLanguage::English).ok());
-    EXPECT_EQ(read_all(path), "{\n  \"language\": \"english\"\n}");
+    EXPECT_EQ(read_file(path), "{\n  \"language\": \"english\"\n}");
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 
@@ -79,7 +64,7 @@ TEST(UiLanguageFile, PathLiesInTheStateFolder) {
 }
 
 TEST(UiLanguageChange, SameChoiceDoesNothingOtherChoiceIsRemembered) {
-    const auto path = fresh_dir("qv-lang-change") / "QuellmarVorn" / "ui-language.json";
+    const auto path = fresh_test_dir("qv-lang-change") / "QuellmarVorn" / "ui-language.json";
     qv::activity::ActivityLog log;
     qv::i18n::UiLanguage current = qv::i18n::UiLanguage::English;
     EXPECT_FALSE(qv::i18n::change_ui_language(current, path, qv::i18n::UiLanguage::English, log));
@@ -98,7 +83,7 @@ TEST(UiLanguageChange, SameChoiceDoesNothingOtherChoiceIsRemembered) {
 }
 
 TEST(UiLanguageChange, UnwritableFolderSwitchesAndWarnsOnce) {
-    const auto dir = fresh_dir("qv-lang-blocked");
+    const auto dir = fresh_test_dir("qv-lang-blocked");
     std::ofstream(dir / "QuellmarVorn") << "a file where the folder belongs";
     qv::activity::ActivityLog log;
     qv::i18n::UiLanguage current = qv::i18n::UiLanguage::English;

@@ -28,7 +28,7 @@ SegmentMeta bound_to(const JtagDevice& device) {
 }
 
 TEST(ModelFingerprint, IsStableHexAndIgnoresViewState) {
-    const JtagDevice device = testing::sample_device();
+    const JtagDevice device = test::sample_device();
     auto first = device_model_sha256(device);
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(first.value().size(), 64u);
@@ -49,7 +49,7 @@ TEST(ModelFingerprint, IsStableHexAndIgnoresViewState) {
 }
 
 TEST(AcquisitionCheck, RefusesEveryDifferenceThatChangesDecoding) {
-    const JtagDevice device = testing::sample_device();
+    const JtagDevice device = test::sample_device();
     const SegmentMeta meta = bound_to(device);
     const std::function<void(JtagDevice&)> changes[] = {
         [](JtagDevice& d) { d.pins[0].custom_name = "CLK"; },
@@ -82,7 +82,7 @@ TEST(AcquisitionCheck, RefusesEveryDifferenceThatChangesDecoding) {
 }
 
 TEST(AcquisitionCheck, UnboundOrFailedBindingRefuses) {
-    const JtagDevice device = testing::sample_device();
+    const JtagDevice device = test::sample_device();
     EXPECT_EQ(check_acquisition_model(SegmentMeta{}, device).error(), kAcquisitionModelDiffers);
 
     SegmentMeta meta;
@@ -96,7 +96,7 @@ TEST(AcquisitionCheck, UnboundOrFailedBindingRefuses) {
 }
 
 TEST(AcquisitionCheck, BindingTwiceReplacesModelAndFailure) {
-    const JtagDevice first = testing::sample_device();
+    const JtagDevice first = test::sample_device();
     JtagDevice second = first;
     second.name = "U2";
     SegmentMeta meta = bound_to(first);
@@ -113,7 +113,7 @@ TEST(AcquisitionCheck, BindingTwiceReplacesModelAndFailure) {
 }
 
 TEST(AcquisitionCheck, RefusesASampleOpcodeThatDoesNotFitTheInstructionRegister) {
-    JtagDevice device = testing::sample_device();
+    JtagDevice device = test::sample_device();
     // A BSDL without INSTRUCTION_LENGTH defaults to 8 bits while its opcodes have 10.
     device.ir_length = 8;
     const SegmentMeta meta = bound_to(device);

@@ -58,7 +58,7 @@ JtagDevice without_runtime_fields(JtagDevice device) {
 }
 
 TEST(DeviceJsonRoundTrip, CompressedRecordingGivesTheSameDevice) {
-    JtagDevice device = testing::sample_device();
+    JtagDevice device = test::sample_device();
     device.pins[1].name = "quote\" back\\ tab\t ctl\x01 \xE4\xB8\xAD";
     device.sample_needs_review = true;
     device.pins[0].drive = LogicState::Z;
@@ -73,13 +73,13 @@ TEST(DeviceJsonRoundTrip, WorkspaceTextAndRecordingStreamAgree) {
     std::string text;
     base::json::JsonWriter writer = base::json::JsonWriter::into(text, base::json::JsonStyle::Pretty);
     writer.begin_array();
-    const JtagDevice devices[] = {testing::sample_device(), JtagDevice{}};
+    const JtagDevice devices[] = {test::sample_device(), JtagDevice{}};
     write_workspace_devices(writer, devices);
     writer.end_array();
     auto workspace = deserialize_workspace_devices(text);
     ASSERT_TRUE(workspace.ok()) << workspace.error();
     ASSERT_EQ(workspace.value().size(), 2u);
-    EXPECT_EQ(workspace.value()[0], testing::sample_device());
+    EXPECT_EQ(workspace.value()[0], test::sample_device());
     EXPECT_EQ(workspace.value()[1], JtagDevice{});
 
     // The same faulty text gives the same message from memory and from a stream.
@@ -94,7 +94,7 @@ TEST(DeviceJsonRoundTrip, WorkspaceTextAndRecordingStreamAgree) {
 }
 
 TEST(DeviceJsonRoundTrip, SourceFailureIsPassedUpUnchanged) {
-    const std::string text = device_to_compact_json(testing::sample_device());
+    const std::string text = device_to_compact_json(test::sample_device());
     std::size_t served = 0;
     base::json::ByteChunkSource failing = [&](std::span<char> buffer) -> Result<std::size_t, std::string> {
         if (served >= 40) return err(std::string("corrupt deflate stream"));

@@ -10,7 +10,7 @@ namespace qv::model {
 namespace {
 
 TEST(DeviceJsonWriter, CompactFormFollowsTheMemberRules) {
-    JtagDevice device = testing::sample_device();
+    JtagDevice device = test::sample_device();
     device.pins.resize(2);
     device.idcode_patterns.resize(1);
     EXPECT_EQ(device_to_compact_json(device),
@@ -92,7 +92,7 @@ TEST(DeviceJsonWriter, StreamFailureStopsTheWriting) {
             return ok_unit();
         },
         base::json::JsonStyle::Compact);
-    write_device(writer, testing::sample_device());
+    write_device(writer, test::sample_device());
     ASSERT_TRUE(writer.failed());
     EXPECT_EQ(*writer.error(), "disk full");
     EXPECT_EQ(calls, 4);

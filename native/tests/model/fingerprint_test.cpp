@@ -9,7 +9,7 @@ namespace {
 
 TEST(PinLayoutFingerprint, KnownValues) {
     EXPECT_EQ(pin_layout_fingerprint({}), 0xbd60acb658c79e45ULL);
-    Pin a1 = testing::make_pin("A1", "ignored");
+    Pin a1 = test::make_pin("A1", "ignored");
     a1.display_order = 0;
     EXPECT_EQ(pin_layout_fingerprint({a1}), 0x266493f13bec1ff6ULL);
     a1.custom_name = "RESET_N";
@@ -17,7 +17,7 @@ TEST(PinLayoutFingerprint, KnownValues) {
 }
 
 TEST(PinLayoutFingerprint, LayoutChangesMoveItNamesAndCellsDoNot) {
-    const Pin base = testing::make_pin("A1", "X");
+    const Pin base = test::make_pin("A1", "X");
     const auto fp = pin_layout_fingerprint({base});
     std::vector<std::function<void(Pin&)>> layout = {
         [](Pin& p) { p.custom_name = "N"; },

@@ -8,7 +8,7 @@ namespace qv::model {
 namespace {
 
 TEST(JtagDeviceRecords, CloneKeepsRunTimeFieldsAndEmptyAliasStaysPresent) {
-    JtagDevice device = testing::sample_device();
+    JtagDevice device = test::sample_device();
     device.sample_needs_review = true;
     device.pins[0].custom_name = "";
     const JtagDevice copy = device;
@@ -19,7 +19,7 @@ TEST(JtagDeviceRecords, CloneKeepsRunTimeFieldsAndEmptyAliasStaysPresent) {
 }
 
 TEST(JtagDeviceRecords, DebugTextForms) {
-    const JtagDevice device = testing::sample_device();
+    const JtagDevice device = test::sample_device();
     EXPECT_EQ(debug_text(device.sample_instruction),
               R"(Some(JtagInstruction { name: "SAMPLE", opcode: "0000000101", value: 5 }))");
     EXPECT_EQ(debug_text(device.idcode_patterns),

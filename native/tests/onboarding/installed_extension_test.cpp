@@ -1,6 +1,6 @@
 #include "onboarding/installed_extension.h"
 
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

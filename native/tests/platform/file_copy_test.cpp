@@ -8,19 +8,10 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
+using qv::test::read_file;
 
 TEST(CopyFileOver, ReplacesContentAndKeepsPermissionBits) {
     const auto dir = fs::path(::testing::TempDir());
@@ -30,7 +21,7 @@ TEST(CopyFileOver, ReplacesContentAndKeepsPermissionBits) {
     std::ofstream(to, std::ios::binary) << std::string(300000, 'o');
     ::chmod(from.c_str(), 0750);
     ASSERT_TRUE(qv::platform::copy_file_over(from, to).ok());
-    EXPECT_EQ(read_all(to), std::string(200000, 'n'));
+    EXPECT_EQ(read_file(to), std::string(200000, 'n'));
     struct stat info {};
     ::stat(to.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0750u);
@@ -43,14 +34,14 @@ TEST(CopyFileOver, ReplacesContentAndKeepsPermissionBits) {
 TEST(CopyFileOver, RunningProgramIsBusy) {
     const auto program = fs::path(::testing::TempDir()) / "qv-copy-busy-sleep";
     fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
-    const std::string before = read_all(program);
+    const std::string before = read_file(program);
     auto child = qv::platform::ChildProcess::spawn({program, {"30"}, {}, {}, {}});
     ASSERT_TRUE(child.ok());
     auto busy = qv::platform::copy_file_over("/bin/true", program);
     ASSERT_FALSE(busy.ok());
     EXPECT_EQ(busy.error().code, ETXTBSY);
     EXPECT_EQ(busy.error().text(), "Text file busy (os error 26)");
-    EXPECT_EQ(read_all(program), before);  // nothing was truncated
+    EXPECT_EQ(read_file(program), before);  // nothing was truncated
     child->kill_tree();
     EXPECT_TRUE(qv::platform::copy_file_over("/bin/true", program).ok());
 }

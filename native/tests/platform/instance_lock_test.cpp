@@ -7,20 +7,11 @@
 
 #include "support/env_guard.h"
 #include "platform/user_dirs.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
+using qv::test::fresh_test_dir;
 using Kind = qv::platform::InstanceLockError::Kind;
-
-namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const auto dir = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
 
 TEST(PerUserRoot, FallsBackFromLocalAppDataToXdgThenHome) {
     struct Case {
@@ -56,7 +47,7 @@ TEST(PerUserRoot, FallsBackFromLocalAppDataToXdgThenHome) {
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
-    const auto root = fresh_dir("qv-lock-root");
+    const auto root = fresh_test_dir("qv-lock-root");
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     const auto lock_path = root / "Quellmar Vorn" / "native-instance.lock";
@@ -88,7 +79,7 @@ TEST(InstanceLock, MissingRootAndSetupFailures) {
     EXPECT_EQ(missing.error().debug(), "MissingLocalAppData");
 
     // A file where the folder should be.
-    const auto root = fresh_dir("qv-lock-blocked");
+    const auto root = fresh_test_dir("qv-lock-blocked");
     std::ofstream(root / "Quellmar Vorn") << "x";
     const auto lock_path = root / "Quellmar Vorn" / "native-instance.lock";
     auto blocked = qv::platform::acquire_instance_lock_at(lock_path);

@@ -23,12 +23,12 @@ Poll poll_until_done(Controller& c) {
 }
 
 TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     capture::WaveformHistory history;
     history.watch_all_pins(2, false);
     history.ingest_batch({{{1, 0}, {}, 0, 0}, {{0, 1}, {}, 1, 2000}});
     history.view.time_slots[capture::kMarkerA] = 1000;
-    auto device = testing::make_device({testing::make_pin("A", "CLK"), testing::make_pin("B", "EN")});
+    auto device = test::make_device({test::make_pin("A", "CLK"), test::make_pin("B", "EN")});
 
     RecordingSaveController save;
     auto started = save.start(history, device, "generated-test", dir / "c.qm", nullptr);

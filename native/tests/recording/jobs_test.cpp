@@ -13,9 +13,9 @@ namespace qv::recording {
 namespace {
 
 TEST(SaveJob, ProgressSequenceAndOneDone) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     auto [tx, rx] = platform::make_channel<RecordingSaveMessage>();
-    RecordingSaveJob job{std::move(tx), dir / "s.qm", testing::make_device({testing::make_pin("1", "A")}), {}, "empty",
+    RecordingSaveJob job{std::move(tx), dir / "s.qm", test::make_device({test::make_pin("1", "A")}), {}, "empty",
                          {}, {}, {}, nullptr, 250};
     for (std::uint64_t i = 0; i < 250; ++i) job.history.memory_samples.push_back({{1}, {}, i, i});
     write_recording_file(std::move(job));
@@ -47,9 +47,9 @@ TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
     capture::WaveformHistory h;
     h.set_watched_pins({0, 1, 2}, false);
     h.change_lists[1].push_back(1);
-    auto device = testing::make_device({testing::make_pin("1", "A", model::PinDirection::Input, false),
-                                        testing::make_pin("2", "B", model::PinDirection::Input, false),
-                                        testing::make_pin("3", "C")});
+    auto device = test::make_device({test::make_pin("1", "A", model::PinDirection::Input, false),
+                                        test::make_pin("2", "B", model::PinDirection::Input, false),
+                                        test::make_pin("3", "C")});
     EXPECT_EQ(hidden_pins_with_data(device, h), std::vector<std::size_t>{1});
     EXPECT_TRUE(set_marker_times(h).empty());
     h.view.time_slots[capture::kMarkerB] = 20;
@@ -61,7 +61,7 @@ TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
 
 TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
     auto [tx, rx] = platform::make_channel<WaveformLoadMessage>();
-    auto device = testing::make_device({});
+    auto device = test::make_device({});
     run_waveform_load_job({std::move(tx), "/nonexistent/x.qm", device, WaveformLoadTarget::MainWaveform});
     auto first = rx.try_recv();
     ASSERT_TRUE(first.has_value());
@@ -78,10 +78,10 @@ TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
 }
 
 TEST(LoadJob, CompareProgressIsDroppedWhenThePaneIsFullButTheResultWaits) {
-    const auto dir = testing::fresh_dir();
+    const auto dir = test::fresh_test_dir("recording");
     std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],"samples":[)";
     for (int i = 0; i < 200; ++i) doc += (i ? "," : "") + std::string(R"({"index":0,"time_ms":0,"values":{"k":1}})");
-    testing::write_file(dir / "c.json", doc + "]}");
+    test::write_file(dir / "c.json", doc + "]}");
     auto [tx, rx] = platform::make_bounded_channel<CompareLoadMessage>(kCompareChannelDepth);
     std::thread worker(run_compare_load_job, CompareLoadJob{std::move(tx), dir / "c.json", "c.json", nullptr, 5});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pane does not drain meanwhile

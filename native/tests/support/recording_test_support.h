@@ -10,17 +10,9 @@
 
 #include "model/jtag_device.h"
 #include "platform/process.h"
+#include "support/test_files.h"
 
-namespace qv::testing {
-
-inline std::filesystem::path fresh_dir(const std::string& module = "recording") {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(QV_BINARY_DIR) / "test-scratch" / module /
-               (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+namespace qv::test {
 
 inline model::Pin make_pin(std::string id, std::string name, model::PinDirection direction = model::PinDirection::Input,
                     bool visible = true) {
@@ -46,18 +38,8 @@ inline model::JtagDevice make_device(std::vector<model::Pin> pins, std::string n
     return device;
 }
 
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void write_file(const std::filesystem::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 inline std::string fixture(const std::string& name) {
     return std::string(QV_TEST_FIXTURES) + "/recording/" + name;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -3,7 +3,7 @@
 
 #include "model/jtag_device.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 inline model::JtagDevice sample_device() {
     model::JtagDevice device;
@@ -54,4 +54,4 @@ inline model::JtagDevice sample_device() {
     return device;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -4,7 +4,7 @@
 #include "onboarding/acceptance_record.h"
 #include "platform/process.h"
 #include "formats/waveform_loader.h"
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
 #include "testing/sim_environment.h"
 #endif

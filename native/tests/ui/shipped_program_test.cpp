@@ -1,6 +1,6 @@
 // The shipped program carries no test code, and runs its window with no frame hook at all.
 #include "platform/process.h"
-#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,20 +6,15 @@
 #include <sstream>
 
 #include "platform/file_copy.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
+using qv::test::read_file;
 using namespace std::chrono_literals;
 using qv::platform::IoError;
 using qv::updater::UpdateErrorKind;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
@@ -52,7 +47,7 @@ protected:
             return qv::platform::copy_file_over(from, to);
         };
         system.start_program = [this](const fs::path& program) -> qv::base::Status<qv::platform::IoError> {
-            started.push_back(read_all(program));
+            started.push_back(read_file(program));
             if (start_failures > 0) {
                 --start_failures;
                 return qv::base::err(qv::platform::IoError::from_errno(ENOEXEC));
@@ -86,8 +81,8 @@ protected:
 TEST_F(ApplyUpdate, ReplacesBacksUpVerifiesAndStarts) {
     write_file(fs::path(target.string() + ".previous.exe"), "an older backup");
     ASSERT_TRUE(run().ok());
-    EXPECT_EQ(read_all(target), "new version");
-    EXPECT_EQ(read_all(target.string() + ".previous.exe"), "old version");
+    EXPECT_EQ(read_file(target), "new version");
+    EXPECT_EQ(read_file(target.string() + ".previous.exe"), "old version");
     EXPECT_EQ(started, std::vector<std::string>{"new version"});
     EXPECT_TRUE(pauses.empty());
 }
@@ -112,7 +107,7 @@ TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
         ASSERT_FALSE(result.ok()) << args.back();
         EXPECT_EQ(result.error().display(), "Invalid update arguments") << args.back();
     }
-    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(read_file(target), "old version");
     EXPECT_TRUE(started.empty());
 }
 
@@ -124,11 +119,11 @@ TEST_F(ApplyUpdate, OnlyAnInstalledCopyOfTheProgramIsReplaced) {
     write_file(dir / "plain" / "quellmar-vorn", "not executable");
     for (const fs::path& refused : {dir / "notes.txt", dir / "scripts" / "notes.txt", dir / "tools" / "other-program",
                                     fs::path(dir / "plain" / "quellmar-vorn")}) {
-        const std::string before = read_all(refused);
+        const std::string before = read_file(refused);
         auto result = run({"--quellmar-apply-update-to", refused.string()});
         ASSERT_FALSE(result.ok()) << refused;
         EXPECT_EQ(result.error().display(), "Invalid update arguments") << refused;
-        EXPECT_EQ(read_all(refused), before) << refused;
+        EXPECT_EQ(read_file(refused), before) << refused;
         EXPECT_FALSE(fs::exists(refused.string() + ".previous.exe")) << refused;
     }
     EXPECT_EQ(copies, 0);
@@ -148,7 +143,7 @@ TEST_F(ApplyUpdate, OwnFileUnderAnotherPathIsRefusedAtOnce) {
     EXPECT_EQ(copies, 0);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(read_all(self), "new version");
+    EXPECT_EQ(read_file(self), "new version");
     EXPECT_FALSE(fs::exists(dir / "download" / "quellmar-vorn.previous.exe"));
 }
 
@@ -161,7 +156,7 @@ TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
     ASSERT_TRUE(run().ok());
     EXPECT_EQ(pauses.size(), 40u);
     for (auto pause : pauses) EXPECT_EQ(pause, 250ms);
-    EXPECT_EQ(read_all(target), "new version");
+    EXPECT_EQ(read_file(target), "new version");
     EXPECT_EQ(started.size(), 1u);
 }
 
@@ -176,7 +171,7 @@ TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
     // Attempts at 0, 0.25, ... 30.0 s: the last one comes once 30 whole seconds have passed.
     EXPECT_EQ(pauses.size(), 120u);
     EXPECT_EQ(clock - qv::platform::MonotonicInstant{}, 30s);
-    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(read_file(target), "old version");
     EXPECT_TRUE(started.empty());
 }
 
@@ -206,7 +201,7 @@ TEST_F(ApplyUpdate, CorruptCopyIsRolledBack) {
     auto result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::VerificationFailed);
-    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(read_file(target), "old version");
     EXPECT_TRUE(started.empty());
 }
 
@@ -219,7 +214,7 @@ TEST_F(ApplyUpdate, BackupFailureLeavesTheTargetAlone) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(),
               "Cannot create the pre-update backup copy: No space left on device (os error 28)");
-    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(read_file(target), "old version");
 }
 
 TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
@@ -227,7 +222,7 @@ TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
     auto result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(), "Cannot start the update file: Exec format error (os error 8)");
-    EXPECT_EQ(read_all(target), "old version");
+    EXPECT_EQ(read_file(target), "old version");
     EXPECT_EQ(started, (std::vector<std::string>{"new version", "old version"}));
 
     start_failures = 2;
