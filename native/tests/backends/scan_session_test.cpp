@@ -120,7 +120,10 @@ TEST_F(LinkHandback, ChainJobHandsTheLinkBackInItsMessageOrDropsIt) {
     EXPECT_EQ(message->read.result->devices.size(), 1u);
     EXPECT_EQ(message->read.note, "a note");
     EXPECT_TRUE(message->link);
-    EXPECT_TRUE(job->try_take().disconnected()) << "one message, then the job is over";
+    // The worker drops its end of the channel as its thread ends, which may be a moment later.
+    platform::TryRecv<ChainReadMessage> after;
+    (void)qv::test::wait_until([&] { return !((after = job->try_take()).empty()); });
+    EXPECT_TRUE(after.disconnected()) << "one message, then the job is over";
 
     // A message nobody takes goes with the job, and the link with it.
     message = {};
