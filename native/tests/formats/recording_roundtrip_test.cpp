@@ -11,7 +11,10 @@ namespace {
 
 std::optional<platform::CapturedOutput> run_tool(const std::string& program, std::vector<std::string> args) {
     if (!platform::find_program(program)) return std::nullopt;
-    auto r = platform::run_captured({program, std::move(args)});
+    platform::SpawnOptions spawn;
+    spawn.program = program;
+    spawn.args = std::move(args);
+    auto r = platform::run_captured(spawn);
     if (!r.ok()) return std::nullopt;
     return r.value();
 }

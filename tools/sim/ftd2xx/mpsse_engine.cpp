@@ -9,7 +9,6 @@ constexpr std::uint8_t kBitMode = 0x02;
 constexpr std::uint8_t kLsbFirst = 0x08;
 constexpr std::uint8_t kWriteTdi = 0x10;
 constexpr std::uint8_t kReadTdo = 0x20;
-constexpr std::uint8_t kWriteTms = 0x40;
 
 bool is_tms_command(std::uint8_t op) {
     return op == 0x4A || op == 0x4B || op == 0x6A || op == 0x6B || op == 0x6E || op == 0x6F;
