@@ -36,7 +36,10 @@ void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double timed_tool(const std::vector<std::string>& args) {
     const auto start = Clock::now();
-    auto r = qv::platform::run_captured({args[0], {args.begin() + 1, args.end()}}, {std::chrono::minutes(10)});
+    qv::platform::SpawnOptions spawn;
+    spawn.program = args[0];
+    spawn.args.assign(args.begin() + 1, args.end());
+    auto r = qv::platform::run_captured(spawn, {std::chrono::minutes(10)});
     if (!r.ok() || !r->status.success()) return -1.0;
     return seconds_since(start);
 }

@@ -287,7 +287,9 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_EQ(app.window.status_text, c.status);
         EXPECT_EQ(app.capture.acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
-        if (c.interruption) EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
+        if (c.interruption) {
+            EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
+        }
         EXPECT_EQ(!app.adapters.connected_adapter, c.connection_closed);
         EXPECT_EQ(app.capture.history->memory_samples.size() >= 2, true);  // the waveform is kept
         if (c.fault) {

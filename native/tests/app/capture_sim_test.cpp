@@ -144,7 +144,9 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     bool stopped_first = false;
     for (const auto& e : app.activity.activity_log.entries) {
         if (e.message == "Scan stopped before disconnect.") stopped_first = true;
-        if (e.message == "USB adapter disconnected.") EXPECT_TRUE(stopped_first);
+        if (e.message == "USB adapter disconnected.") {
+            EXPECT_TRUE(stopped_first);
+        }
     }
     EXPECT_TRUE(stopped_first);
 }

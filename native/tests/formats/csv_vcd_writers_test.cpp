@@ -12,6 +12,13 @@
 namespace qv::formats {
 namespace {
 
+auto run_tool(std::string program, std::vector<std::string> args) {
+    platform::SpawnOptions spawn;
+    spawn.program = std::move(program);
+    spawn.args = std::move(args);
+    return platform::run_captured(spawn);
+}
+
 model::JtagDevice clk_rst() {
     return test::make_device({test::make_pin("1", "CLK"), test::make_pin("2", "RST_N")});
 }
@@ -106,7 +113,7 @@ TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
     bool ran_any = false;
     if (platform::find_program("vcd2fst")) {
         ran_any = true;
-        auto r = platform::run_captured({"vcd2fst", {path.string(), (dir / "edges.fst").string()}});
+        auto r = run_tool("vcd2fst", {path.string(), (dir / "edges.fst").string()});
         ASSERT_TRUE(r.ok());
         EXPECT_TRUE(r->status.success()) << r->stderr_text;
         EXPECT_GT(std::filesystem::file_size(dir / "edges.fst"), 0u);
@@ -114,8 +121,8 @@ TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
     if (platform::find_program("sigrok-cli")) {
         ran_any = true;
         // sigrok resamples at 1 MHz: row r is the state at r microseconds after the start.
-        auto r = platform::run_captured(
-            {"sigrok-cli", {"-I", "vcd", "-i", path.string(), "-O", "csv", "-o", (dir / "edges.csv").string()}});
+        auto r = run_tool(
+            "sigrok-cli", {"-I", "vcd", "-i", path.string(), "-O", "csv", "-o", (dir / "edges.csv").string()});
         ASSERT_TRUE(r.ok());
         EXPECT_TRUE(r->status.success()) << r->stderr_text;
         std::istringstream csv(test::read_file(dir / "edges.csv"));

@@ -26,7 +26,9 @@ TEST(TourRecord, TourStartsUnlessACurrentRecordExists) {
         if (c.content) write_file(dir.path() / "ui-tour.json", *c.content);
         auto startup = read_tour_at_startup(dir.path());
         EXPECT_EQ(startup.tour_step.has_value(), c.tour_shown) << c.name;
-        if (c.tour_shown) EXPECT_EQ(*startup.tour_step, 0u) << c.name;
+        if (c.tour_shown) {
+            EXPECT_EQ(*startup.tour_step, 0u) << c.name;
+        }
     }
     EXPECT_EQ(read_tour_at_startup(qv::base::err(std::string("x"))).tour_step, 0u);
 }

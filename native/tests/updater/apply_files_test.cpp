@@ -88,7 +88,9 @@ TEST(UpdateTarget, OnlyAnInstalledCopyOfTheProgram) {
         EXPECT_EQ(qv::updater::validate_program_file(c.path).ok(), c.program) << c.path;
         auto target = qv::updater::validate_update_target(c.path);
         EXPECT_EQ(target.ok(), c.target) << c.path;
-        if (!target.ok()) EXPECT_EQ(target.error().kind, qv::updater::UpdateErrorKind::InvalidArguments) << c.path;
+        if (!target.ok()) {
+            EXPECT_EQ(target.error().kind, qv::updater::UpdateErrorKind::InvalidArguments) << c.path;
+        }
     }
     EXPECT_EQ(qv::updater::backup_path_for("/opt/qv/quellmar-vorn"), fs::path("/opt/qv/quellmar-vorn.previous.exe"));
 }
