@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include "support/wait_until.h"
 #include <signal.h>
 #include <sys/stat.h>
@@ -279,7 +280,11 @@ TEST_F(ToolSession, DroppedSessionEndsTheToolQuietly) {
     {
         ScanSession session = start(std::move(spec));
         ASSERT_EQ(scripts_named(name).size(), 1u);
-        (void)qv::test::wait_until([&] { return fs::exists(pid_file); });
+        // The shell creates the file before it writes the number: wait for the whole line.
+        (void)qv::test::wait_until([&] {
+            const std::string text = qv::test::read_file(pid_file);
+            return !text.empty() && text.back() == '\n';
+        });
     }
     EXPECT_LT(Clock::now() - before, 3s);
     EXPECT_TRUE(scripts_named(name).empty());
