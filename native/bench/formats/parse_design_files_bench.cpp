@@ -85,7 +85,16 @@ void report_pins(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     bool synthetic = false;
-    (void)qv::formats::pins::parse_pin_assignments("");
+    // Every reader compiles its patterns on first use: one line of each format keeps that
+    // one-time cost out of the first file's figure.
+    (void)qv::formats::pins::parse_pin_assignments(
+        "set_location_assignment PIN_A1 -to LED[0]\n"
+        "NET \"a\" LOC = \"A1\";\n"
+        "set_property PACKAGE_PIN A1 [get_ports a]\n"
+        "LOCATE COMP \"a\" SITE \"A1\";\n"
+        "IOBUF PORT \"a\" IO_TYPE=LVCMOS33;\n"
+        "a : A1 : output : 3.3-V LVTTL : : 8 : Y\n"
+        "Pin,Name\nA1,a\n");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--synthetic") {
