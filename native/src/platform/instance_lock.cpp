@@ -5,23 +5,15 @@
 
 #include <cerrno>
 
+#include "base/debug_text.h"
 #include "platform/user_dirs.h"
 
 namespace qv::platform {
 namespace {
 
-std::string debug_quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string io_debug(const IoError& error) {
-    if (!error.message.empty()) return "Custom { code: " + std::to_string(error.code) + ", error: " + debug_quoted(error.message) + " }";
-    return "Os { code: " + std::to_string(error.code) + ", message: " + debug_quoted(system_error_text(error.code)) + " }";
+    if (!error.message.empty()) return "Custom { code: " + std::to_string(error.code) + ", error: " + base::debug_text(error.message) + " }";
+    return "Os { code: " + std::to_string(error.code) + ", message: " + base::debug_text(system_error_text(error.code)) + " }";
 }
 
 InstanceLockError setup_error(const std::filesystem::path& path, IoError source) {
@@ -43,7 +35,7 @@ std::string InstanceLockError::debug() const {
     switch (kind) {
         case Kind::MissingLocalAppData: return "MissingLocalAppData";
         case Kind::AlreadyRunning: return "AlreadyRunning";
-        case Kind::Setup: return "Setup { path: " + debug_quoted(path.string()) + ", source: " + io_debug(source) + " }";
+        case Kind::Setup: return "Setup { path: " + base::debug_text(path.string()) + ", source: " + io_debug(source) + " }";
     }
     return {};
 }

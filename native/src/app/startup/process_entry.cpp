@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/debug_text.h"
 #include "i18n/translate.h"
 #include "i18n/ui_language_file.h"
 #include "platform/instance_lock.h"
@@ -13,15 +14,6 @@ namespace {
 void print_error(const std::string& debug_form) {
     std::fprintf(stderr, "Error: %s\n", debug_form.c_str());
     std::fflush(stderr);
-}
-
-std::string debug_quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -60,7 +52,7 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
     Status<std::string> shell = ok_unit();
     if (hooks.run_window) shell = hooks.run_window(WindowOptions{});
     if (!shell) {
-        print_error(debug_quoted(shell.error()));
+        print_error(base::debug_text(shell.error()));
         return 1;
     }
     return 0;
