@@ -24,7 +24,7 @@ LEVELS = [
     ["model"],
     ["formats", "backends"],
     ["capture"],
-    ["recording"],
+    ["recording", "waveform"],
     ["onboarding", "updater"],
     ["app"],
     ["ui"],

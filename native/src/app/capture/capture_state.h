@@ -8,7 +8,7 @@
 #include "model/capture_segment_meta.h"
 #include "model/jtag_device.h"
 
-#include "app/view/time_div_ladder.h"
+#include "waveform/view_state.h"
 
 #include <chrono>
 #include <cstdint>
@@ -52,8 +52,8 @@ struct CaptureState {
     std::vector<std::size_t> decode_pins;
     std::string waveform_source = "empty";
     std::optional<std::string> waveform_validation;
-    std::size_t scale_index = 6;
-    view::TimeUnit time_unit = view::TimeUnit::Milliseconds;
+    // The main waveform's view fields beside those the store keeps.
+    waveform::WaveformViewState waveform_view;
 };
 
 }  // namespace qv::app

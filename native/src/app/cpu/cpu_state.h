@@ -5,7 +5,7 @@
 #include "capture/waveform_history.h"
 #include "model/jtag_device.h"
 
-#include "app/view/time_div_ladder.h"
+#include "waveform/view_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +31,7 @@ struct CpuPackageRun {
     std::filesystem::path path;
     std::string waveform_source;
     model::JtagDevice device;
-    std::size_t scale_index = 6;
-    view::TimeUnit time_unit = view::TimeUnit::Milliseconds;
+    waveform::WaveformViewState waveform_view;
 };
 
 struct CpuState {

@@ -1,7 +1,7 @@
 // Putting a loaded recording into the main waveform view or the CPU package view.
 #include "app/main_app.h"
 
-#include "app/view/time_div_ladder.h"
+#include "waveform/time_scale.h"
 #include "app/files/file_helpers.h"
 #include "model/pin_layout_fingerprint.h"
 
@@ -25,13 +25,8 @@ void load_into(capture::WaveformHistory& store, model::LoadedWaveform& recording
     store.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
 }
 
-void fit_view(capture::WaveformHistory& store, std::size_t& scale_index, view::TimeUnit& time_unit) {
-    const view::TimeScaleFit fit = view::fit_recording_time_scale(store.last_time_us);
-    store.view.micros_per_div = fit.micros_per_div;
-    store.view.view_start_us = 0.0;
-    store.view.follow_tail = false;
-    scale_index = fit.scale_index;
-    time_unit = fit.time_unit;
+void fit_view(capture::WaveformHistory& store, waveform::WaveformViewState& view) {
+    waveform::fit_time_scale({store.view, view, store.last_time_us});
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
         run.history->storage_limit_gib = capture.history->storage_limit_gib;
         run.device = recording.device;
         load_into(*run.history, recording);
-        fit_view(*run.history, run.scale_index, run.time_unit);
+        fit_view(*run.history, run.waveform_view);
         run.path = path;
         run.waveform_source = source;
         cpu.cpu_package_run = std::move(run);
@@ -76,7 +71,7 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
     }
     reset_scan_status();
     load_into(*capture.history, recording);
-    fit_view(*capture.history, capture.scale_index, capture.time_unit);
+    fit_view(*capture.history, capture.waveform_view);
     capture.waveform_validation.reset();
     capture.waveform_source = source;
     recording_files.replay_file_name = path_file_name_text(path);

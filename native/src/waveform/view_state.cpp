@@ -1,0 +1,31 @@
+#include "waveform/view_state.h"
+
+namespace qv::waveform {
+
+float row_height_points(RowHeight height) {
+    switch (height) {
+        case RowHeight::Compact: return 22.0f;
+        case RowHeight::Normal: return 32.0f;
+        case RowHeight::Tall: return 46.0f;
+    }
+    return 32.0f;
+}
+
+char row_height_letter(RowHeight height) {
+    switch (height) {
+        case RowHeight::Compact: return 'S';
+        case RowHeight::Normal: return 'M';
+        case RowHeight::Tall: return 'L';
+    }
+    return 'M';
+}
+
+void WaveformViewState::forget_samples() {
+    armed_cursor.reset();
+    zoom_drag_start_us.reset();
+    zoom_drag_end_us.reset();
+    wheel_zoom_accumulator = 0.0f;
+    cache_failure_notice.reset();
+}
+
+}  // namespace qv::waveform
