@@ -1,0 +1,179 @@
+#include "waveform/view_queries.h"
+
+#include "capture/change_word.h"
+#include "waveform/text_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace qv::waveform {
+namespace {
+
+using capture::change_word_drive;
+using capture::change_word_level;
+using capture::change_word_time;
+
+// Number of words with time < t, and with time ≤ t.
+std::size_t count_before(std::span<const std::uint64_t> w, std::uint64_t t) {
+    return static_cast<std::size_t>(std::partition_point(w.begin(), w.end(),
+                                                         [t](std::uint64_t x) { return change_word_time(x) < t; }) -
+                                    w.begin());
+}
+
+std::size_t count_through(std::span<const std::uint64_t> w, std::uint64_t t) {
+    return static_cast<std::size_t>(std::partition_point(w.begin(), w.end(),
+                                                         [t](std::uint64_t x) { return change_word_time(x) <= t; }) -
+                                    w.begin());
+}
+
+constexpr std::uint8_t driven_level_of(std::uint8_t drive_state) {
+    constexpr std::uint8_t kByState[4] = {kNoDrivenLevel, 0, 1, 2};
+    return kByState[drive_state & 3];
+}
+
+TracePoint point_of(std::uint64_t word, std::uint64_t time) {
+    return {time, driven_level_of(change_word_drive(word)), change_word_level(word)};
+}
+
+// The first and last word of a chunk and the first word of each level and driven state in it.
+void append_chunk(std::span<const std::uint64_t> w, std::size_t begin, std::size_t end, std::vector<TracePoint>& out) {
+    std::array<std::size_t, 9> picks{};
+    std::size_t n = 0;
+    picks[n++] = begin;
+    picks[n++] = end - 1;
+    unsigned seen_levels = 0, seen_drives = 1;  // driven state 0 is not looked for
+    for (std::size_t i = begin; i < end && (seen_levels != 0xF || seen_drives != 0xF); ++i) {
+        const unsigned level_bit = 1u << change_word_level(w[i]);
+        const unsigned drive_bit = 1u << change_word_drive(w[i]);
+        if (!(seen_levels & level_bit)) {
+            seen_levels |= level_bit;
+            picks[n++] = i;
+        }
+        if (!(seen_drives & drive_bit)) {
+            seen_drives |= drive_bit;
+            picks[n++] = i;
+        }
+    }
+    std::sort(picks.begin(), picks.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto last = std::unique(picks.begin(), picks.begin() + static_cast<std::ptrdiff_t>(n));
+    for (auto it = picks.begin(); it != last; ++it) out.push_back(point_of(w[*it], change_word_time(w[*it])));
+}
+
+std::uint64_t whole_part(double t) {
+    if (!(t > 0.0)) return 0;
+    if (t >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(std::floor(t));
+}
+
+}  // namespace
+
+std::vector<std::vector<TracePoint>> visible_pin_changes(std::span<const model::CaptureSegment> segments,
+                                                         std::uint64_t window_start_us, std::uint64_t window_end_us,
+                                                         std::span<const std::uint64_t> w, std::uint64_t budget) {
+    std::vector<std::vector<TracePoint>> lists;
+    if (w.empty()) return lists;
+    for (const auto& segment : segments) {
+        const std::uint64_t a = std::max(segment.start_us, window_start_us);
+        const std::uint64_t b = std::min(segment.end_us, window_end_us);
+        if (b < a) continue;
+        const std::size_t first = count_before(w, segment.start_us);
+        const std::size_t opening = count_before(w, a);
+        const std::size_t before = opening > 0 ? opening - 1 : 0;
+        const std::size_t hi = count_through(w, b);
+        const std::size_t lo = std::max(before, first);
+        if (lo >= hi) continue;
+
+        const std::uint64_t count = hi - lo;
+        const std::uint64_t buckets = std::max<std::uint64_t>(budget > 0 ? budget - 1 : 0, 1);
+        const std::uint64_t chunk = std::max<std::uint64_t>((count + buckets - 1) / buckets, 1);
+        std::vector<TracePoint> points;
+        points.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, buckets * 9) + 1));
+        for (std::size_t start = lo; start < hi;) {
+            const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(hi, start + chunk));
+            append_chunk(w, start, end, points);
+            start = end;
+        }
+        if (points.front().time_us < a) points.front().time_us = a;
+        const std::uint64_t in_force = w[hi - 1];
+        if (points.back().time_us == b)
+            points.back() = point_of(in_force, b);
+        else if (points.back().time_us < b)
+            points.push_back(point_of(in_force, b));
+        lists.push_back(std::move(points));
+    }
+    return lists;
+}
+
+std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const model::CaptureSegment> segments,
+                                                             std::uint64_t window_start_us, std::uint64_t window_end_us,
+                                                             std::span<const std::optional<std::size_t>> members,
+                                                             std::span<const std::vector<std::uint64_t>> store,
+                                                             std::uint64_t budget) {
+    auto list_of = [&](const std::optional<std::size_t>& member) -> std::span<const std::uint64_t> {
+        if (!member || *member >= store.size()) return {};
+        return store[*member];
+    };
+    std::vector<std::vector<BusValuePoint>> lists;
+    std::vector<std::uint8_t> levels(members.size());
+    for (const auto& segment : segments) {
+        const std::uint64_t a = std::max(segment.start_us, window_start_us);
+        const std::uint64_t b = std::min(segment.end_us, window_end_us);
+        if (b < a) continue;
+
+        std::vector<std::uint64_t> times{a, b};
+        for (const auto& member : members) {
+            const auto w = list_of(member);
+            for (std::size_t i = count_before(w, a), end = count_through(w, b); i < end; ++i)
+                times.push_back(change_word_time(w[i]));
+        }
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+
+        const std::uint64_t m = std::max<std::uint64_t>(budget, 2);
+        if (times.size() > m) {
+            const std::uint64_t k = times.size();
+            std::vector<std::uint64_t> kept;
+            kept.reserve(static_cast<std::size_t>(m));
+            for (std::uint64_t j = 0; j < m; ++j) {
+                const auto at = static_cast<std::size_t>(static_cast<unsigned __int128>(k - 1) * j / (m - 1));
+                if (kept.empty() || kept.back() != times[at]) kept.push_back(times[at]);
+            }
+            times = std::move(kept);
+        }
+
+        std::vector<BusValuePoint> points;
+        points.reserve(times.size());
+        for (const std::uint64_t t : times) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                const auto w = list_of(members[i]);
+                levels[i] = 3;
+                if (w.empty()) continue;
+                const std::size_t f = count_through(w, t);
+                if (count_before(w, segment.start_us) < f) levels[i] = change_word_level(w[f - 1]);
+            }
+            points.push_back({t, hex_nibble_text(levels)});
+        }
+        lists.push_back(std::move(points));
+    }
+    return lists;
+}
+
+std::uint64_t pin_point_budget(double plot_width) {
+    const double budget = plot_width * 1.5;
+    return std::max<std::uint64_t>(whole_part(budget), 2);
+}
+
+std::uint64_t bus_point_budget(std::uint64_t pin_budget, std::size_t member_count) {
+    const std::uint64_t per_member = 200'000 / std::max<std::uint64_t>(member_count, 1);
+    return std::min({std::max<std::uint64_t>(per_member, 64), pin_budget, std::uint64_t{2'048}});
+}
+
+QueryWindow query_window(double view_start_us, double window_us, std::optional<std::uint64_t> capture_end_us) {
+    QueryWindow q;
+    q.start_us = whole_part(view_start_us);
+    q.end_us = std::min(whole_part(view_start_us + window_us), capture_end_us.value_or(0));
+    return q;
+}
+
+}  // namespace qv::waveform
