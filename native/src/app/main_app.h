@@ -98,6 +98,9 @@ public:
     void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
                                 std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
 
+    // The confirmed clear-all of the main waveform (stops a running capture first).
+    void clear_waveform_history();
+
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 

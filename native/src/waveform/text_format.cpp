@@ -1,5 +1,7 @@
 #include "waveform/text_format.h"
 
+#include "base/saturating.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,20 +104,51 @@ std::string format_toolbar_time(double t) {
     return printf_text("%.*f", 0, t, "µs");
 }
 
-std::string format_local_date_time(std::uint64_t unix_ms) {
-    // Years past 262,142 have no date in the formatter's calendar.
+namespace {
+
+// The local calendar fields of a Unix millisecond count; none when the instant lies past the
+// formatter's last year (262,142) or the conversion fails.
+std::optional<std::tm> local_calendar(std::uint64_t unix_ms) {
     constexpr std::int64_t kLastYear = 262'142;
     const auto seconds = static_cast<std::time_t>(unix_ms / 1000);
     std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return std::string(kUnknownSystemTime);
-    const std::int64_t year = static_cast<std::int64_t>(local.tm_year) + 1900;
-    if (year > kLastYear) return std::string(kUnknownSystemTime);
+    if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+    if (static_cast<std::int64_t>(local.tm_year) + 1900 > kLastYear) return std::nullopt;
+    return local;
+}
+
+}  // namespace
+
+std::string format_local_date_time(std::uint64_t unix_ms) {
+    const auto local = local_calendar(unix_ms);
+    if (!local) return std::string(kUnknownSystemTime);
     char buffer[64];
     const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d.%03u",
-                                static_cast<long long>(year), local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                local.tm_min, local.tm_sec, static_cast<unsigned>(unix_ms % 1000));
+                                static_cast<long long>(local->tm_year) + 1900, local->tm_mon + 1, local->tm_mday,
+                                local->tm_hour, local->tm_min, local->tm_sec, static_cast<unsigned>(unix_ms % 1000));
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::string(kUnknownSystemTime);
     return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string format_local_clock(std::uint64_t unix_ms) {
+    const auto local = local_calendar(unix_ms);
+    if (!local) return "--:--:--.---";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03u", local->tm_hour, local->tm_min, local->tm_sec,
+                  static_cast<unsigned>(unix_ms % 1000));
+    return buffer;
+}
+
+std::optional<CursorWallClock> cursor_wall_clock(std::span<const model::CaptureSegment> segments, std::uint64_t t) {
+    for (const auto& segment : segments) {
+        if (segment.start_us > t || t > segment.end_us) continue;
+        if (!segment.started_unix_ms) return std::nullopt;
+        // A damaged recording may carry any start: the sum saturates rather than wrapping
+        // round to a plausible-looking date.
+        const std::uint64_t ms = base::sat_add(*segment.started_unix_ms, (t - segment.start_us) / 1000);
+        return CursorWallClock{ms, format_local_clock(ms), format_local_date_time(ms)};
+    }
+    return std::nullopt;
 }
 
 model::PinDirection sampled_direction(const model::Pin& pin) {

@@ -2,9 +2,11 @@
 // The fixed text forms of the waveform view: grouped integers, Bus values, times with their
 // unit, local dates, and a text shortened to a width. None of them is translated.
 
+#include "model/history_sample.h"
 #include "model/jtag_device.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,18 @@ inline constexpr std::string_view kUnknownSystemTime = "unknown system time";
 // Unix milliseconds as local "YYYY-MM-DD HH:MM:SS.mmm", or "unknown system time" when the
 // instant has no local calendar date.
 std::string format_local_date_time(std::uint64_t unix_ms);
+
+// The local time of day "HH:MM:SS.mmm", or "--:--:--.---" without a local date.
+std::string format_local_clock(std::uint64_t unix_ms);
+
+// The wall-clock lines of a cursor's tooltip: the first segment holding the time decides;
+// none when it has no wall-clock start or no segment holds the time.
+struct CursorWallClock {
+    std::uint64_t unix_ms = 0;
+    std::string clock;  // format_local_clock
+    std::string date;   // format_local_date_time
+};
+std::optional<CursorWallClock> cursor_wall_clock(std::span<const model::CaptureSegment> segments, std::uint64_t time_us);
 
 // The kind a pin is sampled as: its boundary cell's function when it tells input (or observe)
 // or output, else the pin's direction.
