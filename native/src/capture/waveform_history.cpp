@@ -107,7 +107,10 @@ std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::Histo
                 if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
                     transition_counts[p] = base::sat_add(transition_counts[p], 1);
             }
-            list.push_back(make_change_word(sample.time_us, code, level));
+            // Every view query binary-searches these lists: a time never goes back.
+            const std::uint64_t time = list.empty() ? sample.time_us
+                                                    : std::max(sample.time_us, change_word_time(list.back()));
+            list.push_back(make_change_word(time, code, level));
         }
         first = false;
     }
@@ -188,10 +191,16 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
     std::optional<std::uint64_t> t0;
     if (!samples.empty()) {
         t0 = samples.front().time_us;
-        for (auto& s : samples) s.time_us = base::sat_sub(s.time_us, *t0);
+        // A damaged file may step back in time or pass what a change word holds: the rows keep
+        // time order and stay within 2^60 - 1 µs, so the view never draws a wrong trace.
+        std::uint64_t previous = 0;
+        for (auto& s : samples) {
+            s.time_us = std::max(previous, std::min(base::sat_sub(s.time_us, *t0), kChangeWordMaxTime));
+            previous = s.time_us;
+        }
         for (auto& seg : segments_in) {
-            seg.start_us = base::sat_sub(seg.start_us, *t0);
-            seg.end_us = base::sat_sub(seg.end_us, *t0);
+            seg.start_us = std::min(base::sat_sub(seg.start_us, *t0), kChangeWordMaxTime);
+            seg.end_us = std::min(base::sat_sub(seg.end_us, *t0), kChangeWordMaxTime);
         }
         if (segments_in.empty())
             segments_in.push_back(model::CaptureSegment{0, samples.back().time_us, std::nullopt});
