@@ -1,0 +1,70 @@
+#include "waveform/navigation.h"
+
+#include "capture/change_word.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qv::waveform {
+
+void step_view(TimeScaleFields f, double fraction_of_window) {
+    clamp_view_window(f, f.window.view_start_us + fraction_of_window * f.window_us());
+}
+
+void view_home(TimeScaleFields f) {
+    f.window.view_start_us = 0.0;
+    f.window.follow_tail = false;
+}
+
+void view_end(TimeScaleFields f) {
+    f.window.follow_tail = true;
+    f.window.view_start_us = f.max_start_us();
+}
+
+TrackGeometry track_geometry(double track_width, double window_us, double total_us) {
+    const double p = std::max(track_width, 80.0);
+    const double share = std::clamp(window_us / std::max(total_us, 1.0), 0.0, 1.0);
+    const double thumb = std::min(p, std::max(24.0, p * share));
+    return {thumb, std::max(p - thumb, 0.0)};
+}
+
+double track_start_at(const TrackGeometry& g, double pointer_x, double max_start_us) {
+    if (g.travel <= 1.1920929e-7) return 0.0;
+    return std::clamp((pointer_x - g.thumb / 2.0) / g.travel, 0.0, 1.0) * max_start_us;
+}
+
+std::optional<std::uint64_t> find_edge(std::span<const std::uint64_t> w, double reference_us, bool forward) {
+    using capture::change_word_level;
+    using capture::change_word_time;
+    auto is_edge = [&](std::size_t i) { return i > 0 && change_word_level(w[i]) != change_word_level(w[i - 1]); };
+    if (forward) {
+        auto i = static_cast<std::size_t>(std::partition_point(w.begin(), w.end(), [&](std::uint64_t x) {
+                                              return static_cast<double>(change_word_time(x)) <= reference_us;
+                                          }) - w.begin());
+        for (; i < w.size(); ++i)
+            if (is_edge(i)) return change_word_time(w[i]);
+        return std::nullopt;
+    }
+    auto end = static_cast<std::size_t>(std::partition_point(w.begin(), w.end(), [&](std::uint64_t x) {
+                                            return static_cast<double>(change_word_time(x)) < reference_us;
+                                        }) - w.begin());
+    for (std::size_t i = end; i-- > 1;)
+        if (is_edge(i)) return change_word_time(w[i]);
+    return std::nullopt;
+}
+
+std::string cursor_frequency_text(std::uint64_t distance_us) {
+    if (distance_us == 0) return {};
+    const double hz = 1'000'000.0 / static_cast<double>(distance_us);
+    char buffer[64];
+    if (hz >= 1'000'000.0)
+        std::snprintf(buffer, sizeof buffer, "%.3f MHz", hz / 1'000'000.0);
+    else if (hz >= 1'000.0)
+        std::snprintf(buffer, sizeof buffer, "%.3f kHz", hz / 1'000.0);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.3f Hz", hz);
+    return buffer;
+}
+
+}  // namespace qv::waveform

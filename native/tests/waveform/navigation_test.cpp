@@ -1,0 +1,73 @@
+#include "waveform/navigation.h"
+
+#include "capture/change_word.h"
+#include "waveform/view_state.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::waveform {
+namespace {
+
+TEST(Navigation, StepsStayInsideTheRecordingAndFollowTheRightEdge) {
+    struct Case {
+        double start, fraction, moved;
+        bool follow;
+    } cases[] = {
+        {5'000, -0.8, 0, false},        // not −3 ms
+        {5'000, 0.8, 13'000, false},
+        {88'000, 0.8, 90'000, true},    // max start: following on
+        {50'000, 0.1, 51'000, false},   // an arrow without Shift
+    };
+    for (const auto& c : cases) {
+        capture::HistoryViewState window;
+        WaveformViewState view;
+        window.micros_per_div = 1'000;
+        window.view_start_us = c.start;
+        step_view({window, view, 100'000}, c.fraction);
+        EXPECT_EQ(window.view_start_us, c.moved) << c.start << " " << c.fraction;
+        EXPECT_EQ(window.follow_tail, c.follow);
+    }
+    capture::HistoryViewState window;
+    WaveformViewState view;
+    window.micros_per_div = 1'000;
+    view_end({window, view, 100'000});
+    EXPECT_EQ(window.view_start_us, 90'000.0);
+    EXPECT_TRUE(window.follow_tail);
+    view_home({window, view, 100'000});
+    EXPECT_EQ(window.view_start_us, 0.0);
+    EXPECT_FALSE(window.follow_tail);
+}
+
+TEST(Navigation, TrackThumbCoversAShortRecordingAndFollowsThePointer) {
+    const TrackGeometry short_recording = track_geometry(300, 10'000, 5'000);
+    EXPECT_EQ(short_recording.thumb, 300.0);
+    EXPECT_EQ(track_start_at(short_recording, 250, 0), 0.0);
+    const TrackGeometry g = track_geometry(300, 10'000, 100'000);
+    EXPECT_EQ(g.thumb, 30.0);
+    EXPECT_EQ(g.travel, 270.0);
+    EXPECT_EQ(track_start_at(g, 300, 90'000), 90'000.0);  // far right: max start
+    EXPECT_EQ(track_start_at(g, 150, 90'000), 45'000.0);
+    EXPECT_EQ(track_geometry(10, 1, 1e12).thumb, 24.0);  // at least 24 points on a track of 80
+}
+
+TEST(Navigation, EdgesAreLevelChangesAroundTheReference) {
+    using capture::make_change_word;
+    // A drive-only change at 300 is no edge; the first change never counts.
+    const std::vector<std::uint64_t> w = {make_change_word(100, 0, 0), make_change_word(200, 0, 1),
+                                          make_change_word(300, 1, 1), make_change_word(400, 0, 0)};
+    EXPECT_EQ(find_edge(w, 200, true), 400u);
+    EXPECT_EQ(find_edge(w, 150, true), 200u);
+    EXPECT_FALSE(find_edge(w, 400, true));
+    EXPECT_EQ(find_edge(w, 400, false), 200u);
+    EXPECT_FALSE(find_edge(w, 200, false)) << "P never lands on the first change";
+}
+
+TEST(Navigation, CursorFrequency) {
+    EXPECT_EQ(cursor_frequency_text(1'500), "666.667 Hz");
+    EXPECT_EQ(cursor_frequency_text(1), "1.000 MHz");
+    EXPECT_EQ(cursor_frequency_text(250), "4.000 kHz");
+    EXPECT_EQ(cursor_frequency_text(0), "");
+}
+
+}  // namespace
+}  // namespace qv::waveform
