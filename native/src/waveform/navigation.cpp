@@ -1,6 +1,8 @@
 #include "waveform/navigation.h"
 
 #include "capture/change_word.h"
+#include "capture/waveform_history.h"
+#include "waveform/view_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,27 @@ std::optional<std::uint64_t> find_edge(std::span<const std::uint64_t> w, double 
     for (std::size_t i = end; i-- > 1;)
         if (is_edge(i)) return change_word_time(w[i]);
     return std::nullopt;
+}
+
+bool jump_to_edge(TimeScaleFields f, std::span<const std::vector<std::uint64_t>> change_lists, bool forward) {
+    const WaveformViewState& v = f.view;
+    const std::optional<std::size_t> pin = v.hover_pin ? v.hover_pin : f.window.trigger.signal;
+    if (!pin || *pin >= change_lists.size()) return false;
+    const std::size_t slot = capture::kMarkerA + std::min<std::size_t>(v.armed_cursor.value_or(0), capture::kMarkerC);
+    auto& cursor = f.window.time_slots[slot];
+    const double window = f.window_us();
+    const double reference = cursor            ? static_cast<double>(*cursor)
+                             : v.hover_time_us ? *v.hover_time_us
+                                               : f.window.view_start_us + window / 2.0;
+    const auto edge = find_edge(change_lists[*pin], reference, forward);
+    if (!edge) return false;
+    cursor = *edge;
+    const double t = static_cast<double>(*edge);
+    if (t < f.window.view_start_us || t > f.window.view_start_us + window) {
+        f.window.view_start_us = std::min(f.max_start_us(), std::max(t - window / 2.0, 0.0));
+        f.window.follow_tail = false;
+    }
+    return true;
 }
 
 std::string cursor_frequency_text(std::uint64_t distance_us) {

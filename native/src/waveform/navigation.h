@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qv::waveform {
 
@@ -29,6 +30,12 @@ double track_start_at(const TrackGeometry& g, double pointer_x, double max_start
 // The time of the first change after (forward) or the last change before the reference whose
 // captured level differs from the change before it; the list's first change never counts.
 std::optional<std::uint64_t> find_edge(std::span<const std::uint64_t> changes, double reference_us, bool forward);
+
+// N and P: moves a cursor (the armed one, else A) to the next or previous edge of the hovered
+// pin (else the trigger's pin), counted from that cursor, else the hovered time, else the
+// window's middle. A cursor that lands outside the window brings the window to it, centred as
+// far as the recording allows. Returns false when there was no pin or no such edge.
+bool jump_to_edge(TimeScaleFields f, std::span<const std::vector<std::uint64_t>> change_lists, bool forward);
 
 // The ruler's frequency line for two cursors d µs apart: "{:.3} MHz/kHz/Hz", empty when d = 0.
 std::string cursor_frequency_text(std::uint64_t distance_us);
