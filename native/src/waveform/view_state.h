@@ -27,10 +27,10 @@ inline constexpr float kMaxLabelWidth = 480.0f;
 
 // The lane area as it was laid out in the last frame; a difference asks for a repaint.
 struct LayoutSnapshot {
-    std::array<float, 4> lane_rect{};
+    std::array<float, 4> lane_rect{};  // left, top, right, bottom
     float lane_scroll = 0.0f;
     float lane_content_height = 0.0f;
-    std::array<float, 4> ruler_rect{};
+    std::array<float, 4> ruler_rect{};  // left, top, right, bottom
     float row_height = 0.0f;
 
     friend bool operator==(const LayoutSnapshot&, const LayoutSnapshot&) = default;
