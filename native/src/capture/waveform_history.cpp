@@ -52,6 +52,29 @@ std::uint64_t WaveformHistory::total_change_words() const {
     return total;
 }
 
+const ChangeIndex* WaveformHistory::change_index(std::size_t pin) const {
+    if (pin >= change_indexes.size() || pin >= change_lists.size()) return nullptr;
+    const ChangeIndex& index = change_indexes[pin];
+    return index.covers(change_lists[pin]) ? &index : nullptr;
+}
+
+std::uint64_t WaveformHistory::change_index_bytes() const {
+    std::uint64_t total = 0;
+    for (const auto& index : change_indexes) total = base::sat_add(total, index.memory_bytes());
+    return total;
+}
+
+void WaveformHistory::index_appended_word(std::size_t pin) {
+    if (change_indexes.size() < change_lists.size()) change_indexes.resize(change_lists.size());
+    ChangeIndex& index = change_indexes[pin];
+    const auto& list = change_lists[pin];
+    // A list filled in directly (tests, older callers) is indexed in full once.
+    if (index.size() + 1 == list.size())
+        index.append(list.back());
+    else
+        index.rebuild(list);
+}
+
 std::uint64_t WaveformHistory::ram_usage_estimate() const {
     const std::uint64_t n = memory_samples.size();
     const std::uint64_t pins = watched_pins.size();
@@ -72,9 +95,11 @@ void WaveformHistory::set_watched_pins(const std::vector<std::size_t>& pins, boo
     const std::size_t n = watched_pins.empty() ? 0 : watched_pins.back() + 1;
     if (keep) {
         change_lists.resize(n);
+        change_indexes.resize(n);
         transition_counts.resize(n, 0);
     } else {
         change_lists.assign(n, {});
+        change_indexes.assign(n, {});
         transition_counts.assign(n, 0);
     }
 }
@@ -111,6 +136,7 @@ std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::Histo
             const std::uint64_t time = list.empty() ? sample.time_us
                                                     : std::max(sample.time_us, change_word_time(list.back()));
             list.push_back(make_change_word(time, code, level));
+            index_appended_word(p);
         }
         first = false;
     }
@@ -133,6 +159,7 @@ void WaveformHistory::clear_samples() {
     longest_levels_ = 0;
     segments.clear();
     change_lists.clear();
+    change_indexes.clear();
     transition_counts.clear();
     time_origin_us.reset();
     last_time_us.reset();
@@ -156,6 +183,7 @@ void WaveformHistory::reset() {
     clear_samples();
     watched_pins.clear();
     change_lists.clear();
+    change_indexes.clear();
     transition_counts.clear();
     view.view_start_us = 0.0;
     view.follow_tail = true;
@@ -247,12 +275,16 @@ Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_
 void WaveformHistory::trim_change_lists() {
     if (memory_samples.empty()) return;
     const std::uint64_t t = std::min(memory_samples.front().time_us, kChangeWordMaxTime);
-    for (auto& list : change_lists) {
+    for (std::size_t pin = 0; pin < change_lists.size(); ++pin) {
+        auto& list = change_lists[pin];
         const auto first_at_or_after = std::lower_bound(
             list.begin(), list.end(), t,
             [](std::uint64_t word, std::uint64_t time) { return change_word_time(word) < time; });
         const auto k = static_cast<std::size_t>(first_at_or_after - list.begin());
-        if (k >= 2) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
+        if (k < 2) continue;
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
+        // The erase moved every word anyway; the index is built again over what is left.
+        if (pin < change_indexes.size()) change_indexes[pin].rebuild(list);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "capture/cache_writer.h"
+#include "capture/change_index.h"
 #include "model/history_sample.h"
 
 namespace qv::capture {
@@ -53,6 +54,9 @@ class WaveformHistory {
 public:
     std::vector<std::size_t> watched_pins;
     std::vector<std::vector<std::uint64_t>> change_lists;
+    // One per change list, kept in step by the operations below so the view finds a bucket's
+    // changes without reading all of its words.
+    std::vector<ChangeIndex> change_indexes;
     std::vector<std::uint64_t> transition_counts;
     // Oldest first; a deque because complete blocks leave from the front.
     std::deque<model::HistorySample> memory_samples;
@@ -108,6 +112,9 @@ public:
     std::uint64_t ram_usage_estimate() const;
     void trim_change_lists();
     std::uint64_t total_change_words() const;
+    // The index of a pin's change list, or none when the list was changed behind the store's back.
+    const ChangeIndex* change_index(std::size_t pin) const;
+    std::uint64_t change_index_bytes() const;
 
 private:
     // Longest `levels` among the samples kept in memory since the last clear; kept
@@ -115,6 +122,7 @@ private:
     std::uint64_t longest_levels_ = 0;
     void note_levels_length(std::size_t n) { longest_levels_ = std::max<std::uint64_t>(longest_levels_, n); }
     void apply_engagement_rule(const std::vector<model::HistorySample>& batch);
+    void index_appended_word(std::size_t pin);
 };
 
 // capacity = max(2B, (mib*2^20 - 2B*(P+64)) / (9P+64)), saturating.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace qv::waveform {
@@ -36,28 +37,51 @@ TracePoint point_of(std::uint64_t word, std::uint64_t time) {
     return {time, driven_level_of(change_word_drive(word)), change_word_level(word)};
 }
 
+// States a bucket looks for: every captured level and every driven state but "no driver data".
+constexpr std::uint8_t kLookedForStates = 0xEF;
+
+// Below this many words a chunk is read word by word: cheaper than walking the index.
+constexpr std::size_t kIndexedChunkWords = 256;
+
+// The first word of each level and driven state in w[begin, end), read word by word.
+capture::ChangeIndex::FirstWords first_words_by_scan(std::span<const std::uint64_t> w, std::size_t begin,
+                                                     std::size_t end) {
+    capture::ChangeIndex::FirstWords found;
+    found.fill(capture::ChangeIndex::kNone);
+    unsigned wanted = kLookedForStates;
+    for (std::size_t i = begin; i < end && wanted; ++i) {
+        unsigned hits = capture::state_bits_of(w[i]) & wanted;
+        wanted &= ~hits;
+        for (; hits; hits &= hits - 1) found[static_cast<std::size_t>(std::countr_zero(hits))] = i;
+    }
+    return found;
+}
+
 // The first and last word of a chunk and the first word of each level and driven state in it.
-void append_chunk(std::span<const std::uint64_t> w, std::size_t begin, std::size_t end, std::vector<TracePoint>& out) {
-    std::array<std::size_t, 9> picks{};
+void append_chunk(std::span<const std::uint64_t> w, const capture::ChangeIndex* index, std::size_t begin,
+                  std::size_t end, std::vector<TracePoint>& out) {
+    const auto firsts = index && end - begin >= kIndexedChunkWords
+                            ? index->first_words(w, begin, end, kLookedForStates)
+                            : first_words_by_scan(w, begin, end);
+    std::array<std::size_t, 10> picks{};
     std::size_t n = 0;
     picks[n++] = begin;
     picks[n++] = end - 1;
-    unsigned seen_levels = 0, seen_drives = 1;  // driven state 0 is not looked for
-    for (std::size_t i = begin; i < end && (seen_levels != 0xF || seen_drives != 0xF); ++i) {
-        const unsigned level_bit = 1u << change_word_level(w[i]);
-        const unsigned drive_bit = 1u << change_word_drive(w[i]);
-        if (!(seen_levels & level_bit)) {
-            seen_levels |= level_bit;
-            picks[n++] = i;
-        }
-        if (!(seen_drives & drive_bit)) {
-            seen_drives |= drive_bit;
-            picks[n++] = i;
-        }
+    for (const std::size_t at : firsts)
+        if (at != capture::ChangeIndex::kNone) picks[n++] = at;
+    // At most nine picks: an insertion sort, dropping repeats as it goes.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = picks[i];
+        std::size_t j = kept;
+        while (j > 0 && picks[j - 1] > at) --j;
+        if (j > 0 && picks[j - 1] == at) continue;
+        std::copy_backward(picks.begin() + static_cast<std::ptrdiff_t>(j), picks.begin() + static_cast<std::ptrdiff_t>(kept),
+                           picks.begin() + static_cast<std::ptrdiff_t>(kept + 1));
+        picks[j] = at;
+        ++kept;
     }
-    std::sort(picks.begin(), picks.begin() + static_cast<std::ptrdiff_t>(n));
-    const auto last = std::unique(picks.begin(), picks.begin() + static_cast<std::ptrdiff_t>(n));
-    for (auto it = picks.begin(); it != last; ++it) out.push_back(point_of(w[*it], change_word_time(w[*it])));
+    for (std::size_t i = 0; i < kept; ++i) out.push_back(point_of(w[picks[i]], change_word_time(w[picks[i]])));
 }
 
 std::uint64_t whole_part(double t) {
@@ -70,9 +94,11 @@ std::uint64_t whole_part(double t) {
 
 std::vector<std::vector<TracePoint>> visible_pin_changes(std::span<const model::CaptureSegment> segments,
                                                          std::uint64_t window_start_us, std::uint64_t window_end_us,
-                                                         std::span<const std::uint64_t> w, std::uint64_t budget) {
+                                                         std::span<const std::uint64_t> w, std::uint64_t budget,
+                                                         const capture::ChangeIndex* index) {
     std::vector<std::vector<TracePoint>> lists;
     if (w.empty()) return lists;
+    if (index && !index->covers(w)) index = nullptr;
     for (const auto& segment : segments) {
         const std::uint64_t a = std::max(segment.start_us, window_start_us);
         const std::uint64_t b = std::min(segment.end_us, window_end_us);
@@ -91,7 +117,7 @@ std::vector<std::vector<TracePoint>> visible_pin_changes(std::span<const model::
         points.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, buckets * 9) + 1));
         for (std::size_t start = lo; start < hi;) {
             const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(hi, start + chunk));
-            append_chunk(w, start, end, points);
+            append_chunk(w, index, start, end, points);
             start = end;
         }
         if (points.front().time_us < a) points.front().time_us = a;

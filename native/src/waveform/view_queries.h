@@ -3,6 +3,7 @@
 // the trace points of one pin and the value points of one Bus. Every boundary is found by
 // binary search on the time bits; a pin gives at most nine points per bucket.
 
+#include "capture/change_index.h"
 #include "model/history_sample.h"
 
 #include <cstdint>
@@ -33,9 +34,13 @@ struct BusValuePoint {
 
 // One list per segment that yields points, in segment order. changes: one pin's ascending
 // change words; budget: the plot's point budget (its bucket count is budget − 1, at least 1).
+// index: the pin's change index from the capture store; when it covers the list, a bucket costs
+// about the number of 64-word nodes it spans instead of its words. Without one (or when it is
+// behind the list) every word of a bucket is read. The points are the same either way.
 std::vector<std::vector<TracePoint>> visible_pin_changes(std::span<const model::CaptureSegment> segments,
                                                          std::uint64_t window_start_us, std::uint64_t window_end_us,
-                                                         std::span<const std::uint64_t> changes, std::uint64_t budget);
+                                                         std::span<const std::uint64_t> changes, std::uint64_t budget,
+                                                         const capture::ChangeIndex* index = nullptr);
 
 // One list per segment that overlaps the window, at most max(budget, 2) entries each. members:
 // the Bus's member pin indices (none = unresolved); store: the change lists by pin index.

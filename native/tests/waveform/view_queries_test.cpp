@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace qv::waveform {
 namespace {
 
@@ -62,6 +64,40 @@ TEST(VisiblePinChanges, ABucketKeepsItsEndsAndTheFirstChangeIntoEveryState) {
     EXPECT_GE(wide[0].size(), 200u);
     // Every word becomes a point when there are no more words than buckets.
     EXPECT_EQ(visible_pin_changes(one, 0, 100'000, w, 1001)[0].size(), 1001u);
+}
+
+// The index only changes how a bucket's changes are found: for lists with long quiet runs and
+// rare states, several segments, repeated times and windows and budgets of every size, the
+// points equal those of reading every word.
+TEST(VisiblePinChanges, TheChangeIndexGivesTheSamePointsAsReadingEveryWord) {
+    std::mt19937_64 random(2024);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (int list_case = 0; list_case < 24; ++list_case) {
+        const std::size_t n = list_case % 3 == 0 ? 200'000 : random() % 20'000 + 1;
+        const double rare = std::vector<double>{0.0, 0.00005, 0.002, 0.3}[list_case % 4];
+        std::vector<std::uint64_t> w;
+        std::uint64_t t = random() % 100;
+        for (std::size_t i = 0; i < n; ++i) {
+            t += random() % 4 == 0 ? 0 : random() % 20;  // some words share a time
+            const auto level = static_cast<std::uint8_t>(chance(random) < rare ? random() % 4 : i % 2);
+            const auto drive = static_cast<std::uint8_t>(chance(random) < rare ? random() % 4 : 1 + (i / 7) % 2);
+            w.push_back(word(t, level, drive));
+        }
+        capture::ChangeIndex index;
+        for (const auto x : w) index.append(x);
+        const std::uint64_t end = t + 50;
+        const std::vector<CaptureSegment> segments = {{0, end / 3, std::nullopt},
+                                                      {end / 3 + 7, end / 2, std::nullopt},
+                                                      {end / 2 + 1, end, std::nullopt}};
+        for (int q = 0; q < 40; ++q) {
+            std::uint64_t a = random() % (end + 1), b = random() % (end + 1);
+            if (a > b) std::swap(a, b);
+            if (q % 4 == 0) a = 0, b = end;  // the whole recording
+            const std::uint64_t budget = std::vector<std::uint64_t>{0, 2, 3, 17, 1801, 5000}[q % 6] + random() % 3;
+            ASSERT_EQ(visible_pin_changes(segments, a, b, w, budget, &index), visible_pin_changes(segments, a, b, w, budget))
+                << "list " << list_case << ", window " << a << ".." << b << ", budget " << budget;
+        }
+    }
 }
 
 TEST(VisibleWindowTimes, BusValuesAtEveryMemberChange) {

@@ -1,0 +1,87 @@
+#include "capture/change_index.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace qv::capture {
+namespace {
+
+constexpr unsigned kShift = 6;  // 64 children per node
+
+void note_first(std::uint8_t hits, std::size_t at, std::uint8_t& wanted, ChangeIndex::FirstWords& found) {
+    wanted = static_cast<std::uint8_t>(wanted & ~hits);
+    while (hits) {
+        found[static_cast<std::size_t>(std::countr_zero(hits))] = at;
+        hits = static_cast<std::uint8_t>(hits & (hits - 1));
+    }
+}
+
+}  // namespace
+
+void ChangeIndex::append(std::uint64_t word) {
+    const std::uint8_t bits = state_bits_of(word);
+    std::size_t node = size_++;
+    for (std::size_t k = 0;; ++k) {
+        node >>= kShift;
+        if (k == levels_.size()) {
+            // A new root over the old one, which has just got a sibling.
+            std::uint8_t all = 0;
+            if (k > 0)
+                for (const std::uint8_t b : levels_[k - 1]) all |= b;
+            levels_.emplace_back(1, all);
+        }
+        auto& level = levels_[k];
+        const bool created = node == level.size();
+        if (created) level.push_back(0);
+        const bool grew = (level[node] & bits) != bits;
+        level[node] |= bits;
+        // A parent holds every state of its children: nothing new here, nothing new above.
+        if (!created && !grew) return;
+        if (k + 1 == levels_.size() && level.size() == 1) return;
+    }
+}
+
+void ChangeIndex::rebuild(std::span<const std::uint64_t> words) {
+    clear();
+    for (const std::uint64_t w : words) append(w);
+}
+
+void ChangeIndex::clear() {
+    levels_.clear();
+    size_ = 0;
+}
+
+std::size_t ChangeIndex::memory_bytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const auto& level : levels_) bytes += sizeof(level) + level.capacity();
+    return bytes;
+}
+
+ChangeIndex::FirstWords ChangeIndex::first_words(std::span<const std::uint64_t> words, std::size_t begin,
+                                                 std::size_t end, std::uint8_t wanted) const {
+    FirstWords found;
+    found.fill(kNone);
+    end = std::min({end, size_, words.size()});
+    if (begin < end && !levels_.empty()) search(words, levels_.size() - 1, 0, begin, end, wanted, found);
+    return found;
+}
+
+void ChangeIndex::search(std::span<const std::uint64_t> words, std::size_t level, std::size_t node,
+                         std::size_t begin, std::size_t end, std::uint8_t& wanted, FirstWords& found) const {
+    if ((levels_[level][node] & wanted) == 0) return;
+    const std::size_t first = node << (kShift * (level + 1));
+    const std::size_t from = std::max(begin, first);
+    const std::size_t to = std::min(end, first + (std::size_t{1} << (kShift * (level + 1))));
+    if (level == 0) {
+        for (std::size_t i = from; i < to && wanted; ++i)
+            if (const std::uint8_t hits = state_bits_of(words[i]) & wanted) note_first(hits, i, wanted, found);
+        return;
+    }
+    const unsigned child_shift = kShift * static_cast<unsigned>(level);
+    const auto& children = levels_[level - 1];
+    const std::size_t last_child = std::min(((to - 1) >> child_shift) + 1, children.size());
+    for (std::size_t c = from >> child_shift; c < last_child && wanted; ++c)
+        if (children[c] & wanted) search(words, level - 1, c, begin, end, wanted, found);
+}
+
+}  // namespace qv::capture

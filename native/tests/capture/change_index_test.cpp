@@ -1,0 +1,136 @@
+#include "capture/change_index.h"
+
+#include "capture/waveform_history.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace qv::capture {
+namespace {
+
+ChangeIndex::FirstWords first_words_read_one_by_one(const std::vector<std::uint64_t>& words, std::size_t begin,
+                                                    std::size_t end, std::uint8_t wanted) {
+    ChangeIndex::FirstWords found;
+    found.fill(ChangeIndex::kNone);
+    for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            if ((state_bits_of(words[i]) & wanted & (1u << bit)) && found[bit] == ChangeIndex::kNone) found[bit] = i;
+    return found;
+}
+
+// Long runs of one state with rare others, so that whole nodes are skipped and the rare words
+// sit at every depth of the index.
+std::vector<std::uint64_t> words_with_rare_states(std::size_t n, double rare, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::vector<std::uint64_t> words;
+    words.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool odd = chance(random) < rare;
+        const auto level = static_cast<std::uint8_t>(odd ? random() % 4 : i % 2);
+        const auto drive = static_cast<std::uint8_t>(chance(random) < rare ? random() % 4 : 1);
+        words.push_back(make_change_word(i, drive, level));
+    }
+    return words;
+}
+
+TEST(ChangeIndex, FindsTheSameFirstWordsAsReadingEveryWord) {
+    std::mt19937_64 random(11);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4097},
+                                std::size_t{300'000}}) {
+        for (const double rare : {0.0, 0.0001, 0.01, 0.5}) {
+            const auto words = words_with_rare_states(n, rare, random);
+            ChangeIndex index;
+            for (const auto w : words) index.append(w);
+            ASSERT_TRUE(index.covers(words));
+            for (int q = 0; q < 200; ++q) {
+                std::size_t begin = random() % (n + 1), end = random() % (n + 1);
+                if (begin > end) std::swap(begin, end);
+                const auto wanted = static_cast<std::uint8_t>(q == 0 ? 0xFF : random());
+                ASSERT_EQ(index.first_words(words, begin, end, wanted),
+                          first_words_read_one_by_one(words, begin, end, wanted))
+                    << "n " << n << " rare " << rare << " range " << begin << ".." << end;
+            }
+        }
+    }
+}
+
+TEST(ChangeIndex, RebuildAndClearFollowTheList) {
+    std::mt19937_64 random(5);
+    auto words = words_with_rare_states(10'000, 0.001, random);
+    ChangeIndex index;
+    for (const auto w : words) index.append(w);
+    words.erase(words.begin(), words.begin() + 4'321);
+    EXPECT_FALSE(index.covers(words));
+    index.rebuild(words);
+    ASSERT_TRUE(index.covers(words));
+    EXPECT_EQ(index.first_words(words, 0, words.size(), 0xFF),
+              first_words_read_one_by_one(words, 0, words.size(), 0xFF));
+    // About one byte per 64 words.
+    EXPECT_LT(index.memory_bytes(), 1'000u);
+    index.clear();
+    EXPECT_EQ(index.size(), 0u);
+    EXPECT_EQ(index.first_words(words, 0, 0, 0xFF)[0], ChangeIndex::kNone);
+}
+
+// Every pin's index answers for its list as it stands after each operation of the store.
+void expect_indexes_follow_lists(const WaveformHistory& h, const char* after) {
+    ASSERT_EQ(h.change_indexes.size(), h.change_lists.size()) << after;
+    for (std::size_t p = 0; p < h.change_lists.size(); ++p) {
+        const auto& list = h.change_lists[p];
+        const ChangeIndex* index = h.change_index(p);
+        ASSERT_NE(index, nullptr) << after << ", pin " << p;
+        for (std::size_t begin : {std::size_t{0}, list.size() / 3, list.size() / 2})
+            ASSERT_EQ(index->first_words(list, begin, list.size(), 0xFF),
+                      first_words_read_one_by_one(list, begin, list.size(), 0xFF))
+                << after << ", pin " << p;
+    }
+}
+
+TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
+    std::mt19937_64 random(3);
+    WaveformHistory h;
+    h.history_storage_mode = HistoryStorageMode::MemoryOnly;  // rolls over: words leave the front
+    h.ram_buffer_mib = 0;
+    h.block_samples = 500;
+    std::uint64_t t = 0;
+    auto batch = [&](std::size_t n) {
+        std::vector<model::HistorySample> samples;
+        for (std::size_t i = 0; i < n; ++i, t += 10) {
+            std::vector<std::uint8_t> levels(5), drives(5);
+            for (std::size_t p = 0; p < 5; ++p) {
+                levels[p] = static_cast<std::uint8_t>(random() % (p + 1) == 0 ? random() % 4 : 1);
+                drives[p] = static_cast<std::uint8_t>(random() % 8 == 0 ? random() % 4 : 0);
+            }
+            samples.push_back({std::move(levels), std::move(drives), 0, t});
+        }
+        return samples;
+    };
+    h.begin_capture({0, 1, 2, 3, 4});
+    for (int round = 0; round < 6; ++round) h.ingest_batch(batch(700));
+    EXPECT_FALSE(h.history_complete);
+    expect_indexes_follow_lists(h, "appends and roll-over");
+    EXPECT_GT(h.change_index_bytes(), 0u);
+
+    h.begin_capture({0, 2, 6});  // a preserved capture keeps lists and adds one
+    h.ingest_batch(batch(300));
+    expect_indexes_follow_lists(h, "a preserved capture");
+
+    h.load_recording(batch(5'000), {0, 1, 4}, {}, {});
+    expect_indexes_follow_lists(h, "a loaded recording");
+
+    h.clear_samples();
+    EXPECT_TRUE(h.change_indexes.empty());
+    h.ingest_batch(batch(10));
+    expect_indexes_follow_lists(h, "a clear and new samples");
+
+    // A list written directly has no index until the store appends to it again.
+    h.change_lists[0].push_back(make_change_word(t, 0, 2));
+    EXPECT_EQ(h.change_index(0), nullptr);
+    h.ingest_batch(batch(10));
+    expect_indexes_follow_lists(h, "a list written directly");
+}
+
+}  // namespace
+}  // namespace qv::capture
