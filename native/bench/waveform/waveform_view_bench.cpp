@@ -8,7 +8,8 @@
 //
 // Each figure is given twice: reading every word of a bucket ("by word", as before the change
 // index) and through the pins' change indexes ("indexed"), with the indexes' memory and the time
-// to build them word by word as a live capture does.
+// to build them word by word as a live capture does. The Bus row reads every member word in the
+// window either way (its value count needs every distinct time), so its share is shown apart.
 //
 //   waveform_view_bench [frames]
 

@@ -84,6 +84,47 @@ void append_chunk(std::span<const std::uint64_t> w, const capture::ChangeIndex* 
     for (std::size_t i = 0; i < kept; ++i) out.push_back(point_of(w[picks[i]], change_word_time(w[picks[i]])));
 }
 
+// The distinct times of a and b and of every word of the runs, ascending. Each run is already in
+// time order, so the runs are merged pairwise (log of their number passes over the times)
+// instead of sorting all of them together. The two work buffers stay with the UI thread, which
+// runs every query: a whole-recording Bus would otherwise map and fault in megabytes each frame.
+// The answer lives in one of them, until the next call.
+template <typename RunOf>
+std::span<const std::uint64_t> distinct_times_in(std::size_t run_count, RunOf run_of, std::uint64_t a, std::uint64_t b) {
+    thread_local std::vector<std::uint64_t> from, to;
+    std::vector<std::size_t> ends;  // where each run ends in `from`
+    from.clear();
+    from.push_back(a);
+    if (b != a) from.push_back(b);
+    ends.push_back(from.size());
+    for (std::size_t r = 0; r < run_count; ++r) {
+        const std::span<const std::uint64_t> words = run_of(r);
+        if (words.empty()) continue;
+        const std::size_t begin = from.size();
+        for (const std::uint64_t w : words)
+            if (from.size() == begin || from.back() != change_word_time(w)) from.push_back(change_word_time(w));
+        ends.push_back(from.size());
+    }
+    while (ends.size() > 1) {
+        to.resize(from.size());
+        std::size_t written = 0, kept = 0, begin = 0;
+        for (std::size_t r = 0; r < ends.size(); r += 2) {
+            const auto first = from.begin() + static_cast<std::ptrdiff_t>(begin);
+            const auto middle = from.begin() + static_cast<std::ptrdiff_t>(ends[r]);
+            const auto last = from.begin() + static_cast<std::ptrdiff_t>(r + 1 < ends.size() ? ends[r + 1] : ends[r]);
+            // Both runs hold each time once, so their union does too.
+            const auto out = std::set_union(first, middle, middle, last, to.begin() + static_cast<std::ptrdiff_t>(written));
+            written = static_cast<std::size_t>(out - to.begin());
+            ends[kept++] = written;
+            begin = static_cast<std::size_t>(last - from.begin());
+        }
+        ends.resize(kept);
+        to.resize(written);
+        from.swap(to);
+    }
+    return from;
+}
+
 std::uint64_t whole_part(double t) {
     if (!(t > 0.0)) return 0;
     if (t >= 18446744073709551616.0) return UINT64_MAX;
@@ -147,27 +188,33 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
         const std::uint64_t b = std::min(segment.end_us, window_end_us);
         if (b < a) continue;
 
-        std::vector<std::uint64_t> times{a, b};
-        for (const auto& member : members) {
-            const auto w = list_of(member);
-            for (std::size_t i = count_before(w, a), end = count_through(w, b); i < end; ++i)
-                times.push_back(change_word_time(w[i]));
-        }
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
+        // Per member: its words in [a, b] and, below them, where this segment's words begin.
+        const std::span<const std::uint64_t> all = distinct_times_in(members.size(), [&](std::size_t i) {
+            const auto w = list_of(members[i]);
+            return w.subspan(count_before(w, a), count_through(w, b) - count_before(w, a));
+        }, a, b);
 
         const std::uint64_t m = std::max<std::uint64_t>(budget, 2);
-        if (times.size() > m) {
-            const std::uint64_t k = times.size();
-            std::vector<std::uint64_t> kept;
-            kept.reserve(static_cast<std::size_t>(m));
+        std::vector<std::uint64_t> times;
+        if (all.size() > m) {
+            const std::uint64_t k = all.size();
+            times.reserve(static_cast<std::size_t>(m));
             for (std::uint64_t j = 0; j < m; ++j) {
                 const auto at = static_cast<std::size_t>(static_cast<unsigned __int128>(k - 1) * j / (m - 1));
-                if (kept.empty() || kept.back() != times[at]) kept.push_back(times[at]);
+                if (times.empty() || times.back() != all[at]) times.push_back(all[at]);
             }
-            times = std::move(kept);
+        } else {
+            times.assign(all.begin(), all.end());
         }
 
+        // The kept times ascend, so each member's last change at or before t only moves on:
+        // its search starts where the previous one ended.
+        std::vector<std::size_t> segment_first(members.size()), through(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto w = list_of(members[i]);
+            segment_first[i] = count_before(w, segment.start_us);
+            through[i] = 0;
+        }
         std::vector<BusValuePoint> points;
         points.reserve(times.size());
         for (const std::uint64_t t : times) {
@@ -175,8 +222,9 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
                 const auto w = list_of(members[i]);
                 levels[i] = 3;
                 if (w.empty()) continue;
-                const std::size_t f = count_through(w, t);
-                if (count_before(w, segment.start_us) < f) levels[i] = change_word_level(w[f - 1]);
+                through[i] += count_through(w.subspan(through[i]), t);
+                const std::size_t f = through[i];
+                if (segment_first[i] < f) levels[i] = change_word_level(w[f - 1]);
             }
             points.push_back({t, hex_nibble_text(levels)});
         }

@@ -1,9 +1,11 @@
 #include "waveform/view_queries.h"
 
 #include "capture/change_word.h"
+#include "waveform/text_format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace qv::waveform {
@@ -96,6 +98,81 @@ TEST(VisiblePinChanges, TheChangeIndexGivesTheSamePointsAsReadingEveryWord) {
             const std::uint64_t budget = std::vector<std::uint64_t>{0, 2, 3, 17, 1801, 5000}[q % 6] + random() % 3;
             ASSERT_EQ(visible_pin_changes(segments, a, b, w, budget, &index), visible_pin_changes(segments, a, b, w, budget))
                 << "list " << list_case << ", window " << a << ".." << b << ", budget " << budget;
+        }
+    }
+}
+
+// Bus values read the plain way: every member time sorted together, thinned, then each
+// member's level found by a search over its whole list.
+std::vector<std::vector<BusValuePoint>> bus_values_read_plainly(const std::vector<CaptureSegment>& segments,
+                                                                std::uint64_t start, std::uint64_t end,
+                                                                const std::vector<std::optional<std::size_t>>& members,
+                                                                const std::vector<std::vector<std::uint64_t>>& store,
+                                                                std::uint64_t budget) {
+    auto time_of = [](std::uint64_t w) { return capture::change_word_time(w); };
+    auto count_where = [&](const std::vector<std::uint64_t>& w, auto keep) {
+        return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [&](std::uint64_t x) { return keep(time_of(x)); }));
+    };
+    std::vector<std::vector<BusValuePoint>> lists;
+    for (const auto& seg : segments) {
+        const std::uint64_t a = std::max(seg.start_us, start), b = std::min(seg.end_us, end);
+        if (b < a) continue;
+        std::vector<std::uint64_t> times{a, b};
+        for (const auto& m : members)
+            if (m && *m < store.size())
+                for (const auto w : store[*m])
+                    if (time_of(w) >= a && time_of(w) <= b) times.push_back(time_of(w));
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        const std::uint64_t mm = std::max<std::uint64_t>(budget, 2);
+        if (times.size() > mm) {
+            std::vector<std::uint64_t> kept;
+            for (std::uint64_t j = 0; j < mm; ++j) {
+                const std::uint64_t t = times[(times.size() - 1) * j / (mm - 1)];
+                if (kept.empty() || kept.back() != t) kept.push_back(t);
+            }
+            times = kept;
+        }
+        std::vector<BusValuePoint> points;
+        for (const auto t : times) {
+            std::vector<std::uint8_t> levels;
+            for (const auto& m : members) {
+                std::uint8_t level = 3;
+                if (m && *m < store.size() && !store[*m].empty()) {
+                    const auto& w = store[*m];
+                    const std::size_t f = count_where(w, [&](std::uint64_t x) { return x <= t; });
+                    if (count_where(w, [&](std::uint64_t x) { return x < seg.start_us; }) < f)
+                        level = capture::change_word_level(w[f - 1]);
+                }
+                levels.push_back(level);
+            }
+            points.push_back({t, hex_nibble_text(levels)});
+        }
+        lists.push_back(points);
+    }
+    return lists;
+}
+
+TEST(VisibleWindowTimes, MergedMemberTimesGiveTheSameValuesAsSortingThemAll) {
+    std::mt19937_64 random(77);
+    for (int store_case = 0; store_case < 12; ++store_case) {
+        std::vector<std::vector<std::uint64_t>> store(6);
+        for (auto& list : store) {
+            std::uint64_t t = random() % 50;
+            for (std::size_t i = 0, n = random() % 600; i < n; ++i) {
+                t += random() % 3 == 0 ? 0 : random() % 30;  // some times repeat, in and across lists
+                list.push_back(word(t, static_cast<std::uint8_t>(random() % 4)));
+            }
+        }
+        const std::vector<CaptureSegment> segments = {{0, 3000, std::nullopt}, {3100, 9000, std::nullopt}};
+        const std::vector<std::optional<std::size_t>> members = {0, std::nullopt, 3, 5, 9, 1, 2};
+        for (int q = 0; q < 30; ++q) {
+            std::uint64_t a = random() % 10'000, b = random() % 10'000;
+            if (a > b) std::swap(a, b);
+            const std::uint64_t budget = std::vector<std::uint64_t>{0, 2, 5, 64, 2048}[q % 5];
+            ASSERT_EQ(visible_window_times(segments, a, b, members, store, budget),
+                      bus_values_read_plainly(segments, a, b, members, store, budget))
+                << "store " << store_case << ", window " << a << ".." << b << ", budget " << budget;
         }
     }
 }
