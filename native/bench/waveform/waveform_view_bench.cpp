@@ -8,14 +8,16 @@
 //
 // Each figure is given twice: reading every word of a bucket ("by word", as before the change
 // index) and through the pins' change indexes ("indexed"), with the indexes' memory and the time
-// to build them word by word as a live capture does. The Bus row reads every member word in the
-// window either way (its value count needs every distinct time), so its share is shown apart.
+// to build them word by word as a live capture does. For the Bus row, "by word" merges every
+// member word in the window and "indexed" picks its value times from the Bus's merged timeline
+// (its memory and build time shown too); the Bus row's share is shown apart.
 //
 //   waveform_view_bench [frames]
 
 #include "capture/change_index.h"
 #include "capture/change_word.h"
 #include "capture/waveform_history.h"
+#include "waveform/bus_timeline.h"
 #include "waveform/view_queries.h"
 
 #include <chrono>
@@ -129,9 +131,17 @@ int main(int argc, char** argv) {
         std::vector<std::optional<std::size_t>> bus_members;
         for (std::size_t m = 0; m < 16; ++m) bus_members.push_back(m);
         const std::uint64_t bus_budget = waveform::bus_point_budget(budget, bus_members.size());
+        const auto timeline_built = std::chrono::steady_clock::now();
+        waveform::BusTimeline timeline;
+        timeline.refresh(bus_members, store);
+        std::uint64_t member_bytes = 0;
+        for (std::size_t m = 0; m < bus_members.size(); ++m) member_bytes += store[m].size() * sizeof(std::uint64_t);
+        report_index("Bus timeline of 16 members x 1 M samples", milliseconds_since(timeline_built), timeline.memory_bytes(),
+                     member_bytes);
         auto frame = [&](std::uint64_t start, std::uint64_t end, bool indexed) {
             std::size_t points = 0;
-            for (const auto& l : waveform::visible_window_times(one, start, end, bus_members, store, bus_budget))
+            for (const auto& l : waveform::visible_window_times(one, start, end, bus_members, store, bus_budget,
+                                                                indexed ? &timeline : nullptr))
                 points += l.size();
             for (std::size_t row = 0; row + 1 < kRowsOnScreen; ++row)
                 for (const auto& l : waveform::visible_pin_changes(one, start, end, store[row + 16], budget,
@@ -139,9 +149,10 @@ int main(int argc, char** argv) {
                     points += l.size();
             return points;
         };
-        auto bus_only = [&](std::uint64_t start, std::uint64_t end) {
+        auto bus_only = [&](std::uint64_t start, std::uint64_t end, bool indexed) {
             std::size_t points = 0;
-            for (const auto& l : waveform::visible_window_times(one, start, end, bus_members, store, bus_budget))
+            for (const auto& l : waveform::visible_window_times(one, start, end, bus_members, store, bus_budget,
+                                                                indexed ? &timeline : nullptr))
                 points += l.size();
             return points;
         };
@@ -152,8 +163,9 @@ int main(int argc, char** argv) {
             report("one frame, 1 M samples x 256 pins, 39 pin rows + 1 Bus, 1 %", how,
                    milliseconds_per_frame(frames, [&] { return frame(400'000'000, 410'000'000, indexed); }));
         }
-        report("  of which the 16-member Bus row, whole", "",
-               milliseconds_per_frame(frames, [&] { return bus_only(0, kSamples * 1000); }));
+        for (const bool indexed : {false, true})
+            report("  of which the 16-member Bus row, whole", indexed ? "indexed" : "by word",
+                   milliseconds_per_frame(frames, [&] { return bus_only(0, kSamples * 1000, indexed); }));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "waveform/view_queries.h"
 
 #include "capture/change_word.h"
+#include "waveform/bus_timeline.h"
 #include "waveform/text_format.h"
 
 #include <algorithm>
@@ -26,6 +27,17 @@ std::size_t count_through(std::span<const std::uint64_t> w, std::uint64_t t) {
     return static_cast<std::size_t>(std::partition_point(w.begin(), w.end(),
                                                          [t](std::uint64_t x) { return change_word_time(x) <= t; }) -
                                     w.begin());
+}
+
+// Number of words with time ≤ t, given that the first `from` of them are: gallops on from there,
+// so walking a list by ascending times costs the log of each step, not of the list.
+std::size_t count_through_from(std::span<const std::uint64_t> w, std::size_t from, std::uint64_t t) {
+    std::size_t step = 1;
+    while (step <= w.size() - from && change_word_time(w[from + step - 1]) <= t) {
+        from += step;
+        step *= 2;
+    }
+    return from + count_through(w.subspan(from, std::min(step, w.size() - from)), t);
 }
 
 constexpr std::uint8_t driven_level_of(std::uint8_t drive_state) {
@@ -176,7 +188,8 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
                                                              std::uint64_t window_start_us, std::uint64_t window_end_us,
                                                              std::span<const std::optional<std::size_t>> members,
                                                              std::span<const std::vector<std::uint64_t>> store,
-                                                             std::uint64_t budget) {
+                                                             std::uint64_t budget, const BusTimeline* timeline) {
+    if (timeline && !timeline->covers(members, store)) timeline = nullptr;
     auto list_of = [&](const std::optional<std::size_t>& member) -> std::span<const std::uint64_t> {
         if (!member || *member >= store.size()) return {};
         return store[*member];
@@ -188,23 +201,43 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
         const std::uint64_t b = std::min(segment.end_us, window_end_us);
         if (b < a) continue;
 
-        // Per member: its words in [a, b] and, below them, where this segment's words begin.
-        const std::span<const std::uint64_t> all = distinct_times_in(members.size(), [&](std::size_t i) {
-            const auto w = list_of(members[i]);
-            return w.subspan(count_before(w, a), count_through(w, b) - count_before(w, a));
-        }, a, b);
-
         const std::uint64_t m = std::max<std::uint64_t>(budget, 2);
         std::vector<std::uint64_t> times;
-        if (all.size() > m) {
-            const std::uint64_t k = all.size();
-            times.reserve(static_cast<std::size_t>(m));
-            for (std::uint64_t j = 0; j < m; ++j) {
-                const auto at = static_cast<std::size_t>(static_cast<unsigned __int128>(k - 1) * j / (m - 1));
-                if (times.empty() || times.back() != all[at]) times.push_back(all[at]);
+        if (timeline) {
+            // The distinct times in [a, b] are a, the timeline's run between them and b, each
+            // once: counted and picked by position.
+            const auto all = timeline->times();
+            const auto lo = static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), a) - all.begin());
+            const auto hi = static_cast<std::size_t>(std::upper_bound(all.begin() + static_cast<std::ptrdiff_t>(lo), all.end(), b) - all.begin());
+            const bool a_extra = lo == hi || all[lo] != a;
+            const bool b_extra = b != a && (lo == hi || all[hi - 1] != b);
+            const std::uint64_t k = (hi - lo) + a_extra + b_extra;
+            auto time_at = [&](std::uint64_t i) -> std::uint64_t {
+                if (a_extra && i == 0) return a;
+                if (b_extra && i == k - 1) return b;
+                return all[lo + static_cast<std::size_t>(i) - a_extra];
+            };
+            const std::uint64_t picks = std::min(k, m);
+            times.reserve(static_cast<std::size_t>(picks));
+            for (std::uint64_t j = 0; j < picks; ++j) {
+                const std::uint64_t at = k > m ? static_cast<std::uint64_t>(static_cast<unsigned __int128>(k - 1) * j / (m - 1)) : j;
+                if (times.empty() || times.back() != time_at(at)) times.push_back(time_at(at));
             }
         } else {
-            times.assign(all.begin(), all.end());
+            const std::span<const std::uint64_t> all = distinct_times_in(members.size(), [&](std::size_t i) {
+                const auto w = list_of(members[i]);
+                return w.subspan(count_before(w, a), count_through(w, b) - count_before(w, a));
+            }, a, b);
+            if (all.size() > m) {
+                const std::uint64_t k = all.size();
+                times.reserve(static_cast<std::size_t>(m));
+                for (std::uint64_t j = 0; j < m; ++j) {
+                    const auto at = static_cast<std::size_t>(static_cast<unsigned __int128>(k - 1) * j / (m - 1));
+                    if (times.empty() || times.back() != all[at]) times.push_back(all[at]);
+                }
+            } else {
+                times.assign(all.begin(), all.end());
+            }
         }
 
         // The kept times ascend, so each member's last change at or before t only moves on:
@@ -222,7 +255,7 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
                 const auto w = list_of(members[i]);
                 levels[i] = 3;
                 if (w.empty()) continue;
-                through[i] += count_through(w.subspan(through[i]), t);
+                through[i] = count_through_from(w, through[i], t);
                 const std::size_t f = through[i];
                 if (segment_first[i] < f) levels[i] = change_word_level(w[f - 1]);
             }

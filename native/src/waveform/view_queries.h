@@ -14,6 +14,8 @@
 
 namespace qv::waveform {
 
+class BusTimeline;
+
 // Driven levels of a trace point: 0 low, 1 high, 2 high impedance, 4 no driver data.
 inline constexpr std::uint8_t kNoDrivenLevel = 4;
 
@@ -44,11 +46,15 @@ std::vector<std::vector<TracePoint>> visible_pin_changes(std::span<const model::
 
 // One list per segment that overlaps the window, at most max(budget, 2) entries each. members:
 // the Bus's member pin indices (none = unresolved); store: the change lists by pin index.
+// timeline: the Bus's merged change times, refreshed against the store; when it covers these
+// members and lists, the value times are picked from it by position and only the picked times
+// are read from the members' lists. Without one (or when it is behind) every member word in the
+// window is merged. The values are the same either way.
 std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const model::CaptureSegment> segments,
                                                              std::uint64_t window_start_us, std::uint64_t window_end_us,
                                                              std::span<const std::optional<std::size_t>> members,
                                                              std::span<const std::vector<std::uint64_t>> store,
-                                                             std::uint64_t budget);
+                                                             std::uint64_t budget, const BusTimeline* timeline = nullptr);
 
 // The plot's budgets: width × 1.5 points for a pin (at least 2); for a Bus
 // min(max(200,000 ÷ members, 64), pin budget, 2,048).

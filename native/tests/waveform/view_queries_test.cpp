@@ -1,6 +1,7 @@
 #include "waveform/view_queries.h"
 
 #include "capture/change_word.h"
+#include "waveform/bus_timeline.h"
 #include "waveform/text_format.h"
 
 #include <gtest/gtest.h>
@@ -166,15 +167,70 @@ TEST(VisibleWindowTimes, MergedMemberTimesGiveTheSameValuesAsSortingThemAll) {
         }
         const std::vector<CaptureSegment> segments = {{0, 3000, std::nullopt}, {3100, 9000, std::nullopt}};
         const std::vector<std::optional<std::size_t>> members = {0, std::nullopt, 3, 5, 9, 1, 2};
+        BusTimeline timeline;
+        timeline.refresh(members, store);
         for (int q = 0; q < 30; ++q) {
             std::uint64_t a = random() % 10'000, b = random() % 10'000;
             if (a > b) std::swap(a, b);
-            const std::uint64_t budget = std::vector<std::uint64_t>{0, 2, 5, 64, 2048}[q % 5];
-            ASSERT_EQ(visible_window_times(segments, a, b, members, store, budget),
-                      bus_values_read_plainly(segments, a, b, members, store, budget))
+            if (q % 7 == 0) a = 0, b = 9000;  // the whole recording
+            if (q % 7 == 1) b = a;            // a single instant
+            const std::uint64_t budget = std::vector<std::uint64_t>{0, 2, 5, 64, 2048}[q % 5] + random() % 2;
+            const auto plain = bus_values_read_plainly(segments, a, b, members, store, budget);
+            ASSERT_EQ(visible_window_times(segments, a, b, members, store, budget), plain)
                 << "store " << store_case << ", window " << a << ".." << b << ", budget " << budget;
+            ASSERT_EQ(visible_window_times(segments, a, b, members, store, budget, &timeline), plain)
+                << "timeline, store " << store_case << ", window " << a << ".." << b << ", budget " << budget;
         }
     }
+}
+
+// The timeline follows the lists as a capture changes them: words appended (at times below other
+// members' newest words too, and at times already seen), words dropped from the front as the
+// memory rolls over, a list cleared, the members changed. After each refresh the values equal
+// those read plainly; a timeline left behind a change is not used.
+TEST(VisibleWindowTimes, ABusTimelineKeptInStepGivesTheSameValues) {
+    std::mt19937_64 random(5);
+    std::vector<std::vector<std::uint64_t>> store(5);
+    std::vector<std::optional<std::size_t>> members = {4, 0, std::nullopt, 2, 7};
+    const std::vector<CaptureSegment> segments = {{0, 4000, std::nullopt}, {4200, 1'000'000, std::nullopt}};
+    BusTimeline timeline;
+    auto check = [&](const char* step, bool refresh) {
+        if (refresh) timeline.refresh(members, store);
+        for (int q = 0; q < 12; ++q) {
+            std::uint64_t a = random() % 60'000, b = random() % 60'000;
+            if (a > b) std::swap(a, b);
+            if (q == 0) a = 0, b = 1'000'000;
+            const std::uint64_t budget = std::vector<std::uint64_t>{2, 7, 300}[q % 3];
+            ASSERT_EQ(visible_window_times(segments, a, b, members, store, budget, &timeline),
+                      bus_values_read_plainly(segments, a, b, members, store, budget))
+                << step << ", window " << a << ".." << b << ", budget " << budget;
+        }
+    };
+    std::vector<std::uint64_t> newest(store.size(), 0);
+    auto grow = [&](std::size_t words) {
+        for (std::size_t i = 0; i < words; ++i) {
+            const std::size_t p = random() % store.size();
+            newest[p] += random() % 3 == 0 ? 0 : random() % 40;
+            store[p].push_back(word(newest[p], static_cast<std::uint8_t>(random() % 4)));
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        grow(400);
+        check("appended", true);
+        grow(50);
+        check("appended, not refreshed", false);
+        store[round % store.size()].erase(store[round % store.size()].begin(),
+                                          store[round % store.size()].begin() + static_cast<std::ptrdiff_t>(
+                                              std::min<std::size_t>(store[round % store.size()].size(), 30)));
+        check("front dropped", true);
+    }
+    store[2].clear();
+    check("cleared", true);
+    members = {1, 3};
+    check("members changed", true);
+    timeline.refresh(members, store);
+    members = {3, 1};
+    check("members reordered, not refreshed", false);
 }
 
 TEST(VisibleWindowTimes, BusValuesAtEveryMemberChange) {
