@@ -140,6 +140,8 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     fonts->button = fonts->body;
     fonts->small = text_font(inter_regular_font(), sizes.small, regular_system, cjk);
     fonts->monospace = text_font(monospace_font(), sizes.monospace, regular_system, cjk);
+    // Ruler labels, badges and the time box: digits, units and letters only.
+    fonts->mono_small = text_font(monospace_font(), sizes.small, std::nullopt, nullptr);
     fonts->heading = text_font(inter_semibold_font(), sizes.heading, semibold_system, cjk);
     // The agreement heading is English in both languages.
     fonts->title = text_font(inter_semibold_font(), 20, std::nullopt, nullptr);

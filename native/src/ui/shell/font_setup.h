@@ -18,6 +18,7 @@ struct UiFonts {
     ImFont* small = nullptr;      // 11
     ImFont* body = nullptr;       // 13
     ImFont* monospace = nullptr;  // 12
+    ImFont* mono_small = nullptr; // 11, Latin only
     ImFont* button = nullptr;     // 13
     ImFont* heading = nullptr;    // 15, "semibold"
     ImFont* title = nullptr;      // 20, the agreement heading

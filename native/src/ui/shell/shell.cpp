@@ -2,10 +2,12 @@
 
 #include "app/main_app.h"
 #include "app/frame/ui_waker.h"
+#include "app/frame/widget_positions.h"
 #include "ui/shell/back_buffer.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/glfw_frame_context.h"
 #include "ui/shell/imgui_painter.h"
+#include "ui/shell/scroll_events.h"
 #include "ui/shell/style_setup.h"
 
 #include <imgui.h>
@@ -88,6 +90,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
 
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) return err(std::string("The window input could not be set up."));
     session.glfw_backend = true;
+    install_scroll_recorder(window);
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return err(std::string("The OpenGL renderer could not be set up."));
     session.gl_backend = true;
     app::set_ui_waker(&wake_from_worker);
@@ -119,6 +122,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
+        app::widget_positions().frame_started();
         GlfwFrameContext ctx(window, close_requested);
         app.update(ctx, painter);
         ImGui::Render();
@@ -134,6 +138,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
                                           [width, height] { return read_back_buffer(width, height); }};
         for (auto* hook : frame_hooks) hook->frame_rendered(rendered);
         glfwSwapBuffers(window);
+        clear_scroll_events();
         const bool last_frame = close_requested && !ctx.close_cancelled();
         app::FrameEnd end{ctx.next_frame_delay(), last_frame};
         for (auto* hook : frame_hooks) hook->frame_ended(app, end);
