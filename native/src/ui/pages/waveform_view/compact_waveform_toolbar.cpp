@@ -22,11 +22,12 @@ void semibold_caption(const shell::UiFonts& fonts, std::string_view text) {
 }
 
 void marker_button(wf::WaveformRecord record, std::size_t marker) {
-    const std::string text = std::string(wf::kCursorLabels[marker]) + "##marker-" + std::to_string(marker);
-    const ImVec2 size(button_width(wf::kCursorLabels[marker]), ImGui::GetFrameHeight());
-    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
-    if (ImGui::Selectable(text.c_str(), record.view.armed_cursor == marker, 0, size)) wf::click_cursor_button(record.view, marker);
-    ImGui::PopStyleVar();
+    const std::string id = "marker-" + std::to_string(marker);
+    const bool armed = record.view.armed_cursor == marker;
+    // A plain selectable: no fill until armed.
+    if (!armed) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    if (toggle_button(wf::kCursorLabels[marker], id, armed)) wf::click_cursor_button(record.view, marker);
+    if (!armed) ImGui::PopStyleColor();
     item_tooltip(wf::marker_tooltip(i18n::chinese_selected(), marker));
 }
 

@@ -73,14 +73,7 @@ float follow_toggle_width() { return button_width(widgets::tr(wf::kFollowLabel))
 
 void follow_toggle(wf::WaveformRecord record) {
     bool& follow = record.history.view.follow_tail;
-    const std::string text = widgets::tr(wf::kFollowLabel) + "##follow";
-    const ImVec2 size(follow_toggle_width(), ImGui::GetFrameHeight());
-    // Shown like a button, filled while following.
-    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
-    ImGui::PushStyleColor(ImGuiCol_Header, ImGui::GetColorU32(ImGuiCol_ButtonActive));
-    if (ImGui::Selectable(text.c_str(), follow, 0, size)) follow = !follow;
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
+    if (toggle_button(widgets::tr(wf::kFollowLabel), "follow", follow)) follow = !follow;
     widgets::name_last_item("waveform.toolbar.follow");
     item_tooltip(widgets::tr(wf::kFollowTooltip));
 }

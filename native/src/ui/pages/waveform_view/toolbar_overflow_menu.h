@@ -9,7 +9,8 @@
 
 namespace qv::ui::pages::waveform_view {
 
-inline constexpr char32_t kOverflowGlyph = 0xE0B6;
+// Lucide's "ellipsis" pictogram.
+inline constexpr char32_t kOverflowGlyph = 0xE0BA;
 inline constexpr float kOverflowGlyphSize = 16.0f;
 
 // The icon button and, while open, its menu.

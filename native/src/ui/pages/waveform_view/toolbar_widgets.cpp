@@ -55,6 +55,13 @@ bool text_button(std::string_view text, std::string_view id) {
     return ImGui::Button(full.c_str(), ImVec2(button_width(text), 0.0f));
 }
 
+bool toggle_button(std::string_view text, std::string_view id, bool on) {
+    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
+    const bool clicked = text_button(text, id);
+    if (on) ImGui::PopStyleColor();
+    return clicked;
+}
+
 float icon_button_width(const shell::UiFonts& fonts, char32_t glyph, float size) {
     return icon_label_width(fonts, glyph, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
 }

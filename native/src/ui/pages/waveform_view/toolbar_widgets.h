@@ -45,6 +45,9 @@ void label(ImFont* font, float size, std::string_view text, ImU32 colour);
 float button_width(std::string_view text);
 bool text_button(std::string_view text, std::string_view id);
 
+// A button sized to its text that shows whether it is on by its fill.
+bool toggle_button(std::string_view text, std::string_view id, bool on);
+
 // An icon glyph of the "icons" family as a button.
 float icon_button_width(const shell::UiFonts& fonts, char32_t glyph, float size);
 bool icon_button(const shell::UiFonts& fonts, char32_t glyph, float size, std::string_view id);
