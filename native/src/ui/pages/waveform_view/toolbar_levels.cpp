@@ -27,10 +27,10 @@ std::string scan_count_text(const wf::ToolbarContext& context) { return std::to_
 
 void view_menu_button(wf::WaveformRecord record, const shell::UiFonts& fonts) {
     const std::string text = wf::view_button_label(i18n::chinese_selected(), record.view.row_height);
-    if (text_button(text, "view-menu")) ImGui::OpenPopup("waveform-view-menu");
+    const bool clicked = text_button(text, "view-menu");
     widgets::name_last_item("waveform.toolbar.view");
     item_tooltip(widgets::tr(wf::kViewTooltip));
-    if (ImGui::BeginPopup("waveform-view-menu")) {
+    if (begin_button_menu("waveform-view-menu", clicked)) {
         waveform_legend_menu(record.view, fonts);
         ImGui::EndPopup();
     }
@@ -42,10 +42,10 @@ void scans_count(wf::ToolbarContext& context, const shell::UiFonts& fonts) {
         label(ImGui::GetFont(), ImGui::GetFontSize(), count, im_colour(wf::kGreyText));
         return;
     }
-    if (text_button(count, "scans-menu")) ImGui::OpenPopup("waveform-scans-menu");
+    const bool clicked = text_button(count, "scans-menu");
     widgets::name_last_item("waveform.toolbar.scans");
     item_tooltip(widgets::tr(wf::kScansTooltip));
-    if (ImGui::BeginPopup("waveform-scans-menu")) {
+    if (begin_button_menu("waveform-scans-menu", clicked)) {
         scan_history_scroll_area(context.scan_segments, context.scan_jump_request, fonts);
         ImGui::EndPopup();
     }

@@ -9,8 +9,6 @@
 #include "ui/widgets/widget_names.h"
 #include "waveform/trigger_controls.h"
 
-#include <cfloat>
-
 namespace qv::ui::pages::waveform_view {
 namespace wf = qv::waveform;
 
@@ -61,11 +59,10 @@ void waveform_toolbar_overflow_menu(wf::WaveformRecord record, wf::ToolbarLevel 
 
 void waveform_toolbar_overflow_button(wf::WaveformRecord record, wf::ToolbarLevel level, wf::ToolbarContext& context,
                                       const shell::UiFonts& fonts) {
-    if (icon_button(fonts, kOverflowGlyph, kOverflowGlyphSize, "overflow")) ImGui::OpenPopup("waveform-toolbar-overflow");
+    const bool clicked = icon_button(fonts, kOverflowGlyph, kOverflowGlyphSize, "overflow");
     widgets::name_last_item("waveform.toolbar.overflow");
     item_tooltip(widgets::tr(wf::kOverflowTooltip));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kMenuMinWidth, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::BeginPopup("waveform-toolbar-overflow")) {
+    if (begin_button_menu("waveform-toolbar-overflow", clicked, kMenuMinWidth)) {
         waveform_toolbar_overflow_menu(record, level, context, fonts);
         ImGui::EndPopup();
     }

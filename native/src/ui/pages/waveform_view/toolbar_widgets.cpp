@@ -97,6 +97,13 @@ bool text_selectable(std::string_view id, std::string_view text, bool selected) 
     return clicked;
 }
 
+bool begin_button_menu(const char* popup_id, bool clicked, float min_width) {
+    if (clicked) ImGui::OpenPopup(popup_id);
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y), ImGuiCond_Appearing);
+    if (min_width > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+    return ImGui::BeginPopup(popup_id);
+}
+
 void vertical_separator() {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float height = ImGui::GetFrameHeight();

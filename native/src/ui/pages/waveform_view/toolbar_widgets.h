@@ -57,6 +57,9 @@ void icon_label(const shell::UiFonts& fonts, char32_t glyph, float size, ImU32 c
 // A selectable entry showing user text (a pin's name) that is never read as a label or an id.
 bool text_selectable(std::string_view id, std::string_view text, bool selected);
 
+// The popup of a menu button drawn last: opened by `clicked`, placed below the button.
+bool begin_button_menu(const char* popup_id, bool clicked, float min_width = 0.0f);
+
 // A one-point vertical line over the frame height.
 inline constexpr float kSeparatorWidth = 1.0f;
 void vertical_separator();
