@@ -29,12 +29,12 @@ ClearPromptChoice clear_waveform_prompt() {
 }
 
 void clear_waveform_prompt_window(app::MainApp& app) {
-    if (!app.capture.clear_waveform_prompt_open) return;
+    if (!app.window.clear_waveform_prompt_open) return;
     switch (clear_waveform_prompt()) {
         case ClearPromptChoice::None: return;
-        case ClearPromptChoice::Cancel: app.capture.clear_waveform_prompt_open = false; return;
+        case ClearPromptChoice::Cancel: app.window.clear_waveform_prompt_open = false; return;
         case ClearPromptChoice::ClearAll:
-            app.capture.clear_waveform_prompt_open = false;
+            app.window.clear_waveform_prompt_open = false;
             app.clear_waveform_history();
             return;
     }
