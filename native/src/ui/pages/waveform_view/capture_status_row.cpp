@@ -102,9 +102,10 @@ void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
     const ImVec2 row_min = ImGui::GetCursorScreenPos();
     const float row_height = ImGui::GetFrameHeight();
     ImGui::AlignTextToFramePadding();
-    ImGui::Dummy(ImVec2(8, 8));
+    // The 8-point dot, centred on the row's middle line.
+    ImGui::Dummy(ImVec2(8, row_height));
     const ImVec2 dot_min = ImGui::GetItemRectMin();
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot_min.x + 4, dot_min.y + 4), 4.0f,
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot_min.x + 4, row_min.y + row_height * 0.5f), 4.0f,
                                                 straight_colour(wf::capture_state_dot(state)));
     ImGui::SameLine();
     widgets::coloured_text(kLight, widgets::tr(wf::capture_state_label(state)));
