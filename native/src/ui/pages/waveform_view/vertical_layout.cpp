@@ -20,7 +20,6 @@ namespace {
 
 namespace wf = qv::waveform;
 
-constexpr float kStripRoom = 26.0f;
 // A wheel notch scrolls the lanes by three lines of 16 points.
 constexpr float kWheelScrollPoints = 48.0f;
 const ImU32 kTickGrey = straight_colour(wf::kGreyText);
@@ -180,7 +179,10 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     ruler.held = ImGui::IsItemActive();
     widgets::name_rect("waveform.ruler", ruler.min, ruler.max);
 
-    const float lane_height = wf::lane_area_max_height(ImGui::GetContentRegionAvail().y - kStripRoom);
+    // The height left below the ruler, less the strip's 26 points; ImGui's strip row with its
+    // spacing can be a little taller, and the lanes give way so that it stays whole.
+    const float strip_excess = std::max(0.0f, ImGui::GetFrameHeightWithSpacing() - 26.0f);
+    const float lane_height = wf::lane_area_max_height(ImGui::GetContentRegionAvail().y - strip_excess);
     PanelRequest request;
     request.pin_rows = pin_rows;
     request.bus_rows = bus_rows;
