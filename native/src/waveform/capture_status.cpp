@@ -4,6 +4,7 @@
 #include "i18n/translate.h"
 #include "waveform/text_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -119,6 +120,11 @@ StatisticsLine statistics_line(const CaptureStatistics& stats, std::uint64_t ret
                                       {"dropped", format_grouped_integer(stats.dropped_samples)}});
     line.colour = stats.dropped_samples > 0 ? kDroppedRed : kStatisticsGrey;
     return line;
+}
+
+ProgressLine progress_line(const FileJobProgress& job, bool chinese) {
+    return {i18n::translate_fill(chinese, job.saving ? "Saving {percent}%" : "Loading {percent}%", {{"percent", job.percent}}),
+            std::min(static_cast<float>(job.percent) / 100.0f, 1.0f)};
 }
 
 void note_cache_failure(const capture::WaveformHistory& store, std::optional<std::string>& notice) {

@@ -73,6 +73,18 @@ struct StatisticsLine {
 StatisticsLine statistics_line(const CaptureStatistics& stats, std::uint64_t retained_samples, float render_fps,
                                bool chinese);
 
+// The end of the status row while a recording is saved or loaded: "Saving 40%" over a bar.
+struct FileJobProgress {
+    bool saving = false;  // else loading
+    std::uint8_t percent = 0;
+    std::string path;
+};
+struct ProgressLine {
+    std::string text;
+    float fraction = 0.0f;  // at most 1
+};
+ProgressLine progress_line(const FileJobProgress& job, bool chinese);
+
 // Takes the store's first disk-cache failure into the view's notice; a notice already shown stays.
 void note_cache_failure(const capture::WaveformHistory& store, std::optional<std::string>& notice);
 

@@ -97,6 +97,16 @@ TEST(CaptureStatus, HardwareSourcesOfferTheQualityMenu) {
     EXPECT_FALSE(is_hardware_timestamp_source("recording-file"));
 }
 
+TEST(CaptureStatus, FileJobProgressReadsItsPercentAndCapsTheBar) {
+    const auto saving = progress_line({true, 40, "/tmp/a.qm"}, false);
+    EXPECT_EQ(saving.text, "Saving 40%");
+    EXPECT_FLOAT_EQ(saving.fraction, 0.4f);
+    const auto loading = progress_line({false, 100, "/tmp/a.qm"}, true);
+    EXPECT_EQ(loading.text, "正在載入 100%");
+    EXPECT_FLOAT_EQ(loading.fraction, 1.0f);
+    EXPECT_FLOAT_EQ(progress_line({false, 250, ""}, false).fraction, 1.0f);
+}
+
 TEST(CaptureStatus, FirstCacheFailureIsKept) {
     capture::WaveformHistory store;
     std::optional<std::string> notice;

@@ -78,28 +78,38 @@ void toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::coloured_text(MUTED, i18n::translate_current(app.window.status_text));
 }
 
-// The bottom panel: the log drawer's rows while it is open, and the capture status row under them.
+// The bottom panel: the capture status row, and below it while the log drawer is open the
+// log's headings and rows.
 void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
-    const float status_top = r.max_y - app::view::SYSTEM_LOG_COLLAPSED_HEIGHT;
+    float top = r.min_y;
     if (app.window.system_log_open) {
-        const auto& entries = app.activity.activity_log.entries;
         const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
                                     ImGuiMouseCursor_ResizeNS, true);
         app.window.system_log_height = app::view::clamp_system_log_height(app.window.system_log_height - drag);
-        ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, r.min_y + 6));
-        ImGui::BeginChild("system-log-rows", ImVec2(r.width() - 16, std::max(1.0f, status_top - r.min_y - 8)), false);
-        for (const auto& entry : entries) {
-            widgets::coloured_text(MUTED, entry.time_text);
-            ImGui::SameLine();
-            widgets::text_view(entry.message);
-        }
-        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
-        ImGui::EndChild();
+        top += 2;
     }
-    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, status_top + (app::view::SYSTEM_LOG_COLLAPSED_HEIGHT - ImGui::GetFrameHeight()) * 0.5f));
-    ImGui::PushClipRect(ImVec2(r.min_x, status_top), ImVec2(r.max_x - 8, r.max_y), true);
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + (app::view::SYSTEM_LOG_COLLAPSED_HEIGHT - ImGui::GetFrameHeight()) * 0.5f));
+    ImGui::PushClipRect(ImVec2(r.min_x, top), ImVec2(r.max_x - 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT), true);
     waveform_view::capture_state_label(app, fonts);
     ImGui::PopClipRect();
+    if (!app.window.system_log_open) return;
+
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
+    ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
+    ImGui::Separator();
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(PRIMARY, widgets::tr("Engineering JTAG Trace & System Log"));
+    widgets::coloured_text(PRIMARY, widgets::tr("Application Log"));
+    ImGui::PopFont();
+    ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
+    for (const auto& entry : app.activity.activity_log.entries) {
+        widgets::coloured_text(MUTED, entry.time_text);
+        ImGui::SameLine();
+        widgets::text_view(entry.message);
+    }
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+    ImGui::EndChild();
 }
 
 void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {

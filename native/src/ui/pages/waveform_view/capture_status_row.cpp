@@ -17,6 +17,7 @@ namespace {
 namespace wf = qv::waveform;
 
 constexpr float kGap = 8.0f;
+constexpr float kProgressWidth = 160.0f;
 const ImU32 kLight = straight_colour(wf::kLightText);
 const ImU32 kDetailGrey = IM_COL32(151, 151, 151, 255);
 
@@ -86,6 +87,30 @@ void mono_label(RightToLeft& row, const shell::UiFonts& fonts, ImU32 colour, con
     ImGui::PopFont();
 }
 
+// A recording save or load shows its progress; otherwise the status message, cut to the room left.
+void progress_part(app::MainApp& app, RightToLeft& row, float left) {
+    std::optional<wf::FileJobProgress> job;
+    if (const auto save = app.recording_files.recording_save->job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
+    else if (const auto load = app.recording_files.recording_load->job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
+    if (job) {
+        const wf::ProgressLine line = wf::progress_line(*job, app.chinese());
+        row.place(kProgressWidth, ImGui::GetFrameHeight());
+        ImGui::ProgressBar(line.fraction, ImVec2(kProgressWidth, 0), line.text.c_str());
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
+        return;
+    }
+    const std::string text(i18n::translate_current(app.window.status_text));
+    const float room = row.right() - left;
+    if (text.empty() || room <= 0.0f) return;
+    const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
+    row.place(width, ImGui::GetTextLineHeight());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
+    widgets::coloured_text(kDetailGrey, text);
+    ImGui::PopClipRect();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+}
+
 }  // namespace
 
 void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
@@ -142,6 +167,7 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
         mono_label(row, fonts, kDetailGrey,
                    "CPU 0 / App " + std::to_string(app.activity.activity_log.entries.size()));
     }
+    progress_part(app, row, start.x);
     // Keep the layout's cursor below the row.
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y));
     ImGui::Dummy(ImVec2(std::max(0.0f, row.right() - start.x), ImGui::GetFrameHeight()));
