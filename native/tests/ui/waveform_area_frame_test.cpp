@@ -5,11 +5,13 @@
 #include "app/main_app.h"
 #include "support/test_files.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/waveform_view/vertical_layout.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/style_setup.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <memory>
 
@@ -175,6 +177,37 @@ TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
     settle();
     click("status.log_toggle");
     EXPECT_FALSE(app_->window.system_log_open);
+}
+
+TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
+    capture::WaveformHistory upper_store, lower_store;
+    waveform::WaveformViewState upper_view, lower_view;
+    const auto& pins = app_->selected_device().pins;
+    for (int i = 0; i < 2; ++i) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1200, 800));
+        ImGui::Begin("compare");
+        ImGui::BeginChild("upper", ImVec2(0, 380));
+        pages::waveform_view::scroll_area_with_id({upper_store, upper_view}, pins, "waveform-compare-upper", ctx_, *fonts_);
+        ImGui::EndChild();
+        ImGui::BeginChild("lower", ImVec2(0, 380));
+        pages::waveform_view::scroll_area_with_id({lower_store, lower_view}, pins, "waveform-compare-lower", ctx_, *fonts_);
+        ImGui::EndChild();
+        ImGui::End();
+        ImGui::Render();
+    }
+    int lane_areas = 0;
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (std::string_view(w->Name).find("native-waveform-vertical") != std::string_view::npos) ++lane_areas;
+    }
+    EXPECT_EQ(lane_areas, 2);
+    // Each pane counts its own frames.
+    EXPECT_EQ(upper_view.render_frames, 2u);
+    EXPECT_EQ(lower_view.render_frames, 2u);
+    // Each lane area was laid out and noted in its own record.
+    ASSERT_TRUE(upper_view.layout_snapshot && lower_view.layout_snapshot);
+    EXPECT_LT(upper_view.layout_snapshot->lane_rect[1], lower_view.layout_snapshot->lane_rect[1]);
 }
 
 }  // namespace
