@@ -5,6 +5,7 @@
 #include "ui/widgets/widget_names.h"
 #include "waveform/area_layout.h"
 #include "waveform/bus_timeline.h"
+#include "waveform/pin_lanes.h"
 #include "waveform/plot_rules.h"
 #include "waveform/text_format.h"
 #include "waveform/view_queries.h"
@@ -63,9 +64,10 @@ struct Frame {
         return x_at(f);
     }
     float row_top(std::size_t r) const { return w_min.y + static_cast<float>(r) * row_height; }
-    bool row_visible(std::size_t r) const {
-        const float top = row_top(r);
-        return top < clip_max.y && top + row_height > clip_min.y && w_min.x < clip_max.x && w_max.x > clip_min.x;
+    // Only the rows that meet the clip rectangle are painted.
+    wf::LaneRange visible_rows(std::size_t total_rows) const {
+        if (!(w_min.x < clip_max.x && w_max.x > clip_min.x)) return {0, 0};
+        return wf::visible_lane_rows(clip_min.y - w_min.y, clip_max.y - w_min.y, row_height, total_rows);
     }
     ImFont* mono() const { return fonts.monospace; }
     ImFont* mono_small() const { return fonts.mono_small ? fonts.mono_small : fonts.monospace; }
@@ -82,8 +84,8 @@ void paint_backgrounds(Frame& f, std::size_t total_rows) {
     f.draw.AddRectFilled(f.w_min, ImVec2(f.p_left, f.w_max.y), im_colour(kColumnBackground));
     f.draw.AddRectFilled(ImVec2(f.p_right, f.w_min.y), f.w_max, im_colour(kColumnBackground));
     const auto hover = f.record.view.hover_row;
-    for (std::size_t r = 0; r < total_rows; ++r) {
-        if (!f.row_visible(r)) continue;
+    const auto rows = f.visible_rows(total_rows);
+    for (std::size_t r = rows.first; r < rows.last; ++r) {
         const float top = f.row_top(r);
         if (hover == r) {
             f.draw.AddRectFilled(ImVec2(f.w_min.x, top), ImVec2(f.w_max.x, top + f.row_height), im_colour(kHoverRowFill));
@@ -383,8 +385,8 @@ void name_widgets(const Frame& f, std::size_t total_rows) {
     widgets::name_rect("waveform.values", ImVec2(f.p_right, f.w_min.y), f.w_max);
     widgets::name_value("waveform.view_start_us", f.view_start);
     widgets::name_value("waveform.micros_per_div", f.window / wf::kDivisions);
-    for (std::size_t r = 0; r < total_rows; ++r) {
-        if (!f.row_visible(r)) continue;
+    const auto rows = f.visible_rows(total_rows);
+    for (std::size_t r = rows.first; r < rows.last; ++r) {
         const float top = f.row_top(r);
         widgets::name_rect("waveform.row." + std::to_string(r), ImVec2(f.w_min.x, top),
                            ImVec2(f.w_max.x, top + f.row_height));
@@ -405,7 +407,7 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     f.clip_min = draw.GetClipRectMin();
     f.clip_max = draw.GetClipRectMax();
     f.size = record.view.row_height;
-    f.row_height = wf::row_height_points(f.size);
+    f.row_height = frame.row_height > 0.0f ? frame.row_height : wf::row_height_points(f.size);
     f.view_start = record.history.view.view_start_us;
     f.window = fields.window_us();
     if (!(f.window > 0.0)) f.window = 1.0;
@@ -423,11 +425,12 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     paint_cursors(f);
     draw.AddLine(ImVec2(f.p_left, f.w_min.y), ImVec2(f.p_left, f.w_max.y), im_colour(kMajorGrid), 1.0f);
     if (!f.capture_end) paint_empty_state(f);
-    for (std::size_t r = 0; r < bus_rows.size(); ++r)
-        if (f.row_visible(r)) paint_bus_row(f, r, r, bus_rows[r]);
-    for (std::size_t i = 0; i < pin_rows.size(); ++i) {
-        const std::size_t r = bus_rows.size() + i;
-        if (f.row_visible(r)) paint_pin_row(f, r, pin_rows[i]);
+    const auto rows = f.visible_rows(total_rows);
+    for (std::size_t r = rows.first; r < rows.last; ++r) {
+        if (r < bus_rows.size())
+            paint_bus_row(f, r, r, bus_rows[r]);
+        else
+            paint_pin_row(f, r, pin_rows[r - bus_rows.size()]);
     }
     paint_overlays(f);
     name_widgets(f, total_rows);

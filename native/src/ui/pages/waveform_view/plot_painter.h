@@ -19,6 +19,7 @@ struct PlotFrame {
     ImVec2 widget_max;
     float plot_left = 0.0f;
     float plot_right = 0.0f;
+    float row_height = 32.0f;  // as the panel lays the rows out
 };
 
 // Paints into `draw`, whose clip rectangle is the visible part of W; rows outside it are skipped.

@@ -77,7 +77,8 @@ std::optional<wf::PlotSpan> waveform_panel(wf::WaveformRecord record, const Pane
     // 1. The panel W and its columns.
     const ImVec2 w_min = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float height = wf::panel_height(rows.total(), request.row_height, request.min_height);
+    // ImGui refuses an empty item, whatever the offered height.
+    const float height = std::max(wf::panel_height(rows.total(), request.row_height, request.min_height), 1.0f);
     const ImVec2 w_max(w_min.x + width, w_min.y + height);
     const wf::PanelLayout layout =
         wf::panel_layout(w_min.x, width, request.value_column_width, view.label_width, view.labels_in_drawer);
@@ -143,7 +144,7 @@ std::optional<wf::PlotSpan> waveform_panel(wf::WaveformRecord record, const Pane
     }
 
     // 8. Painting.
-    PlotFrame frame{w_min, w_max, layout.plot_left, layout.plot_right};
+    PlotFrame frame{w_min, w_max, layout.plot_left, layout.plot_right, request.row_height};
     draw.PushClipRect(w_min, w_max, true);
     paint_waveform_plot(record, draw, frame, request.pin_rows, request.bus_rows, fonts);
     if (splitter_line)
