@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace qv::ui::pages::waveform_view {
 
@@ -56,17 +57,50 @@ ImVec4 text_at(ImDrawList& draw, ImFont* font, float size, ImVec2 pos, Anchor an
     return ImVec4(at.x, at.y, at.x + box.x, at.y + box.y);
 }
 
+namespace {
+
+constexpr float kSame = 0.01f;        // points: edges this close count as one
+constexpr float kPixelColumn = 2.0f;  // a merged piece no wider than this reads as one column
+
+bool touches(float a_min, float a_max, float b_min, float b_max, float gap) {
+    return b_min <= a_max + gap && a_min <= b_max + gap;
+}
+
+}  // namespace
+
+// A piece of the same colour that continues the previous one, or that falls into the same
+// narrow column with it (a burst of edges closer than a pixel), widens that piece instead of
+// adding one: a dense trace then costs about one rectangle per column of pixels.
+void StrokeBatch::add(ImVec2 min, ImVec2 max, ImU32 colour) {
+    if (!rects_.empty()) {
+        Piece& last = rects_.back();
+        if (last.colour == colour) {
+            const bool same_rows = std::fabs(last.min.y - min.y) < kSame && std::fabs(last.max.y - max.y) < kSame;
+            const bool same_columns = std::fabs(last.min.x - min.x) < kSame && std::fabs(last.max.x - max.x) < kSame;
+            const float left = std::min(last.min.x, min.x), right = std::max(last.max.x, max.x);
+            const bool x_touch = touches(last.min.x, last.max.x, min.x, max.x, kSame);
+            const bool y_touch = touches(last.min.y, last.max.y, min.y, max.y, kSame);
+            if ((same_rows && x_touch) || (same_columns && y_touch) || (x_touch && right - left <= kPixelColumn)) {
+                last.min = ImVec2(left, std::min(last.min.y, min.y));
+                last.max = ImVec2(right, std::max(last.max.y, max.y));
+                return;
+            }
+        }
+    }
+    rects_.push_back({min, max, colour});
+}
+
 void StrokeBatch::horizontal(float x1, float x2, float y, float width, ImU32 colour) {
     const float h = width * 0.5f;
-    rects_.push_back({ImVec2(std::min(x1, x2), y - h), ImVec2(std::max(x1, x2), y + h), colour});
+    add(ImVec2(std::min(x1, x2), y - h), ImVec2(std::max(x1, x2), y + h), colour);
 }
 
 void StrokeBatch::vertical(float x, float y1, float y2, float width, ImU32 colour) {
     const float h = width * 0.5f;
-    rects_.push_back({ImVec2(x - h, std::min(y1, y2) - h), ImVec2(x + h, std::max(y1, y2) + h), colour});
+    add(ImVec2(x - h, std::min(y1, y2) - h), ImVec2(x + h, std::max(y1, y2) + h), colour);
 }
 
-void StrokeBatch::rect(ImVec2 min, ImVec2 max, ImU32 colour) { rects_.push_back({min, max, colour}); }
+void StrokeBatch::rect(ImVec2 min, ImVec2 max, ImU32 colour) { add(min, max, colour); }
 
 void StrokeBatch::flush(ImDrawList& draw) {
     // A reservation stays below the 16-bit index range of one draw command.

@@ -28,7 +28,8 @@ ImVec4 text_at(ImDrawList& draw, ImFont* font, float size, ImVec2 pos, Anchor an
 
 // Horizontal and vertical strokes collected for one flush. Each is a filled rectangle of the
 // stroke's width centred on its line (a vertical one reaching half a width past its ends so
-// that it meets the horizontal strokes it joins).
+// that it meets the horizontal strokes it joins). Pieces of one colour that continue each other
+// or crowd into one pixel column are merged as they come.
 class StrokeBatch {
 public:
     void horizontal(float x1, float x2, float y, float width, ImU32 colour);
@@ -43,6 +44,7 @@ private:
         ImVec2 min, max;
         ImU32 colour;
     };
+    void add(ImVec2 min, ImVec2 max, ImU32 colour);
     std::vector<Piece> rects_;
 };
 
