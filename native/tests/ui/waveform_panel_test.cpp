@@ -42,11 +42,12 @@ public:
     }
     ~HeadlessImGui() { ImGui::DestroyContext(context_); }
 
-    // One frame with the pointer at `pointer` and the primary button held or not.
-    void frame(ImVec2 pointer, bool button_down, const std::function<void(const shell::UiFonts&)>& body) {
+    // One frame with the pointer at `pointer` and the primary (or the given) button held or not.
+    void frame(ImVec2 pointer, bool button_down, const std::function<void(const shell::UiFonts&)>& body,
+               int button = 0) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = pointer;
-        io.MouseDown[0] = button_down;
+        for (int b = 0; b < 2; ++b) io.MouseDown[b] = button_down && b == button;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(kScreen);
@@ -215,14 +216,18 @@ TEST(WaveformPanel, PaintsWithoutDataRowsOrRoom) {
     EXPECT_FALSE(no_rows.view.hover_row);
 }
 
-TEST(PinLanes, HoverClickAndHideAreReported) {
+// Four lanes: a Bus lane, pin 1 (B), pin 0 (A) and a lane naming no pin; 32 points each.
+struct Lanes {
     HeadlessImGui imgui;
-    const std::vector<model::Pin> pins = {pin("A", PinDirection::Input, "1"), pin("B", PinDirection::Output, "2")};
-    const std::vector<std::size_t> lane_pins = {1, 0, 9};  // the last names no pin
-    const std::vector<std::string> labels = {"DATA [1:0]"};
-    const std::set<std::size_t> selected;
+    std::vector<model::Pin> pins = {pin("A", PinDirection::Input, "1"), pin("B", PinDirection::Output, "2")};
+    std::vector<std::size_t> lane_pins = {1, 0, 9};
+    std::vector<std::string> labels = {"DATA [1:0]"};
+    std::set<std::size_t> selected;
+    std::optional<std::size_t> drag_source;
+    std::vector<std::size_t> dragged;
     LaneEvents events;
-    auto run = [&](ImVec2 pointer, bool down) {
+
+    void run(ImVec2 pointer, bool down, int button = 0) {
         events = {};
         imgui.frame(pointer, down, [&](auto& f) {
             PinLanesInput in;
@@ -234,31 +239,89 @@ TEST(PinLanes, HoverClickAndHideAreReported) {
             in.device_pins = pins;
             in.bus_labels = labels;
             in.selected_pins = &selected;
+            in.drag_source = drag_source;
+            in.dragged_pins = dragged;
             in.pointer = pointer;
             ImGuiWindow* w = ImGui::GetCurrentWindow();
             pin_lanes_body(w->InnerClipRect.Min, w->InnerClipRect.Max, in, events, f);
-        });
-    };
-    const float lane_x = 100, hide_x = kScreen.x - kPadding - 14;
-    run(ImVec2(lane_x, kPadding + 16), false);
-    EXPECT_EQ(events.hovered_row, 0u) << "a Bus lane reports hover";
-    EXPECT_FALSE(events.clicked);
+        }, button);
+    }
+    // A press and release in three frames; the events are those of the release.
+    void click(ImVec2 at, int button = 0) {
+        run(at, false);
+        run(at, true, button);
+        run(at, false);
+    }
+};
 
-    run(ImVec2(lane_x, kPadding + 48), false);
-    run(ImVec2(lane_x, kPadding + 48), true);
-    run(ImVec2(lane_x, kPadding + 48), false);
-    ASSERT_TRUE(events.clicked);
-    EXPECT_EQ(events.clicked->pin, 1u);
-    EXPECT_EQ(events.hovered_row, 1u);
+constexpr float kLaneX = 100;
+float lane_y(std::size_t r) { return kPadding + 32.0f * static_cast<float>(r) + 16.0f; }
 
-    run(ImVec2(hide_x, kPadding + 80), false);
-    run(ImVec2(hide_x, kPadding + 80), true);
-    run(ImVec2(hide_x, kPadding + 80), false);
-    EXPECT_EQ(events.hide_request, 0u);
-    EXPECT_FALSE(events.clicked) << "the hide button's click is not the lane's";
+TEST(PinLanes, HoverClickAndHideAreReported) {
+    Lanes lanes;
+    lanes.run(ImVec2(kLaneX, lane_y(0)), false);
+    EXPECT_EQ(lanes.events.hovered_row, 0u) << "a Bus lane reports hover";
+    EXPECT_FALSE(lanes.events.clicked);
 
-    run(ImVec2(lane_x, kPadding + 112), false);
-    EXPECT_FALSE(events.hovered_row) << "a lane without a pin reports nothing";
+    lanes.click(ImVec2(kLaneX, lane_y(1)));
+    ASSERT_TRUE(lanes.events.clicked);
+    EXPECT_EQ(lanes.events.clicked->pin, 1u);
+    EXPECT_EQ(lanes.events.hovered_row, 1u);
+
+    lanes.click(ImVec2(kScreen.x - kPadding - 14, lane_y(2)));
+    EXPECT_EQ(lanes.events.hide_request, 0u);
+    EXPECT_FALSE(lanes.events.clicked) << "the hide button's click is not the lane's";
+
+    lanes.run(ImVec2(kLaneX, lane_y(3)), false);
+    EXPECT_FALSE(lanes.events.hovered_row) << "a lane without a pin reports nothing";
+
+    lanes.click(ImVec2(kLaneX, lane_y(0)));
+    EXPECT_FALSE(lanes.events.clicked) << "Bus lanes take no clicks";
+}
+
+TEST(PinLanes, RightClickActsOnThePinAloneUnlessItIsSelected) {
+    for (const bool selected : {false, true}) {
+        Lanes lanes;
+        if (selected) lanes.selected = {1};
+        ImGui::GetIO().KeyCtrl = true;
+        lanes.click(ImVec2(kLaneX, lane_y(1)), 1);
+        ImGui::GetIO().KeyCtrl = false;
+        EXPECT_EQ(lanes.events.hovered_row, 1u);
+        if (selected) {
+            EXPECT_FALSE(lanes.events.clicked) << "a selected pin keeps the selection";
+        } else {
+            ASSERT_TRUE(lanes.events.clicked);
+            EXPECT_EQ(lanes.events.clicked->pin, 1u);
+            EXPECT_EQ(lanes.events.clicked->modifiers, LaneModifiers{}) << "no modifiers, whatever is held";
+        }
+    }
+}
+
+TEST(PinLanes, DragStartAndDropSide) {
+    for (const bool source_selected : {false, true}) {
+        Lanes lanes;
+        if (source_selected) lanes.selected = {1};
+        lanes.run(ImVec2(kLaneX, lane_y(1)), false);
+        lanes.run(ImVec2(kLaneX, lane_y(1)), true);
+        lanes.run(ImVec2(kLaneX, lane_y(1) + 10), true);
+        EXPECT_EQ(lanes.events.drag_source, 1u);
+        EXPECT_EQ(lanes.events.clicked.has_value(), !source_selected)
+            << "an unselected source is also clicked; a selected one keeps the selection";
+    }
+
+    // A drag carried by the drawer: pin 1 moving over the lanes.
+    Lanes lanes;
+    lanes.drag_source = 1;
+    lanes.dragged = {1};
+    lanes.run(ImVec2(kLaneX, lane_y(2) - 8), false);
+    ASSERT_TRUE(lanes.events.drop_target);
+    EXPECT_EQ(lanes.events.drop_target->pin, 0u);
+    EXPECT_FALSE(lanes.events.drop_target->after) << "upper half: above the pin";
+    lanes.run(ImVec2(kLaneX, lane_y(2) + 8), false);
+    ASSERT_TRUE(lanes.events.drop_target);
+    EXPECT_TRUE(lanes.events.drop_target->after);
+    lanes.run(ImVec2(kLaneX, lane_y(1)), false);
+    EXPECT_FALSE(lanes.events.drop_target) << "a moved pin's own lane never receives the drop";
 }
 
 }  // namespace
