@@ -10,11 +10,6 @@
 
 namespace qv::ui::pages::waveform_view {
 
-ImU32 im_colour(qv::waveform::Rgba premultiplied) {
-    const auto c = qv::waveform::unpremultiplied(premultiplied);
-    return IM_COL32(c.r, c.g, c.b, c.a);
-}
-
 ImFont* font_for(std::string_view text, ImFont* preferred, ImFont* fallback) {
     if (preferred == nullptr) return fallback;
     const char* at = text.data();

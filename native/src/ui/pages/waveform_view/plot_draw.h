@@ -5,6 +5,8 @@
 
 #include "waveform/palette.h"
 
+#include "ui/pages/waveform_view/im_colour.h"
+
 #include <imgui.h>
 
 #include <string_view>
@@ -12,7 +14,6 @@
 
 namespace qv::ui::pages::waveform_view {
 
-ImU32 im_colour(qv::waveform::Rgba premultiplied);
 
 // Which point of the text's box lands on the given position.
 enum class Anchor { LeftTop, LeftCentre, CentreTop, CentreCentre, RightCentre };

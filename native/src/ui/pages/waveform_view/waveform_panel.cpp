@@ -39,14 +39,6 @@ std::vector<wf::WheelEvent> wheel_events() {
     return events;
 }
 
-// The lane area ignores the wheel itself so that Ctrl and Shift can take it; a plain wheel
-// scrolls it here by ImGui's own step.
-void scroll_rows_by_hand(float wheel) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float step = std::floor(std::min(5.0f * ImGui::GetFontSize(), window->InnerRect.GetHeight() * 0.67f));
-    ImGui::SetScrollY(window, window->Scroll.y - wheel * step);
-}
-
 // In the monospace family, so that the padded labels line up their values.
 void row_tooltip(const PanelRequest& request, std::size_t row, const shell::UiFonts& fonts) {
     std::string text;
@@ -135,12 +127,8 @@ std::optional<wf::PlotSpan> waveform_panel(wf::WaveformRecord record, const Pane
     // 6. The wheel.
     if (panel_hovered) {
         const auto events = wheel_events();
-        const bool ctrl_wheel = std::any_of(events.begin(), events.end(), [](const wf::WheelEvent& e) {
-            return e.ctrl_or_command && e.delta_y != 0.0f;
-        });
-        const bool consumed =
-            wf::apply_panel_wheel(fields, events, io.MouseWheel, io.KeyShift, wf::plot_fraction(layout, x));
-        if (!consumed && !ctrl_wheel && !io.KeyShift && std::fabs(io.MouseWheel) > 0.0f) scroll_rows_by_hand(io.MouseWheel);
+        // A plain wheel is left to the lane area, which scrolls the rows by hand.
+        wf::apply_panel_wheel(fields, events, io.MouseWheel, io.KeyShift, wf::plot_fraction(layout, x));
     }
 
     // 8. Painting.
