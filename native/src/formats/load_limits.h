@@ -15,10 +15,10 @@ struct RecordingLoadLimits {
     // converted sample. Their total may reach this base plus so many per byte of JSON text read,
     // so rows that cost far more than their text (thousands of signals with empty samples, a
     // device of many pins under a tiny file) are refused before they are allocated. A written
-    // recording spends several bytes of text per signal and sample; with the factor below even
-    // one signal of a 3,000-pin device stays within the budget.
+    // recording spends several bytes of text per signal and at least 40 per sample, so with the
+    // factor below even one watched pin of a 5,000-pin device stays within the budget.
     std::uint64_t dense_levels_base = std::uint64_t{16} << 20;
-    std::uint64_t dense_levels_per_text_byte = 64;
+    std::uint64_t dense_levels_per_text_byte = 128;
 };
 
 // The running count of dense level codes of one load, against its text.
