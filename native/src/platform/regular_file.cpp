@@ -24,4 +24,8 @@ Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem:
     return UniqueFile(file);
 }
 
+std::string open_failure_text(const IoError& error) {
+    return error.message.empty() ? system_error_text(error.code) : error.message;
+}
+
 }  // namespace qv::platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "base/result.h"
 #include "platform/io_error.h"
@@ -22,5 +23,8 @@ inline constexpr const char* kNotRegularFileText = "not a regular file";
 // The open file, or the system's error; a path that is not a regular file fails with
 // kNotRegularFileText.
 Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem::path& path);
+
+// The failure's sentence as loads keep it for diagnostics: the system's message, or ours.
+std::string open_failure_text(const IoError& error);
 
 }  // namespace qv::platform

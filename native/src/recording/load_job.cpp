@@ -1,9 +1,9 @@
 #include "recording/load_job.h"
 
-#include "formats/waveform_loader.h"
-
 #include <exception>
 #include <new>
+
+#include "formats/waveform_loader.h"
 #include "base/utf8.h"
 
 namespace qv::recording {

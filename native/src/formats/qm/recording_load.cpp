@@ -1,5 +1,7 @@
 #include "formats/qm/recording_load.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -19,10 +21,6 @@ namespace qv::formats::qm {
 namespace {
 
 constexpr std::size_t kHeaderRead = 8192;
-
-std::string io_cause(const platform::IoError& error) {
-    return error.message.empty() ? platform::system_error_text(error.code) : error.message;
-}
 constexpr std::size_t kCompressedInput = 32768;
 
 // The byte source of one load: a file, or bytes in memory.
@@ -135,11 +133,12 @@ Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesyst
                                                              LoadProgress& progress, const RecordingLoadLimits& limits) {
     progress.report(1);
     auto opened = platform::open_regular_file_for_reading(path);
-    if (!opened) return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), io_cause(opened.error())});
+    if (!opened)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
+    struct stat info {};
+    const std::uint64_t size = ::fstat(::fileno(opened->get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     FileInput input(opened->release());
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return load_from_input(input, ec ? 0 : static_cast<std::uint64_t>(size), current_device, progress, limits);
+    return load_from_input(input, size, current_device, progress, limits);
 }
 
 Result<model::LoadedWaveform, LoadError> read_recording_bytes(std::span<const std::uint8_t> bytes,

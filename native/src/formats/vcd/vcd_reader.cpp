@@ -277,11 +277,8 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
 Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::path& path, LoadProgress& progress) {
     progress.report(1);
     auto opened = platform::open_regular_file_for_reading(path);
-    if (!opened) {
-        const platform::IoError& e = opened.error();
-        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(),
-                             e.message.empty() ? platform::system_error_text(e.code) : e.message});
-    }
+    if (!opened)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
     platform::UniqueFile file = std::move(*opened);
     struct stat info {};
     const std::uint64_t size = ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
