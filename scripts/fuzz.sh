@@ -19,12 +19,15 @@ fi
 
 # One target: its own work corpus, its whole output kept in a file, the tail shown.
 run_one() {
-  local fuzzer="$1" name work seeds=() status=0
+  local fuzzer="$1" name work seeds=() flags=() flags_file status=0
   name="$(basename "$fuzzer")"
   work="$tree/corpus-work/$name"
   mkdir -p "$work"
   [[ -d "$root/native/fuzz/corpus/$name" ]] && seeds=("$root/native/fuzz/corpus/$name")
-  "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  # A target's own libFuzzer flags (say a larger -max_len) sit beside its source as <target>.flags.
+  flags_file="$(find "$root/native/fuzz" -name "$name.flags" -print -quit)"
+  [[ -n "$flags_file" ]] && read -ra flags <"$flags_file"
+  "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${flags[@]}" \
     -artifact_prefix="$out/$name-" "$work" "${seeds[@]}" >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"
   echo "fuzz.sh: $name for ${seconds}s: $([[ $status == 0 ]] && echo ok || echo "FAILED ($status)")"

@@ -45,6 +45,7 @@ constexpr base::ErrorEntry<LoadErrorKind> kVariants[] = {
     {K::PathNotAbsolute, "path_not_absolute", "Waveform path must be absolute."},
     {K::FileMissing, "file_missing", "Waveform file does not exist: {detail}"},
     {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
+    {K::RecordingOverBudget, "recording_over_budget", "Waveform recording exceeds the bounded in-memory load budget"},
 };
 
 static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's order");

@@ -49,6 +49,7 @@ enum class LoadErrorKind : std::uint8_t {
     PathNotAbsolute = 32,
     FileMissing = 33,             // detail: path
     CpuPackageMissing = 34,
+    RecordingOverBudget = 35,
 };
 
 // Every kind's code and sentence, in the kind's order.

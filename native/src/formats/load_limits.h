@@ -10,6 +10,43 @@ struct RecordingLoadLimits {
     // memory before the store spills it, so nothing larger than the largest RAM
     // budget (8192 MiB) can be held; a tiny file must not expand past that.
     std::uint64_t max_decompressed_bytes = std::uint64_t{8192} << 20;
+
+    // Level codes held in dense rows: one per signal for each sample read, one per pin for each
+    // converted sample. Their total may reach this base plus so many per byte of JSON text read,
+    // so rows that cost far more than their text (thousands of signals with empty samples, a
+    // device of many pins under a tiny file) are refused before they are allocated. A written
+    // recording spends several bytes of text per signal and at least 40 per sample, so with the
+    // factor below even one watched pin of a 5,000-pin device stays within the budget.
+    std::uint64_t dense_levels_base = std::uint64_t{16} << 20;
+    std::uint64_t dense_levels_per_text_byte = 128;
+};
+
+// The running count of dense level codes of one load, against its text.
+class DenseLevelBudget {
+public:
+    explicit DenseLevelBudget(const RecordingLoadLimits& limits)
+        : base_(limits.dense_levels_base), per_byte_(limits.dense_levels_per_text_byte) {}
+
+    void count_text(std::uint64_t bytes) { text_bytes_ += bytes; }
+
+    // Reserves `levels` more codes; false, and exceeded() from then on, when they do not fit.
+    bool take(std::uint64_t levels) {
+        const unsigned __int128 allowed = static_cast<unsigned __int128>(per_byte_) * text_bytes_ + base_;
+        if (exceeded_ || static_cast<unsigned __int128>(taken_) + levels > allowed) {
+            exceeded_ = true;
+            return false;
+        }
+        taken_ += levels;
+        return true;
+    }
+    bool exceeded() const { return exceeded_; }
+
+private:
+    std::uint64_t base_;
+    std::uint64_t per_byte_;
+    std::uint64_t text_bytes_ = 0;
+    std::uint64_t taken_ = 0;
+    bool exceeded_ = false;
 };
 
 }  // namespace qv::formats

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <random>
@@ -12,6 +14,14 @@ namespace {
 
 constexpr std::size_t kFileBuffer = 8192;
 
+// ".<name>.writing-<unique>", with the name cut short where the whole would pass the file
+// system's limit on one name; the target keeps its name.
+std::string temporary_name(const std::string& target_name, const std::string& unique) {
+    const std::string suffix = ".writing-" + unique;
+    const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
+    return "." + target_name.substr(0, room) + suffix;
+}
+
 }  // namespace
 
 Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& target) {
@@ -19,8 +29,8 @@ Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& targ
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temporary =
-            target.parent_path() / ("." + target.filename().string() + ".writing-" + std::to_string(random()) + "-" +
-                                    std::to_string(counter.fetch_add(1)));
+            target.parent_path() / temporary_name(target.filename().string(), std::to_string(random()) + "-" +
+                                                                              std::to_string(counter.fetch_add(1)));
         if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
             std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
             return AtomicFile(f, std::move(temporary), target);
@@ -57,7 +67,8 @@ bool AtomicFile::write(std::string_view bytes) {
 
 Status<IoError> AtomicFile::commit() {
     if (!file_) return err(IoError::from_errno(EBADF));
-    if (std::fflush(file_) != 0) {
+    // Flushed to the disk before the rename, so a crash never leaves the target half written.
+    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
         const int code = errno;
         discard();
         return err(IoError::from_errno(code));

@@ -13,6 +13,9 @@
 
 namespace qv::platform {
 
+// The longest name of one directory entry on Linux file systems (NAME_MAX).
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
 class AtomicFile {
 public:
     // Creates the temporary exclusively (an existing file is never clobbered), fully buffered.
@@ -27,7 +30,7 @@ public:
     bool write(std::span<const std::uint8_t> bytes);
     bool write(std::string_view bytes);
 
-    // Flushes, closes and renames the temporary over the target. A failed close is a failure
+    // Flushes, syncs to the disk, closes and renames the temporary over the target. A failed close is a failure
     // (it can lose buffered data); on any failure the temporary is removed.
     Status<IoError> commit();
 

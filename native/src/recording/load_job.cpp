@@ -1,9 +1,35 @@
 #include "recording/load_job.h"
 
+#include <exception>
+#include <new>
+
 #include "formats/waveform_loader.h"
 #include "base/utf8.h"
 
 namespace qv::recording {
+
+namespace {
+
+// Runs the reader; whatever it throws (running out of memory above all) becomes an error.
+Result<model::LoadedWaveform, formats::LoadError> load_catching(formats::WaveformReader read,
+                                                                const std::filesystem::path& path,
+                                                                const std::optional<model::JtagDevice>& device,
+                                                                formats::LoadProgress& progress) {
+    const auto lost = [](std::string cause) {
+        return err(formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, std::move(cause)});
+    };
+    try {
+        return read(path, device, progress, formats::RecordingLoadLimits{});
+    } catch (const std::bad_alloc&) {
+        return lost("out of memory");
+    } catch (const std::exception& e) {
+        return lost(e.what());
+    } catch (...) {
+        return lost("unknown exception");
+    }
+}
+
+}  // namespace
 
 const char* load_target_name(WaveformLoadTarget target) {
     return target == WaveformLoadTarget::CpuPackage ? "cpu_package" : "main_waveform";
@@ -17,7 +43,7 @@ void run_waveform_load_job(WaveformLoadJob job) {
         m.target = job.target;
         (void)job.sender.send(std::move(m));
     });
-    auto loaded = formats::load_recording_file(job.path, job.device_snapshot, progress);
+    auto loaded = load_catching(job.read, job.path, job.device_snapshot, progress);
     WaveformLoadMessage done;
     done.kind = WaveformLoadMessage::Kind::Finished;
     done.path = job.path;
@@ -43,7 +69,7 @@ void run_compare_load_job(CompareLoadJob job) {
         (void)progress_sender.try_send(std::move(m));  // a full or closed channel drops progress
         if (job.repaint) job.repaint();
     });
-    auto loaded = formats::load_recording_file(job.path, std::nullopt, progress);
+    auto loaded = load_catching(job.read, job.path, std::nullopt, progress);
     CompareLoadMessage done;
     done.kind = CompareLoadMessage::Kind::Finished;
     done.load_id = job.load_id;

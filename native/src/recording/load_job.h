@@ -10,6 +10,8 @@
 
 #include "base/result.h"
 #include "formats/load_error.h"
+#include "formats/waveform_formats.h"
+#include "formats/waveform_loader.h"
 #include "platform/channel.h"
 #include "model/loaded_waveform.h"
 #include "recording/save_job.h"
@@ -36,8 +38,11 @@ struct WaveformLoadJob {
     std::filesystem::path path;
     std::optional<model::JtagDevice> device_snapshot;
     WaveformLoadTarget target = WaveformLoadTarget::MainWaveform;
+    formats::WaveformReader read = formats::load_recording_file;
 };
 
+// A load that throws (say it runs out of memory) still ends with its Finished message, carrying
+// "Waveform load worker stopped before returning a result.", and never takes the program down.
 void run_waveform_load_job(WaveformLoadJob job);
 
 struct CompareLoadMessage {
@@ -57,11 +62,13 @@ struct CompareLoadJob {
     std::string display_name;
     RepaintRequest repaint;
     std::uint64_t load_id = 0;
+    formats::WaveformReader read = formats::load_recording_file;
 };
 
 // "waveform" when the path has no file name that is valid text.
 std::string compare_display_name(const std::filesystem::path& path);
 
+// As the main load, a throwing load ends with its Finished message and an error.
 void run_compare_load_job(CompareLoadJob job);
 
 // The refusals of a load request, in order; nothing when the load may start.

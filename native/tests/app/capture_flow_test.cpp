@@ -5,8 +5,9 @@
 
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
-#include "waveform/trigger_controls.h"
+#include "support/hostile_recordings.h"
 #include "support/test_files.h"
+#include "waveform/trigger_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,42 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     EXPECT_EQ(app.capture.waveform_source.rfind("recording-file", 0), 0u);
     EXPECT_EQ(app.capture.history->view.micros_per_div, 490.0);
     EXPECT_FALSE(app.replay_model_changed());
+}
+
+// About 0.5 MB that inflates to 1 GiB of blanks: the load fails with its message while the
+// program goes on capturing, and the samples of a stopped capture stay after a failed load.
+TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
+    qv::test::TempFolder dir;
+    const auto bomb = dir.path() / "bomb.qm";
+    qv::test::write_file(bomb, qv::test::native_recording(qv::test::kRecordingHead + R"("signals":[)",
+                                                          std::string(std::size_t{1} << 20, ' '), 1024, "]}"));
+    const auto load_and_wait = [&](recording::WaveformLoadTarget target) {
+        ASSERT_EQ(app.request_waveform_load(bomb, target), std::nullopt);
+        ASSERT_TRUE(qv::test::wait_until([&] {
+            app.poll_scan_session();  // the frames go on while the load runs
+            app.poll_recording_load();
+            return !app.recording_files.recording_load->pending();
+        }));
+        EXPECT_EQ(app.window.status_text, "Waveform load failed");
+        EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
+    };
+
+    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
+    start_capture();
+    send({scan(1000, 0b001), scan(1050, 0b010)});
+    app.poll_scan_session();
+    const std::size_t before = retained_levels().size();
+    load_and_wait(recording::WaveformLoadTarget::CpuPackage);
+    EXPECT_TRUE(app.capture.scan_session);
+    send({scan(1100, 0b011), scan(1150, 0b100)});
+    app.poll_scan_session();
+    EXPECT_GT(retained_levels().size(), before);
+
+    app.start_scan();  // stop; the capture is not saved
+    const auto captured = retained_levels();
+    ASSERT_FALSE(captured.empty());
+    load_and_wait(recording::WaveformLoadTarget::MainWaveform);
+    EXPECT_EQ(retained_levels(), captured);
 }
 
 TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {

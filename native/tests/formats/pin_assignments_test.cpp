@@ -67,6 +67,16 @@ TEST(PinAssignmentReader, DuplicatesAndComments) {
     EXPECT_EQ(parse("NET led0 LOC = A1; # trailing\r\n")[0].pin, "A1");
 }
 
+TEST(PinAssignmentReader, ANulByteOutsideCommentsIsRefused) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"NET le\0d0 LOC = A1;"s, "x\0,A5\n"s, "set_property PACKAGE_PIN W5 [get_ports c\0lk]"s}) {
+        auto parsed = formats::pins::parse_pin_assignments(text);
+        ASSERT_FALSE(parsed.ok()) << text.size();
+        EXPECT_EQ(parsed.error().message, "The pin file contains a NUL byte.");
+    }
+    EXPECT_EQ(parse("# a \0 in a comment\nNET led0 LOC = A1;"s).size(), 1u);
+}
+
 TEST(PinAssignmentReader, NameHeuristics) {
     const std::pair<const char*, std::optional<model::PinDirection>> cases[] = {
         {"SPI_MOSI", model::PinDirection::Output}, {"I2C_SDA", model::PinDirection::Bidir}, {"UART_RX", model::PinDirection::Input},

@@ -1,4 +1,5 @@
 #include "formats/waveform_formats.h"
+#include "formats/png/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,33 @@ TEST(WaveformFormats, EveryWritableAndReadableFormatRoundTrips) {
         for (const char* signal : {"CLK", "DATA"}) EXPECT_EQ(levels_of(*loaded, signal), levels_of(original, signal)) << signal;
     }
     EXPECT_GE(round_trips, 2u);
+}
+
+// A file name may take the file system's whole limit: the writers' temporary names beside the
+// target are shortened, the target's never. PNG images are saved the same way.
+TEST(WaveformFormats, EveryWriterSavesUnderTheLongestLegalName) {
+    test::TempFolder dir;
+    const auto longest = [&](std::string_view extension) {
+        return dir.path() / (std::string(255 - 1 - extension.size(), 'w') + "." + std::string(extension));
+    };
+    for (const WaveformFormat& format : waveform_formats()) {
+        if (!format.write) continue;
+        const auto path = longest(format.extensions.front());
+        auto written = format.write(path, round_trip_fixture());
+        EXPECT_TRUE(written.ok()) << format.key << ": " << written.error().message();
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << format.key;
+    }
+    const std::vector<std::uint8_t> pixel = {1, 2, 3, 4};
+    const auto image = longest("png");
+    auto shot = png::write_png_rgba(image, 1, 1, pixel);
+    EXPECT_TRUE(shot.ok()) << shot.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(image));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1 + static_cast<std::size_t>(std::count_if(
+                               waveform_formats().begin(), waveform_formats().end(),
+                               [](const WaveformFormat& f) { return f.write != nullptr; })))
+        << "only the targets are left";
 }
 
 // A name no readable format claims is read as a recording; its first bytes decide the form.

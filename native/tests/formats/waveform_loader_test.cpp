@@ -110,6 +110,41 @@ TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
               "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
 }
 
+// Dense rows of levels (one per signal for each sample read, one per pin for each converted
+// sample) are taken from a budget of a base plus so many levels per byte of text.
+TEST(RecordingLoader, DenseRowsBeyondTheirTextAreRefusedBeforeTheyAreBuilt) {
+    const auto document = [](std::size_t signals, std::size_t samples, const std::string& values) {
+        std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[)";
+        for (std::size_t i = 0; i < signals; ++i)
+            doc += (i ? "," : "") + std::string(R"({"key":"k)") + std::to_string(i) + R"(","label":"L)" +
+                   std::to_string(i) + R"(","direction":"input"})";
+        doc += R"(],"samples":[)";
+        for (std::size_t i = 0; i < samples; ++i)
+            doc += (i ? "," : "") + std::string(R"({"index":0,"time_ms":0,"values":{)") + values + "}}";
+        return doc + "]}";
+    };
+    RecordingLoadLimits limits;
+    limits.dense_levels_base = 1000;
+    limits.dense_levels_per_text_byte = 1;
+    const std::string over = "Waveform recording exceeds the bounded in-memory load budget";
+    struct Case {
+        const char* name;
+        std::string doc;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"rows that fit", document(4, 200, R"("k0":1,"k1":0,"k2":1,"k3":0)"), "<ok>"},
+        {"many signals and empty samples", document(300, 200, ""), over},
+        // The reader's rows fit; the converted ones, one level per signal twice over, do not.
+        {"rows that fit only once", document(50, 70, ""), over},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load_message(kMagic + gzip(c.doc), limits), c.message) << c.name;
+        EXPECT_EQ(load_message(c.doc, limits), c.message) << c.name << " (legacy)";
+        EXPECT_EQ(load_message(c.doc), "<ok>") << c.name << " within the default budget";
+    }
+}
+
 TEST(RecordingLoader, ProgressOfANativeFile) {
     const auto dir = test::fresh_test_dir("recording");
     std::string doc = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],"samples":[)";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "model/capture_segment_meta.h"
@@ -75,6 +76,44 @@ TEST(LoadJob, UnreadableFileGivesProgressOneThenFinished) {
     EXPECT_EQ(last->result->error().code(), "file_unreadable");  // the typed error reaches the frame loop
     EXPECT_EQ(last->device_snapshot, device);
     EXPECT_TRUE(rx.try_recv().disconnected());
+}
+
+// A reader that reports some progress and then runs out of memory.
+Result<model::LoadedWaveform, formats::LoadError> exhausting_reader(const std::filesystem::path&,
+                                                                   const std::optional<model::JtagDevice>&,
+                                                                   formats::LoadProgress& progress,
+                                                                   const formats::RecordingLoadLimits&) {
+    progress.report(1);
+    throw std::bad_alloc();
+}
+
+TEST(LoadJob, AThrowingLoadStillDeliversItsFinishedMessageWithAnError) {
+    const std::string lost = "Waveform load worker stopped before returning a result.";
+    {
+        auto [tx, rx] = platform::make_channel<WaveformLoadMessage>();
+        WaveformLoadJob job{std::move(tx), "/tmp/x.qm", std::nullopt, WaveformLoadTarget::MainWaveform};
+        job.read = exhausting_reader;
+        std::thread(run_waveform_load_job, std::move(job)).join();
+        std::optional<WaveformLoadMessage> last;
+        while (auto m = rx.try_recv()) last = std::move(*m);
+        ASSERT_TRUE(last && last->result);
+        EXPECT_EQ(last->kind, WaveformLoadMessage::Kind::Finished);
+        EXPECT_EQ(last->result->error().message(), lost);
+        EXPECT_EQ(last->result->error().code(), "worker_lost");
+        EXPECT_EQ(last->path, "/tmp/x.qm");
+    }
+    {
+        auto [tx, rx] = platform::make_bounded_channel<CompareLoadMessage>(kCompareChannelDepth);
+        CompareLoadJob job{std::move(tx), "/tmp/y.qm", "y.qm", nullptr, 7};
+        job.read = exhausting_reader;
+        std::thread(run_compare_load_job, std::move(job)).join();
+        std::optional<CompareLoadMessage> last;
+        while (auto m = rx.try_recv()) last = std::move(*m);
+        ASSERT_TRUE(last && last->result);
+        EXPECT_EQ(last->kind, CompareLoadMessage::Kind::Finished);
+        EXPECT_EQ(last->load_id, 7u);
+        EXPECT_EQ(last->result->error().message(), lost);
+    }
 }
 
 TEST(LoadJob, CompareProgressIsDroppedWhenThePaneIsFullButTheResultWaits) {

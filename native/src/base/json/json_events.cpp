@@ -1,6 +1,7 @@
 #include "base/json/json_events.h"
 
 #include "base/debug_text.h"
+#include "base/json/streamed_token_bounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,11 @@ protected:
         }
         const std::size_t count = std::min(*filled, buffer_.size());
         if (count == 0) source_ended_ = true;
+        if (auto refused = bounds_.take(std::string_view(buffer_.data(), count))) {
+            source_error_ = std::string(*refused);
+            setg(buffer_.data(), buffer_.data(), buffer_.data());
+            return traits_type::eof();
+        }
         setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
         return count == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
     }
@@ -77,6 +83,7 @@ private:
     std::vector<char> buffer_;
     std::size_t lines_before_ = 0;
     std::size_t column_before_ = 0;
+    StreamedTokenBounds bounds_;
     bool source_ended_ = false;
     std::optional<std::string> source_error_;
 };

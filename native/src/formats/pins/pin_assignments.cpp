@@ -149,8 +149,11 @@ Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignments(std
     for (const PinFormatReader& reader : pin_format_readers()) {
         if (auto error = reader.pattern_error()) return err(PinAssignmentError{std::move(*error)});
     }
+    const std::string statements = remove_comments(text);
+    // A NUL would be cut from or kept inside a name unseen; no constraint or report file has one.
+    if (statements.find('\0') != std::string::npos) return err(PinAssignmentError{std::string(kNulByteText)});
     PinCollector found;
-    read_pin_formats(remove_comments(text), found);
+    read_pin_formats(statements, found);
     return std::move(found).finish();
 }
 

@@ -30,6 +30,9 @@ struct PinAssignmentError {
     std::string message;
 };
 
+// The refusal of a text that holds a NUL byte outside its comments.
+inline constexpr std::string_view kNulByteText = "The pin file contains a NUL byte.";
+
 Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignments(std::string_view text);
 
 // Reads the file (a regular file of at most 16 MiB, UTF-8) and parses it.

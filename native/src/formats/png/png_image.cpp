@@ -2,9 +2,9 @@
 
 #include <png.h>
 
+#include "platform/atomic_file.h"
+
 #include <cstring>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 namespace qv::formats::png {
@@ -32,25 +32,14 @@ Status<std::string> write_png_rgba(const std::filesystem::path& path, std::uint3
     }
     encoded.resize(size);
 
-    auto temporary = path;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return err("The PNG file could not be created: " + path.string());
-        out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return err("The PNG file could not be written: " + path.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return err("The PNG file could not be written: " + ec.message());
+    // Written under a temporary name beside the target and renamed over it once complete.
+    auto file = platform::AtomicFile::create(path);
+    if (!file) return err("The PNG file could not be created: " + path.string());
+    if (!file->write(std::span<const std::uint8_t>(encoded))) return err("The PNG file could not be written: " + path.string());
+    if (auto committed = file->commit(); !committed) {
+        const platform::IoError& e = committed.error();
+        return err("The PNG file could not be written: " +
+                   (e.message.empty() ? platform::system_error_text(e.code) : e.message));
     }
     return ok_unit();
 }

@@ -1,6 +1,7 @@
 #include "formats/qm/recording_convert.h"
 
 #include "base/ascii_text.h"
+#include "base/saturating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,42 @@ void settle_level_map(SampleLevelMap& map, const std::unordered_map<std::string,
     }
     map.by_key.clear();
 }
+
+// The pin lookups of find_signal_pin as hash tables, so binding many signals stays linear.
+// Each key keeps its first pin, as the scan in pin order would find it.
+class PinLookup {
+public:
+    explicit PinLookup(const std::vector<model::Pin>& pins) {
+        for (std::size_t i = 0; i < pins.size(); ++i) add(pins[i], i);
+    }
+
+    void add(const model::Pin& pin, std::size_t index) {
+        by_id_.emplace(pin.id, index);
+        by_number_.emplace(base::ascii_lower(pin.number), index);
+        by_name_.emplace(base::ascii_lower(pin.name), index);
+        by_display_name_.emplace(base::ascii_lower(pin.display_name()), index);
+    }
+
+    std::optional<std::size_t> find(const RecordingSignal& signal) const {
+        const auto in = [](const auto& table, const std::string& key) -> std::optional<std::size_t> {
+            const auto found = table.find(key);
+            return found == table.end() ? std::nullopt : std::optional(found->second);
+        };
+        if (present_non_empty(signal.pin_id))
+            if (auto i = in(by_id_, *signal.pin_id)) return i;
+        if (present_non_empty(signal.pin_number))
+            if (auto i = in(by_number_, base::ascii_lower(*signal.pin_number))) return i;
+        if (present_non_empty(signal.pin_name))
+            if (auto i = in(by_name_, base::ascii_lower(*signal.pin_name))) return i;
+        return in(by_display_name_, base::ascii_lower(signal.label));
+    }
+
+private:
+    std::unordered_map<std::string, std::size_t> by_id_;
+    std::unordered_map<std::string, std::size_t> by_number_;
+    std::unordered_map<std::string, std::size_t> by_name_;
+    std::unordered_map<std::string, std::size_t> by_display_name_;
+};
 
 model::LogicState to_logic_state(std::uint8_t code) { return static_cast<model::LogicState>(code & 3); }
 
@@ -116,7 +153,7 @@ void ordered_pin_indices(model::JtagDevice& device) {
 
 Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
                                                     const std::optional<model::JtagDevice>& current_device,
-                                                    LoadProgress& progress) {
+                                                    LoadProgress& progress, DenseLevelBudget* budget) {
     if (recording.signals.empty() || recording.samples.empty())
         return err(LoadError{LoadErrorKind::NoUsableData, {}, {}});
     const auto& signals = recording.signals;
@@ -132,8 +169,9 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
     auto& pins = out.device.pins;
     if (!has_own_device && current_device)
         for (auto& pin : pins) pin.visible = false;
+    PinLookup lookup(pins);
     for (std::size_t i = 0; i < signals.size(); ++i) {
-        auto found = find_signal_pin(pins, signals[i]);
+        auto found = lookup.find(signals[i]);
         std::size_t index;
         if (found) {
             index = *found;
@@ -142,6 +180,7 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
             model::Pin added = recording_pin(signals[i], i);
             added.display_order = static_cast<std::uint32_t>(index);
             pins.push_back(std::move(added));
+            lookup.add(pins.back(), index);
         }
         if (!has_own_device) pins[index].visible = true;
         out.signal_pins.push_back(index);
@@ -153,6 +192,12 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
     const std::size_t n = recording.samples.size();
     const std::size_t pin_count = pins.size();
     const std::size_t step = std::max<std::size_t>(1, (n + 99) / 100);
+    if (budget) {
+        std::uint64_t rows = n;
+        for (const RecordingSample& rs : recording.samples) rows += rs.drives.entries > 0 ? 1 : 0;
+        if (!budget->take(base::sat_mul(rows, pin_count)))
+            return err(LoadError{LoadErrorKind::RecordingOverBudget, {}, {}});
+    }
     out.samples.reserve(n);
     for (std::size_t k = 1; k <= n; ++k) {
         RecordingSample& rs = recording.samples[k - 1];

@@ -9,15 +9,18 @@
 
 #include "base/result.h"
 #include "formats/load_error.h"
+#include "formats/load_limits.h"
 #include "formats/load_progress.h"
 #include "model/loaded_waveform.h"
 #include "formats/qm/recording_document.h"
 
 namespace qv::formats::qm {
 
+// With a budget, the converted rows (one level per pin for each sample, and as many again for
+// each sample with drives) are taken from it before they are built.
 Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
                                                     const std::optional<model::JtagDevice>& current_device,
-                                                    LoadProgress& progress);
+                                                    LoadProgress& progress, DenseLevelBudget* budget = nullptr);
 
 std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, const RecordingSignal& signal);
 

@@ -1,5 +1,7 @@
 #include "formats/qm/recording_load.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "formats/qm/recording_document.h"
 #include "formats/qm/recording_reader.h"
 #include "base/gzip_member.h"
+#include "platform/regular_file.h"
 
 namespace qv::formats::qm {
 
@@ -81,6 +84,8 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
     auto raw_read = [&input](std::uint8_t* into, std::size_t size) { return input.read(into, size); };
 
     WaveformRecording recording;
+    DenseLevelBudget budget(limits);
+    const auto over_budget = [] { return err(LoadError{LoadErrorKind::RecordingOverBudget, {}, {}}); };
     if (n >= 8 && std::memcmp(first.data(), kRecordingMagic, 8) == 0) {
         const std::uint64_t total = file_size > 8 ? file_size - 8 : 1;
         ProgressReader reader(raw_read, std::span<const std::uint8_t>(first.data() + 8, n - 8), total, 2, 62,
@@ -96,7 +101,8 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
             }
             return *r;
         };
-        auto doc = read_recording_document(decoded);
+        auto doc = read_recording_document(decoded, &budget);
+        if (budget.exceeded()) return over_budget();
         if (too_large) {
             const std::string limit_mib = std::to_string(limits.max_decompressed_bytes >> 20);
             return err(LoadError{LoadErrorKind::ExpandsBeyondLimit, limit_mib, {}});
@@ -109,14 +115,15 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         base::json::ByteChunkSource text = [&](std::span<char> out) {
             return reader.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
         };
-        auto doc = read_recording_document(text);
+        auto doc = read_recording_document(text, &budget);
+        if (budget.exceeded()) return over_budget();
         if (!doc) return err(LoadError{LoadErrorKind::InvalidRecordingJson, {}, doc.error()});
         recording = std::move(doc.value());
     }
     progress.report(66);
     if (recording.schema != kRecordingSchema)
         return err(LoadError{LoadErrorKind::UnsupportedSchema, recording.schema, {}});
-    return convert_recording(std::move(recording), current_device, progress);
+    return convert_recording(std::move(recording), current_device, progress, &budget);
 }
 
 }  // namespace
@@ -125,13 +132,13 @@ Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesyst
                                                              const std::optional<model::JtagDevice>& current_device,
                                                              LoadProgress& progress, const RecordingLoadLimits& limits) {
     progress.report(1);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), std::system_category().message(errno)});
-    FileInput input(f);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return load_from_input(input, ec ? 0 : static_cast<std::uint64_t>(size), current_device, progress, limits);
+    auto opened = platform::open_regular_file_for_reading(path);
+    if (!opened)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
+    struct stat info {};
+    const std::uint64_t size = ::fstat(::fileno(opened->get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    FileInput input(opened->release());
+    return load_from_input(input, size, current_device, progress, limits);
 }
 
 Result<model::LoadedWaveform, LoadError> read_recording_bytes(std::span<const std::uint8_t> bytes,

@@ -142,6 +142,8 @@ std::unique_ptr<base::json::ValueReader> read_signal_list(std::vector<RecordingS
 
 // --- samples ------------------------------------------------------------------------
 
+constexpr const char* kOverBudgetText = "level rows beyond the load budget";
+
 // Signal key -> positions of the signals that carry it (two signals may share one).
 using SignalKeyIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
 
@@ -149,8 +151,9 @@ using SignalKeyIndex = std::unordered_map<std::string, std::vector<std::uint32_t
 // key wins. Composite entry values are skipped and count as unknown.
 class LevelMapReader final : public base::json::ValueReader {
 public:
-    LevelMapReader(SampleLevelMap* out, const SignalKeyIndex* index, std::size_t signal_count)
-        : out_(out), index_(index), signal_count_(signal_count) {}
+    LevelMapReader(SampleLevelMap* out, const SignalKeyIndex* index, std::size_t signal_count,
+                   DenseLevelBudget* budget)
+        : out_(out), index_(index), signal_count_(signal_count), budget_(budget) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (skip_) {
@@ -166,7 +169,13 @@ public:
                 return base::json::Step::Failed;
             }
             started_ = true;
-            if (index_) out_->by_signal.assign(signal_count_, 3);
+            if (index_) {
+                if (budget_ && !budget_->take(signal_count_)) {
+                    error = kOverBudgetText;
+                    return base::json::Step::Failed;
+                }
+                out_->by_signal.assign(signal_count_, 3);
+            }
             return base::json::Step::More;
         }
         if (!have_key_) {
@@ -199,6 +208,7 @@ private:
     SampleLevelMap* out_;
     const SignalKeyIndex* index_;
     std::size_t signal_count_;
+    DenseLevelBudget* budget_;
     bool started_ = false;
     bool have_key_ = false;
     std::string key_;
@@ -209,8 +219,9 @@ private:
 // array form of three or four elements.
 class SampleReader final : public base::json::ValueReader {
 public:
-    SampleReader(std::vector<RecordingSample>* out, const SignalKeyIndex* index, std::size_t signals)
-        : out_(out), index_(index), signals_(signals) {}
+    SampleReader(std::vector<RecordingSample>* out, const SignalKeyIndex* index, std::size_t signals,
+                 DenseLevelBudget* budget)
+        : out_(out), index_(index), signals_(signals), budget_(budget) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (child_) {
@@ -274,8 +285,8 @@ private:
         switch (field) {
             case 0: return base::json::read_u64(&sample_.index);
             case 1: return read_f64(&sample_.time_ms);
-            case 2: return std::make_unique<LevelMapReader>(&sample_.values, index_, signals_);
-            default: return std::make_unique<LevelMapReader>(&sample_.drives, index_, signals_);
+            case 2: return std::make_unique<LevelMapReader>(&sample_.values, index_, signals_, budget_);
+            default: return std::make_unique<LevelMapReader>(&sample_.drives, index_, signals_, budget_);
         }
     }
 
@@ -294,6 +305,7 @@ private:
     std::vector<RecordingSample>* out_;
     const SignalKeyIndex* index_;
     std::size_t signals_;
+    DenseLevelBudget* budget_;
     State state_ = State::Start;
     RecordingSample sample_;
     std::array<bool, 4> given_{};
@@ -304,8 +316,8 @@ private:
 class SampleListReader final : public base::json::ValueReader {
 public:
     SampleListReader(std::vector<RecordingSample>* out, const std::vector<RecordingSignal>& signals,
-                     bool signals_known)
-        : out_(out), signal_count_(signals.size()), signals_known_(signals_known) {
+                     bool signals_known, DenseLevelBudget* budget)
+        : out_(out), signal_count_(signals.size()), signals_known_(signals_known), budget_(budget) {
         if (signals_known_)
             for (std::uint32_t i = 0; i < signals.size(); ++i) index_[signals[i].key].push_back(i);
     }
@@ -328,7 +340,7 @@ public:
             *out_ = std::move(items_);
             return base::json::Step::Done;
         }
-        child_ = std::make_unique<SampleReader>(&items_, signals_known_ ? &index_ : nullptr, signal_count_);
+        child_ = std::make_unique<SampleReader>(&items_, signals_known_ ? &index_ : nullptr, signal_count_, budget_);
         const base::json::Step step = child_->feed(event, error);
         if (step == base::json::Step::Done) child_.reset();
         return step == base::json::Step::Done ? base::json::Step::More : step;
@@ -338,6 +350,7 @@ private:
     std::vector<RecordingSample>* out_;
     std::size_t signal_count_;
     bool signals_known_;
+    DenseLevelBudget* budget_;
     SignalKeyIndex index_;
     std::vector<RecordingSample> items_;
     bool started_ = false;
@@ -350,7 +363,7 @@ private:
 // required, or an array of all eight fields.
 class DocumentReader final : public base::json::ValueReader {
 public:
-    explicit DocumentReader(WaveformRecording* out) : out_(out) {}
+    DocumentReader(WaveformRecording* out, DenseLevelBudget* budget) : out_(out), budget_(budget) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (child_) {
@@ -427,11 +440,12 @@ private:
             case 4: return read_segment_list(&out_->segments);
             case 5: return read_u64_list(&out_->markers_us);
             case 6: return read_signal_list(&out_->signals);
-            default: return std::make_unique<SampleListReader>(&out_->samples, out_->signals, given_[6]);
+            default: return std::make_unique<SampleListReader>(&out_->samples, out_->signals, given_[6], budget_);
         }
     }
 
     WaveformRecording* out_;
+    DenseLevelBudget* budget_;
     State state_ = State::Start;
     std::array<bool, 8> given_{};
     std::size_t position_ = 0;
@@ -457,16 +471,22 @@ std::uint8_t logic_state_of_event(const base::json::Event& event) {
     }
 }
 
-Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source) {
+Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source,
+                                                                DenseLevelBudget* budget) {
     WaveformRecording recording;
-    DocumentReader reader(&recording);
-    if (auto r = base::json::read_json_stream(source, reader); !r) return err(r.error());
+    DocumentReader reader(&recording, budget);
+    const base::json::ByteChunkSource counted = [&](std::span<char> out) {
+        auto got = source(out);
+        if (got && budget) budget->count_text(*got);
+        return got;
+    };
+    if (auto r = base::json::read_json_stream(counted, reader); !r) return err(r.error());
     return recording;
 }
 
 Result<WaveformRecording, std::string> read_recording_document_text(std::string_view text) {
     WaveformRecording recording;
-    DocumentReader reader(&recording);
+    DocumentReader reader(&recording, nullptr);
     if (auto r = base::json::read_json_text(text, reader); !r) return err(r.error());
     return recording;
 }

@@ -10,12 +10,16 @@
 
 #include "base/result.h"
 #include "base/json/json_events.h"
+#include "formats/load_limits.h"
 #include "formats/qm/recording_document.h"
 
 namespace qv::formats::qm {
 
-// Reads one whole document; the error is the JSON reader's sentence with its position.
-Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source);
+// Reads one whole document; the error is the JSON reader's sentence with its position. With a
+// budget, the text read is counted into it and each dense row of levels is taken from it first;
+// when it runs out the read fails and the budget says so.
+Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source,
+                                                                DenseLevelBudget* budget = nullptr);
 Result<WaveformRecording, std::string> read_recording_document_text(std::string_view text);
 
 // Level code of one JSON scalar of a "values"/"drives" object: 0 for 0, false, "0",

@@ -1,5 +1,7 @@
 #include "formats/vcd/vcd_reader.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "platform/regular_file.h"
 
 namespace qv::formats::vcd {
 
@@ -155,12 +158,6 @@ Status<LoadError> for_each_line(std::string& carry, std::string_view chunk, bool
     return ok_unit();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-
 }  // namespace
 
 Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line) {
@@ -279,12 +276,12 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
 
 Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::path& path, LoadProgress& progress) {
     progress.report(1);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), std::system_category().message(errno)});
-    std::error_code ec;
-    const auto raw_size = std::filesystem::file_size(path, ec);
-    const std::uint64_t size = ec ? 0 : static_cast<std::uint64_t>(raw_size);
+    auto opened = platform::open_regular_file_for_reading(path);
+    if (!opened)
+        return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
+    platform::UniqueFile file = std::move(*opened);
+    struct stat info {};
+    const std::uint64_t size = ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     if (size == 0 || size > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);
 
     VcdParser parser;
@@ -304,6 +301,7 @@ Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::pa
             break;
         }
         read += got;
+        if (read > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);  // it grew while read
         const std::uint64_t counted = std::min(read, size);
         progress.report(static_cast<std::uint8_t>(std::min<std::uint64_t>(1 + counted * 91 / size, 92)));
         if (auto r = for_each_line(carry, std::string_view(buffer.data(), got), false, on_line); !r)

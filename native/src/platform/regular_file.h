@@ -1,0 +1,30 @@
+#pragma once
+// Opens a file that is about to be read whole. The open never blocks: a FIFO or a device swapped
+// in after the caller's checks is refused instead of waited on, and the kind is checked on the
+// open descriptor, so what is read is what was checked.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "platform/io_error.h"
+
+namespace qv::platform {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+inline constexpr const char* kNotRegularFileText = "not a regular file";
+
+// The open file, or the system's error; a path that is not a regular file fails with
+// kNotRegularFileText.
+Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem::path& path);
+
+// The failure's sentence as loads keep it for diagnostics: the system's message, or ours.
+std::string open_failure_text(const IoError& error);
+
+}  // namespace qv::platform

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/json/json_events.h"
+#include "base/json/streamed_token_bounds.h"
+
+namespace qv::base::json {
+namespace {
+
+// A text made of pieces, each repeated, handed out in chunks without ever being built whole.
+struct Piece {
+    std::string text;
+    std::size_t times = 1;
+};
+
+Status<std::string> read_pieces(const std::vector<Piece>& pieces) {
+    std::size_t piece = 0, repeat = 0, offset = 0;
+    ByteChunkSource source = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+        std::size_t filled = 0;
+        while (filled < out.size() && piece < pieces.size()) {
+            const std::string& text = pieces[piece].text;
+            const std::size_t n = std::min(out.size() - filled, text.size() - offset);
+            std::memcpy(out.data() + filled, text.data() + offset, n);
+            filled += n;
+            offset += n;
+            if (offset == text.size()) {
+                offset = 0;
+                if (++repeat >= pieces[piece].times) {
+                    repeat = 0;
+                    ++piece;
+                }
+            }
+        }
+        return filled;
+    };
+    SkipValue reader;
+    return read_json_stream(source, reader);
+}
+
+TEST(JsonStreamBounds, LongGapsAndValuesAreRefusedWhileRealLayoutPasses) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::string gap = "more than 1 MiB of white space or brackets between values";
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        std::string error;  // empty: read
+    };
+    const std::vector<Case> cases = {
+        {"blanks between values", {{"[1,"}, {" ", kMiB + 1}, {"2]"}}, gap},
+        {"blanks before the document", {{"\n", kMiB + 1}, {"1"}}, gap},
+        {"empty arrays between values", {{"[\"a\","}, {"[],", kMiB / 3 + 1}, {"1]"}}, gap},
+        {"blanks just within the bound", {{"[1,"}, {" ", kMiB - 1}, {"2]"}}, ""},
+        // Inside a string, blanks and brackets are its content; an escaped quote does not end it.
+        {"blanks inside a string", {{"[\"\\\""}, {" [", kMiB}, {"\"]"}}, ""},
+        {"many short gaps", {{"["}, {"1 , ", kMiB / 16}, {"2]"}}, ""},
+    };
+    for (const Case& c : cases) {
+        auto read = read_pieces(c.pieces);
+        if (c.error.empty()) EXPECT_TRUE(read.ok()) << c.name << ": " << read.error();
+        else EXPECT_EQ(read.ok() ? std::string("read") : read.error(), c.error) << c.name;
+    }
+}
+
+// A single value's bytes are bounded too; fed straight to the bounds, as the parser would
+// take 16 MiB slowly.
+TEST(JsonStreamBounds, AValueLongerThanSixteenMebibytesIsRefused) {
+    constexpr std::size_t kLimit = std::size_t{16} << 20;
+    struct Case {
+        const char* name;
+        std::string before;
+        std::size_t run;  // bytes of '7' after `before`
+        std::string after;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a number at the bound", "[", kLimit, "]", false},
+        {"a number beyond it", "[", kLimit + 1, "]", true},
+        {"a string at the bound, opening quote included", "[\"", kLimit - 1, "\"]", false},
+        {"a string beyond it", "[\"", kLimit, "\"]", true},
+        {"an escaped quote does not end the string", "[\"\\\"", kLimit - 3, "\"]", false},
+        {"nor lets it run on", "[\"\\\"", kLimit - 2, "\"]", true},
+    };
+    for (const Case& c : cases) {
+        StreamedTokenBounds bounds;
+        const std::string text = c.before + std::string(c.run, '7') + c.after;
+        const auto refused = bounds.take(text);
+        EXPECT_EQ(refused.has_value(), c.refused) << c.name;
+        if (refused) {
+            EXPECT_EQ(*refused, "a single value longer than 16 MiB") << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::base::json
