@@ -178,6 +178,9 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
         if (gui->window_id_.empty()) std::this_thread::sleep_for(kPoll);
     }
     if (gui->window_id_.empty()) return err("the program showed no window:\n" + gui->program_output());
+    // What a window manager does for a new window; without one the keys would go to whatever
+    // window the pointer happens to be over.
+    gui->xdotool({"windowfocus", "--sync", gui->window_id_});
     while (!std::filesystem::exists(gui->report_path_) && Clock::now() < deadline && gui->running())
         std::this_thread::sleep_for(kPoll);
     if (!std::filesystem::exists(gui->report_path_))
