@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,13 @@ std::optional<WidgetSnapshot> read_snapshot(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+WidgetBox WidgetBox::within(const WidgetBox& clip) const {
+    WidgetBox box{std::max(x0, clip.x0), std::max(y0, clip.y0), std::min(x1, clip.x1), std::min(y1, clip.y1)};
+    box.x1 = std::max(box.x1, box.x0);
+    box.y1 = std::max(box.y1, box.y0);
+    return box;
+}
 
 std::optional<WidgetBox> WidgetSnapshot::widget(std::string_view name) const {
     const auto found = widgets.find(name);
@@ -324,6 +332,20 @@ ScreenImage GuiProgram::screenshot() const {
         return {};
     }
     return std::move(*image);
+}
+
+ScreenImage GuiProgram::wait_for_screen(std::string_view what, const std::function<bool(const ScreenImage&)>& holds,
+                                        std::chrono::milliseconds deadline) const {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        auto image = screenshot();
+        if (image.empty() || holds(image)) return image;
+        if (Clock::now() >= end) {
+            ADD_FAILURE() << "waited " << deadline.count() << " ms for the screen to show " << what;
+            return image;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 ScreenImage GuiProgram::screenshot(std::string_view name) const {

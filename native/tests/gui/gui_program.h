@@ -38,6 +38,8 @@ struct WidgetBox {
     float centre_y() const { return (y0 + y1) / 2; }
     float width() const { return x1 - x0; }
     float height() const { return y1 - y0; }
+    // The part of this box inside `clip` (a scroll area shows only part of its content).
+    WidgetBox within(const WidgetBox& clip) const;
 };
 
 // One report of the named widgets: what one frame drew.
@@ -100,6 +102,10 @@ public:
     };
     Geometry window_geometry() const;
 
+    // Screenshots until `holds` is true of one, which is returned; at the deadline a failure
+    // naming `what` and the last screenshot.
+    ScreenImage wait_for_screen(std::string_view what, const std::function<bool(const ScreenImage&)>& holds,
+                                std::chrono::milliseconds deadline = kGuiWait) const;
     // The whole screen now (a failure and an empty image when it cannot be read).
     ScreenImage screenshot() const;
     // The screen, also kept as <work_dir>/<name>.png for a person to look at.
