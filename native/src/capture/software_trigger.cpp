@@ -27,7 +27,7 @@ std::string format_fixed(double value, int decimals, const char* suffix) {
 
 }  // namespace
 
-TriggerCandidates trigger_candidates(const std::vector<model::Pin>& pins, SoftwareTrigger& trigger) {
+TriggerCandidates trigger_candidates(std::span<const model::Pin> pins, SoftwareTrigger& trigger) {
     TriggerCandidates out;
     for (std::size_t i = 0; i < pins.size(); ++i)
         if (is_candidate(pins[i])) out.list.push_back({i, pins[i].display_name()});

@@ -33,7 +33,7 @@ struct TriggerCandidates {
 
 // Rebuilds the candidate list and keeps the chosen signal among it (a vanished signal
 // disarms the trigger; no signal takes the first candidate).
-TriggerCandidates trigger_candidates(const std::vector<model::Pin>& pins, SoftwareTrigger& trigger);
+TriggerCandidates trigger_candidates(std::span<const model::Pin> pins, SoftwareTrigger& trigger);
 
 // One pass over the retained scans of one intake, in capture order; stops at the first hit.
 std::optional<TriggerHit> evaluate_software_trigger(SoftwareTrigger& trigger, std::span<const model::HistorySample> scans);

@@ -4,6 +4,8 @@
 #include "app/main_app.h"
 
 #include "backends/scan_session.h"
+#include "capture/software_trigger.h"
+#include "waveform/trigger_controls.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +463,38 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.capture.history->view.micros_per_div, 500.0);
     }
+}
+
+// The toolbar's Arm button before Start Scan: the first rising edge of the chosen pin stops
+// the capture, keeps the scans after it and centres the view on the edge.
+TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) {
+    app.capture.history->preserve_previous_scans = false;
+    capture::HistoryViewState& view = app.capture.history->view;
+    view.micros_per_div = 100;  // a window of 1,000 µs
+    capture::SoftwareTrigger& trigger = view.trigger;
+    // As the toolbar row does every frame: the candidates, then the pick in the signal selector.
+    const capture::TriggerCandidates candidates = capture::trigger_candidates(app.selected_device().pins, trigger);
+    ASSERT_EQ(candidates.list.size(), 3u);
+    EXPECT_EQ(trigger.signal, 0u) << "the first candidate is chosen";
+    trigger.signal = candidates.list[1].pin;
+    waveform::toggle_trigger_arm(trigger);
+    ASSERT_EQ(trigger.state, capture::TriggerState::Armed);
+
+    start_capture();
+    std::vector<backends::ScanRecord> scans;
+    for (std::uint64_t t = 0; t <= 10'000; t += 100) scans.push_back(scan(t, t >= 5'000 ? 0b010 : 0b000));
+    send(std::move(scans));
+    app.poll_scan_session();
+
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(trigger.state, capture::TriggerState::Triggered);
+    EXPECT_EQ(trigger.fired_time_us, 5'000u);
+    EXPECT_EQ(app.window.status_text,
+              "Rising trigger captured on B at 5.000 ms. Boundary scan stopped with the waveform preserved.");
+    EXPECT_EQ(app.capture.history->last_time_us, 10'000u) << "the scans after the edge are kept";
+    EXPECT_FALSE(view.follow_tail);
+    EXPECT_DOUBLE_EQ(view.view_start_us, 4'500.0) << "min(10,000 - 1,000, 5,000 - 500)";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct Record {
     WaveformViewState view;
     std::optional<std::uint64_t> end;
 
+    explicit Record(std::optional<std::uint64_t> recorded_end = std::nullopt) : end(recorded_end) {}
     TimeScaleFields fields() { return {window, view, end}; }
 };
 
@@ -60,7 +61,7 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
     };
     for (const auto& c : cases) {
         for (const bool in : {true, false}) {
-            Record r{.end = 1'000'000'000'000};
+            Record r{1'000'000'000'000};
             r.window.micros_per_div = c.from;
             r.window.view_start_us = 5'000'000;
             r.window.follow_tail = false;
@@ -78,7 +79,7 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
 }
 
 TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
-    Record r{.end = 1'000'000'000};
+    Record r{1'000'000'000};
     r.window.micros_per_div = 500'000;
     r.window.view_start_us = 0;
     zoom_time_scale(r.fields(), false, 0.0);
@@ -88,7 +89,7 @@ TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
         double anchor, start;
     } cases[] = {{0.5, 1'025'000}, {0.0, 1'000'000}, {1.0, 1'050'000}, {-3.0, 1'000'000}, {7.0, 1'050'000}};
     for (const auto& c : cases) {
-        Record z{.end = 1'000'000'000};
+        Record z{1'000'000'000};
         z.window.micros_per_div = 10'000;
         z.window.view_start_us = 1'000'000;
         zoom_time_scale(z.fields(), true, c.anchor);
@@ -98,7 +99,7 @@ TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
 }
 
 TEST(TimeScale, ZoomOutNearTheEndPullsTheWindowBackAndFollows) {
-    Record r{.end = 1'000'000};
+    Record r{1'000'000};
     r.window.micros_per_div = 10'000;
     r.window.view_start_us = 850'000;
     r.window.follow_tail = false;
@@ -113,7 +114,7 @@ TEST(TimeScale, ClampingSwitchesFollowingByTheDistanceToTheNewestSample) {
         bool follow;
     } cases[] = {{-50, 0, false}, {899'999.5, 899'999.5, true}, {899'998, 899'998, false}, {2e9, 900'000, true}};
     for (const auto& c : cases) {
-        Record r{.end = 1'000'000};
+        Record r{1'000'000};
         clamp_view_window(r.fields(), c.wanted);
         EXPECT_EQ(r.window.view_start_us, c.start) << c.wanted;
         EXPECT_EQ(r.window.follow_tail, c.follow) << c.wanted;
@@ -138,7 +139,7 @@ TEST(TimeScale, FitShowsTheWholeRecording) {
         {1'234'567, 123'456.7, TimeScaleUnit::Milliseconds},  // not snapped to the ladder
     };
     for (const auto& c : cases) {
-        Record r{.end = c.end};
+        Record r{c.end};
         r.window.view_start_us = 77;
         fit_time_scale(r.fields());
         EXPECT_DOUBLE_EQ(r.window.micros_per_div, c.micros_per_div);
@@ -156,7 +157,7 @@ TEST(TimeScale, ResetGoesBackToTenMillisecondsAtTheNewestSamples) {
         bool follow;
     } cases[] = {{50'000, 0, true}, {1'000'000, 900'000, false}, {std::nullopt, 0, false}};
     for (const auto& c : cases) {
-        Record r{.end = c.end};
+        Record r{c.end};
         r.window.micros_per_div = 777;
         r.view.time_scale_unit = TimeScaleUnit::Microseconds;
         r.window.follow_tail = c.follow;

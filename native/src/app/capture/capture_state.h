@@ -54,7 +54,6 @@ struct CaptureState {
     std::optional<std::string> waveform_validation;
     // The main waveform's view fields beside those the store keeps.
     waveform::WaveformViewState waveform_view;
-    bool clear_waveform_prompt_open = false;
 };
 
 }  // namespace qv::app

@@ -131,6 +131,9 @@ void MainApp::apply_preview_option(const std::optional<std::string>& raw) {
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 onboarding.tour_step.reset();
                 window.central_tab = CentralTab::Waveform;
+                if (auto refusal = request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
+                    log(LogLevel::Error, i18n::translate_fill(chinese(), "UI preview: {error}", {{"error", *refusal}}));
+                }
             }
         },
         *request);

@@ -41,6 +41,8 @@ struct WindowState {
     LayoutPrompt layout_prompt_reason = LayoutPrompt::None;
     std::optional<std::uintptr_t> main_window_handle;
     LayoutRects layout_rects;
+    // Where the waveform body was drawn last; kept while other pages show.
+    std::optional<Rect> waveform_panel_rect;
     // Sizes of the two draggable drawers, kept between frames.
     float system_log_height = 170.0f;
     float details_width = 300.0f;

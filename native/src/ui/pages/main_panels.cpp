@@ -3,14 +3,20 @@
 #include "app/view/icon_text.h"
 #include "app/main_app.h"
 #include "app/view/main_tab_bar.h"
+#include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/waveform_view/capture_status_row.h"
+#include "ui/pages/waveform_view/waveform_body.h"
 #include "ui/shell/style_setup.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+#include "waveform/capture_status.h"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace qv::ui::pages {
 namespace {
@@ -72,32 +78,37 @@ void toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::coloured_text(MUTED, i18n::translate_current(app.window.status_text));
 }
 
-void system_log(app::MainApp& app, const app::Rect& r) {
-    const auto& entries = app.activity.activity_log.entries;
-    if (!app.window.system_log_open) {
-        std::size_t unseen = 0;
-        for (const auto& entry : entries) {
-            if (entry.sequence > app.activity.log_seen_sequence && (entry.level == activity::LogLevel::Warning || entry.level == activity::LogLevel::Error)) ++unseen;
-        }
-        ImGui::SetCursorPosY(5);
-        if (!entries.empty()) widgets::coloured_text(MUTED, entries.back().time_text + "  " + entries.back().message);
-        if (unseen > 0) {
-            ImGui::SameLine();
-            widgets::coloured_text(IM_COL32(251, 191, 36, 255), std::to_string(unseen));
-        }
-        return;
+// The bottom panel: the capture status row, and below it while the log drawer is open the
+// log's headings and rows.
+void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
+    float top = r.min_y;
+    if (app.window.system_log_open) {
+        const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
+                                    ImGuiMouseCursor_ResizeNS, true);
+        app.window.system_log_height = app::view::clamp_system_log_height(app.window.system_log_height - drag);
+        top += 2;
     }
-    const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
-                                ImGuiMouseCursor_ResizeNS, true);
-    app.window.system_log_height = app::view::clamp_system_log_height(app.window.system_log_height - drag);
-    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, r.min_y + 6));
-    ImGui::BeginChild("system-log-rows", ImVec2(r.width() - 16, r.height() - 12), false);
-    for (const auto& entry : entries) {
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + (app::view::SYSTEM_LOG_COLLAPSED_HEIGHT - ImGui::GetFrameHeight()) * 0.5f));
+    ImGui::PushClipRect(ImVec2(r.min_x, top), ImVec2(r.max_x - 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT), true);
+    waveform_view::capture_state_label(app, fonts);
+    ImGui::PopClipRect();
+    if (!app.window.system_log_open) return;
+
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
+    ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
+    ImGui::Separator();
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(PRIMARY, widgets::tr("Engineering JTAG Trace & System Log"));
+    widgets::coloured_text(PRIMARY, widgets::tr("Application Log"));
+    ImGui::PopFont();
+    ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
+    for (const auto& entry : app.activity.activity_log.entries) {
         widgets::coloured_text(MUTED, entry.time_text);
         ImGui::SameLine();
         widgets::text_view(entry.message);
     }
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
     ImGui::EndChild();
 }
 
@@ -159,7 +170,56 @@ void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts&
     if (ImGui::SmallButton((widgets::tr("Close") + "##details-close").c_str())) app.window.details_open = false;
 }
 
-void central_page(app::MainApp& app) {
+// "tab.waveform", "tab.cpu_debug": the GUI tests' name of a tab button.
+std::string tab_widget_name(std::string_view label) {
+    std::string name = "tab.";
+    for (char c : label) name += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Stands in for the setup guide until it is drawn here.
+void setup_placeholder(const shell::UiFonts& fonts) {
+    ImGui::BeginChild("setup-page", ImVec2(0, 0), false);
+    ImGui::Dummy(ImVec2(0, 40));
+    ImGui::Dummy(ImVec2(48, 0));
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(PRIMARY, widgets::tr("Set up a measurement"));
+    ImGui::PopFont();
+    widgets::coloured_text(MUTED, widgets::tr("Connect the JTAG adapter and Start Scan, or File > Load .QM"));
+    ImGui::EndGroup();
+    ImGui::EndChild();
+}
+
+void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const model::JtagDevice& device = app.selected_device();
+    const auto load = app.recording_files.recording_load->job();
+    switch (app::view::waveform_page_case(device.id, waveform::retained_sample_count(*app.capture.history), load)) {
+        case app::view::WaveformPageCase::Setup:
+            setup_placeholder(fonts);
+            return;
+        case app::view::WaveformPageCase::Opening: {
+            const auto screen = app::view::opening_screen(*load);
+            ImGui::Dummy(ImVec2(0, 40));
+            waveform_view::waveform_opening_screen(screen.file, PRIMARY, screen.fraction, fonts);
+            return;
+        }
+        case app::view::WaveformPageCase::Body:
+            break;
+    }
+    // Copies: the body may change the device list while it draws (pin renames, selection).
+    const std::vector<model::Pin> pins = device.pins;
+    const std::vector<model::BusGroup> buses;
+    ImGui::BeginChild("waveform-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    waveform_view::waveform_body(app, pins, buses, ctx, fonts);
+    ImGui::EndChild();
+    app.window.waveform_panel_rect = app::Rect{min.x, min.y, min.x + size.x, min.y + size.y};
+    widgets::name_rect("waveform.body", min, ImVec2(min.x + size.x, min.y + size.y));
+}
+
+void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const auto tabs = app::view::visible_main_tabs(
         {app.packages.installed(app::FeaturePackageId::CpuBoundaryIo), app.packages.installed(app::FeaturePackageId::McuDebug), app.packages.installed(app::FeaturePackageId::CpuDebug)});
     for (std::size_t i = 0; i < tabs.size(); ++i) {
@@ -170,11 +230,13 @@ void central_page(app::MainApp& app) {
         ImGui::PushStyleColor(ImGuiCol_Header, shell::grey(57));
         if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.window.central_tab = tabs[i].tab;
         ImGui::PopStyleColor();
+        widgets::name_last_item(tab_widget_name(tabs[i].label));
         if (selected) {
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(92), 4);
         }
     }
     ImGui::Separator();
+    if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
 }
 
 }  // namespace
@@ -189,7 +251,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     const auto r = app::view::skeleton_rects(in);
 
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar(app, fonts); });
-    panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log); });
+    panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log, fonts); });
     app.window.layout_rects.system_log = r.system_log;
     panel("native-activity-bar", r.activity_bar, 8, [&] { activity_bar(app, fonts); });
     app.window.layout_rects.activity_bar = r.activity_bar;
@@ -199,7 +261,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
         panel("native-detail-strip", r.details, 0, [&] { details_strip(app, r.details); });
     }
     app.window.layout_rects.details = r.details;
-    panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app); });
+    panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

@@ -2,6 +2,7 @@
 
 #include "ui/pages/agreement_page.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 namespace qv::ui::shell {
 
@@ -17,8 +18,9 @@ void ImGuiPainter::pins_drawer_handle(app::MainApp& app, app::FrameContext&, app
     pages::draw_pins_drawer_handle(app, handle, fonts_);
 }
 
-void ImGuiPainter::windows_after_layout(app::MainApp&, app::FrameContext&) {
+void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {
     // The agent overlay, the support window and the tool and file windows draw here.
+    pages::waveform_view::clear_waveform_prompt_window(app);
 }
 
 }  // namespace qv::ui::shell

@@ -1,0 +1,176 @@
+#include "ui/pages/waveform_view/capture_status_row.h"
+
+#include "app/view/icon_text.h"
+#include "ui/pages/waveform_view/area_colour.h"
+#include "ui/pages/waveform_view/area_text.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+#include "waveform/capture_status.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace qv::ui::pages::waveform_view {
+namespace {
+
+namespace wf = qv::waveform;
+
+constexpr float kGap = 8.0f;
+constexpr float kProgressWidth = 160.0f;
+const ImU32 kLight = straight_colour(wf::kLightText);
+const ImU32 kDetailGrey = IM_COL32(151, 151, 151, 255);
+
+// Items placed from the right edge leftwards: each call takes the next width off the row.
+class RightToLeft {
+public:
+    RightToLeft(float right, float top, float height) : x_(right), top_(top), height_(height) {}
+    // Moves the cursor to where an item `width` wide ends at the current right edge, centred.
+    void place(float width, float item_height) {
+        x_ -= width;
+        ImGui::SetCursorScreenPos(ImVec2(x_, top_ + (height_ - item_height) * 0.5f));
+        x_ -= kGap;
+    }
+    float right() const { return x_; }
+
+private:
+    float x_;
+    float top_;
+    float height_;
+};
+
+void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts) {
+    const std::size_t unseen = wf::unseen_log_alerts(app.activity.activity_log, app.activity.log_seen_sequence);
+    const wf::LogToggleLook look = wf::log_toggle_look(app.window.system_log_open, unseen, app.chinese());
+    const auto icon = app::view::icon_text(look.glyph, 12);
+    ImFont* icon_font = fonts.icon_font(icon.size);
+    const ImVec2 icon_size = text_size(icon_font, icon.size, icon.glyph);
+    const ImVec2 label_size = ImGui::CalcTextSize(look.text.c_str());
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    const ImVec2 size(padding.x * 2 + icon_size.x + 4 + label_size.x, ImGui::GetFrameHeight());
+    row.place(size.x, size.y);
+    const bool clicked = ImGui::InvisibleButton("##status-log-toggle", size);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    auto* draw = ImGui::GetWindowDrawList();
+    const ImU32 frame = ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive
+                                           : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
+                                                                    : ImGuiCol_Button);
+    draw->AddRectFilled(min, max, frame, ImGui::GetStyle().FrameRounding);
+    const ImU32 colour = straight_colour(look.colour);
+    const float cy = (min.y + max.y) * 0.5f;
+    anchored_text(draw, icon_font, icon.size, ImVec2(min.x + padding.x, cy), TextAnchor::LeftCentre, colour, icon.glyph);
+    anchored_text(draw, ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + padding.x + icon_size.x + 4, cy),
+                  TextAnchor::LeftCentre, colour, look.text);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(look.tooltip).c_str());
+    widgets::name_last_item("status.log_toggle");
+    if (clicked) app.window.system_log_open = !app.window.system_log_open;
+}
+
+void capture_quality_menu(app::MainApp& app, RightToLeft& row) {
+    const std::string label = widgets::tr("Capture Quality");
+    row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
+    if (ImGui::Button((label + "##status-quality").c_str())) ImGui::OpenPopup("status-quality-menu");
+    widgets::name_last_item("status.quality");
+    if (ImGui::BeginPopup("status-quality-menu")) {
+        const auto& counters = app.capture.capture_counters;
+        widgets::text_view(app.capture.waveform_source);
+        widgets::text_view("Scans received: " + std::to_string(app.capture.capture_receive.scans_received));
+        widgets::text_view("Dropped: " + std::to_string(counters.dropped_samples));
+        ImGui::EndPopup();
+    }
+}
+
+void mono_label(RightToLeft& row, const shell::UiFonts& fonts, ImU32 colour, const std::string& text) {
+    ImGui::PushFont(fonts.monospace);
+    row.place(ImGui::CalcTextSize(text.c_str()).x, ImGui::GetTextLineHeight());
+    widgets::coloured_text(colour, text);
+    ImGui::PopFont();
+}
+
+// A recording save or load shows its progress; otherwise the status message, cut to the room left.
+void progress_part(app::MainApp& app, RightToLeft& row, float left) {
+    std::optional<wf::FileJobProgress> job;
+    if (const auto save = app.recording_files.recording_save->job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
+    else if (const auto load = app.recording_files.recording_load->job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
+    if (job) {
+        const wf::ProgressLine line = wf::progress_line(*job, app.chinese());
+        row.place(kProgressWidth, ImGui::GetFrameHeight());
+        ImGui::ProgressBar(line.fraction, ImVec2(kProgressWidth, 0), line.text.c_str());
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
+        return;
+    }
+    const std::string text(i18n::translate_current(app.window.status_text));
+    const float room = row.right() - left;
+    if (text.empty() || room <= 0.0f) return;
+    const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
+    row.place(width, ImGui::GetTextLineHeight());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
+    widgets::coloured_text(kDetailGrey, text);
+    ImGui::PopClipRect();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+}
+
+}  // namespace
+
+void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
+    const wf::CaptureState state = wf::capture_state(
+        {app.capture.scan_running, app.capture.waveform_source, wf::retained_sample_count(*app.capture.history)});
+    wf::CaptureStateDetailInputs detail_in;
+    if (const auto& adapter = app.adapters.connected_adapter) {
+        detail_in.adapter_name = adapter->name;
+        detail_in.adapter_serial = adapter->serial_number;
+    }
+    detail_in.replay_file_name = app.recording_files.replay_file_name;
+    const std::optional<std::string> detail = wf::capture_state_detail(state, detail_in);
+
+    const ImVec2 row_min = ImGui::GetCursorScreenPos();
+    const float row_height = ImGui::GetFrameHeight();
+    ImGui::AlignTextToFramePadding();
+    // The 8-point dot, centred on the row's middle line.
+    ImGui::Dummy(ImVec2(8, row_height));
+    const ImVec2 dot_min = ImGui::GetItemRectMin();
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot_min.x + 4, row_min.y + row_height * 0.5f), 4.0f,
+                                                straight_colour(wf::capture_state_dot(state)));
+    ImGui::SameLine();
+    widgets::coloured_text(kLight, widgets::tr(wf::capture_state_label(state)));
+    if (detail) {
+        ImGui::SameLine();
+        ImGui::PushFont(fonts.monospace);
+        widgets::coloured_text(kDetailGrey, *detail);
+        ImGui::PopFont();
+    }
+    widgets::name_rect("status.state", ImVec2(dot_min.x, row_min.y), ImVec2(ImGui::GetItemRectMax().x, row_min.y + row_height));
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+    capture_status_bar(app, fonts);
+}
+
+void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float right = start.x + ImGui::GetContentRegionAvail().x;
+    RightToLeft row(right, start.y, ImGui::GetFrameHeight());
+    log_toggle(app, row, fonts);
+
+    if (app.window.central_tab == app::CentralTab::Waveform) {
+        const auto& counters = app.capture.capture_counters;
+        const wf::CaptureStatistics stats{counters.scans_per_second, counters.effective_samples_per_second,
+                                          counters.buffered_samples, counters.capacity,
+                                          counters.dropped_samples, counters.paused};
+        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(*app.capture.history),
+                                                            app.capture.waveform_view.render_fps, app.chinese());
+        mono_label(row, fonts, straight_colour(line.colour), line.text);
+        if (wf::is_hardware_timestamp_source(app.capture.waveform_source)) capture_quality_menu(app, row);
+    } else {
+        // No CPU JTAG events are kept on this build yet: the count reads 0.
+        mono_label(row, fonts, kDetailGrey,
+                   "CPU 0 / App " + std::to_string(app.activity.activity_log.entries.size()));
+    }
+    progress_part(app, row, start.x);
+    // Keep the layout's cursor below the row.
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y));
+    ImGui::Dummy(ImVec2(std::max(0.0f, row.right() - start.x), ImGui::GetFrameHeight()));
+}
+
+}  // namespace qv::ui::pages::waveform_view

@@ -1,0 +1,43 @@
+#include "ui/pages/waveform_view/clear_waveform_prompt.h"
+
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+#include "waveform/scan_history.h"
+
+namespace qv::ui::pages::waveform_view {
+namespace wf = qv::waveform;
+
+ClearPromptChoice clear_waveform_prompt() {
+    ClearPromptChoice choice = ClearPromptChoice::None;
+    bool open = true;
+    const std::string title = widgets::tr(wf::kClearPromptTitle) + "###clear-waveform-window";
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+        widgets::text_view(widgets::tr(wf::kClearPromptQuestion));
+        widgets::coloured_text(IM_COL32(165, 165, 165, 255), widgets::tr(wf::kClearPromptNote));
+        if (ImGui::Button((widgets::tr(wf::kClearPromptCancel) + "##clear-cancel").c_str())) choice = ClearPromptChoice::Cancel;
+        widgets::name_last_item("waveform.clear_prompt.cancel");
+        ImGui::SameLine();
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(248, 113, 113, 255));
+        if (ImGui::Button((widgets::tr(wf::kClearPromptConfirm) + "##clear-all").c_str())) choice = ClearPromptChoice::ClearAll;
+        ImGui::PopStyleColor();
+        widgets::name_last_item("waveform.clear_prompt.clear_all");
+    }
+    ImGui::End();
+    if (choice == ClearPromptChoice::None && !open) choice = ClearPromptChoice::Cancel;
+    return choice;
+}
+
+void clear_waveform_prompt_window(app::MainApp& app) {
+    if (!app.window.clear_waveform_prompt_open) return;
+    switch (clear_waveform_prompt()) {
+        case ClearPromptChoice::None: return;
+        case ClearPromptChoice::Cancel: app.window.clear_waveform_prompt_open = false; return;
+        case ClearPromptChoice::ClearAll:
+            app.window.clear_waveform_prompt_open = false;
+            app.clear_waveform_history();
+            return;
+    }
+}
+
+}  // namespace qv::ui::pages::waveform_view

@@ -1,0 +1,214 @@
+// The waveform tab drawn by ImGui without a window: the page, the area and the status row are
+// laid out over the real fonts, and clicks and typed keys go through ImGui's input as a
+// person's would.
+#include "app/frame/widget_positions.h"
+#include "app/main_app.h"
+#include "support/test_files.h"
+#include "ui/pages/main_panels.h"
+#include "ui/pages/waveform_view/vertical_layout.h"
+#include "ui/shell/font_setup.h"
+#include "ui/shell/style_setup.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <memory>
+
+namespace qv::ui {
+namespace {
+
+class FakeFrame : public app::FrameContext {
+public:
+    std::optional<std::uint64_t> now_unix_ms() const override { return 1'800'000'000'000; }
+    float available_width() const override { return 1440; }
+    app::Rect screen_rect() const override { return {0, 0, 1440, 900}; }
+    std::optional<std::uintptr_t> native_window_handle() const override { return std::nullopt; }
+    std::optional<app::Size2> monitor_size() const override { return std::nullopt; }
+    std::optional<app::Rect> window_rect() const override { return std::nullopt; }
+    bool close_requested() const override { return false; }
+    void cancel_close() override {}
+    void close_window() override {}
+    void maximise_window() override {}
+    void request_repaint_after(std::chrono::milliseconds) override {}
+};
+
+// One ImGui context with the program's fonts and style; frames draw the main window's panels.
+class WaveformAreaFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1440, 900);
+        io.DeltaTime = 1.0f / 60.0f;
+        fonts_ = shell::setup_fonts(io);
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        shell::apply_app_style(ImGui::GetStyle());
+        app::widget_positions().enable();
+        app_ = std::make_unique<app::MainApp>(app::MainApp::create(inputs()));
+    }
+    void TearDown() override {
+        app_.reset();
+        ImGui::DestroyContext();
+    }
+
+    app::StartupInputs inputs() {
+        app::StartupInputs in;
+        in.per_user_folder = folder_.path();
+        return in;
+    }
+
+    void frame() {
+        ImGui::NewFrame();
+        app::widget_positions().frame_started();
+        pages::draw_main_window_panels(*app_, ctx_, *fonts_);
+        ImGui::Render();
+    }
+    // Two frames: the second publishes where the first drew.
+    void settle() {
+        frame();
+        frame();
+    }
+    std::optional<app::WidgetRect> named(std::string_view name) {
+        const auto& rects = app::widget_positions().last_frame();
+        const auto it = rects.find(name);
+        if (it == rects.end()) return std::nullopt;
+        return it->second;
+    }
+    void click(std::string_view name) {
+        const auto rect = named(name);
+        ASSERT_TRUE(rect) << name;
+        click_at(ImVec2((rect->min_x + rect->max_x) * 0.5f, (rect->min_y + rect->max_y) * 0.5f));
+    }
+    void click_at(ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = at;
+        frame();
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();
+    }
+    void type_over_lanes(char c) {
+        const auto lanes = named("waveform.lanes");
+        ASSERT_TRUE(lanes);
+        ImGui::GetIO().MousePos = ImVec2((lanes->min_x + lanes->max_x) * 0.5f, (lanes->min_y + lanes->max_y) * 0.5f);
+        frame();
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+        frame();
+    }
+
+    // 1 s of the benchmark device's 32 pins, one sample per ms.
+    void load_one_second() {
+        std::vector<model::HistorySample> samples;
+        for (std::uint64_t t = 0; t <= 1'000'000; t += 1'000) {
+            model::HistorySample s;
+            s.levels.assign(32, static_cast<std::uint8_t>((t / 50'000) % 2));
+            s.index = t / 1'000;
+            s.time_us = t;
+            samples.push_back(std::move(s));
+        }
+        std::vector<std::size_t> pins(32);
+        for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
+        app_->capture.history->load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+        app_->capture.waveform_source = "recording-file";
+    }
+
+    capture::HistoryViewState& window() { return app_->capture.history->view; }
+
+    test::TempFolder folder_;
+    FakeFrame ctx_;
+    std::unique_ptr<shell::UiFonts> fonts_;
+    std::unique_ptr<app::MainApp> app_;
+};
+
+TEST_F(WaveformAreaFrames, PlaceholderDeviceWithoutSamplesShowsNoBody) {
+    settle();
+    EXPECT_TRUE(named("tab.waveform"));
+    EXPECT_TRUE(named("status.state"));
+    EXPECT_TRUE(named("status.log_toggle"));
+    EXPECT_FALSE(named("waveform.body"));
+    EXPECT_FALSE(app_->window.waveform_panel_rect);
+}
+
+TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
+    load_one_second();
+    settle();
+    for (const char* name : {"waveform.body", "waveform.ruler", "waveform.lanes", "waveform.nav", "waveform.nav.back",
+                             "waveform.nav.track", "waveform.nav.forward", "status.state", "status.log_toggle"}) {
+        EXPECT_TRUE(named(name)) << name;
+    }
+    EXPECT_FALSE(named("status.quality"));  // a replay carries no hardware timestamps
+    ASSERT_TRUE(app_->window.waveform_panel_rect);
+    EXPECT_GT(app_->window.waveform_panel_rect->height(), 500.0f);
+
+    // Following: the 100 ms window ends at the newest sample.
+    EXPECT_TRUE(window().follow_tail);
+    EXPECT_DOUBLE_EQ(window().view_start_us, 900'000.0);
+
+    // Back by 8 divisions stops following; the track's left end goes to the start.
+    click("waveform.nav.back");
+    EXPECT_DOUBLE_EQ(window().view_start_us, 820'000.0);
+    EXPECT_FALSE(window().follow_tail);
+    const auto track = named("waveform.nav.track");
+    ASSERT_TRUE(track);
+    click_at(ImVec2(track->min_x + 1, (track->min_y + track->max_y) * 0.5f));
+    EXPECT_DOUBLE_EQ(window().view_start_us, 0.0);
+    // Forward to the far end turns following on again.
+    click_at(ImVec2(track->max_x - 1, (track->min_y + track->max_y) * 0.5f));
+    EXPECT_DOUBLE_EQ(window().view_start_us, 900'000.0);
+    EXPECT_TRUE(window().follow_tail);
+
+    // Typed F fits the second; = zooms in around the middle.
+    type_over_lanes('F');
+    EXPECT_DOUBLE_EQ(window().micros_per_div, 100'000.0);
+    EXPECT_DOUBLE_EQ(window().view_start_us, 0.0);
+    EXPECT_FALSE(window().follow_tail);
+    type_over_lanes('=');
+    EXPECT_DOUBLE_EQ(window().micros_per_div, 50'000.0);
+    EXPECT_DOUBLE_EQ(window().view_start_us, 250'000.0);
+
+    // The status row's toggle opens and closes the log drawer.
+    click("status.log_toggle");
+    EXPECT_TRUE(app_->window.system_log_open);
+    settle();
+    click("status.log_toggle");
+    EXPECT_FALSE(app_->window.system_log_open);
+}
+
+TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
+    capture::WaveformHistory upper_store, lower_store;
+    waveform::WaveformViewState upper_view, lower_view;
+    const auto& pins = app_->selected_device().pins;
+    for (int i = 0; i < 2; ++i) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1200, 800));
+        ImGui::Begin("compare");
+        ImGui::BeginChild("upper", ImVec2(0, 380));
+        pages::waveform_view::scroll_area_with_id({upper_store, upper_view}, pins, "waveform-compare-upper", ctx_, *fonts_);
+        ImGui::EndChild();
+        ImGui::BeginChild("lower", ImVec2(0, 380));
+        pages::waveform_view::scroll_area_with_id({lower_store, lower_view}, pins, "waveform-compare-lower", ctx_, *fonts_);
+        ImGui::EndChild();
+        ImGui::End();
+        ImGui::Render();
+    }
+    int lane_areas = 0;
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (std::string_view(w->Name).find("native-waveform-vertical") != std::string_view::npos) ++lane_areas;
+    }
+    EXPECT_EQ(lane_areas, 2);
+    // Each pane counts its own frames.
+    EXPECT_EQ(upper_view.render_frames, 2u);
+    EXPECT_EQ(lower_view.render_frames, 2u);
+    // Each lane area was laid out and noted in its own record.
+    ASSERT_TRUE(upper_view.layout_snapshot && lower_view.layout_snapshot);
+    EXPECT_LT(upper_view.layout_snapshot->lane_rect[1], lower_view.layout_snapshot->lane_rect[1]);
+}
+
+}  // namespace
+}  // namespace qv::ui
