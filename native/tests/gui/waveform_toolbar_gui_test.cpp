@@ -1,0 +1,46 @@
+// The waveform toolbar in the real window at the widths a person gives it.
+#include "gui/waveform_screen.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+namespace qv::test::gui {
+namespace {
+
+// The toolbar takes the level its measured width allows: wide windows show it whole, narrower
+// ones shorten it and the narrowest fold it away.
+TEST(WaveformWindow, TheToolbarShortensItselfAsTheWindowNarrows) {
+    const auto dir = fresh_test_dir("gui");
+    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    ASSERT_TRUE(select_waveform_tab(gui));
+
+    // Widest first; the level may only rise as the window narrows.
+    std::map<int, int> width_of_level;
+    int previous_level = 0;
+    for (int width = 1920; width >= 640; width -= 80) {
+        gui.resize_window(width, 900);
+        const auto shown = gui.wait_for("a frame " + std::to_string(width) + " wide", [width](const WidgetSnapshot& s) {
+            return s.window_width == width && s.value("waveform.toolbar.level");
+        });
+        ASSERT_TRUE(shown);
+        const int level = static_cast<int>(*shown->value("waveform.toolbar.level"));
+        EXPECT_GE(level, previous_level) << width << " points wide";
+        previous_level = level;
+        if (!width_of_level.contains(level)) {
+            width_of_level[level] = width;
+            gui.screenshot("toolbar-level-" + std::to_string(level));
+        }
+    }
+    EXPECT_TRUE(width_of_level.contains(0));
+    EXPECT_TRUE(width_of_level.contains(1) || width_of_level.contains(2));
+    EXPECT_TRUE(width_of_level.contains(3));
+    for (const auto& [level, width] : width_of_level) std::cout << "level " << level << " from " << width << " points\n";
+}
+
+}  // namespace
+}  // namespace qv::test::gui
