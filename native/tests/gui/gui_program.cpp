@@ -132,7 +132,7 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
     gui->report_path_ = options.work_dir / "widgets.json";
     std::filesystem::create_directories(options.work_dir);
     std::filesystem::remove(gui->report_path_);
-    const auto deadline = Clock::now() + kGuiWait;
+    const auto deadline = Clock::now() + kStartWait;
 
     // A screen of our own: Xvfb picks a free display number and writes it when it is ready.
     platform::SpawnOptions server;
@@ -185,14 +185,17 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
         }
         if (gui->window_id_.empty()) std::this_thread::sleep_for(kPoll);
     }
-    if (gui->window_id_.empty()) return err("the program showed no window:\n" + gui->program_output());
+    if (gui->window_id_.empty())
+        return err(std::string("the program showed no window") + (gui->running() ? "" : " and ended") + ":\n" +
+                   gui->program_output());
     // What a window manager does for a new window; without one the keys would go to whatever
     // window the pointer happens to be over.
     gui->xdotool({"windowfocus", "--sync", gui->window_id_});
     while (!std::filesystem::exists(gui->report_path_) && Clock::now() < deadline && gui->running())
         std::this_thread::sleep_for(kPoll);
     if (!std::filesystem::exists(gui->report_path_))
-        return err("the program wrote no widget report:\n" + gui->program_output());
+        return err(std::string("the program wrote no widget report") + (gui->running() ? "" : " and ended") + ":\n" +
+                   gui->program_output());
     return gui;
 }
 

@@ -56,6 +56,9 @@ struct WidgetSnapshot {
 };
 
 inline constexpr std::chrono::milliseconds kGuiWait{15'000};
+// Starting takes longest on a loaded machine: the software renderer builds the font atlas and
+// draws the first frames while other tests' programs do the same.
+inline constexpr std::chrono::milliseconds kStartWait{60'000};
 
 struct GuiOptions {
     std::filesystem::path work_dir;  // LOCALAPPDATA, the widget report and the program's output
