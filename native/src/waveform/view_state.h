@@ -3,6 +3,7 @@
 // the capture store does not keep itself. The window (micros_per_div, view_start_us,
 // follow_tail), the cursors and the trigger live in the store's view, which its clear resets.
 
+#include "waveform/bus_timeline.h"
 #include "waveform/time_scale.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::waveform {
 
@@ -59,6 +61,9 @@ struct WaveformViewState {
     std::optional<std::chrono::steady_clock::time_point> render_fps_since;
     float render_fps = 0.0f;
     std::optional<std::string> cache_failure_notice;
+    // Each Bus row's merged change times by row number, refreshed by the plot when it paints the
+    // row; the timeline follows its members' lists itself, so nothing else needs to reset it.
+    std::vector<BusTimeline> bus_timelines;
 
     // What clearing the retained samples drops besides the store's own view fields.
     void forget_samples();

@@ -92,10 +92,12 @@ protected:
         io.MouseDown[0] = false;
         frame();
     }
+    // With the pointer over the middle of the plot, so that a zoom keeps the window's centre.
     void type_over_lanes(char c) {
         const auto lanes = named("waveform.lanes");
-        ASSERT_TRUE(lanes);
-        ImGui::GetIO().MousePos = ImVec2((lanes->min_x + lanes->max_x) * 0.5f, (lanes->min_y + lanes->max_y) * 0.5f);
+        const auto plot = named("waveform.plot");
+        ASSERT_TRUE(lanes && plot);
+        ImGui::GetIO().MousePos = ImVec2((plot->min_x + plot->max_x) * 0.5f, (lanes->min_y + lanes->max_y) * 0.5f);
         frame();
         ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
         frame();

@@ -15,6 +15,11 @@ namespace {
 // Baked once each; other sizes are drawn scaled from the nearest larger one.
 constexpr float ICON_SIZES[] = {16, 30};
 
+// What the built-in text faces bake beyond Latin-1: the Greek Δ of cursor spans, dashes, the
+// middle dot and ellipsis, arrows, the minus sign and the shapes the views draw as text.
+constexpr ImWchar TEXT_FACE_RANGES[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF,
+                                        0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
+
 ImFontConfig borrowed_config(bool merge) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;  // compiled-in or kept alive by UiFonts
@@ -125,7 +130,7 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     // A family: the built-in face first, then the system font, then ImGui's own default font.
     auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<formats::opentype::SystemFont>& system,
                          const ImWchar* ranges) {
-        ImFont* font = add_embedded(io, face, size);
+        ImFont* font = add_embedded(io, face, size, false, TEXT_FACE_RANGES);
         if (system) merge_system_font(io, *system, size, ranges);
         ImFontConfig fallback;
         fallback.MergeMode = true;

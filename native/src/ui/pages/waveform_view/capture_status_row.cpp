@@ -1,7 +1,7 @@
 #include "ui/pages/waveform_view/capture_status_row.h"
 
 #include "app/view/icon_text.h"
-#include "ui/pages/waveform_view/area_colour.h"
+#include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -18,7 +18,7 @@ namespace wf = qv::waveform;
 
 constexpr float kGap = 8.0f;
 constexpr float kProgressWidth = 160.0f;
-const ImU32 kLight = straight_colour(wf::kLightText);
+const ImU32 kLight = im_colour(wf::kLightText);
 const ImU32 kDetailGrey = IM_COL32(151, 151, 151, 255);
 
 // Items placed from the right edge leftwards: each call takes the next width off the row.
@@ -56,7 +56,7 @@ void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts
                                            : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
                                                                     : ImGuiCol_Button);
     draw->AddRectFilled(min, max, frame, ImGui::GetStyle().FrameRounding);
-    const ImU32 colour = straight_colour(look.colour);
+    const ImU32 colour = im_colour(look.colour);
     const float cy = (min.y + max.y) * 0.5f;
     anchored_text(draw, icon_font, icon.size, ImVec2(min.x + padding.x, cy), TextAnchor::LeftCentre, colour, icon.glyph);
     anchored_text(draw, ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + padding.x + icon_size.x + 4, cy),
@@ -131,7 +131,7 @@ void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(8, row_height));
     const ImVec2 dot_min = ImGui::GetItemRectMin();
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(dot_min.x + 4, row_min.y + row_height * 0.5f), 4.0f,
-                                                straight_colour(wf::capture_state_dot(state)));
+                                                im_colour(wf::capture_state_dot(state)));
     ImGui::SameLine();
     widgets::coloured_text(kLight, widgets::tr(wf::capture_state_label(state)));
     if (detail) {
@@ -160,7 +160,7 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
                                           counters.dropped_samples, counters.paused};
         const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(*app.capture.history),
                                                             app.capture.waveform_view.render_fps, app.chinese());
-        mono_label(row, fonts, straight_colour(line.colour), line.text);
+        mono_label(row, fonts, im_colour(line.colour), line.text);
         if (wf::is_hardware_timestamp_source(app.capture.waveform_source)) capture_quality_menu(app, row);
     } else {
         // No CPU JTAG events are kept on this build yet: the count reads 0.

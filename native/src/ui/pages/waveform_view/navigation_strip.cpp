@@ -1,7 +1,7 @@
 #include "ui/pages/waveform_view/navigation_strip.h"
 
 #include "app/view/icon_text.h"
-#include "ui/pages/waveform_view/area_colour.h"
+#include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -27,8 +27,8 @@ constexpr float kMeterAreaHeight = 18.0f;
 constexpr char32_t kStepBackGlyph = 0xE06E;
 constexpr char32_t kStepForwardGlyph = 0xE06F;
 
-const ImU32 kGrey = straight_colour(wf::kGreyText);
-const ImU32 kLight = straight_colour(wf::kLightText);
+const ImU32 kGrey = im_colour(wf::kGreyText);
+const ImU32 kLight = im_colour(wf::kLightText);
 
 void tooltip(std::string_view english) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(english).c_str());
@@ -69,7 +69,7 @@ void paint_meter(ImDrawList* draw, const shell::UiFonts& fonts, float x0, float 
     anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x0, cy), TextAnchor::LeftCentre, kGrey, caption);
     const ImVec2 bar_min(bar_left, cy - 2.5f);
     draw->AddRectFilled(bar_min, ImVec2(bar_left + wf::kMeterBarWidth, cy + 2.5f), IM_COL32(42, 42, 42, 255), 3.0f);
-    const ImU32 fill = wf::meter_fill_is_amber(ratio) ? straight_colour(wf::kAmber) : kGrey;
+    const ImU32 fill = wf::meter_fill_is_amber(ratio) ? im_colour(wf::kAmber) : kGrey;
     draw->AddRectFilled(bar_min, ImVec2(bar_left + wf::meter_fill_width(ratio), cy + 2.5f), fill, 3.0f);
 }
 
@@ -90,7 +90,7 @@ void meters(wf::WaveformRecord record, const wf::MeterQuantities& q, const wf::M
     paint_meter(draw, fonts, min.x + 90, cy, "DISK", min.x + 122, ratios.disk);
     const auto& notice = record.view.cache_failure_notice;
     if (notice) {
-        draw->AddRect(ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), straight_colour(wf::kAmber), 2.0f, 0, 1.0f);
+        draw->AddRect(ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), im_colour(wf::kAmber), 2.0f, 0, 1.0f);
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", wf::meter_tooltip(q, notice).c_str());
 }
@@ -163,7 +163,7 @@ void time_ruler_caption(wf::WaveformRecord record, ImDrawList* draw, ImVec2 min,
             anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x, max.y - 8), TextAnchor::LeftCentre, kGrey, caption.frequency);
             break;
         case wf::RulerCaptionKind::Cursor:
-            anchored_text(draw, fonts.monospace, 11.5f, ImVec2(x, cy), TextAnchor::LeftCentre, straight_colour(caption.colour),
+            anchored_text(draw, fonts.monospace, 11.5f, ImVec2(x, cy), TextAnchor::LeftCentre, im_colour(caption.colour),
                           caption.text);
             break;
         case wf::RulerCaptionKind::Hint:

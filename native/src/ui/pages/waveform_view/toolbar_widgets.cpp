@@ -19,12 +19,6 @@ void centred_text(ImFont* font, float size, std::string_view text, ImU32 colour,
 
 }  // namespace
 
-ImU32 im_colour(qv::waveform::Rgba c) {
-    if (c.a == 0) return IM_COL32(0, 0, 0, 0);
-    const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
-    return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
-}
-
 void ToolbarRow::next() {
     if (!first_) ImGui::SameLine(0.0f, gap_);
     first_ = false;

@@ -6,6 +6,8 @@
 #include "ui/shell/font_setup.h"
 #include "waveform/palette.h"
 
+#include "ui/pages/waveform_view/im_colour.h"
+
 #include <imgui.h>
 
 #include <string>
@@ -13,8 +15,6 @@
 
 namespace qv::ui::pages::waveform_view {
 
-// Straight-alpha ImGui colour of a premultiplied colour.
-ImU32 im_colour(qv::waveform::Rgba c);
 
 inline constexpr float kCaptionSize = 12.0f;
 

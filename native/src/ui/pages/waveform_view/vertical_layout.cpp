@@ -1,6 +1,6 @@
 #include "ui/pages/waveform_view/vertical_layout.h"
 
-#include "ui/pages/waveform_view/area_colour.h"
+#include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
 #include "ui/pages/waveform_view/navigation_strip.h"
 #include "ui/pages/waveform_view/waveform_panel.h"
@@ -22,7 +22,7 @@ namespace wf = qv::waveform;
 
 // A wheel notch scrolls the lanes by three lines of 16 points.
 constexpr float kWheelScrollPoints = 48.0f;
-const ImU32 kTickGrey = straight_colour(wf::kGreyText);
+const ImU32 kTickGrey = im_colour(wf::kGreyText);
 
 struct RulerRow {
     ImVec2 min;
@@ -86,7 +86,7 @@ void paint_badge(ImDrawList* draw, const shell::UiFonts& fonts, const wf::RulerB
     const float cy = bottom - 7.0f;
     const float x = static_cast<float>(badge.x);
     const ImVec2 min(x - wf::kBadgeWidth * 0.5f, cy - wf::kBadgeHeight * 0.5f);
-    draw->AddRectFilled(min, ImVec2(min.x + wf::kBadgeWidth, min.y + wf::kBadgeHeight), straight_colour(badge.fill), 2.0f);
+    draw->AddRectFilled(min, ImVec2(min.x + wf::kBadgeWidth, min.y + wf::kBadgeHeight), im_colour(badge.fill), 2.0f);
     const char letter[2] = {badge.letter, '\0'};
     anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x, cy), TextAnchor::CentreCentre, IM_COL32(0, 0, 0, 255), letter);
 }
@@ -129,12 +129,12 @@ void paint_ruler(wf::WaveformRecord record, const RulerRow& ruler, const wf::Plo
     }
     if (auto span = wf::cursor_span_line(f, plot)) {
         draw->AddLine(ImVec2(static_cast<float>(span->from), bottom - 7), ImVec2(static_cast<float>(span->to), bottom - 7),
-                      straight_colour(wf::kCursorSpanColour), 1.0f);
+                      im_colour(wf::kCursorSpanColour), 1.0f);
     }
     for (const auto& badge : wf::ruler_badges(f, plot)) paint_badge(draw, fonts, badge, bottom);
     if (box) {
         const ImVec2 min(static_cast<float>(box->left), top + 1);
-        draw->AddRectFilled(min, ImVec2(static_cast<float>(box->right), top + 16), straight_colour(wf::kLightText), 3.0f);
+        draw->AddRectFilled(min, ImVec2(static_cast<float>(box->right), top + 16), im_colour(wf::kLightText), 3.0f);
         anchored_text(draw, fonts.monospace, 11.0f, ImVec2(min.x + 5, top + 2), TextAnchor::LeftTop, IM_COL32(0, 0, 0, 255), box_text);
     }
     draw->PopClipRect();
