@@ -269,6 +269,12 @@ void GuiProgram::click_at(float x, float y, int button) const {
              std::to_string(button), "sleep", kInputPause, "mouseup", std::to_string(button), "sleep", kInputPause});
 }
 
+void GuiProgram::double_click_at(float x, float y) const {
+    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause, "mousedown", "1", "sleep",
+             kInputPause, "mouseup", "1", "sleep", kInputPause, "mousedown", "1", "sleep", kInputPause, "mouseup", "1",
+             "sleep", kInputPause});
+}
+
 bool GuiProgram::click(std::string_view name) const {
     const auto box = wait_for_widget(name);
     if (!box) return false;
@@ -277,10 +283,25 @@ bool GuiProgram::click(std::string_view name) const {
 }
 
 void GuiProgram::drag(float from_x, float from_y, float to_x, float to_y) const {
-    const auto x = [](float v) { return text_of(std::round(v)); };
-    xdotool({"mousemove", x(from_x), x(from_y), "sleep", kInputPause, "mousedown", "1", "sleep", kInputPause,
-             "mousemove", x((from_x + to_x) / 2), x((from_y + to_y) / 2), "sleep", kInputPause,
-             "mousemove", x(to_x), x(to_y), "sleep", kInputPause, "mouseup", "1", "sleep", kInputPause});
+    // A drag is read from the pointer's movement between frames, so it moves in steps with a
+    // frame's time (a slow software-rendered one) between them. The first step is a hand's
+    // first few pixels: just past the toolkit's 6-pixel threshold, where the drag is recognised.
+    constexpr int kSteps = 6;
+    constexpr float kFirstStep = 8;
+    constexpr const char* kStepPause = "0.08";
+    const auto at = [](float v) { return text_of(std::round(v)); };
+    std::vector<std::string> args = {"mousemove", at(from_x), at(from_y), "sleep", kStepPause, "mousedown", "1", "sleep", kStepPause};
+    const float length = std::hypot(to_x - from_x, to_y - from_y);
+    if (length > 2 * kFirstStep) {
+        const float f = kFirstStep / length;
+        args.insert(args.end(), {"mousemove", at(from_x + (to_x - from_x) * f), at(from_y + (to_y - from_y) * f), "sleep", kStepPause});
+    }
+    for (int i = 1; i <= kSteps; ++i) {
+        const float f = static_cast<float>(i) / kSteps;
+        args.insert(args.end(), {"mousemove", at(from_x + (to_x - from_x) * f), at(from_y + (to_y - from_y) * f), "sleep", kStepPause});
+    }
+    args.insert(args.end(), {"mouseup", "1", "sleep", kInputPause});
+    xdotool(args);
 }
 
 void GuiProgram::wheel(float x, float y, int clicks, const std::vector<std::string>& modifiers) const {
@@ -295,6 +316,10 @@ void GuiProgram::wheel(float x, float y, int clicks, const std::vector<std::stri
 
 void GuiProgram::key(std::string_view keys) const {
     xdotool({"key", std::string(keys), "sleep", kInputPause});
+}
+
+void GuiProgram::type_text(std::string_view text) const {
+    xdotool({"type", "--delay", "20", std::string(text), "sleep", kInputPause});
 }
 
 void GuiProgram::resize_window(int width, int height) const {

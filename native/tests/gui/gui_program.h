@@ -89,14 +89,17 @@ public:
     // Real input through the X server.
     void move_to(float x, float y) const;
     void click_at(float x, float y, int button = 1) const;
+    void double_click_at(float x, float y) const;
     // Waits for the widget and clicks its centre; false (a failure) when it never appears.
     bool click(std::string_view name) const;
     void drag(float from_x, float from_y, float to_x, float to_y) const;
     // Turns the wheel over (x, y): positive clicks away from the user (up), holding the
     // modifiers ("ctrl", "shift", "alt").
     void wheel(float x, float y, int clicks, const std::vector<std::string>& modifiers = {}) const;
-    // Keys by X name ("f", "ctrl+z", "Home"), sent to the window under the pointer.
+    // Keys by X name ("f", "ctrl+z", "Home"), sent to the focused window.
     void key(std::string_view keys) const;
+    // Text typed character by character, as into a text field.
+    void type_text(std::string_view text) const;
     // Sets the window's inner size (no window manager: the server does it at once).
     void resize_window(int width, int height) const;
     // Where the window sits on the screen, and its size, as the server reports them.

@@ -124,6 +124,29 @@ TEST(WaveformWindow, FitZoomPlaceACursorAndJumpToTheNextEdge) {
     EXPECT_EQ(after->micros_per_div, near.micros_per_div);
 }
 
+// A drag across the plot zooms onto the dragged range.
+TEST(WaveformWindow, ADragAcrossThePlotZoomsOntoTheRange) {
+    const auto dir = fresh_test_dir("gui");
+    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    const auto view = open_waveform_tab(gui, 2);
+    ASSERT_TRUE(view);
+    const float y = view->plot.y0 + 20;
+    gui.drag(static_cast<float>(view->x_of(2000)), y, static_cast<float>(view->x_of(5000)), y);
+    const auto zoomed = gui.wait_for("a narrower window", [&](const WidgetSnapshot& s) {
+        const auto w = PlotWindow::of(s);
+        return w && w->micros_per_div < view->micros_per_div;
+    });
+    ASSERT_TRUE(zoomed);
+    const auto range = *PlotWindow::of(*zoomed);
+    const double pixel_us = 10 * view->micros_per_div / view->plot.width();
+    // The range starts where the drag was recognised, 8 pixels past the press.
+    EXPECT_NEAR(range.start_us, 2000 + 8 * pixel_us, 2 * pixel_us);
+    EXPECT_NEAR(range.start_us + 10 * range.micros_per_div, 5000, 2 * pixel_us);
+    gui.screenshot("dragged");
+}
+
 #ifdef QV_SIM_CAPTURE
 // A capture of the simulated board runs and the tab draws it as it arrives.
 TEST(WaveformWindow, ALiveCaptureIsDrawnAsItArrives) {

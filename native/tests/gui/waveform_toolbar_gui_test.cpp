@@ -42,5 +42,27 @@ TEST(WaveformWindow, TheToolbarShortensItselfAsTheWindowNarrows) {
     for (const auto& [level, width] : width_of_level) std::cout << "level " << level << " from " << width << " points\n";
 }
 
+
+// The Time/div field: a double click opens it for typing, and Return applies the typed value.
+TEST(WaveformWindow, TheTimePerDivisionFieldTakesATypedValue) {
+    const auto dir = fresh_test_dir("gui");
+    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    ASSERT_TRUE(select_waveform_tab(gui));
+    const auto shown = gui.wait_for("the field in ms/div", [](const WidgetSnapshot& s) {
+        return s.widget("waveform.toolbar.time_div") && s.value("waveform.micros_per_div") == 1000.0;
+    });
+    ASSERT_TRUE(shown) << "the recording opens at 1 ms/div";
+    const auto field = *shown->widget("waveform.toolbar.time_div");
+
+    gui.double_click_at(field.centre_x(), field.centre_y());
+    gui.key("ctrl+a");
+    gui.type_text("2.5");
+    gui.key("Return");
+    ASSERT_TRUE(gui.wait_for("2.5 ms/div", [](const WidgetSnapshot& s) { return s.value("waveform.micros_per_div") == 2500.0; }));
+    gui.screenshot("time-div");
+}
+
 }  // namespace
 }  // namespace qv::test::gui
