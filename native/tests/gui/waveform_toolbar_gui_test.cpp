@@ -43,8 +43,9 @@ TEST(WaveformWindow, TheToolbarShortensItselfAsTheWindowNarrows) {
 }
 
 
-// The Time/div field: a double click opens it for typing, and Return applies the typed value.
-TEST(WaveformWindow, TheTimePerDivisionFieldTakesATypedValue) {
+// The Time/div field: a drag to the right coarsens the scale; a double click opens it for
+// typing, and Return applies the typed value.
+TEST(WaveformWindow, TheTimePerDivisionFieldFollowsADragAndATypedValue) {
     const auto dir = fresh_test_dir("gui");
     auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
@@ -56,6 +57,10 @@ TEST(WaveformWindow, TheTimePerDivisionFieldTakesATypedValue) {
     ASSERT_TRUE(shown) << "the recording opens at 1 ms/div";
     const auto field = *shown->widget("waveform.toolbar.time_div");
 
+    gui.drag(field.centre_x(), field.centre_y(), field.centre_x() + 60, field.centre_y());
+    ASSERT_TRUE(gui.wait_for("a coarser scale after the drag", [](const WidgetSnapshot& s) {
+        return s.value("waveform.micros_per_div").value_or(0) > 1000.0;
+    }));
     gui.double_click_at(field.centre_x(), field.centre_y());
     gui.key("ctrl+a");
     gui.type_text("2.5");
