@@ -1,8 +1,37 @@
 #include "app/view/icon_text.h"
 
-namespace qv::app::view {
+#include <utility>
 
-IconText icon_text(char32_t code, float size) {
+namespace qv::app::view {
+namespace {
+
+// The program's pictogram, and the bundled font's equivalent.
+constexpr std::pair<char32_t, char32_t> BUNDLED_ICONS[] = {
+    {0xE06D, 0xE431},  // drawer open: panel-bottom-close
+    {0xE070, 0xE433},  // drawer closed: panel-bottom-open
+    {0xE06E, 0xE072},  // back, collapse leftwards: chevron-left
+    {0xE06F, 0xE073},  // forward, collapse rightwards: chevron-right
+    {0xE0B6, 0xE0BA},  // more: ellipsis
+    {0xE0BA, 0xE0BF},  // hide: eye-off
+    {0xE11C, 0xE1B6},  // zoom out
+    {0xE13D, 0xE1B5},  // zoom in
+    {0xE106, 0xE0AD},  // pins: cpu
+    {0xE4FA, 0xE4FE},  // extensions: blocks
+    {0xE45F, 0xE5F8},  // logs
+    {0xE154, 0xE157},  // settings
+};
+
+}  // namespace
+
+char32_t bundled_icon_code(char32_t code_point) {
+    for (const auto& [own, bundled] : BUNDLED_ICONS) {
+        if (own == code_point) return bundled;
+    }
+    return code_point;
+}
+
+IconText icon_text(char32_t code_point, float size) {
+    const char32_t code = bundled_icon_code(code_point);
     std::string glyph;
     if (code < 0x80) {
         glyph += static_cast<char>(code);

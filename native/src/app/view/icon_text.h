@@ -1,6 +1,7 @@
 #pragma once
 // One glyph of the built-in icon font (a private-use code point), drawn in the "icons" family
-// at the given size; the colour is left to the widget.
+// at the given size; the colour is left to the widget. The program names its pictograms by
+// their own code points; the bundled font (Lucide) has them under others, so they are looked up.
 
 #include <string>
 
@@ -12,5 +13,9 @@ struct IconText {
 };
 
 IconText icon_text(char32_t code_point, float size);
+
+// Where the bundled font keeps the pictogram the program calls `code_point`; other code points
+// are their own.
+char32_t bundled_icon_code(char32_t code_point);
 
 }  // namespace qv::app::view

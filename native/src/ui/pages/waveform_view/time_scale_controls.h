@@ -8,8 +8,8 @@
 namespace qv::ui::pages::waveform_view {
 
 // Lucide's zoom-out and zoom-in pictograms.
-inline constexpr char32_t kZoomOutGlyph = 0xE1B6;
-inline constexpr char32_t kZoomInGlyph = 0xE1B5;
+inline constexpr char32_t kZoomOutGlyph = 0xE11C;
+inline constexpr char32_t kZoomInGlyph = 0xE13D;
 inline constexpr float kZoomGlyphSize = 14.0f;
 inline constexpr float kTimeDivFieldWidth = 58.0f;
 inline constexpr float kUnitSelectorWidth = 66.0f;

@@ -10,7 +10,7 @@
 namespace qv::ui::pages::waveform_view {
 
 // Lucide's "ellipsis" pictogram.
-inline constexpr char32_t kOverflowGlyph = 0xE0BA;
+inline constexpr char32_t kOverflowGlyph = 0xE0B6;
 inline constexpr float kOverflowGlyphSize = 16.0f;
 
 // The icon button and, while open, its menu.
