@@ -16,8 +16,8 @@ packages=(
   libxml2-dev libre2-dev libhidapi-dev tcl8.6-dev
   # fonts
   fontconfig libfontconfig-dev fonts-inter fonts-jetbrains-mono fonts-noto-cjk
-  # headless display for GUI tests, peers for cross-checks
-  xvfb xauth gtkwave sigrok-cli python3 pngcheck
+  # headless display, X input and screen dumps for GUI tests, peers for cross-checks
+  xvfb xauth xdotool x11-apps gtkwave sigrok-cli python3 pngcheck
   # native message boxes and the Save dialog
   zenity
 )

@@ -20,11 +20,14 @@ TestSwitches TestSwitches::from_environment() {
     if (const char* path = std::getenv("QV_TEST_REPORT"); path && *path) switches.report = path;
     if (const char* busy = std::getenv("QV_TEST_BUSY")) switches.busy = std::string_view(busy) == "1";
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
+    if (const char* path = std::getenv("QV_TEST_WIDGETS"); path && *path) switches.widgets = path;
     return switches;
 }
 
 TestFrameHook::TestFrameHook(TestSwitches switches, BenchSession bench)
-    : switches_(std::move(switches)), bench_(std::move(bench)) {}
+    : switches_(std::move(switches)), bench_(std::move(bench)) {
+    if (switches_.widgets) widget_report_.emplace(*switches_.widgets);
+}
 
 void TestFrameHook::window_opened(const app::ShellStartup& startup) {
     font_seconds_ = startup.font_atlas_build.count();
@@ -51,6 +54,8 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
     if (frames_ == 1) steady_from_ = Clock::now();
     if (agreement_frame_) ++agreement_frames_;
     maximise_requested_ = maximise_requested_ || frame.maximise_requested;
+    frame_width_ = frame.width;
+    frame_height_ = frame.height;
     if (switches_.screenshot && !screenshot_taken_ && frames_ >= switches_.screenshot_frame) {
         const auto pixels = frame.read_pixels();
         auto saved = formats::png::write_png_rgba(*switches_.screenshot, pixels.width, pixels.height, pixels.rgba);
@@ -62,6 +67,7 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
 }
 
 void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
+    if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_);
     if (bench_running() && bench_.after_frame(app)) {
         capture_ = bench_.report();
         end.close_window = true;

@@ -7,10 +7,12 @@
 //   QV_TEST_REPORT=<json path>        write what the run did when the window has closed
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 //   QV_TEST_USB_ROOT=<dir>            list USB devices from this tree instead of /sys/bus/usb/devices
+//   QV_TEST_WIDGETS=<json path>       write where named widgets were drawn (widget_report.h)
 // and the bench session of bench_session.h.
 
 #include "app/frame/frame_hook.h"
 #include "testing/bench_session.h"
+#include "testing/widget_report.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,7 @@ struct TestSwitches {
     std::optional<std::filesystem::path> report;
     bool busy = false;
     std::optional<std::filesystem::path> usb_root;
+    std::optional<std::filesystem::path> widgets;
 
     static TestSwitches from_environment();
 };
@@ -53,6 +56,7 @@ private:
 
     TestSwitches switches_;
     BenchSession bench_;
+    std::optional<WidgetReport> widget_report_;
     bool closing_ = false;
     bool agreement_frame_ = false;
     Clock::time_point first_frame_;
@@ -65,6 +69,7 @@ private:
     bool screenshot_taken_ = false;
     std::string screenshot_error_;
     int window_width_ = 0, window_height_ = 0;
+    int frame_width_ = 0, frame_height_ = 0;  // the last frame's framebuffer
     std::vector<unsigned> missing_icon_glyphs_;
     bool chinese_font_ = false;
     bool on_exit_ran_ = false;

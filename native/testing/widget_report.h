@@ -1,0 +1,37 @@
+#pragma once
+// QV_TEST_WIDGETS=<json path>: switches the widget registry on and, after every frame whose
+// published set of named widgets or the window's size changed, rewrites the file (temporary name, then rename) with
+//   {"frame": n, "window": {"w": .., "h": ..}, "widgets": {name: [x0, y0, x1, y1]},
+//    "values": {name: number}}
+// where n counts frames from 1 and names the frame that drew the set. The GUI tests read it to
+// click where a person would and to compute where the view must have drawn something.
+
+#include "app/frame/widget_positions.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace qv::testing {
+
+class WidgetReport {
+public:
+    // Turns the registry on.
+    explicit WidgetReport(std::filesystem::path path);
+
+    // After frame `frame` (counted from 1) rendered at the given framebuffer size. The registry
+    // publishes a frame's set when the next frame starts, so this writes frame - 1's set.
+    void after_frame(std::uint64_t frame, int width, int height);
+
+private:
+    std::filesystem::path path_;
+    int drawn_width_ = 0, drawn_height_ = 0;  // the size the published set was drawn at
+    int next_width_ = 0, next_height_ = 0;
+    bool written_ = false;
+    int written_width_ = 0, written_height_ = 0;
+    std::map<std::string, app::WidgetRect, std::less<>> last_rects_;
+    std::map<std::string, double, std::less<>> last_values_;
+};
+
+}  // namespace qv::testing
