@@ -214,19 +214,24 @@ std::string GuiProgram::program_output() const {
 
 WidgetSnapshot GuiProgram::widgets() const { return read_snapshot(report_path_).value_or(WidgetSnapshot{}); }
 
-std::optional<WidgetSnapshot> GuiProgram::wait_for(std::string_view what,
-                                                   const std::function<bool(const WidgetSnapshot&)>& holds,
-                                                   std::chrono::milliseconds deadline) const {
+std::optional<WidgetSnapshot> GuiProgram::poll_for(const std::function<bool(const WidgetSnapshot&)>& holds,
+                                                   std::chrono::milliseconds deadline, WidgetSnapshot* last) const {
     const auto end = Clock::now() + deadline;
-    WidgetSnapshot last;
     for (;;) {
         if (auto snapshot = read_snapshot(report_path_)) {
             if (holds(*snapshot)) return snapshot;
-            last = std::move(*snapshot);
+            if (last) *last = std::move(*snapshot);
         }
-        if (Clock::now() >= end) break;
+        if (Clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }
+}
+
+std::optional<WidgetSnapshot> GuiProgram::wait_for(std::string_view what,
+                                                   const std::function<bool(const WidgetSnapshot&)>& holds,
+                                                   std::chrono::milliseconds deadline) const {
+    WidgetSnapshot last;
+    if (auto snapshot = poll_for(holds, deadline, &last)) return snapshot;
     ADD_FAILURE() << "waited " << deadline.count() << " ms for " << what << "; the last report:\n"
                   << last.describe() << "program output:\n" << program_output();
     return std::nullopt;

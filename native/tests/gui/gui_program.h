@@ -82,6 +82,9 @@ public:
     // that names `what` and shows the last report).
     std::optional<WidgetSnapshot> wait_for(std::string_view what, const std::function<bool(const WidgetSnapshot&)>& holds,
                                            std::chrono::milliseconds deadline = kGuiWait) const;
+    // The same without the failure, for a step the test may try again.
+    std::optional<WidgetSnapshot> poll_for(const std::function<bool(const WidgetSnapshot&)>& holds,
+                                           std::chrono::milliseconds deadline, WidgetSnapshot* last = nullptr) const;
     std::optional<WidgetBox> wait_for_widget(std::string_view name, std::chrono::milliseconds deadline = kGuiWait) const;
     // A report drawn after the newest one seen now: the program has run a frame since.
     std::optional<WidgetSnapshot> wait_for_next_report(std::chrono::milliseconds deadline = kGuiWait) const;

@@ -61,11 +61,18 @@ TEST(WaveformWindow, TheTimePerDivisionFieldFollowsADragAndATypedValue) {
     ASSERT_TRUE(gui.wait_for("a coarser scale after the drag", [](const WidgetSnapshot& s) {
         return s.value("waveform.micros_per_div").value_or(0) > 1000.0;
     }));
-    gui.double_click_at(field.centre_x(), field.centre_y());
-    gui.key("ctrl+a");
-    gui.type_text("2.5");
-    gui.key("Return");
-    ASSERT_TRUE(gui.wait_for("2.5 ms/div", [](const WidgetSnapshot& s) { return s.value("waveform.micros_per_div") == 2500.0; }));
+    // ImGui 1.86 reads the mouse once a frame: on a loaded machine a frame can outlast the
+    // double-click time, and the two presses then count as two clicks. A person would try again.
+    std::optional<WidgetSnapshot> typed;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        gui.double_click_at(field.centre_x(), field.centre_y());
+        gui.key("ctrl+a");
+        gui.type_text("2.5");
+        gui.key("Return");
+        typed = gui.poll_for([](const WidgetSnapshot& s) { return s.value("waveform.micros_per_div") == 2500.0; },
+                             std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(typed) << "2.5 ms/div after three tries; the last report:\n" << gui.widgets().describe();
     gui.screenshot("time-div");
 }
 
