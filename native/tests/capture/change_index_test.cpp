@@ -122,6 +122,7 @@ TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
 
     h.clear_samples();
     EXPECT_TRUE(h.change_indexes.empty());
+    h.begin_capture({0, 1, 2, 3, 4});  // clearing drops the lists; the next capture makes them
     h.ingest_batch(batch(10));
     expect_indexes_follow_lists(h, "a clear and new samples");
 

@@ -280,6 +280,13 @@ void GuiProgram::double_click_at(float x, float y) const {
              "sleep", kInputPause});
 }
 
+void GuiProgram::ctrl_click_at(float x, float y) const {
+    // Ctrl is held over several frames, so that the frame that sees the press sees it too.
+    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause, "keydown", "ctrl",
+             "sleep", "0.5", "mousedown", "1", "sleep", "0.5", "mouseup", "1", "sleep", "0.5", "keyup", "ctrl", "sleep",
+             kInputPause});
+}
+
 bool GuiProgram::click(std::string_view name) const {
     const auto box = wait_for_widget(name);
     if (!box) return false;

@@ -93,6 +93,7 @@ public:
     void move_to(float x, float y) const;
     void click_at(float x, float y, int button = 1) const;
     void double_click_at(float x, float y) const;
+    void ctrl_click_at(float x, float y) const;
     // Waits for the widget and clicks its centre; false (a failure) when it never appears.
     bool click(std::string_view name) const;
     void drag(float from_x, float from_y, float to_x, float to_y) const;

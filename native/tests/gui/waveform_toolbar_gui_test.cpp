@@ -61,11 +61,13 @@ TEST(WaveformWindow, TheTimePerDivisionFieldFollowsADragAndATypedValue) {
     ASSERT_TRUE(gui.wait_for("a coarser scale after the drag", [](const WidgetSnapshot& s) {
         return s.value("waveform.micros_per_div").value_or(0) > 1000.0;
     }));
-    // ImGui 1.86 reads the mouse once a frame: on a loaded machine a frame can outlast the
-    // double-click time, and the two presses then count as two clicks. A person would try again.
+    // ImGui 1.86 reads the mouse once a frame: on a loaded machine (or a sanitizer build) a
+    // frame can outlast the double-click time, and the two presses then count as two clicks.
+    // A person would try again, or open the field with Ctrl+click, which needs one press.
     std::optional<WidgetSnapshot> typed;
     for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
-        gui.double_click_at(field.centre_x(), field.centre_y());
+        if (attempt == 0) gui.double_click_at(field.centre_x(), field.centre_y());
+        else gui.ctrl_click_at(field.centre_x(), field.centre_y());
         gui.key("ctrl+a");
         gui.type_text("2.5");
         gui.key("Return");
