@@ -34,6 +34,9 @@ public:
 };
 
 // One ImGui context with the program's fonts and style; frames draw the main window's panels.
+// Where the tests map ImGui's Enter key in io.KeysDown (no window backend does it here).
+constexpr int kEnterKey = 257;
+
 class WaveformAreaFrames : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +213,54 @@ TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
     // Each lane area was laid out and noted in its own record.
     ASSERT_TRUE(upper_view.layout_snapshot && lower_view.layout_snapshot);
     EXPECT_LT(upper_view.layout_snapshot->lane_rect[1], lower_view.layout_snapshot->lane_rect[1]);
+}
+
+
+// The Time/div field: a drag, a double click with a typed value and Return, and a drag again.
+TEST_F(WaveformAreaFrames, TimePerDivisionFieldTakesADragATypedValueAndADragAgain) {
+    load_one_second();
+    settle();
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
+    const auto field = named("waveform.toolbar.time_div");
+    ASSERT_TRUE(field);
+    const ImVec2 centre((field->min_x + field->max_x) * 0.5f, (field->min_y + field->max_y) * 0.5f);
+    auto micros_per_div = [&] { return app_->capture.history->view.micros_per_div; };
+    auto drag_right = [&] {
+        io.MousePos = centre;
+        frame();
+        io.MouseDown[0] = true;
+        frame();
+        for (int step = 1; step <= 6; ++step) {
+            io.MousePos = ImVec2(centre.x + 10.0f * static_cast<float>(step), centre.y);
+            frame();
+        }
+        io.MouseDown[0] = false;
+        settle();
+    };
+
+    const double at_start = micros_per_div();
+    drag_right();
+    EXPECT_GT(micros_per_div(), at_start);
+
+    io.MousePos = centre;
+    frame();
+    for (int press = 0; press < 2; ++press) {
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();
+    }
+    for (char c : std::string("2.5")) io.AddInputCharacter(static_cast<unsigned>(c));
+    frame();
+    io.KeysDown[kEnterKey] = true;
+    frame();
+    io.KeysDown[kEnterKey] = false;
+    settle();
+    EXPECT_DOUBLE_EQ(micros_per_div(), 2'500.0) << "the field shows ms/div";
+
+    drag_right();
+    EXPECT_GT(micros_per_div(), 2'500.0);
 }
 
 }  // namespace
