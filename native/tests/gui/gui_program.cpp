@@ -301,18 +301,21 @@ void GuiProgram::drag(float from_x, float from_y, float to_x, float to_y) const 
     constexpr int kSteps = 6;
     constexpr float kFirstStep = 8;
     constexpr const char* kStepPause = "0.08";
+    // Where the drag starts and ends a frame must see the pointer before it moves on or lets go;
+    // a loaded machine or a sanitizer build can take several hundred milliseconds a frame.
+    constexpr const char* kSettlePause = "0.6";
     const auto at = [](float v) { return text_of(std::round(v)); };
-    std::vector<std::string> args = {"mousemove", at(from_x), at(from_y), "sleep", kStepPause, "mousedown", "1", "sleep", kStepPause};
+    std::vector<std::string> args = {"mousemove", at(from_x), at(from_y), "sleep", kStepPause, "mousedown", "1", "sleep", kSettlePause};
     const float length = std::hypot(to_x - from_x, to_y - from_y);
     if (length > 2 * kFirstStep) {
         const float f = kFirstStep / length;
-        args.insert(args.end(), {"mousemove", at(from_x + (to_x - from_x) * f), at(from_y + (to_y - from_y) * f), "sleep", kStepPause});
+        args.insert(args.end(), {"mousemove", at(from_x + (to_x - from_x) * f), at(from_y + (to_y - from_y) * f), "sleep", kSettlePause});
     }
     for (int i = 1; i <= kSteps; ++i) {
         const float f = static_cast<float>(i) / kSteps;
         args.insert(args.end(), {"mousemove", at(from_x + (to_x - from_x) * f), at(from_y + (to_y - from_y) * f), "sleep", kStepPause});
     }
-    args.insert(args.end(), {"mouseup", "1", "sleep", kInputPause});
+    args.insert(args.end(), {"sleep", kSettlePause, "mouseup", "1", "sleep", kInputPause});
     xdotool(args);
 }
 
