@@ -1,6 +1,7 @@
 #include "waveform/bus_timeline.h"
 
 #include "capture/change_word.h"
+#include "waveform/distinct_runs.h"
 
 #include <algorithm>
 
@@ -15,33 +16,10 @@ std::span<const std::uint64_t> list_of(std::span<const std::vector<std::uint64_t
     return store[*member];
 }
 
-// Appends the distinct times of words to out (each list is already in time order).
-void append_distinct_times(std::span<const std::uint64_t> words, std::vector<std::uint64_t>& out) {
-    const std::size_t begin = out.size();
-    for (const std::uint64_t w : words)
-        if (out.size() == begin || out.back() != change_word_time(w)) out.push_back(change_word_time(w));
-}
-
-// Merges runs of ascending, distinct times laid end to end in `from` (run r ends at ends[r])
-// pairwise, a log of their number passes, into one such run left in `from`.
+// Merges runs of ascending, distinct times laid end to end in `from` into one.
 void merge_runs(std::vector<std::uint64_t>& from, std::vector<std::size_t> ends) {
     std::vector<std::uint64_t> to;
-    while (ends.size() > 1) {
-        to.resize(from.size());
-        std::size_t written = 0, kept = 0, begin = 0;
-        for (std::size_t r = 0; r < ends.size(); r += 2) {
-            const auto first = from.begin() + static_cast<std::ptrdiff_t>(begin);
-            const auto middle = from.begin() + static_cast<std::ptrdiff_t>(ends[r]);
-            const auto last = from.begin() + static_cast<std::ptrdiff_t>(r + 1 < ends.size() ? ends[r + 1] : ends[r]);
-            const auto out = std::set_union(first, middle, middle, last, to.begin() + static_cast<std::ptrdiff_t>(written));
-            written = static_cast<std::size_t>(out - to.begin());
-            ends[kept++] = written;
-            begin = static_cast<std::size_t>(last - from.begin());
-        }
-        ends.resize(kept);
-        to.resize(written);
-        from.swap(to);
-    }
+    merge_distinct_runs(from, ends, to);
 }
 
 // Merges the ascending, distinct times of `run` into the ascending, distinct `times`. New words

@@ -2,6 +2,7 @@
 
 #include "capture/change_word.h"
 #include "waveform/bus_timeline.h"
+#include "waveform/distinct_runs.h"
 #include "waveform/text_format.h"
 
 #include <algorithm>
@@ -112,28 +113,10 @@ std::span<const std::uint64_t> distinct_times_in(std::size_t run_count, RunOf ru
     for (std::size_t r = 0; r < run_count; ++r) {
         const std::span<const std::uint64_t> words = run_of(r);
         if (words.empty()) continue;
-        const std::size_t begin = from.size();
-        for (const std::uint64_t w : words)
-            if (from.size() == begin || from.back() != change_word_time(w)) from.push_back(change_word_time(w));
+        append_distinct_times(words, from);
         ends.push_back(from.size());
     }
-    while (ends.size() > 1) {
-        to.resize(from.size());
-        std::size_t written = 0, kept = 0, begin = 0;
-        for (std::size_t r = 0; r < ends.size(); r += 2) {
-            const auto first = from.begin() + static_cast<std::ptrdiff_t>(begin);
-            const auto middle = from.begin() + static_cast<std::ptrdiff_t>(ends[r]);
-            const auto last = from.begin() + static_cast<std::ptrdiff_t>(r + 1 < ends.size() ? ends[r + 1] : ends[r]);
-            // Both runs hold each time once, so their union does too.
-            const auto out = std::set_union(first, middle, middle, last, to.begin() + static_cast<std::ptrdiff_t>(written));
-            written = static_cast<std::size_t>(out - to.begin());
-            ends[kept++] = written;
-            begin = static_cast<std::size_t>(last - from.begin());
-        }
-        ends.resize(kept);
-        to.resize(written);
-        from.swap(to);
-    }
+    merge_distinct_runs(from, ends, to);
     return from;
 }
 

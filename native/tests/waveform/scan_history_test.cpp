@@ -5,6 +5,8 @@
 #include "waveform/text_format.h"
 #include "waveform/view_state.h"
 
+#include "support/utc_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,21 +16,7 @@ namespace qv::waveform {
 namespace {
 
 // Local time is UTC inside a test of this fixture.
-class UtcClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using test::UtcClock;
 
 using ScanHistory = UtcClock;
 using CursorWallClockTest = UtcClock;

@@ -7,6 +7,8 @@
 #include "capture/waveform_history.h"
 #include "i18n/translate.h"
 
+#include "support/utc_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,21 +190,7 @@ TEST(CursorButtons, ClickArmsOrDisarmsAndClearDropsEverything) {
     EXPECT_FALSE(view.armed_cursor);
 }
 
-class UtcClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using test::UtcClock;
 
 using CursorTooltip = UtcClock;
 
