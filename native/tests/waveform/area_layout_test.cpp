@@ -4,25 +4,15 @@
 #include "capture/waveform_history.h"
 #include "waveform/view_state.h"
 
+#include "support/zoomed_record.h"
+
 #include <gtest/gtest.h>
 
 namespace qv::waveform {
 namespace {
 
 // 100 ms recorded, 1 ms/div from 10 ms; the plot runs from 100 to 1100 (one point = 10 µs).
-struct Record {
-    capture::HistoryViewState window;
-    WaveformViewState view;
-    std::optional<std::uint64_t> end = 100'000;
-
-    Record() {
-        window.micros_per_div = 1'000;
-        window.view_start_us = 10'000;
-        window.follow_tail = false;
-    }
-    TimeScaleFields fields() { return {window, view, end}; }
-    auto& cursor(std::size_t i) { return window.time_slots[capture::kMarkerA + i]; }
-};
+using Record = test::ZoomedRecord;
 
 const PlotSpan kPlot{100, 1100};
 

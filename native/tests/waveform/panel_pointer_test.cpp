@@ -3,6 +3,8 @@
 #include "capture/waveform_history.h"
 #include "waveform/view_state.h"
 
+#include "support/zoomed_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,18 +15,7 @@ namespace {
 
 // A record with 100 ms recorded, 1 ms/div from 10 ms, and a panel whose plot runs from 210 to
 // 1210 (label column 210, value column 40): one plot point is 10 µs.
-struct Record {
-    capture::HistoryViewState window;
-    WaveformViewState view;
-    std::optional<std::uint64_t> end = 100'000;
-
-    Record() {
-        window.micros_per_div = 1'000;
-        window.view_start_us = 10'000;
-        window.follow_tail = false;
-    }
-    TimeScaleFields fields() { return {window, view, end}; }
-};
+using Record = test::ZoomedRecord;
 
 const PanelLayout kPanel = panel_layout(0, 1250, 40, 210, false);
 
