@@ -1,18 +1,14 @@
 #pragma once
-// A Bus: an ordered group of pins shown as one waveform row, first member = most significant bit.
+// A Bus: an ordered group of pins of one device shown as one waveform row, first member = most
+// significant bit. These are the records a workspace stores and the bus editor edits.
 
-#include "model/jtag_device.h"
-
-#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace qv::model {
 
-// One member of a Bus, found by id, else package number, else name.
+// One member of a Bus, found by id, else package number, else name; an empty text gives no key.
 struct BusPinRef {
     std::string pin_id;
     std::string pin_number;
@@ -22,17 +18,18 @@ struct BusPinRef {
 };
 
 struct BusGroup {
+    std::string device_id;    // the owning device's id; may be empty
+    std::string device_name;  // the owning device's name; tried only when device_id is empty
     std::string name;
-    std::uint32_t msb_index = 0;
-    std::uint32_t lsb_index = 0;
+    std::int32_t msb_index = 0;
+    std::int32_t lsb_index = 0;
     std::vector<BusPinRef> pins;
     bool collapse_member_rows = false;  // the members show only inside the Bus row
 
     friend bool operator==(const BusGroup&, const BusGroup&) = default;
 };
 
-// The first pin whose id equals pin_id exactly, else whose number equals pin_number ignoring
-// ASCII case, else whose name equals pin_name ignoring ASCII case; empty references match nothing.
-std::optional<std::size_t> find_pin_index(const BusPinRef& ref, std::span<const Pin> pins);
+// |msb - lsb| + 1 over the whole 32-bit range, without overflow.
+std::uint64_t bus_bit_width(const BusGroup& bus);
 
 }  // namespace qv::model

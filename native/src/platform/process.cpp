@@ -231,6 +231,14 @@ std::optional<ExitStatus> ChildProcess::wait_until(Clock::time_point deadline) {
     }
 }
 
+ExitStatus ChildProcess::terminate_tree(std::chrono::milliseconds grace) {
+    if (status_) return *status_;
+    if (pid_ <= 0) return ExitStatus{};
+    ::kill(-pid_, SIGTERM);
+    if (auto status = wait_until(Clock::now() + grace)) return *status;
+    return kill_tree();
+}
+
 ExitStatus ChildProcess::kill_tree() {
     if (status_) return *status_;
     if (pid_ <= 0) return ExitStatus{};

@@ -72,6 +72,9 @@ public:
 
     // SIGKILL to the whole process group, then reap.
     ExitStatus kill_tree();
+    // SIGTERM to the group so it can clean up (an X server removes its lock files), then
+    // kill_tree when it has not ended within the grace time.
+    ExitStatus terminate_tree(std::chrono::milliseconds grace);
 
 private:
     ChildProcess(pid_t pid, UniqueFd out, UniqueFd err) : pid_(pid), stdout_(std::move(out)), stderr_(std::move(err)) {}

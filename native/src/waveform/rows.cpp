@@ -1,5 +1,7 @@
 #include "waveform/rows.h"
 
+#include "model/pin_lookup.h"
+
 #include <algorithm>
 #include <unordered_set>
 

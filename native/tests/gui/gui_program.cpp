@@ -201,7 +201,8 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
 
 GuiProgram::~GuiProgram() {
     if (program_) program_->kill_tree();
-    if (server_) server_->kill_tree();
+    // A killed X server leaves its lock files behind, and enough of them slow every later start.
+    if (server_) server_->terminate_tree(std::chrono::seconds(2));
     drains_.reset();
 }
 

@@ -155,6 +155,26 @@ TEST(ChildProcess, WaitUntilStopsAtTheDeadline) {
     EXPECT_TRUE(status->success());
 }
 
+TEST(ChildProcess, TerminateLetsTheChildCleanUpAndKillsOneThatWillNot) {
+    // A child that tidies up on SIGTERM ends with its trap's exit code, in good time.
+    auto tidy = qv::platform::ChildProcess::spawn(shell("trap 'exit 7' TERM; echo ready; while :; do sleep 0.05; done"));
+    ASSERT_TRUE(tidy.ok());
+    char ready[8] = {};
+    ASSERT_GT(::read(tidy->stdout_pipe().get(), ready, sizeof ready), 0);
+    const auto status = tidy->terminate_tree(10s);
+    ASSERT_TRUE(status.code.has_value());
+    EXPECT_EQ(*status.code, 7);
+    // One that ignores SIGTERM is killed when the grace time is over.
+    auto stubborn = qv::platform::ChildProcess::spawn(shell("trap '' TERM; echo ready; while :; do sleep 0.05; done"));
+    ASSERT_TRUE(stubborn.ok());
+    ASSERT_GT(::read(stubborn->stdout_pipe().get(), ready, sizeof ready), 0);
+    const pid_t pid = stubborn->pid();
+    const auto start = std::chrono::steady_clock::now();
+    stubborn->terminate_tree(100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(eventually_gone(pid));
+}
+
 TEST(ChildProcess, StartFailuresCarryTheSystemError) {
     auto missing = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{"/nonexistent/tool", {}, {}, {}, {}});
     ASSERT_FALSE(missing.ok());

@@ -63,21 +63,5 @@ TEST(WaveformRows, BusRowsAndTheMembersTheyCollapse) {
     EXPECT_FALSE(row_at(rows, 4));
 }
 
-TEST(WaveformRows, BusMembersResolveByIdThenNumberThenName) {
-    std::vector<model::Pin> pins = {pin("A", PinDirection::Input), pin("B", PinDirection::Input), pin("C", PinDirection::Input)};
-    pins[2].number = "a7";
-    struct Case {
-        model::BusPinRef ref;
-        std::optional<std::size_t> index;
-    } cases[] = {
-        {{"id-B", "A7", "A"}, 1},       // the id wins
-        {{"ID-B", "A7", "A"}, 2},       // ids compare exactly; numbers ignore ASCII case
-        {{"", "", "c"}, 2},
-        {{"", "", ""}, std::nullopt},
-        {{"nope", "nope", "nope"}, std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(model::find_pin_index(c.ref, pins), c.index) << c.ref.pin_id;
-}
-
 }  // namespace
 }  // namespace qv::waveform

@@ -2,6 +2,7 @@
 
 #include "base/ascii_text.h"
 #include "base/saturating.h"
+#include "model/pin_lookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,20 +138,6 @@ std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, 
     return std::nullopt;
 }
 
-void ordered_pin_indices(model::JtagDevice& device) {
-    auto& pins = device.pins;
-    std::vector<std::size_t> order(pins.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::set<std::uint32_t> seen;
-    bool distinct = true;
-    for (const auto& p : pins) distinct = distinct && seen.insert(p.display_order).second;
-    if (distinct)
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return pins[a].display_order < pins[b].display_order; });
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        pins[order[rank]].display_order = static_cast<std::uint32_t>(rank);
-}
-
 Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
                                                     const std::optional<model::JtagDevice>& current_device,
                                                     LoadProgress& progress, DenseLevelBudget* budget) {
@@ -163,7 +150,7 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
     model::LoadedWaveform out;
     out.device = chosen ? std::move(*chosen) : std::move(fallback);
     recording.device.reset();
-    ordered_pin_indices(out.device);
+    model::normalize_display_order(out.device);
     progress.report(70);
 
     auto& pins = out.device.pins;

@@ -31,9 +31,6 @@ std::optional<model::JtagDevice> resolve_recording_device(const std::optional<mo
 std::vector<model::Pin> recording_pins_from_signals(const std::vector<RecordingSignal>& signals, std::size_t first_index);
 model::Pin recording_pin(const RecordingSignal& signal, std::size_t position);
 
-// Renumbers display_order to 0..n-1, following the old order when all old values differ.
-void ordered_pin_indices(model::JtagDevice& device);
-
 // round(time_ms * 1000) with halves away from zero, clamped to 0..2^64-1 (NaN gives 0).
 std::uint64_t time_ms_to_us(double time_ms);
 
