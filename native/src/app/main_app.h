@@ -11,6 +11,7 @@
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_state.h"
+#include "app/pins/pins_state.h"
 #include "app/recording/recording_files_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
@@ -44,6 +45,7 @@ public:
     PackagesState packages;
     ActivityState activity;
     ModelState model;
+    PinsState pins;
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;

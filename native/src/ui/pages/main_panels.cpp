@@ -210,7 +210,7 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
     }
     // Copies: the body may change the device list while it draws (pin renames, selection).
     const std::vector<model::Pin> pins = device.pins;
-    const std::vector<model::BusGroup> buses;
+    const std::vector<model::BusGroup> buses = app.pins.bus_groups;
     ImGui::BeginChild("waveform-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     waveform_view::waveform_body(app, pins, buses, ctx, fonts);
