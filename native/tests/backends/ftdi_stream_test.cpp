@@ -14,9 +14,10 @@ TEST(MpsseTck, DivisorAndActualFrequency) {
         std::uint32_t actual;
     };
     for (const Case& c : {Case{0, 29, 1'000'000}, Case{500'000, 29, 1'000'000}, Case{3'000'000, 9, 3'000'000},
-                          Case{6'000'000, 4, 6'000'000}, Case{12'000'000, 1, 15'000'000},
-                          Case{20'000'000, 0, 30'000'000}, Case{24'000'000, 0, 30'000'000},
-                          Case{100'000'000, 0, 30'000'000}}) {
+                          Case{4'300'000, 6, 4'285'714}, Case{6'000'000, 4, 6'000'000},
+                          Case{7'000'000, 4, 6'000'000}, Case{12'000'000, 2, 10'000'000},
+                          Case{15'000'000, 1, 15'000'000}, Case{20'000'000, 1, 15'000'000},
+                          Case{24'000'000, 1, 15'000'000}, Case{100'000'000, 1, 15'000'000}}) {
         const backends::ftdi_mpsse::TckSetting s = backends::ftdi_mpsse::mpsse_tck_setting(c.requested);
         EXPECT_EQ(s.divisor, c.divisor) << c.requested;
         EXPECT_EQ(s.actual_hz, c.actual) << c.requested;
@@ -24,6 +25,8 @@ TEST(MpsseTck, DivisorAndActualFrequency) {
     EXPECT_EQ(backends::ftdi_mpsse::format_mhz(6'000'000), "6.000");
     EXPECT_EQ(backends::ftdi_mpsse::format_mhz(15'000'000), "15.000");
     EXPECT_EQ(backends::ftdi_mpsse::format_mhz(1'500'000), "1.500");
+    EXPECT_EQ(backends::ftdi_mpsse::format_mhz(4'285'714), "4.286");  // rounded, not cut
+    EXPECT_EQ(backends::ftdi_mpsse::format_mhz(999'999'999), "1000.000");
 }
 
 backends::ftdi_mpsse::IdcodeScanBytes stream(std::initializer_list<std::uint32_t> words) {

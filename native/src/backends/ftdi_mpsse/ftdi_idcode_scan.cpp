@@ -180,7 +180,8 @@ std::optional<std::string> ftdi_single_tap_verdict(const ChainScanReport* report
 
 std::string format_mhz(std::uint32_t hz) {
     char text[32];
-    std::snprintf(text, sizeof text, "%u.%03u", hz / 1'000'000u, (hz % 1'000'000u) / 1000u);
+    const std::uint32_t khz = hz / 1000u + (hz % 1000u >= 500u ? 1u : 0u);  // three decimals, rounded
+    std::snprintf(text, sizeof text, "%u.%03u", khz / 1000u, khz % 1000u);
     return text;
 }
 

@@ -36,7 +36,7 @@ Result<ChainScanReport, std::string> ftdi_scan_idcodes(const D2xxApi& api, FtHan
 // Nothing when the stream proves a chain of one TAP, else the refusal text.
 std::optional<std::string> ftdi_single_tap_verdict(const ChainScanReport* report);
 
-// "6.000": Hz written as MHz with exactly three decimals.
+// "6.000": Hz written as MHz, rounded to exactly three decimals.
 std::string format_mhz(std::uint32_t hz);
 
 struct FtdiIdcodeCheck {

@@ -23,7 +23,8 @@ TckSetting mpsse_tck_setting(std::uint32_t requested_hz) {
     std::uint32_t f = requested_hz;
     if (f < kMinTckHz) f = kMinTckHz;
     if (f > kMaxTckHz) f = kMaxTckHz;
-    const std::uint32_t q = kMasterClockHz / (2 * f);
+    // Round the half-period up so the clock never runs faster than asked.
+    const std::uint32_t q = (kMasterClockHz + 2 * f - 1) / (2 * f);
     return TckSetting{static_cast<std::uint16_t>(q - 1), kMasterClockHz / (2 * q)};
 }
 

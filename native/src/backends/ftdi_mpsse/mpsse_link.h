@@ -18,7 +18,8 @@ struct TckSetting {
     std::uint32_t actual_hz = 0;
 };
 
-// The divisor for a requested TCK (clamped to 1..24 MHz) and the frequency the chip then runs.
+// The divisor for a requested TCK (clamped to 1..24 MHz) and the frequency the chip then runs,
+// the fastest one not above the request.
 TckSetting mpsse_tck_setting(std::uint32_t requested_hz);
 
 // The whole set-up sequence; the actual TCK in Hz or the first failing step's sentence.
