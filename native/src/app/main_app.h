@@ -106,6 +106,7 @@ public:
     // Agent Bridge: the start after the agreement (or at the end of start-up), the per-frame
     // hand-off, the stop, and the commands' answers.
     void finish_agent_mcp_start();
+    void install_agent_mcp_package();
     void pump_agent_requests();
     void stop_agent_bridge();
     std::uint8_t agent_tool_flags() const;
@@ -131,6 +132,7 @@ private:
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);
     void write_first_log_lines(std::size_t adapters_found);
     void settle_agent_mcp_at_startup();
+    void report_agent_mcp(LogLevel level, std::string message);
     Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_agent_bridge(const std::string& code);
 
     void record_main_window_handle(FrameContext& ctx);

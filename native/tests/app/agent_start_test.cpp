@@ -107,6 +107,36 @@ TEST_F(AgentStart, TakenPortIsReportedAndNothingRuns) {
     EXPECT_TRUE(app.agent.pairing.has_value());
 }
 
+TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
+    accept();
+    std::filesystem::remove_all(dir.path() / "extensions");
+    std::filesystem::create_directories(dir.path() / "extensions");
+    auto app = MainApp::create(inputs());
+    ASSERT_FALSE(app.agent.bridge);
+    app.install_agent_mcp_package();
+    ASSERT_TRUE(app.agent.bridge);
+    const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, installed);
+    EXPECT_EQ(app.window.status_text, installed);
+    EXPECT_TRUE(logged(app, installed));
+    const std::string code = app.agent.pairing->token();
+    app.install_agent_mcp_package();  // again: same code, a fresh bridge on the same port
+    EXPECT_EQ(app.agent.pairing->token(), code);
+    EXPECT_TRUE(app.agent.running());
+}
+
+TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
+    const auto file = dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json";
+    test::write_file(file, "{not json");
+    auto app = MainApp::create(inputs());
+    app.install_agent_mcp_package();
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status,
+              "Creating the Agent MCP pairing settings failed: MCP connection state is invalid");
+    EXPECT_EQ(test::read_file(file), "{not json");
+}
+
 TEST_F(AgentStart, ToolFlagsFollowThePackages) {
     auto app = MainApp::create(inputs());
     EXPECT_EQ(app.agent_tool_flags(), 0x01);
