@@ -51,4 +51,10 @@ if [[ ! -f "$lucide_dir/node_modules/lucide-static/font/lucide.ttf" ]] ||
   mkdir -p "$lucide_dir"
   (cd "$lucide_dir" && npm install --no-audit --no-fund --silent "lucide-static@$lucide_version" >/dev/null)
 fi
+# The official MCP TypeScript SDK at its locked version, for the test that drives the Agent Bridge
+# as an outside agent does.
+agent_client_dir="$here/tools/agent-client"
+if [[ ! -d "$agent_client_dir/node_modules/@modelcontextprotocol/sdk" ]]; then
+  (cd "$agent_client_dir" && npm ci --no-audit --no-fund --silent >/dev/null)
+fi
 echo "install-deps: all present"

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/agent/agent_state.h"
 #include "app/startup/process_entry.h"
+#include "testing/environment_number.h"
 #include "platform/usb_devices.h"
 #include "testing/test_frame_hook.h"
 #include "ui/shell/shell.h"
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto switches = qv::testing::TestSwitches::from_environment();
     if (switches.usb_root) qv::platform::set_usb_devices_root_for_tests(*switches.usb_root);
+    // The agent tests give each program its own free port instead of 18080.
+    if (auto port = qv::testing::environment_number("QV_TEST_AGENT_PORT"); port && *port <= 65535)
+        qv::app::set_agent_bridge_port_for_tests(static_cast<std::uint16_t>(*port));
     qv::testing::TestFrameHook hook(std::move(switches), qv::testing::BenchSession::from_environment());
 
     qv::app::ProcessEntryHooks hooks;

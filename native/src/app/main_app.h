@@ -4,6 +4,7 @@
 // in one file per concern under the subsystem's folder of app/.
 
 #include "app/adapters/adapters_state.h"
+#include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
 #include "app/frame/frame_context.h"
@@ -50,6 +51,7 @@ public:
     CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
+    AgentState agent;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -103,6 +105,16 @@ public:
     // The confirmed clear-all of the main waveform (stops a running capture first).
     void clear_waveform_history();
 
+    // Agent Bridge: the start after the agreement (or at the end of start-up), the per-frame
+    // hand-off, the stop, and the commands' answers.
+    void finish_agent_mcp_start();
+    void install_agent_mcp_package();
+    void pump_agent_requests();
+    void stop_agent_bridge();
+    std::uint8_t agent_tool_flags() const;
+    agent::http::AgentReply execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline);
+    nlohmann::json agent_status_json() const;
+
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 
@@ -121,6 +133,9 @@ private:
     void apply_preview_option(const std::optional<std::string>& raw);
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);
     void write_first_log_lines(std::size_t adapters_found);
+    void settle_agent_mcp_at_startup();
+    void report_agent_mcp(LogLevel level, std::string message);
+    Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_agent_bridge(const std::string& code);
 
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);

@@ -26,6 +26,7 @@ LEVELS = [
     ["capture"],
     ["recording", "waveform"],
     ["onboarding", "updater"],
+    ["agent"],
     ["app"],
     ["ui"],
 ]

@@ -39,7 +39,7 @@ BREACHES = [
     ("native/src/app/window/w.h", "namespace qv::app::window {}\n", "its folder is qv::app"),
     ("native/src/base/r.h", "namespace qv::base {}\nnamespace qv {\nint stray;\n}\n", "opens namespace qv;"),
     ("native/testing/t.cpp", "namespace qv::test {}\n", "its folder is qv::testing"),
-    ("native/src/agent/a.h", "namespace qv::agent {}\n", "native/src/agent: a top folder with no place"),
+    ("native/src/scratchpad/a.h", "namespace qv::scratchpad {}\n", "native/src/scratchpad: a top folder with no place"),
 ]
 
 

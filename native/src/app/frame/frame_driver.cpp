@@ -36,6 +36,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, waveform files, serial terminal, MCU debug) run here in that order.
+    pump_agent_requests();
     poll_scan_session();
     watch_usb_cable();
     handle_chain_scan_result();
@@ -98,6 +99,8 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
     view::RepaintInputs in;
     in.now_unix_ms = now_unix_ms;
+    in.agent_bridge_running = agent.running();
+    in.agent_last_request_ms = agent.bridge ? agent.bridge->last_mcp_request_ms() : 0;
     in.idcode_check_job = adapters.idcode_check_job.has_value();
     in.scan_session = capture.scan_session.has_value();
     in.scan_running = capture.scan_running;
@@ -118,6 +121,7 @@ void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
     }
     onboarding.agreement_error.reset();
     onboarding.agreement_pending = false;
+    finish_agent_mcp_start();
 }
 
 }  // namespace qv::app

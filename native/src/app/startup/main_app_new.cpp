@@ -82,18 +82,7 @@ void MainApp::read_feature_packages(const Result<std::filesystem::path, std::str
     cpu.mcu_debug.extensions_folder = extensions.value();
     cpu.cpu_debug.extensions_folder = extensions.value();
 
-    // The Agent MCP line always names the package's state once its record was read.
-    PackageStatus& agent_mcp = packages[FeaturePackageId::AgentMcp];
-    if (!agent_mcp.status.empty()) return;
-    if (!agent_mcp.installed) {
-        agent_mcp.status = tr("Agent MCP is not installed.");
-    } else if (onboarding.agreement_pending) {
-        agent_mcp.status = "Agent MCP is installed and will start after the user agreement is accepted.";
-    } else {
-        // The Agent Bridge itself starts here once it exists; until then it is reported as not started.
-        agent_mcp.status = i18n::translate_fill(chinese(), "Agent MCP is installed but could not start: {error}",
-                                                {{"error", "the Agent Bridge is not part of this build"}});
-    }
+    settle_agent_mcp_at_startup();
 }
 
 std::string MainApp::tr(std::string_view english) const { return std::string(i18n::translate(chinese(), english)); }
@@ -105,6 +94,7 @@ void MainApp::write_first_log_lines(std::size_t adapters_found) {
     if (adapters.ftdi_driver_problem) {
         activity::push_activity_log(activity.activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*adapters.ftdi_driver_problem));
     }
+    if (!onboarding.agreement_pending) finish_agent_mcp_start();
 }
 
 void MainApp::apply_preview_option(const std::optional<std::string>& raw) {

@@ -1,5 +1,7 @@
 #include "base/json/json_writer.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace qv::base::json {
@@ -142,6 +144,24 @@ void JsonWriter::string_value(std::string_view text) {
 void JsonWriter::u64_value(std::uint64_t number) {
     before_value();
     raw(std::to_string(number));
+}
+
+void JsonWriter::i64_value(std::int64_t number) {
+    before_value();
+    raw(std::to_string(number));
+}
+
+void JsonWriter::float_value(double number) {
+    before_value();
+    if (!std::isfinite(number)) {
+        raw("null");
+        return;
+    }
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, number);
+    std::string text(buf, written.ptr);
+    if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+    raw(text);
 }
 
 void JsonWriter::bool_value(bool value) {

@@ -34,6 +34,10 @@ public:
     void key(std::string_view name);
     void string_value(std::string_view text);
     void u64_value(std::uint64_t number);
+    void i64_value(std::int64_t number);
+    // Shortest text that reads back as the same double, always with a fraction or an exponent;
+    // NaN and the infinities are written as null.
+    void float_value(double number);
     void bool_value(bool value);
     void null_value();
 

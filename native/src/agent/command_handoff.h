@@ -1,0 +1,85 @@
+#pragma once
+// The hand-off of agent commands from connection threads to the UI thread: a bounded channel of
+// envelopes, each with a one-shot reply channel. A connection thread offers its envelope without
+// waiting and then waits a bounded time for the reply; the UI thread takes at most 16 envelopes a
+// frame and answers each exactly once.
+//
+// An envelope whose waiter has given up (and answered 504) is withdrawn: the UI thread skips it
+// instead of carrying out a command whose agent was told it did not run. Each envelope has one
+// state cell that the two sides settle with a compare-and-swap, so exactly one of "taken" and
+// "withdrawn" wins.
+
+#include "agent/agent_command.h"
+#include "agent/http/agent_reply.h"
+#include "platform/channel.h"
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qv::agent {
+
+using http::AgentReply;
+
+inline constexpr std::size_t COMMAND_CHANNEL_CAPACITY = 32;
+inline constexpr std::size_t ENVELOPES_PER_FRAME = 16;
+// Every envelope's deadline lies this far after it was made, whatever the waiting time.
+inline constexpr std::chrono::seconds ENVELOPE_DEADLINE{10};
+
+enum class EnvelopeState : std::uint8_t { Queued, Taken, Withdrawn };
+
+struct AgentCommandEnvelope {
+    platform::OneshotSender<AgentReply> reply_sender;
+    AgentCommand command;
+    platform::MonotonicInstant deadline;
+    std::shared_ptr<std::atomic<EnvelopeState>> state;
+
+    // UI side: true when the command is to be carried out; false when its waiter gave up.
+    bool claim();
+};
+
+using CommandSender = platform::Sender<AgentCommandEnvelope>;
+using CommandReceiver = platform::Receiver<AgentCommandEnvelope>;
+
+struct HandoffTiming {
+    // How long a connection waits for the UI thread after queueing.
+    std::chrono::milliseconds reply_wait{10'000};
+    // After the wait, a command the UI thread has already taken is given this long to answer,
+    // since it runs within one frame; only then is it reported as not processed.
+    std::chrono::milliseconds taken_grace{2'000};
+};
+
+struct HandoffContext {
+    HandoffTiming timing;
+    // Called after each queued envelope (wakes the UI thread).
+    std::function<void()> on_enqueue;
+};
+
+// 503 "agent_bridge_busy" when the channel is full or has no receiver; 504
+// "agent_command_timeout" when no reply came in time; otherwise the UI thread's reply.
+AgentReply dispatch_to_ui(CommandSender& sender, AgentCommand command, const HandoffContext& context);
+
+AgentReply agent_bridge_busy_reply();
+AgentReply agent_command_timeout_reply();
+
+// What carries out commands on the UI thread. The application installs one; until the full
+// executor exists, a stand-in answers what it can and refuses the rest.
+class AgentCommandExecutor {
+public:
+    virtual ~AgentCommandExecutor() = default;
+    virtual AgentReply execute(AgentCommand command, platform::MonotonicInstant deadline) = 0;
+};
+
+// A board-control command needs at least this much of its 10-second deadline left when taken.
+inline constexpr std::chrono::seconds DE1_MINIMUM_TIME_LEFT{9};
+
+// Takes at most ENVELOPES_PER_FRAME envelopes without blocking and answers each (UI thread).
+// Returns how many were taken, withdrawn ones included.
+std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecutor& executor,
+                                   platform::MonotonicInstant now);
+
+}  // namespace qv::agent

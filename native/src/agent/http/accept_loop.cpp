@@ -1,0 +1,54 @@
+#include "agent/http/accept_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace qv::agent::http {
+
+void ListenerSource::wait_for_connection(std::chrono::milliseconds timeout) {
+    pollfd poller{listener_.fd(), POLLIN, 0};
+    (void)::poll(&poller, 1, static_cast<int>(timeout.count()));
+}
+
+ListenerEnd run_accept_loop(ConnectionSource& source, const std::atomic<bool>& stop,
+                            const std::shared_ptr<std::atomic<std::uint32_t>>& open_connections,
+                            const AcceptLoopSettings& settings, const StartConnection& start) {
+    std::chrono::milliseconds backoff{0};
+    while (!stop.load()) {
+        platform::AcceptResult accepted = source.accept();
+        switch (accepted.outcome) {
+            case platform::AcceptOutcome::NonePending:
+                source.wait_for_connection(settings.idle_wait);
+                continue;
+            case platform::AcceptOutcome::Transient:
+                // A short pause keeps a failure that repeats from spinning a core.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            case platform::AcceptOutcome::ResourcesExhausted:
+                // Out of descriptors or memory: pause, longer each time, but stay responsive to a stop.
+                backoff = backoff.count() == 0 ? settings.exhausted_backoff_first
+                                               : std::min(backoff * 2, settings.exhausted_backoff_max);
+                for (auto waited = std::chrono::milliseconds{0}; waited < backoff && !stop.load(); waited += settings.idle_wait)
+                    std::this_thread::sleep_for(std::min(settings.idle_wait, backoff - waited));
+                continue;
+            case platform::AcceptOutcome::Fatal:
+                return ListenerEnd::ListeningSocketFailed;
+            case platform::AcceptOutcome::Connection:
+                break;
+        }
+        backoff = std::chrono::milliseconds{0};
+        platform::LoopbackStream stream(std::move(accepted.connection));
+        // The limit test uses the value the increment itself returns.
+        if (open_connections->fetch_add(1, std::memory_order_seq_cst) >= settings.max_connections) {
+            open_connections->fetch_sub(1, std::memory_order_seq_cst);
+            stream.shutdown_both();
+            continue;  // closed without a byte
+        }
+        (void)start(std::move(stream), ConnectionSlot(open_connections));
+    }
+    return ListenerEnd::Stopped;
+}
+
+}  // namespace qv::agent::http

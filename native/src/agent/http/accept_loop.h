@@ -1,0 +1,69 @@
+#pragma once
+// The listener's accept loop. It never blocks for longer than one idle wait, so a stop is seen
+// within about 10 ms; it serves at most a fixed number of connections at once and closes any
+// further one without a byte. Transient accept failures are retried (with a growing pause when
+// the process or system is out of descriptors or memory); only a stop or a failure of the
+// listening socket itself ends the loop.
+
+#include "platform/loopback_socket.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qv::agent::http {
+
+// Where connections come from (the listening socket; tests script failures in front of it).
+class ConnectionSource {
+public:
+    virtual ~ConnectionSource() = default;
+    virtual platform::AcceptResult accept() = 0;
+    // Waits at most `timeout` for a connection to become acceptable.
+    virtual void wait_for_connection(std::chrono::milliseconds timeout) = 0;
+};
+
+class ListenerSource final : public ConnectionSource {
+public:
+    explicit ListenerSource(platform::LoopbackListener listener) : listener_(std::move(listener)) {}
+    platform::AcceptResult accept() override { return listener_.accept(); }
+    void wait_for_connection(std::chrono::milliseconds timeout) override;
+
+private:
+    platform::LoopbackListener listener_;
+};
+
+// One unit of the open-connection count, given back exactly once when it goes.
+class ConnectionSlot {
+public:
+    explicit ConnectionSlot(std::shared_ptr<std::atomic<std::uint32_t>> count) : count_(std::move(count)) {}
+    ConnectionSlot(ConnectionSlot&&) noexcept = default;
+    ConnectionSlot& operator=(ConnectionSlot&&) noexcept = delete;
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ~ConnectionSlot() {
+        if (count_) count_->fetch_sub(1, std::memory_order_seq_cst);
+    }
+
+private:
+    std::shared_ptr<std::atomic<std::uint32_t>> count_;
+};
+
+struct AcceptLoopSettings {
+    std::chrono::milliseconds idle_wait{10};
+    std::uint32_t max_connections = 8;
+    std::chrono::milliseconds exhausted_backoff_first{20};
+    std::chrono::milliseconds exhausted_backoff_max{1'000};
+};
+
+enum class ListenerEnd : std::uint8_t { Stopped, ListeningSocketFailed };
+
+// Starts the serving of one connection; false when it could not be started (the stream and
+// slot are then dropped, which closes the connection and frees the slot).
+using StartConnection = std::function<bool(platform::LoopbackStream stream, ConnectionSlot slot)>;
+
+ListenerEnd run_accept_loop(ConnectionSource& source, const std::atomic<bool>& stop,
+                            const std::shared_ptr<std::atomic<std::uint32_t>>& open_connections,
+                            const AcceptLoopSettings& settings, const StartConnection& start);
+
+}  // namespace qv::agent::http

@@ -1,0 +1,28 @@
+#pragma once
+// The Agent Bridge as the application holds it: the running bridge (absent while stopped) and
+// the pairing settings with the access code.
+
+#include "agent/agent_bridge.h"
+#include "agent/connection_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace qv::app {
+
+inline constexpr std::string_view AGENT_MCP_PACKAGE_VERSION = "0.1.0-beta.2";
+
+struct AgentState {
+    std::unique_ptr<agent::AgentBridgeHandle> bridge;
+    std::optional<agent::AgentMcpPairing> pairing;
+
+    // The bridge counts as running only while its listener accepts.
+    bool running() const { return bridge && bridge->listening(); }
+};
+
+// The port the bridge binds: 18080, unless the program's test build chose another.
+std::uint16_t agent_bridge_port();
+void set_agent_bridge_port_for_tests(std::uint16_t port);
+
+}  // namespace qv::app

@@ -1,0 +1,247 @@
+// The bridge over a real loopback socket: exact response bytes, limits, the connection cap,
+// deadlines, the UI hand-off's busy and time-out answers, and listener survival.
+#include "bridge_fixture.h"
+
+#include "agent/http/accept_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <deque>
+#include <future>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BridgeSocket, RefusedHostIsAnsweredWithTheExactBytes) {
+    RunningBridge bridge;
+    const std::string response = send_and_read(bridge.port(), "GET /v1/agent/status HTTP/1.1\r\nHost: example.com\r\n"
+                                                          "Authorization: Bearer " + kTestCode + "\r\n\r\n");
+    EXPECT_EQ(response,
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nContent-Length: 39\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\n\r\n{\"error\":\"host_not_allowed\",\"ok\":false}");
+}
+
+TEST(BridgeSocket, WrongCodeGetsTheOneExtraHeaderAndItsMessage) {
+    RunningBridge bridge;
+    const std::string response = send_and_read(bridge.port(), "GET /v1/agent/tools HTTP/1.1\r\nHost: localhost:18080\r\n"
+                                                          "Authorization: Bearer wrong\r\n\r\n");
+    const std::string body =
+        R"({"error":"mcp_verification_failed","message":"Install Agent MCP and use the current verification code shown by Quellmar Vorn.","ok":false})";
+    EXPECT_EQ(response, "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(body.size()) +
+                            "\r\nCache-Control: no-store\r\nWWW-Authenticate: Bearer realm=\"Quellmar Agent MCP\"\r\n"
+                            "Connection: close\r\n\r\n" + body);
+}
+
+TEST(BridgeSocket, DiscoveryDocumentIsByteIdenticalAndTheMethodIsUpperCased) {
+    RunningBridge bridge;
+    const std::string first = send_and_read(bridge.port(), request("GET", "/v1/agent/tools"));
+    const std::string second = send_and_read(bridge.port(), request("get", "/v1/agent/tools?x=1"));
+    EXPECT_EQ(status_line(first), "HTTP/1.1 200 OK");
+    EXPECT_EQ(first, second);
+    EXPECT_NE(body_of(first).find(R"("name":"Quellmar Native Agent Bridge")"), std::string::npos);
+    // A trailing slash or POST is not the document.
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), request("GET", "/v1/agent/tools/"))), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(body_of(send_and_read(bridge.port(), request("POST", "/v1/agent/tools"))), R"({"error":"route_not_found","ok":false})");
+}
+
+TEST(BridgeSocket, HeadAndBodyLimits) {
+    RunningBridge bridge;
+    // 16385 bytes with no blank line.
+    const std::string endless = "GET / HTTP/1.1\r\nX: " + std::string(16385, 'a');
+    EXPECT_EQ(body_of(send_and_read(bridge.port(), endless)), R"({"error":"http_headers_too_large","ok":false})");
+    // A long head that does end is served.
+    const std::string long_head = request("GET", "/v1/agent/status", {}, "X-Pad: " + std::string(15800, 'p') + "\r\n");
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), long_head)), "HTTP/1.1 200 OK");
+
+    const std::string padded_body = "{\"x\":\"" + std::string(73728 - 8, 'b') + "\"}";
+    ASSERT_EQ(padded_body.size(), 73728u);
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), request("POST", "/v1/agent/connect", padded_body))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(send_and_read(bridge.port(), request("POST", "/v1/agent/connect", padded_body + " ")).substr(0, 30),
+              "HTTP/1.1 413 Payload Too Large");
+}
+
+TEST(BridgeSocket, MissingCodeIsRefusedBeforeTheBodySize) {
+    RunningBridge bridge;
+    const std::string response = send_and_read(bridge.port(), "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" +
+                                                              std::string(100000, 'x'));
+    EXPECT_EQ(status_line(response), "HTTP/1.1 401 Unauthorized");  // drained, not reset
+}
+
+TEST(BridgeSocket, HostAndOriginRules) {
+    RunningBridge bridge;
+    struct Case {
+        std::string host;
+        std::string origin;  // empty: no Origin header
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"LOCALHOST:18080", "", "200"},
+        {"127.0.0.1:+08080", "", "200"},
+        {"[::1]:18080", "", "403"},
+        {"localhost.evil", "", "403"},
+        {"localhost:", "", "403"},
+        {"localhost:65536", "", "403"},
+        {"127.0.0.1", "http://LOCALHOST:18080", "403"},
+        {"127.0.0.1", "http://localhost:18080", "200"},
+        {"127.0.0.1", "https://127.0.0.1/page", "200"},
+        {"127.0.0.1", "null", "403"},
+        {"127.0.0.1", "http://localhost.evil.com", "403"},
+        {"127.0.0.1", "file://", "403"},
+        {"127.0.0.1", "http://user@localhost", "403"},
+        {"127.0.0.1", "http://[::1]:18080", "403"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "GET /v1/agent/status HTTP/1.1\r\nHost: " + c.host + "\r\n";
+        if (!c.origin.empty()) text += "Origin: " + c.origin + "\r\n";
+        text += "Authorization: Bearer " + kTestCode + "\r\n\r\n";
+        EXPECT_EQ(status_line(send_and_read(bridge.port(), text)).substr(9, 3), c.status) << c.host << " / " << c.origin;
+    }
+}
+
+TEST(BridgeSocket, NinthConnectionIsClosedWithoutBytesAndServiceResumes) {
+    auto options = RunningBridge::fast_options();
+    options.connection.request_deadline = 5s;
+    RunningBridge bridge(options);
+    std::vector<platform::LoopbackStream> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(std::move(platform::connect_loopback(bridge.port()).value()));
+    std::this_thread::sleep_for(100ms);  // let the listener take all eight
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(send_and_read(bridge.port(), request("GET", "/v1/agent/status")), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    idle.front().close();  // the server reads the close and frees the slot
+    idle.erase(idle.begin());
+    std::string served;
+    for (int attempt = 0; attempt < 100 && served.empty(); ++attempt) {
+        served = send_and_read(bridge.port(), request("GET", "/v1/agent/status"));
+        if (served.empty()) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(status_line(served), "HTTP/1.1 200 OK");
+}
+
+TEST(BridgeSocket, RequestTimeoutAtTheDeadline) {
+    RunningBridge bridge;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string response = send_and_read(bridge.port(), "GET /v1/agent/status HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    EXPECT_EQ(body_of(response), R"({"error":"http_request_timeout","ok":false})");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
+    // A body shorter than announced, with the sender still open, also times out.
+    const std::string partial = "POST /v1/agent/connect HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kTestCode +
+                                "\r\nContent-Length: 10\r\n\r\n{}";
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), partial)), "HTTP/1.1 408 Request Timeout");
+    // ... while a sender that closes after a short body is served with what arrived.
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), partial, true)), "HTTP/1.1 200 OK");
+}
+
+TEST(BridgeSocket, StalledUiGives504AndTheCommandNeverRunsLater) {
+    RunningBridge bridge;
+    bridge.paused = true;
+    const std::string response = send_and_read(bridge.port(), request("POST", "/v1/agent/capture/start"));
+    EXPECT_EQ(status_line(response), "HTTP/1.1 504 Gateway Timeout");
+    EXPECT_EQ(body_of(response),
+              R"({"error":"agent_command_timeout","message":"Quellmar did not process the command before the timeout.","ok":false})");
+    bridge.paused = false;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(bridge.executor.executed.load(), 0);  // withdrawn, not carried out behind the agent's back
+}
+
+TEST(BridgeSocket, DroppingTheHandleWhileAClientWaitsAnswersItOnce) {
+    auto bridge = std::make_unique<RunningBridge>(RunningBridge::fast_options(), false);
+    auto waiting = std::async(std::launch::async, [port = bridge->port()] {
+        return send_and_read(port, request("GET", "/v1/agent/status"));
+    });
+    std::this_thread::sleep_for(50ms);
+    const auto start = std::chrono::steady_clock::now();
+    bridge.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(status_line(waiting.get()), "HTTP/1.1 504 Gateway Timeout");
+}
+
+TEST(BridgeSocket, PeerThatResetsDoesNotKillTheProgram) {
+    RunningBridge bridge;
+    for (int i = 0; i < 5; ++i) {
+        auto stream = platform::connect_loopback(bridge.port());
+        ASSERT_TRUE(stream);
+        (void)stream.value().send_all(request("GET", "/v1/agent/tools"));
+        linger hard{1, 0};  // close with a reset while the server writes
+        ::setsockopt(stream.value().fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        stream.value().close();
+    }
+    EXPECT_EQ(status_line(send_and_read(bridge.port(), request("GET", "/v1/agent/tools"))), "HTTP/1.1 200 OK");
+}
+
+TEST(BridgeSocket, SecondBridgeOnTheSamePortFailsToStart) {
+    RunningBridge first;
+    auto options = RunningBridge::fast_options();
+    options.port = first.port();
+    auto second = agent::AgentBridgeHandle::start(options);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().code, EADDRINUSE);
+}
+
+// Accept failures in front of a real listener.
+class ScriptedSource final : public agent::http::ConnectionSource {
+public:
+    explicit ScriptedSource(platform::LoopbackListener listener) : real_(std::move(listener)) {}
+    std::deque<int> failures;  // errno values given before the real accepts
+    platform::AcceptResult accept() override {
+        if (!failures.empty()) {
+            platform::AcceptResult result;
+            result.error = failures.front();
+            result.outcome = platform::classify_accept_errno(result.error);
+            failures.pop_front();
+            return result;
+        }
+        return real_.accept();
+    }
+    void wait_for_connection(std::chrono::milliseconds timeout) override { real_.wait_for_connection(timeout); }
+
+private:
+    agent::http::ListenerSource real_;
+};
+
+TEST(BridgeSocket, TransientAcceptFailuresDoNotEndTheListener) {
+    auto listener = platform::LoopbackListener::bind(0, 16);
+    ASSERT_TRUE(listener);
+    const auto port = listener.value().port();
+    ScriptedSource source(std::move(listener.value()));
+    source.failures = {EMFILE, ENFILE, ECONNABORTED, EINTR, ENOBUFS};
+    std::atomic<bool> stop{false};
+    auto open = std::make_shared<std::atomic<std::uint32_t>>(0);
+    std::atomic<int> served{0};
+    agent::http::AcceptLoopSettings settings;
+    settings.exhausted_backoff_first = 5ms;
+    std::thread loop([&] {
+        (void)agent::http::run_accept_loop(source, stop, open, settings, [&](platform::LoopbackStream stream, agent::http::ConnectionSlot) {
+            (void)stream.send_all("x");
+            ++served;
+            return true;
+        });
+    });
+    EXPECT_EQ(send_and_read(port, ""), "x");
+    stop = true;
+    loop.join();
+    EXPECT_EQ(served.load(), 1);
+    EXPECT_EQ(open->load(), 0u);  // the slot was given back
+
+    source.failures = {EBADF};
+    stop = false;
+    EXPECT_EQ(agent::http::run_accept_loop(source, stop, open, settings, [](auto, auto) { return true; }),
+              agent::http::ListenerEnd::ListeningSocketFailed);
+}
+
+TEST(BridgeSocket, AcceptErrorsAreClassified) {
+    using platform::AcceptOutcome;
+    EXPECT_EQ(platform::classify_accept_errno(EAGAIN), AcceptOutcome::NonePending);
+    for (int e : {EINTR, ECONNABORTED, EPROTO, ENETDOWN, EHOSTUNREACH}) EXPECT_EQ(platform::classify_accept_errno(e), AcceptOutcome::Transient) << e;
+    for (int e : {EMFILE, ENFILE, ENOBUFS, ENOMEM}) EXPECT_EQ(platform::classify_accept_errno(e), AcceptOutcome::ResourcesExhausted) << e;
+    for (int e : {EBADF, EINVAL, ENOTSOCK}) EXPECT_EQ(platform::classify_accept_errno(e), AcceptOutcome::Fatal) << e;
+}
+
+}  // namespace
+}  // namespace qv::test

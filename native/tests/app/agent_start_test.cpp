@@ -1,0 +1,150 @@
+// The Agent Bridge in the application: started at start-up when the package is installed and
+// the agreement accepted (or once it is accepted), reported in the status and the log, answering
+// through the per-frame hand-off, and refusing to start on a taken port.
+#include "app/main_app.h"
+
+#include "onboarding/acceptance_record.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace qv::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AgentStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto probe = platform::LoopbackListener::bind(0, 1);
+        ASSERT_TRUE(probe);
+        port = probe.value().port();
+        set_agent_bridge_port_for_tests(port);
+        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+    }
+    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
+
+    StartupInputs inputs() const {
+        StartupInputs in;
+        in.per_user_folder = dir.path();
+        return in;
+    }
+    void accept() { ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok()); }
+    static bool logged(const MainApp& app, const std::string& text) {
+        for (const auto& entry : app.activity.activity_log.entries)
+            if (entry.message == text) return true;
+        return false;
+    }
+    // Sends one request while the test thread plays the UI thread's frames.
+    static std::string request_through_frames(MainApp& app, std::uint16_t port, const std::string& method, const std::string& path) {
+        const std::string code = app.agent.pairing->token();
+        auto reply = std::async(std::launch::async, [=] {
+            auto stream = platform::connect_loopback(port);
+            if (!stream) return std::string();
+            (void)stream.value().send_all(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n");
+            std::string out;
+            char buffer[4096];
+            while (true) {
+                const auto got = stream.value().recv_within(buffer, 10s);
+                if (got.outcome != platform::RecvOutcome::Bytes) break;
+                out.append(buffer, got.size);
+            }
+            return out;
+        });
+        while (reply.wait_for(2ms) != std::future_status::ready) app.pump_agent_requests();
+        return reply.get();
+    }
+
+    test::TempFolder dir;
+    std::uint16_t port = 0;
+};
+
+TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
+    accept();
+    auto app = MainApp::create(inputs());
+    ASSERT_TRUE(app.agent.bridge);
+    EXPECT_TRUE(app.agent.running());
+    EXPECT_EQ(app.agent.bridge->port(), port);
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running on this computer.");
+    EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json"), 102u);
+
+    const std::string status = request_through_frames(app, port, "GET", "/v1/agent/status");
+    EXPECT_TRUE(status.starts_with("HTTP/1.1 200 OK")) << status;
+    EXPECT_NE(status.find(R"("capture_running":false)"), std::string::npos) << status;
+    const std::string connect = request_through_frames(app, port, "POST", "/v1/agent/connect");
+    EXPECT_TRUE(connect.starts_with("HTTP/1.1 409 Conflict")) << connect;
+    EXPECT_NE(connect.find("agent_command_unavailable"), std::string::npos);
+
+    app.on_exit();
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(platform::connect_loopback(port).ok());
+}
+
+TEST_F(AgentStart, WaitsForTheAgreement) {
+    auto app = MainApp::create(inputs());
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
+    app.accept_first_run_agreement(1);
+    ASSERT_TRUE(app.agent.bridge);
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running locally.");
+    EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
+}
+
+TEST_F(AgentStart, TakenPortIsReportedAndNothingRuns) {
+    accept();
+    auto holder = platform::LoopbackListener::bind(port, 1);
+    ASSERT_TRUE(holder);
+    auto app = MainApp::create(inputs());
+    EXPECT_FALSE(app.agent.bridge);
+    const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
+    EXPECT_TRUE(status.starts_with("Agent MCP is installed but could not start: ")) << status;
+    EXPECT_TRUE(logged(app, status));
+    EXPECT_TRUE(app.agent.pairing.has_value());
+}
+
+TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
+    accept();
+    std::filesystem::remove_all(dir.path() / "extensions");
+    std::filesystem::create_directories(dir.path() / "extensions");
+    auto app = MainApp::create(inputs());
+    ASSERT_FALSE(app.agent.bridge);
+    app.install_agent_mcp_package();
+    ASSERT_TRUE(app.agent.bridge);
+    const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, installed);
+    EXPECT_EQ(app.window.status_text, installed);
+    EXPECT_TRUE(logged(app, installed));
+    const std::string code = app.agent.pairing->token();
+    app.install_agent_mcp_package();  // again: same code, a fresh bridge on the same port
+    EXPECT_EQ(app.agent.pairing->token(), code);
+    EXPECT_TRUE(app.agent.running());
+}
+
+TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
+    const auto file = dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json";
+    test::write_file(file, "{not json");
+    auto app = MainApp::create(inputs());
+    app.install_agent_mcp_package();
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status,
+              "Creating the Agent MCP pairing settings failed: MCP connection state is invalid");
+    EXPECT_EQ(test::read_file(file), "{not json");
+}
+
+TEST_F(AgentStart, ToolFlagsFollowThePackages) {
+    auto app = MainApp::create(inputs());
+    EXPECT_EQ(app.agent_tool_flags(), 0x01);
+    app.packages[FeaturePackageId::TopjtagImport].installed = true;
+    app.packages[FeaturePackageId::WaveformConverter].installed = true;
+    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // never opens its tools
+    EXPECT_EQ(app.agent_tool_flags(), 0x25);
+}
+
+}  // namespace
+}  // namespace qv::app
