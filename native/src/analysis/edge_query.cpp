@@ -31,6 +31,10 @@ Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::ordered_json& bo
     return read_query([&](ValueReader& reader) { return feed_json_value(body, reader); });
 }
 
+Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::json& body) {
+    return read_query([&](ValueReader& reader) { return feed_json_value(body, reader); });
+}
+
 Result<EdgeQuery, std::string> parse_edge_query_text(std::string_view body) {
     return read_query([&](ValueReader& reader) { return read_json_body(body, reader); });
 }

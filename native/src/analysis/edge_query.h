@@ -30,6 +30,7 @@ struct EdgeQuery {
 
 // The query, or the JSON reader's message for the first problem met.
 Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::ordered_json& body);
+Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::json& body);
 // The same from the body's text (read strictly first).
 Result<EdgeQuery, std::string> parse_edge_query_text(std::string_view body);
 

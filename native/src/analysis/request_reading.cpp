@@ -7,30 +7,30 @@
 namespace qv::analysis {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Walks the value without recursion: each frame is a container and how far it was read.
+template <typename Json>
 struct Frame {
     const Json* container = nullptr;
     std::vector<std::pair<std::string_view, const Json*>> members;  // objects: sorted by key
     std::size_t next = 0;
 };
 
+template <typename Json>
 Event scalar_event(const Json& value, std::string& float_text) {
     Event event;
     switch (value.type()) {
         case Json::value_t::null: event.kind = EventKind::Null; break;
         case Json::value_t::boolean:
             event.kind = EventKind::Boolean;
-            event.boolean = value.get<bool>();
+            event.boolean = value.template get<bool>();
             break;
         case Json::value_t::number_integer:
             event.kind = EventKind::Integer;
-            event.integer = value.get<std::int64_t>();
+            event.integer = value.template get<std::int64_t>();
             break;
         case Json::value_t::number_unsigned:
             event.kind = EventKind::Unsigned;
-            event.unsigned_number = value.get<std::uint64_t>();
+            event.unsigned_number = value.template get<std::uint64_t>();
             break;
         case Json::value_t::number_float:
             event.kind = EventKind::Float;
@@ -39,15 +39,16 @@ Event scalar_event(const Json& value, std::string& float_text) {
             break;
         case Json::value_t::string:
             event.kind = EventKind::String;
-            event.text = value.get_ref<const std::string&>();
+            event.text = value.template get_ref<const std::string&>();
             break;
         default: event.kind = EventKind::Null; break;  // binary and discarded values never come from text
     }
     return event;
 }
 
-Frame open_frame(const Json& value) {
-    Frame frame{&value, {}, 0};
+template <typename Json>
+Frame<Json> open_frame(const Json& value) {
+    Frame<Json> frame{&value, {}, 0};
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) frame.members.emplace_back(it.key(), &it.value());
         std::sort(frame.members.begin(), frame.members.end(),
@@ -56,16 +57,15 @@ Frame open_frame(const Json& value) {
     return frame;
 }
 
-}  // namespace
-
-Status<std::string> feed_json_value(const Json& value, ValueReader& reader) {
+template <typename Json>
+Status<std::string> feed_events(const Json& value, ValueReader& reader) {
     std::string error;
     std::string float_text;
     const auto deliver = [&](const Event& event) {
         const Step step = reader.feed(event, error);
         return step;
     };
-    std::vector<Frame> stack;
+    std::vector<Frame<Json>> stack;
     const Json* pending = &value;
     while (true) {
         if (pending) {
@@ -82,7 +82,7 @@ Status<std::string> feed_json_value(const Json& value, ValueReader& reader) {
             if (step == Step::Done) return ok_unit();
         }
         if (stack.empty()) return err(std::string("EOF while parsing a value"));
-        Frame& top = stack.back();
+        Frame<Json>& top = stack.back();
         if (top.container->is_object()) {
             if (top.next < top.members.size()) {
                 Event key = Event::of(EventKind::Key);
@@ -103,6 +103,16 @@ Status<std::string> feed_json_value(const Json& value, ValueReader& reader) {
         if (step == Step::Failed) return err(std::move(error));
         if (step == Step::Done) return ok_unit();
     }
+}
+
+}  // namespace
+
+Status<std::string> feed_json_value(const nlohmann::ordered_json& value, ValueReader& reader) {
+    return feed_events(value, reader);
+}
+
+Status<std::string> feed_json_value(const nlohmann::json& value, ValueReader& reader) {
+    return feed_events(value, reader);
 }
 
 Status<std::string> read_json_body(std::string_view text, ValueReader& reader) {

@@ -28,6 +28,7 @@ using base::json::ValueReader;
 
 // Feeds the events of `value` to `reader`; the reader's first error, without a position.
 Status<std::string> feed_json_value(const nlohmann::ordered_json& value, ValueReader& reader);
+Status<std::string> feed_json_value(const nlohmann::json& value, ValueReader& reader);
 
 // Reads a request body text with the strict reader (duplicate keys, deep nesting and bytes
 // after the value are refused), then feeds it as above.

@@ -84,6 +84,7 @@ const std::optional<std::string>& check_source(const TimingCheck& check);
 
 // The request, or the JSON reader's message for the first problem met.
 Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::ordered_json& body);
+Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::json& body);
 Result<TimingCheckRequest, std::string> parse_timing_check_request_text(std::string_view body);
 
 // Nothing when every limit holds, else the first broken one in list order.

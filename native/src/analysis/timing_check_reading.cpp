@@ -246,6 +246,10 @@ Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohman
     return read_request([&](ValueReader& reader) { return feed_json_value(body, reader); });
 }
 
+Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::json& body) {
+    return read_request([&](ValueReader& reader) { return feed_json_value(body, reader); });
+}
+
 Result<TimingCheckRequest, std::string> parse_timing_check_request_text(std::string_view body) {
     return read_request([&](ValueReader& reader) { return read_json_body(body, reader); });
 }

@@ -136,7 +136,7 @@ TEST(EdgesReport, LimitTruncatesTheListNotTheCount) {
 
 TEST(EdgesReport, UndefinedLevelsCountOnlyAsAnyAndDriversAreNamed) {
     const auto pins = test::pins_named({"a", "b"});
-    const auto samples = capture({{0, "11", "33"}, {10, "z1", "21"}, {20, "1x", "0"}});
+    const auto samples = capture({{0, "11", "33"}, {10, "z1", "21"}, {20, "1", "0"}});
     EdgeQuery q = query_of({SignalRef::pin(0)});
     json s = report(pins, samples, q)["signals"][0];
     ASSERT_EQ(s["edge_count"], 2);

@@ -90,6 +90,19 @@ TEST(EdgeQueryReading, KeepsWhatTheAgentAskedAndFillsTheDefaults) {
     EXPECT_EQ(positional->limit, 7u);
 }
 
+TEST(EdgeQueryReading, BodiesOfEitherJsonKindAreVisitedInKeyOrder) {
+    for (const char* body : {R"({"zzz":1,"signals":[true]})", R"({"signals":[true],"aaa":1})"}) {
+        auto sorted = parse_edge_query(nlohmann::json::parse(body));
+        auto kept = parse_edge_query(nlohmann::ordered_json::parse(body));
+        ASSERT_FALSE(sorted.ok());
+        ASSERT_FALSE(kept.ok());
+        EXPECT_EQ(sorted.error(), kept.error());
+    }
+    auto request = parse_timing_check_request(nlohmann::json::parse(R"({"checks":[["order","o1",[[0],[1]]]]})"));
+    ASSERT_TRUE(request.ok()) << request.error();
+    EXPECT_EQ(std::get<OrderCheck>(request->checks[0]).sequence.size(), 2u);
+}
+
 TEST(EdgeQueryReading, TheBodyTextIsReadStrictly) {
     EXPECT_TRUE(parse_edge_query_text(R"({"signals":[0]})").ok());
     auto twice = parse_edge_query_text(R"({"signals":[0],"signals":[1]})");
