@@ -1,8 +1,8 @@
 // Time and peak memory of the agents' waveform analysis on a long capture: 1,000,000
 // samples x 256 pins (by default) through the edge report of 64 signals and a request of
-// 64 timing checks of every kind. The timing request runs twice, deriving each signal's
-// edges afresh for every lookup and keeping them for the request, and the two reports must
-// be identical byte for byte.
+// 64 timing checks of every kind. The timing request runs twice, deriving a signal's edges
+// afresh each time a check walks them and keeping them for the request, and the two reports
+// must be identical byte for byte.
 //
 //   analysis_bench [samples]
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     std::string reports[2];
     const analysis::SignalEdgeSource::Reuse modes[] = {analysis::SignalEdgeSource::Reuse::DeriveEachTime,
                                                        analysis::SignalEdgeSource::Reuse::KeepForRequest};
-    const char* const names[] = {"edges derived for every lookup", "edges kept for the request"};
+    const char* const names[] = {"edges derived for every walk", "edges kept for the request"};
     for (int m = 0; m < 2; ++m) {
         reset_peak_rss();
         start = Clock::now();

@@ -36,20 +36,41 @@ void write_edge_entry(base::json::JsonWriter& out, const SignalEdge& edge) {
     out.end_object();
 }
 
-std::string signal_entry(std::span<const model::Pin> pins, Samples samples, Samples window, std::size_t first_at_start,
-                         std::size_t pin, const EdgeQuery& query, std::uint64_t start, std::uint64_t end) {
-    std::string listed;
-    auto writer = base::json::JsonWriter::into(listed, base::json::JsonStyle::Compact);
-    writer.begin_array();
+// The listed edges of every query signal, gathered in one pass over the window's samples so
+// that each sample is read once whatever the number of signals. An edge lies in the window
+// when its t_us does, which is its later sample's time.
+struct SignalEdges {
+    std::string listed;  // the "edges" array
     std::uint64_t count = 0;
-    for (const SignalEdge& edge : collect_signal_edges(samples, pin)) {
-        if (edge.t_us < start || edge.t_us > end || !edge_kind_matches(query.edge, edge.from, edge.to)) continue;
-        if (count < query.limit) write_edge_entry(writer, edge);
-        ++count;
+};
+
+std::vector<SignalEdges> window_edges(Samples samples, std::size_t first_at_start, std::size_t first_after_end,
+                                      const std::vector<std::size_t>& pins, const EdgeQuery& query) {
+    std::vector<SignalEdges> out(pins.size());
+    std::vector<base::json::JsonWriter> writers;
+    writers.reserve(pins.size());
+    for (SignalEdges& signal : out) {
+        writers.push_back(base::json::JsonWriter::into(signal.listed, base::json::JsonStyle::Compact));
+        writers.back().begin_array();
     }
-    writer.end_array();
+    for (std::size_t k = std::max<std::size_t>(1, first_at_start); k < first_after_end; ++k) {
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            const std::uint8_t before = level_at(samples[k - 1], pins[i]), after = level_at(samples[k], pins[i]);
+            if (before == after || !edge_kind_matches(query.edge, before, after)) continue;
+            if (out[i].count < query.limit)
+                write_edge_entry(writers[i], SignalEdge{samples[k].time_us, samples[k - 1].time_us,
+                                                        driver_at(samples[k], pins[i]), before, after});
+            ++out[i].count;
+        }
+    }
+    for (auto& writer : writers) writer.end_array();
+    return out;
+}
+
+std::string signal_entry(std::span<const model::Pin> pins, Samples samples, Samples window,
+                         std::size_t first_at_start, std::size_t pin, SignalEdges edges, const EdgeQuery& query) {
     ReportObject entry;
-    entry.u64("edge_count", count).rendered("edges", std::move(listed));
+    entry.u64("edge_count", edges.count).rendered("edges", std::move(edges.listed));
     if (window.empty())
         entry.null("final_level");
     else
@@ -60,7 +81,7 @@ std::string signal_entry(std::span<const model::Pin> pins, Samples samples, Samp
         entry.null("level_at_window_start");
     return entry.u64("pin_index", pin)
         .text("signal", pins[pin].display_name())
-        .boolean("truncated", count > query.limit)
+        .boolean("truncated", edges.count > query.limit)
         .render();
 }
 
@@ -78,8 +99,8 @@ Result<std::string, AnalysisError> build_edges_report(std::span<const model::Pin
     const std::uint64_t start = query.t_start_us.value_or(0);
     const std::uint64_t end = query.t_end_us.value_or(base::kU64Max);
     const auto by_time = [](const model::HistorySample& s, std::uint64_t t) { return s.time_us < t; };
-    const auto first_at_start = std::lower_bound(samples.begin(), samples.end(), start, by_time) - samples.begin();
-    const auto first_after_end =
+    const std::size_t first_at_start = std::lower_bound(samples.begin(), samples.end(), start, by_time) - samples.begin();
+    const std::size_t first_after_end =
         std::upper_bound(samples.begin(), samples.end(), end,
                          [](std::uint64_t t, const model::HistorySample& s) { return t < s.time_us; }) -
         samples.begin();
@@ -91,9 +112,10 @@ Result<std::string, AnalysisError> build_edges_report(std::span<const model::Pin
     for (std::size_t k = 1; k < window.size(); ++k)
         if (window[k].time_us > window[k - 1].time_us) tally.add(window[k].time_us - window[k - 1].time_us);
 
+    std::vector<SignalEdges> edges = window_edges(samples, first_at_start, first_after_end, resolved, query);
     std::vector<std::string> entries;
-    for (const std::size_t pin : resolved)
-        entries.push_back(signal_entry(pins, samples, window, first_at_start, pin, query, start, end));
+    for (std::size_t i = 0; i < resolved.size(); ++i)
+        entries.push_back(signal_entry(pins, samples, window, first_at_start, resolved[i], std::move(edges[i]), query));
 
     ReportObject report;
     if (samples.empty())

@@ -8,6 +8,11 @@ std::uint8_t level_at(const model::HistorySample& sample, std::size_t pin) {
     return pin < sample.levels.size() ? sample.levels[pin] : model::kLevelUnknown;
 }
 
+std::optional<std::uint8_t> driver_at(const model::HistorySample& sample, std::size_t pin) {
+    if (pin >= sample.drives.size() || sample.drives[pin] >= model::kDriveNone) return std::nullopt;
+    return sample.drives[pin];
+}
+
 std::string_view level_text(std::uint8_t level) {
     switch (level) {
         case model::kLevelLow: return "0";
@@ -21,11 +26,6 @@ namespace {
 
 // About 128 MiB of kept edges; a toggling pin of a million-sample capture holds a million.
 constexpr std::size_t kKeptEdgeBudget = std::size_t{1} << 22;
-
-std::optional<std::uint8_t> driver_at(const model::HistorySample& sample, std::size_t pin) {
-    if (pin >= sample.drives.size() || sample.drives[pin] >= model::kDriveNone) return std::nullopt;
-    return sample.drives[pin];
-}
 
 void derive_into(Samples samples, std::size_t pin, std::vector<SignalEdge>& out) {
     out.clear();
@@ -62,10 +62,17 @@ Result<std::optional<EdgeMatch>, AnalysisError> find_edge_occurrence(std::span<c
     if (!pin) return err(std::move(pin.error()));
     const std::uint64_t bound = ref.after_us ? std::max(*ref.after_us, floor_us) : floor_us;
     std::uint64_t to_skip = ref.occurrence == 0 ? 0 : ref.occurrence - 1;
-    for (const SignalEdge& edge : edges.edges_of(*pin)) {
-        if (edge.t_us < bound || !edge_kind_matches(ref.edge, edge.from, edge.to)) continue;
-        if (to_skip == 0) return std::optional<EdgeMatch>(EdgeMatch{*pin, edge});
-        --to_skip;
+    // An edge's t_us is its later sample's time, so the walk can start at the first sample at
+    // or after the bound and stop at the wanted edge rather than derive the whole list.
+    const Samples samples = edges.samples();
+    const auto first = std::lower_bound(samples.begin(), samples.end(), bound,
+                                        [](const model::HistorySample& s, std::uint64_t t) { return s.time_us < t; });
+    for (std::size_t k = std::max<std::size_t>(1, first - samples.begin()); k < samples.size(); ++k) {
+        const std::uint8_t before = level_at(samples[k - 1], *pin), after = level_at(samples[k], *pin);
+        if (before == after || !edge_kind_matches(ref.edge, before, after)) continue;
+        if (to_skip-- > 0) continue;
+        return std::optional<EdgeMatch>(
+            EdgeMatch{*pin, SignalEdge{samples[k].time_us, samples[k - 1].time_us, driver_at(samples[k], *pin), before, after}});
     }
     return std::optional<EdgeMatch>();
 }

@@ -20,6 +20,8 @@ using Samples = std::span<const model::HistorySample>;
 
 // The pin's level code in a sample; a pin beyond the sample's list reads as unknown.
 std::uint8_t level_at(const model::HistorySample& sample, std::size_t pin);
+// The drive code of the pin in a sample; none where the sample has no driver data for it.
+std::optional<std::uint8_t> driver_at(const model::HistorySample& sample, std::size_t pin);
 // "0", "1", "z", "x".
 std::string_view level_text(std::uint8_t level);
 
@@ -36,7 +38,8 @@ struct SignalEdge {
 // Every change of the pin's level over the whole history, oldest first.
 std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin);
 
-// Hands out a signal's edges during one request. Deriving them means one pass over every
+// Hands out a signal's whole list of edges during one request (the interval checks walk it;
+// finding one edge scans only as far as it needs). Deriving them means one pass over every
 // sample, so a request that names a signal many times may keep them (up to a budget of kept
 // edges, past which further signals are derived afresh); deriving afresh each time gives the
 // same edges and costs no memory beyond the one list in use.
@@ -64,7 +67,7 @@ struct EdgeMatch {
 };
 
 // The reference's n-th matching edge whose t_us is at or after max(after_us, floor_us);
-// none when the edges run out first.
+// none when the edges run out first. Only the samples from the bound on are read.
 Result<std::optional<EdgeMatch>, AnalysisError> find_edge_occurrence(std::span<const model::Pin> pins,
                                                                      SignalEdgeSource& edges, const EdgeRef& ref,
                                                                      std::uint64_t floor_us);
