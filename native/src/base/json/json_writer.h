@@ -36,7 +36,6 @@ public:
     void u64_value(std::uint64_t number);
     void bool_value(bool value);
     void null_value();
-    void i64_value(std::int64_t number);
     // A value the caller already wrote as compact JSON text (one whole value).
     void raw_value(std::string_view json_text);
 
