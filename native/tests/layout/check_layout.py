@@ -24,7 +24,7 @@ LEVELS = [
     ["model"],
     ["formats", "backends"],
     ["capture"],
-    ["recording", "waveform"],
+    ["recording", "waveform", "analysis"],
     ["onboarding", "updater"],
     ["agent"],
     ["app"],

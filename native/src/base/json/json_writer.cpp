@@ -174,4 +174,9 @@ void JsonWriter::null_value() {
     raw("null");
 }
 
+void JsonWriter::raw_value(std::string_view json_text) {
+    before_value();
+    raw(json_text);
+}
+
 }  // namespace qv::base::json

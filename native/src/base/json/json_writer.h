@@ -40,6 +40,8 @@ public:
     void float_value(double number);
     void bool_value(bool value);
     void null_value();
+    // A value the caller already wrote as compact JSON text (one whole value).
+    void raw_value(std::string_view json_text);
 
     bool failed() const { return error_.has_value(); }
     // The sink's first error; nothing is written after it.
