@@ -12,6 +12,7 @@ void MainApp::on_exit() {
     platform::zero_fill(cpu.cpu_waveform_status);
     // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
     // and load) are stopped and joined here in that order by the subsystems that start them.
+    close_terminal_on_exit();
     stop_capture_workers();
 }
 
