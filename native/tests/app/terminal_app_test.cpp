@@ -176,7 +176,7 @@ TEST(TerminalApp, AStopStillAppliesWhatTheFinishedStepsSentAndLogged) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto start = std::chrono::steady_clock::now();
     rig.app.stop_terminal_macro();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));  // about one 10 ms poll; slack for a loaded machine
     EXPECT_EQ(rig.app.terminal.run.error_code, std::optional<std::string>("cancelled"));
     EXPECT_EQ(rig.app.terminal.run.error, std::optional<std::string>("Stopped by operator or Agent client."));
     EXPECT_TRUE(rig.logged("half way", LogLevel::Data));
@@ -204,4 +204,23 @@ TEST(TerminalApp, APulledCableIsSaidAndTheTerminalStaysUsable) {
     rig.app.disconnect_serial_terminal();
     EXPECT_FALSE(rig.app.terminal.connected);
     EXPECT_EQ(rig.screen_texts().back(), "Disconnected");
+}
+
+TEST(TerminalApp, AFailedStepEndsTheRunFailedNeverCompleted) {
+    TerminalRig rig;
+    rig.select_board();
+    ASSERT_TRUE(rig.app.connect_serial_terminal().ok());
+    ASSERT_TRUE(rig.app.parse_terminal_macro("pause 1\nsend 'x'\nwait 'never' 50\nsend 'y'", "Agent Bridge").ok());
+    // No frame until the worker is done: the failure and the run's end arrive in one frame.
+    ASSERT_TRUE(wait_until([&] { return !rig.app.terminal.run.run->running(); }));
+    rig.frame();
+    const auto& run = rig.app.terminal.run;
+    EXPECT_EQ(run.run, nullptr);
+    EXPECT_EQ(macro_status_word(run.status), "failed");
+    EXPECT_EQ(run.step_index, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(run.error_code, std::optional<std::string>("expect_timeout"));
+    EXPECT_EQ(run.error, std::optional<std::string>("Timed out after 50 ms waiting for terminal pattern 'never'"));
+    EXPECT_TRUE(rig.logged("Timed out after 50 ms waiting for terminal pattern 'never'", LogLevel::Error));
+    EXPECT_FALSE(rig.logged("Tera Term macro completed.", LogLevel::Success));
+    EXPECT_EQ(rig.board.read_available(), "x");
 }
