@@ -143,6 +143,17 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     });
     gui.screenshot("terminal-shell");
     EXPECT_FALSE(shot.empty());
+
+    // The macro editor runs what is typed into it.
+    ASSERT_TRUE(gui.click("terminal.macro"));
+    ASSERT_TRUE(gui.click("terminal.macro-text"));
+    gui.key("ctrl+a");
+    gui.key("BackSpace");
+    const auto macro_marker = dir / "macro-ran";
+    gui.type_text("sendln 'touch " + macro_marker.string() + "'");
+    ASSERT_TRUE(gui.click("terminal.run"));
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(macro_marker); }, std::chrono::seconds(20))) << "the macro did not run";
+    gui.screenshot("terminal-macro");
 }
 
 }  // namespace
