@@ -121,6 +121,9 @@ TEST(TerminalPage, LatestButtonAndEditorHeight) {
     EXPECT_TRUE(terminal_latest_visible(1000, 400, 15, 580));
     EXPECT_EQ(macro_editor_height(500), 424.0f);
     EXPECT_EQ(macro_editor_height(100), 96.0f);
+    EXPECT_EQ(macro_editor_width_after_drag(320, -40), 360.0f);  // dragging left widens
+    EXPECT_EQ(macro_editor_width_after_drag(320, 200), 240.0f);
+    EXPECT_EQ(macro_editor_width_after_drag(500, -200), 560.0f);
 }
 
 TEST(TerminalPage, HistoryRecall) {

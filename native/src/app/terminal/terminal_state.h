@@ -74,6 +74,7 @@ struct TerminalState {
 
     // Panel flags of the Terminal tab.
     bool show_macro_editor = false;
+    float macro_editor_width = 320;  // dragged by its left edge, kept while the program runs
     bool scroll_to_latest = false;
 };
 

@@ -150,6 +150,8 @@ std::optional<HistoryRecall> recall_history(const std::deque<std::string>& histo
     return HistoryRecall{std::nullopt, {}};
 }
 
+float macro_editor_width_after_drag(float width, float drag_x) { return std::clamp(width - drag_x, 240.0f, 560.0f); }
+
 float macro_editor_height(float available_height) { return std::max(available_height - 76.0f, 96.0f); }
 
 }  // namespace qv::app::view

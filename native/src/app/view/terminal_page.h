@@ -76,6 +76,9 @@ struct HistoryRecall {
 };
 std::optional<HistoryRecall> recall_history(const std::deque<std::string>& history, std::optional<std::size_t> cursor, bool up);
 
+// The macro editor panel's width after a drag of its left edge, between 240 and 560 points.
+float macro_editor_width_after_drag(float width, float drag_x);
+
 // The macro editor's height for the space the panel has.
 float macro_editor_height(float available_height);
 

@@ -1,7 +1,9 @@
 // The Terminal tab's layout and the "Latest" button.
 #include "ui/pages/terminal/terminal_page.h"
 
+#include "app/view/terminal_page.h"
 #include "ui/pages/terminal/terminal_widgets.h"
+#include "ui/widgets/widget_names.h"
 #include "ui/widgets/ui_text.h"
 
 #include <algorithm>
@@ -11,7 +13,7 @@ namespace {
 
 constexpr float kToolbarHeight = 36.0f;
 constexpr float kCommandRowHeight = 38.0f;
-constexpr float kMacroEditorWidth = 320.0f;
+constexpr float kSplitterWidth = 6.0f;
 
 }  // namespace
 
@@ -23,7 +25,8 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
 
     const float middle = std::max(avail.y - kToolbarHeight - kCommandRowHeight - 2 * ImGui::GetStyle().ItemSpacing.y, 60.0f);
     const bool editor = app.terminal.show_macro_editor;
-    const float output_width = editor ? std::max(avail.x - kMacroEditorWidth - ImGui::GetStyle().ItemSpacing.x, 120.0f) : avail.x;
+    const float editor_width = app.terminal.macro_editor_width;
+    const float output_width = editor ? std::max(avail.x - editor_width - kSplitterWidth - 2 * ImGui::GetStyle().ItemSpacing.x, 120.0f) : avail.x;
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, hex_colour(0x0d0d0d));
     ImGui::PushStyleColor(ImGuiCol_Border, hex_colour(0x222222));
@@ -48,6 +51,13 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::EndChild();
 
     if (editor) {
+        ImGui::SameLine();
+        ImGui::InvisibleButton("##macro-editor-edge", ImVec2(kSplitterWidth, middle));
+        widgets::name_last_item("terminal.macro-edge");
+        if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+        if (ImGui::IsItemActive()) {
+            app.terminal.macro_editor_width = app::view::macro_editor_width_after_drag(app.terminal.macro_editor_width, ImGui::GetIO().MouseDelta.x);
+        }
         ImGui::SameLine();
         ImGui::BeginChild("terminal-macro-editor", ImVec2(0, middle), false);
         macro_editor_panel(app, fonts);
