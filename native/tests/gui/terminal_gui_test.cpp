@@ -144,11 +144,11 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     gui.screenshot("terminal-shell");
     EXPECT_FALSE(shot.empty());
 
-    // The macro editor runs what is typed into it.
+    // The macro editor runs what is typed into it. A click below the text puts the cursor after
+    // the default macro's last line feed; typed characters are queued, unlike keys, which ImGui
+    // 1.86 can miss when pressed and released between two frames.
     ASSERT_TRUE(gui.click("terminal.macro"));
     ASSERT_TRUE(gui.click("terminal.macro-text"));
-    gui.key("ctrl+a");
-    gui.key("BackSpace");
     const auto macro_marker = dir / "macro-ran";
     gui.type_text("sendln 'touch " + macro_marker.string() + "'");
     ASSERT_TRUE(gui.click("terminal.run"));
