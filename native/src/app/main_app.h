@@ -14,6 +14,7 @@
 #include "app/packages/packages_state.h"
 #include "app/pins/pins_state.h"
 #include "app/recording/recording_files_state.h"
+#include "app/terminal/terminal_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
 #include "base/result.h"
@@ -34,6 +35,7 @@ struct StartupInputs {
     std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
     i18n::UiLanguage language = i18n::UiLanguage::English;
     std::optional<std::filesystem::path> language_file;
+    std::vector<std::string> extra_serial_ports;  // device paths the terminal lists beside the found ports
 };
 
 // Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
@@ -52,6 +54,7 @@ public:
     RecordingFilesState recording_files;
     CpuState cpu;
     AgentState agent;
+    TerminalState terminal;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -114,6 +117,24 @@ public:
     std::uint8_t agent_tool_flags() const;
     agent::http::AgentReply execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline);
     nlohmann::json agent_status_json() const;
+    // Serial terminal: the port list, the connection, the frame's receive and run phases, the
+    // command line's send, the terminal log, and macro or workflow runs. Failures come back as
+    // the text the caller shows or logs.
+    std::size_t refresh_serial_ports();
+    Status<std::string> connect_serial_terminal();
+    void close_serial_terminal();
+    void disconnect_serial_terminal();
+    void poll_serial_terminal();
+    void poll_terminal_run();
+    void send_terminal_command();
+    void log_terminal_traffic(terminal::TrafficDirection direction, std::string_view bytes);
+    void start_terminal_log(const std::filesystem::path& path);
+    void stop_terminal_log();
+    Status<std::string> parse_terminal_macro(std::string_view text, std::string_view source);
+    Status<std::string> start_terminal_steps(std::vector<terminal::TerminalStep> steps, std::string_view source);
+    void stop_terminal_macro();
+    void save_terminal_macro(const std::filesystem::path& path);
+    void load_terminal_macro(const std::filesystem::path& path);
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
@@ -127,6 +148,9 @@ private:
     void reset_cable_watch();
     void handle_cable_removed();
     void log(LogLevel level, std::string message);
+    // Applies one runner event; true when it ends the run.
+    bool apply_terminal_run_event(terminal::TerminalRunEvent& event);
+    void close_terminal_on_exit();
     void reset_scan_status();
     bool file_job_pending() const;
 

@@ -335,7 +335,9 @@ void GuiProgram::key(std::string_view keys) const {
 }
 
 void GuiProgram::type_text(std::string_view text) const {
-    xdotool({"type", "--delay", "20", std::string(text), "sleep", kInputPause});
+    // "type" takes every later argument as more text, so the pause cannot be chained after it.
+    xdotool({"type", "--delay", "20", std::string(text)});
+    xdotool({"sleep", kInputPause});
 }
 
 void GuiProgram::resize_window(int width, int height) const {

@@ -42,6 +42,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     handle_chain_scan_result();
     poll_recording_save();
     poll_recording_load();
+    poll_serial_terminal();
+    poll_terminal_run();
     if (window.close_window_requested) {
         window.close_window_requested = false;
         ctx.close_window();
@@ -106,6 +108,8 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.scan_running = capture.scan_running;
     in.recording_save_job = recording_files.recording_save->pending();
     in.recording_load_job = recording_files.recording_load->pending();
+    in.terminal_connected = terminal.connected;
+    in.terminal_workflow = terminal.run.run != nullptr;
     return in;
 }
 

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
+#include "platform/serial_port_list.h"
 #include "platform/user_dirs.h"
 #include "onboarding/tour_record.h"
 
@@ -25,6 +26,7 @@ StartupInputs startup_inputs_from_environment() {
     if (const char* raw = std::getenv("QUELLMAR_UI_PREVIEW"); raw != nullptr && base::is_valid_utf8(raw)) {
         inputs.ui_preview = std::string(raw);
     }
+    inputs.extra_serial_ports = platform::extra_serial_ports_from_environment();
     return inputs;
 }
 
@@ -54,6 +56,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.window.status_text = app.tr("Native UI ready");
     app.cpu.cpu_status = app.tr("Not verified");
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
+
+    app.terminal.extra_port_paths = inputs.extra_serial_ports;
+    app.refresh_serial_ports();
 
     app.write_first_log_lines(adapters_found);
     app.apply_preview_option(inputs.ui_preview);

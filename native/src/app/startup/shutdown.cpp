@@ -13,6 +13,7 @@ void MainApp::on_exit() {
     // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
     // and load) are stopped and joined here in that order by the subsystems that start them.
     stop_agent_bridge();
+    close_terminal_on_exit();
     stop_capture_workers();
 }
 

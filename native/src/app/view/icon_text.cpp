@@ -19,6 +19,21 @@ constexpr std::pair<char32_t, char32_t> BUNDLED_ICONS[] = {
     {0xE4FA, 0xE4FE},  // extensions: blocks
     {0xE45F, 0xE5F8},  // logs
     {0xE154, 0xE157},  // settings
+    // The Terminal tab.
+    {0xE181, 0xE184},  // no output yet: terminal
+    {0xE455, 0xE459},  // latest: arrow-down-to-line
+    {0xE37F, 0xE382},  // connect: plug
+    {0xE45D, 0xE461},  // disconnect: unplug
+    {0xE28F, 0xE28E},  // clear: eraser
+    {0xE345, 0xE463},  // log to file: scroll-text
+    {0xE0A1, 0xE155},  // send
+    {0xE145, 0xE148},  // refresh ports: refresh-cw
+    {0xE09E, 0xE0A2},  // copy
+    {0xE1B2, 0xE436},  // hide the macro editor: panel-right-close
+    {0xE14D, 0xE150},  // save
+    {0xE247, 0xE246},  // open: folder-open
+    {0xE167, 0xE16A},  // stop: square
+    {0xE13C, 0xE13F},  // run: play
 };
 
 }  // namespace

@@ -1,0 +1,43 @@
+// Saving the macro editor's text as a .ttl file and loading one into it.
+#include "app/main_app.h"
+
+#include "base/utf8.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace qv::app {
+
+void MainApp::save_terminal_macro(const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(terminal.macro_text.data(), static_cast<std::streamsize>(terminal.macro_text.size()));
+    if (out) out.flush();
+    if (!out) {
+        log(LogLevel::Error, "Unable to save " + path.string() + ": " + std::strerror(errno));
+        return;
+    }
+    log(LogLevel::Success, "Saved Tera Term macro to " + path.string() + ".");
+}
+
+void MainApp::load_terminal_macro(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log(LogLevel::Error, "Unable to load " + path.string() + ": " + std::strerror(errno));
+        return;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) {
+        log(LogLevel::Error, "Unable to load " + path.string() + ": " + std::strerror(errno));
+        return;
+    }
+    if (!base::is_valid_utf8(text)) {
+        log(LogLevel::Error, "Unable to load " + path.string() + ": stream did not contain valid UTF-8");
+        return;
+    }
+    terminal.macro_text = std::move(text);
+    log(LogLevel::Success, "Loaded Tera Term macro " + path.string() + ".");
+}
+
+}  // namespace qv::app

@@ -1,0 +1,94 @@
+// The macro editor: header with open, save and hide, the macros-off notice, the text, Run or
+// Stop with the run's status, and the keyword hint.
+#include "ui/pages/terminal/terminal_page.h"
+
+#include "app/view/terminal_page.h"
+#include "i18n/translate.h"
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
+#include "ui/pages/terminal/terminal_widgets.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+
+#include <algorithm>
+
+namespace qv::ui::pages::terminal {
+namespace {
+
+void header(app::MainApp& app, const shell::UiFonts& fonts) {
+    widgets::text_view(widgets::tr("Macro"));
+    ImGui::SameLine();
+    widgets::coloured_text(hex_colour(0x838383), widgets::tr("Tera Term subset"));
+    IconButtonLook quiet;
+    quiet.frame_always = false;
+    const float w = icon_button_width(fonts, 0xE1B2, 13, "");
+    ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 3 * w - 8, ImGui::GetCursorPosX()));
+    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) {
+        if (auto path = platform::show_open_dialog({"Tera Term macro", {"ttl", "txt"}})) app.load_terminal_macro(*path);
+    }
+    item_hover_text(widgets::tr("Open a .ttl file"));
+    ImGui::SameLine(0, 4);
+    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) {
+        if (auto path = platform::show_save_dialog({"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"})) {
+            app.save_terminal_macro(*path);
+        }
+    }
+    item_hover_text(widgets::tr("Save as .ttl"));
+    ImGui::SameLine(0, 4);
+    if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) app.terminal.show_macro_editor = false;
+    item_hover_text(widgets::tr("Hide the macro editor"));
+}
+
+void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
+    auto& t = app.terminal;
+    const bool running = t.run.run && t.run.run->running();
+    if (running) {
+        if (icon_button("##macro-stop", "terminal.stop", fonts, 0xE167, 13, widgets::tr("Stop"))) app.stop_terminal_macro();
+    } else {
+        IconButtonLook look;
+        look.enabled = t.macro_enabled && t.connected;
+        if (icon_button("##macro-run", "terminal.run", fonts, 0xE13C, 13, widgets::tr("Run"), look)) {
+            const std::string text = t.macro_text;
+            auto started = app.parse_terminal_macro(text, "Terminal UI");
+            if (!started.ok()) activity::push_activity_log(app.activity.activity_log, app::LogLevel::Error, started.error());
+        }
+        if (!look.enabled) item_hover_text(widgets::tr("Connect to a serial port first."));
+    }
+    ImGui::SameLine();
+    const auto line = app::view::macro_status_line(app::macro_status_word(t.run.status), t.run.step_index, t.run.step_count, t.run.error);
+    std::string text;
+    if (!line.text.empty()) {
+        text = i18n::translate_fill(app.chinese(), line.text, {{"step", line.step}, {"count", line.count}, {"error", line.error}});
+    }
+    widgets::coloured_text(hex_colour(0x979797), text);
+    widgets::name_last_item("terminal.macro-status");
+}
+
+}  // namespace
+
+void macro_editor_panel(app::MainApp& app, const shell::UiFonts& fonts) {
+    auto& t = app.terminal;
+    header(app, fonts);
+    ImGui::Dummy(ImVec2(0, 6));
+    if (!t.macro_enabled) {
+        widgets::coloured_text(hex_colour(0xc2c2c2), widgets::tr("Macros are turned off."));
+        ImGui::SameLine();
+        if (ImGui::Button(widgets::tr("Turn on").c_str())) t.macro_enabled = true;
+        ImGui::Dummy(ImVec2(0, 6));
+    }
+    const float h = app::view::macro_editor_height(ImGui::GetContentRegionAvail().y);
+    ImGui::PushFont(fonts.monospace);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, hex_colour(0x0d0d0d));
+    string_editor("##terminal-macro-text", t.macro_text, ImVec2(-1, h - 12));
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    widgets::name_last_item("terminal.macro-text");
+    ImGui::Dummy(ImVec2(0, 8));
+    run_row(app, fonts);
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::PushFont(fonts.small);
+    widgets::coloured_text(hex_colour(0x6b6b6b), "send  sendln  wait  pause  mpause  logwrite  end");
+    ImGui::PopFont();
+}
+
+}  // namespace qv::ui::pages::terminal

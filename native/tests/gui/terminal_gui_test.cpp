@@ -1,0 +1,160 @@
+// The Terminal tab against a real shell on a pseudo-terminal, relayed to a second one that the
+// program opens as its serial port. The test connects through the port menu, types
+// a command on the command line and looks at the coloured prompt.
+#include "gui/gui_program.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace qv::test::gui {
+namespace {
+
+// A board whose console is a real bash: bash runs on a pseudo-terminal of its own, and a relay
+// joins that terminal's master to the master of the pseudo-terminal the program opens as its
+// serial port.
+class ShellBoard {
+public:
+    ShellBoard() {
+        termios raw{};
+        cfmakeraw(&raw);
+        char port_name[256] = {};
+        if (::openpty(&port_master_, &port_slave_, port_name, &raw, nullptr) != 0) return;
+        int shell_slave = -1;
+        if (::openpty(&shell_master_, &shell_slave, nullptr, nullptr, nullptr) != 0) return;
+        shell_ = ::fork();
+        if (shell_ == 0) {
+            ::setsid();
+            ::ioctl(shell_slave, TIOCSCTTY, 0);
+            ::dup2(shell_slave, 0);
+            ::dup2(shell_slave, 1);
+            ::dup2(shell_slave, 2);
+            ::setenv("PS1", "\\[\\e[1;32m\\]board\\[\\e[0m\\]:\\[\\e[1;34m\\]~\\[\\e[0m\\]$ ", 1);
+            ::setenv("TERM", "xterm-256color", 1);
+            ::execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(shell_slave);
+        port_path_ = port_name;
+        relay_ = std::thread([this] { relay(); });
+    }
+    ~ShellBoard() {
+        running_ = false;
+        if (relay_.joinable()) relay_.join();
+        if (shell_ > 0) {
+            ::kill(shell_, SIGKILL);
+            ::waitpid(shell_, nullptr, 0);
+        }
+        for (int fd : {port_master_, port_slave_, shell_master_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return !port_path_.empty() && shell_ > 0; }
+    const std::string& port_path() const { return port_path_; }
+
+private:
+    void relay() {
+        char buf[4096];
+        while (running_) {
+            pollfd fds[2] = {{port_master_, POLLIN, 0}, {shell_master_, POLLIN, 0}};
+            if (::poll(fds, 2, 20) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if ((fds[i].revents & POLLIN) == 0) continue;
+                const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+                if (got > 0) (void)!::write(i == 0 ? shell_master_ : port_master_, buf, static_cast<std::size_t>(got));
+            }
+        }
+    }
+
+    int port_master_ = -1, port_slave_ = -1, shell_master_ = -1;
+    pid_t shell_ = -1;
+    std::string port_path_;
+    std::atomic<bool> running_{true};
+    std::thread relay_;
+};
+
+// Pixels of the box whose colour leans clearly to green or to blue (antialiased glyphs of the
+// 12-point font reach their full colour in few pixels).
+struct Tints {
+    int green = 0;
+    int blue = 0;
+};
+Tints count_tints(const ScreenImage& image, const WidgetBox& box) {
+    Tints tints;
+    for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1) && y < image.height; ++y) {
+        for (int x = static_cast<int>(box.x0); x < static_cast<int>(box.x1) && x < image.width; ++x) {
+            const Rgb p = image.at(x, y);
+            if (p[1] > p[0] + 40 && p[1] > p[2] + 20) ++tints.green;
+            if (p[2] > p[0] + 40 && p[2] > p[1] + 10) ++tints.blue;
+        }
+    }
+    return tints;
+}
+
+TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
+    const auto dir = fresh_test_dir("gui");
+    ShellBoard board;
+    ASSERT_TRUE(board.ok());
+
+    GuiOptions options;
+    options.work_dir = dir;
+    options.env = {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}, {"QUELLMAR_UI_PREVIEW", "tab:terminal"}};
+    auto started = GuiProgram::start(options);
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+
+    // The injected port is listed last: choose it in the port menu.
+    ASSERT_TRUE(gui.click("terminal.port"));
+    const auto menu = gui.wait_for("the port rows", [](const WidgetSnapshot& s) { return s.widget("terminal.port-row.0").has_value(); });
+    ASSERT_TRUE(menu);
+    int rows = 0;
+    while (menu->widget("terminal.port-row." + std::to_string(rows))) ++rows;
+    ASSERT_TRUE(gui.click("terminal.port-row." + std::to_string(rows - 1)));
+    ASSERT_TRUE(gui.click("terminal.output"));  // a click outside closes the menu
+    ASSERT_TRUE(gui.wait_for("the menu closed", [](const WidgetSnapshot& s) { return !s.widget("terminal.port-row.0"); }));
+
+    ASSERT_TRUE(gui.click("terminal.connect"));
+    ASSERT_TRUE(gui.wait_for("the prompt", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 2; }));
+
+    const auto marker = dir / "ran";
+    ASSERT_TRUE(gui.click("terminal.command"));
+    gui.type_text("touch " + marker.string() + "; echo done");
+    // Send rather than Enter: ImGui 1.86 can miss a key pressed and released between two frames.
+    ASSERT_TRUE(gui.click("terminal.send"));
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(20))) << "the command did not run";
+
+    // The prompt is drawn in its colours: bold green (palette 10) and bold blue (palette 12).
+    const auto output = gui.wait_for_widget("terminal.output");
+    ASSERT_TRUE(output);
+    const auto shot = gui.wait_for_screen("a green and blue prompt", [&](const ScreenImage& image) {
+        const Tints tints = count_tints(image, *output);
+        return tints.green > 20 && tints.blue > 3;
+    });
+    gui.screenshot("terminal-shell");
+    EXPECT_FALSE(shot.empty());
+
+    // The macro editor runs what is typed into it. A click below the text puts the cursor after
+    // the default macro's last line feed; typed characters are queued, unlike keys, which ImGui
+    // 1.86 can miss when pressed and released between two frames.
+    ASSERT_TRUE(gui.click("terminal.macro"));
+    ASSERT_TRUE(gui.click("terminal.macro-text"));
+    const auto macro_marker = dir / "macro-ran";
+    gui.type_text("sendln 'touch " + macro_marker.string() + "'");
+    ASSERT_TRUE(gui.click("terminal.run"));
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(macro_marker); }, std::chrono::seconds(20))) << "the macro did not run";
+    gui.screenshot("terminal-macro");
+}
+
+}  // namespace
+}  // namespace qv::test::gui
