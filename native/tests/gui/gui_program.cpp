@@ -281,10 +281,13 @@ void GuiProgram::double_click_at(float x, float y) const {
              "sleep", kInputPause});
 }
 
-void GuiProgram::ctrl_click_at(float x, float y) const {
-    // Ctrl is held over several frames, so that the frame that sees the press sees it too.
-    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause, "keydown", "ctrl",
-             "sleep", "0.5", "mousedown", "1", "sleep", "0.5", "mouseup", "1", "sleep", "0.5", "keyup", "ctrl", "sleep",
+void GuiProgram::ctrl_click_at(float x, float y) const { modified_click_at(x, y, "ctrl"); }
+
+void GuiProgram::modified_click_at(float x, float y, std::string_view modifier) const {
+    // The key is held over several frames, so that the frame that sees the press sees it too.
+    const std::string key(modifier);
+    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause, "keydown", key,
+             "sleep", "0.5", "mousedown", "1", "sleep", "0.5", "mouseup", "1", "sleep", "0.5", "keyup", key, "sleep",
              kInputPause});
 }
 

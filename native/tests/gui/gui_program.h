@@ -94,6 +94,8 @@ public:
     void click_at(float x, float y, int button = 1) const;
     void double_click_at(float x, float y) const;
     void ctrl_click_at(float x, float y) const;
+    // A click with a modifier key ("ctrl", "shift", "alt") held over several frames around it.
+    void modified_click_at(float x, float y, std::string_view modifier) const;
     // Waits for the widget and clicks its centre; false (a failure) when it never appears.
     bool click(std::string_view name) const;
     void drag(float from_x, float from_y, float to_x, float to_y) const;

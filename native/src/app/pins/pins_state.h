@@ -3,6 +3,7 @@
 // the user made, and the Chip page's search and filters. The lists and the Chip page change it
 // only through what they report after drawing.
 
+#include "app/pins/pin_drawer_state.h"
 #include "model/bus_group.h"
 
 #include <cstddef>
@@ -28,6 +29,9 @@ struct PinsState {
     std::string chip_view_search;
     bool chip_view_io_only = false;
     bool chip_view_waveform_only = false;
+
+    // The Pins drawer's list scope, search, sort, drags and pending rename.
+    PinDrawerState drawer;
 };
 
 }  // namespace qv::app

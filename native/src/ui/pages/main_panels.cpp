@@ -2,11 +2,14 @@
 // strip and the central page with its tab bar; and the Pins drawer handle.
 #include "app/view/icon_text.h"
 #include "app/main_app.h"
+#include "app/pins/pin_drawer_frame.h"
 #include "app/view/main_tab_bar.h"
 #include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/terminal/terminal_page.h"
+#include "ui/pages/pins/pin_manager_drawer.h"
+#include "ui/pages/pins/rename_pin_window.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
 #include "ui/shell/style_setup.h"
@@ -250,6 +253,10 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     in.system_log_height = app.window.system_log_height;
     in.details_open = app.window.details_open;
     in.details_width = app.window.details_width;
+    const bool pins_drawer = app.window.pins_drawer_open && app.window.central_tab != app::CentralTab::Cpu;
+    const float details_width = in.details_open ? app::view::clamp_details_width(in.details_width) : app::view::DETAILS_STRIP_WIDTH;
+    const float drawer_room = in.screen.width() - app::view::ACTIVITY_BAR_WIDTH - details_width;
+    if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins.drawer.width, drawer_room);
     const auto r = app::view::skeleton_rects(in);
 
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar(app, fonts); });
@@ -263,7 +270,19 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
         panel("native-detail-strip", r.details, 0, [&] { details_strip(app, r.details); });
     }
     app.window.layout_rects.details = r.details;
+    if (r.pins_drawer) {
+        const app::Rect drawer = *r.pins_drawer;
+        panel("native-pin-manager", drawer, 8, [&] {
+            pins::pin_manager_drawer(app, fonts);
+            // The drawer's right edge resizes it.
+            const float drag = splitter("pin-manager-resize", ImVec2(drawer.max_x - 6, drawer.min_y), ImVec2(5, drawer.height()),
+                                        ImGuiMouseCursor_ResizeEW, false);
+            app.pins.drawer.width = app::clamp_pin_drawer_width(in.pins_drawer_width + drag, drawer_room);
+        });
+        app.window.layout_rects.pins_drawer = drawer;
+    }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
+    pins::rename_pin_window(app);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

@@ -1,0 +1,258 @@
+#include "ui/pages/pins/pin_manager_drawer.h"
+
+#include "app/pins/pin_drawer_frame.h"
+#include "app/pins/pin_list_search.h"
+#include "app/pins/pin_order.h"
+#include "app/view/icon_text.h"
+#include "i18n/translate.h"
+#include "platform/save_dialog.h"
+#include "ui/pages/pins/pin_row_context_menu.h"
+#include "ui/pages/pins/pin_table.h"
+#include "ui/pages/waveform_view/pin_lanes_view.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+#include "waveform/capture_status.h"
+#include "waveform/rows.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+namespace qv::ui::pages::pins {
+namespace {
+
+constexpr ImU32 kMuted = IM_COL32(151, 151, 151, 255);
+constexpr ImU32 kCaption = IM_COL32(150, 150, 150, 255);
+constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
+constexpr char32_t kHidePanelGlyph = 0xE06E;
+constexpr float kDefaultLaneHeight = 32.0f;
+
+// The frame's copies of the pin-view state, taken before anything is drawn.
+struct Snapshot {
+    std::set<std::size_t> selection;
+    std::optional<std::size_t> current_pin;
+    std::optional<std::size_t> move_source;
+    std::optional<std::size_t> drag_source;
+    std::vector<std::size_t> drag_pins;
+    app::PinSortColumn sort_column;
+    bool sort_ascending;
+    bool layout_changed;
+};
+
+Snapshot take_snapshot(const app::MainApp& app) {
+    const auto& s = app.pins;
+    return {s.selected_pins, s.focused_pin, s.drawer.move_source, s.drawer.drag_source, s.drawer.drag_pins,
+            s.drawer.sort_column, s.drawer.sort_ascending, app.replay_model_changed()};
+}
+
+bool is_placeholder(const app::MainApp& app) {
+    return app.selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(*app.capture.history) == 0;
+}
+
+void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
+    const bool save_shown = snap.layout_changed && !placeholder;
+    const std::string save = widgets::tr("Save"), note = widgets::tr("Layout not saved");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float width = 28.0f;
+    if (save_shown) width += ImGui::CalcTextSize(save.c_str()).x + style.FramePadding.x * 2 + ImGui::CalcTextSize(note.c_str()).x + 2 * style.ItemSpacing.x;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    if (save_shown) {
+        if (ImGui::Button(save.c_str())) actions.save_requested = true;
+        widgets::name_last_item("pins.save");
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Save .QM with this pin layout").c_str());
+        ImGui::SameLine();
+        widgets::coloured_text(kAmber, note);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widgets::tr("The pin order or visibility changed. The .QM file keeps its old layout until you save.").c_str());
+        ImGui::SameLine();
+    }
+    const auto icon = app::view::icon_text(kHidePanelGlyph, 14);
+    ImGui::PushFont(fonts.icon_font(icon.size));
+    if (ImGui::Button((icon.glyph + "##hide-pin-panel").c_str(), ImVec2(28, 24))) actions.hide_panel_requested = true;
+    ImGui::PopFont();
+    widgets::name_last_item("pins.hide_panel");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Hide pin panel").c_str());
+}
+
+void header_row(const app::MainApp& app, const Snapshot& snap, bool placeholder, std::size_t waveform_rows,
+                app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
+    ImGui::PushFont(fonts.heading);
+    ImGui::AlignTextToFramePadding();
+    widgets::text_view(widgets::tr("Pins"));
+    ImGui::PopFont();
+    ImGui::SameLine();
+    const std::string count = placeholder ? std::string("\xE2\x80\x94")
+                                          : std::to_string(waveform_rows) + " / " + std::to_string(app.selected_device().pins.size());
+    widgets::coloured_text(kMuted, count);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Pins in the waveform / all pins").c_str());
+    header_buttons(snap, placeholder, actions, fonts);
+}
+
+void empty_state() {
+    ImGui::Dummy(ImVec2(0, 18));
+    widgets::text_view(widgets::tr("No device yet"));
+    ImGui::PushTextWrapPos(0);
+    widgets::coloured_text(kMuted, widgets::tr("Import a BSDL file to list the pins of your chip."));
+    ImGui::PopTextWrapPos();
+    ImGui::Dummy(ImVec2(0, 6));
+    // The BSDL import is reached from the File menu; the button stands for it here.
+    ImGui::Button(widgets::tr("Import BSDL").c_str());
+}
+
+void scope_tabs(app::MainApp& app, std::size_t pin_count) {
+    bool& show_all = app.pins.drawer.show_all;
+    if (ImGui::Selectable(widgets::tr("In the waveform").c_str(), !show_all, 0, ImVec2(ImGui::CalcTextSize(widgets::tr("In the waveform").c_str()).x, 0)) && show_all)
+        show_all = false;
+    widgets::name_last_item("pins.scope.waveform");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("The waveform's rows, beside the lanes; drag to reorder").c_str());
+    ImGui::SameLine(0, 12);
+    const std::string all = i18n::fill_placeholders(widgets::tr("All {count}"), {{"count", pin_count}});
+    if (ImGui::Selectable((all + "##all").c_str(), show_all, 0, ImVec2(ImGui::CalcTextSize(all.c_str()).x, 0)) && !show_all) show_all = true;
+    widgets::name_last_item("pins.scope.all");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Every pin: search, sort, show in the waveform").c_str());
+    if (!show_all) {
+        const std::string hint = widgets::tr("Drag to reorder");
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(hint.c_str()).x));
+        widgets::coloured_text(kMuted, hint);
+    }
+}
+
+void all_none_group(bool scan_running, app::PinDrawerActions& actions) {
+    ImGui::AlignTextToFramePadding();
+    widgets::coloured_text(kCaption, widgets::tr("Waveform"));
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::BeginDisabled(scan_running);
+    if (ImGui::Button(widgets::tr("All").c_str())) actions.show_all_request = true;
+    widgets::name_last_item("pins.waveform.all");
+    if (!scan_running && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Show every waveform-capable pin").c_str());
+    ImGui::SameLine();
+    if (ImGui::Button(widgets::tr("None").c_str())) actions.show_all_request = false;
+    widgets::name_last_item("pins.waveform.none");
+    if (!scan_running && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Hide every pin from the waveform").c_str());
+    ImGui::EndDisabled();
+    ImGui::EndGroup();
+    if (scan_running && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", widgets::tr("Stop scanning before changing all signals").c_str());
+}
+
+void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
+    ImGui::SetNextItemWidth(-1);
+    widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), app.pins.drawer.list_search);
+    widgets::name_last_item("pins.search");
+    all_none_group(app.capture.scan_running, actions);
+    ImGui::Separator();
+
+    model::JtagDevice& device = app.selected_device();
+    actions.displayed_rows = app::pin_list_matches(device.pins, app.pins.drawer.list_search);
+    app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
+
+    const capture::WaveformHistory& store = *app.capture.history;
+    std::vector<bool> sampled(device.pins.size(), false);
+    std::vector<std::uint64_t> changes(device.pins.size(), 0);
+    for (std::size_t i = 0; i < device.pins.size(); ++i) {
+        sampled[i] = i < store.change_lists.size() && !store.change_lists[i].empty();
+        changes[i] = i < store.transition_counts.size() ? store.transition_counts[i] : 0;
+    }
+
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    const float height = std::max(ImGui::GetContentRegionAvail().y - scrollbar, 120.0f);
+    ImGui::BeginChild("native-pin-horizontal", ImVec2(0, height + scrollbar), false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysHorizontalScrollbar);
+    PinRowContext context{device.pins, actions.displayed_rows, snap.selection, snap.current_pin, snap.move_source,
+                          snap.drag_source, snap.drag_pins, sampled, changes, actions};
+    pin_table(context, snap.sort_column, snap.sort_ascending, height, fonts);
+    ImGui::EndChild();
+    if (context.changed) app.capture.waveform_validation.reset();
+}
+
+// "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
+void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::WaveformRows& rows,
+                    const std::vector<model::BusGroup>& buses, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
+    const model::JtagDevice& device = app.selected_device();
+    actions.displayed_rows = rows.pin_rows;
+    std::vector<std::string> labels;
+    for (std::size_t b : rows.bus_rows) labels.push_back(waveform::bus_row_label(buses[b]));
+
+    std::optional<app::PinRowAction> chosen;
+    waveform_view::PinLanesInput input;
+    input.row_height = kDefaultLaneHeight;
+    input.total_rows = rows.total();
+    input.content_height = static_cast<float>(rows.total()) * kDefaultLaneHeight;
+    input.bus_lane_count = rows.bus_rows.size();
+    input.lane_pins = rows.pin_rows;
+    input.device_pins = device.pins;
+    input.bus_labels = labels;
+    input.selected_pins = &snap.selection;
+    input.current_pin = snap.current_pin;
+    input.drag_source = snap.drag_source;
+    input.dragged_pins = snap.drag_pins;
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsMousePosValid(&pointer)) input.pointer = pointer;
+    input.row_menu = [&](const model::Pin& pin, std::size_t targets) {
+        chosen = pin_row_context_menu(pin, targets, fonts);
+        return chosen.has_value();
+    };
+
+    ImGui::Separator();
+    ImGui::BeginChild("native-pin-lanes", ImVec2(0, 0), false);
+    waveform_view::LaneEvents events;
+    const ImVec2 visible_min = ImGui::GetWindowPos();
+    const ImVec2 visible_max(visible_min.x + ImGui::GetWindowSize().x, visible_min.y + ImGui::GetWindowSize().y);
+    waveform_view::pin_lanes_body(visible_min, visible_max, input, events, fonts);
+    ImGui::EndChild();
+
+    actions.hovered_lane = events.hovered_row;
+    if (events.clicked) {
+        const auto& m = events.clicked->modifiers;
+        actions.clicked_row = app::RowClick{events.clicked->pin, {m.alt, m.ctrl, m.shift, m.mac_command, m.command}};
+    }
+    if (events.context_action && chosen) actions.row_action = app::RowActionReport{*events.context_action, *chosen};
+    actions.drag_started = events.drag_source;
+    if (events.drop_target) actions.drop_target = app::RowDrop{events.drop_target->pin, events.drop_target->after};
+    actions.hide_request = events.hide_request;
+}
+
+}  // namespace
+
+void pin_manager_drawer(app::MainApp& app, const shell::UiFonts& fonts) {
+    const Snapshot snap = take_snapshot(app);
+    app::PinDrawerActions actions;
+    model::JtagDevice& device = app.selected_device();
+    const bool placeholder = is_placeholder(app);
+    const auto buses = app::buses_of_device(app.pins.bus_groups, device);
+    const auto rows = waveform::build_waveform_rows(device.pins, buses);
+
+    header_row(app, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);
+    if (placeholder) {
+        empty_state();
+    } else {
+        scope_tabs(app, device.pins.size());
+        if (app.pins.drawer.show_all) {
+            all_pins_list(app, snap, actions, fonts);
+        } else {
+            waveform_lanes(app, snap, rows, buses, actions, fonts);
+        }
+    }
+    actions.pointer_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
+                               ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
+    const auto effects = app::apply_pin_drawer_frame(app, actions);
+    if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
+    if (effects.save_recording) {
+        if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "capture.qm"})) {
+            if (auto refusal = app.start_recording_save(*path)) app.window.status_text = *refusal;
+        }
+    }
+    for (std::size_t i = 0; i < device.pins.size(); ++i) {
+        const std::string base = "pins.pin." + std::to_string(i);
+        widgets::name_value(base + ".order", device.pins[i].display_order);
+        widgets::name_value(base + ".visible", device.pins[i].visible ? 1 : 0);
+        widgets::name_value(base + ".selected", app.pins.selected_pins.contains(i) ? 1 : 0);
+    }
+    widgets::name_value("pins.sort_column", static_cast<double>(app.pins.drawer.sort_column));
+    widgets::name_value("pins.sort_ascending", app.pins.drawer.sort_ascending ? 1 : 0);
+}
+
+}  // namespace qv::ui::pages::pins

@@ -1,0 +1,52 @@
+// The "Rename pin" window's answers: apply (and log), cancel, or keep editing.
+#include "app/main_app.h"
+#include "app/pins/pin_rename.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::app;
+
+namespace {
+
+MainApp app_in(const std::filesystem::path& folder) {
+    StartupInputs in;
+    in.per_user_folder = folder;
+    return MainApp::create(in);
+}
+
+}  // namespace
+
+TEST(PinRename, ApplyCancelAndStillOpen) {
+    qv::test::TempFolder dir;
+    MainApp app = app_in(dir.path());
+    auto& pin = app.selected_device().pins.at(0);
+    const std::string original = pin.name;
+    const auto logged = app.activity.activity_log.entries.size();
+    app.capture.waveform_validation = "valid";
+
+    answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
+    ASSERT_TRUE(app.pins.drawer.rename_pin);
+    EXPECT_EQ(app.pins.drawer.rename_pin->text, "  NET_A ");
+
+    answer_pin_rename(app, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
+    EXPECT_FALSE(app.pins.drawer.rename_pin);
+    EXPECT_FALSE(pin.custom_name);
+
+    answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
+    EXPECT_EQ(pin.custom_name, "NET_A");
+    EXPECT_EQ(app.pins.selected_pins, (std::set<std::size_t>{0}));
+    EXPECT_FALSE(app.capture.waveform_validation);
+    ASSERT_EQ(app.activity.activity_log.entries.size(), logged + 1);
+    EXPECT_EQ(app.activity.activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
+
+    // The same name again changes nothing and logs nothing; the original name clears it.
+    answer_pin_rename(app, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
+    EXPECT_EQ(app.activity.activity_log.entries.size(), logged + 1);
+    answer_pin_rename(app, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
+    EXPECT_FALSE(pin.custom_name);
+    // A pin past the list is dropped.
+    answer_pin_rename(app, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
+    EXPECT_FALSE(app.pins.drawer.rename_pin);
+}
