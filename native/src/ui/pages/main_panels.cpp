@@ -6,6 +6,7 @@
 #include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/pins/chip_page.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
 #include "ui/shell/style_setup.h"
@@ -237,6 +238,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     }
     ImGui::Separator();
     if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
+    if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
 }
 
 }  // namespace
