@@ -10,6 +10,7 @@
 #include "ui/pages/terminal/terminal_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
+#include "ui/pages/pins/chip_page.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
 #include "ui/shell/style_setup.h"
@@ -242,6 +243,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     ImGui::Separator();
     if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
+    if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
 }
 
 }  // namespace
