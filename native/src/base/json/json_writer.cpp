@@ -144,6 +144,11 @@ void JsonWriter::u64_value(std::uint64_t number) {
     raw(std::to_string(number));
 }
 
+void JsonWriter::i64_value(std::int64_t number) {
+    before_value();
+    raw(std::to_string(number));
+}
+
 void JsonWriter::bool_value(bool value) {
     before_value();
     raw(value ? "true" : "false");

@@ -34,6 +34,7 @@ public:
     void key(std::string_view name);
     void string_value(std::string_view text);
     void u64_value(std::uint64_t number);
+    void i64_value(std::int64_t number);
     void bool_value(bool value);
     void null_value();
 
