@@ -67,7 +67,7 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
 }
 
 void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
-    if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_);
+    if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_, app.activity.activity_log);
     if (bench_running() && bench_.after_frame(app)) {
         capture_ = bench_.report();
         end.close_window = true;

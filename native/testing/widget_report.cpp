@@ -10,7 +10,7 @@ namespace qv::testing {
 
 WidgetReport::WidgetReport(std::filesystem::path path) : path_(std::move(path)) { app::widget_positions().enable(); }
 
-void WidgetReport::after_frame(std::uint64_t frame, int width, int height) {
+void WidgetReport::after_frame(std::uint64_t frame, int width, int height, const activity::ActivityLog& log) {
     drawn_width_ = next_width_;
     drawn_height_ = next_height_;
     next_width_ = width;
@@ -20,7 +20,8 @@ void WidgetReport::after_frame(std::uint64_t frame, int width, int height) {
     const auto& registry = app::widget_positions();
     const auto& rects = registry.last_frame();
     const auto& values = registry.last_frame_values();
-    if (written_ && rects == last_rects_ && values == last_values_ && drawn_width_ == written_width_ &&
+    if (written_ && rects == last_rects_ && values == last_values_ && log.sequence == last_log_sequence_ &&
+        drawn_width_ == written_width_ &&
         drawn_height_ == written_height_)
         return;
 
@@ -31,6 +32,8 @@ void WidgetReport::after_frame(std::uint64_t frame, int width, int height) {
     for (const auto& [name, r] : rects) doc["widgets"][name] = {r.min_x, r.min_y, r.max_x, r.max_y};
     doc["values"] = nlohmann::ordered_json::object();
     for (const auto& [name, value] : values) doc["values"][name] = value;
+    doc["log"] = nlohmann::ordered_json::array();
+    for (const auto& entry : log.entries) doc["log"].push_back(entry.message);
     if (auto saved = platform::replace_file_contents(path_, doc.dump()); !saved.ok()) {
         std::fprintf(stderr, "QV_TEST_WIDGETS: %s\n", saved.error().text().c_str());
         return;
@@ -40,6 +43,7 @@ void WidgetReport::after_frame(std::uint64_t frame, int width, int height) {
     written_height_ = drawn_height_;
     last_rects_ = rects;
     last_values_ = values;
+    last_log_sequence_ = log.sequence;
 }
 
 }  // namespace qv::testing

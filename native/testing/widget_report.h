@@ -2,10 +2,11 @@
 // QV_TEST_WIDGETS=<json path>: switches the widget registry on and, after every frame whose
 // published set of named widgets or the window's size changed, rewrites the file (temporary name, then rename) with
 //   {"frame": n, "window": {"w": .., "h": ..}, "widgets": {name: [x0, y0, x1, y1]},
-//    "values": {name: number}}
+//    "values": {name: number}, "log": [activity-log message, oldest first]}
 // where n counts frames from 1 and names the frame that drew the set. The GUI tests read it to
 // click where a person would and to compute where the view must have drawn something.
 
+#include "activity/activity_log.h"
 #include "app/frame/widget_positions.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ public:
 
     // After frame `frame` (counted from 1) rendered at the given framebuffer size. The registry
     // publishes a frame's set when the next frame starts, so this writes frame - 1's set.
-    void after_frame(std::uint64_t frame, int width, int height);
+    // `log` is the application's activity log after that frame.
+    void after_frame(std::uint64_t frame, int width, int height, const activity::ActivityLog& log);
 
 private:
     std::filesystem::path path_;
@@ -32,6 +34,7 @@ private:
     int written_width_ = 0, written_height_ = 0;
     std::map<std::string, app::WidgetRect, std::less<>> last_rects_;
     std::map<std::string, double, std::less<>> last_values_;
+    std::uint64_t last_log_sequence_ = 0;
 };
 
 }  // namespace qv::testing

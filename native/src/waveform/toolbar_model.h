@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,8 @@ struct ToolbarContext {
     std::vector<model::CaptureSegment> scan_segments;
     bool scan_running = false;
     std::optional<model::CaptureSegment> scan_jump_request;
+    // Entries the page adds at the end of the View menu (the Bus View submenu); none when empty.
+    std::function<void()> view_menu_extra;
 };
 
 inline constexpr std::string_view kTimeDivCaption = "Time/div";

@@ -64,6 +64,10 @@ std::optional<WidgetSnapshot> read_snapshot(const std::filesystem::path& path) {
         for (const auto& [name, v] : values->items())
             if (v.is_number()) snapshot.values[name] = v.get<double>();
     }
+    if (const auto log = doc.find("log"); log != doc.end() && log->is_array()) {
+        for (const auto& line : *log)
+            if (line.is_string()) snapshot.log.push_back(line.get<std::string>());
+    }
     return snapshot;
 }
 
@@ -338,8 +342,8 @@ void GuiProgram::key(std::string_view keys) const {
 }
 
 void GuiProgram::type_text(std::string_view text) const {
-    // "type" takes every later argument as more text, so the pause cannot be chained after it.
-    xdotool({"type", "--delay", "20", std::string(text)});
+    // "type" takes every later argument as more text, so the pause is a command of its own.
+    xdotool({"type", "--delay", "20", "--", std::string(text)});
     xdotool({"sleep", kInputPause});
 }
 

@@ -48,6 +48,7 @@ struct WidgetSnapshot {
     int window_width = 0, window_height = 0;
     std::map<std::string, WidgetBox, std::less<>> widgets;
     std::map<std::string, double, std::less<>> values;
+    std::vector<std::string> log;  // the activity log's messages, oldest first
 
     std::optional<WidgetBox> widget(std::string_view name) const;
     std::optional<double> value(std::string_view name) const;

@@ -91,5 +91,38 @@ TEST(SavedBusResolution, NameKeyTrimsAndFoldsOnlyAsciiLetters) {
     EXPECT_EQ(bus_name_key("ÄBC"), "Äbc");
 }
 
+TEST(SavedBusResolution, SaysWhichRuleDroppedABus) {
+    auto context = two_devices();
+    ASSERT_FALSE(resolve_saved_bus_why(context, bus("dev-a", "DATA", {0, 1}, 1, 0)));
+    struct Case {
+        BusGroup bus;
+        BusRejection why;
+    } cases[] = {
+        {bus("dev-a", "  ", {2, 3}, 1, 0), BusRejection::EmptyName},
+        {bus("dev-a", "B", {2}, 0, 0), BusRejection::TooFewPins},
+        {bus("dev-a", "B", {2, 3}, 7, 0), BusRejection::WidthMismatch},
+        {bus("dev-x", "B", {2, 3}, 1, 0), BusRejection::NoDevice},
+        {bus("dev-a", "B", {2, 99}, 1, 0), BusRejection::MissingPin},
+        {bus("dev-a", "B", {1, 2}, 1, 0), BusRejection::PinTaken},
+        {bus("dev-a", "data", {2, 3}, 1, 0), BusRejection::NameTaken},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resolve_saved_bus_why(context, c.bus), c.why) << c.bus.name;
+        EXPECT_FALSE(resolve_saved_bus(context, c.bus)) << c.bus.name;
+    }
+    // None of the rejections took a pin or a name.
+    EXPECT_EQ(context.held_pins[0], (std::set<std::size_t>{0, 1}));
+}
+
+TEST(SavedBusResolution, OneWarningNamesEveryDroppedBusAndWhy) {
+    EXPECT_EQ(dropped_buses_warning({}), std::nullopt);
+    const RejectedBus one[] = {{"ADDR", BusRejection::NoDevice}};
+    EXPECT_EQ(dropped_buses_warning(one), "Dropped 1 saved Bus of the workspace: \"ADDR\" (its device is not loaded).");
+    const RejectedBus two[] = {{" data", BusRejection::NameTaken}, {"CTRL", BusRejection::MissingPin}};
+    EXPECT_EQ(dropped_buses_warning(two),
+              "Dropped 2 saved Buses of the workspace: \" data\" (an earlier Bus of its device has the same name); "
+              "\"CTRL\" (a member pin is not on its device).");
+}
+
 }  // namespace
 }  // namespace qv::model

@@ -10,19 +10,6 @@ float clamp_pin_drawer_width(float width, float available_width) {
     return std::clamp(width, PIN_DRAWER_MIN_WIDTH, std::max(available_width - 180.0f, PIN_DRAWER_START_WIDTH));
 }
 
-bool bus_belongs_to(const model::BusGroup& bus, const model::JtagDevice& device) {
-    if (!bus.device_id.empty()) return bus.device_id == device.id;
-    return !bus.device_name.empty() && bus.device_name == device.name;
-}
-
-std::vector<model::BusGroup> buses_of_device(std::span<const model::BusGroup> buses, const model::JtagDevice& device) {
-    std::vector<model::BusGroup> kept;
-    for (const auto& bus : buses) {
-        if (bus_belongs_to(bus, device)) kept.push_back(bus);
-    }
-    return kept;
-}
-
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
     PinDrawerTarget target{app.selected_device().pins,
                            app.pins,

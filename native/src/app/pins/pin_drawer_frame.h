@@ -19,10 +19,6 @@ inline constexpr float PIN_DRAWER_START_WIDTH = 370.0f;
 // From 220 points to the larger of (available − 180) and 370 points.
 float clamp_pin_drawer_width(float width, float available_width);
 
-// A Bus belongs to the device by its device_id, or by its device_name when it has no id.
-bool bus_belongs_to(const model::BusGroup& bus, const model::JtagDevice& device);
-std::vector<model::BusGroup> buses_of_device(std::span<const model::BusGroup> buses, const model::JtagDevice& device);
-
 // Applies one frame's reports to the selected device's pins and the window's pin state.
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions);
 

@@ -4,6 +4,7 @@
 // only through what they report after drawing.
 
 #include "app/pins/pin_drawer_state.h"
+#include "app/pins/bus_editor_state.h"
 #include "model/bus_group.h"
 
 #include <cstddef>
@@ -17,6 +18,8 @@ namespace qv::app {
 struct PinsState {
     // Every device's Buses, in the order they were made or loaded.
     std::vector<model::BusGroup> bus_groups;
+    // The New/Edit Bus window.
+    BusEditorState bus_editor_state;
 
     // Pin indices of the selected device, ordered.
     std::set<std::size_t> selected_pins;

@@ -6,6 +6,7 @@
 #include "app/view/main_tab_bar.h"
 #include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
+#include "model/bus_device.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/terminal/terminal_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
@@ -215,7 +216,8 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
     }
     // Copies: the body may change the device list while it draws (pin renames, selection).
     const std::vector<model::Pin> pins = device.pins;
-    const std::vector<model::BusGroup> buses = app.pins.bus_groups;
+    // Only the selected device's Buses: another device's members would land on this device's pins.
+    const std::vector<model::BusGroup> buses = model::buses_of_device(app.pins.bus_groups, device);
     ImGui::BeginChild("waveform-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     waveform_view::waveform_body(app, pins, buses, ctx, fonts);

@@ -1,6 +1,7 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 
 #include "app/pins/pin_drawer_frame.h"
+#include "model/bus_device.h"
 #include "app/pins/pin_list_search.h"
 #include "app/pins/pin_order.h"
 #include "app/view/icon_text.h"
@@ -222,7 +223,7 @@ void pin_manager_drawer(app::MainApp& app, const shell::UiFonts& fonts) {
     app::PinDrawerActions actions;
     model::JtagDevice& device = app.selected_device();
     const bool placeholder = is_placeholder(app);
-    const auto buses = app::buses_of_device(app.pins.bus_groups, device);
+    const auto buses = model::buses_of_device(app.pins.bus_groups, device);
     const auto rows = waveform::build_waveform_rows(device.pins, buses);
 
     header_row(app, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);

@@ -45,4 +45,10 @@ void waveform_legend_menu(wf::WaveformViewState& view, const shell::UiFonts& fon
     small_grey(fonts, wf::kLegendNote);
 }
 
+void view_menu_extra(const wf::ToolbarContext& context) {
+    if (!context.view_menu_extra) return;
+    ImGui::Separator();
+    context.view_menu_extra();
+}
+
 }  // namespace qv::ui::pages::waveform_view

@@ -25,13 +25,14 @@ constexpr float kHelpGlyphSize = 15.0f;
 
 std::string scan_count_text(const wf::ToolbarContext& context) { return std::to_string(context.scan_segments.size()); }
 
-void view_menu_button(wf::WaveformRecord record, const shell::UiFonts& fonts) {
+void view_menu_button(wf::WaveformRecord record, const wf::ToolbarContext& context, const shell::UiFonts& fonts) {
     const std::string text = wf::view_button_label(i18n::chinese_selected(), record.view.row_height);
     const bool clicked = text_button(text, "view-menu");
     widgets::name_last_item("waveform.toolbar.view");
     item_tooltip(widgets::tr(wf::kViewTooltip));
     if (begin_button_menu("waveform-view-menu", clicked)) {
         waveform_legend_menu(record.view, fonts);
+        view_menu_extra(context);
         ImGui::EndPopup();
     }
 }
@@ -129,7 +130,7 @@ void waveform_toolbar(wf::WaveformRecord record, wf::ToolbarLevel level, wf::Too
         waveform_toolbar_overflow_button(record, level, context, fonts);
         return;
     }
-    row.next(); view_menu_button(record, fonts);
+    row.next(); view_menu_button(record, context, fonts);
     row.next(); vertical_separator();
     row.next(); caption(fonts, widgets::tr(wf::kScansCaption));
     row.next(); scans_count(context, fonts);

@@ -40,6 +40,7 @@ void waveform_toolbar_overflow_menu(wf::WaveformRecord record, wf::ToolbarLevel 
     widgets::name_last_item("waveform.toolbar.view");
     if (view_open) {
         waveform_legend_menu(record.view, fonts);
+        view_menu_extra(context);
         ImGui::EndMenu();
     }
     const std::string scans = wf::scans_entry_label(chinese, context.scan_segments.size()) + "###scans-menu";

@@ -5,6 +5,7 @@
 #include "ui/pages/waveform_view/vertical_layout.h"
 #include "ui/pages/waveform_view/waveform_toolbar.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
 #include "waveform/area_layout.h"
 #include "waveform/capture_status.h"
 #include "waveform/rows.h"
@@ -27,6 +28,9 @@ void waveform_body(app::MainApp& app, std::span<const model::Pin> pins, std::spa
     const wf::WaveformRows rows = wf::build_waveform_rows(pins, buses);
     const std::vector<wf::WaveformBusRow> bus_rows = wf::bus_row_records(rows, pins, buses);
     const std::vector<wf::WaveformPinRow> pin_rows = wf::pin_row_records(rows, pins);
+    // Bus rows come first: rows 0 .. bus_rows-1 of the plot are Buses.
+    widgets::name_value("waveform.bus_rows", static_cast<double>(rows.bus_rows.size()));
+    widgets::name_value("waveform.pin_rows", static_cast<double>(rows.pin_rows.size()));
 
     // Trigger candidates, the toolbar at the level that fits and a picked scan's jump.
     waveform_toolbar_row(app, record, pins, fonts);

@@ -3,6 +3,7 @@
 #include "ui/pages/waveform_view/waveform_toolbar.h"
 
 #include "capture/software_trigger.h"
+#include "ui/pages/pins/bus_view_menu.h"
 #include "ui/pages/waveform_view/toolbar_levels.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/scan_history.h"
@@ -19,6 +20,7 @@ void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::spa
     context.trigger_selector_text = std::move(candidates.selector_text);
     context.scan_segments = record.history.segments;
     context.scan_running = app.capture.scan_running;
+    context.view_menu_extra = [&app] { ui::pages::pins::bus_view_menu_entry(app); };
 
     // ImGui has no invisible layout pass: each level's width is summed from its items' measured widths.
     const wf::ToolbarItemWidths widths = measure_toolbar_items(record, context, fonts);

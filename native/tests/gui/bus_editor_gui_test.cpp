@@ -1,0 +1,94 @@
+// The bus editor as a person uses it: the View menu's Bus View opens "New Bus", three pins go
+// into the Bus with real clicks, Save Bus logs it, and the waveform shows the Bus as one row.
+#include "formats/qm/recording_writer.h"
+#include "gui/waveform_screen.h"
+#include "support/recording_test_support.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qv::test::gui {
+namespace {
+
+// D2..D0 count up every 500 µs; OUT stays low. Four waveform rows before any Bus.
+std::filesystem::path write_counter_recording(const std::filesystem::path& dir) {
+    model::LoadedWaveform w;
+    w.device = make_device({make_pin("A1", "D2"), make_pin("A2", "D1"), make_pin("A3", "D0"),
+                            make_pin("B1", "OUT", model::PinDirection::Output)});
+    w.signal_pins = {0, 1, 2, 3};
+    for (std::uint64_t t = 0, i = 0; t <= 10'000; t += 500, ++i) {
+        const auto n = i % 8;
+        w.samples.push_back(model::HistorySample{
+            {static_cast<std::uint8_t>(n >> 2 & 1), static_cast<std::uint8_t>(n >> 1 & 1), static_cast<std::uint8_t>(n & 1), 0}, {}, i, t});
+    }
+    w.segments = {{0, 10'000, std::nullopt}};
+    w.source = "generated-test";
+    const auto path = dir / "counter.qm";
+    auto written = formats::qm::write_recording_file(path, w);
+    EXPECT_TRUE(written.ok()) << written.error().message();
+    return path;
+}
+
+// Opens the waveform's View menu (from the overflow menu when the toolbar is folded) and in it
+// Bus View; submenus open when the pointer rests on them.
+bool open_bus_view_menu(GuiProgram& gui) {
+    const auto now = gui.widgets();
+    if (now.widget("waveform.toolbar.overflow")) {
+        if (!gui.click("waveform.toolbar.overflow")) return false;
+        const auto view = gui.wait_for_widget("waveform.toolbar.view");
+        if (!view) return false;
+        gui.move_to(view->centre_x(), view->centre_y());
+    } else if (!gui.click("waveform.toolbar.view")) {
+        return false;
+    }
+    const auto bus_view = gui.wait_for_widget("bus_menu");
+    if (!bus_view) return false;
+    gui.move_to(bus_view->centre_x() - 10, bus_view->centre_y());
+    gui.move_to(bus_view->centre_x(), bus_view->centre_y());
+    return gui.wait_for_widget("bus_menu.new").has_value();
+}
+
+TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
+    const auto dir = fresh_test_dir("gui");
+    auto started = GuiProgram::start(recording_options(dir, write_counter_recording(dir)));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    ASSERT_TRUE(open_waveform_tab(gui, 4));
+    const auto before = gui.widgets();
+    EXPECT_EQ(before.value("waveform.bus_rows"), 0.0);
+    EXPECT_EQ(before.value("waveform.pin_rows"), 4.0);
+
+    ASSERT_TRUE(open_bus_view_menu(gui));
+    ASSERT_TRUE(gui.click("bus_menu.new"));
+    ASSERT_TRUE(gui.wait_for_widget("bus_editor.window"));
+    ASSERT_TRUE(gui.click("bus_editor.name"));
+    gui.type_text("DATA");
+
+    // D2, D1, D0 in turn: each leaves the device list and lands at the bottom of the members.
+    for (int p = 0; p < 3; ++p) {
+        const std::string pin = "bus_editor.device_pin." + std::to_string(p);
+        ASSERT_TRUE(gui.click(pin));
+        ASSERT_TRUE(gui.click("bus_editor.add"));
+        ASSERT_TRUE(gui.wait_for("member " + std::to_string(p) + " added", [&](const WidgetSnapshot& s) {
+            return s.widget("bus_editor.member." + std::to_string(p)) && !s.widget(pin);
+        }));
+    }
+    gui.screenshot("bus-editor-filled");
+
+    ASSERT_TRUE(gui.click("bus_editor.save"));
+    const auto saved = gui.wait_for("the Bus as one row and the log line", [](const WidgetSnapshot& s) {
+        return !s.widget("bus_editor.window") && s.value("waveform.bus_rows") == 1.0 && s.value("waveform.pin_rows") == 1.0 &&
+               std::count(s.log.begin(), s.log.end(), "Bus DATA configured as 3 bit; save the project to retain it.") == 1;
+    });
+    ASSERT_TRUE(saved);
+    // Two rows on the plot: the Bus first, then OUT.
+    EXPECT_TRUE(saved->widget("waveform.row.0"));
+    EXPECT_TRUE(saved->widget("waveform.row.1"));
+    EXPECT_FALSE(saved->widget("waveform.row.2"));
+    gui.screenshot("bus-row");
+}
+
+}  // namespace
+}  // namespace qv::test::gui
