@@ -154,4 +154,14 @@ void JsonWriter::null_value() {
     raw("null");
 }
 
+void JsonWriter::i64_value(std::int64_t number) {
+    before_value();
+    raw(std::to_string(number));
+}
+
+void JsonWriter::raw_value(std::string_view json_text) {
+    before_value();
+    raw(json_text);
+}
+
 }  // namespace qv::base::json

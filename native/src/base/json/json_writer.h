@@ -36,6 +36,9 @@ public:
     void u64_value(std::uint64_t number);
     void bool_value(bool value);
     void null_value();
+    void i64_value(std::int64_t number);
+    // A value the caller already wrote as compact JSON text (one whole value).
+    void raw_value(std::string_view json_text);
 
     bool failed() const { return error_.has_value(); }
     // The sink's first error; nothing is written after it.
