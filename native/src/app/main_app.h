@@ -15,6 +15,8 @@
 #include "app/recording/recording_files_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
+#include "app/workspace/workspace_preparation.h"
+#include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "capture/software_trigger.h"
 
@@ -50,6 +52,7 @@ public:
     CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
+    WorkspaceState workspace;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -103,6 +106,15 @@ public:
     // The confirmed clear-all of the main waveform (stops a running capture first).
     void clear_waveform_history();
 
+    // Workspaces: save the whole set-up (asking for the file, or to a given one) and load one.
+    // Each reports through the activity log; a refused load changes nothing.
+    void save_workspace();
+    Status<WorkspaceError> save_workspace_to(const std::filesystem::path& path);
+    Status<WorkspaceError> load_workspace_from(const std::filesystem::path& path);
+    formats::workspace::WorkspaceFile workspace_snapshot() const;
+    // A legacy pin configuration applied to the selected device; a refused file changes nothing.
+    Status<WorkspaceError> import_pin_config_from(const std::filesystem::path& path);
+
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 
@@ -116,6 +128,11 @@ private:
     void handle_cable_removed();
     void log(LogLevel level, std::string message);
     void reset_scan_status();
+    // Empties the capture store as Clear Waveform does, without its status text and log line.
+    void forget_waveform();
+    void install_workspace(PreparedWorkspace prepared);
+    void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
+    void apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema);
     bool file_job_pending() const;
 
     void apply_preview_option(const std::optional<std::string>& raw);
