@@ -20,6 +20,8 @@
 #include "base/result.h"
 #include "capture/software_trigger.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -114,6 +116,9 @@ public:
     formats::workspace::WorkspaceFile workspace_snapshot() const;
     // A legacy pin configuration applied to the selected device; a refused file changes nothing.
     Status<WorkspaceError> import_pin_config_from(const std::filesystem::path& path);
+    // A TopJTAG Probe project merged into the device list: the report (keys sorted), or the bare
+    // reason it was refused (the device list, selection and capture then stay as they were).
+    Result<nlohmann::json, std::string> import_topjtag_project(const std::filesystem::path& path);
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();

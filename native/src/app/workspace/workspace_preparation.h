@@ -26,6 +26,10 @@ Result<PreparedWorkspace, WorkspaceError> prepare_workspace(formats::workspace::
 // Reads (at most the size of any text import), decodes and prepares a workspace file.
 Result<PreparedWorkspace, WorkspaceError> read_workspace_for_loading(const std::filesystem::path& path);
 
+// A TopJTAG project's text: a regular file (not a symbolic link) of at most 32 MiB holding UTF-8,
+// or the reason it cannot be used.
+Result<std::string, std::string> read_topjtag_project_file(const std::filesystem::path& path, bool chinese);
+
 // Shows exactly the pins one of whose three signal keys is listed: "{device id}_{display name}",
 // "{device id}_{pin name}", "{pin id}::{display name}" (compared exactly).
 void apply_selected_signals(std::vector<model::JtagDevice>& devices, std::span<const std::string> signal_keys);
