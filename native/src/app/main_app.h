@@ -15,9 +15,11 @@
 #include "app/recording/recording_files_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
+#include "app/workspace/pin_assignment_report.h"
 #include "app/workspace/workspace_preparation.h"
 #include "app/workspace/workspace_state.h"
 #include "base/result.h"
+#include "formats/pins/pin_assignments.h"
 #include "capture/software_trigger.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -25,6 +27,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace qv::app {
@@ -119,6 +122,15 @@ public:
     // A TopJTAG Probe project merged into the device list: the report (keys sorted), or the bare
     // reason it was refused (the device list, selection and capture then stay as they were).
     Result<nlohmann::json, std::string> import_topjtag_project(const std::filesystem::path& path);
+
+    // Import BSDL and pin assignment from a chosen file; each logs its outcome, and a file that
+    // cannot be read or parsed changes nothing. The apply steps are what agents call as well.
+    void import_bsdl_from(const std::filesystem::path& path);
+    // The device's name and pin count; the device becomes the selected one.
+    std::pair<std::string, std::size_t> apply_imported_bsdl(model::JtagDevice device, bool replace_same_name);
+    void import_pin_assignment_from(const std::filesystem::path& path);
+    PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
+                                             std::span<const formats::pins::PinAssignment> entries);
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
