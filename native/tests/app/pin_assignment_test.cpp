@@ -112,3 +112,15 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
         }
     }
 }
+
+TEST_F(PinAssignment, RealUlx3sConstraintsApplyToTheEcp5) {
+    app_->import_bsdl_from(kFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
+    ASSERT_EQ(app_->selected_device().name, "LFE5U_25F_XXBG381");
+    auto entries = formats::pins::parse_pin_assignment_file(kFixtures + "/pin/ulx3s_v20.lpf");
+    ASSERT_TRUE(entries.ok());
+    const PinAssignmentReport report = app_->apply_pin_assignment(kFixtures + "/pin/ulx3s_v20.lpf", entries.value());
+    // 184 LOCATE COMP lines on 184 distinct package pins of the pin map, no net on two sites.
+    EXPECT_EQ(report.pins_renamed, 184u);
+    EXPECT_TRUE(report.sites_not_found.empty());
+    EXPECT_TRUE(report.conflicts.empty());
+}
