@@ -17,12 +17,19 @@
 #include "app/terminal/terminal_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
+#include "app/workspace/pin_assignment_report.h"
+#include "app/workspace/workspace_preparation.h"
+#include "app/workspace/workspace_state.h"
 #include "base/result.h"
+#include "formats/pins/pin_assignments.h"
 #include "capture/software_trigger.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace qv::app {
@@ -55,6 +62,7 @@ public:
     CpuState cpu;
     AgentState agent;
     TerminalState terminal;
+    WorkspaceState workspace;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -135,6 +143,26 @@ public:
     void stop_terminal_macro();
     void save_terminal_macro(const std::filesystem::path& path);
     void load_terminal_macro(const std::filesystem::path& path);
+    // Workspaces: save the whole set-up (asking for the file, or to a given one) and load one.
+    // Each reports through the activity log; a refused load changes nothing.
+    void save_workspace();
+    Status<WorkspaceError> save_workspace_to(const std::filesystem::path& path);
+    Status<WorkspaceError> load_workspace_from(const std::filesystem::path& path);
+    formats::workspace::WorkspaceFile workspace_snapshot() const;
+    // A legacy pin configuration applied to the selected device; a refused file changes nothing.
+    Status<WorkspaceError> import_pin_config_from(const std::filesystem::path& path);
+    // A TopJTAG Probe project merged into the device list: the report (keys sorted), or the bare
+    // reason it was refused (the device list, selection and capture then stay as they were).
+    Result<nlohmann::json, std::string> import_topjtag_project(const std::filesystem::path& path);
+
+    // Import BSDL and pin assignment from a chosen file; each logs its outcome, and a file that
+    // cannot be read or parsed changes nothing. The apply steps are what agents call as well.
+    void import_bsdl_from(const std::filesystem::path& path);
+    // The device's name and pin count; the device becomes the selected one.
+    std::pair<std::string, std::size_t> apply_imported_bsdl(model::JtagDevice device, bool replace_same_name);
+    void import_pin_assignment_from(const std::filesystem::path& path);
+    PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
+                                             std::span<const formats::pins::PinAssignment> entries);
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
@@ -152,6 +180,11 @@ private:
     bool apply_terminal_run_event(terminal::TerminalRunEvent& event);
     void close_terminal_on_exit();
     void reset_scan_status();
+    // Empties the capture store as Clear Waveform does, without its status text and log line.
+    void forget_waveform();
+    void install_workspace(PreparedWorkspace prepared);
+    void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
+    void apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema);
     bool file_job_pending() const;
 
     void apply_preview_option(const std::optional<std::string>& raw);

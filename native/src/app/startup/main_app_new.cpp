@@ -123,6 +123,8 @@ void MainApp::apply_preview_option(const std::optional<std::string>& raw) {
                 onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
                 onboarding.tour_step.reset();
+                // The outcome shows in the status texts and the log.
+                if (!r.path.empty()) (void)import_topjtag_project(r.path);
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 onboarding.tour_step.reset();
                 window.central_tab = CentralTab::Waveform;

@@ -8,7 +8,12 @@ namespace qv::app {
 
 void MainApp::clear_waveform_history() {
     if (capture.scan_running) stop_scan(waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
+    forget_waveform();
+    window.status_text = tr(waveform::kHistoryClearedNotice);
+    log(LogLevel::Success, std::string(waveform::kClearedLogLine));
+}
 
+void MainApp::forget_waveform() {
     capture::WaveformHistory& store = *capture.history;
     const capture::TriggerEdge edge = store.view.trigger.edge;
     store.reset();
@@ -22,8 +27,6 @@ void MainApp::clear_waveform_history() {
     capture.scan_running = false;
     capture.waveform_validation.reset();
     capture.waveform_source = "empty";
-    window.status_text = tr(waveform::kHistoryClearedNotice);
-    log(LogLevel::Success, std::string(waveform::kClearedLogLine));
 }
 
 }  // namespace qv::app

@@ -1,0 +1,49 @@
+// Import BSDL: one file becomes a device model, added to the list (or, for agents, put in place of
+// the device of the same name) and selected; the capture of the previous model is dropped.
+#include "app/main_app.h"
+
+#include "backends/device_identity.h"
+#include "formats/bsdl/bsdl_reader.h"
+
+namespace qv::app {
+
+void MainApp::import_bsdl_from(const std::filesystem::path& path) {
+    auto device = formats::bsdl::parse_bsdl_file(path);
+    if (!device) {
+        log(LogLevel::Error, "BSDL import failed: " + device.error().message());
+        return;
+    }
+    (void)apply_imported_bsdl(std::move(device.value()), false);
+}
+
+std::pair<std::string, std::size_t> MainApp::apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) {
+    std::pair<std::string, std::size_t> summary{device.name, device.pins.size()};
+    std::size_t position = model.devices.size();
+    if (replace_same_name) {
+        for (std::size_t i = 0; i < model.devices.size(); ++i) {
+            if (model.devices[i].name == device.name) {
+                position = i;
+                break;
+            }
+        }
+    }
+    if (position == model.devices.size()) {
+        model.devices.push_back(std::move(device));
+    } else {
+        model.devices[position] = std::move(device);
+    }
+    model.selected_device_index = position;
+    pins.selected_pins.clear();
+    pins.focused_pin.reset();
+    pins.last_clicked_pin.reset();
+
+    reset_scan_status();
+    forget_waveform();
+    log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
+    if (adapters.chain_report) {
+        (void)check_bsdl_idcode(backends::check_capture_target_in_chain(selected_device(), *adapters.chain_report));
+    }
+    return summary;
+}
+
+}  // namespace qv::app

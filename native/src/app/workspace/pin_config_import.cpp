@@ -1,0 +1,46 @@
+// Import legacy Pin Config: the whole file is read and checked before anything changes; then a
+// running capture stops and the selected device's pins take the file's settings.
+#include "app/main_app.h"
+
+#include "app/workspace/pin_config_apply.h"
+#include "formats/workspace/pin_config.h"
+#include "platform/text_files.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::string_view kStoppedBeforeImport = "Boundary scan stopped before importing legacy pin configuration.";
+
+Result<formats::workspace::PinViewConfig, WorkspaceError> read_pin_config_file(const std::filesystem::path& path) {
+    auto text = platform::read_text_file_limited(path);
+    if (!text) return err(WorkspaceError(WorkspaceErrorKind::ReadFailed, path.string(), text.error()));
+    auto config = formats::workspace::read_pin_config(text.value());
+    if (!config) return err(WorkspaceError(WorkspaceErrorKind::InvalidPinConfig, {}, config.error()));
+    if (config.value().schema != formats::workspace::kPinConfigSchema) {
+        return err(WorkspaceError(WorkspaceErrorKind::UnsupportedPinConfigSchema, config.value().schema));
+    }
+    if (config.value().pins.empty()) return err(WorkspaceError(WorkspaceErrorKind::PinConfigEmpty));
+    return std::move(config.value());
+}
+
+}  // namespace
+
+Status<WorkspaceError> MainApp::import_pin_config_from(const std::filesystem::path& path) {
+    auto config = read_pin_config_file(path);
+    if (!config) {
+        log(LogLevel::Error, config.error().message());
+        return err(std::move(config.error()));
+    }
+    if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeImport, kStoppedBeforeImport);
+
+    model::JtagDevice& device = selected_device();
+    const PinConfigOutcome outcome = apply_pin_config(device, config.value());
+    capture.waveform_validation.reset();
+    log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
+        "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
+            std::to_string(outcome.missing) +
+            " entries were not found. Save the workspace to retain them in the project.");
+    return ok_unit();
+}
+
+}  // namespace qv::app

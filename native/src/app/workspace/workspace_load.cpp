@@ -1,0 +1,110 @@
+// Load Workspace: read and check the whole file first, so that a refused file changes nothing
+// (a running capture keeps running); then stop the capture and install devices, Buses, capture
+// settings and preferences in one go.
+#include "app/main_app.h"
+
+#include "app/workspace/workspace_preparation.h"
+#include "formats/workspace/workspace_reader.h"
+#include "platform/text_files.h"
+#include "waveform/time_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::app {
+namespace {
+
+constexpr std::string_view kStoppedBeforeLoading = "Boundary scan stopped before loading workspace.";
+
+capture::HistoryStorageMode running_mode(formats::workspace::HistoryStorageMode mode) {
+    using formats::workspace::HistoryStorageMode;
+    switch (mode) {
+        case HistoryStorageMode::AutoDisk: return capture::HistoryStorageMode::AutoDisk;
+        case HistoryStorageMode::DiskAlways: return capture::HistoryStorageMode::DiskAlways;
+        case HistoryStorageMode::MemoryOnly: return capture::HistoryStorageMode::MemoryOnly;
+    }
+    return capture::HistoryStorageMode::AutoDisk;
+}
+
+// A stored time per division that is not positive and finite gives way to its ladder step's.
+double usable_micros_per_div(const formats::workspace::WaveformPreferences& prefs) {
+    if (std::isfinite(prefs.micros_per_div) && prefs.micros_per_div > 0.0) return prefs.micros_per_div;
+    const std::size_t step = std::min<std::uint64_t>(prefs.scale_index, waveform::TIME_DIV_LADDER_US.size() - 1);
+    return waveform::TIME_DIV_LADDER_US[step];
+}
+
+}  // namespace
+
+Result<PreparedWorkspace, WorkspaceError> read_workspace_for_loading(const std::filesystem::path& path) {
+    auto text = platform::read_text_file_limited(path);
+    if (!text) return err(WorkspaceError(WorkspaceErrorKind::ReadFailed, path.string(), text.error()));
+    auto decoded = formats::workspace::read_workspace(text.value());
+    if (!decoded) return err(WorkspaceError(WorkspaceErrorKind::InvalidWorkspace, {}, decoded.error()));
+    return prepare_workspace(std::move(decoded.value()));
+}
+
+Status<WorkspaceError> MainApp::load_workspace_from(const std::filesystem::path& path) {
+    auto prepared = read_workspace_for_loading(path);
+    if (!prepared) {
+        log(LogLevel::Error, prepared.error().message());
+        return err(std::move(prepared.error()));
+    }
+    install_workspace(std::move(prepared.value()));
+    log(LogLevel::Success,
+        "Loaded workspace " + path.string() + " with " + std::to_string(model.devices.size()) + " device(s).");
+    return ok_unit();
+}
+
+void MainApp::install_workspace(PreparedWorkspace prepared) {
+    if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeLoading, kStoppedBeforeLoading);
+
+    formats::workspace::WorkspaceFile& file = prepared.file;
+    for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();
+    model.devices = std::move(file.devices);
+    model.selected_device_index = static_cast<std::size_t>(file.selected_device);
+    pins.bus_groups = std::move(file.bus_groups);
+    pins.selected_pins.clear();
+    pins.focused_pin.reset();
+    pins.last_clicked_pin.reset();
+    reset_scan_status();
+
+    if (file.tck_hz != 0) capture.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
+    capture.sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
+    if (file.scan_batch_size != 0) capture.scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
+    if (file.scan_buffer_capacity != 0) {
+        capture.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
+    }
+
+    forget_waveform();
+    apply_waveform_preferences(file.waveform);
+    apply_terminal_preferences(file.terminal, prepared.current_schema);
+    capture.waveform_source = "empty";
+    window.central_tab = CentralTab::Device;
+}
+
+void MainApp::apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs) {
+    capture::WaveformHistory& store = *capture.history;
+    const double micros_per_div = usable_micros_per_div(prefs);
+    const waveform::TimeScaleFields fields{store.view, capture.waveform_view, store.last_time_us};
+    waveform::set_micros_per_div(fields, micros_per_div);
+    capture.waveform_view.time_scale_unit = waveform::time_scale_unit_for(store.view.micros_per_div);
+    // The store was just emptied, so the newest sample is at 0 and so is the start.
+    store.view.view_start_us = 0.0;
+    capture.follow_tail = prefs.follow_tail;
+    store.view.follow_tail = prefs.follow_tail;
+    capture.waveform_view.show_input_trace = prefs.show_input_trace;
+    capture.waveform_view.show_output_trace = prefs.show_output_trace;
+    store.preserve_previous_scans = prefs.preserve_previous_scans;
+    store.apply_storage_settings(running_mode(prefs.history_storage_mode), prefs.ram_buffer_mib, prefs.storage_limit_gib);
+}
+
+void MainApp::apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema) {
+    formats::workspace::TerminalPreferences& held = workspace.terminal;
+    const std::string previous_macro = held.macro_text;
+    held = prefs;
+    held.baud_rate = std::max<std::uint32_t>(prefs.baud_rate, 300);
+    // Earlier files wrote an empty macro text when they had none to save.
+    if (!current_schema && prefs.macro_text.empty()) held.macro_text = previous_macro;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,74 @@
+// Save Workspace: the whole set-up (devices, selection, capture settings, preferences, Buses) to
+// one file, written beside its target and renamed over it only once it is complete.
+#include "app/main_app.h"
+
+#include "formats/workspace/workspace_writer.h"
+#include "platform/atomic_file.h"
+#include "platform/save_dialog.h"
+
+namespace qv::app {
+namespace {
+
+formats::workspace::HistoryStorageMode stored_mode(capture::HistoryStorageMode mode) {
+    using formats::workspace::HistoryStorageMode;
+    switch (mode) {
+        case capture::HistoryStorageMode::AutoDisk: return HistoryStorageMode::AutoDisk;
+        case capture::HistoryStorageMode::DiskAlways: return HistoryStorageMode::DiskAlways;
+        case capture::HistoryStorageMode::MemoryOnly: return HistoryStorageMode::MemoryOnly;
+    }
+    return HistoryStorageMode::AutoDisk;
+}
+
+}  // namespace
+
+formats::workspace::WorkspaceFile MainApp::workspace_snapshot() const {
+    formats::workspace::WorkspaceFile file;
+    file.schema = formats::workspace::kWorkspaceSchema;
+    file.version = formats::workspace::kWorkspaceVersion;
+    file.devices = model.devices;
+    file.selected_device = model.selected_device_index;
+    file.tck_hz = capture.tck_hz;
+    file.sample_interval_us = capture.sample_interval_us;
+    file.scan_batch_size = capture.scan_batch_size;
+    file.scan_buffer_capacity = capture.scan_buffer_capacity;
+
+    const capture::WaveformHistory& store = *capture.history;
+    formats::workspace::WaveformPreferences& waveform = file.waveform;
+    waveform.scale_index = capture.waveform_view.scale_index;
+    waveform.micros_per_div = store.view.micros_per_div;
+    waveform.follow_tail = capture.follow_tail;
+    waveform.show_input_trace = capture.waveform_view.show_input_trace;
+    waveform.show_output_trace = capture.waveform_view.show_output_trace;
+    waveform.history_storage_mode = stored_mode(store.history_storage_mode);
+    waveform.ram_buffer_mib = store.ram_buffer_mib;
+    waveform.storage_limit_gib = store.storage_limit_gib;
+    waveform.preserve_previous_scans = store.preserve_previous_scans;
+
+    file.terminal = workspace.terminal;
+    file.bus_groups = pins.bus_groups;
+    return file;
+}
+
+Status<WorkspaceError> MainApp::save_workspace_to(const std::filesystem::path& path) {
+    const std::string text = formats::workspace::write_workspace(workspace_snapshot());
+    auto written = platform::replace_file_contents(path, text);
+    if (!written) {
+        const WorkspaceError error(WorkspaceErrorKind::WriteFailed, path.string());
+        log(LogLevel::Error, error.message());
+        return err(error);
+    }
+    log(LogLevel::Success, "Saved workspace to " + path.string() + ".");
+    return ok_unit();
+}
+
+void MainApp::save_workspace() {
+    platform::SaveDialogRequest request;
+    request.filter_name = "Quellmar workspace";
+    request.extension = "qmworkspace";
+    request.proposed_name = "quellmar-workspace.qmworkspace";
+    const auto path = platform::show_save_dialog(request);
+    if (!path) return;
+    (void)save_workspace_to(*path);
+}
+
+}  // namespace qv::app
