@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/startup/process_entry.h"
+#include "platform/open_dialog.h"
 #include "platform/usb_devices.h"
 #include "testing/test_frame_hook.h"
 #include "ui/shell/shell.h"
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto switches = qv::testing::TestSwitches::from_environment();
     if (switches.usb_root) qv::platform::set_usb_devices_root_for_tests(*switches.usb_root);
+    if (switches.open_file) {
+        qv::platform::set_open_dialog_handler([file = *switches.open_file](const qv::platform::OpenDialogRequest&) {
+            return std::optional<std::filesystem::path>(file);
+        });
+    }
     qv::testing::TestFrameHook hook(std::move(switches), qv::testing::BenchSession::from_environment());
 
     qv::app::ProcessEntryHooks hooks;
