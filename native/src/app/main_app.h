@@ -77,6 +77,19 @@ public:
     std::size_t refresh_adapters();
     Result<std::string, backends::ConnectError> connect_adapter();
     Result<std::string, backends::DisconnectError> disconnect_adapter();
+    // Refresh of the Cable and device popup: lists the adapters again and logs what it found.
+    std::size_t rescan_usb_adapters();
+    // A JTAG or waveform-file operation runs: a chain read, a capture, a CPU-package job, a save or load.
+    bool jtag_or_file_busy() const;
+    // A CPU-package job holds the adapter.
+    bool cpu_busy() const;
+
+    // Shows another device model; the waveform of the previous one is cleared.
+    void select_device(std::size_t index);
+    // Imports a BSDL file as a new device model and selects it; reports through the activity log.
+    void import_bsdl_file(const std::filesystem::path& path);
+    // File > Import BSDL: asks for the file, then imports it; does nothing while busy.
+    void import_bsdl_dialog();
 
     // Boundary-scan capture: start, chain result, intake, stop.
     model::JtagDevice& selected_device();
