@@ -2,13 +2,11 @@
 // The review that stands between Start Scan and the cable when the selected device's SAMPLE
 // instruction came from a workspace file rather than from a BSDL the user imported.
 
+#include "model/jtag_device.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-namespace qv::model {
-struct JtagDevice;
-}
 
 namespace qv::app {
 
