@@ -6,6 +6,7 @@
 #include "app/agent/agent_state.h"
 #include "app/startup/process_entry.h"
 #include "testing/environment_number.h"
+#include "platform/open_dialog.h"
 #include "platform/usb_devices.h"
 #include "testing/test_frame_hook.h"
 #include "ui/shell/shell.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
     // The agent tests give each program its own free port instead of 18080.
     if (auto port = qv::testing::environment_number("QV_TEST_AGENT_PORT"); port && *port <= 65535)
         qv::app::set_agent_bridge_port_for_tests(static_cast<std::uint16_t>(*port));
+    if (switches.open_file) {
+        qv::platform::set_open_dialog_handler([file = *switches.open_file](const qv::platform::OpenDialogRequest&) {
+            return std::optional<std::filesystem::path>(file);
+        });
+    }
     qv::testing::TestFrameHook hook(std::move(switches), qv::testing::BenchSession::from_environment());
 
     qv::app::ProcessEntryHooks hooks;

@@ -21,6 +21,7 @@ TestSwitches TestSwitches::from_environment() {
     if (const char* busy = std::getenv("QV_TEST_BUSY")) switches.busy = std::string_view(busy) == "1";
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
     if (const char* path = std::getenv("QV_TEST_WIDGETS"); path && *path) switches.widgets = path;
+    if (const char* path = std::getenv("QV_TEST_OPEN_FILE"); path && *path) switches.open_file = path;
     return switches;
 }
 

@@ -8,6 +8,7 @@
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 //   QV_TEST_USB_ROOT=<dir>            list USB devices from this tree instead of /sys/bus/usb/devices
 //   QV_TEST_WIDGETS=<json path>       write where named widgets were drawn (widget_report.h)
+//   QV_TEST_OPEN_FILE=<path>          answer every Open file dialog with this file
 // and the bench session of bench_session.h.
 
 #include "app/frame/frame_hook.h"
@@ -34,6 +35,7 @@ struct TestSwitches {
     bool busy = false;
     std::optional<std::filesystem::path> usb_root;
     std::optional<std::filesystem::path> widgets;
+    std::optional<std::filesystem::path> open_file;
 
     static TestSwitches from_environment();
 };

@@ -90,6 +90,18 @@ public:
     std::size_t refresh_adapters();
     Result<std::string, backends::ConnectError> connect_adapter();
     Result<std::string, backends::DisconnectError> disconnect_adapter();
+    // Refresh of the Cable and device popup: lists the adapters again and logs what it found.
+    std::size_t rescan_usb_adapters();
+    // A JTAG or waveform-file operation runs: a chain read, a capture, a CPU-package job, a save or load.
+    bool jtag_or_file_busy() const;
+    // A CPU-package job holds the adapter.
+    bool cpu_busy() const;
+
+    // Shows another device model; the waveform of the previous one is cleared.
+    void select_device(std::size_t index);
+    // File > Import BSDL and File > Apply LPF: ask for the file, then import it; nothing while busy.
+    void import_bsdl_dialog();
+    void import_pin_assignment_dialog();
 
     // Boundary-scan capture: start, chain result, intake, stop.
     model::JtagDevice& selected_device();
@@ -180,8 +192,6 @@ private:
     bool apply_terminal_run_event(terminal::TerminalRunEvent& event);
     void close_terminal_on_exit();
     void reset_scan_status();
-    // Empties the capture store as Clear Waveform does, without its status text and log line.
-    void forget_waveform();
     void install_workspace(PreparedWorkspace prepared);
     void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
     void apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema);

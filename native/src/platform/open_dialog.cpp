@@ -13,9 +13,10 @@ OpenDialogHandler current_handler;
 
 std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
-    std::string filter = "--file-filter=" + request.filter_name + " |";
+    std::string filter = request.filter_name + " |";
     for (const auto& extension : request.extensions) filter += " *." + extension;
-    SpawnOptions options{"zenity", {"--file-selection", "--title=Quellmar Vorn", filter}, {}, {}, {}};
+    SpawnOptions options{"zenity", {"--file-selection", "--title=Quellmar Vorn", "--file-filter=" + filter}, {}, {}, {}};
+    // The user may take as long as they like; a day bounds a forgotten dialog.
     auto run = run_captured(options, RunLimits{std::chrono::hours(24), 64 * 1024, 64 * 1024});
     if (!run || !run->status.success()) return std::nullopt;
     std::string chosen = run->stdout_text;

@@ -1,6 +1,6 @@
 #pragma once
-// The native Open file dialog: one named filter of extensions. Shown through zenity; without it
-// (or without a display) the dialog counts as cancelled. Tests install a handler that answers.
+// The native Open file dialog: one filter of several extensions. Shown through zenity; without
+// it (or without a display) the dialog counts as cancelled. Tests install a handler that answers.
 
 #include <filesystem>
 #include <functional>
@@ -11,13 +11,15 @@
 namespace qv::platform {
 
 struct OpenDialogRequest {
-    std::string filter_name;              // e.g. "Tera Term macro"
-    std::vector<std::string> extensions;  // without the dot
+    std::string filter_name;              // e.g. "BSDL"
+    std::vector<std::string> extensions;  // without the dot, e.g. {"bsd", "bsdl"}
+
     bool operator==(const OpenDialogRequest&) const = default;
 };
 
 using OpenDialogHandler = std::function<std::optional<std::filesystem::path>(const OpenDialogRequest&)>;
 
+// The chosen file, or none when the user cancels or no dialog could be shown.
 std::optional<std::filesystem::path> show_open_dialog(const OpenDialogRequest& request);
 
 // Replaces the handler for the whole process and returns the previous one; empty = native.

@@ -287,6 +287,10 @@ TEST(WorkspacePreparation, BusesThatDoNotResolveAreDroppedAndEqualDisplayOrdersF
     for (const auto& b : prepared.value().file.bus_groups) kept.push_back(b.device_id + ":" + b.name);
     EXPECT_EQ(kept, (std::vector<std::string>{"u1:A", "u2:A"}));
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(prepared.value().file.devices[0].pins[i].display_order, i);
+    // The dropped ones are named in one warning, not lost in silence.
+    ASSERT_TRUE(prepared.value().dropped_buses.has_value());
+    for (const char* name : {"\"single\"", "\"wide\"", "\"C\"", "\"D\"", "\"E\"", "\"F\"", "\" a \""})
+        EXPECT_NE(prepared.value().dropped_buses->find(name), std::string::npos) << name;
 }
 
 TEST_F(WorkspaceOps, SavingReplacesTheFileWholeAndAFailedWriteKeepsWhatWasThere) {

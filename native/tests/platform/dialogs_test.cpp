@@ -5,6 +5,7 @@
 
 #include "support/env_guard.h"
 #include "platform/message_box.h"
+#include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 
 using qv::platform::MessageLevel;
@@ -34,4 +35,19 @@ TEST(SaveDialog, WithoutADisplayItCountsAsCancelled) {
     EnvGuard env;
     env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
     EXPECT_EQ(qv::platform::show_save_dialog({"CSV report", "csv", std::nullopt, "a.csv"}), std::nullopt);
+}
+
+TEST(OpenDialog, WithoutADisplayItCountsAsCancelledAndAHandlerAnswersInstead) {
+    EnvGuard env;
+    env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
+    const qv::platform::OpenDialogRequest bsdl{"BSDL", {"bsd", "bsdl"}};
+    EXPECT_EQ(qv::platform::show_open_dialog(bsdl), std::nullopt);
+    std::optional<qv::platform::OpenDialogRequest> asked;
+    auto previous = qv::platform::set_open_dialog_handler([&](const qv::platform::OpenDialogRequest& request) {
+        asked = request;
+        return std::optional<std::filesystem::path>("/boards/de1.bsd");
+    });
+    EXPECT_EQ(qv::platform::show_open_dialog(bsdl), std::filesystem::path("/boards/de1.bsd"));
+    EXPECT_EQ(asked, bsdl);
+    qv::platform::set_open_dialog_handler(previous);
 }

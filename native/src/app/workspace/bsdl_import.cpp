@@ -1,6 +1,7 @@
 // Import BSDL: one file becomes a device model, added to the list (or, for agents, put in place of
 // the device of the same name) and selected; the capture of the previous model is dropped.
 #include "app/main_app.h"
+#include "app/waveform/empty_capture.h"
 
 #include "backends/device_identity.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -38,7 +39,7 @@ std::pair<std::string, std::size_t> MainApp::apply_imported_bsdl(model::JtagDevi
     pins.last_clicked_pin.reset();
 
     reset_scan_status();
-    forget_waveform();
+    empty_capture_history(capture);
     log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
     if (adapters.chain_report) {
         (void)check_bsdl_idcode(backends::check_capture_target_in_chain(selected_device(), *adapters.chain_report));

@@ -2,6 +2,7 @@
 // symbolic link) becomes device models merged into the device list; nothing changes before the
 // whole project has been read.
 #include "app/main_app.h"
+#include "app/waveform/empty_capture.h"
 
 #include "backends/device_identity.h"
 #include "base/utf8.h"
@@ -99,7 +100,7 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
     pins.last_clicked_pin.reset();
 
     reset_scan_status();
-    forget_waveform();
+    empty_capture_history(capture);
     capture.waveform_source = "empty";
     window.central_tab = CentralTab::Device;
 

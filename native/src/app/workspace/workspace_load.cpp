@@ -2,6 +2,7 @@
 // (a running capture keeps running); then stop the capture and install devices, Buses, capture
 // settings and preferences in one go.
 #include "app/main_app.h"
+#include "app/waveform/empty_capture.h"
 
 #include "app/workspace/workspace_preparation.h"
 #include "formats/workspace/workspace_reader.h"
@@ -49,7 +50,10 @@ Status<WorkspaceError> MainApp::load_workspace_from(const std::filesystem::path&
         log(LogLevel::Error, prepared.error().message());
         return err(std::move(prepared.error()));
     }
+    const auto dropped_buses = prepared.value().dropped_buses;
     install_workspace(std::move(prepared.value()));
+    // Saved Buses that no longer fit the loaded devices are not kept; the next save leaves them out.
+    if (dropped_buses) log(LogLevel::Warning, *dropped_buses);
     log(LogLevel::Success,
         "Loaded workspace " + path.string() + " with " + std::to_string(model.devices.size()) + " device(s).");
     return ok_unit();
@@ -63,6 +67,7 @@ void MainApp::install_workspace(PreparedWorkspace prepared) {
     model.devices = std::move(file.devices);
     model.selected_device_index = static_cast<std::size_t>(file.selected_device);
     pins.bus_groups = std::move(file.bus_groups);
+    pins.bus_editor_state.reset();
     pins.selected_pins.clear();
     pins.focused_pin.reset();
     pins.last_clicked_pin.reset();
@@ -75,7 +80,7 @@ void MainApp::install_workspace(PreparedWorkspace prepared) {
         capture.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
     }
 
-    forget_waveform();
+    empty_capture_history(capture);
     apply_waveform_preferences(file.waveform);
     apply_terminal_preferences(file.terminal, prepared.current_schema);
     capture.waveform_source = "empty";

@@ -30,11 +30,16 @@ Result<PreparedWorkspace, WorkspaceError> prepare_workspace(formats::workspace::
 
     model::BusResolutionContext context(file.devices);
     std::vector<model::BusGroup> kept;
+    std::vector<model::RejectedBus> rejected;
     for (model::BusGroup& bus : file.bus_groups) {
-        if (model::resolve_saved_bus(context, bus)) kept.push_back(std::move(bus));
+        if (const auto why = model::resolve_saved_bus_why(context, bus))
+            rejected.push_back({bus.name, *why});
+        else
+            kept.push_back(std::move(bus));
     }
     file.bus_groups = std::move(kept);
-    return PreparedWorkspace{std::move(file), current};
+    auto warning = model::dropped_buses_warning(rejected);
+    return PreparedWorkspace{std::move(file), current, std::move(warning)};
 }
 
 }  // namespace qv::app

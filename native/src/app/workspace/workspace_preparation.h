@@ -8,6 +8,8 @@
 #include "base/result.h"
 #include "formats/workspace/workspace_file.h"
 
+#include <optional>
+#include <string>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -18,6 +20,7 @@ namespace qv::app {
 struct PreparedWorkspace {
     formats::workspace::WorkspaceFile file;  // devices, selection and Buses as they are installed
     bool current_schema = false;             // the file names the current schema (not an earlier file)
+    std::optional<std::string> dropped_buses;  // one warning naming the saved Buses left out, and why
 };
 
 // Refuses an unknown schema or an empty device list; otherwise prepares the record.

@@ -1,7 +1,7 @@
 #include "formats/workspace/workspace_reader.h"
 
 #include "base/json/json_record_reader.h"
-#include "formats/workspace/workspace_bus_list.h"
+#include "formats/workspace/bus_record.h"
 #include "model/device_json_reader.h"
 
 namespace qv::formats::workspace {
@@ -33,7 +33,7 @@ const FieldSpec<F> kWorkspaceFields[] = {
                  return base::json::read_text(&list.back());
              });
      }},
-    {"bus_groups", "busGroups", [](F& r) { return make_workspace_bus_list_reader(&r.bus_groups); }},
+    {"bus_groups", "busGroups", [](F& r) { return make_bus_groups_reader(&r.bus_groups); }},
 };
 const RecordShape<F> kWorkspaceShape{"WorkspaceFile", kWorkspaceFields, 0};
 

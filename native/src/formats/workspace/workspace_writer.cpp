@@ -1,7 +1,7 @@
 #include "formats/workspace/workspace_writer.h"
 
 #include "base/json/json_writer.h"
-#include "formats/workspace/workspace_bus_list.h"
+#include "formats/workspace/bus_record.h"
 #include "model/device_json_writer.h"
 
 namespace qv::formats::workspace {
@@ -34,7 +34,7 @@ std::string write_workspace(const WorkspaceFile& file) {
     write_terminal_preferences(writer, file.terminal);
     if (!file.bus_groups.empty()) {
         writer.key("bus_groups");
-        write_workspace_bus_list(writer, file.bus_groups);
+        write_bus_groups(writer, file.bus_groups);
     }
     writer.end_object();
     return out;

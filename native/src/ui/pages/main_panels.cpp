@@ -12,6 +12,10 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
 #include "ui/pages/pins/chip_page.h"
+#include "ui/pages/devices/device_page.h"
+#include "ui/pages/devices/scan_review_window.h"
+#include "ui/pages/log/system_log_panel.h"
+#include "ui/pages/toolbar/top_toolbar.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
 #include "ui/shell/style_setup.h"
@@ -74,16 +78,6 @@ void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::stri
     }
 }
 
-void toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
-    ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(PRIMARY, "Quellmar Vorn");
-    ImGui::PopFont();
-    ImGui::SameLine(0, 24);
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 2);
-    widgets::coloured_text(MUTED, i18n::translate_current(app.window.status_text));
-}
-
 // The bottom panel: the capture status row, and below it while the log drawer is open the
 // log's headings and rows.
 void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
@@ -102,19 +96,7 @@ void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fon
 
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
     ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
-    ImGui::Separator();
-    ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(PRIMARY, widgets::tr("Engineering JTAG Trace & System Log"));
-    widgets::coloured_text(PRIMARY, widgets::tr("Application Log"));
-    ImGui::PopFont();
-    ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
-    for (const auto& entry : app.activity.activity_log.entries) {
-        widgets::coloured_text(MUTED, entry.time_text);
-        ImGui::SameLine();
-        widgets::text_view(entry.message);
-    }
-    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
-    ImGui::EndChild();
+    log::system_log_body(app, fonts);
     ImGui::EndChild();
 }
 
@@ -246,6 +228,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
     if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
+    if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
 }
 
 }  // namespace
@@ -263,7 +246,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins.drawer.width, drawer_room);
     const auto r = app::view::skeleton_rects(in);
 
-    panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar(app, fonts); });
+    panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar::toolbar_row(app, fonts); });
     panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log, fonts); });
     app.window.layout_rects.system_log = r.system_log;
     panel("native-activity-bar", r.activity_bar, 8, [&] { activity_bar(app, fonts); });
@@ -287,6 +270,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
     pins::rename_pin_window(app);
+    devices::scan_review_window(app);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

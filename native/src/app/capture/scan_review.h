@@ -1,0 +1,31 @@
+#pragma once
+// The review that stands between Start Scan and the cable when the selected device's SAMPLE
+// instruction came from a workspace file rather than from a BSDL the user imported.
+
+#include "model/jtag_device.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qv::app {
+
+class MainApp;
+
+// What the review window names: the instruction, its bits as shifted, and the device.
+struct ScanReview {
+    std::string instruction, bits, device;
+    friend bool operator==(const ScanReview&, const ScanReview&) = default;
+};
+
+// The review the device needs, or nothing when its SAMPLE instruction needs none.
+std::optional<ScanReview> scan_review_of(const model::JtagDevice& device);
+
+enum class ScanReviewAnswer : std::uint8_t { Pending = 0, Continue = 1, Cancel = 2 };
+
+// The review step of a frame while Start Scan waits for it: ends the wait when the selected
+// device needs no review; Continue releases the device and starts the scan; Cancel (or the
+// window's close button) ends the wait and scans nothing.
+void answer_scan_review(MainApp& app, ScanReviewAnswer answer);
+
+}  // namespace qv::app

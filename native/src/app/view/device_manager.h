@@ -1,0 +1,48 @@
+#pragma once
+// What the Device page shows: the Scan Chain button, the chain grid's roles and the device
+// details rows with the BSDL / hardware check; and the bits the scan review names.
+
+#include "app/view/top_toolbar.h"
+#include "backends/chain_report.h"
+#include "model/jtag_device.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv::app::view {
+
+// "Scan Chain" or "Scanning...", enabled with an adapter connected and nothing else busy.
+ButtonFace scan_chain_button(bool adapter_connected, bool idcode_check_running, bool jtag_or_file_busy);
+
+// The Role column (English, shown through translate); `index` counts from 0 in report order.
+std::string_view chain_role(const backends::ChainScanReport& report, std::size_t index);
+
+// The Device column: the name, or "Unknown" (English) when none is known.
+std::string_view chain_device_name(const backends::ChainDevice& device);
+
+// The check of the selected model against the last chain scan, as the details grid shows it.
+struct NotChecked {};
+using DeviceCheck = std::variant<NotChecked, std::string, backends::IdcodeComparison>;
+
+enum class DetailFont : std::uint8_t { Plain, Semibold, Monospace };
+enum class DetailTone : std::uint8_t { Normal, Muted, Failure, Success };
+
+// One row of the details grid; `label` is English (shown through translate unless it is
+// "IDCODE" or "SAMPLE/PRELOAD"), `value` is final.
+struct DetailRow {
+    std::string_view label;
+    std::string value;
+    DetailFont font = DetailFont::Monospace;
+    DetailTone tone = DetailTone::Normal;
+    friend bool operator==(const DetailRow&, const DetailRow&) = default;
+};
+
+std::vector<DetailRow> device_detail_rows(bool chinese, const model::JtagDevice& device, const DeviceCheck& check);
+
+// The SAMPLE value in binary, `ir_length` digits wide (1 at least, 64 at most), no prefix.
+std::string instruction_bits(std::uint64_t value, std::uint32_t ir_length);
+
+}  // namespace qv::app::view

@@ -1,0 +1,18 @@
+#include "app/view/system_log.h"
+
+namespace qv::app::view {
+
+std::size_t first_shown_log_entry(std::size_t count) { return count > SYSTEM_LOG_ROWS ? count - SYSTEM_LOG_ROWS : 0; }
+
+std::array<std::uint8_t, 3> log_level_colour(activity::LogLevel level) {
+    switch (level) {
+        case activity::LogLevel::Success: return {52, 211, 153};
+        case activity::LogLevel::Warning: return {251, 191, 36};
+        case activity::LogLevel::Error: return {248, 113, 113};
+        case activity::LogLevel::Info:
+        case activity::LogLevel::Data: break;
+    }
+    return {190, 190, 190};
+}
+
+}  // namespace qv::app::view

@@ -1,0 +1,55 @@
+#include "ui/pages/devices/device_manager.h"
+
+#include "app/view/device_manager.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+
+#include <imgui.h>
+
+namespace qv::ui::pages::devices {
+
+void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
+    ImGui::PushFont(fonts.heading);
+    ImGui::AlignTextToFramePadding();
+    widgets::coloured_text(IM_COL32(245, 245, 245, 255), widgets::tr("JTAG device manager"));
+    ImGui::PopFont();
+    ImGui::SameLine(0, 16);
+    const bool connected = app.adapters.connected_adapter.has_value();
+    const auto scan = app::view::scan_chain_button(connected, app.adapters.idcode_check_job.has_value(), app.jtag_or_file_busy());
+    ImGui::BeginDisabled(!scan.enabled);
+    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) app.check_physical_idcode();
+    ImGui::EndDisabled();
+    widgets::name_last_item("device.scan_chain");
+    if (!connected) {
+        ImGui::SameLine(0, 16);
+        widgets::coloured_text(IM_COL32(130, 130, 130, 255), widgets::tr("Connect a supported JTAG adapter to check the physical IDCODE"));
+    }
+}
+
+void idcode_device_table(const backends::ChainScanReport& report, const shell::UiFonts& fonts) {
+    ImGui::TableNextRow();
+    ImGui::PushFont(fonts.heading);
+    const std::string headers[] = {"#", "IDCODE", widgets::tr("Device"), widgets::tr("Role")};
+    for (const auto& header : headers) {
+        ImGui::TableNextColumn();
+        widgets::text_view(header);
+    }
+    ImGui::PopFont();
+    for (std::size_t i = 0; i < report.devices.size(); ++i) {
+        const auto& device = report.devices[i];
+        ImGui::TableNextRow();
+        ImGui::PushFont(fonts.monospace);
+        ImGui::TableNextColumn();
+        widgets::text_view(std::to_string(device.position));
+        ImGui::TableNextColumn();
+        widgets::text_view(device.idcode);
+        ImGui::PopFont();
+        ImGui::TableNextColumn();
+        widgets::text_view(widgets::tr(app::view::chain_device_name(device)));
+        ImGui::TableNextColumn();
+        widgets::text_view(widgets::tr(app::view::chain_role(report, i)));
+        widgets::name_last_item("device.chain_role." + std::to_string(i) + "=" + std::string(app::view::chain_role(report, i)));
+    }
+}
+
+}  // namespace qv::ui::pages::devices

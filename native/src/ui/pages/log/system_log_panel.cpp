@@ -1,0 +1,45 @@
+#include "ui/pages/log/system_log_panel.h"
+
+#include "app/view/system_log.h"
+#include "i18n/translate.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+
+#include <imgui.h>
+
+namespace qv::ui::pages::log {
+namespace {
+
+constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
+
+void system_log_row(const app::MainApp& app, const activity::ActivityLogEntry& entry, const shell::UiFonts& fonts) {
+    ImGui::PushFont(fonts.monospace);
+    widgets::coloured_text(IM_COL32(151, 151, 151, 255), entry.time_text);
+    ImGui::PopFont();
+    ImGui::SameLine();
+    const auto rgb = app::view::log_level_colour(entry.level);
+    widgets::coloured_text(IM_COL32(rgb[0], rgb[1], rgb[2], 255), entry.message);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Log entry {sequence}", {{"sequence", entry.sequence}}).c_str());
+}
+
+}  // namespace
+
+void system_log_body(app::MainApp& app, const shell::UiFonts& fonts) {
+    const auto& log = app.activity.activity_log;
+    ImGui::Separator();
+    ImGui::PushFont(fonts.heading);
+    widgets::coloured_text(TITLE, widgets::tr("Engineering JTAG Trace & System Log"));
+    widgets::coloured_text(TITLE, widgets::tr("Application Log"));
+    ImGui::PopFont();
+    ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
+    for (std::size_t i = app::view::first_shown_log_entry(log.entries.size()); i < log.entries.size(); ++i)
+        system_log_row(app, log.entries[i], fonts);
+    widgets::name_rect("log.rows", ImGui::GetWindowPos(),
+                       ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+    // Stay at the newest row while the view is at the bottom.
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+}
+
+}  // namespace qv::ui::pages::log

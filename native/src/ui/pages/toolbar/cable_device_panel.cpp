@@ -1,0 +1,91 @@
+#include "ui/pages/toolbar/cable_device_panel.h"
+
+#include "app/view/cable_device_panel.h"
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+
+#include <imgui.h>
+
+namespace qv::ui::pages::toolbar {
+namespace {
+
+constexpr ImU32 NOTICE = IM_COL32(251, 191, 36, 255);
+
+// A button that shows its tooltip even while disabled; true on a click or keyboard activation.
+bool face_button(const app::view::ButtonFace& face, const char* id, const char* widget_name) {
+    ImGui::BeginDisabled(!face.enabled);
+    const bool clicked = ImGui::Button((widgets::tr(face.label) + "##" + id).c_str());
+    ImGui::EndDisabled();
+    widgets::name_last_item(widget_name);
+    if (!face.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", widgets::tr(face.tooltip).c_str());
+    return clicked && face.enabled;
+}
+
+void device_selector(app::MainApp& app, bool enabled) {
+    ImGui::SetNextItemWidth(330);
+    ImGui::BeginDisabled(!enabled);
+    if (ImGui::BeginCombo("##device-selector", app.selected_device().name.c_str())) {
+        for (std::size_t i = 0; i < app.model.devices.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            const bool selected = i == app.model.selected_device_index;
+            if (ImGui::Selectable(app.model.devices[i].name.c_str(), selected) && !selected) app.select_device(i);
+            widgets::name_last_item("cable.device." + std::to_string(i));
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+    widgets::name_last_item("cable.device_selector");
+}
+
+void usb_adapter_selector(app::MainApp& app, bool enabled) {
+    auto& state = app.adapters;
+    const std::string text = app::view::adapter_selector_text(state.adapters, state.selected_adapter);
+    ImGui::SetNextItemWidth(245);
+    ImGui::BeginDisabled(!enabled);
+    const std::string shown = state.selected_adapter && *state.selected_adapter < state.adapters.size() ? text : widgets::tr(text);
+    if (ImGui::BeginCombo("##usb-adapter-selector", shown.c_str())) {
+        for (std::size_t i = 0; i < state.adapters.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(app::view::adapter_entry_text(state.adapters[i]).c_str(), state.selected_adapter == i))
+                state.selected_adapter = i;
+            widgets::name_last_item("cable.adapter." + std::to_string(i));
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+    widgets::name_last_item("cable.adapter_selector");
+}
+
+void adapter_connection_controls(app::MainApp& app) {
+    const bool cpu_busy = app.cpu_busy();
+    if (face_button({"Refresh", !cpu_busy, {}}, "cable-refresh", "cable.refresh")) app.rescan_usb_adapters();
+    ImGui::SameLine();
+    const bool connected = app.adapters.connected_adapter.has_value();
+    const auto face = app::view::connection_button(connected, app.adapters.idcode_check_job.has_value(), cpu_busy);
+    if (face_button(face, "cable-connect", "cable.connect")) {
+        // Both operations report their outcome in the status line and the log themselves.
+        if (connected) (void)app.disconnect_adapter();
+        else (void)app.connect_adapter();
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace
+
+void cable_and_device_panel(app::MainApp& app) {
+    device_selector(app, !app.jtag_or_file_busy());
+    ImGui::Separator();
+    usb_adapter_selector(app, !app.adapters.connected_adapter && !app.cpu_busy());
+    adapter_connection_controls(app);
+    if (app.adapters.ftdi_driver_problem) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);
+        widgets::coloured_text(NOTICE, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
+        ImGui::PopTextWrapPos();
+    }
+}
+
+}  // namespace qv::ui::pages::toolbar
