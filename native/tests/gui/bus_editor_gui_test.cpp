@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 
 namespace qv::test::gui {
@@ -60,9 +63,22 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
     EXPECT_EQ(before.value("waveform.bus_rows"), 0.0);
     EXPECT_EQ(before.value("waveform.pin_rows"), 4.0);
 
-    ASSERT_TRUE(open_bus_view_menu(gui));
-    ASSERT_TRUE(gui.click("bus_menu.new"));
-    ASSERT_TRUE(gui.wait_for_widget("bus_editor.window"));
+    // A submenu drawn for the first time is laid out before it takes the pointer, so on a busy
+    // machine the first click can land too early: open the menu again and retry.
+    bool editor_open = false;
+    for (int attempt = 0; attempt < 3 && !editor_open; ++attempt) {
+        if (!open_bus_view_menu(gui)) continue;
+        // An idle window draws a few frames a second: give the new submenu time to take its
+        // size and place before clicking where it now is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const auto entry = gui.wait_for_widget("bus_menu.new");
+        if (!entry) continue;
+        gui.click_at(entry->centre_x(), entry->centre_y());
+        editor_open = gui.poll_for([](const WidgetSnapshot& s) { return s.widget("bus_editor.window").has_value(); },
+                                   std::chrono::seconds(3))
+                          .has_value();
+    }
+    ASSERT_TRUE(editor_open);
     ASSERT_TRUE(gui.click("bus_editor.name"));
     gui.type_text("DATA");
 
