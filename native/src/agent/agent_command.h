@@ -3,6 +3,8 @@
 // (the UI side's per-command tables follow it). Each variant owns its already validated values.
 
 #include "agent/wire_request.h"
+#include "analysis/edge_query.h"
+#include "analysis/timing_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +52,8 @@ struct ExportWaveform { ExportFormat format = ExportFormat::Csv; std::filesystem
 struct WaveformSignals { std::uint64_t offset = 0; std::uint64_t limit = 200; bool visible_only = true; };
 // The edge query, timing request and terminal workflow are read by their own subsystems'
 // readers when those land; until then the command carries the body as it came.
-struct WaveformEdges { nlohmann::ordered_json query; };
-struct CheckTiming { nlohmann::ordered_json request; };
+struct WaveformEdges { analysis::EdgeQuery query; };
+struct CheckTiming { std::vector<analysis::TimingCheck> checks; };  // in request order
 struct ReorderWaveformSignals { std::vector<std::uint64_t> source_indices; std::uint64_t target_index = 0; SignalPlacement placement = SignalPlacement::Before; };
 struct TerminalStatus { std::uint64_t limit = 200; };
 struct McuStatus {};

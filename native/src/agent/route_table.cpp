@@ -1,6 +1,8 @@
 #include "agent/route_table.h"
 
 #include "agent/route_rules.h"
+#include "analysis/edge_query.h"
+#include "analysis/timing_check.h"
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 
@@ -125,8 +127,23 @@ RouteOutcome export_waveform(const AgentRouteRequest& r) {
     return AgentCommand(command::ExportWaveform{chosen, std::move(path)});
 }
 
-RouteOutcome waveform_edges(const AgentRouteRequest& r) { return AgentCommand(command::WaveformEdges{r.body}); }
-RouteOutcome check_timing(const AgentRouteRequest& r) { return AgentCommand(command::CheckTiming{r.body}); }
+// The analysis requests are read and checked here, on the connection thread, so a malformed or
+// oversized request never waits for the UI thread.
+RouteOutcome waveform_edges(const AgentRouteRequest& r) {
+    constexpr std::string_view code = "waveform_edges_request_invalid";
+    auto query = analysis::parse_edge_query(r.body);
+    if (!query.ok()) return bad_request_reply(code, query.error());
+    if (const auto refused = analysis::check_time_window(query.value())) return bad_request_reply(code, refused->message());
+    return AgentCommand(command::WaveformEdges{std::move(query.value())});
+}
+
+RouteOutcome check_timing(const AgentRouteRequest& r) {
+    constexpr std::string_view code = "timing_check_request_invalid";
+    auto request = analysis::parse_timing_check_request(r.body);
+    if (!request.ok()) return bad_request_reply(code, request.error());
+    if (const auto refused = analysis::validate_timing_checks(request.value().checks)) return bad_request_reply(code, refused->message());
+    return AgentCommand(command::CheckTiming{std::move(request.value().checks)});
+}
 RouteOutcome terminal_workflow(const AgentRouteRequest& r) { return AgentCommand(command::RunTerminalWorkflow{r.body}); }
 
 RouteOutcome reorder_signals(const AgentRouteRequest& r) {

@@ -114,6 +114,23 @@ TEST(RouteTable, BodyRulesGiveTheFirstFailure) {
               "de1_request_invalid|DE1 control does not accept query or raw transport parameters.");
 }
 
+TEST(RouteTable, AnalysisRequestsAreReadAndCheckedBeforeTheyQueue) {
+    struct Case { const char* path; const char* body; const char* expected; };
+    const Case cases[] = {
+        {"/v1/agent/waveform/edges", R"({"signals":["a"]})", "command WaveformEdges"},
+        {"/v1/agent/waveform/edges", R"({"signals":["a"],"limit":10001})", "waveform_edges_request_invalid|limit must be 1 through 10000"},
+        {"/v1/agent/waveform/edges", R"({"signals":["a"],"limit":null})", "waveform_edges_request_invalid|invalid type: null, expected usize"},
+        {"/v1/agent/waveform/edges", R"({"signals":["a"],"t_start_us":5,"t_end_us":4})",
+         "waveform_edges_request_invalid|t_end_us must not be earlier than t_start_us"},
+        {"/v1/agent/waveform/timing/check", R"({"checks":[["order","o1",[[0],[1]]]]})", "command CheckTiming"},
+        {"/v1/agent/waveform/timing/check", R"({"checks":[]})", "timing_check_request_invalid|checks must contain 1 through 64 entries"},
+        {"/v1/agent/waveform/timing/check", R"({"checks":[],"extra":1})", "timing_check_request_invalid|unknown field `extra`, expected `checks`"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(route("POST", c.path, "", c.body)), c.expected) << c.path << " " << c.body;
+    const auto timing = command_of<command::CheckTiming>(route("POST", "/v1/agent/waveform/timing/check", "", R"({"checks":[["order","o1",[[0],[1]]]]})"));
+    EXPECT_EQ(timing.checks.size(), 1u);
+}
+
 TEST(RouteTable, CarriedValues) {
     const auto reply = command_of<command::AiDebugReply>(route("POST", "/v1/agent/ai-debug/reply", "", R"({"text":"  done  "})"));
     EXPECT_EQ(reply.text, "done");
