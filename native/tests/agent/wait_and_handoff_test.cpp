@@ -105,7 +105,9 @@ TEST(Handoff, NoReceiverIsBusyAndAStaleBoardCommandIsNotStarted) {
         { auto gone = std::move(receiver); }
         EXPECT_EQ(dispatch_to_ui(sender, command::Status{}, {}).status, 503);
     }
-    auto [sender, receiver] = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
+    auto channel = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
+    auto& sender = channel.first;
+    auto& receiver = channel.second;
     auto waiting = std::async(std::launch::async, [&sender] {
         return dispatch_to_ui(sender, command::De1Control{}, HandoffContext{{2s, 1s}, {}});
     });

@@ -12,6 +12,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Clang 14 does not deduce aggregate template arguments by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string write_failure_text(const terminal::WriteReport& report) {
     return "Serial write failed: " + std::to_string(report.written) + " of " + std::to_string(report.total) +
