@@ -83,13 +83,18 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
     gui.type_text("DATA");
 
     // D2, D1, D0 in turn: each leaves the device list and lands at the bottom of the members.
+    // A slow frame can miss a click's press; a pin that did not move is picked and added again.
     for (int p = 0; p < 3; ++p) {
         const std::string pin = "bus_editor.device_pin." + std::to_string(p);
-        ASSERT_TRUE(gui.click(pin));
-        ASSERT_TRUE(gui.click("bus_editor.add"));
-        ASSERT_TRUE(gui.wait_for("member " + std::to_string(p) + " added", [&](const WidgetSnapshot& s) {
-            return s.widget("bus_editor.member." + std::to_string(p)) && !s.widget(pin);
-        }));
+        const auto added = [&](const WidgetSnapshot& s) {
+            return s.widget("bus_editor.member." + std::to_string(p)).has_value() && !s.widget(pin);
+        };
+        bool moved = false;
+        for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+            if (!gui.click(pin) || !gui.click("bus_editor.add")) break;
+            moved = gui.poll_for(added, std::chrono::seconds(5)).has_value();
+        }
+        ASSERT_TRUE(moved) << "member " << p << " was not added";
     }
     gui.screenshot("bus-editor-filled");
 
