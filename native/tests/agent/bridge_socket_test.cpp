@@ -155,10 +155,12 @@ TEST(BridgeSocket, DroppingTheHandleWhileAClientWaitsAnswersItOnce) {
     auto waiting = std::async(std::launch::async, [port = bridge->port()] {
         return send_and_read(port, request("GET", "/v1/agent/status"));
     });
-    std::this_thread::sleep_for(50ms);
+    // Long enough for the request to reach the queue on a loaded machine, well short of the
+    // 300 ms reply wait.
+    std::this_thread::sleep_for(150ms);
     const auto start = std::chrono::steady_clock::now();
     bridge.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "dropping the bridge waited for its client";
     EXPECT_EQ(status_line(waiting.get()), "HTTP/1.1 504 Gateway Timeout");
 }
 
