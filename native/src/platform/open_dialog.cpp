@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/message_box.h"
-#include "platform/process.h"
+#include "platform/zenity_file_dialog.h"
 
 namespace qv::platform {
 namespace {
@@ -15,14 +15,7 @@ std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest&
     if (!native_dialogs_available()) return std::nullopt;
     std::string filter = request.filter_name + " |";
     for (const auto& extension : request.extensions) filter += " *." + extension;
-    SpawnOptions options{"zenity", {"--file-selection", "--title=Quellmar Vorn", "--file-filter=" + filter}, {}, {}, {}};
-    // The user may take as long as they like; a day bounds a forgotten dialog.
-    auto run = run_captured(options, RunLimits{std::chrono::hours(24), 64 * 1024, 64 * 1024});
-    if (!run || !run->status.success()) return std::nullopt;
-    std::string chosen = run->stdout_text;
-    while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-    if (chosen.empty()) return std::nullopt;
-    return std::filesystem::path(chosen);
+    return run_zenity_file_dialog({"--file-filter=" + filter});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/message_box.h"
-#include "platform/process.h"
+#include "platform/zenity_file_dialog.h"
 
 namespace qv::platform {
 namespace {
@@ -15,20 +15,8 @@ std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest&
     if (!native_dialogs_available()) return std::nullopt;
     std::filesystem::path proposed = request.proposed_name;
     if (request.start_folder) proposed = *request.start_folder / request.proposed_name;
-    SpawnOptions options{"zenity",
-                         {"--file-selection", "--save", "--confirm-overwrite", "--title=Quellmar Vorn",
-                          "--filename=" + proposed.string(),
-                          "--file-filter=" + request.filter_name + " | *." + request.extension},
-                         {},
-                         {},
-                         {}};
-    // The user may take as long as they like; a day bounds a forgotten dialog.
-    auto run = run_captured(options, RunLimits{std::chrono::hours(24), 64 * 1024, 64 * 1024});
-    if (!run || !run->status.success()) return std::nullopt;
-    std::string chosen = run->stdout_text;
-    while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-    if (chosen.empty()) return std::nullopt;
-    return std::filesystem::path(chosen);
+    return run_zenity_file_dialog({"--save", "--confirm-overwrite", "--filename=" + proposed.string(),
+                                   "--file-filter=" + request.filter_name + " | *." + request.extension});
 }
 
 }  // namespace
