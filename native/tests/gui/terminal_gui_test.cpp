@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,8 @@ public:
             ::setenv("PS1", "\\[\\e[1;32m\\]board\\[\\e[0m\\]:\\[\\e[1;34m\\]~\\[\\e[0m\\]$ ", 1);
             ::setenv("TERM", "xterm-256color", 1);
             ::execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+            const char failed[] = "the board's shell did not start\r\n";
+            (void)!::write(1, failed, sizeof failed - 1);
             ::_exit(127);
         }
         ::close(shell_slave);
@@ -62,6 +65,11 @@ public:
     }
     bool ok() const { return !port_path_.empty() && shell_ > 0; }
     const std::string& port_path() const { return port_path_; }
+    // What passed each way so far, for a failure message.
+    std::string transcript() {
+        std::lock_guard lock(transcript_mutex_);
+        return "from the shell: [" + from_shell_ + "]\nto the shell: [" + to_shell_ + "]";
+    }
 
 private:
     void relay() {
@@ -72,7 +80,10 @@ private:
             for (int i = 0; i < 2; ++i) {
                 if ((fds[i].revents & POLLIN) == 0) continue;
                 const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
-                if (got > 0) (void)!::write(i == 0 ? shell_master_ : port_master_, buf, static_cast<std::size_t>(got));
+                if (got <= 0) continue;
+                (void)!::write(i == 0 ? shell_master_ : port_master_, buf, static_cast<std::size_t>(got));
+                std::lock_guard lock(transcript_mutex_);
+                (i == 0 ? to_shell_ : from_shell_).append(buf, static_cast<std::size_t>(got));
             }
         }
     }
@@ -81,6 +92,8 @@ private:
     pid_t shell_ = -1;
     std::string port_path_;
     std::atomic<bool> running_{true};
+    std::mutex transcript_mutex_;
+    std::string from_shell_, to_shell_;
     std::thread relay_;
 };
 
@@ -124,15 +137,17 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     ASSERT_TRUE(gui.click("terminal.output"));  // a click outside closes the menu
     ASSERT_TRUE(gui.wait_for("the menu closed", [](const WidgetSnapshot& s) { return !s.widget("terminal.port-row.0"); }));
 
+    // The connection line comes first; the shell's first prompt may still be on its way, so the
+    // test types at once and looks for the prompt's colours after the command.
     ASSERT_TRUE(gui.click("terminal.connect"));
-    ASSERT_TRUE(gui.wait_for("the prompt", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 2; }));
+    ASSERT_TRUE(gui.wait_for("the connection line", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 1; }));
 
     const auto marker = dir / "ran";
     ASSERT_TRUE(gui.click("terminal.command"));
     gui.type_text("touch " + marker.string() + "; echo done");
     // Send rather than Enter: ImGui 1.86 can miss a key pressed and released between two frames.
     ASSERT_TRUE(gui.click("terminal.send"));
-    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(20))) << "the command did not run";
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(20))) << "the command did not run\n" << board.transcript();
 
     // The prompt is drawn in its colours: bold green (palette 10) and bold blue (palette 12).
     const auto output = gui.wait_for_widget("terminal.output");
@@ -142,7 +157,7 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
         return tints.green > 20 && tints.blue > 3;
     });
     gui.screenshot("terminal-shell");
-    EXPECT_FALSE(shot.empty());
+    EXPECT_FALSE(shot.empty()) << board.transcript();
 
     // The macro editor runs what is typed into it. A click below the text puts the cursor after
     // the default macro's last line feed; typed characters are queued, unlike keys, which ImGui
@@ -152,7 +167,7 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     const auto macro_marker = dir / "macro-ran";
     gui.type_text("sendln 'touch " + macro_marker.string() + "'");
     ASSERT_TRUE(gui.click("terminal.run"));
-    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(macro_marker); }, std::chrono::seconds(20))) << "the macro did not run";
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(macro_marker); }, std::chrono::seconds(20))) << "the macro did not run\n" << board.transcript();
     gui.screenshot("terminal-macro");
 }
 
