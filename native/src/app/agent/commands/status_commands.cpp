@@ -1,16 +1,14 @@
-// What answers agent commands until the full executor lands: the status document from the state
-// that exists today, and a refusal naming the command for everything else.
-// MainApp::execute_agent_command is the one seam the executor replaces.
+#include "app/agent/commands/status_commands.h"
+
 #include "app/main_app.h"
 
 namespace qv::app {
 
-agent::http::AgentReply MainApp::execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant) {
-    if (std::holds_alternative<agent::command::Status>(command)) return {200, agent_status_json()};
-    return agent::http::conflict_reply(
-        "agent_command_unavailable",
-        std::string(agent::command_name(command)) + " is not available in this Quellmar session (not part of this build).");
-}
+namespace agent_commands {
+
+AgentReply run(MainApp& app, const command::Status&, const CommandCall&) { return {200, app.agent_status_json()}; }
+
+}  // namespace agent_commands
 
 nlohmann::json MainApp::agent_status_json() const {
     const bool chain_scan_running = adapters.idcode_check_job.has_value();
