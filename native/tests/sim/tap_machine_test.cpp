@@ -119,6 +119,25 @@ TEST(PinGenerator, LevelsFollowTheirTicks) {
     PinGenerator timed{.kind = GeneratorKind::Clock, .time_base = TimeBase::Microsecond, .period = 10};
     EXPECT_EQ(timed.level_at(0, 4), 0);
     EXPECT_EQ(timed.level_at(0, 5), 1);
+    // A host-clock generator ignores the capture index and simulated time alike.
+    PinGenerator host{.kind = GeneratorKind::Clock, .time_base = TimeBase::HostClock, .period = 200'000};
+    EXPECT_EQ(host.level_at(7, 150'000, 99'999), 0);
+    EXPECT_EQ(host.level_at(7, 0, 100'000), 1);
+    EXPECT_EQ(host.level_at(0, 0, 200'000), 0);
+}
+
+TEST(Scenario, HostClockTimeBaseIsReadAndAnUnknownOneNamed) {
+    auto good = parse_scenario(R"({"chains":{"c":{"devices":[{"name":"t","ir_length":4,"boundary_length":4,
+        "generators":[{"cell":1,"kind":"clock","period":20000,"time_base":"host_clock"}]}]}}})",
+                               ".");
+    ASSERT_TRUE(good) << good.error();
+    ASSERT_EQ(good->chains.at("c").taps.at(0).drives.size(), 1u);
+    EXPECT_EQ(good->chains.at("c").taps.at(0).drives.at(0).generator.time_base, TimeBase::HostClock);
+    auto bad = parse_scenario(R"({"chains":{"c":{"devices":[{"name":"t","ir_length":4,"boundary_length":4,
+        "generators":[{"cell":1,"kind":"clock","time_base":"wall"}]}]}}})",
+                              ".");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("host_clock"), std::string::npos) << bad.error();
 }
 
 namespace {

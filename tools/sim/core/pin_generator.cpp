@@ -2,8 +2,10 @@
 
 namespace qv::sim {
 
-int PinGenerator::level_at(std::uint64_t capture_index, std::uint64_t time_us) const {
-    const std::uint64_t t = time_base == TimeBase::Capture ? capture_index : time_us;
+int PinGenerator::level_at(std::uint64_t capture_index, std::uint64_t time_us, std::uint64_t host_us) const {
+    std::uint64_t t = capture_index;
+    if (time_base == TimeBase::Microsecond) t = time_us;
+    if (time_base == TimeBase::HostClock) t = host_us;
     switch (kind) {
         case GeneratorKind::Constant:
             return level ? 1 : 0;

@@ -1,13 +1,15 @@
 #pragma once
 // Deterministic pin waveforms for the simulated boundary register. A level depends only on the
-// capture index (how many SAMPLE captures the TAP has made) or on simulated microseconds.
+// capture index (how many SAMPLE captures the TAP has made), on simulated microseconds (TCK
+// clocks times the clock period) or on the host's monotonic clock in microseconds, the clock the
+// product stamps its samples with, so a host-clock generator has timing a test knows exactly.
 
 #include <cstdint>
 
 namespace qv::sim {
 
 enum class GeneratorKind : std::uint8_t { Constant, Clock, Pulse, Counter, Step };
-enum class TimeBase : std::uint8_t { Capture, Microsecond };
+enum class TimeBase : std::uint8_t { Capture, Microsecond, HostClock };
 
 struct PinGenerator {
     GeneratorKind kind = GeneratorKind::Constant;
@@ -22,7 +24,7 @@ struct PinGenerator {
     int from = 0;              // Step
     int to = 1;                // Step
 
-    int level_at(std::uint64_t capture_index, std::uint64_t time_us) const;
+    int level_at(std::uint64_t capture_index, std::uint64_t time_us, std::uint64_t host_us = 0) const;
 };
 
 }  // namespace qv::sim

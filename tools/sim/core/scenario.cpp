@@ -125,7 +125,8 @@ PinGenerator read_generator(Reader& r, const json& g, const std::string& where) 
     const std::string base = r.text(g, "time_base", "capture", where);
     if (base == "capture") gen.time_base = TimeBase::Capture;
     else if (base == "microsecond") gen.time_base = TimeBase::Microsecond;
-    else r.fail(where + ".time_base", "expected \"capture\" or \"microsecond\"");
+    else if (base == "host_clock") gen.time_base = TimeBase::HostClock;
+    else r.fail(where + ".time_base", "expected \"capture\", \"microsecond\" or \"host_clock\"");
     gen.level = r.integer(g, "level", gen.level, where);
     gen.period = r.u64(g, "period", gen.period, where);
     gen.width = r.u64(g, "width", gen.width, where);

@@ -1,5 +1,7 @@
 #include "sim_tap.h"
 
+#include <chrono>
+
 namespace qv::sim {
 
 SimTap::SimTap(const TapSpec& spec, int index, EventLog* log) : spec_(spec), index_(index), log_(log) {
@@ -58,9 +60,11 @@ std::string SimTap::register_name(Register r) const {
 
 std::vector<std::uint8_t> SimTap::boundary_levels(std::uint64_t capture_index, std::uint64_t time_us) const {
     std::vector<std::uint8_t> levels = boundary_base_;
+    const std::uint64_t host_us = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     for (const CellDrive& drive : spec_.drives)
         levels[static_cast<std::size_t>(drive.cell)] =
-            static_cast<std::uint8_t>(drive.generator.level_at(capture_index, time_us));
+            static_cast<std::uint8_t>(drive.generator.level_at(capture_index, time_us, host_us));
     return levels;
 }
 
