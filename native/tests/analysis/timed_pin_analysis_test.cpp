@@ -1,0 +1,110 @@
+// Timing known in the product's own time: the simulated board of ft2232h_timed_pins.json drives
+// KEY[3] from the host's monotonic clock (100 ms high, 100 ms low), the clock that stamps the
+// samples, and holds KEY[0] in reset until its 300th capture. Captured as the main window does
+// it, at the default retained interval of 1 ms, the reports must find that truth: one reset
+// release, high pulses of 100 ms, and a 200 ms period that breaks a 100 ms limit.
+
+#include "analysis/edges_report.h"
+#include "analysis/timing_report.h"
+
+#include "app/main_app.h"
+#include "backends/ftdi_mpsse/backend.h"
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "backends/ftdi_mpsse/mpsse_link.h"
+#include "formats/bsdl/bsdl_reader.h"
+#include "platform/temp_dir.h"
+#include "support/sim_capture_support.h"
+#include "testing/sim_environment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace qv::analysis {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The pin of the device whose input cell the generator on `ball` drives.
+std::size_t pin_at(const model::JtagDevice& device, std::string_view ball) {
+    for (std::size_t i = 0; i < device.pins.size(); ++i)
+        if (device.pins[i].number == ball && device.pins[i].bsr_cell) return i;
+    ADD_FAILURE() << "no observable pin at " << ball;
+    return 0;
+}
+
+TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
+    ASSERT_TRUE(backends::ftdi_mpsse::check_ftdi_driver().ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH";
+    auto base = platform::private_temp_dir();
+    ASSERT_TRUE(base.ok());
+    auto dir = platform::make_private_dir(*base, "timed-pins-");
+    ASSERT_TRUE(dir.ok());
+    auto env = sim::SimEnvironment::create(sim::built_sim_paths().scenarios_dir / "ft2232h_timed_pins.json", *dir);
+    ASSERT_TRUE(env.ok()) << env.error();
+    env->apply_to_this_process();
+
+    app::MainApp app = app::MainApp::create(app::StartupInputs{});
+    const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
+    auto list = backends::ftdi_mpsse::read_d2xx_device_list(api);
+    ASSERT_TRUE(list.ok() && !list->empty());
+    backends::ftdi_mpsse::FtHandle handle = nullptr;
+    ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
+    auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
+    ASSERT_TRUE(tck.ok());
+    app.adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
+        backends::AdapterDescriptor{"FT2232H", "FT5TIMA", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
+        backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
+    auto device = formats::bsdl::parse_bsdl_file(fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd");
+    ASSERT_TRUE(device.ok());
+    app.model.devices = {std::move(device.value())};
+
+    // Seven periods of KEY[3], and the reset released with captures to spare.
+    app.start_scan();
+    const auto started = std::chrono::steady_clock::now();
+    app::sim_capture::run_frames(
+        app,
+        [&] {
+            return (std::chrono::steady_clock::now() - started >= 1500ms && app.capture.capture_receive.scans_received >= 600) ||
+                   (!app.adapters.idcode_check_job && !app.capture.scan_session);
+        },
+        60s);
+    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
+    app.start_scan();  // Stop
+    auto samples = app.capture.history->collect_complete();
+    ASSERT_TRUE(samples.ok()) << samples.error();
+    const auto& pins = app.selected_device().pins;
+    const std::size_t reset = pin_at(app.selected_device(), "AA14");
+    const std::size_t timed = pin_at(app.selected_device(), "Y16");
+
+    EdgeQuery query;
+    query.signals = {SignalRef::pin(reset)};
+    auto edges = build_edges_report(pins, *samples, "sim", query);
+    ASSERT_TRUE(edges.ok());
+    const json entry = json::parse(*edges)["signals"][0];
+    EXPECT_EQ(entry["edge_count"], 1) << entry;
+    EXPECT_EQ(entry["level_at_window_start"], "0");
+    EXPECT_EQ(entry["final_level"], "1");
+
+    auto report = run_timing_checks(
+        pins, *samples, "sim",
+        {PulseWidthCheck{"high", SignalRef::pin(timed), PulseLevel::High, 70'000, 130'000, {}, {}, {}},
+         PulseWidthCheck{"low", SignalRef::pin(timed), PulseLevel::Low, 70'000, 130'000, {}, {}, {}},
+         PeriodCheck{"period", SignalRef::pin(timed), EdgeKind::Rising, 170'000, 230'000, {}, {}, {}},
+         PeriodCheck{"too-slow", SignalRef::pin(timed), EdgeKind::Rising, {}, 100'000, {}, {}, {}}});
+    ASSERT_TRUE(report.ok()) << report.error().message();
+    const json r = json::parse(*report);
+    ASSERT_EQ(r["results"].size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r["results"][i]["status"], "pass") << r["results"][i];
+        EXPECT_GE(r["results"][i]["intervals"].get<int>(), 3) << r["results"][i];
+    }
+    EXPECT_NEAR(r["results"][0]["measured_us"]["mean"].get<double>(), 100'000, 15'000);
+    EXPECT_NEAR(r["results"][2]["measured_us"]["mean"].get<double>(), 200'000, 15'000);
+    EXPECT_EQ(r["results"][3]["status"], "fail") << r["results"][3];
+    EXPECT_EQ(r["verdict"], "fail");
+    fs::remove_all(*dir);
+}
+
+}  // namespace
+}  // namespace qv::analysis
