@@ -181,6 +181,7 @@ await step("scan the chain", async () => {
   const now = await status();
   expect(now.chain !== null && Array.isArray(now.chain?.devices), "status holds the identified chain", now.chain);
   expectEqual(now.chain.devices.length, 1, "one TAP in the chain");
+  expectEqual([now.chain.cable, now.chain.capture_target], ["FTDI MPSSE", 0], "read through the FTDI cable, the TAP as target");
   const idcode = now.chain.devices[0].idcode;
   expect(String(typeof idcode === "number" ? idcode.toString(16) : idcode).toUpperCase().includes("2D120DD"),
          "the Cyclone V's IDCODE 0x02D120DD", now.chain.devices[0]);
