@@ -292,8 +292,8 @@ protected:
     void load(std::size_t count) {
         std::vector<model::HistorySample> samples;
         for (std::size_t k = 0; k < count; ++k) {
-            const std::uint8_t clk = k % 2, reset_n = k >= 5 ? 1 : 0, done = k >= 10 ? 1 : 0;
-            samples.push_back({{clk, reset_n, done, model::kLevelHigh}, {}, k, k * 2000});
+            const auto level = [](bool high) { return high ? model::kLevelHigh : model::kLevelLow; };
+            samples.push_back({{level(k % 2 == 1), level(k >= 5), level(k >= 10), model::kLevelHigh}, {}, k, k * 2000});
         }
         app.capture.history->load_recording(std::move(samples), {0, 1, 2, 3}, {}, {});
     }
