@@ -3,6 +3,7 @@
 // and the edge and timing reports on a capture whose edges are known, with each handler's
 // refusals in their fixed order.
 
+#include "agent/route_table.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
 #include "waveform/rows.h"
@@ -364,6 +365,37 @@ TEST_F(KnownCapture, TimingRefusalsInOrder) {
     app.capture.history->history_complete = false;
     EXPECT_EQ(failure_of(call(unknown)), failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
     EXPECT_EQ(log_size(), logged);
+}
+
+// What an agent sends reaches these handlers: each route's request, as the route table reads
+// it, answers from the live state.
+TEST_F(KnownCapture, AgentRequestsReachTheHandlers) {
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* query;
+        const char* body;
+        const char* pointer;  // a member of the 200 reply
+        json expected;
+    };
+    const Case cases[] = {
+        {"GET", "/v1/agent/waveform/signals", "limit=0&visible_only=false", "null", "/signals/0/name", "clk"},
+        {"POST", "/v1/agent/waveform/edges", "", R"({"signals":["done"],"edge":"rising"})", "/signals/0/edges/0/t_us", 20000},
+        {"POST", "/v1/agent/waveform/timing/check", "",
+         R"({"checks":[{"type":"delay","id":"d","from":{"signal":1,"edge":"rising"},"to":{"signal":"done"},"max_us":12000}]})",
+         "/results/0/status", "pass"},
+        {"POST", "/v1/agent/waveform/signals/reorder", "", R"({"source_indices":[0],"target_index":2,"placement":"after"})",
+         "/moved_pin_indices", json::array({0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto routed = agent::parse_agent_route({c.method, c.path, c.query, nlohmann::ordered_json::parse(c.body)});
+        ASSERT_TRUE(std::holds_alternative<AgentCommand>(routed));
+        const AgentReply reply = call(std::get<AgentCommand>(std::move(routed)));
+        ASSERT_EQ(reply.status, 200) << reply.body.dump();
+        EXPECT_EQ(reply.body.at(json::json_pointer(c.pointer)), c.expected);
+    }
+    EXPECT_EQ(display_orders(), (std::vector<std::uint32_t>{2, 0, 1, 3}));
 }
 
 }  // namespace
