@@ -129,7 +129,9 @@ TEST(ToolQueries, BuiltFromArguments) {
     for (const ToolEntry& tool : tool_table()) {
         if (tool.method.empty()) continue;
         const auto outcome = tool_call_to_route(tool.name, args("{}"));
-        if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) EXPECT_NE(reply->status, 500) << tool.name;
+        if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) {
+            EXPECT_NE(reply->status, 500) << tool.name;
+        }
     }
 }
 
