@@ -314,6 +314,24 @@ TEST(ToolCalls, ArgumentsOfToolsWithoutArgumentsChangeNothing) {
     EXPECT_EQ(checked, 19u);
 }
 
+// Arguments that are no object at all reach the route as its body, as over HTTP: every tool
+// answers with a command or a refusal, and a GET tool builds its query from the defaults.
+TEST(ToolCalls, ArgumentsOfAnyJsonTypeAreAnsweredAsOverHttp) {
+    for (const char* text : {"null", "[1,2]", R"("limit=5")", "5", "true", R"({"limit":{"deep":[1]}})"}) {
+        const auto arguments = ordered_json::parse(text);
+        for (const ToolEntry& tool : tool_table()) {
+            if (tool.method.empty()) continue;
+            const std::string query = tool_query(tool.query, arguments);
+            if (tool.query != ToolQuery::None) {
+                EXPECT_EQ(query, tool_query(tool.query, ordered_json::object())) << tool.name << " " << text;
+            }
+            EXPECT_EQ(describe(tool_call_to_route(tool.name, arguments)),
+                      describe(parse_agent_route({std::string(tool.method), std::string(tool.path), query, arguments})))
+                << tool.name << " " << text;
+        }
+    }
+}
+
 TEST(ToolCalls, UnroutedNamesAreRefused) {
     struct Case { const char* name; const char* expected; };
     const Case cases[] = {
