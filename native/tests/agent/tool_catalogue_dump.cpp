@@ -2,6 +2,7 @@
 // tools/list files:
 //   tool_catalogue_dump catalogue     every descriptor, as one JSON array
 //   tool_catalogue_dump list <byte>   the tools/list result for that availability byte (0-255)
+#include "agent/http/reply_json.h"
 #include "agent/mcp/tool_table.h"
 
 #include <cstdio>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         const unsigned long flags = std::strtoul(argv[2], &end, 0);
         if (end != argv[2] && *end == '\0' && flags <= 0xFF) {
-            std::cout << tools_list_result(static_cast<std::uint8_t>(flags)).dump(2) << '\n';
+            const auto text = qv::agent::http::pretty_json_text(tools_list_result(static_cast<std::uint8_t>(flags)));
+            if (!text) return 1;
+            std::cout << *text << '\n';
             return 0;
         }
     }

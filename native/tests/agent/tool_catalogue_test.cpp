@@ -115,13 +115,17 @@ TEST(ToolCatalogue, ListKeepsOrderWithGaps) {
     EXPECT_EQ(*(scan + 1), "quellmar_start_capture");
 }
 
-// The tools/list results for the availability bytes an agent can meet are kept as golden files.
+// The tools/list results for the availability bytes an agent can meet are kept as golden files:
+// before the first frame's refresh (0x00), with no feature package (0x01) and with all four (0x3D).
+// After a deliberate catalogue change, rewrite them with
+// `build/dbg/native/tests/agent/tool_catalogue_dump list 0x01 > native/tests/fixtures/agent/tools_list_01.json`
+// (and likewise 0x00 and 0x3D) and read the difference before committing it.
 TEST(ToolCatalogue, ListMatchesGoldenFiles) {
     struct Case { std::uint8_t flags; const char* file; };
     const Case cases[] = {{0x00, "tools_list_00.json"}, {0x01, "tools_list_01.json"}, {0x3D, "tools_list_3d.json"}};
     for (const Case& c : cases) {
         const auto golden = test::read_file(std::filesystem::path(QV_TEST_FIXTURES) / "agent" / c.file);
-        EXPECT_EQ(tools_list_result(c.flags).dump(2) + "\n", golden) << c.file;
+        EXPECT_EQ(*http::pretty_json_text(tools_list_result(c.flags)) + "\n", golden) << c.file;
     }
 }
 
