@@ -3,6 +3,7 @@
 #include "agent/http/reply_json.h"
 #include "agent/mcp/tool_schemas.h"
 #include "agent/mcp/tool_table.h"
+#include "agent/mcp/wait_tool.h"
 #include "agent/route_table.h"
 
 #include "support/test_files.h"
@@ -334,6 +335,24 @@ TEST(ToolCalls, ArgumentsOfAnyJsonTypeAreAnsweredAsOverHttp) {
                 << tool.name << " " << text;
         }
     }
+}
+
+// Each agent route has exactly one tool, and the wait tool advertises the states its handler knows.
+TEST(ToolCalls, EveryAgentRouteHasOneTool) {
+    std::size_t routes = 0;
+    for (const RouteEntry& route : agent_routes()) {
+        if (!route.path.starts_with("/v1/agent/")) continue;
+        ++routes;
+        std::size_t tools = 0;
+        for (const ToolEntry& tool : tool_table()) tools += tool.method == route.method && tool.path == route.path;
+        EXPECT_EQ(tools, 1u) << route.method << " " << route.path;
+    }
+    EXPECT_EQ(routes, 41u);
+
+    const json wait_schema = build_tool_catalogue()[28].at("inputSchema");
+    const auto& until = wait_schema.at("properties").at("until").at("enum");
+    EXPECT_EQ(until.size(), 8u);
+    for (const auto& state : until) EXPECT_TRUE(wait_until_from_text(state.get<std::string>()).has_value()) << state;
 }
 
 TEST(ToolCalls, UnroutedNamesAreRefused) {
