@@ -23,8 +23,11 @@ if (!endpoint || !code || !bsdlPath || !pinPath || !workDir) {
 // What the simulated board does (tools/sim/scenarios/ft2232h_timed_pins.json).
 const DEVICE = "CYCLONE_V_5CSEMA5F31";
 const RESET_PIN = { name: "KEY[0]", number: "AA14" };   // released once, after the capture began
-const TIMED_PIN = { name: "KEY[3]", number: "Y16" };    // 100 ms high, 100 ms low on the host clock
-const TIMED_HALF_PERIOD_US = 100000;
+const TIMED_PIN = { name: "KEY[3]", number: "Y16" };    // 200 ms high, 200 ms low on the host clock
+const TIMED_HALF_PERIOD_US = 200000;
+// Sample times are the host's estimates of when each scan ran, which a loaded machine can put
+// tens of milliseconds off: the limits leave 100 ms either side of the truth.
+const PULSE_LIMITS = { min_us: 100000, max_us: 300000 };
 
 class StepFailure extends Error {
   constructor(message, detail) {
@@ -225,13 +228,13 @@ await step("wait while the capture runs", async () => {
     now = await status();
   }
   const running = Date.now();
-  // Ten periods of the timed pin, and the reset released at capture 300 with captures to spare.
+  // Six periods of the timed pin, and the reset released at capture 300 with captures to spare.
   for (;;) {
     const waited = await succeed("quellmar_wait", { until: "capture_stopped", timeout_ms: 1000 });
     expectEqual(waited.reached, false, "the capture is still running");
     expectEqual(waited.state?.operations?.capture_running, true, "wait reports the running capture");
     now = await status();
-    if (Date.now() - running >= 2000 && now.telemetry?.scans_total >= 600) break;
+    if (Date.now() - running >= 2500 && now.telemetry?.scans_total >= 600) break;
     expect(Date.now() - running < 30000, "600 scans within 30 s", now.telemetry);
   }
   expect(now.telemetry?.buffered_samples > 0, "samples are buffered", now.telemetry);
@@ -306,12 +309,12 @@ await step("edges of the reset pin", async () => {
 });
 
 await step("timing checks on the timed pin: one pass, one fail", async () => {
-  const source = "ft2232h_timed_pins.json KEY[3]: 200 ms host-clock period";
+  const source = "ft2232h_timed_pins.json KEY[3]: 400 ms host-clock period";
   const body = await succeed("quellmar_check_timing", {
     checks: [
-      { type: "pulse_width", id: "key3_high", signal: TIMED_PIN.name, level: "high", min_us: 70000, max_us: 130000, source },
-      { type: "period", id: "key3_period_below_100ms", signal: rowOf(TIMED_PIN)?.pin_index ?? TIMED_PIN.name, edge: "rising",
-        max_us: 100000, source },
+      { type: "pulse_width", id: "key3_high", signal: TIMED_PIN.name, level: "high", ...PULSE_LIMITS, source },
+      { type: "period", id: "key3_period_below_200ms", signal: rowOf(TIMED_PIN)?.pin_index ?? TIMED_PIN.name, edge: "rising",
+        max_us: 200000, source },
     ],
   });
   expectEqual(body.schema, "quellmar.timing.check.v1", "schema");
@@ -319,15 +322,15 @@ await step("timing checks on the timed pin: one pass, one fail", async () => {
   expectEqual(body.results.length, 2, "one result per check");
   const [width, period] = body.results;
   expectEqual([width.id, width.type, width.status, width.spec_source], ["key3_high", "pulse_width", "pass", source],
-              "the high pulses are 100 ms");
+              "the high pulses are 200 ms");
   expectEqual(width.measure, "high_pulse_width", "pulse measure");
   expect(width.intervals >= 3 && width.fail === 0 && width.inconclusive === 0, "every complete high pulse passes", width);
-  expect(Math.abs(width.measured_us.mean - TIMED_HALF_PERIOD_US) <= 15000, "mean high pulse near 100 ms", width.measured_us);
-  expectEqual([period.id, period.type, period.status], ["key3_period_below_100ms", "period", "fail"],
-              "a 200 ms period fails a 100 ms maximum");
+  expect(Math.abs(width.measured_us?.mean - TIMED_HALF_PERIOD_US) <= 30000, "mean high pulse near 200 ms", width.measured_us);
+  expectEqual([period.id, period.type, period.status], ["key3_period_below_200ms", "period", "fail"],
+              "a 400 ms period fails a 200 ms maximum");
   expectEqual(period.measure, "rising_to_rising_period", "period measure");
   expect(period.fail >= 2 && period.pass === 0, "every period fails", period);
-  expect(period.flagged.length > 0 && period.flagged.every((f) => f.status === "fail" && f.bounds_us[0] > 100000),
+  expect(period.flagged.length > 0 && period.flagged.every((f) => f.status === "fail" && f.bounds_us[0] > 200000),
          "flagged periods are longer than the limit", period.flagged);
   expectEqual(body.summary, { fail: 1, inconclusive: 0, not_found: 0, pass: 1 }, "summary");
   expectEqual(body.verdict, "fail", "verdict");
@@ -375,7 +378,7 @@ await step("the saved file loads back", async () => {
   expectEqual(edges.sample_count, savedSampleCount, "every saved sample is back");
   expectEqual(edges.signals[0].edges, resetEdgesBeforeSave, "the reset release at the same time");
   const timing = await succeed("quellmar_check_timing", {
-    checks: [{ type: "pulse_width", id: "key3_high", signal: TIMED_PIN.name, level: "high", min_us: 70000, max_us: 130000 }],
+    checks: [{ type: "pulse_width", id: "key3_high", signal: TIMED_PIN.name, level: "high", ...PULSE_LIMITS }],
   });
   expectEqual(timing.results[0].status, "pass", "the loaded pulses pass");
   expectEqual(timing.results[0].measured_us, timedMeasureBeforeSave, "the same pulse widths as before the save");

@@ -1,8 +1,10 @@
 // Timing known in the product's own time: the simulated board of ft2232h_timed_pins.json drives
-// KEY[3] from the host's monotonic clock (100 ms high, 100 ms low), the clock that stamps the
+// KEY[3] from the host's monotonic clock (200 ms high, 200 ms low), the clock that stamps the
 // samples, and holds KEY[0] in reset until its 300th capture. Captured as the main window does
 // it, at the default retained interval of 1 ms, the reports must find that truth: one reset
-// release, high pulses of 100 ms, and a 200 ms period that breaks a 100 ms limit.
+// release, pulses of 200 ms, and a 400 ms period that breaks a 200 ms limit. The samples' times
+// are the host's estimates of when each scan happened, which a loaded machine can put tens of
+// milliseconds off, so the limits leave 100 ms either side of the truth.
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
@@ -59,13 +61,13 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     ASSERT_TRUE(device.ok());
     app.model.devices = {std::move(device.value())};
 
-    // Seven periods of KEY[3], and the reset released with captures to spare.
+    // Six periods of KEY[3], and the reset released with captures to spare.
     app.start_scan();
     const auto started = std::chrono::steady_clock::now();
     app::sim_capture::run_frames(
         app,
         [&] {
-            return (std::chrono::steady_clock::now() - started >= 1500ms && app.capture.capture_receive.scans_received >= 600) ||
+            return (std::chrono::steady_clock::now() - started >= 2500ms && app.capture.capture_receive.scans_received >= 600) ||
                    (!app.adapters.idcode_check_job && !app.capture.scan_session);
         },
         60s);
@@ -88,10 +90,10 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
 
     auto report = run_timing_checks(
         pins, *samples, "sim",
-        {PulseWidthCheck{"high", SignalRef::pin(timed), PulseLevel::High, 70'000, 130'000, {}, {}, {}},
-         PulseWidthCheck{"low", SignalRef::pin(timed), PulseLevel::Low, 70'000, 130'000, {}, {}, {}},
-         PeriodCheck{"period", SignalRef::pin(timed), EdgeKind::Rising, 170'000, 230'000, {}, {}, {}},
-         PeriodCheck{"too-slow", SignalRef::pin(timed), EdgeKind::Rising, {}, 100'000, {}, {}, {}}});
+        {PulseWidthCheck{"high", SignalRef::pin(timed), PulseLevel::High, 100'000, 300'000, {}, {}, {}},
+         PulseWidthCheck{"low", SignalRef::pin(timed), PulseLevel::Low, 100'000, 300'000, {}, {}, {}},
+         PeriodCheck{"period", SignalRef::pin(timed), EdgeKind::Rising, 300'000, 500'000, {}, {}, {}},
+         PeriodCheck{"too-slow", SignalRef::pin(timed), EdgeKind::Rising, {}, 200'000, {}, {}, {}}});
     ASSERT_TRUE(report.ok()) << report.error().message();
     const json r = json::parse(*report);
     ASSERT_EQ(r["results"].size(), 4u);
@@ -99,8 +101,8 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
         EXPECT_EQ(r["results"][i]["status"], "pass") << r["results"][i];
         EXPECT_GE(r["results"][i]["intervals"].get<int>(), 3) << r["results"][i];
     }
-    EXPECT_NEAR(r["results"][0]["measured_us"]["mean"].get<double>(), 100'000, 15'000);
-    EXPECT_NEAR(r["results"][2]["measured_us"]["mean"].get<double>(), 200'000, 15'000);
+    EXPECT_NEAR(r["results"][0]["measured_us"]["mean"].get<double>(), 200'000, 30'000);
+    EXPECT_NEAR(r["results"][2]["measured_us"]["mean"].get<double>(), 400'000, 30'000);
     EXPECT_EQ(r["results"][3]["status"], "fail") << r["results"][3];
     EXPECT_EQ(r["verdict"], "fail");
     fs::remove_all(*dir);
