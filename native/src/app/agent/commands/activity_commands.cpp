@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace qv::app::agent_commands {
+namespace qv::app {
+namespace agent_commands {
 namespace {
 
 // The route already keeps the limit in range; a command built elsewhere is held to it too.
@@ -31,4 +32,5 @@ AgentReply run(MainApp& app, const command::Logs& logs, const CommandCall&) {
     return {200, {{"ok", true}, {"logs", std::move(listed)}, {"returned", returned}, {"total", total}}};
 }
 
-}  // namespace qv::app::agent_commands
+}  // namespace agent_commands
+}  // namespace qv::app
