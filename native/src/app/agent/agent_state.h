@@ -1,8 +1,9 @@
 #pragma once
 // The Agent Bridge as the application holds it: the running bridge (absent while stopped) and
-// the pairing settings with the access code.
+// the pairing settings with the access code, and the AI Debug conversation.
 
 #include "agent/agent_bridge.h"
+#include "agent/ai_debug/ai_debug_conversation.h"
 #include "agent/connection_file.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ inline constexpr std::string_view AGENT_MCP_PACKAGE_VERSION = "0.1.0-beta.2";
 struct AgentState {
     std::unique_ptr<agent::AgentBridgeHandle> bridge;
     std::optional<agent::AgentMcpPairing> pairing;
+    // The AI Debug conversation of the Agent panel; memory only, never saved.
+    agent::ai_debug::AiDebugConversation ai_debug;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }
