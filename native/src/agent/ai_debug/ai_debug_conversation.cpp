@@ -26,6 +26,11 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 
 }  // namespace
 
+AiDebugConversation::~AiDebugConversation() {
+    clear_ai_debug_conversation(*this);
+    platform::zero_fill(status);
+}
+
 std::string_view role_name(AiDebugRole role) { return role == AiDebugRole::Assistant ? "assistant" : "user"; }
 
 std::uint64_t push_ai_debug_message(AiDebugConversation& conversation, AiDebugRole role, std::string text,

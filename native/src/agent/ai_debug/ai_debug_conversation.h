@@ -34,6 +34,12 @@ struct AiDebugConversation {
     std::uint64_t next_id = 1;            // saturates at the largest value instead of wrapping
     std::string transcript;               // shown in the Agent panel
     std::string status;                   // the panel's one-line status
+
+    AiDebugConversation() = default;
+    AiDebugConversation(AiDebugConversation&&) = default;
+    AiDebugConversation& operator=(AiDebugConversation&&) = default;
+    // The conversation ends with the process; its texts are zero-filled before they are released.
+    ~AiDebugConversation();
 };
 
 // Stores a message (evicting the oldest past 127) and returns its id.

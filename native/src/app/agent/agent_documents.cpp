@@ -120,6 +120,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
 
 docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
+    r.waveform_analysis = waveform_analysis(app);
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
     r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
@@ -136,7 +137,6 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
                   .selected_port = selected_terminal_port(app),
                   .workflow_status = std::string(macro_status_word(app.terminal.run.status))};
     r.log = &app.activity.activity_log;
-    r.waveform_analysis = waveform_analysis(app);
     r.qm_io_demo_analysis = io_demo_analysis(app);
     return r;
 }
