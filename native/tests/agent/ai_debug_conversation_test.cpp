@@ -28,6 +28,12 @@ TEST(AiDebugConversation, FirstMessageHasIdOneAndIsReturnedAfterZero) {
       "schema": "quellmar.ai-debug.messages.v1", "session": "memory_only"})"));
 }
 
+TEST(AiDebugConversation, StoredTextsNeverExceed4096Bytes) {
+    AiDebugConversation c;
+    push_ai_debug_message(c, AiDebugRole::Assistant, std::string(5000, 'x'), std::nullopt);
+    EXPECT_EQ(c.messages.back().text.size(), 4096u);
+}
+
 TEST(AiDebugConversation, QueueKeepsTheNewest128) {
     AiDebugConversation c;
     for (int i = 0; i < 130; ++i) push_ai_debug_message(c, AiDebugRole::User, "q" + std::to_string(i), std::nullopt);

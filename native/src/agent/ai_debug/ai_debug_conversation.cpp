@@ -39,6 +39,7 @@ std::uint64_t push_ai_debug_message(AiDebugConversation& conversation, AiDebugRo
         platform::zero_fill(conversation.messages.front().text);
         conversation.messages.pop_front();
     }
+    truncate_utf8_4096(text);  // the store's bound holds whatever a caller passes
     const std::uint64_t id = conversation.next_id;
     if (conversation.next_id != UINT64_MAX) ++conversation.next_id;
     conversation.messages.push_back(AiDebugMessage{id, role, std::move(text), reply_to});

@@ -42,7 +42,7 @@ struct AiDebugConversation {
     ~AiDebugConversation();
 };
 
-// Stores a message (evicting the oldest past 127) and returns its id.
+// Stores a message (evicting the oldest past 127, cutting the text to 4096 bytes) and returns its id.
 std::uint64_t push_ai_debug_message(AiDebugConversation& conversation, AiDebugRole role, std::string text,
                                     std::optional<std::uint64_t> reply_to);
 
