@@ -144,6 +144,8 @@ public:
     std::uint8_t agent_tool_flags() const;
     agent::http::AgentReply execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline);
     nlohmann::json agent_status_json() const;
+    // Interfaces, status, waveform analysis and recent problems; runs the vendor-tool searches.
+    nlohmann::json agent_report_json() const;
     // Serial terminal: the port list, the connection, the frame's receive and run phases, the
     // command line's send, the terminal log, and macro or workflow runs. Failures come back as
     // the text the caller shows or logs.

@@ -76,6 +76,8 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     const std::string status = request_through_frames(app, port, "GET", "/v1/agent/status");
     EXPECT_TRUE(status.starts_with("HTTP/1.1 200 OK")) << status;
     EXPECT_NE(status.find(R"("capture_running":false)"), std::string::npos) << status;
+    const std::string report = request_through_frames(app, port, "GET", "/v1/agent/report");
+    EXPECT_NE(report.find(R"("endpoint":"http://127.0.0.1:)" + std::to_string(port) + R"(/mcp")"), std::string::npos) << report;
     const std::string connect = request_through_frames(app, port, "POST", "/v1/agent/connect");
     EXPECT_TRUE(connect.starts_with("HTTP/1.1 409 Conflict")) << connect;
     EXPECT_NE(connect.find("agent_command_unavailable"), std::string::npos);

@@ -1,9 +1,11 @@
 #pragma once
 // The Agent Bridge as the application holds it: the running bridge (absent while stopped), the
-// pairing settings with the access code, and what agents recently made the application do.
+// pairing settings with the access code, what agents recently made the application do, and the
+// AI Debug conversation.
 
 #include "agent/agent_activity.h"
 #include "agent/agent_bridge.h"
+#include "agent/ai_debug/ai_debug_conversation.h"
 #include "agent/connection_file.h"
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct AgentState {
     agent::AgentActivities recent_agent_activities;
     // The hand-off's clock for deadlines and activity times; tests replace it.
     agent::MonotonicClockFn clock = platform::monotonic_now;
+    // The AI Debug conversation of the Agent panel; memory only, never saved.
+    agent::ai_debug::AiDebugConversation ai_debug;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

@@ -6,5 +6,6 @@
 namespace qv::app::agent_commands {
 
 AgentReply run(MainApp& app, const command::Status& status, const CommandCall& call);
+AgentReply run(MainApp& app, const command::Report& report, const CommandCall& call);
 
 }  // namespace qv::app::agent_commands

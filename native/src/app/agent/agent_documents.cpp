@@ -1,0 +1,152 @@
+// The status and report documents of the live application: fill the snapshot records, then let
+// the core builders write them.
+#include "app/agent/agent_documents.h"
+
+#include "app/cpu/cpu_package_status.h"
+#include "app/main_app.h"
+#include "backends/tool_session/tool_location.h"
+#include "base/saturating.h"
+#include "base/utf8.h"
+#include "recording/load_job.h"
+#include "waveform/capture_status.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qv::app {
+
+namespace docs = agent::documents;
+
+namespace {
+
+std::optional<std::string> found_tool(const Result<std::filesystem::path, std::string>& found) {
+    if (!found) return std::nullopt;
+    return base::to_utf8_lossy(found.value().string());
+}
+
+docs::TelemetryStatus telemetry(const CaptureState& capture) {
+    const backends::ScanStats& counters = capture.capture_counters;
+    return {.buffer_capacity = counters.capacity,
+            .buffered_samples = counters.buffered_samples,
+            .configured_sample_interval_us = capture.sample_interval_us,
+            .dropped_samples = counters.dropped_samples,
+            .effective_samples_per_second = counters.effective_samples_per_second,
+            .scans_per_second = counters.scans_per_second,
+            .scans_total = counters.received};
+}
+
+docs::TerminalRunStatus terminal_run_status(const MainApp& app) {
+    const TerminalRunState& run = app.terminal.run;
+    return {.baud_rate = app.terminal.baud_rate,
+            .connected = app.terminal.connected,
+            .macro_enabled = app.terminal.macro_enabled,
+            .macro_error = run.error,
+            .macro_error_code = run.error_code,
+            .macro_run_id = run.run_id,
+            .macro_status = std::string(macro_status_word(run.status)),
+            .macro_step_count = run.step_count,
+            .macro_step_index = run.step_index,
+            .selected_port = selected_terminal_port(app)};
+}
+
+docs::WaveformStatus waveform_status(const CaptureState& capture) {
+    const capture::WaveformHistory& history = *capture.history;
+    const std::uint64_t retained = waveform::retained_sample_count(history);
+    return {.capture_source = capture.waveform_source,
+            .preserve_previous_scans = history.preserve_previous_scans,
+            .store_holds_samples = retained > 0,
+            .recording_points = base::sat_mul(retained, history.watched_pins.size())};
+}
+
+std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState& files) {
+    if (!files.last_waveform_save) return std::nullopt;
+    const LastWaveformSave& save = *files.last_waveform_save;
+    if (save.outcome) return docs::LastWaveformSaveStatus{save.path, docs::SavedRecording{save.sample_count, save.outcome.value()}};
+    return docs::LastWaveformSaveStatus{save.path, save.outcome.error().message()};
+}
+
+// Stand-in until the proof-check evaluation is part of the build: with two samples or more the
+// statistics cannot be produced, which the report shows as its serialization-failure form.
+docs::WaveformAnalysis waveform_analysis(const MainApp& app) {
+    if (waveform::retained_sample_count(*app.capture.history) < 2) return docs::WaveformAnalysis::too_few_samples();
+    return docs::WaveformAnalysis::serialization_failed();
+}
+
+// Stand-in until the demo-design analysis is part of the build: nothing is judged, so nothing
+// passes and the hardware stays unproven.
+nlohmann::json io_demo_analysis(const MainApp& app) {
+    return {{"checks", nlohmann::json::array()},
+            {"hardware_acceptance", "NOT_PROVEN"},
+            {"sample_count", waveform::retained_sample_count(*app.capture.history)},
+            {"schema", "quellmar.qm_io_demo_analysis.v1"},
+            {"source", app.capture.waveform_source},
+            {"status", "INCONCLUSIVE"}};
+}
+
+}  // namespace
+
+std::optional<std::string> selected_terminal_port(const MainApp& app) {
+    const auto& index = app.terminal.selected_index;
+    if (!index || *index >= app.terminal.ports.size()) return std::nullopt;
+    return app.terminal.ports[*index];
+}
+
+docs::StatusSnapshot status_snapshot(const MainApp& app) {
+    docs::StatusSnapshot s;
+    s.adapter = {.connected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr,
+                 .actual_tck_hz = std::nullopt,
+                 .requested_tck_hz = app.capture.tck_hz};
+    s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
+    s.cpu_package = cpu_package_status_json(app);
+    s.last_jtag_error = app.adapters.chain_result;
+    s.last_waveform_save = last_save(app.recording_files);
+    s.log = &app.activity.activity_log;
+    const TerminalRunState& run = app.terminal.run;
+    s.operations = {.capture_running = app.capture.scan_running,
+                    .chain_scan_running = app.adapters.idcode_check_job.has_value(),
+                    .cpu_debug_read_running = false,
+                    .cpu_operation_running = app.cpu.cpu_task_running,
+                    .terminal_macro_running = run.run != nullptr && run.run->running()};
+    if (!app.model.devices.empty()) s.selected_model = &app.selected_device();
+    s.status_text = app.window.status_text;
+    s.telemetry = telemetry(app.capture);
+    s.terminal = terminal_run_status(app);
+    s.waveform = waveform_status(app.capture);
+    if (const auto& load = app.recording_files.recording_load->job())
+        s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
+    if (const auto& save = app.recording_files.recording_save->job())
+        s.waveform_save = docs::WaveformSaveStatus{save->path, save->percent};
+    return s;
+}
+
+docs::ReportSnapshot report_snapshot(const MainApp& app) {
+    docs::ReportSnapshot r;
+    r.waveform_analysis = waveform_analysis(app);
+    r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
+    r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
+                      .running = app.agent.running(),
+                      .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
+    r.jtag = {.detected = &app.adapters.adapters,
+              .selected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr,
+              .jtagconfig = found_tool(backends::tool_session::find_quartus_bin("jtagconfig")),
+              .quartus_stp = found_tool(backends::tool_session::find_quartus_bin("quartus_stp")),
+              .system_console = found_tool(backends::tool_session::find_quartus_bin("system-console")),
+              .vivado = found_tool(backends::tool_session::find_vivado_launcher())};
+    r.terminal = {.baud_rate = app.terminal.baud_rate,
+                  .connected = app.terminal.connected,
+                  .ports = &app.terminal.ports,
+                  .selected_port = selected_terminal_port(app),
+                  .workflow_status = std::string(macro_status_word(app.terminal.run.status))};
+    r.log = &app.activity.activity_log;
+    r.qm_io_demo_analysis = io_demo_analysis(app);
+    return r;
+}
+
+nlohmann::json MainApp::agent_status_json() const { return docs::status_document_json(status_snapshot(*this)); }
+
+nlohmann::json MainApp::agent_report_json() const {
+    docs::ReportSnapshot snapshot = report_snapshot(*this);
+    snapshot.status = agent_status_json();
+    return docs::report_document_json(snapshot);
+}
+
+}  // namespace qv::app
