@@ -76,9 +76,10 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     const std::string status = request_through_frames(app, port, "GET", "/v1/agent/status");
     EXPECT_TRUE(status.starts_with("HTTP/1.1 200 OK")) << status;
     EXPECT_NE(status.find(R"("capture_running":false)"), std::string::npos) << status;
-    const std::string connect = request_through_frames(app, port, "POST", "/v1/agent/connect");
-    EXPECT_TRUE(connect.starts_with("HTTP/1.1 409 Conflict")) << connect;
-    EXPECT_NE(connect.find("agent_command_unavailable"), std::string::npos);
+    const std::string disconnect = request_through_frames(app, port, "POST", "/v1/agent/disconnect");
+    EXPECT_TRUE(disconnect.starts_with("HTTP/1.1 409 Conflict")) << disconnect;
+    EXPECT_NE(disconnect.find(R"({"error":"not_connected","message":"No JTAG adapter is connected.","ok":false})"), std::string::npos)
+        << disconnect;
 
     app.on_exit();
     EXPECT_FALSE(app.agent.bridge);
