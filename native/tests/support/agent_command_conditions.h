@@ -19,6 +19,7 @@ struct Conditions {
     bool backend = false;        // flag 2: a scan backend is active
     bool chain_job = false;      // flag 3: a chain identification is outstanding
     bool cpu_job = false;        // flag 4: a CPU package job is outstanding
+    bool cpu_waveform = false;   // the CPU package waveform runs (not a busy flag; it holds the adapter)
 };
 
 inline const backends::AdapterDescriptor kFtdiCable{"FT2232H A", "FT01", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
@@ -44,6 +45,7 @@ inline void arrange(MainApp& app, const Conditions& c) {
     }
     if (c.chain_job) app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
     app.cpu.cpu_task_running = c.cpu_job;
+    app.cpu.cpu_waveform_running = c.cpu_waveform;
 }
 
 // Undoes what arrange() started that would otherwise outlive the test's checks.

@@ -73,7 +73,9 @@ AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
 
 AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
     if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
-    if (busy_operations_mask(app).any()) return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
+    // A running CPU package waveform holds the adapter: the identification would not start.
+    if (busy_operations_mask(app).any() || app.cpu.cpu_waveform_running)
+        return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     // The identification answers the agent only; it must not go on into a capture.
     app.adapters.scan_after_idcode_check = false;
     app.check_physical_idcode();

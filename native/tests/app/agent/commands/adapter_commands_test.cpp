@@ -145,6 +145,7 @@ TEST(AdapterCommands, ChainScanNeedsAConnectionAndNoRunningWork) {
                              {"backend", {.connected = true, .backend = true}, 409, "jtag_busy", kBusy},
                              {"identification", {.connected = true, .chain_job = true}, 409, "jtag_busy", kBusy},
                              {"CPU package job", {.connected = true, .cpu_job = true}, 409, "jtag_busy", kBusy},
+                             {"CPU package waveform", {.connected = true, .cpu_waveform = true}, 409, "jtag_busy", kBusy},
                          });
 }
 

@@ -51,6 +51,7 @@ TEST(CaptureCommands, StartRefusesInOrder) {
         {"backend active", {.connected = true, .backend = true}, missing, "jtag_busy", kBusy},
         {"identification", {.connected = true, .chain_job = true}, missing, "jtag_busy", kBusy},
         {"CPU package job", {.connected = true, .cpu_job = true}, missing, "jtag_busy", kBusy},
+        {"CPU package waveform", {.connected = true, .cpu_waveform = true}, ready_device(), "jtag_busy", kBusy},
         {"no SAMPLE", {.connected = true}, missing, "sample_instruction_missing",
          "This device has no SAMPLE instruction. Import its BSDL before capturing."},
         {"opcode and value differ", {.connected = true}, with_sample(model::JtagInstruction{"SAMPLE", "0000000101", 4}, true),
