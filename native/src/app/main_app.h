@@ -93,6 +93,8 @@ public:
     Result<std::string, backends::DisconnectError> disconnect_adapter();
     // Refresh of the Cable and device popup: lists the adapters again and logs what it found.
     std::size_t rescan_usb_adapters();
+    // A warning line with the FTDI driver's problem, when the last adapter listing recorded one.
+    void log_ftdi_driver_warning();
     // A JTAG or waveform-file operation runs: a chain read, a capture, a CPU-package job, a save or load.
     bool jtag_or_file_busy() const;
     // A CPU-package job holds the adapter.
@@ -146,6 +148,8 @@ public:
     nlohmann::json agent_status_json() const;
     // Interfaces, status, waveform analysis and recent problems; runs the vendor-tool searches.
     nlohmann::json agent_report_json() const;
+    // The adapter list, the selection, the connected adapter and the FTDI driver's problem.
+    nlohmann::json adapter_list_json() const;
     // Serial terminal: the port list, the connection, the frame's receive and run phases, the
     // command line's send, the terminal log, and macro or workflow runs. Failures come back as
     // the text the caller shows or logs.

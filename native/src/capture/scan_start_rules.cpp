@@ -20,6 +20,13 @@ bool sample_opcode_agrees(const model::JtagInstruction& instruction) {
     return parsed && *parsed == instruction.value;
 }
 
+SampleInstructionState sample_instruction_state(const model::JtagDevice& device) {
+    if (!device.sample_instruction) return SampleInstructionState::Missing;
+    if (!sample_opcode_agrees(*device.sample_instruction)) return SampleInstructionState::Inconsistent;
+    if (device.sample_needs_review) return SampleInstructionState::Unreviewed;
+    return SampleInstructionState::Ready;
+}
+
 namespace {
 bool is_signal_direction(model::PinDirection d) {
     return d == model::PinDirection::Input || d == model::PinDirection::Output || d == model::PinDirection::Bidir ||

@@ -19,6 +19,17 @@ std::optional<std::uint64_t> parse_binary_opcode(std::string_view text);
 // Whether the SAMPLE opcode parses and equals the instruction's value.
 bool sample_opcode_agrees(const model::JtagInstruction& instruction);
 
+// How far a device's SAMPLE instruction can be trusted for a capture: a capture must never
+// shift an instruction that might not be SAMPLE.
+enum class SampleInstructionState : std::uint8_t {
+    Missing,       // the device has no SAMPLE instruction
+    Inconsistent,  // its opcode text is not a binary number, or differs from the stored value
+    Unreviewed,    // consistent, but it came from a workspace file and nobody has confirmed it
+    Ready,
+};
+
+SampleInstructionState sample_instruction_state(const model::JtagDevice& device);
+
 // A visible signal pin with a capture cell.
 bool pin_is_observable(const model::Pin& pin);
 

@@ -78,9 +78,10 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     EXPECT_NE(status.find(R"("capture_running":false)"), std::string::npos) << status;
     const std::string report = request_through_frames(app, port, "GET", "/v1/agent/report");
     EXPECT_NE(report.find(R"("endpoint":"http://127.0.0.1:)" + std::to_string(port) + R"(/mcp")"), std::string::npos) << report;
-    const std::string connect = request_through_frames(app, port, "POST", "/v1/agent/connect");
-    EXPECT_TRUE(connect.starts_with("HTTP/1.1 409 Conflict")) << connect;
-    EXPECT_NE(connect.find("agent_command_unavailable"), std::string::npos);
+    const std::string disconnect = request_through_frames(app, port, "POST", "/v1/agent/disconnect");
+    EXPECT_TRUE(disconnect.starts_with("HTTP/1.1 409 Conflict")) << disconnect;
+    EXPECT_NE(disconnect.find(R"({"error":"not_connected","message":"No JTAG adapter is connected.","ok":false})"), std::string::npos)
+        << disconnect;
 
     app.on_exit();
     EXPECT_FALSE(app.agent.bridge);

@@ -110,6 +110,37 @@ TEST(ScanStartRules, SampleOpcodeParse) {
     EXPECT_EQ(parse_binary_opcode(std::string(64, '1')), ~std::uint64_t{0});
 }
 
+// A device is ready for capture only with a consistent, reviewed SAMPLE instruction; the review
+// mark never hides an inconsistency.
+TEST(ScanStartRules, SampleInstructionVerdict) {
+    using State = SampleInstructionState;
+    const struct {
+        std::optional<model::JtagInstruction> sample;
+        bool needs_review;
+        State expected;
+    } cases[] = {
+        {std::nullopt, false, State::Missing},
+        {std::nullopt, true, State::Missing},
+        {model::JtagInstruction{"SAMPLE", "+0001", 1}, false, State::Ready},
+        {model::JtagInstruction{"SAMPLE", "0000000101", 5}, false, State::Ready},
+        {model::JtagInstruction{"SAMPLE", "0000000101", 4}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "0002", 2}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "-1", 1}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "", 0}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "+", 0}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "0001", 2}, true, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", std::string(64, '1'), ~std::uint64_t{0}}, false, State::Ready},
+        {model::JtagInstruction{"SAMPLE", "1" + std::string(64, '0'), 0}, false, State::Inconsistent},
+        {model::JtagInstruction{"SAMPLE", "0101", 5}, true, State::Unreviewed},
+    };
+    for (const auto& c : cases) {
+        model::JtagDevice device;
+        device.sample_instruction = c.sample;
+        device.sample_needs_review = c.needs_review;
+        EXPECT_EQ(sample_instruction_state(device), c.expected) << (c.sample ? c.sample->opcode : "(none)") << " review " << c.needs_review;
+    }
+}
+
 TEST(ScanStartRules, HidesUnwatchablePinsAndBuildsSetup) {
     model::JtagDevice dev;
     dev.ir_length = 10;

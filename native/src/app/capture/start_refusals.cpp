@@ -6,9 +6,12 @@ namespace qv::app {
 
 std::optional<backends::CaptureStartError> sample_refusal(const model::JtagDevice& device) {
     using Kind = backends::CaptureStartErrorKind;
-    if (!device.sample_instruction) return backends::CaptureStartError(Kind::NoSampleInstruction);
-    if (!capture::sample_opcode_agrees(*device.sample_instruction)) return backends::CaptureStartError(Kind::SampleOpcodeMismatch);
-    if (device.sample_needs_review) return backends::CaptureStartError(Kind::SampleUnreviewed);
+    switch (capture::sample_instruction_state(device)) {
+        case capture::SampleInstructionState::Missing: return backends::CaptureStartError(Kind::NoSampleInstruction);
+        case capture::SampleInstructionState::Inconsistent: return backends::CaptureStartError(Kind::SampleOpcodeMismatch);
+        case capture::SampleInstructionState::Unreviewed: return backends::CaptureStartError(Kind::SampleUnreviewed);
+        case capture::SampleInstructionState::Ready: break;
+    }
     return std::nullopt;
 }
 

@@ -1,0 +1,85 @@
+// The adapter and chain commands. Each refuses in a fixed order and changes nothing when it
+// refuses; the work itself is the window's own adapter and chain operations.
+#include "app/agent/commands/adapter_commands.h"
+
+#include "app/agent/commands/busy_operations.h"
+#include "app/main_app.h"
+
+#include <string>
+
+namespace qv::app::agent_commands {
+namespace {
+
+using agent::http::accepted_reply;
+using agent::http::bad_request_reply;
+using agent::http::conflict_reply;
+using agent::http::internal_error_reply;
+
+// A chain identification or a CPU-package job holds the adapter; a capture does not count here.
+bool adapter_jobs_running(const MainApp& app) {
+    const BusyOperations busy = busy_operations_mask(app);
+    return busy.chain_scan_running || busy.cpu_operation_running;
+}
+
+AgentReply adapter_jobs_refusal() { return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish."); }
+
+AgentReply message_with_status(const MainApp& app, const std::string& message) {
+    return {200, {{"ok", true}, {"message", message}, {"status", app.agent_status_json()}}};
+}
+
+}  // namespace
+
+AgentReply run(MainApp& app, const command::Adapters&, const CommandCall&) { return {200, app.adapter_list_json()}; }
+
+AgentReply run(MainApp& app, const command::RefreshAdapters&, const CommandCall&) {
+    if (adapter_jobs_running(app)) return adapter_jobs_refusal();
+    const std::size_t found = app.refresh_adapters();
+    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info,
+                                "Agent refreshed USB adapters: " + std::to_string(found) + " supported adapter(s).");
+    app.log_ftdi_driver_warning();
+    return {200, app.adapter_list_json()};
+}
+
+AgentReply run(MainApp& app, const command::SelectAdapter& select, const CommandCall&) {
+    if (app.adapters.connected_adapter)
+        return conflict_reply("adapter_connected", "Disconnect the active JTAG adapter before changing the selection.");
+    if (adapter_jobs_running(app)) return adapter_jobs_refusal();
+    const std::size_t count = app.adapters.adapters.size();
+    if (select.index >= count)
+        return bad_request_reply("adapter_index_out_of_range", "Adapter index " + std::to_string(select.index) +
+                                                                   " is outside the detected adapter list (" + std::to_string(count) +
+                                                                   " entries).");
+    app.adapters.selected_adapter = static_cast<std::size_t>(select.index);
+    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info,
+                                "Agent selected JTAG adapter index " + std::to_string(select.index) + ".");
+    return {200, app.adapter_list_json()};
+}
+
+AgentReply run(MainApp& app, const command::Connect&, const CommandCall&) {
+    if (app.adapters.connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
+    if (adapter_jobs_running(app)) return adapter_jobs_refusal();
+    auto connected = app.connect_adapter();
+    if (!connected.ok()) return internal_error_reply("connect_failed", connected.error().message());
+    return message_with_status(app, connected.value());
+}
+
+AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
+    if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
+    if (adapter_jobs_running(app)) return adapter_jobs_refusal();
+    auto disconnected = app.disconnect_adapter();
+    if (!disconnected.ok()) return internal_error_reply("disconnect_failed", disconnected.error().message());
+    return message_with_status(app, disconnected.value());
+}
+
+AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
+    if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
+    // A running CPU package waveform holds the adapter: the identification would not start.
+    if (busy_operations_mask(app).any() || app.cpu.cpu_waveform_running)
+        return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
+    // The identification answers the agent only; it must not go on into a capture.
+    app.adapters.scan_after_idcode_check = false;
+    app.check_physical_idcode();
+    return accepted_reply("scan_chain", "JTAG chain scan started.");
+}
+
+}  // namespace qv::app::agent_commands

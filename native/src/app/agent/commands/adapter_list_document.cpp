@@ -1,0 +1,23 @@
+// The adapter list document: what the adapter list, refresh and select commands answer.
+#include "app/main_app.h"
+
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qv::app {
+
+nlohmann::json MainApp::adapter_list_json() const {
+    nlohmann::json listed = nlohmann::json::array();
+    for (const backends::AdapterDescriptor& adapter : adapters.adapters) listed.push_back(adapter.serialize());
+    const std::optional<std::size_t> selected = adapters.selected_adapter;
+    return {{"adapters", std::move(listed)},
+            {"connected", adapters.connected_adapter ? adapters.connected_adapter->serialize() : nlohmann::json(nullptr)},
+            {"ftdi_driver_problem", adapters.ftdi_driver_problem
+                                        ? nlohmann::json(backends::ftdi_mpsse::ftdi_driver_error_text(*adapters.ftdi_driver_problem))
+                                        : nlohmann::json(nullptr)},
+            {"ok", true},
+            {"selected_index", selected ? nlohmann::json(*selected) : nlohmann::json(nullptr)}};
+}
+
+}  // namespace qv::app

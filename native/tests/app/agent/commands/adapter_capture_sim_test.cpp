@@ -1,0 +1,126 @@
+// An agent's whole road against the simulated FT2232H through the command handlers: list and
+// select the adapter, connect, identify the chain, capture, stop and disconnect.
+#include "app/agent/commands/adapter_commands.h"
+#include "app/agent/commands/capture_commands.h"
+
+#include "app/main_app.h"
+#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "formats/bsdl/bsdl_reader.h"
+#include "platform/temp_dir.h"
+#include "platform/usb_devices.h"
+#include "support/sim_capture_support.h"
+#include "testing/sim_environment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+using namespace qv;
+using namespace qv::app;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace ac = qv::app::agent_commands;
+namespace command = qv::agent::command;
+
+namespace {
+
+const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+
+class AgentOnSimulatedBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(backends::ftdi_mpsse::check_ftdi_driver().ok()) << "the simulated libftd2xx.so must be on LD_LIBRARY_PATH";
+        auto base = platform::private_temp_dir();
+        ASSERT_TRUE(base.ok());
+        auto dir = platform::make_private_dir(*base, "agent-capture-");
+        ASSERT_TRUE(dir.ok());
+        dir_ = *dir;
+    }
+    void TearDown() override {
+        platform::set_usb_devices_root_for_tests({});
+        fs::remove_all(dir_);
+    }
+
+    // The single-TAP board, paced to the clock, with its USB devices visible to the adapter list.
+    void use_board() {
+        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
+        doc["time_scale"] = 1.0;
+        doc["pace_to_tck"] = true;
+        for (auto& [name, chain] : doc["chains"].items())
+            for (auto& device : chain["devices"]) device["bsdl"] = kCycloneBsdl.string();
+        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        ASSERT_TRUE(env.ok()) << env.error();
+        env_.emplace(std::move(env.value()));
+        env_->apply_to_this_process();
+        platform::set_usb_devices_root_for_tests(env_->sysfs_root());
+    }
+
+    fs::path dir_;
+    std::optional<sim::SimEnvironment> env_;
+};
+
+TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
+    use_board();
+    MainApp app = MainApp::create(StartupInputs{});
+    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
+    ASSERT_TRUE(device.ok());
+    app.model.devices = {std::move(device.value())};
+    app.capture.sample_interval_us = 1;
+
+    const auto refreshed = ac::run(app, command::RefreshAdapters{}, {});
+    ASSERT_EQ(refreshed.status, 200);
+    std::optional<std::uint64_t> ftdi;
+    for (std::size_t i = 0; i < refreshed.body["adapters"].size() && !ftdi; ++i)
+        if (refreshed.body["adapters"][i]["kind"] == "ftdi_mpsse") ftdi = i;
+    ASSERT_TRUE(ftdi) << refreshed.body.dump();
+    EXPECT_EQ(refreshed.body["connected"], nullptr);
+
+    const auto selected = ac::run(app, command::SelectAdapter{*ftdi}, {});
+    ASSERT_EQ(selected.status, 200) << selected.body.dump();
+    EXPECT_EQ(selected.body["selected_index"], *ftdi);
+
+    const auto connected = ac::run(app, command::Connect{}, {});
+    ASSERT_EQ(connected.status, 200) << connected.body.dump();
+    EXPECT_TRUE(connected.body["message"].get<std::string>().starts_with("Connected to ")) << connected.body["message"];
+    EXPECT_EQ(ac::run(app, command::Adapters{}, {}).body["connected"], refreshed.body["adapters"][*ftdi]);
+    EXPECT_EQ(ac::run(app, command::Connect{}, {}).body["error"], "already_connected");
+
+    const auto scan = ac::run(app, command::ScanChain{}, {});
+    ASSERT_EQ(scan.status, 202) << scan.body.dump();
+    EXPECT_EQ(ac::run(app, command::ScanChain{}, {}).body["error"], "jtag_busy") << "one identification at a time";
+    sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 30s);
+    ASSERT_TRUE(app.adapters.chain_report) << app.window.status_text;
+    EXPECT_EQ(app.adapters.chain_report->devices.size(), 1u);
+    EXPECT_FALSE(app.capture.scan_session) << "an agent's chain scan starts no capture";
+
+    const auto started = ac::run(app, command::StartCapture{}, {});
+    ASSERT_EQ(started.status, 202) << started.body.dump();
+    sim_capture::run_frames(
+        app, [&] { return app.capture.history->samples_appended >= 50 || (!app.adapters.idcode_check_job && !app.capture.scan_session); },
+        60s);
+    ASSERT_TRUE(app.capture.scan_running) << app.window.status_text;
+    EXPECT_GE(app.capture.history->samples_appended, 50u);
+    EXPECT_EQ(ac::run(app, command::StartCapture{}, {}).body["error"], "capture_running");
+    EXPECT_EQ(ac::run(app, command::ConfigureCapture{100}, {}).body["error"], "capture_running");
+
+    const auto stopped = ac::run(app, command::StopCapture{}, {});
+    ASSERT_EQ(stopped.status, 200) << stopped.body.dump();
+    EXPECT_EQ(stopped.body["status"]["operations"]["capture_running"], false);
+    EXPECT_EQ(stopped.body["status"]["status"], "Boundary scan stopped by Agent Bridge.");
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(ac::run(app, command::StopCapture{}, {}).body["error"], "capture_not_running");
+
+    const auto gone = ac::run(app, command::Disconnect{}, {});
+    ASSERT_EQ(gone.status, 200) << gone.body.dump();
+    EXPECT_EQ(gone.body["status"], app.agent_status_json());
+    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(app.adapters.link);
+
+    const sim::LogSummary log = env_->read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+}
+
+}  // namespace

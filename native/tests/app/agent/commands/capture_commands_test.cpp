@@ -1,0 +1,169 @@
+// The capture commands on a headless MainApp: the refusal order of start, stop and configure,
+// the SAMPLE instruction verdicts, the configure and view answers.
+#include "app/agent/commands/capture_commands.h"
+
+#include "app/main_app.h"
+#include "support/agent_command_conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace qv;
+using namespace qv::app;
+using namespace qv::app::agent_commands::test;
+namespace ac = qv::app::agent_commands;
+namespace command = qv::agent::command;
+
+namespace {
+
+MainApp app_with(const Conditions& conditions, model::JtagDevice device = ready_device()) {
+    MainApp app = MainApp::create(StartupInputs{});
+    app.model.devices = {std::move(device)};
+    app.model.selected_device_index = 0;
+    arrange(app, conditions);
+    return app;
+}
+
+model::JtagDevice with_sample(std::optional<model::JtagInstruction> sample, bool needs_review = false) {
+    model::JtagDevice device = ready_device();
+    device.sample_instruction = std::move(sample);
+    device.sample_needs_review = needs_review;
+    return device;
+}
+
+constexpr const char* kBusy = "A JTAG or waveform file operation is already running.";
+
+TEST(CaptureCommands, StartRefusesInOrder) {
+    const model::JtagDevice missing = with_sample(std::nullopt);
+    const struct {
+        const char* what;
+        Conditions conditions;
+        model::JtagDevice device;
+        const char* error;
+        const char* message;
+    } cases[] = {
+        {"not connected", {.capture = true, .chain_job = true}, missing, "not_connected", "Connect a JTAG adapter before starting capture."},
+        {"capture running", {.connected = true, .capture = true, .chain_job = true}, missing, "capture_running",
+         "Boundary-scan capture is already running."},
+        {"backend active", {.connected = true, .backend = true}, missing, "jtag_busy", kBusy},
+        {"identification", {.connected = true, .chain_job = true}, missing, "jtag_busy", kBusy},
+        {"CPU package job", {.connected = true, .cpu_job = true}, missing, "jtag_busy", kBusy},
+        {"CPU package waveform", {.connected = true, .cpu_waveform = true}, ready_device(), "jtag_busy", kBusy},
+        {"no SAMPLE", {.connected = true}, missing, "sample_instruction_missing",
+         "This device has no SAMPLE instruction. Import its BSDL before capturing."},
+        {"opcode and value differ", {.connected = true}, with_sample(model::JtagInstruction{"SAMPLE", "0000000101", 4}, true),
+         "sample_instruction_inconsistent", "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
+        {"opcode not binary", {.connected = true}, with_sample(model::JtagInstruction{"SAMPLE", "-1", 1}),
+         "sample_instruction_inconsistent", "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
+        {"from a workspace", {.connected = true}, with_sample(model::JtagInstruction{"SAMPLE", "0000000101", 5}, true),
+         "sample_instruction_unreviewed",
+         "This device's SAMPLE instruction came from a workspace file. Review it in the application or import the BSDL."},
+    };
+    for (const auto& c : cases) {
+        MainApp app = app_with(c.conditions, c.device);
+        const Snapshot before = snapshot(app);
+        const auto reply = ac::run(app, command::StartCapture{}, {});
+        EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.what;
+        EXPECT_EQ(snapshot(app), before) << c.what;
+        EXPECT_FALSE(app.window.workspace_trust_prompt) << c.what << ": the window's review prompt is not the agent's answer";
+        release(app);
+    }
+}
+
+// With an empty device list there is nothing to shift: refused, and no placeholder device appears.
+TEST(CaptureCommands, StartWithNoDeviceModelIsRefused) {
+    MainApp app = app_with({.connected = true});
+    app.model.devices.clear();
+    const auto reply = ac::run(app, command::StartCapture{}, {});
+    EXPECT_EQ(reply.status, 409);
+    EXPECT_EQ(reply.body["error"], "sample_instruction_missing");
+    EXPECT_TRUE(app.model.devices.empty());
+}
+
+// A ready device goes through Start Scan: the chain's IDCODE is read first, and its result is
+// what starts the capture.
+TEST(CaptureCommands, StartAcceptsAReadyDeviceAndAsksForTheIdcodeCheck) {
+    MainApp app = app_with({.connected = true});  // no link behind it: the check fails later, in the log
+    const auto reply = ac::run(app, command::StartCapture{}, {});
+    EXPECT_EQ(reply, (agent::http::AgentReply{202,
+                                              {{"message", "IDCODE verification and boundary-scan capture started."},
+                                               {"ok", true},
+                                               {"operation", "start_capture"}}}));
+}
+
+TEST(CaptureCommands, StopNeedsARunningCapture) {
+    MainApp idle = app_with({.connected = true, .backend = true});
+    const Snapshot before = snapshot(idle);
+    EXPECT_EQ(ac::run(idle, command::StopCapture{}, {}),
+              (agent::http::AgentReply{409, {{"ok", false}, {"error", "capture_not_running"}, {"message", "Boundary-scan capture is not running."}}}));
+    EXPECT_EQ(snapshot(idle), before);
+    release(idle);
+
+    MainApp running = app_with({.connected = true, .capture = true});
+    const auto reply = ac::run(running, command::StopCapture{}, {});
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body["message"], "Boundary-scan capture stopped.");
+    EXPECT_EQ(reply.body["ok"], true);
+    EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
+    EXPECT_EQ(reply.body["status"], running.agent_status_json());
+    EXPECT_FALSE(running.capture.scan_running);
+}
+
+TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) {
+    MainApp busy = app_with({.backend = true});
+    const Snapshot before = snapshot(busy);
+    EXPECT_EQ(ac::run(busy, command::ConfigureCapture{500}, {}),
+              (agent::http::AgentReply{
+                  409, {{"ok", false}, {"error", "capture_running"}, {"message", "Stop the capture before changing the sample interval."}}}));
+    EXPECT_EQ(snapshot(busy), before);
+    release(busy);
+
+    // A capture flag without a backend (the IDCODE check still runs) does not hold the setting.
+    MainApp app = app_with({.capture = true, .chain_job = true});
+    app.capture.sample_interval_us = 1000;
+    app.capture.capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
+    const auto reply = ac::run(app, command::ConfigureCapture{500}, {});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, (nlohmann::json{{"last_scans_per_second", nullptr},
+                                          {"ok", true},
+                                          {"previous_sample_interval_us", 1000},
+                                          {"sample_interval_us", 500}}));
+    EXPECT_EQ(reply.body.dump().rfind("\"last_scans_per_second\"", 1), 1u);
+    EXPECT_EQ(app.capture.sample_interval_us, 500u);
+    EXPECT_TRUE(logged(app, activity::LogLevel::Info, "Agent set the sample interval to 500 us (was 1000 us)."));
+
+    app.capture.capture_counters.scans_per_second = 812.5;
+    EXPECT_EQ(ac::run(app, command::ConfigureCapture{10}, {}).body["last_scans_per_second"], 812.5);
+    release(app);
+}
+
+TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
+    const struct {
+        std::optional<bool> input, output;
+        bool expected_input, expected_output;
+    } cases[] = {
+        {std::nullopt, false, true, false},
+        {std::nullopt, std::nullopt, true, true},
+        {false, true, false, true},
+        {false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        MainApp app = app_with({});
+        app.capture.waveform_view.show_input_trace = true;
+        app.capture.waveform_view.show_output_trace = true;
+        const std::size_t logged_before = app.activity.activity_log.entries.size();
+        const auto reply = ac::run(app, command::WaveformView{c.input, c.output}, {});
+        EXPECT_EQ(reply, (agent::http::AgentReply{200,
+                                                  {{"ok", true},
+                                                   {"show_input_traces", c.expected_input},
+                                                   {"show_output_traces", c.expected_output}}}));
+        EXPECT_EQ(app.capture.waveform_view.show_input_trace, c.expected_input);
+        EXPECT_EQ(app.capture.waveform_view.show_output_trace, c.expected_output);
+        EXPECT_EQ(app.activity.activity_log.entries.size(), logged_before);
+    }
+}
+
+}  // namespace
