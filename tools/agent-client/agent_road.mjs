@@ -237,7 +237,12 @@ await step("wait while the capture runs", async () => {
     if (Date.now() - running >= 2500 && now.telemetry?.scans_total >= 600) break;
     expect(Date.now() - running < 30000, "600 scans within 30 s", now.telemetry);
   }
-  expect(now.telemetry?.buffered_samples > 0, "samples are buffered", now.telemetry);
+  // Scans faster than the retained interval (1000 us by default) are not kept as samples.
+  const telemetry = now.telemetry ?? {};
+  expectEqual(telemetry.configured_sample_interval_us, 1000, "the default retained interval");
+  expect(telemetry.effective_samples_per_second > 0 && telemetry.effective_samples_per_second <= 1100,
+         "at most one retained sample a millisecond", telemetry);
+  expect(telemetry.buffered_samples > 0, "retained samples are held", telemetry);
   // Work that needs the cable is refused while it captures.
   await refused("quellmar_scan_chain", {}, "jtag_busy", "A JTAG or waveform file operation is already running.");
   await refused("quellmar_load_device_files", { pin_assignment_path: pinPath }, "jtag_busy",
@@ -358,6 +363,7 @@ await step("wait until saved", async () => {
   expect(saved.sample_count >= 2, "samples written", saved);
   expectEqual(saved.size_bytes, fs.statSync(qmPath).size, "size_bytes is the file's size");
   savedSampleCount = saved.sample_count;
+  console.log(`saved ${saved.sample_count} samples, ${saved.size_bytes} bytes`);
   await refused("quellmar_save_waveform", { path: qmPath }, "output_exists");
 });
 
