@@ -17,7 +17,7 @@ packages=(
   # fonts
   fontconfig libfontconfig-dev fonts-inter fonts-jetbrains-mono fonts-noto-cjk
   # headless display, X input and screen dumps for GUI tests, peers for cross-checks
-  xvfb xauth xdotool x11-apps gtkwave sigrok-cli python3 pngcheck
+  xvfb xauth xdotool x11-apps gtkwave sigrok-cli python3 python3-jsonschema pngcheck
   # native message boxes and the Save dialog
   zenity
 )

@@ -95,7 +95,7 @@ int main() {
             g_wake.wait_for(lock, kFrame, [] { return g_woken; });
             g_woken = false;
             lock.unlock();
-            qv::agent::answer_queued_commands(bridge.value()->commands(), executor, qv::platform::monotonic_now());
+            qv::agent::answer_queued_commands(bridge.value()->commands(), executor);
         }
     });
     run(bridge.value()->port(), 1, 400);

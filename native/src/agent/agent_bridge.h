@@ -38,17 +38,17 @@ std::uint64_t system_wall_clock_ms();
 // State shared by the handle, the listener and every connection thread.
 struct BridgeShared;
 
-class AgentBridgeHandle {
+class AgentBridgeHandle final : public AgentLink {
 public:
     static Result<std::unique_ptr<AgentBridgeHandle>, platform::IoError> start(BridgeOptions options);
-    ~AgentBridgeHandle();
+    ~AgentBridgeHandle() override;
     AgentBridgeHandle(const AgentBridgeHandle&) = delete;
     AgentBridgeHandle& operator=(const AgentBridgeHandle&) = delete;
 
     std::uint16_t port() const { return port_; }
-    CommandReceiver& commands() { return commands_; }
+    CommandReceiver& commands() override { return commands_; }
     std::uint64_t last_mcp_request_ms() const;
-    void store_tool_flags(std::uint8_t flags);
+    void store_tool_flags(std::uint8_t flags) override;
     // False once the listener has ended on a failure of its socket: the window then shows
     // the bridge as stopped.
     bool listening() const;

@@ -37,24 +37,42 @@ AgentReply dispatch_to_ui(CommandSender& sender, AgentCommand command, const Han
     return agent_command_timeout_reply();
 }
 
+bool board_control_too_late(platform::MonotonicInstant deadline, platform::MonotonicInstant now) {
+    return deadline <= now || deadline - now < DE1_MINIMUM_TIME_LEFT;
+}
+
+AgentReply de1_stale_request_reply() {
+    return http::failure_reply(504, "de1_stale_request_not_dispatched",
+                               "DE1 request waited too long; no hardware command was started.");
+}
+
 std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecutor& executor,
-                                   platform::MonotonicInstant now) {
-    std::size_t taken = 0;
-    while (taken < ENVELOPES_PER_FRAME) {
+                                   const MonotonicClockFn& now) {
+    std::vector<AgentCommandEnvelope> frame;
+    frame.reserve(ENVELOPES_PER_FRAME);
+    while (frame.size() < ENVELOPES_PER_FRAME) {
         auto next = receiver.try_recv();
-        if (!next.has_value()) break;
-        ++taken;
-        AgentCommandEnvelope& envelope = *next;
+        if (!next.has_value()) break;  // empty or disconnected: either way this frame's list is complete
+        frame.push_back(std::move(*next));
+    }
+    for (AgentCommandEnvelope& envelope : frame) {
         if (!envelope.claim()) continue;  // its agent was already told it did not run
         if (std::holds_alternative<command::De1Control>(envelope.command) &&
-            (envelope.deadline <= now || envelope.deadline - now < DE1_MINIMUM_TIME_LEFT)) {
-            (void)envelope.reply_sender.send(http::failure_reply(
-                504, "de1_stale_request_not_dispatched", "DE1 request waited too long; no hardware command was started."));
+            board_control_too_late(envelope.deadline, now())) {
+            (void)envelope.reply_sender.send(de1_stale_request_reply());
             continue;
         }
+        // A waiter that has gone makes the send fail; the command has taken effect regardless.
         (void)envelope.reply_sender.send(executor.execute(std::move(envelope.command), envelope.deadline));
     }
-    return taken;
+    return frame.size();
+}
+
+std::size_t pump_agent_link(AgentLink* link, std::uint8_t tool_flags, AgentCommandExecutor& executor,
+                            const MonotonicClockFn& now) {
+    if (link == nullptr) return 0;
+    link->store_tool_flags(tool_flags);
+    return answer_queued_commands(link->commands(), executor, now);
 }
 
 }  // namespace qv::agent

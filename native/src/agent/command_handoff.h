@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv::agent {
 
@@ -77,9 +78,34 @@ public:
 // A board-control command needs at least this much of its 10-second deadline left when taken.
 inline constexpr std::chrono::seconds DE1_MINIMUM_TIME_LEFT{9};
 
-// Takes at most ENVELOPES_PER_FRAME envelopes without blocking and answers each (UI thread).
+// True when a board-control command taken at `now` has too little time left to start hardware.
+bool board_control_too_late(platform::MonotonicInstant deadline, platform::MonotonicInstant now);
+// 504 "de1_stale_request_not_dispatched".
+AgentReply de1_stale_request_reply();
+
+// The UI thread's clock; tests replace it.
+using MonotonicClockFn = std::function<platform::MonotonicInstant()>;
+
+// Takes at most ENVELOPES_PER_FRAME envelopes without blocking, then answers them in arrival
+// order (UI thread); what arrives meanwhile waits for the next frame. The clock is read as each
+// envelope comes up, so the time the commands ahead of it take counts against its deadline.
 // Returns how many were taken, withdrawn ones included.
 std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecutor& executor,
-                                   platform::MonotonicInstant now);
+                                   const MonotonicClockFn& now = platform::monotonic_now);
+
+// The UI thread's end of a running bridge: where commands come from and where the byte of
+// available tool groups goes.
+class AgentLink {
+public:
+    virtual ~AgentLink() = default;
+    virtual CommandReceiver& commands() = 0;
+    virtual void store_tool_flags(std::uint8_t flags) = 0;
+};
+
+// One frame of the hand-off. Without a link (the bridge is stopped) nothing is published and
+// nothing taken; otherwise the tool byte is stored before any command is taken, so a command
+// of this frame already sees it.
+std::size_t pump_agent_link(AgentLink* link, std::uint8_t tool_flags, AgentCommandExecutor& executor,
+                            const MonotonicClockFn& now = platform::monotonic_now);
 
 }  // namespace qv::agent

@@ -22,6 +22,7 @@
 #include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "formats/pins/pin_assignments.h"
+#include "platform/atomic_file.h"
 #include "capture/software_trigger.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -118,12 +119,18 @@ public:
     void report_trigger_hit(const capture::TriggerHit& hit);
 
     // Waveform files: start a save or load, take their results, apply a loaded recording.
-    std::optional<std::string> start_recording_save(const std::filesystem::path& path);
+    // A save with ExistingTarget::Keep (an agent's) only ever creates a new file.
+    std::optional<std::string> start_recording_save(const std::filesystem::path& path,
+                                                    platform::ExistingTarget existing = platform::ExistingTarget::Replace);
     std::optional<std::string> request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target);
     void poll_recording_save();
     void poll_recording_load();
     void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
                                 std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
+    // Writes the main waveform as VCD (or CSV) before returning: the number of samples written,
+    // or the error text.
+    Result<std::uint64_t, std::string> export_waveform_file(bool vcd, const std::filesystem::path& path,
+                                                            platform::ExistingTarget existing);
 
     // The confirmed clear-all of the main waveform (stops a running capture first).
     void clear_waveform_history();

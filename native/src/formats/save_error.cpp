@@ -1,5 +1,7 @@
 #include "formats/save_error.h"
 
+#include <cerrno>
+
 
 namespace qv::formats {
 
@@ -19,6 +21,7 @@ constexpr base::ErrorEntry<SaveErrorKind> kVariants[] = {
     {K::WriteFailed, "write_failed", "Unable to write {detail}"},
     {K::VcdExportEmpty, "vcd_export_empty", "VCD export requires at least one signal and one sample"},
     {K::WorkerLost, "worker_lost", "Waveform save worker stopped before returning a result."},
+    {K::TargetExists, "target_exists", "{detail} already exists; choose a new file name."},
 };
 
 static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's order");
@@ -26,5 +29,9 @@ static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's o
 }  // namespace
 
 std::span<const base::ErrorEntry<SaveErrorKind>> error_entries(SaveErrorKind) { return kVariants; }
+
+SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause) {
+    return SaveError{errno_code == EEXIST ? K::TargetExists : otherwise, path, std::move(cause)};
+}
 
 }  // namespace qv::formats

@@ -22,11 +22,16 @@ enum class SaveErrorKind : std::uint8_t {
     WriteFailed = 6,              // detail: path
     VcdExportEmpty = 7,
     WorkerLost = 8,
+    TargetExists = 9,             // detail: path; only for writes that must create a new file
 };
 
 // Every kind's code and sentence, in the kind's order.
 std::span<const base::ErrorEntry<SaveErrorKind>> error_entries(SaveErrorKind tag);
 
 using SaveError = base::CodedError<SaveErrorKind>;
+
+// A write that could not put its finished file in place: TargetExists when the write had to
+// create a new file and something got there first, else `otherwise` with the path as detail.
+SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause);
 
 }  // namespace qv::formats

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,18 +24,33 @@ std::string temporary_name(const std::string& target_name, const std::string& un
     return "." + target_name.substr(0, room) + suffix;
 }
 
+// Opens a new file that nothing else has had a chance to be: never an existing file, never
+// through a symbolic link.
+std::FILE* create_exclusive(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = code;
+    }
+    return file;
+}
+
 }  // namespace
 
-Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& target) {
+Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& target, ExistingTarget existing) {
     static std::atomic<std::uint64_t> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temporary =
             target.parent_path() / temporary_name(target.filename().string(), std::to_string(random()) + "-" +
                                                                               std::to_string(counter.fetch_add(1)));
-        if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
+        if (std::FILE* f = create_exclusive(temporary)) {
             std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
-            return AtomicFile(f, std::move(temporary), target);
+            return AtomicFile(f, std::move(temporary), target, existing);
         }
         if (errno != EEXIST) break;
     }
@@ -44,6 +61,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
+      existing_(other.existing_),
       committed_(std::exchange(other.committed_, true)) {}
 
 AtomicFile::~AtomicFile() {
@@ -78,18 +96,32 @@ Status<IoError> AtomicFile::commit() {
         discard();
         return err(IoError::from_errno(code));
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary_, target_, ec);
-    if (ec) {
+    if (auto published = publish(); !published) {
         discard();
-        return err(IoError::from_errno(ec.value()));
+        return published;
     }
     committed_ = true;
     return ok_unit();
 }
 
-Status<IoError> replace_file_contents(const std::filesystem::path& target, std::string_view bytes) {
-    auto file = AtomicFile::create(target);
+Status<IoError> AtomicFile::publish() {
+    if (existing_ == ExistingTarget::Replace) {
+        std::error_code ec;
+        std::filesystem::rename(temporary_, target_, ec);
+        if (ec) return err(IoError::from_errno(ec.value()));
+        return ok_unit();
+    }
+    // One step that fails when anything (even a dangling link) is at the target.
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return ok_unit();
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return err(IoError::from_errno(errno));
+    // A file system without that rename: a hard link is just as exclusive; the temporary goes after.
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) return err(IoError::from_errno(errno));
+    ::unlink(temporary_.c_str());
+    return ok_unit();
+}
+
+Status<IoError> replace_file_contents(const std::filesystem::path& target, std::string_view bytes, ExistingTarget existing) {
+    auto file = AtomicFile::create(target, existing);
     if (!file) return err(std::move(file.error()));
     if (!file->write(bytes)) return err(IoError::from_errno(errno));
     return file->commit();

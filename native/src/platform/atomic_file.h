@@ -16,10 +16,16 @@ namespace qv::platform {
 // The longest name of one directory entry on Linux file systems (NAME_MAX).
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
+// What the commit does with an entry already at the target: replace it, or fail with EEXIST
+// and leave it alone (a file, a folder or a symbolic link, which is then never followed).
+enum class ExistingTarget : std::uint8_t { Replace, Keep };
+
 class AtomicFile {
 public:
-    // Creates the temporary exclusively (an existing file is never clobbered), fully buffered.
-    static Result<AtomicFile, IoError> create(const std::filesystem::path& target);
+    // Creates the temporary exclusively (an existing file or link is never clobbered or
+    // followed), fully buffered.
+    static Result<AtomicFile, IoError> create(const std::filesystem::path& target,
+                                              ExistingTarget existing = ExistingTarget::Replace);
 
     AtomicFile(AtomicFile&& other) noexcept;
     AtomicFile& operator=(AtomicFile&&) = delete;
@@ -31,21 +37,25 @@ public:
     bool write(std::string_view bytes);
 
     // Flushes, syncs to the disk, closes and renames the temporary over the target. A failed close is a failure
-    // (it can lose buffered data); on any failure the temporary is removed.
+    // (it can lose buffered data); on any failure the temporary is removed. With ExistingTarget::Keep an
+    // entry that appeared at the target meanwhile makes it fail with EEXIST instead.
     Status<IoError> commit();
 
 private:
-    AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target)
-        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target, ExistingTarget existing)
+        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)), existing_(existing) {}
     void discard();
+    Status<IoError> publish();
 
     std::FILE* file_ = nullptr;
     std::filesystem::path temporary_;
     std::filesystem::path target_;
+    ExistingTarget existing_ = ExistingTarget::Replace;
     bool committed_ = false;
 };
 
 // Writes `bytes` to `target` through an AtomicFile.
-Status<IoError> replace_file_contents(const std::filesystem::path& target, std::string_view bytes);
+Status<IoError> replace_file_contents(const std::filesystem::path& target, std::string_view bytes,
+                                      ExistingTarget existing = ExistingTarget::Replace);
 
 }  // namespace qv::platform

@@ -17,7 +17,8 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
                                                                 const model::JtagDevice& selected_device,
                                                                 const std::string& waveform_source,
                                                                 const std::filesystem::path& path,
-                                                                RepaintRequest repaint) {
+                                                                RepaintRequest repaint,
+                                                                platform::ExistingTarget existing) {
     auto snapshot = take_history_snapshot(history);
     if (!snapshot) return err(std::move(snapshot.error()));
     const std::uint64_t total = snapshot->total_samples;
@@ -33,7 +34,8 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
                                            set_marker_times(history),
                                            hidden_pins_with_data(selected_device, history),
                                            std::move(repaint),
-                                           total};
+                                           total,
+                                           existing};
                },
                write_recording_file);
     return "Saving " + std::to_string(total) + " waveform samples from " + std::to_string(blocks) +

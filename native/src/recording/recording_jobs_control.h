@@ -38,9 +38,11 @@ public:
 
     // Snapshots the history (flushing the cache writer) and starts the save
     // thread. Returns the information log line, or why the save cannot start.
+    // With ExistingTarget::Keep the save never replaces what is at `path`.
     Result<std::string, formats::SaveError> start(capture::WaveformHistory& history, const model::JtagDevice& selected_device,
                                            const std::string& waveform_source, const std::filesystem::path& path,
-                                           RepaintRequest repaint);
+                                           RepaintRequest repaint,
+                                           platform::ExistingTarget existing = platform::ExistingTarget::Replace);
     SavePoll poll();
 
 private:

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "formats/save_error.h"
 #include "model/jtag_device.h"
+#include "platform/atomic_file.h"
 #include "platform/channel.h"
 #include "capture/waveform_history.h"
 
@@ -51,6 +52,7 @@ struct RecordingSaveJob {
     std::vector<std::size_t> hidden_pins_with_data;
     RepaintRequest repaint;
     std::uint64_t total_samples = 0;
+    platform::ExistingTarget existing = platform::ExistingTarget::Replace;
 };
 
 // Copies the memory samples, waits for the cache writer, then takes the block

@@ -54,7 +54,7 @@ public:
         pumping = true;
         pump_thread = std::thread([this] {
             while (pumping) {
-                if (!paused) agent::answer_queued_commands(handle->commands(), executor, platform::monotonic_now());
+                if (!paused) agent::answer_queued_commands(handle->commands(), executor);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });

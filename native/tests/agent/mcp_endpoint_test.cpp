@@ -115,6 +115,33 @@ TEST_F(McpEndpoint, ToolCallsBecomeRouteRequests) {
     EXPECT_EQ(dispatched.size(), 1u);  // refused calls never reach the UI thread
 }
 
+// Every catalogue tool under the bytes an agent can meet: a gated tool whose bit is clear is
+// refused before anything reaches the UI thread; quellmar_wait is served whatever the byte.
+TEST_F(McpEndpoint, ToolCallsFollowTheAvailabilityByte) {
+    const auto catalogue = build_tool_catalogue();
+    for (const std::uint8_t flags : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x3D}}) {
+        for (const auto& descriptor : catalogue) {
+            const std::string name = descriptor.at("name");
+            const ToolEntry* tool = find_tool(name);
+            ASSERT_NE(tool, nullptr);
+            const bool gated_off = tool->group != ToolGroup::None && (flags & static_cast<std::uint8_t>(tool->group)) == 0;
+            dispatched.clear();
+            const auto reply = post(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + name + R"("}})", flags);
+            const auto& content = reply.body["result"]["structuredContent"];
+            const bool unavailable = content.contains("error") && content["error"] == "mcp_tool_unavailable";
+            EXPECT_EQ(unavailable, gated_off) << name << " flags " << int(flags);
+            if (gated_off) {
+                EXPECT_TRUE(dispatched.empty()) << name;
+                EXPECT_EQ(reply.body["result"]["isError"], true);
+                EXPECT_EQ(content["message"], name + " is not available in this Quellmar session (its feature package is not "
+                                                     "installed, or this build does not include it).");
+            }
+        }
+    }
+    const auto wait = post(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"quellmar_wait"}})", 0x00);
+    EXPECT_EQ(wait.body["result"]["structuredContent"]["error"], "wait_request_invalid");
+}
+
 TEST(ToolQueries, BuiltFromArguments) {
     const auto args = [](const char* text) { return nlohmann::ordered_json::parse(text); };
     EXPECT_EQ(tool_query(ToolQuery::Limit, args("{}")), "limit=200");
@@ -129,7 +156,9 @@ TEST(ToolQueries, BuiltFromArguments) {
     for (const ToolEntry& tool : tool_table()) {
         if (tool.method.empty()) continue;
         const auto outcome = tool_call_to_route(tool.name, args("{}"));
-        if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) EXPECT_NE(reply->status, 500) << tool.name;
+        if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) {
+            EXPECT_NE(reply->status, 500) << tool.name;
+        }
     }
 }
 

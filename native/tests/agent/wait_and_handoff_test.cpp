@@ -85,8 +85,8 @@ TEST(Handoff, FullChannelIsBusyAtOnce) {
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.body["message"], "Quellmar is busy processing agent commands.");
     Recorder recorder;
-    EXPECT_EQ(answer_queued_commands(receiver, recorder, platform::monotonic_now()), 16u);
-    EXPECT_EQ(answer_queued_commands(receiver, recorder, platform::monotonic_now()), 16u);
+    EXPECT_EQ(answer_queued_commands(receiver, recorder), 16u);
+    EXPECT_EQ(answer_queued_commands(receiver, recorder), 16u);
     for (auto& reply : replies) EXPECT_EQ(reply.try_recv().value->status, 200);
 }
 
@@ -95,7 +95,7 @@ TEST(Handoff, WithdrawnEnvelopeIsNeverCarriedOut) {
     const auto reply = dispatch_to_ui(sender, command::StartCapture{}, HandoffContext{{20ms, 20ms}, {}});
     EXPECT_EQ(reply.status, 504);
     Recorder recorder;
-    EXPECT_EQ(answer_queued_commands(receiver, recorder, platform::monotonic_now()), 1u);
+    EXPECT_EQ(answer_queued_commands(receiver, recorder), 1u);
     EXPECT_EQ(recorder.executed, 0);
 }
 
@@ -114,7 +114,7 @@ TEST(Handoff, NoReceiverIsBusyAndAStaleBoardCommandIsNotStarted) {
     while (true) {
         Recorder recorder;
         // Taken as if 1.5 s after queueing: less than 9 whole seconds left.
-        if (answer_queued_commands(receiver, recorder, platform::monotonic_now() + 1500ms) == 1) {
+        if (answer_queued_commands(receiver, recorder, [] { return platform::monotonic_now() + 1500ms; }) == 1) {
             EXPECT_EQ(recorder.executed, 0);
             break;
         }
@@ -125,17 +125,142 @@ TEST(Handoff, NoReceiverIsBusyAndAStaleBoardCommandIsNotStarted) {
     EXPECT_EQ(reply.body["error"], "de1_stale_request_not_dispatched");
 }
 
-TEST(Handoff, AtMostSixteenPerFrame) {
-    auto [sender, receiver] = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
-    for (int i = 0; i < 20; ++i) {
+// A frame's commands under a clock the test moves; the executor notes what ran, in order.
+class FramePump : public ::testing::Test, public AgentCommandExecutor {
+protected:
+    platform::MonotonicInstant now = platform::MonotonicInstant{} + 1000s;
+    std::vector<std::string> ran;
+    std::function<void(const AgentCommand&)> while_running;
+    std::vector<platform::OneshotReceiver<http::AgentReply>> replies;
+    std::pair<CommandSender, CommandReceiver> channel = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
+    CommandSender& sender = channel.first;
+    CommandReceiver& receiver = channel.second;
+
+    http::AgentReply execute(AgentCommand command, platform::MonotonicInstant) override {
+        if (while_running) while_running(command);
+        ran.push_back(std::holds_alternative<command::SelectAdapter>(command)
+                          ? "#" + std::to_string(std::get<command::SelectAdapter>(command).index)
+                          : std::string(command_name(command)));
+        return {200, {{"ok", true}}};
+    }
+    // Queued at `queued_at`: the deadline lies 10 s later.
+    void queue(AgentCommand command, platform::MonotonicInstant queued_at) {
         auto [reply_sender, reply_receiver] = platform::make_oneshot<http::AgentReply>();
-        ASSERT_EQ(sender.try_send(AgentCommandEnvelope{std::move(reply_sender), command::Status{}, platform::monotonic_now(), nullptr}),
+        replies.push_back(std::move(reply_receiver));
+        ASSERT_EQ(sender.try_send(AgentCommandEnvelope{std::move(reply_sender), std::move(command), queued_at + ENVELOPE_DEADLINE, nullptr}),
                   platform::TrySend::Sent);
     }
-    Recorder recorder;
-    EXPECT_EQ(answer_queued_commands(receiver, recorder, platform::monotonic_now()), 16u);
-    EXPECT_EQ(answer_queued_commands(receiver, recorder, platform::monotonic_now()), 4u);
-    EXPECT_EQ(recorder.executed, 20);
+    std::size_t frame() {
+        return answer_queued_commands(receiver, *this, [this] { return now; });
+    }
+    http::AgentReply reply(std::size_t i) { return std::move(*replies.at(i).try_recv().value); }
+};
+
+TEST_F(FramePump, TwentyQueuedRunAsSixteenThenFourInArrivalOrder) {
+    for (std::uint64_t i = 0; i < 20; ++i) queue(command::SelectAdapter{i}, now);
+    EXPECT_EQ(frame(), 16u);
+    ASSERT_EQ(ran.size(), 16u);
+    EXPECT_EQ(ran.front(), "#0");
+    EXPECT_EQ(ran.back(), "#15");
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9", "#10",
+                                             "#11", "#12", "#13", "#14", "#15", "#16", "#17", "#18", "#19"}));
+    EXPECT_EQ(frame(), 0u);
+}
+
+TEST_F(FramePump, BoardControlNeedsNineSecondsLeft) {
+    const auto queued = now;
+    struct Case {
+        std::chrono::milliseconds taken_after;
+        bool runs;
+    };
+    const std::vector<Case> cases = {{0ms, true}, {500ms, true}, {1000ms, true}, {1001ms, false},
+                                     {1500ms, false}, {10s, false}, {11s, false}};
+    for (const auto& c : cases) {
+        ran.clear();
+        replies.clear();
+        queue(command::De1Control{}, queued);
+        now = queued + c.taken_after;
+        EXPECT_EQ(frame(), 1u);
+        EXPECT_EQ(ran.size(), c.runs ? 1u : 0u) << c.taken_after.count();
+        const auto answer = reply(0);
+        if (c.runs) {
+            EXPECT_EQ(answer.status, 200);
+        } else {
+            EXPECT_EQ(answer.status, 504);
+            EXPECT_EQ(answer.body.dump(), R"({"error":"de1_stale_request_not_dispatched","message":"DE1 request waited too long; no hardware command was started.","ok":false})");
+        }
+    }
+}
+
+TEST_F(FramePump, OnlyBoardControlGoesStale) {
+    queue(command::Status{}, now - 3s);
+    queue(command::StartCapture{}, now - 9s);
+    EXPECT_EQ(frame(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Status", "StartCapture"}));
+}
+
+TEST_F(FramePump, TimeTakenByEarlierCommandsCountsAgainstTheDeadline) {
+    // Taken 0.5 s after queueing, but the command ahead of it holds the frame for a second.
+    queue(command::Connect{}, now);
+    queue(command::De1Control{}, now);
+    now += 500ms;
+    while_running = [this](const AgentCommand& command) {
+        if (std::holds_alternative<command::Connect>(command)) now += 1s;
+    };
+    EXPECT_EQ(frame(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Connect"}));
+    EXPECT_EQ(reply(1).status, 504);
+}
+
+TEST_F(FramePump, CommandsArrivingDuringTheFrameWaitForTheNext) {
+    queue(command::Status{}, now);
+    while_running = [this](const AgentCommand&) {
+        if (ran.empty()) queue(command::Report{}, now);
+    };
+    EXPECT_EQ(frame(), 1u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Status"}));
+    EXPECT_EQ(frame(), 1u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Status", "Report"}));
+}
+
+TEST_F(FramePump, AGoneRequesterLosesOnlyItsReply) {
+    queue(command::Connect{}, now);
+    queue(command::Disconnect{}, now);
+    replies.front() = platform::make_oneshot<http::AgentReply>().second;  // the first waiter hangs up
+    EXPECT_EQ(frame(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Connect", "Disconnect"}));
+    EXPECT_EQ(reply(1).status, 200);
+}
+
+class FakeLink final : public AgentLink {
+public:
+    CommandReceiver& commands() override { return channel.second; }
+    void store_tool_flags(std::uint8_t flags) override { stored.push_back(flags); }
+    std::vector<std::uint8_t> stored;
+    std::pair<CommandSender, CommandReceiver> channel = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
+    CommandSender& sender = channel.first;
+};
+
+TEST_F(FramePump, LinkGetsTheToolByteBeforeAnyCommandRuns) {
+    FakeLink link;
+    auto [reply_sender, reply_receiver] = platform::make_oneshot<http::AgentReply>();
+    ASSERT_EQ(link.sender.try_send(AgentCommandEnvelope{std::move(reply_sender), command::Status{}, now + 10s, nullptr}),
+              platform::TrySend::Sent);
+    std::vector<std::uint8_t> seen;
+    while_running = [&](const AgentCommand&) { seen = link.stored; };
+    EXPECT_EQ(pump_agent_link(&link, 0x25, *this, [this] { return now; }), 1u);
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x25}));
+    // Stored again every frame, with or without commands.
+    EXPECT_EQ(pump_agent_link(&link, 0x05, *this, [this] { return now; }), 0u);
+    EXPECT_EQ(link.stored, (std::vector<std::uint8_t>{0x25, 0x05}));
+}
+
+TEST_F(FramePump, NoLinkPublishesAndTakesNothing) {
+    queue(command::Status{}, now);
+    EXPECT_EQ(pump_agent_link(nullptr, 0x01, *this, [this] { return now; }), 0u);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(receiver.try_recv().has_value());  // still queued
 }
 
 }  // namespace

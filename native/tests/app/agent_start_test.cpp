@@ -85,6 +85,33 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     EXPECT_FALSE(platform::connect_loopback(port).ok());
 }
 
+TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
+    accept();
+    auto app = MainApp::create(inputs());
+    ASSERT_TRUE(app.agent.bridge);
+    const auto fixed = platform::monotonic_now() + 1h;
+    app.agent.clock = [fixed] { return fixed; };
+    // Recorded before the command runs, whatever it answers; queries record nothing.
+    for (int i = 0; i < 3; ++i) request_through_frames(app, port, "POST", "/v1/agent/connect");
+    request_through_frames(app, port, "GET", "/v1/agent/status");
+    request_through_frames(app, port, "POST", "/v1/agent/disconnect");
+    const auto& recent = app.agent.recent_agent_activities;
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].phrase, "disconnecting the JTAG adapter");
+    EXPECT_EQ(recent[0].count, 1u);
+    EXPECT_EQ(recent[1].phrase, "connecting the JTAG adapter");
+    EXPECT_EQ(recent[1].count, 3u);
+    EXPECT_EQ(recent[1].at, fixed);
+
+    activity::push_activity_log_str(app.activity.activity_log, LogLevel::Data, "the newest line");
+    const std::string logs = request_through_frames(app, port, "GET", "/v1/agent/logs?limit=1");
+    EXPECT_TRUE(logs.starts_with("HTTP/1.1 200 OK")) << logs;
+    const auto total = std::to_string(app.activity.activity_log.entries.size());
+    EXPECT_NE(logs.find(R"("level":"data","message":"the newest line")"), std::string::npos) << logs;
+    EXPECT_NE(logs.find(R"("ok":true,"returned":1,"total":)" + total + "}"), std::string::npos) << logs;
+    app.on_exit();
+}
+
 TEST_F(AgentStart, WaitsForTheAgreement) {
     auto app = MainApp::create(inputs());
     EXPECT_FALSE(app.agent.bridge);

@@ -29,6 +29,8 @@ TEST(RepaintRule, BusyWhileAnythingIsInFlightIdleOtherwise) {
         {"loading", with([](auto& in) { in.recording_load_job = true; }), 16ms},
         {"terminal", with([](auto& in) { in.terminal_connected = true; }), 16ms},
         {"workflow", with([](auto& in) { in.terminal_workflow = true; }), 16ms},
+        {"agent activity shown", with([](auto& in) { in.agent_activity_shown = true; }), 50ms},
+        {"agent activity while busy", with([](auto& in) { in.agent_activity_shown = true; in.scan_running = true; }), 16ms},
     };
     for (const auto& c : cases) EXPECT_EQ(next_frame_delay(c.in), c.delay) << c.name;
 }

@@ -77,7 +77,12 @@ def expected_namespace(relative):
         return "::".join(("qv", "testing") + relative[2:-1])
     folders = relative[2:-1]
     if folders[:1] == ("app",):
-        return "qv::app::view" if folders[1:2] == ("view",) else "qv::app"
+        if folders[1:2] == ("view",):
+            return "qv::app::view"
+        # The agent command handlers share one overload set of their own.
+        if folders[1:3] == ("agent", "commands"):
+            return "qv::app::agent_commands"
+        return "qv::app"
     return "::".join(("qv",) + folders)
 
 
@@ -100,6 +105,8 @@ def namespace_breaches(shown, relative, code):
         name = match.group(1)
         if name == expected:
             continue
+        if expected == "qv::app::agent_commands" and name == "qv::app":
+            continue  # MainApp's own namespace, for its declarations
         if name == "qv":
             # The root namespace may only re-export names (using-declarations).
             body = code[match.end() : closing_brace(code, match.end() - 1)]

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "support/test_files.h"
@@ -31,6 +33,44 @@ TEST(AtomicFile, ReplacesTargetsWithNamesUpToTheFileSystemLimit) {
         std::filesystem::remove(target);
         EXPECT_EQ(entries_in(folder.path()), 0u) << "no temporary is left beside " << length;
     }
+}
+
+// A write that must create a new file: whatever appears at the target between the caller's check
+// and the commit (a file, or a link to a file elsewhere) stays as it was, and nothing is left behind.
+TEST(AtomicFile, KeepNeverReplacesOrFollowsWhatAppearedAtTheTarget) {
+    test::TempFolder folder;
+    const auto target = folder.path() / "out.vcd";
+    const auto elsewhere = folder.path() / "elsewhere.txt";
+    test::write_file(elsewhere, "precious");
+
+    const auto plant_file = [&] { test::write_file(target, "planted"); };
+    const auto plant_link = [&] { std::filesystem::create_symlink(elsewhere, target); };
+    const auto plant_dangling = [&] { std::filesystem::create_symlink(folder.path() / "nowhere", target); };
+    for (const auto& plant : {std::function<void()>(plant_file), std::function<void()>(plant_link),
+                              std::function<void()>(plant_dangling)}) {
+        auto file = AtomicFile::create(target, ExistingTarget::Keep);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->write(std::string_view("new contents")));
+        plant();
+        auto committed = file->commit();
+        ASSERT_FALSE(committed.ok());
+        EXPECT_EQ(committed.error().code, EEXIST);
+        EXPECT_EQ(test::read_file(elsewhere), "precious");
+        if (!std::filesystem::is_symlink(target)) {
+            EXPECT_EQ(test::read_file(target), "planted");
+        }
+        std::filesystem::remove(target);
+        EXPECT_EQ(entries_in(folder.path()), 1u) << "only the unrelated file is left";
+    }
+
+    ASSERT_TRUE(replace_file_contents(target, "first", ExistingTarget::Keep).ok());
+    EXPECT_EQ(test::read_file(target), "first");
+    auto second = replace_file_contents(target, "second", ExistingTarget::Keep);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().code, EEXIST);
+    EXPECT_EQ(test::read_file(target), "first");
+    EXPECT_TRUE(replace_file_contents(target, "second").ok()) << "replacing stays the default";
+    EXPECT_EQ(test::read_file(target), "second");
 }
 
 TEST(RegularFile, OnlyRegularFilesOpenAndAFifoNeverBlocks) {

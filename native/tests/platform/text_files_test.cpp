@@ -75,3 +75,14 @@ TEST(ReadTextFileLimited, ErrorTexts) {
     ASSERT_FALSE(fifo.ok());
     EXPECT_EQ(fifo.error(), fifo_path.string() + " is not a regular file");
 }
+
+TEST(ReadTextFileLimited, ASymbolicLinkIsRefusedNotFollowed) {
+    const auto target = write_file("qv-text-link-target.txt", "entity X is");
+    const auto link = scratch("qv-text-link.txt");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    auto refused = qv::platform::read_text_file_limited(link);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), link.string() + " is not a regular file");
+    std::filesystem::remove(link);
+}

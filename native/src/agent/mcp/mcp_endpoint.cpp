@@ -96,7 +96,7 @@ http::AgentReply handle_mcp_request(const AgentRouteRequest& request, const McpS
     const nlohmann::ordered_json params = params_member == message.end() ? nlohmann::ordered_json() : *params_member;
 
     if (method == "initialize") return jsonrpc_result_response(id, initialize_result(params));
-    if (method == "tools/list") return jsonrpc_result_response(id, {{"tools", tools_list_result(services.tool_flags)}});
+    if (method == "tools/list") return jsonrpc_result_response(id, tools_list_result(services.tool_flags));
     if (method == "tools/call") return call_tool(params, id, services);
     if (method == "ping") return jsonrpc_result_response(id, json::object());
     if (method.size() >= 14 && method.starts_with("notifications/")) return {202, nullptr};

@@ -1,7 +1,8 @@
 #pragma once
 // The MCP tools: one row per tool with its availability group, the agent route it stands for,
 // the query it builds from its arguments, and its catalogue description and input schema.
-// A tool call becomes the same route request an agent could send over HTTP.
+// A tool call becomes the same route request an agent could send over HTTP; the schemas are
+// advertised only, never applied to a call: the route's parser decides what it accepts.
 
 #include "agent/agent_command.h"
 #include "agent/http/agent_reply.h"
@@ -28,6 +29,14 @@ enum class ToolGroup : std::uint8_t {
 
 enum class ToolQuery : std::uint8_t { None, Limit, AfterIdLimit, OffsetLimitVisible };
 
+// A tool's input schema: written out as JSON text, or made by a builder.
+struct ToolInputSchema {
+    constexpr ToolInputSchema(const char* json_text) : text(json_text) {}
+    constexpr ToolInputSchema(nlohmann::json (*schema_builder)()) : build(schema_builder) {}
+    std::string_view text;
+    nlohmann::json (*build)() = nullptr;
+};
+
 struct ToolEntry {
     std::string_view name;
     ToolGroup group;
@@ -35,7 +44,7 @@ struct ToolEntry {
     std::string_view path;
     ToolQuery query;
     std::string_view description;
-    std::string_view input_schema;  // JSON text; its root is always an object schema
+    ToolInputSchema input_schema;
 };
 
 // In catalogue order.
@@ -49,7 +58,7 @@ bool tool_available(std::string_view name, std::uint8_t tool_flags);
 nlohmann::json tool_descriptor(std::string_view name, std::string_view description, nlohmann::json input_schema);
 // Every descriptor of the catalogue, in order.
 nlohmann::json build_tool_catalogue();
-// The "tools" array of tools/list for these flags.
+// The tools/list result for these flags: {"tools": [the available descriptors, in order]}.
 nlohmann::json tools_list_result(std::uint8_t tool_flags);
 
 // The query text a tool row builds from its arguments.

@@ -2,14 +2,19 @@
 // answer the commands that have arrived.
 #include "app/main_app.h"
 
+#include "agent/activity_phrase.h"
+
 namespace qv::app {
 namespace {
 
-// Lends the application to the hand-off for one frame.
+// Lends the application to the hand-off for one frame. Each command's phrase is recorded before
+// it runs, whatever its outcome.
 class FrameExecutor final : public agent::AgentCommandExecutor {
 public:
     explicit FrameExecutor(MainApp& app) : app_(app) {}
     agent::http::AgentReply execute(agent::AgentCommand command, platform::MonotonicInstant deadline) override {
+        if (auto phrase = agent::activity_phrase(command))
+            agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
         return app_.execute_agent_command(std::move(command), deadline);
     }
 
@@ -38,9 +43,8 @@ void MainApp::pump_agent_requests() {
         log(LogLevel::Error, package.status);
         return;
     }
-    agent.bridge->store_tool_flags(agent_tool_flags());
     FrameExecutor executor(*this);
-    agent::answer_queued_commands(agent.bridge->commands(), executor, platform::monotonic_now());
+    agent::pump_agent_link(agent.bridge.get(), agent_tool_flags(), executor, agent.clock);
 }
 
 }  // namespace qv::app

@@ -1,7 +1,8 @@
 #pragma once
-// The Agent Bridge as the application holds it: the running bridge (absent while stopped) and
-// the pairing settings with the access code.
+// The Agent Bridge as the application holds it: the running bridge (absent while stopped), the
+// pairing settings with the access code, and what agents recently made the application do.
 
+#include "agent/agent_activity.h"
 #include "agent/agent_bridge.h"
 #include "agent/connection_file.h"
 
@@ -16,6 +17,10 @@ inline constexpr std::string_view AGENT_MCP_PACKAGE_VERSION = "0.1.0-beta.2";
 struct AgentState {
     std::unique_ptr<agent::AgentBridgeHandle> bridge;
     std::optional<agent::AgentMcpPairing> pairing;
+    // Newest first, at most five; written only by the per-frame command hand-off.
+    agent::AgentActivities recent_agent_activities;
+    // The hand-off's clock for deadlines and activity times; tests replace it.
+    agent::MonotonicClockFn clock = platform::monotonic_now;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

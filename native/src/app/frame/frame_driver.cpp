@@ -2,6 +2,7 @@
 // their fixed order and the next-frame request.
 #include "app/main_app.h"
 
+#include "app/view/agent_panel_summary.h"
 #include "app/view/window_layout.h"
 #include "onboarding/acceptance_record.h"
 #include "model/pin_layout_fingerprint.h"
@@ -110,6 +111,7 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.recording_load_job = recording_files.recording_load->pending();
     in.terminal_connected = terminal.connected;
     in.terminal_workflow = terminal.run.run != nullptr;
+    in.agent_activity_shown = !view::agent_activity_line(agent.recent_agent_activities, agent.clock()).empty();
     return in;
 }
 

@@ -24,9 +24,9 @@ std::string grouped(std::uint64_t n) {
 
 bool MainApp::file_job_pending() const { return recording_files.recording_save->pending() || recording_files.recording_load->pending(); }
 
-std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path) {
+std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
     const model::JtagDevice& device = selected_device();
-    auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {});
+    auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {}, existing);
     if (!started.ok()) return started.error().message();
     recording_files.recording_save_device_id = device.id;
     window.status_text = tr("Saving waveform: 0%");

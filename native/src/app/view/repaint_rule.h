@@ -25,7 +25,11 @@ struct RepaintInputs {
     bool recording_load_job = false;
     bool terminal_connected = false;
     bool terminal_workflow = false;
+    // The agent activity overlay shows a row: it fades and scrolls at least 20 frames a second.
+    bool agent_activity_shown = false;
 };
+
+inline constexpr std::chrono::milliseconds AGENT_ACTIVITY_FRAME_DELAY{50};
 
 bool agent_request_is_recent(const RepaintInputs& in);
 std::chrono::milliseconds next_frame_delay(const RepaintInputs& in);

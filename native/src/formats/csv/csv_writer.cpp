@@ -47,10 +47,10 @@ std::string build_csv_export(const std::vector<ExportColumn>& columns, const std
 }
 
 Status<SaveError> write_csv_file(const std::filesystem::path& path, const model::JtagDevice& device,
-                                 const std::vector<model::HistorySample>& samples) {
+                                 const std::vector<model::HistorySample>& samples, platform::ExistingTarget existing) {
     const std::string text = build_csv_export(export_column_list(device.pins, samples), samples);
-    if (auto written = platform::replace_file_contents(path, text); !written)
-        return err(SaveError{SaveErrorKind::WriteFailed, path.string(), written.error().text()});
+    if (auto written = platform::replace_file_contents(path, text, existing); !written)
+        return err(placement_failure(SaveErrorKind::WriteFailed, path.string(), written.error().code, written.error().text()));
     return ok_unit();
 }
 

@@ -11,13 +11,16 @@
 #include "formats/save_error.h"
 #include "model/history_sample.h"
 #include "model/jtag_device.h"
+#include "platform/atomic_file.h"
 
 namespace qv::formats::csv {
 
 std::string build_csv_export(const std::vector<ExportColumn>& columns, const std::vector<model::HistorySample>& samples);
 
-// Builds the file and replaces `path` with it (write, then rename).
+// Builds the file and replaces `path` with it (write, then rename); with ExistingTarget::Keep
+// an entry already at `path` is left alone and the write fails with TargetExists.
 Status<SaveError> write_csv_file(const std::filesystem::path& path, const model::JtagDevice& device,
-                                 const std::vector<model::HistorySample>& samples);
+                                 const std::vector<model::HistorySample>& samples,
+                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace);
 
 }  // namespace qv::formats::csv

@@ -92,7 +92,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     report(3);
 
     // Every early return drops the file, which removes its temporary.
-    auto file = platform::AtomicFile::create(input.path);
+    auto file = platform::AtomicFile::create(input.path, input.existing);
     if (!file) return err(SaveError{SaveErrorKind::CreateFailed, input.path.string(), file.error().text()});
     const auto fail = [](SaveErrorKind kind, std::string detail = {}, std::string cause = {}) {
         return err(SaveError{kind, std::move(detail), std::move(cause)});
@@ -198,7 +198,8 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     report(97);
     if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished);
     if (auto committed = file->commit(); !committed)
-        return fail(SaveErrorKind::FinishFailed, input.path.string(), committed.error().text());
+        return err(placement_failure(SaveErrorKind::FinishFailed, input.path.string(), committed.error().code,
+                                     committed.error().text()));
     report(100);
     std::error_code ec;
     const auto size = std::filesystem::file_size(input.path, ec);

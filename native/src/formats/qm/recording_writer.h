@@ -17,6 +17,7 @@
 #include "model/cached_block.h"
 #include "model/history_sample.h"
 #include "model/loaded_waveform.h"
+#include "platform/atomic_file.h"
 
 namespace qv::formats::qm {
 
@@ -30,6 +31,8 @@ struct RecordingWriteInput {
     std::vector<model::CaptureSegment> segments;
     std::vector<std::uint64_t> markers_us;
     std::vector<std::size_t> pins_with_data;  // hidden pins that are recorded anyway
+    // Keep: the save must create a new file and fails with TargetExists rather than replace one.
+    platform::ExistingTarget existing = platform::ExistingTarget::Replace;
 };
 
 // Returns the written file's size (0 when it cannot be read back) or why it failed.

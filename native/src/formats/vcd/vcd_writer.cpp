@@ -65,11 +65,11 @@ Result<std::string, SaveError> build_vcd_export(const std::vector<ExportColumn>&
 }
 
 Status<SaveError> write_vcd_file(const std::filesystem::path& path, const model::JtagDevice& device,
-                                 const std::vector<model::HistorySample>& samples) {
+                                 const std::vector<model::HistorySample>& samples, platform::ExistingTarget existing) {
     auto text = build_vcd_export(export_column_list(device.pins, samples), samples);
     if (!text) return err(std::move(text.error()));
-    if (auto written = platform::replace_file_contents(path, *text); !written)
-        return err(SaveError{SaveErrorKind::WriteFailed, path.string(), written.error().text()});
+    if (auto written = platform::replace_file_contents(path, *text, existing); !written)
+        return err(placement_failure(SaveErrorKind::WriteFailed, path.string(), written.error().code, written.error().text()));
     return ok_unit();
 }
 

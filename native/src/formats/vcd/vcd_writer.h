@@ -12,6 +12,7 @@
 #include "formats/save_error.h"
 #include "model/history_sample.h"
 #include "model/jtag_device.h"
+#include "platform/atomic_file.h"
 
 namespace qv::formats::vcd {
 
@@ -22,8 +23,10 @@ Result<std::string, SaveError> build_vcd_export(const std::vector<ExportColumn>&
 std::string vcd_identifier(std::size_t column);
 std::string vcd_variable_name(const std::string& label, std::size_t column);
 
-// Builds the file and replaces `path` with it (write, then rename).
+// Builds the file and replaces `path` with it (write, then rename); with ExistingTarget::Keep
+// an entry already at `path` is left alone and the write fails with TargetExists.
 Status<SaveError> write_vcd_file(const std::filesystem::path& path, const model::JtagDevice& device,
-                                 const std::vector<model::HistorySample>& samples);
+                                 const std::vector<model::HistorySample>& samples,
+                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace);
 
 }  // namespace qv::formats::vcd

@@ -1,5 +1,6 @@
 #include "ui/shell/imgui_painter.h"
 
+#include "ui/pages/agent_activity_overlay.h"
 #include "ui/pages/agreement_page.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/pins/bus_editor_window.h"
@@ -21,6 +22,7 @@ void ImGuiPainter::pins_drawer_handle(app::MainApp& app, app::FrameContext&, app
 
 void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {
     // The agent overlay, the support window and the tool and file windows draw here.
+    pages::draw_agent_activity_overlay(app, fonts_);
     pages::waveform_view::clear_waveform_prompt_window(app);
     pages::pins::bus_editor_window(app, fonts_);
 }

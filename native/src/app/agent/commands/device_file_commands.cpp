@@ -1,0 +1,70 @@
+#include "app/agent/commands/device_file_commands.h"
+
+#include "app/agent/commands/agent_file_helpers.h"
+#include "app/agent/commands/busy_operations.h"
+#include "app/main_app.h"
+#include "base/utf8.h"
+
+namespace qv::app::agent_commands {
+namespace {
+
+using agent::http::accepted_reply;
+using agent::http::conflict_reply;
+
+std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
+
+nlohmann::json text_array(const std::vector<std::string>& texts) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const std::string& text : texts) array.push_back(base::to_utf8_lossy(text));
+    return array;
+}
+
+}  // namespace
+
+AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const CommandCall&) {
+    if (busy_operations_mask(app).any())
+        return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish (quellmar_wait), then retry.");
+
+    // Both files are read before either is applied, so a bad second file leaves the model as it was.
+    std::optional<model::JtagDevice> device;
+    if (load.bsdl_path) {
+        auto read = read_bsdl_file(*load.bsdl_path);
+        if (!read) return conflict_reply("bsdl_load_failed", "BSDL import failed: " + base::to_utf8_lossy(read.error()));
+        device = std::move(read.value());
+    }
+    std::optional<std::vector<formats::pins::PinAssignment>> entries;
+    if (load.pin_assignment_path) {
+        auto read = read_pin_assignment_file(*load.pin_assignment_path);
+        if (!read) return conflict_reply("pin_assignment_failed", "Pin assignment failed: " + base::to_utf8_lossy(read.error()));
+        entries = std::move(read.value());
+    }
+
+    nlohmann::json body{{"ok", true}};
+    if (device) {
+        // An agent reloading a BSDL replaces the model of the same name instead of adding a copy.
+        const auto [name, pins] = app.apply_imported_bsdl(std::move(*device), true);
+        body["bsdl"] = {{"path", path_text(*load.bsdl_path)}, {"device", base::to_utf8_lossy(name)}, {"pins", pins}};
+    }
+    if (entries) {
+        const PinAssignmentReport report = app.apply_pin_assignment(*load.pin_assignment_path, *entries);
+        body["pin_assignment"] = {{"path", path_text(*load.pin_assignment_path)},
+                                  {"pins_renamed", report.pins_renamed},
+                                  {"directions_updated", report.directions_updated},
+                                  {"sites_not_found", text_array(report.sites_not_found)},
+                                  {"conflicts", text_array(report.conflicts)}};
+    }
+    body["current_device"] = base::to_utf8_lossy(app.selected_device().name);
+    return {200, std::move(body)};
+}
+
+AgentReply run(MainApp& app, const command::LoadWaveform& load, const CommandCall&) {
+    const bool cpu_package = load.target == agent::WaveformTarget::CpuPackage;
+    const auto target = cpu_package ? recording::WaveformLoadTarget::CpuPackage : recording::WaveformLoadTarget::MainWaveform;
+    if (auto refusal = app.request_waveform_load(load.path, target))
+        return conflict_reply("waveform_load_not_started", base::to_utf8_lossy(*refusal));
+    return accepted_reply("load_waveform", std::string("Waveform load started for ") + recording::load_target_name(target) +
+                                               " from " + path_text(load.path) +
+                                               ". Poll quellmar_status until waveform_load is no longer running.");
+}
+
+}  // namespace qv::app::agent_commands

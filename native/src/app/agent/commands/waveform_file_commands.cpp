@@ -1,0 +1,77 @@
+#include "app/agent/commands/waveform_file_commands.h"
+
+#include "app/agent/commands/agent_file_helpers.h"
+#include "app/agent/commands/waveform_file_refusals.h"
+#include "app/main_app.h"
+#include "base/utf8.h"
+
+#include <system_error>
+
+namespace qv::app::agent_commands {
+namespace {
+
+using agent::http::accepted_reply;
+using agent::http::conflict_reply;
+
+std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
+
+const char* target_name(agent::WaveformTarget target) {
+    return target == agent::WaveformTarget::CpuPackage ? "cpu_package" : "main_waveform";
+}
+
+// The screenshot and its sidecar are written by the waveform view's report step, which this
+// build does not have; the request is refused as that step refuses one it cannot take.
+Result<std::filesystem::path, std::string> request_screenshot_report(MainApp&, agent::WaveformTarget,
+                                                                     const std::filesystem::path&) {
+    return err(std::string("Waveform screenshot reports are not available in this build."));
+}
+
+}  // namespace
+
+AgentReply run(MainApp& app, const command::ImportTopjtagProject& import, const CommandCall&) {
+    if (auto refusal = import_refusal(waveform_file_state(app))) return std::move(*refusal);
+    auto summary = app.import_topjtag_project(import.path);
+    if (!summary) return conflict_reply("topjtag_import_failed", "TopJTAG import failed: " + base::to_utf8_lossy(summary.error()));
+    return {200, std::move(summary.value())};
+}
+
+AgentReply run(MainApp& app, const command::CaptureWaveformReport& report, const CommandCall&) {
+    const std::filesystem::path& png = report.output_path;
+    const std::filesystem::path sidecar = std::filesystem::path(png).replace_extension("json");
+    if (auto refusal = check_new_output_path(png)) return std::move(*refusal);
+    if (auto refusal = check_new_output_path(sidecar)) return std::move(*refusal);
+    auto requested = request_screenshot_report(app, report.target, png);
+    if (!requested) return conflict_reply("waveform_report_not_started", requested.error());
+    return accepted_reply("capture_waveform_report", std::string("Screenshot requested for ") + target_name(report.target) +
+                                                         "; poll quellmar_status for completion. PNG: " + path_text(png) +
+                                                         "; metadata: " + path_text(requested.value()));
+}
+
+AgentReply run(MainApp& app, const command::SaveWaveform& save, const CommandCall&) {
+    if (auto refusal = save_refusal(waveform_file_state(app))) return std::move(*refusal);
+    if (auto refusal = check_new_output_path(save.path)) return std::move(*refusal);
+    // Keep: a file or link that appears at the path after the check is never replaced or followed.
+    if (auto refusal = app.start_recording_save(save.path, platform::ExistingTarget::Keep))
+        return conflict_reply("waveform_save_not_started", base::to_utf8_lossy(*refusal));
+    return accepted_reply("save_waveform", "Saving the main waveform to " + path_text(save.path) +
+                                               ". Call quellmar_wait with waveform_save_done, then read last_waveform_save in "
+                                               "quellmar_status.");
+}
+
+AgentReply run(MainApp& app, const command::ExportWaveform& export_request, const CommandCall&) {
+    if (auto refusal = export_refusal(waveform_file_state(app))) return std::move(*refusal);
+    if (auto refusal = check_new_output_path(export_request.path)) return std::move(*refusal);
+    const bool vcd = export_request.format == agent::ExportFormat::Vcd;
+    auto written = app.export_waveform_file(vcd, export_request.path, platform::ExistingTarget::Keep);
+    if (!written) return conflict_reply("waveform_export_failed", base::to_utf8_lossy(written.error()));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(export_request.path, error);
+    return {200,
+            {{"ok", true},
+             {"format", vcd ? "vcd" : "csv"},
+             {"path", path_text(export_request.path)},
+             {"sample_count", written.value()},
+             {"size_bytes", error ? std::uintmax_t{0} : size}}};
+}
+
+}  // namespace qv::app::agent_commands
