@@ -5,6 +5,7 @@
 #include "agent/wire_request.h"
 #include "analysis/edge_query.h"
 #include "analysis/timing_check.h"
+#include "terminal/workflow_request.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +51,6 @@ struct CaptureWaveformReport { WaveformTarget target = WaveformTarget::MainWavef
 struct SaveWaveform { std::filesystem::path path; };
 struct ExportWaveform { ExportFormat format = ExportFormat::Csv; std::filesystem::path path; };
 struct WaveformSignals { std::uint64_t offset = 0; std::uint64_t limit = 200; bool visible_only = true; };
-// The edge query, timing request and terminal workflow are read by their own subsystems'
-// readers when those land; until then the command carries the body as it came.
 struct WaveformEdges { analysis::EdgeQuery query; };
 struct CheckTiming { std::vector<analysis::TimingCheck> checks; };  // in request order
 struct ReorderWaveformSignals { std::vector<std::uint64_t> source_indices; std::uint64_t target_index = 0; SignalPlacement placement = SignalPlacement::Before; };
@@ -65,7 +64,7 @@ struct ConfigureTerminal { std::optional<std::uint64_t> port_index; std::optiona
 struct ConnectTerminal {};
 struct DisconnectTerminal {};
 struct RunTerminalMacro { std::string source; };
-struct RunTerminalWorkflow { nlohmann::ordered_json workflow; };
+struct RunTerminalWorkflow { terminal::AgentTerminalWorkflowRequest request; };
 struct StopTerminalMacro {};
 
 }  // namespace command

@@ -5,6 +5,7 @@
 #include "analysis/timing_check.h"
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
+#include "terminal/workflow_request.h"
 
 #include <array>
 
@@ -144,7 +145,13 @@ RouteOutcome check_timing(const AgentRouteRequest& r) {
     if (const auto refused = analysis::validate_timing_checks(request.value().checks)) return bad_request_reply(code, refused->message());
     return AgentCommand(command::CheckTiming{std::move(request.value().checks)});
 }
-RouteOutcome terminal_workflow(const AgentRouteRequest& r) { return AgentCommand(command::RunTerminalWorkflow{r.body}); }
+// The workflow is decoded here; its limits are checked by the terminal command itself.
+RouteOutcome terminal_workflow(const AgentRouteRequest& r) {
+    // The reader walks object members in name order, as the sorted form holds them.
+    auto request = terminal::decode_terminal_workflow(nlohmann::json::parse(r.body.dump()));
+    if (!request.ok()) return bad_request_reply("terminal_workflow_invalid", request.error());
+    return AgentCommand(command::RunTerminalWorkflow{std::move(request.value())});
+}
 
 RouteOutcome reorder_signals(const AgentRouteRequest& r) {
     QV_TAKE(sources, parse_source_indices(r.body));

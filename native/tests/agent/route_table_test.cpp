@@ -125,10 +125,19 @@ TEST(RouteTable, AnalysisRequestsAreReadAndCheckedBeforeTheyQueue) {
         {"/v1/agent/waveform/timing/check", R"({"checks":[["order","o1",[[0],[1]]]]})", "command CheckTiming"},
         {"/v1/agent/waveform/timing/check", R"({"checks":[]})", "timing_check_request_invalid|checks must contain 1 through 64 entries"},
         {"/v1/agent/waveform/timing/check", R"({"checks":[],"extra":1})", "timing_check_request_invalid|unknown field `extra`, expected `checks`"},
+        {"/v1/agent/terminal/workflow", R"({"comment":"x","steps":[]})",
+         "terminal_workflow_invalid|unknown field `comment`, expected `steps` or `timeout_ms`"},
+        {"/v1/agent/terminal/workflow", R"({"steps":[{"type":"delay","milliseconds":1.5}]})",
+         "terminal_workflow_invalid|invalid type: floating point `1.5`, expected u64"},
+        // Limits are the terminal command's to check, not the reader's.
+        {"/v1/agent/terminal/workflow", R"({"steps":[],"timeout_ms":0})", "command RunTerminalWorkflow"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(route("POST", c.path, "", c.body)), c.expected) << c.path << " " << c.body;
     const auto timing = command_of<command::CheckTiming>(route("POST", "/v1/agent/waveform/timing/check", "", R"({"checks":[["order","o1",[[0],[1]]]]})"));
     EXPECT_EQ(timing.checks.size(), 1u);
+    const auto workflow = command_of<command::RunTerminalWorkflow>(
+        route("POST", "/v1/agent/terminal/workflow", "", R"({"timeout_ms":5000,"steps":[{"text":"status","type":"send"}]})"));
+    EXPECT_EQ(workflow.request, (qv::terminal::AgentTerminalWorkflowRequest{{qv::terminal::AgentSendStep{"status", true}}, 5000}));
 }
 
 TEST(RouteTable, CarriedValues) {

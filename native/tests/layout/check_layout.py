@@ -23,7 +23,7 @@ LEVELS = [
     ["activity", "i18n"],
     ["model"],
     ["formats", "backends"],
-    ["capture", "terminal"],
+    ["capture", "terminal", "board"],
     ["recording", "waveform", "analysis"],
     ["onboarding", "updater"],
     ["agent"],

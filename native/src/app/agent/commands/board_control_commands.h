@@ -5,4 +5,6 @@
 
 namespace qv::app::agent_commands {
 
+AgentReply run(MainApp& app, const command::De1Control& control, const CommandCall& call);
+
 }  // namespace qv::app::agent_commands

@@ -1,0 +1,49 @@
+#include "app/agent/commands/terminal_status_document.h"
+
+#include "app/terminal/terminal_state.h"
+#include "terminal/terminal_output_tail.h"
+
+namespace qv::app::agent_commands {
+namespace {
+
+template <typename T>
+nlohmann::json or_null(const std::optional<T>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+bool terminal_macro_running(const TerminalState& terminal) { return terminal.run.run && terminal.run.run->running(); }
+
+nlohmann::json terminal_status_summary(const TerminalState& terminal) {
+    const auto& run = terminal.run;
+    // An index left behind by a shorter port list names no port.
+    std::optional<std::string> selected_port;
+    if (terminal.selected_index && *terminal.selected_index < terminal.ports.size()) {
+        selected_port = terminal.ports[*terminal.selected_index];
+    }
+    return {
+        {"baud_rate", terminal.baud_rate},
+        {"connected", terminal.connected},
+        {"macro_enabled", terminal.macro_enabled},
+        {"macro_error", or_null(run.error)},
+        {"macro_error_code", or_null(run.error_code)},
+        {"macro_run_id", run.run_id},
+        {"macro_status", macro_status_word(run.status)},
+        {"macro_step_count", run.step_count},
+        {"macro_step_index", or_null(run.step_index)},
+        {"selected_port", or_null(selected_port)},
+    };
+}
+
+nlohmann::json terminal_status_json(const TerminalState& terminal, std::uint64_t limit) {
+    nlohmann::json document = terminal_status_summary(terminal);
+    document["macro_running"] = terminal_macro_running(terminal);
+    document["ok"] = true;
+    document["output_tail"] = qv::terminal::terminal_output_tail(terminal.screen, limit);
+    document["ports"] = terminal.ports;
+    document["selected_index"] = or_null(terminal.selected_index);
+    return document;
+}
+
+}  // namespace qv::app::agent_commands

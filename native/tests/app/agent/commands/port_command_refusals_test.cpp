@@ -1,0 +1,180 @@
+// Board control, the CPU package and the debug-port commands refuse in their fixed order, and a
+// refused command changes nothing but the status texts the CPU package commands answer with.
+#include "app/main_app.h"
+
+#include "platform/clock.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qv::app;
+namespace command = qv::agent::command;
+using qv::agent::AgentCommand;
+using qv::backends::AdapterDescriptor;
+using qv::backends::AdapterKind;
+using qv::backends::ChainDevice;
+using qv::backends::ChainScanReport;
+using qv::test::TempFolder;
+
+namespace {
+
+struct AgentRig {
+    TempFolder dir;
+    MainApp app = make_app(dir.path());
+
+    static MainApp make_app(const std::filesystem::path& folder) {
+        StartupInputs in;
+        in.per_user_folder = folder;
+        return MainApp::create(in);
+    }
+    qv::agent::http::AgentReply execute(AgentCommand command) {
+        return app.execute_agent_command(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
+    }
+    std::size_t log_size() const { return app.activity.activity_log.entries.size(); }
+};
+
+std::string code_of(const qv::agent::http::AgentReply& reply) {
+    return std::to_string(reply.status) + " " + reply.body.value("error", std::string("-"));
+}
+
+AdapterDescriptor usb_blaster_ii() {
+    AdapterDescriptor adapter;
+    adapter.name = "DE-SoC";
+    adapter.serial_number = "1-3";
+    adapter.vid = 0x09FB;
+    adapter.pid = 0x6010;
+    adapter.port = 3;
+    adapter.kind = AdapterKind::UsbBlaster;
+    return adapter;
+}
+
+// A DE1-SoC connected through its USB-Blaster II, selected and identified: every check passes.
+void set_up_de1(MainApp& app) {
+    AdapterDescriptor ftdi;
+    ftdi.name = "C232HM";
+    ftdi.vid = 0x0403;
+    ftdi.pid = 0x6014;
+    app.adapters.adapters = {ftdi, usb_blaster_ii()};
+    app.adapters.selected_adapter = 1;
+    app.adapters.connected_adapter = usb_blaster_ii();
+    ChainScanReport chain;
+    chain.devices = {ChainDevice{"4BA00477", "SOCVHPS", 1, true}, ChainDevice{"02D120DD", "5CSEMA5", 2, false}};
+    chain.capture_target = 1;
+    chain.cable = "DE-SoC [1-3]";
+    app.adapters.chain_report = chain;
+}
+
+}  // namespace
+
+TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
+    const struct {
+        const char* what;
+        std::function<void(MainApp&)> change;
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {"busy before the connection is looked at",
+         [](MainApp& app) {
+             app.capture.scan_running = true;
+             app.adapters.connected_adapter.reset();
+         },
+         "409 jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control."},
+        {"not connected", [](MainApp& app) { app.adapters.connected_adapter.reset(); app.adapters.chain_report.reset(); },
+         "409 not_connected", "Connect the selected USB-Blaster II first."},
+        {"selection moved", [](MainApp& app) { app.adapters.selected_adapter = 0; }, "409 adapter_binding_changed",
+         "Connected and selected adapter metadata do not match."},
+        {"selection beyond the list", [](MainApp& app) { app.adapters.selected_adapter = 2; }, "409 adapter_binding_changed",
+         "Connected and selected adapter metadata do not match."},
+        {"no selection", [](MainApp& app) { app.adapters.selected_adapter.reset(); }, "409 adapter_binding_changed",
+         "Connected and selected adapter metadata do not match."},
+        {"listed entry differs in one field", [](MainApp& app) { app.adapters.adapters[1].port = 4; },
+         "409 adapter_binding_changed", "Connected and selected adapter metadata do not match."},
+        {"no identification", [](MainApp& app) { app.adapters.chain_report.reset(); }, "409 de1_preflight_required",
+         "Complete exact HPS 4BA00477 / FPGA 02D120DD device-2 preflight before control."},
+        {"devices swapped",
+         [](MainApp& app) { std::swap(app.adapters.chain_report->devices[0], app.adapters.chain_report->devices[1]); },
+         "409 de1_preflight_required", "Complete exact HPS 4BA00477 / FPGA 02D120DD device-2 preflight before control."},
+        {"not a USB-Blaster II",
+         [](MainApp& app) {
+             app.adapters.adapters[1].kind = AdapterKind::FtdiMpsse;
+             app.adapters.connected_adapter->kind = AdapterKind::FtdiMpsse;
+         },
+         "409 de1_adapter_rejected", "DE1 control requires the selected USB-Blaster II 09FB:6010."},
+        {"no cable name", [](MainApp& app) { app.adapters.chain_report->cable.reset(); }, "409 de1_adapter_rejected",
+         "DE1 control requires an exact completed preflight cable name."},
+        // The control session is not in this build: nothing is run.
+        {"every check passes", [](MainApp&) {}, "409 agent_command_unavailable",
+         "De1Control is not available in this Quellmar session (not part of this build)."},
+    };
+    for (const auto& c : cases) {
+        AgentRig rig;
+        set_up_de1(rig.app);
+        c.change(rig.app);
+        const std::size_t logged = rig.log_size();
+        const auto reply = rig.execute(command::De1Control{});
+        EXPECT_EQ(code_of(reply), c.reply) << c.what;
+        EXPECT_EQ(reply.body.value("message", std::string()), c.message) << c.what;
+        EXPECT_EQ(rig.log_size(), logged) << c.what;
+    }
+}
+
+TEST(CpuPackageCommands, AnswerWithTheStatusTextTheyJustSet) {
+    AgentRig rig;
+    auto& cpu = rig.app.cpu;
+
+    auto reply = rig.execute(command::CpuReadId{});
+    EXPECT_EQ(code_of(reply), "409 cpu_id_discovery_not_started");
+    EXPECT_EQ(reply.body["message"], "CPU Boundary I/O is not available in this release.");
+    EXPECT_EQ(cpu.cpu_status, "CPU Boundary I/O is not available in this release.");
+
+    reply = rig.execute(command::CpuStartWaveform{});
+    EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_started");
+    EXPECT_EQ(reply.body["message"], "CPU waveform not started: install the CPU Boundary I/O package from Packages first.");
+    EXPECT_EQ(cpu.cpu_waveform_status, reply.body["message"]);
+
+    // A waveform job that already runs was not started by this request: still a refusal.
+    rig.app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    cpu.cpu_waveform_running = true;
+    reply = rig.execute(command::CpuStartWaveform{});
+    EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_started");
+    EXPECT_EQ(reply.body["message"], "CPU waveform not started: another hardware or CPU validation task is running.");
+
+    cpu.cpu_waveform_running = false;
+    const std::string before = cpu.cpu_waveform_status;
+    reply = rig.execute(command::CpuStopWaveform{});
+    EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_running");
+    EXPECT_EQ(reply.body["message"], "The CPU package waveform is not running.");
+    EXPECT_EQ(cpu.cpu_waveform_status, before);
+}
+
+TEST(DebugPortCommands, RefuseUntilTheirPackageIsInstalled) {
+    const std::string mcu_missing = "409 mcu_debug_not_installed";
+    const std::string cpu_missing = "409 cpu_debug_not_installed";
+    const struct {
+        AgentCommand command;
+        std::string without_package;
+        std::string with_package;
+    } cases[] = {
+        {command::McuStatus{}, mcu_missing, "409 agent_command_unavailable"},
+        // No MCU session exists in this build, so the address is never looked at.
+        {command::McuReadMemory{"0x20000001", 300}, mcu_missing, "409 mcu_not_connected"},
+        {command::CpuDebugStatus{}, cpu_missing, "409 agent_command_unavailable"},
+        {command::CpuDebugRead{}, cpu_missing, "409 agent_command_unavailable"},
+    };
+    for (const auto& c : cases) {
+        AgentRig rig;
+        const std::string name(qv::agent::command_name(c.command));
+        EXPECT_EQ(code_of(rig.execute(c.command)), c.without_package) << name;
+        rig.app.packages[FeaturePackageId::McuDebug].installed = true;
+        rig.app.packages[FeaturePackageId::CpuDebug].installed = true;
+        EXPECT_EQ(code_of(rig.execute(c.command)), c.with_package) << name;
+    }
+    AgentRig rig;
+    EXPECT_EQ(rig.execute(command::McuStatus{}).body["message"], "Install the MCU Debug package in Extensions first.");
+    EXPECT_EQ(rig.execute(command::CpuDebugRead{}).body["message"], "Install the CPU Debug package in Extensions first.");
+    rig.app.packages[FeaturePackageId::McuDebug].installed = true;
+    EXPECT_EQ(rig.execute(command::McuReadMemory{}).body["message"],
+              "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
+}
