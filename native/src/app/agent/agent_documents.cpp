@@ -2,6 +2,7 @@
 // the core builders write them.
 #include "app/agent/agent_documents.h"
 
+#include "app/agent/commands/terminal_status_document.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
 #include "backends/tool_session/tool_location.h"
@@ -32,20 +33,6 @@ docs::TelemetryStatus telemetry(const CaptureState& capture) {
             .effective_samples_per_second = counters.effective_samples_per_second,
             .scans_per_second = counters.scans_per_second,
             .scans_total = counters.received};
-}
-
-docs::TerminalRunStatus terminal_run_status(const MainApp& app) {
-    const TerminalRunState& run = app.terminal.run;
-    return {.baud_rate = app.terminal.baud_rate,
-            .connected = app.terminal.connected,
-            .macro_enabled = app.terminal.macro_enabled,
-            .macro_error = run.error,
-            .macro_error_code = run.error_code,
-            .macro_run_id = run.run_id,
-            .macro_status = std::string(macro_status_word(run.status)),
-            .macro_step_count = run.step_count,
-            .macro_step_index = run.step_index,
-            .selected_port = selected_terminal_port(app)};
 }
 
 docs::WaveformStatus waveform_status(const CaptureState& capture) {
@@ -100,16 +87,15 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);
     s.log = &app.activity.activity_log;
-    const TerminalRunState& run = app.terminal.run;
     s.operations = {.capture_running = app.capture.scan_running,
                     .chain_scan_running = app.adapters.idcode_check_job.has_value(),
                     .cpu_debug_read_running = false,
                     .cpu_operation_running = app.cpu.cpu_task_running,
-                    .terminal_macro_running = run.run != nullptr && run.run->running()};
+                    .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal)};
     if (!app.model.devices.empty()) s.selected_model = &app.selected_device();
     s.status_text = app.window.status_text;
     s.telemetry = telemetry(app.capture);
-    s.terminal = terminal_run_status(app);
+    s.terminal = agent_commands::terminal_run_status(app.terminal);
     s.waveform = waveform_status(app.capture);
     if (const auto& load = app.recording_files.recording_load->job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};

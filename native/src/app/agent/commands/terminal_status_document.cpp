@@ -1,5 +1,6 @@
 #include "app/agent/commands/terminal_status_document.h"
 
+#include "agent/documents/status_document.h"
 #include "app/terminal/terminal_state.h"
 #include "terminal/terminal_output_tail.h"
 
@@ -15,25 +16,27 @@ nlohmann::json or_null(const std::optional<T>& value) {
 
 bool terminal_macro_running(const TerminalState& terminal) { return terminal.run.run && terminal.run.run->running(); }
 
-nlohmann::json terminal_status_summary(const TerminalState& terminal) {
+agent::documents::TerminalRunStatus terminal_run_status(const TerminalState& terminal) {
     const auto& run = terminal.run;
     // An index left behind by a shorter port list names no port.
     std::optional<std::string> selected_port;
     if (terminal.selected_index && *terminal.selected_index < terminal.ports.size()) {
         selected_port = terminal.ports[*terminal.selected_index];
     }
-    return {
-        {"baud_rate", terminal.baud_rate},
-        {"connected", terminal.connected},
-        {"macro_enabled", terminal.macro_enabled},
-        {"macro_error", or_null(run.error)},
-        {"macro_error_code", or_null(run.error_code)},
-        {"macro_run_id", run.run_id},
-        {"macro_status", macro_status_word(run.status)},
-        {"macro_step_count", run.step_count},
-        {"macro_step_index", or_null(run.step_index)},
-        {"selected_port", or_null(selected_port)},
-    };
+    return {.baud_rate = terminal.baud_rate,
+            .connected = terminal.connected,
+            .macro_enabled = terminal.macro_enabled,
+            .macro_error = run.error,
+            .macro_error_code = run.error_code,
+            .macro_run_id = run.run_id,
+            .macro_status = std::string(macro_status_word(run.status)),
+            .macro_step_count = run.step_count,
+            .macro_step_index = run.step_index,
+            .selected_port = std::move(selected_port)};
+}
+
+nlohmann::json terminal_status_summary(const TerminalState& terminal) {
+    return agent::documents::terminal_status_object(terminal_run_status(terminal));
 }
 
 nlohmann::json terminal_status_json(const TerminalState& terminal, std::uint64_t limit) {

@@ -2,6 +2,8 @@
 // The serial terminal as agents read it: the terminal status document, and the summary and
 // run flag that the application status document embeds.
 
+#include "agent/documents/status_document.h"
+
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,8 @@ inline constexpr std::uint64_t kTerminalDocumentLines = 200;
 // A macro or workflow run is present and its worker has not finished.
 bool terminal_macro_running(const TerminalState& terminal);
 
+// The terminal as the status document and the terminal document both describe it.
+agent::documents::TerminalRunStatus terminal_run_status(const TerminalState& terminal);
 // {baud_rate, connected, macro_enabled, macro_error, macro_error_code, macro_run_id,
 //  macro_status, macro_step_count, macro_step_index, selected_port}
 nlohmann::json terminal_status_summary(const TerminalState& terminal);
