@@ -272,32 +272,6 @@ std::unique_ptr<ValueReader> read_optional_unsigned(std::optional<std::uint64_t>
     });
 }
 
-std::unique_ptr<ValueReader> read_string(std::string* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind != EventKind::String) {
-            error = invalid_type(event, "a string");
-            return false;
-        }
-        out->assign(event.text);
-        return true;
-    });
-}
-
-std::unique_ptr<ValueReader> read_optional_string(std::optional<std::string>* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind == EventKind::Null) {
-            out->reset();
-            return true;
-        }
-        if (event.kind != EventKind::String) {
-            error = invalid_type(event, "a string");
-            return false;
-        }
-        *out = std::string(event.text);
-        return true;
-    });
-}
-
 std::unique_ptr<ValueReader> read_signal_ref(SignalRef& out) {
     return std::make_unique<ScalarReader>([&out](const Event& event, std::string& error) {
         if (event.kind == EventKind::Unsigned) {

@@ -197,8 +197,6 @@ private:
 std::unique_ptr<ValueReader> read_unsigned(std::uint64_t* out, std::string_view what);
 // Null means absent.
 std::unique_ptr<ValueReader> read_optional_unsigned(std::optional<std::uint64_t>* out);
-std::unique_ptr<ValueReader> read_string(std::string* out);
-std::unique_ptr<ValueReader> read_optional_string(std::optional<std::string>* out);
 std::unique_ptr<ValueReader> read_signal_ref(SignalRef& out);
 std::unique_ptr<ValueReader> read_signal_refs(std::vector<SignalRef>* out);
 std::unique_ptr<ValueReader> read_edge_kind(EdgeKind* out);

@@ -4,6 +4,7 @@
 
 #include "analysis/request_reading.h"
 #include "analysis/timing_check.h"
+#include "base/json/json_record_reader.h"
 
 #include <array>
 
@@ -18,9 +19,9 @@ std::unique_ptr<ValueReader> read_pulse_level(PulseLevel* out) {
 }
 
 template <typename Record>
-std::unique_ptr<ValueReader> id_of(Record& r) { return read_string(&r.id); }
+std::unique_ptr<ValueReader> id_of(Record& r) { return base::json::read_text(&r.id); }
 template <typename Record>
-std::unique_ptr<ValueReader> source_of(Record& r) { return read_optional_string(&r.source); }
+std::unique_ptr<ValueReader> source_of(Record& r) { return base::json::read_optional_text(&r.source); }
 template <typename Record>
 std::unique_ptr<ValueReader> min_of(Record& r) { return read_optional_unsigned(&r.min_us); }
 template <typename Record>
