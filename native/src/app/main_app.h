@@ -189,6 +189,18 @@ public:
     PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
                                              std::span<const formats::pins::PinAssignment> entries);
 
+    // Validation and reports: the proof checks on the current waveform (Waveform > Validate
+    // Current Waveform, "Validate Waveform"), and the evidence and hardware diagnostics exports
+    // ("Export Evidence", "Export Diagnostics"), each asking for its file or writing to a given
+    // one. All of them report through the activity log only.
+    void validate_current_waveform();
+    void export_waveform_evidence();
+    void export_waveform_evidence_to(const std::filesystem::path& path);
+    void export_hardware_diagnostics();
+    void export_hardware_diagnostics_to(const std::filesystem::path& path);
+    // The demo-design I/O analysis of the latest completed capture.
+    nlohmann::json io_demo_analysis_json() const;
+
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 

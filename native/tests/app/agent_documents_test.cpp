@@ -81,10 +81,13 @@ TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
 
     const agent::http::AgentReply report = run(agent::command::Report{});
     ASSERT_EQ(report.status, 200);
-    EXPECT_EQ(report.body.at("waveform_analysis").at("available"), false);
-    EXPECT_NE(report.body.at("waveform_analysis").at("reason"),
-              "capture_at_least_two_waveform_samples_before_requesting_analysis");
-    EXPECT_EQ(report.body.at("qm_io_demo_analysis").at("sample_count"), 3);
+    // The proof-check statistics of the three samples; the demo analysis needs a capture segment.
+    EXPECT_EQ(report.body.at("waveform_analysis").at("sample_count"), 3);
+    EXPECT_EQ(report.body.at("waveform_analysis").at("source"), "recording");
+    EXPECT_EQ(report.body.at("waveform_analysis").at("proof_gate").at("total_count"), 8);
+    EXPECT_EQ(report.body.at("qm_io_demo_analysis").at("available"), false);
+    EXPECT_EQ(report.body.at("qm_io_demo_analysis").at("reason"),
+              "No completed capture segment; prior/imported samples cannot establish a new JTAG scan.");
 }
 
 TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {

@@ -24,7 +24,7 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     auto& pin = app.selected_device().pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.activity.activity_log.entries.size();
-    app.capture.waveform_validation = "valid";
+    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
 
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
     ASSERT_TRUE(app.pins.drawer.rename_pin);

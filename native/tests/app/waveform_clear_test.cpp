@@ -36,7 +36,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     app.capture.waveform_view.cache_failure_notice = "disk full";
     app.capture.decode_pins = {0, 1};
     app.capture.capture_counters.received = 77;
-    app.capture.waveform_validation = "checked";
+    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     app.capture.waveform_source = "recording-file";
 
     app.clear_waveform_history();

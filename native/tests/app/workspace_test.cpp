@@ -214,7 +214,7 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     MainApp app = fresh_app();
     app.capture.scan_running = true;
     app.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform_validation = "checked";
+    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_TRUE(app.capture.history->memory_samples.empty());

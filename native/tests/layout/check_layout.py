@@ -25,7 +25,7 @@ LEVELS = [
     ["formats", "backends"],
     ["capture", "terminal", "board"],
     ["recording", "waveform", "analysis"],
-    ["onboarding", "updater"],
+    ["onboarding", "updater", "reports"],
     ["agent"],
     ["app"],
     ["ui"],

@@ -2,9 +2,11 @@
 // the core builders write them.
 #include "app/agent/agent_documents.h"
 
+#include "analysis/validation/validation_json.h"
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
+#include "app/reports/report_inputs.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
@@ -51,22 +53,14 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
     return docs::LastWaveformSaveStatus{save.path, save.outcome.error().message()};
 }
 
-// Stand-in until the proof-check evaluation is part of the build: with two samples or more the
-// statistics cannot be produced, which the report shows as its serialization-failure form.
+// The proof-check statistics of the current waveform; the evaluation itself is dropped.
 docs::WaveformAnalysis waveform_analysis(const MainApp& app) {
     if (waveform::retained_sample_count(*app.capture.history) < 2) return docs::WaveformAnalysis::too_few_samples();
-    return docs::WaveformAnalysis::serialization_failed();
-}
-
-// Stand-in until the demo-design analysis is part of the build: nothing is judged, so nothing
-// passes and the hardware stays unproven.
-nlohmann::json io_demo_analysis(const MainApp& app) {
-    return {{"checks", nlohmann::json::array()},
-            {"hardware_acceptance", "NOT_PROVEN"},
-            {"sample_count", waveform::retained_sample_count(*app.capture.history)},
-            {"schema", "quellmar.qm_io_demo_analysis.v1"},
-            {"source", app.capture.waveform_source},
-            {"status", "INCONCLUSIVE"}};
+    auto samples = retained_validation_samples(app);
+    if (!samples || samples->size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
+    const auto result =
+        analysis::validation::evaluate_proof_checks(app.selected_device(), *samples, app.capture.waveform_source);
+    return docs::WaveformAnalysis::of(analysis::validation::sample_statistics_json(result));
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
                   .selected_port = selected_terminal_port(app),
                   .workflow_status = std::string(macro_status_word(app.terminal.run.status))};
     r.log = &app.activity.activity_log;
-    r.qm_io_demo_analysis = io_demo_analysis(app);
+    r.qm_io_demo_analysis = app.io_demo_analysis_json();
     return r;
 }
 

@@ -2,6 +2,7 @@
 // The window's capture fields: settings, the capture store with its main view, the running scan
 // session and the provenance of the current capture segment.
 
+#include "analysis/validation/proof_checks.h"
 #include "app/files/file_helpers.h"
 #include "backends/scan_session.h"
 #include "capture/waveform_history.h"
@@ -51,7 +52,8 @@ struct CaptureState {
     std::optional<std::uint64_t> retention_last_us;
     std::vector<std::size_t> decode_pins;
     std::string waveform_source = "empty";
-    std::optional<std::string> waveform_validation;
+    // The latest proof-check result; cleared whenever the samples or the pins change.
+    std::optional<analysis::validation::WaveformValidation> waveform_validation;
     // The main waveform's view fields beside those the store keeps.
     waveform::WaveformViewState waveform_view;
 };

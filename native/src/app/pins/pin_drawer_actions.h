@@ -4,6 +4,7 @@
 // changes the selection, the pins and the drawer's state in a fixed order, each step seeing the
 // effects of the earlier ones.
 
+#include "analysis/validation/proof_checks.h"
 #include "app/pins/pin_drawer_state.h"
 #include "app/pins/pin_row_action.h"
 #include "app/pins/pins_state.h"
@@ -66,7 +67,7 @@ struct PinDrawerTarget {
     std::vector<model::Pin>& pins;
     PinsState& state;
     std::optional<std::size_t>& trigger_pin;
-    std::optional<std::string>& waveform_validation;
+    std::optional<analysis::validation::WaveformValidation>& waveform_validation;
     std::string& status_text;
     bool& panel_open;
     bool chinese = false;

@@ -192,7 +192,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         SCOPED_TRACE(c.what);
         use_device(order_pins());
         app.pins.drawer.sort_column = PinSortColumn::Name;
-        app.capture.waveform_validation = "checked";
+        app.capture.waveform_validation = analysis::validation::WaveformValidation{};
         const std::size_t logged = log_size();
 
         const AgentReply reply = call(command::ReorderWaveformSignals{c.sources, c.target, c.placement});
@@ -241,7 +241,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
 TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
     use_device(order_pins());
     app.pins.selected_pins = {5};
-    app.capture.waveform_validation = "checked";
+    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     const std::string message = "Every pin index must be inside the current model (0 through 7).";
     struct Case {
         const char* what;
