@@ -12,6 +12,7 @@ namespace {
 
 class AgentDocuments : public ::testing::Test {
 protected:
+    test::TempFolder dir;  // before `app`, which is made in it
     MainApp app = [this] {
         StartupInputs in;
         in.per_user_folder = dir.path();
@@ -29,7 +30,6 @@ protected:
     }
 
 private:
-    test::TempFolder dir;
 };
 
 TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
@@ -81,13 +81,13 @@ TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
 
     const agent::http::AgentReply report = run(agent::command::Report{});
     ASSERT_EQ(report.status, 200);
-    // The proof-check statistics of the three samples; the demo analysis needs a capture segment.
+    // The proof-check statistics of the three samples; the demo analysis needs a local acquisition.
     EXPECT_EQ(report.body.at("waveform_analysis").at("sample_count"), 3);
     EXPECT_EQ(report.body.at("waveform_analysis").at("source"), "recording");
     EXPECT_EQ(report.body.at("waveform_analysis").at("proof_gate").at("total_count"), 8);
     EXPECT_EQ(report.body.at("qm_io_demo_analysis").at("available"), false);
     EXPECT_EQ(report.body.at("qm_io_demo_analysis").at("reason"),
-              "No completed capture segment; prior/imported samples cannot establish a new JTAG scan.");
+              "No successful uninterrupted local capture stop: outcome NotStarted; no completed acquisition");
 }
 
 TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {

@@ -15,7 +15,7 @@ struct Drawer {
     std::vector<model::Pin> pins;
     PinsState state;
     std::optional<std::size_t> trigger;
-    std::optional<std::string> validation = "valid";
+    std::optional<analysis::validation::WaveformValidation> validation = analysis::validation::WaveformValidation{};
     std::string status;
     bool panel_open = true;
 
@@ -133,7 +133,7 @@ TEST(PinDrawerRowActions, MovesTriggerCopyRenameAndRestore) {
     d.act(2, PinRowAction::of(PinRowActionKind::MoveToBottom));
     EXPECT_EQ(d.order(), (std::vector<std::string>{"p0", "p1", "p3", "p2", "p4", "VCC"}));
 
-    d.validation = "valid";
+    d.validation = analysis::validation::WaveformValidation{};
     d.pins[4].custom_name = "LED";
     const auto copied = d.act(2, PinRowAction::of(PinRowActionKind::CopyNames));
     EXPECT_EQ(copied.clipboard_text, "p2\nLED");
@@ -148,7 +148,7 @@ TEST(PinDrawerRowActions, MovesTriggerCopyRenameAndRestore) {
     d.act(4, PinRowAction::of(PinRowActionKind::UseAsTrigger));
     EXPECT_EQ(d.trigger, 4u);
     EXPECT_EQ(d.status, "Trigger source: LED");
-    EXPECT_EQ(d.validation, "valid");  // copy and trigger keep the validation
+    EXPECT_TRUE(d.validation);  // copy and trigger keep the validation
 
     d.act(4, PinRowAction::of(PinRowActionKind::Rename));
     ASSERT_TRUE(d.state.drawer.rename_pin);
