@@ -174,3 +174,15 @@ TEST(RecordRange, BothWindowEndsAreInclusive) {
 
 }  // namespace
 }  // namespace qv::analysis::evidence
+
+namespace qv::analysis::evidence {
+namespace {
+
+TEST(ReportClock, TimesBefore1970ReadAsZero) {
+    using namespace std::chrono;
+    EXPECT_EQ(unix_ms_of(system_clock::time_point(seconds(-5))), 0u);
+    EXPECT_EQ(unix_ms_of(system_clock::time_point(microseconds(1'765'000'000'123'999))), 1'765'000'000'123u);
+}
+
+}  // namespace
+}  // namespace qv::analysis::evidence

@@ -69,7 +69,10 @@ PatternValidation match_deterministic_counter(std::span<const Lane> lanes, std::
         std::uint64_t best = mismatches(rows, window, lanes[i].pin_index, bit, 0);
         for (std::uint64_t phase = 1; phase < 2 * half_period; ++phase) {
             const std::uint64_t count = mismatches(rows, window, lanes[i].pin_index, bit, phase);
-            if (count < best) best = count, best_phase = phase;
+            if (count < best) {
+                best = count;
+                best_phase = phase;
+            }
         }
         PatternLane lane;
         lane.key = lane_key(*lanes[i].pin);

@@ -54,12 +54,10 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
 }
 
 // The proof-check statistics of the current waveform; the evaluation itself is dropped.
-docs::WaveformAnalysis waveform_analysis(const MainApp& app) {
-    if (waveform::retained_sample_count(*app.capture.history) < 2) return docs::WaveformAnalysis::too_few_samples();
-    auto samples = retained_validation_samples(app);
-    if (!samples || samples->size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
+docs::WaveformAnalysis waveform_analysis(const MainApp& app, std::span<const model::HistorySample> samples) {
+    if (samples.size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
     const auto result =
-        analysis::validation::evaluate_proof_checks(app.selected_device(), *samples, app.capture.waveform_source);
+        analysis::validation::evaluate_proof_checks(app.selected_device(), samples, app.capture.waveform_source);
     return docs::WaveformAnalysis::of(analysis::validation::sample_statistics_json(result));
 }
 
@@ -100,7 +98,12 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
 
 docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
-    r.waveform_analysis = waveform_analysis(app);
+    // Read once for both analyses; a cache that cannot be read counts as no samples.
+    std::vector<model::HistorySample> samples;
+    if (waveform::retained_sample_count(*app.capture.history) > 0) {
+        if (auto collected = retained_validation_samples(app)) samples = std::move(*collected);
+    }
+    r.waveform_analysis = waveform_analysis(app, samples);
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
     r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
@@ -117,7 +120,7 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
                   .selected_port = selected_terminal_port(app),
                   .workflow_status = std::string(macro_status_word(app.terminal.run.status))};
     r.log = &app.activity.activity_log;
-    r.qm_io_demo_analysis = app.io_demo_analysis_json();
+    r.qm_io_demo_analysis = io_demo_analysis_of(app, samples);
     return r;
 }
 
