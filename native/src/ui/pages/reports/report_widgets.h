@@ -3,11 +3,9 @@
 // "Validation and artifacts" button row, the Waveform menu's validate item, and the analysis
 // checks list of the I/O demo checks page.
 
-#include <nlohmann/json_fwd.hpp>
+#include "app/main_app.h"
 
-namespace qv::app {
-class MainApp;
-}
+#include <nlohmann/json_fwd.hpp>
 
 namespace qv::ui::pages::reports {
 
