@@ -1,0 +1,10 @@
+#pragma once
+// The interface language choice: two radio buttons, each label in its own language.
+
+#include "app/main_app.h"
+
+namespace qv::ui::widgets {
+
+void language_selector(app::MainApp& app);
+
+}  // namespace qv::ui::widgets
