@@ -6,7 +6,7 @@
 
 namespace qv::ui::widgets {
 
-void language_selector(app::MainApp& app) {
+bool language_selector(app::MainApp& app) {
     struct Option {
         i18n::UiLanguage language;
         const char* label;  // never translated: each reads in its own language
@@ -17,10 +17,15 @@ void language_selector(app::MainApp& app) {
         {i18n::UiLanguage::TraditionalChinese, "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87##language-chinese",
          "language.chinese"},
     };
+    bool clicked = false;
     for (const auto& option : options) {
-        if (ImGui::RadioButton(option.label, app.window.ui_language == option.language)) app.choose_ui_language(option.language);
+        if (ImGui::RadioButton(option.label, app.window.ui_language == option.language)) {
+            clicked = true;
+            app.choose_ui_language(option.language);
+        }
         name_last_item(option.widget);
     }
+    return clicked;
 }
 
 }  // namespace qv::ui::widgets

@@ -5,6 +5,7 @@
 
 namespace qv::ui::widgets {
 
-void language_selector(app::MainApp& app);
+// True when either option was clicked (a menu holding it then closes).
+bool language_selector(app::MainApp& app);
 
 }  // namespace qv::ui::widgets

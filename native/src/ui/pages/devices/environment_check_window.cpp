@@ -58,7 +58,7 @@ void environment_check_window(app::MainApp& app) {
     if (!app.window.environment_window_open) return;
     // Narrower than the set that blocks Scan Chain: a session left open or a file job may run.
     const bool busy = app.capture.scan_running || app.adapters.idcode_check_job.has_value() || app.cpu_busy();
-    ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSize(ImVec2(560, 430), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const std::string title = widgets::tr(app::view::ENVIRONMENT_WINDOW_TITLE) + "###environment-check-window";
     bool again = false;

@@ -26,9 +26,13 @@ app::Rect last_item_rect() {
 bool menu_button(const char* label, const char* id, const char* widget) {
     // Flat like a menu bar's titles until hovered.
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
     if (ImGui::Button((widgets::tr(label) + "##" + id).c_str())) ImGui::OpenPopup(id);
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor();
     widgets::name_last_item(widget);
+    // The list hangs under its title, never over the neighbouring titles.
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2));
     // Opening one menu closes any other: they are popups of the same level.
     return ImGui::BeginPopup(id);
 }
@@ -76,7 +80,8 @@ void view_menu(app::MainApp& app, const app::view::MenuInputs& in) {
     const bool language_open = ImGui::BeginMenu((widgets::tr("Language") + "###view-language").c_str());
     widgets::name_last_item("menu.view.language");
     if (language_open) {
-        widgets::language_selector(app);
+        // A click closes the menus like any other entry's; the next frame is in the new language.
+        if (widgets::language_selector(app)) ImGui::CloseCurrentPopup();
         ImGui::EndMenu();
     }
     ImGui::Separator();
