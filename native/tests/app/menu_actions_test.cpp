@@ -218,6 +218,29 @@ TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
     EXPECT_EQ(check.report.lines, std::vector<std::string>{std::string(backends::ENVIRONMENT_CHECK_NO_RESULT)});
 }
 
+TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
+    DialogScript dialogs;
+    app_->capture.scan_running = true;  // started in the frame the button was drawn
+    run_quick_action(*app_, view::QuickAction::ImportBsdl);
+    run_quick_action(*app_, view::QuickAction::ApplyPinAssignment);
+    EXPECT_TRUE(dialogs.opened.empty());
+    app_->capture.scan_running = false;
+    run_quick_action(*app_, view::QuickAction::ImportBsdl);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].filter_name, "BSDL");
+
+    // Finding cables works whatever runs, and reports what it found.
+    app_->capture.scan_running = true;
+    const auto logged = app_->activity.activity_log.sequence;
+    run_quick_action(*app_, view::QuickAction::DetectCables);
+    EXPECT_GT(app_->activity.activity_log.sequence, logged);
+    EXPECT_TRUE(app_->activity.activity_log.entries[logged].message.starts_with("USB scan found "));
+
+    app_->window.system_log_open = false;
+    open_jtag_details(*app_);
+    EXPECT_TRUE(app_->window.system_log_open);
+}
+
 TEST_F(MenuActions, ChoosingALanguageSwitchesAndRemembersIt) {
     const auto sequence = app_->activity.activity_log.sequence;
     app_->choose_ui_language(i18n::UiLanguage::English);  // already chosen: nothing

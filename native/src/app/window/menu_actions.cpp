@@ -65,6 +65,8 @@ void open_environment_check(MainApp& app) {
     app.start_environment_check();
 }
 
+void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }
+
 void run_quick_action(MainApp& app, view::QuickAction action) {
     const bool busy = app.jtag_or_file_busy();
     switch (action) {

@@ -22,6 +22,9 @@ void request_recording_load(MainApp& app);
 // unless one runs.
 void open_environment_check(MainApp& app);
 
+// The status line's "JTAG details": the system log opens on the error's log lines.
+void open_jtag_details(MainApp& app);
+
 // A setup-guide step's button; a button no longer allowed does nothing.
 void run_quick_action(MainApp& app, view::QuickAction action);
 
