@@ -204,6 +204,20 @@ public:
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 
+    // The setup step the user has reached, from the adapters, the chain read and the device.
+    backends::SetupProgress workflow_stage() const;
+    // The environment check: start a run unless one is pending; take its report (per frame).
+    void start_environment_check();
+    void poll_environment_check();
+    // File menu and setup guide: the native dialogs in front of the waveform-file operations.
+    // Each does nothing while the operations it would disturb run, and logs its own outcome.
+    void save_recording_dialog();
+    void load_recording_dialog();
+    void topjtag_import_dialog();
+    void export_waveform_dialog(bool vcd);
+    // The language selector's choice: the next frame is drawn in it, and it is remembered.
+    void choose_ui_language(i18n::UiLanguage language);
+
 private:
     MainApp() = default;
 

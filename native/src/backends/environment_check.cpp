@@ -59,7 +59,11 @@ void EnvironmentCheckState::start() {
     if (pending) return;
     auto [sender, receiver] = platform::make_bounded_channel<EnvironmentCheckReport>(1);
     pending.emplace(std::move(receiver));
-    report = EnvironmentCheckReport{};
+    // The earlier lines stay on show until the new report replaces them; only the flags are
+    // unknown again.
+    report.ftdi_enumeration_ok.reset();
+    report.jtagconfig_found.reset();
+    report.quartus_stp_found.reset();
     std::thread(environment_check_job, std::move(sender)).detach();
 }
 
@@ -67,7 +71,11 @@ bool EnvironmentCheckState::poll() {
     if (!pending) return false;
     auto received = pending->try_recv();
     if (received.empty()) return false;
-    if (received.has_value()) report = std::move(*received.value);
+    if (received.has_value()) {
+        report = std::move(*received.value);
+    } else {
+        report = EnvironmentCheckReport{{std::string(ENVIRONMENT_CHECK_NO_RESULT)}, {}, {}, {}};
+    }
     pending.reset();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/tool_session/tool_location.h"
@@ -26,12 +27,16 @@ EnvironmentCheckReport run_environment_check(const tool_session::ToolSearchEnv& 
 // Worker body: one report, dropped when nobody listens any more.
 void environment_check_job(platform::Sender<EnvironmentCheckReport> sender);
 
+// The only line left when the worker ended without sending its report.
+inline constexpr std::string_view ENVIRONMENT_CHECK_NO_RESULT = "Environment check ended without a result. Retry.";
+
 // The main window's side: at most one run at a time.
 struct EnvironmentCheckState {
     std::optional<platform::Receiver<EnvironmentCheckReport>> pending;
     EnvironmentCheckReport report;
 
-    // Starts a run unless one is pending.
+    bool running() const { return pending.has_value(); }
+    // Starts a run unless one is pending; the lines of the last report stay until it ends.
     void start();
     // Takes a finished report; true when one arrived (or the worker vanished).
     bool poll();

@@ -5,6 +5,7 @@
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
 #include "backends/chain_read_job.h"
+#include "backends/environment_check.h"
 #include "platform/channel.h"
 
 #include <chrono>
@@ -42,6 +43,8 @@ struct AdaptersState : backends::AdapterState {
     std::optional<std::string> chain_result;  // the last chain or JTAG fault text
     CableWatch cable_watch;
     PresenceProbe presence_probe;
+    // The read-only environment check of the Environment Check window.
+    backends::EnvironmentCheckState environment_check;
 };
 
 }  // namespace qv::app

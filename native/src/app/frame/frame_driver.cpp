@@ -49,6 +49,16 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
         window.close_window_requested = false;
         ctx.close_window();
     }
+    if (window.load_dialog_requested) {
+        // A save asked to continue with opening a recording.
+        window.load_dialog_requested = false;
+        load_recording_dialog();
+    }
+    if (adapters.environment_check.running()) {
+        poll_environment_check();
+        // The spinner turns and the report shows without any input.
+        if (adapters.environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
+    }
 
     layout_main_window(ctx, painter);
     painter.windows_after_layout(*this, ctx);

@@ -15,6 +15,7 @@
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
 #include "ui/pages/log/system_log_panel.h"
+#include "ui/pages/setup/setup_guide_page.h"
 #include "ui/pages/toolbar/top_toolbar.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
@@ -165,27 +166,12 @@ std::string tab_widget_name(std::string_view label) {
     return name;
 }
 
-// Stands in for the setup guide until it is drawn here.
-void setup_placeholder(const shell::UiFonts& fonts) {
-    ImGui::BeginChild("setup-page", ImVec2(0, 0), false);
-    ImGui::Dummy(ImVec2(0, 40));
-    ImGui::Dummy(ImVec2(48, 0));
-    ImGui::SameLine();
-    ImGui::BeginGroup();
-    ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(PRIMARY, widgets::tr("Set up a measurement"));
-    ImGui::PopFont();
-    widgets::coloured_text(MUTED, widgets::tr("Connect the JTAG adapter and Start Scan, or File > Load .QM"));
-    ImGui::EndGroup();
-    ImGui::EndChild();
-}
-
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = app.selected_device();
     const auto load = app.recording_files.recording_load->job();
     switch (app::view::waveform_page_case(device.id, waveform::retained_sample_count(*app.capture.history), load)) {
         case app::view::WaveformPageCase::Setup:
-            setup_placeholder(fonts);
+            setup::setup_guide_page(app, fonts);
             return;
         case app::view::WaveformPageCase::Opening: {
             const auto screen = app::view::opening_screen(*load);

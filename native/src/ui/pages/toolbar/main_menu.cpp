@@ -1,23 +1,127 @@
 #include "ui/pages/toolbar/main_menu.h"
 
+#include "app/view/main_menu.h"
+#include "app/window/menu_actions.h"
+#include "ui/pages/pins/bus_view_menu.h"
+#include "ui/widgets/language_selector.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
+#include <imgui.h>
+
+#include <optional>
+
 namespace qv::ui::pages::toolbar {
+namespace {
+
+using app::view::MenuAction;
+using app::view::MenuEntry;
+
+app::Rect last_item_rect() {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    return {a.x, a.y, b.x, b.y};
+}
+
+// One menu button with its popup; true while the popup is open (end it with EndPopup).
+bool menu_button(const char* label, const char* id, const char* widget) {
+    // Flat like a menu bar's titles until hovered.
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    if (ImGui::Button((widgets::tr(label) + "##" + id).c_str())) ImGui::OpenPopup(id);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    widgets::name_last_item(widget);
+    // The list hangs under its title, never over the neighbouring titles.
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2));
+    // Opening one menu closes any other: they are popups of the same level.
+    return ImGui::BeginPopup(id);
+}
+
+// The entries of a menu; the chosen one runs after the menu has been closed.
+void menu_entries(app::MainApp& app, const std::vector<MenuEntry>& entries, std::optional<MenuAction> spotlight = std::nullopt) {
+    std::optional<MenuAction> chosen;
+    for (const auto& entry : entries) {
+        if (entry.action == MenuAction::Separator) {
+            ImGui::Separator();
+            continue;
+        }
+        const std::string label = widgets::tr(entry.label) + "##" + std::string(entry.widget);
+        if (ImGui::MenuItem(label.c_str(), nullptr, false, entry.enabled)) chosen = entry.action;
+        widgets::name_last_item(entry.widget);
+        if (!entry.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            ImGui::SetTooltip("%s", widgets::tr(entry.tooltip).c_str());
+        }
+        if (spotlight == entry.action && !app.window.layout_rects.guide_target) app.window.layout_rects.guide_target = last_item_rect();
+    }
+    if (!chosen) return;
+    ImGui::CloseCurrentPopup();
+    app::run_menu_action(app, *chosen);
+}
+
+void file_menu(app::MainApp& app, const app::view::MenuInputs& in, backends::SetupProgress stage) {
+    const bool open = menu_button("File", "menu-file-popup", "menu.file");
+    const app::Rect button = last_item_rect();
+    if (open) {
+        menu_entries(app, app::view::file_menu_entries(in), app::view::file_menu_spotlight(stage));
+        ImGui::EndPopup();
+    }
+    // The closed menu's button is the guide's target while its entries are not on screen.
+    if (!app.window.layout_rects.guide_target && app::view::file_button_is_spotlight(stage)) {
+        app.window.layout_rects.guide_target = button;
+    }
+}
+
+void view_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+    if (!menu_button("View", "menu-view-popup", "menu.view")) return;
+    ImGui::MenuItem((widgets::tr("Pin panel") + "##view-pin-panel").c_str(), nullptr, &app.window.pins_drawer_open);
+    widgets::name_last_item("menu.view.pin_panel");
+    ImGui::MenuItem((widgets::tr("Logs") + "##view-logs").c_str(), nullptr, &app.window.system_log_open);
+    widgets::name_last_item("menu.view.logs");
+    const bool language_open = ImGui::BeginMenu((widgets::tr("Language") + "###view-language").c_str());
+    widgets::name_last_item("menu.view.language");
+    if (language_open) {
+        // A click closes the menus like any other entry's; the next frame is in the new language.
+        if (widgets::language_selector(app)) ImGui::CloseCurrentPopup();
+        ImGui::EndMenu();
+    }
+    ImGui::Separator();
+    ImGui::BeginDisabled(!app::view::bus_view_enabled(in));
+    pins::bus_view_menu_entry(app);
+    ImGui::EndDisabled();
+    ImGui::EndPopup();
+}
+
+void measure_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+    ImGui::BeginDisabled(!app::view::measure_menu_enabled(in));
+    const bool open = menu_button("Measure", "menu-measure-popup", "menu.measure");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && !open) {
+        ImGui::SetTooltip("%s", widgets::tr(app::view::MEASURE_MENU_TOOLTIP).c_str());
+    }
+    if (open) {
+        menu_entries(app, app::view::measure_menu_entries(in));
+        ImGui::EndPopup();
+    }
+    ImGui::EndDisabled();
+}
+
+void help_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+    if (!menu_button("Help", "menu-help-popup", "menu.help")) return;
+    menu_entries(app, app::view::help_menu_entries(in));
+    ImGui::EndPopup();
+}
+
+}  // namespace
 
 void main_menu(app::MainApp& app) {
-    if (ImGui::Button((widgets::tr("File") + "##menu-file").c_str())) ImGui::OpenPopup("menu-file-popup");
-    widgets::name_last_item("menu.file");
-    if (!ImGui::BeginPopup("menu-file-popup")) return;
-    // Importing replaces the model a running capture or file job works on.
-    const bool busy = app.jtag_or_file_busy();
-    if (ImGui::MenuItem((widgets::tr("Import BSDL") + "##import-bsdl").c_str(), nullptr, false, !busy)) app.import_bsdl_dialog();
-    widgets::name_last_item("menu.file.import_bsdl");
-    if (ImGui::MenuItem((widgets::tr("Apply LPF") + "##apply-lpf").c_str(), nullptr, false, !busy)) app.import_pin_assignment_dialog();
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", widgets::tr("Pin names and directions: Quartus .pin report, QSF, LPF, XDC, UCF or CSV").c_str());
-    widgets::name_last_item("menu.file.apply_lpf");
-    ImGui::EndPopup();
+    const auto in = app::menu_inputs(app);
+    file_menu(app, in, app.workflow_stage());
+    ImGui::SameLine(0, 2);
+    view_menu(app, in);
+    ImGui::SameLine(0, 2);
+    measure_menu(app, in);
+    ImGui::SameLine(0, 2);
+    help_menu(app, in);
+    widgets::name_value("ui.language", static_cast<double>(app.window.ui_language));
 }
 
 }  // namespace qv::ui::pages::toolbar

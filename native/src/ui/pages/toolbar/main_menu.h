@@ -1,5 +1,5 @@
 #pragma once
-// The main menu of the top toolbar (for now the File menu with Import BSDL).
+// The menu bar at the left of the top toolbar: File, View, Measure and Help.
 
 #include "app/main_app.h"
 

@@ -1,5 +1,7 @@
 #include "ui/pages/waveform_view/capture_status_row.h"
 
+#include "app/window/menu_actions.h"
+
 #include "app/view/icon_text.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
@@ -20,6 +22,7 @@ constexpr float kGap = 8.0f;
 constexpr float kProgressWidth = 160.0f;
 const ImU32 kLight = im_colour(wf::kLightText);
 const ImU32 kDetailGrey = IM_COL32(151, 151, 151, 255);
+const ImU32 kErrorRed = IM_COL32(248, 113, 113, 255);
 
 // Items placed from the right edge leftwards: each call takes the next width off the row.
 class RightToLeft {
@@ -99,16 +102,30 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
         return;
     }
+    // A JTAG or hardware error turns the message red and puts "JTAG details" before it.
+    const std::optional<std::string>& jtag_error = app.adapters.chain_result;
+    const std::string details_label = widgets::tr("JTAG details");
+    const float details_width =
+        jtag_error ? ImGui::CalcTextSize(details_label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x : 0.0f;
     const std::string text(i18n::translate_current(app.window.status_text));
-    const float room = row.right() - left;
-    if (text.empty() || room <= 0.0f) return;
-    const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
-    row.place(width, ImGui::GetTextLineHeight());
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
-    widgets::coloured_text(kDetailGrey, text);
-    ImGui::PopClipRect();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+    const float room = row.right() - left - (jtag_error ? details_width + kGap : 0.0f);
+    if (!text.empty() && room > 0.0f) {
+        const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
+        row.place(width, ImGui::GetTextLineHeight());
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
+        widgets::coloured_text(jtag_error ? kErrorRed : kDetailGrey, text);
+        ImGui::PopClipRect();
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+    }
+    if (!jtag_error || row.right() - left < details_width) return;
+    row.place(details_width, ImGui::GetFrameHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, kErrorRed);
+    const bool details = ImGui::Button((details_label + "##jtag-details").c_str());
+    ImGui::PopStyleColor();
+    widgets::name_last_item("status.jtag_details");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::translate_current(*jtag_error)).c_str());
+    if (details) app::open_jtag_details(app);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// The native dialogs in front of the waveform-file operations: save and load a recording,
+// export the waveform as CSV or VCD, import a TopJTAG Probe project.
+#include "app/main_app.h"
+
+#include "platform/open_dialog.h"
+
+namespace qv::app {
+
+void MainApp::save_recording_dialog() {
+    // A running capture may go on while its samples are saved; the other jobs may not.
+    if (cpu_busy() || adapters.idcode_check_job || file_job_pending()) return;
+    if (capture.history->samples_appended == 0) {
+        log(LogLevel::Warning, "No waveform samples to record.");
+        return;
+    }
+    // A shown recording is offered again under its own name, in its own folder.
+    std::optional<std::filesystem::path> current;
+    if (capture.waveform_source.starts_with("recording-file")) current = recording_files.replay_path;
+    const auto path = build_file_dialog("Quellmar .QM waveform", "qm", current);
+    if (!path) {
+        recording_files.after_save_action = AfterSaveAction::Nothing;
+        return;
+    }
+    if (auto refusal = start_recording_save(*path)) log(LogLevel::Error, std::move(*refusal));
+}
+
+void MainApp::load_recording_dialog() {
+    const auto path = platform::show_open_dialog({"Quellmar .QM waveform", {"qm", "qmwave", "qmrecording", "json"}});
+    if (!path) return;
+    if (auto refusal = request_waveform_load(*path, recording::WaveformLoadTarget::MainWaveform)) {
+        window.status_text = "Waveform load failed";
+        log(LogLevel::Error, std::move(*refusal));
+    }
+}
+
+void MainApp::export_waveform_dialog(bool vcd) {
+    if (capture.history->samples_appended == 0) {
+        log(LogLevel::Warning, "No waveform samples to export.");
+        return;
+    }
+    const auto path = vcd ? build_file_dialog("Value Change Dump", "vcd", std::nullopt)
+                          : build_file_dialog("CSV report", "csv", std::nullopt);
+    if (!path) return;
+    // The dialog has already asked before replacing a file; success is logged by the export.
+    auto written = export_waveform_file(vcd, *path, platform::ExistingTarget::Replace);
+    if (!written) log(LogLevel::Error, std::move(written.error()));
+}
+
+void MainApp::topjtag_import_dialog() {
+    if (!packages.installed(FeaturePackageId::TopjtagImport) || jtag_or_file_busy()) return;
+    const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
+    if (!path) return;
+    // The import reports its outcome in the status line and the log.
+    (void)import_topjtag_project(*path);
+}
+
+}  // namespace qv::app

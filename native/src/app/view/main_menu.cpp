@@ -1,0 +1,51 @@
+#include "app/view/main_menu.h"
+
+namespace qv::app::view {
+
+bool hardware_idle(const MenuInputs& in) {
+    return !in.scan_running && !in.scan_session && !in.chain_job && !in.cpu_busy && !in.save_pending && !in.load_pending;
+}
+
+std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
+    const bool idle = hardware_idle(in);
+    // A running capture keeps its samples coming while they are saved; the other jobs hold the
+    // history or the device model the save would copy.
+    const bool save_allowed = !in.chain_job && !in.cpu_busy && !in.save_pending && !in.load_pending;
+    std::vector<MenuEntry> entries{
+        {MenuAction::ImportBsdl, "Import BSDL", "menu.file.import_bsdl", "", idle},
+        {MenuAction::ApplyPinAssignment, "Apply LPF", "menu.file.apply_lpf",
+         "Pin names and directions: Quartus .pin report, QSF, LPF, XDC, UCF or CSV", idle},
+    };
+    if (in.topjtag_installed) {
+        entries.push_back({MenuAction::ImportTopjtagProject, "Import TopJTAG Project\u2026", "menu.file.import_topjtag",
+                           "Device, net names and waveform signals from a TopJTAG Probe .topprobe project", idle});
+    }
+    entries.push_back({MenuAction::SaveRecording, "Save .QM", "menu.file.save_qm", "", save_allowed});
+    entries.push_back({MenuAction::LoadRecording, "Load .QM", "menu.file.load_qm", "", idle});
+    return entries;
+}
+
+bool measure_menu_enabled(const MenuInputs& in) { return !in.cpu_busy; }
+
+std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
+    return {{MenuAction::ClearWaveform, "Clear Waveform", "menu.measure.clear_waveform",
+             "Clear all captured segments and restart from an empty timeline",
+             !in.save_pending && !in.load_pending && in.captured_samples != 0}};
+}
+
+std::vector<MenuEntry> help_menu_entries(const MenuInputs& in) {
+    return {{MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
+             !in.cpu_busy && !in.scan_running && !in.chain_job}};
+}
+
+bool bus_view_enabled(const MenuInputs& in) { return !in.cpu_busy; }
+
+std::optional<MenuAction> file_menu_spotlight(backends::SetupProgress stage) {
+    if (stage == backends::SetupProgress::IdcodeMismatch) return MenuAction::ImportBsdl;
+    if (stage == backends::SetupProgress::PinsUnnamed) return MenuAction::ApplyPinAssignment;
+    return std::nullopt;
+}
+
+bool file_button_is_spotlight(backends::SetupProgress stage) { return file_menu_spotlight(stage).has_value(); }
+
+}  // namespace qv::app::view

@@ -1,0 +1,65 @@
+#pragma once
+// What the menu bar's menus hold: their entries in order, the English texts, the GUI tests'
+// names and when each entry acts. Pure functions of the frame's busy facts.
+
+#include "backends/chain_report.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qv::app::view {
+
+// The running work the menus look at, read from the live state once per frame.
+struct MenuInputs {
+    bool scan_running = false;
+    bool scan_session = false;   // a capture session exists
+    bool chain_job = false;      // an IDCODE check or chain identification waits for its result
+    bool cpu_busy = false;       // a CPU-package job holds the adapter
+    bool save_pending = false;   // a recording save runs
+    bool load_pending = false;   // a recording load runs
+    std::uint64_t captured_samples = 0;
+    bool topjtag_installed = false;
+};
+
+// No capture, capture session, chain job, CPU job, save or load.
+bool hardware_idle(const MenuInputs& in);
+
+enum class MenuAction : std::uint8_t {
+    Separator,
+    ImportBsdl,
+    ApplyPinAssignment,
+    ImportTopjtagProject,
+    SaveRecording,
+    LoadRecording,
+    ClearWaveform,
+    EnvironmentCheck,
+};
+
+struct MenuEntry {
+    MenuAction action = MenuAction::Separator;
+    std::string_view label;    // English, shown through translate; empty for a separator
+    std::string_view widget;   // the name the GUI tests find it by
+    std::string_view tooltip;  // English; empty when there is none
+    bool enabled = true;
+    friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+
+std::vector<MenuEntry> file_menu_entries(const MenuInputs& in);
+// The Measure menu's button is disabled as a whole while a CPU-package job runs.
+bool measure_menu_enabled(const MenuInputs& in);
+std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in);
+std::vector<MenuEntry> help_menu_entries(const MenuInputs& in);
+// Bus View is disabled while a CPU-package job runs; the other View entries always work.
+bool bus_view_enabled(const MenuInputs& in);
+
+inline constexpr std::string_view MEASURE_MENU_TOOLTIP = "Waveform generation, validation, and clear actions";
+
+// The File menu entry the setup guide points at in this stage (none for other stages): choosing
+// a matching BSDL, then naming the pins.
+std::optional<MenuAction> file_menu_spotlight(backends::SetupProgress stage);
+// True when the closed File button itself is the guide's target in this stage.
+bool file_button_is_spotlight(backends::SetupProgress stage);
+
+}  // namespace qv::app::view

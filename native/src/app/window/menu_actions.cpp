@@ -1,0 +1,87 @@
+#include "app/window/menu_actions.h"
+
+#include "app/main_app.h"
+
+#include <algorithm>
+
+namespace qv::app {
+
+view::MenuInputs menu_inputs(const MainApp& app) {
+    view::MenuInputs in;
+    in.scan_running = app.capture.scan_running;
+    in.scan_session = app.capture.scan_session.has_value();
+    in.chain_job = app.adapters.idcode_check_job.has_value();
+    in.cpu_busy = app.cpu_busy();
+    in.save_pending = app.recording_files.recording_save->pending();
+    in.load_pending = app.recording_files.recording_load->pending();
+    in.captured_samples = app.capture.history->samples_appended;
+    in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
+    return in;
+}
+
+namespace {
+
+// The entry as the menus show it now. An entry clicked in the frame its operation became
+// unavailable is refused here.
+bool entry_enabled(const MainApp& app, view::MenuAction action) {
+    const auto in = menu_inputs(app);
+    std::vector<view::MenuEntry> entries = view::file_menu_entries(in);
+    if (view::measure_menu_enabled(in)) {
+        for (const auto& e : view::measure_menu_entries(in)) entries.push_back(e);
+    }
+    for (const auto& e : view::help_menu_entries(in)) entries.push_back(e);
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const view::MenuEntry& e) { return e.action == action; });
+    return found != entries.end() && found->enabled;
+}
+
+}  // namespace
+
+void run_menu_action(MainApp& app, view::MenuAction action) {
+    if (!entry_enabled(app, action)) return;
+    switch (action) {
+        case view::MenuAction::Separator: return;
+        case view::MenuAction::ImportBsdl: app.import_bsdl_dialog(); return;
+        case view::MenuAction::ApplyPinAssignment: app.import_pin_assignment_dialog(); return;
+        case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
+        case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
+        case view::MenuAction::LoadRecording: request_recording_load(app); return;
+        case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
+        case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
+    }
+}
+
+void request_recording_load(MainApp& app) {
+    // Tested again at the click: an operation may have started since the menu was drawn.
+    if (app.jtag_or_file_busy()) return;
+    if (app.replay_model_changed()) {
+        app.window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+        return;
+    }
+    app.load_recording_dialog();
+}
+
+void open_environment_check(MainApp& app) {
+    app.window.environment_window_open = true;
+    app.start_environment_check();
+}
+
+void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }
+
+void run_quick_action(MainApp& app, view::QuickAction action) {
+    const bool busy = app.jtag_or_file_busy();
+    switch (action) {
+        case view::QuickAction::DetectCables: (void)app.rescan_usb_adapters(); return;
+        case view::QuickAction::EnvironmentCheck: open_environment_check(app); return;
+        case view::QuickAction::ImportBsdl:
+            if (!busy) app.import_bsdl_dialog();
+            return;
+        case view::QuickAction::ApplyPinAssignment:
+            if (!busy) app.import_pin_assignment_dialog();
+            return;
+        case view::QuickAction::StartScan:
+            if (!busy && app.adapters.connected_adapter) app.start_scan();
+            return;
+    }
+}
+
+}  // namespace qv::app

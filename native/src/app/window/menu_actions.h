@@ -1,0 +1,31 @@
+#pragma once
+// The menu bar's side in the application: the busy facts its menus read, and what each entry
+// does when it is chosen. Shared by the setup guide's buttons that start the same actions.
+
+#include "app/view/main_menu.h"
+#include "app/view/setup_guide.h"
+
+namespace qv::app {
+
+class MainApp;
+
+view::MenuInputs menu_inputs(const MainApp& app);
+
+// Runs the entry's action (a dialog, a job, a window); an entry no longer allowed does nothing.
+void run_menu_action(MainApp& app, view::MenuAction action);
+
+// "Load .QM": while no JTAG or file operation runs, asks about an unsaved pin layout of the
+// shown recording first, else opens the load dialog.
+void request_recording_load(MainApp& app);
+
+// Help > Environment Check and the setup guide's button: the window opens and a check starts
+// unless one runs.
+void open_environment_check(MainApp& app);
+
+// The status line's "JTAG details": the system log opens on the error's log lines.
+void open_jtag_details(MainApp& app);
+
+// A setup-guide step's button; a button no longer allowed does nothing.
+void run_quick_action(MainApp& app, view::QuickAction action);
+
+}  // namespace qv::app

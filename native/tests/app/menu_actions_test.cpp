@@ -1,0 +1,256 @@
+// What the menus and the setup guide start: the file dialogs in front of the waveform-file
+// operations, the pin-layout question before a load, the environment check and the language.
+#include "app/main_app.h"
+#include "app/window/menu_actions.h"
+
+#include "i18n/ui_language_file.h"
+#include "model/pin_layout_fingerprint.h"
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<model::HistorySample> samples(std::uint64_t count) {
+    std::vector<model::HistorySample> out;
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
+    return out;
+}
+
+// Answers the file dialogs with a fixed choice and keeps what they were asked.
+struct DialogScript {
+    std::optional<fs::path> answer;
+    std::vector<platform::OpenDialogRequest> opened;
+    std::vector<platform::SaveDialogRequest> saved;
+    platform::OpenDialogHandler previous_open;
+    platform::SaveDialogHandler previous_save;
+
+    DialogScript() {
+        previous_open = platform::set_open_dialog_handler([this](const platform::OpenDialogRequest& r) {
+            opened.push_back(r);
+            return answer;
+        });
+        previous_save = platform::set_save_dialog_handler([this](const platform::SaveDialogRequest& r) {
+            saved.push_back(r);
+            return answer;
+        });
+    }
+    ~DialogScript() {
+        platform::set_open_dialog_handler(previous_open);
+        platform::set_save_dialog_handler(previous_save);
+    }
+};
+
+class MenuActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartupInputs inputs;
+        inputs.per_user_folder = dir_.path();
+        inputs.language_file = dir_.path() / "QuellmarVorn" / "ui-language.json";
+        app_ = std::make_unique<MainApp>(MainApp::create(inputs));
+    }
+    void TearDown() override { i18n::set_current_ui_language(i18n::UiLanguage::English); }
+
+    void add_samples(std::uint64_t count) { app_->capture.history->load_recording(samples(count), {0, 1}, {}, {}); }
+    // The shown recording's device has had its pin layout changed since the recording was read.
+    void show_changed_recording() {
+        app_->capture.waveform_source = "recording-file";
+        app_->recording_files.replay_device_id = app_->selected_device().id;
+        app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(app_->selected_device().pins) + 1;
+    }
+    const activity::ActivityLogEntry& last_log() const { return app_->activity.activity_log.entries.back(); }
+
+    test::TempFolder dir_;
+    std::unique_ptr<MainApp> app_;
+};
+
+TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
+    DialogScript dialogs;
+    show_changed_recording();
+    ASSERT_TRUE(app_->replay_model_changed());
+    run_menu_action(*app_, view::MenuAction::LoadRecording);
+    EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
+    EXPECT_TRUE(dialogs.opened.empty());
+
+    app_->window.layout_prompt_reason = LayoutPrompt::None;
+    app_->capture.scan_running = true;
+    request_recording_load(*app_);  // the setup guide's button, clicked as a capture started
+    EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
+    EXPECT_TRUE(dialogs.opened.empty());
+}
+
+TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
+    DialogScript dialogs;
+    const auto logged = app_->activity.activity_log.sequence;
+    run_menu_action(*app_, view::MenuAction::LoadRecording);  // cancelled: nothing to report
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].filter_name, "Quellmar .QM waveform");
+    EXPECT_EQ(dialogs.opened[0].extensions.front(), "qm");
+    EXPECT_EQ(app_->activity.activity_log.sequence, logged);
+
+    dialogs.answer = dir_.path() / "missing.qm";
+    run_menu_action(*app_, view::MenuAction::LoadRecording);
+    EXPECT_EQ(app_->window.status_text, "Waveform load failed");
+    EXPECT_EQ(last_log().level, LogLevel::Error);
+    EXPECT_EQ(last_log().message, "Waveform file does not exist: " + (dir_.path() / "missing.qm").string());
+    EXPECT_FALSE(app_->recording_files.recording_load->pending());
+}
+
+TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
+    DialogScript dialogs;
+    app_->save_recording_dialog();
+    EXPECT_TRUE(dialogs.saved.empty());
+    EXPECT_EQ(last_log().level, LogLevel::Warning);
+    EXPECT_EQ(last_log().message, "No waveform samples to record.");
+
+    add_samples(5);
+    app_->capture.waveform_source = "recording-file:bench";
+    app_->recording_files.replay_path = fs::path("/captures/run 7.qm");
+    app_->recording_files.after_save_action = AfterSaveAction::OpenRecording;
+    run_menu_action(*app_, view::MenuAction::SaveRecording);  // cancelled
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Quellmar .QM waveform", "qm", fs::path("/captures"), "run 7.qm"}));
+    EXPECT_EQ(app_->recording_files.after_save_action, AfterSaveAction::Nothing);
+
+    // A CPU-package job holds the history: no dialog at all.
+    app_->cpu.cpu_task_running = true;
+    app_->save_recording_dialog();
+    EXPECT_EQ(dialogs.saved.size(), 1u);
+}
+
+TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
+    DialogScript dialogs;
+    add_samples(20);
+    dialogs.answer = dir_.path() / "saved.qm";
+    run_menu_action(*app_, view::MenuAction::SaveRecording);
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved[0].proposed_name, "quellmar-capture.qm");
+    ASSERT_TRUE(test::wait_until([&] {
+        app_->poll_recording_save();
+        return !app_->recording_files.recording_save->pending();
+    }));
+    EXPECT_TRUE(fs::is_regular_file(dir_.path() / "saved.qm"));
+    EXPECT_EQ(last_log().level, LogLevel::Success) << last_log().message;
+}
+
+TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
+    DialogScript dialogs;
+    app_->export_waveform_dialog(false);
+    EXPECT_TRUE(dialogs.saved.empty());
+    EXPECT_EQ(last_log().message, "No waveform samples to export.");
+
+    add_samples(3);
+    dialogs.answer = dir_.path() / "out.vcd";
+    app_->export_waveform_dialog(true);
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Value Change Dump", "vcd", std::nullopt, "quellmar-capture.vcd"}));
+    EXPECT_TRUE(test::read_file(dir_.path() / "out.vcd").starts_with("$date"));
+
+    // A folder in the file's place: the failure is logged, nothing is claimed.
+    fs::create_directories(dir_.path() / "taken.csv");
+    dialogs.answer = dir_.path() / "taken.csv";
+    app_->export_waveform_dialog(false);
+    EXPECT_EQ(dialogs.saved.back().filter_name, "CSV report");
+    EXPECT_EQ(last_log().level, LogLevel::Error);
+}
+
+TEST_F(MenuActions, EntriesNoLongerAllowedDoNothing) {
+    run_menu_action(*app_, view::MenuAction::ClearWaveform);  // nothing to clear
+    EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
+    add_samples(4);
+    app_->cpu.cpu_task_running = true;  // the whole Measure menu is off
+    run_menu_action(*app_, view::MenuAction::ClearWaveform);
+    EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
+    app_->cpu.cpu_task_running = false;
+    run_menu_action(*app_, view::MenuAction::ClearWaveform);
+    EXPECT_TRUE(app_->window.clear_waveform_prompt_open);
+
+    app_->capture.scan_running = true;
+    run_menu_action(*app_, view::MenuAction::EnvironmentCheck);
+    EXPECT_FALSE(app_->window.environment_window_open);
+}
+
+TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
+    open_environment_check(*app_);
+    ASSERT_TRUE(app_->window.environment_window_open);
+    ASSERT_TRUE(app_->adapters.environment_check.running());
+    const auto* first = &*app_->adapters.environment_check.pending;
+    open_environment_check(*app_);  // a second click while it runs
+    EXPECT_EQ(&*app_->adapters.environment_check.pending, first);
+    ASSERT_TRUE(test::wait_until([&] {
+        app_->poll_environment_check();
+        return !app_->adapters.environment_check.running();
+    }));
+    const auto& lines = app_->adapters.environment_check.report.lines;
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(lines[0].starts_with("Platform: linux / "));
+    EXPECT_TRUE(lines[2].starts_with("jtagconfig: "));
+    EXPECT_TRUE(lines[3].starts_with("quartus_stp: "));
+
+    // Checking again keeps the last report on show until the new one arrives.
+    open_environment_check(*app_);
+    EXPECT_EQ(app_->adapters.environment_check.report.lines.size(), 6u);
+    EXPECT_TRUE(test::wait_until([&] {
+        app_->poll_environment_check();
+        return !app_->adapters.environment_check.running();
+    }));
+}
+
+TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
+    auto& check = app_->adapters.environment_check;
+    check.report.lines = {"Platform: earlier"};
+    {
+        auto [sender, receiver] = platform::make_bounded_channel<backends::EnvironmentCheckReport>(1);
+        check.pending.emplace(std::move(receiver));
+        EXPECT_FALSE(check.poll());  // still running: the earlier lines stay on show
+        EXPECT_EQ(check.report.lines, std::vector<std::string>{"Platform: earlier"});
+    }  // the sender goes without sending
+    EXPECT_TRUE(check.poll());
+    EXPECT_FALSE(check.running());
+    EXPECT_EQ(check.report.lines, std::vector<std::string>{std::string(backends::ENVIRONMENT_CHECK_NO_RESULT)});
+}
+
+TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
+    DialogScript dialogs;
+    app_->capture.scan_running = true;  // started in the frame the button was drawn
+    run_quick_action(*app_, view::QuickAction::ImportBsdl);
+    run_quick_action(*app_, view::QuickAction::ApplyPinAssignment);
+    EXPECT_TRUE(dialogs.opened.empty());
+    app_->capture.scan_running = false;
+    run_quick_action(*app_, view::QuickAction::ImportBsdl);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].filter_name, "BSDL");
+
+    // Finding cables works whatever runs, and reports what it found.
+    app_->capture.scan_running = true;
+    const auto logged = app_->activity.activity_log.sequence;
+    run_quick_action(*app_, view::QuickAction::DetectCables);
+    EXPECT_GT(app_->activity.activity_log.sequence, logged);
+    EXPECT_TRUE(app_->activity.activity_log.entries[logged].message.starts_with("USB scan found "));
+
+    app_->window.system_log_open = false;
+    open_jtag_details(*app_);
+    EXPECT_TRUE(app_->window.system_log_open);
+}
+
+TEST_F(MenuActions, ChoosingALanguageSwitchesAndRemembersIt) {
+    const auto sequence = app_->activity.activity_log.sequence;
+    app_->choose_ui_language(i18n::UiLanguage::English);  // already chosen: nothing
+    EXPECT_FALSE(fs::exists(*app_->window.ui_language_file));
+    app_->choose_ui_language(i18n::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app_->window.ui_language, i18n::UiLanguage::TraditionalChinese);
+    EXPECT_TRUE(i18n::chinese_selected());
+    EXPECT_EQ(i18n::load_ui_language(*app_->window.ui_language_file), i18n::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app_->activity.activity_log.sequence, sequence);
+}
+
+}  // namespace
+}  // namespace qv::app

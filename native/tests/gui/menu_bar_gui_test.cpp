@@ -1,0 +1,132 @@
+// The menu bar as a person uses it: each menu opens under a real click, the View menu's
+// Language submenu switches the whole window to Traditional Chinese and back, and Help opens
+// the Environment Check window, whose check runs and shows its report. Screenshots of the open
+// menus, the setup guide and the window stay in the test's folder.
+#include "gui/gui_program.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qv::test::gui {
+namespace {
+
+bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
+
+// Opens a menu by its button and waits for one of its entries.
+bool open_menu(GuiProgram& gui, std::string_view button, std::string_view entry) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!gui.click(button)) return false;
+        if (gui.poll_for([&](const WidgetSnapshot& s) { return drawn(s, entry); }, std::chrono::seconds(3))) return true;
+    }
+    return false;
+}
+
+// A click outside the menu closes it; the empty margin above the setup guide takes it.
+void close_menu(GuiProgram& gui, std::string_view entry) {
+    const auto page = gui.wait_for_widget("setup.page");
+    if (!page) return;
+    gui.click_at(page->x0 + 12, page->y0 + 12);
+    gui.wait_for("the menu closed", [&](const WidgetSnapshot& s) { return !drawn(s, entry); });
+}
+
+// View > Language > the given option; submenus open when the pointer rests on them, and one
+// drawn for the first time takes its place a frame later, so the steps are tried again.
+bool choose_language(GuiProgram& gui, std::string_view option, double value) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!open_menu(gui, "menu.view", "menu.view.language")) continue;
+        const auto language = gui.wait_for_widget("menu.view.language");
+        if (!language) continue;
+        gui.move_to(language->centre_x() - 10, language->centre_y());
+        gui.move_to(language->centre_x(), language->centre_y());
+        if (!gui.poll_for([&](const WidgetSnapshot& s) { return drawn(s, option); }, std::chrono::seconds(3))) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto box = gui.wait_for_widget(option);
+        if (!box) continue;
+        // Along the submenu's row first, so the pointer does not cross another entry.
+        gui.move_to(box->centre_x(), language->centre_y());
+        gui.click_at(box->centre_x(), box->centre_y());
+        if (gui.poll_for([&](const WidgetSnapshot& s) { return s.value("ui.language") == value; }, std::chrono::seconds(3))) {
+            return true;
+        }
+        close_menu(gui, "menu.view.logs");
+    }
+    return false;
+}
+
+TEST(MenuBar, MenusOpenLanguageSwitchesAndEnvironmentCheckReports) {
+    const auto dir = fresh_test_dir("gui");
+    GuiOptions options;
+    options.work_dir = dir;
+    auto started = GuiProgram::start(options);
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+
+    // A fresh start shows the setup guide with the first step current.
+    ASSERT_TRUE(gui.wait_for("the setup guide", [](const WidgetSnapshot& s) {
+        return drawn(s, "setup.page") && s.value("setup.step1.current") == 1 && drawn(s, "setup.step1.environment_check");
+    }));
+    EXPECT_EQ(gui.widgets().value("setup.step2.current"), 0);
+    gui.screenshot("setup_guide");
+
+    // File: no capture, so everything but nothing to save is offered; the waveform is empty.
+    ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.load_qm"));
+    const auto file = gui.widgets();
+    for (const char* entry : {"menu.file.import_bsdl", "menu.file.apply_lpf", "menu.file.save_qm"})
+        EXPECT_TRUE(drawn(file, entry)) << entry;
+    EXPECT_FALSE(drawn(file, "menu.file.import_topjtag")) << "the package is not installed";
+    gui.screenshot("file_menu");
+    close_menu(gui, "menu.file.load_qm");
+
+    ASSERT_TRUE(open_menu(gui, "menu.view", "menu.view.logs"));
+    EXPECT_TRUE(drawn(gui.widgets(), "menu.view.pin_panel"));
+    EXPECT_TRUE(drawn(gui.widgets(), "bus_menu"));
+    gui.screenshot("view_menu");
+    close_menu(gui, "menu.view.logs");
+
+    ASSERT_TRUE(open_menu(gui, "menu.measure", "menu.measure.clear_waveform"));
+    gui.screenshot("measure_menu");
+    close_menu(gui, "menu.measure.clear_waveform");
+
+    // Traditional Chinese: the next frame is drawn in it, and the choice is remembered.
+    const auto english_measure_width = gui.widgets().widget("menu.measure")->width();
+    ASSERT_TRUE(choose_language(gui, "language.chinese", 1)) << gui.widgets().describe();
+    ASSERT_TRUE(gui.wait_for("the Chinese menu titles", [&](const WidgetSnapshot& s) {
+        const auto f = s.widget("menu.measure");
+        return f && f->width() != english_measure_width;
+    }));
+    EXPECT_NE(read_file(dir / "lad" / "QuellmarVorn" / "ui-language.json").find("traditional-chinese"), std::string::npos);
+    ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.load_qm"));
+    gui.screenshot("file_menu_chinese");
+    close_menu(gui, "menu.file.load_qm");
+    gui.screenshot("setup_guide_chinese");
+
+    ASSERT_TRUE(choose_language(gui, "language.english", 0)) << gui.widgets().describe();
+    ASSERT_TRUE(gui.wait_for("the English menu titles", [&](const WidgetSnapshot& s) {
+        const auto f = s.widget("menu.measure");
+        return f && f->width() == english_measure_width;
+    }));
+    EXPECT_NE(read_file(dir / "lad" / "QuellmarVorn" / "ui-language.json").find("\"english\""), std::string::npos);
+
+    // Help > Environment Check opens the window and its check runs to its six lines.
+    ASSERT_TRUE(open_menu(gui, "menu.help", "menu.help.environment_check"));
+    gui.screenshot("help_menu");
+    ASSERT_TRUE(gui.click("menu.help.environment_check"));
+    ASSERT_TRUE(gui.wait_for("the environment report", [](const WidgetSnapshot& s) {
+        return drawn(s, "environment.window") && s.value("environment.lines") == 6 &&
+               s.value("environment.check_again.enabled") == 1;
+    }));
+    gui.screenshot("environment_check");
+
+    // Check again runs once more and ends with the report again.
+    ASSERT_TRUE(gui.click("environment.check_again"));
+    ASSERT_TRUE(gui.wait_for("the second report", [](const WidgetSnapshot& s) {
+        return s.value("environment.lines") == 6 && s.value("environment.check_again.enabled") == 1;
+    }));
+    EXPECT_TRUE(gui.running());
+}
+
+}  // namespace
+}  // namespace qv::test::gui
