@@ -68,6 +68,7 @@ TEST(Menus, EachRunningOperationDisablesWhatItWouldDisturb) {
         EXPECT_EQ(enabled(file, MenuAction::LoadRecording), c.load) << c.what;
         EXPECT_EQ(measure_menu_enabled(c.in), c.measure) << c.what;
         EXPECT_EQ(enabled(measure_menu_entries(c.in), MenuAction::ClearWaveform), c.clear) << c.what;
+        EXPECT_TRUE(enabled(measure_menu_entries(c.in), MenuAction::ValidateWaveform)) << c.what;
         EXPECT_EQ(enabled(help_menu_entries(c.in), MenuAction::EnvironmentCheck), c.environment) << c.what;
         EXPECT_EQ(bus_view_enabled(c.in), c.bus_view) << c.what;
     }

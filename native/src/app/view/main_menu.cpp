@@ -28,7 +28,9 @@ std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
 bool measure_menu_enabled(const MenuInputs& in) { return !in.cpu_busy; }
 
 std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
-    return {{MenuAction::ClearWaveform, "Clear Waveform", "menu.measure.clear_waveform",
+    return {{MenuAction::ValidateWaveform, "Validate Current Waveform", "menu.measure.validate_waveform", "", true},
+            {MenuAction::Separator, "", "", "", true},
+            {MenuAction::ClearWaveform, "Clear Waveform", "menu.measure.clear_waveform",
              "Clear all captured segments and restart from an empty timeline",
              !in.save_pending && !in.load_pending && in.captured_samples != 0}};
 }

@@ -33,6 +33,7 @@ enum class MenuAction : std::uint8_t {
     ImportTopjtagProject,
     SaveRecording,
     LoadRecording,
+    ValidateWaveform,
     ClearWaveform,
     EnvironmentCheck,
 };

@@ -45,6 +45,7 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
         case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
         case view::MenuAction::LoadRecording: request_recording_load(app); return;
+        case view::MenuAction::ValidateWaveform: app.validate_current_waveform(); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
     }

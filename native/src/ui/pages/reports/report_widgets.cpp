@@ -21,11 +21,6 @@ void diagnostics_export_section(app::MainApp& app) {
     widgets::name_last_item("settings.validation.export_diagnostics");
 }
 
-void validate_waveform_menu_item(app::MainApp& app) {
-    if (ImGui::MenuItem((widgets::tr("Validate Current Waveform") + "##validate-current-waveform").c_str()))
-        app.validate_current_waveform();
-}
-
 void analysis_checks_view(const nlohmann::json& document) {
     for (const std::string& line : app::view::analysis_check_lines(document)) widgets::text_view(line);
 }

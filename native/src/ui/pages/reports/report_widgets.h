@@ -12,9 +12,6 @@ namespace qv::ui::pages::reports {
 // "Validate Waveform", "Export Evidence", "Export Diagnostics" in one row; a click acts at once.
 void diagnostics_export_section(app::MainApp& app);
 
-// Waveform > "Validate Current Waveform" (call inside the open Waveform menu).
-void validate_waveform_menu_item(app::MainApp& app);
-
 // One text line per analysis check, or the document's reason.
 void analysis_checks_view(const nlohmann::json& document);
 
