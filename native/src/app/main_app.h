@@ -126,6 +126,10 @@ public:
                                                     platform::ExistingTarget existing = platform::ExistingTarget::Replace);
     std::optional<std::string> request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target);
     void poll_recording_save();
+    // File > Save .QM: the Save dialog, then the save; nothing while a chain check, CPU job or
+    // file job runs (a running capture may be saved).
+    bool recording_save_allowed() const;
+    void save_recording_dialog();
     void poll_recording_load();
     void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
                                 std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
