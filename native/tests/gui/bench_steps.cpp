@@ -1,6 +1,8 @@
 #include "gui/bench_steps.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace qv::test::gui {
 
@@ -45,18 +47,10 @@ bool choose_adapter(const GuiProgram& gui, std::string_view kind) {
         return false;
     });
     if (!listed) return false;
-    // A new popup settles its place over its first frames: click once the entry stays put.
-    std::optional<WidgetBox> before;
-    std::uint64_t before_frame = 0;
-    const auto settled = gui.wait_for("the adapter entry in place", [&](const WidgetSnapshot& s) {
-        if (s.frame == before_frame) return false;
-        const auto box = s.widget(wanted);
-        const bool same = box && before && box->x0 == before->x0 && box->y0 == before->y0;
-        before = box;
-        before_frame = s.frame;
-        return same;
-    });
-    if (!settled || !gui.click(wanted)) return false;
+    // A new popup settles its place over its first frames (the report is rewritten only when
+    // something changed): give it a few before clicking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!gui.click(wanted)) return false;
     if (!gui.wait_for("the list closed", [](const WidgetSnapshot& s) { return !s.widget("cable.adapter.0"); })) return false;
     // A click outside closes the popup: on the product mark, which does nothing itself.
     gui.click_at(14, 22);
