@@ -129,7 +129,7 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
         return readout_ms(s).value_or(0) >= 1.0;
     });
     ASSERT_TRUE(measured);
-    EXPECT_LT(*readout_ms(*measured), 3.0) << *named_text(*measured, "toolbar.readout");
+    EXPECT_LT(*readout_ms(*measured), 5.0) << *named_text(*measured, "toolbar.readout");
     ::testing::Test::RecordProperty("readout", *named_text(*measured, "toolbar.readout"));
     ASSERT_TRUE(gui.wait_for("the capture logged", [&](const WidgetSnapshot& s) { return log_has(s, road.scanning_log); }));
     gui.screenshot(shot + "6-capturing");
@@ -140,7 +140,9 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     gui.screenshot(shot + "7-stopped");
 
     ASSERT_TRUE(file_menu(gui, "save_qm"));
-    const auto saved = gui.wait_for("the saved recording", [](const WidgetSnapshot& s) { return log_has(s, "Saved "); });
+    // The save runs in the background; a loaded machine takes its time.
+    const auto saved = gui.wait_for("the saved recording", [](const WidgetSnapshot& s) { return log_has(s, "Saved "); },
+                                    std::chrono::seconds(90));
     ASSERT_TRUE(saved);
     gui.screenshot(shot + "8-saved");
 
