@@ -7,6 +7,7 @@
 #include "app/startup/process_entry.h"
 #include "testing/environment_number.h"
 #include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 #include "platform/usb_devices.h"
 #include "testing/test_frame_hook.h"
 #include "ui/shell/shell.h"
@@ -18,12 +19,22 @@ int main(int argc, char** argv) {
     // The agent tests give each program its own free port instead of 18080.
     if (auto port = qv::testing::environment_number("QV_TEST_AGENT_PORT"); port && *port <= 65535)
         qv::app::set_agent_bridge_port_for_tests(static_cast<std::uint16_t>(*port));
-    if (switches.open_file) {
-        qv::platform::set_open_dialog_handler([file = *switches.open_file](const qv::platform::OpenDialogRequest&) {
+    if (!switches.open_files.empty()) {
+        qv::platform::set_open_dialog_handler([files = switches.open_files](const qv::platform::OpenDialogRequest& request) {
+            for (const auto& file : files) {
+                const std::string extension = file.extension().string();
+                for (const auto& offered : request.extensions)
+                    if (extension == "." + offered) return std::optional<std::filesystem::path>(file);
+            }
+            return std::optional<std::filesystem::path>(files.front());
+        });
+    }
+    if (switches.save_file) {
+        qv::platform::set_save_dialog_handler([file = *switches.save_file](const qv::platform::SaveDialogRequest&) {
             return std::optional<std::filesystem::path>(file);
         });
     }
-    qv::testing::TestFrameHook hook(std::move(switches), qv::testing::BenchSession::from_environment());
+    qv::testing::TestFrameHook hook(std::move(switches));
 
     qv::app::ProcessEntryHooks hooks;
     hooks.run_window = [&hook](const qv::app::WindowOptions& options) {

@@ -21,12 +21,20 @@ TestSwitches TestSwitches::from_environment() {
     if (const char* busy = std::getenv("QV_TEST_BUSY")) switches.busy = std::string_view(busy) == "1";
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
     if (const char* path = std::getenv("QV_TEST_WIDGETS"); path && *path) switches.widgets = path;
-    if (const char* path = std::getenv("QV_TEST_OPEN_FILE"); path && *path) switches.open_file = path;
+    if (const char* paths = std::getenv("QV_TEST_OPEN_FILE"); paths && *paths) {
+        std::string_view rest = paths;
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            if (colon != 0) switches.open_files.emplace_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    if (const char* path = std::getenv("QV_TEST_SAVE_FILE"); path && *path) switches.save_file = path;
     return switches;
 }
 
-TestFrameHook::TestFrameHook(TestSwitches switches, BenchSession bench)
-    : switches_(std::move(switches)), bench_(std::move(bench)) {
+TestFrameHook::TestFrameHook(TestSwitches switches) : switches_(std::move(switches)) {
     if (switches_.widgets) widget_report_.emplace(*switches_.widgets);
 }
 
@@ -69,13 +77,9 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
 
 void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
     if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_, app.activity.activity_log);
-    if (bench_running() && bench_.after_frame(app)) {
-        capture_ = bench_.report();
-        end.close_window = true;
-    }
     if (end.last_frame) return;
     auto& delay = end.next_frame_delay;
-    if (switches_.busy || bench_running())
+    if (switches_.busy)
         delay = std::min(delay.value_or(app::view::BUSY_FRAME_DELAY), app::view::BUSY_FRAME_DELAY);
     last_delay_ms_ = delay ? static_cast<std::int64_t>(delay->count()) : -1;
 }
@@ -104,7 +108,6 @@ void TestFrameHook::write_report() const {
     doc["missing_icon_glyphs"] = missing_icon_glyphs_;
     doc["chinese_font"] = chinese_font_;
     doc["on_exit_ran"] = on_exit_ran_;
-    if (capture_) doc["capture"] = *capture_;
     std::ofstream(*switches_.report, std::ios::trunc) << doc.dump(2);
 }
 

@@ -8,11 +8,11 @@
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 //   QV_TEST_USB_ROOT=<dir>            list USB devices from this tree instead of /sys/bus/usb/devices
 //   QV_TEST_WIDGETS=<json path>       write where named widgets were drawn (widget_report.h)
-//   QV_TEST_OPEN_FILE=<path>          answer every Open file dialog with this file
-// and the bench session of bench_session.h.
+//   QV_TEST_OPEN_FILE=<path>[:<path>...]  answer each Open file dialog with the first of these
+//                                     files whose extension the dialog offers (else the first)
+//   QV_TEST_SAVE_FILE=<path>          answer every Save file dialog with this path
 
 #include "app/frame/frame_hook.h"
-#include "testing/bench_session.h"
 #include "testing/widget_report.h"
 
 #include <nlohmann/json.hpp>
@@ -35,14 +35,15 @@ struct TestSwitches {
     bool busy = false;
     std::optional<std::filesystem::path> usb_root;
     std::optional<std::filesystem::path> widgets;
-    std::optional<std::filesystem::path> open_file;
+    std::vector<std::filesystem::path> open_files;
+    std::optional<std::filesystem::path> save_file;
 
     static TestSwitches from_environment();
 };
 
 class TestFrameHook : public app::FrameHook {
 public:
-    TestFrameHook(TestSwitches switches, BenchSession bench);
+    explicit TestFrameHook(TestSwitches switches);
 
     void window_opened(const app::ShellStartup& startup) override;
     void frame_started(app::MainApp& app, app::FrameStart& start) override;
@@ -53,11 +54,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     bool screenshot_pending() const;
-    bool bench_running() const { return bench_.active() && !capture_; }
     void write_report() const;
 
     TestSwitches switches_;
-    BenchSession bench_;
     std::optional<WidgetReport> widget_report_;
     bool closing_ = false;
     bool agreement_frame_ = false;
@@ -79,7 +78,6 @@ private:
     double font_seconds_ = 0;         // building the font atlas
     double steady_seconds_ = 0;       // from the end of the first frame to the exit
     std::int64_t last_delay_ms_ = -1;  // the next-frame delay the last frame asked for
-    std::optional<nlohmann::ordered_json> capture_;  // what the bench session did
 };
 
 }  // namespace qv::testing

@@ -3,6 +3,7 @@
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
 
+#include "app/capture/scan_review.h"
 #include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
@@ -10,6 +11,7 @@
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 #include "support/sim_capture_support.h"
+#include "support/test_files.h"
 #include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,110 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
         }
     }
     EXPECT_TRUE(stopped_first);
+}
+
+// The Cyclone V's BSDL with one passage replaced, written into `dir`.
+fs::path edited_bsdl(const fs::path& dir, std::string_view name, std::string_view from, std::string_view to) {
+    std::string text = test::read_file(kCycloneBsdl);
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    const fs::path path = dir / name;
+    test::write_file(path, text);
+    return path;
+}
+
+// Refusals a bench user meets at Start Scan: each leaves the imported model selected, the cable
+// connected with its handle back in the window, and the board untouched by SAMPLE or EXTEST.
+TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> board;
+        fs::path bsdl;
+        std::string status;  // how the status line begins
+        std::string logged;  // how a log line begins
+    };
+    const std::vector<Case> cases = {
+        {"a BSDL of another chip", {},
+         edited_bsdl(dir_, "other_chip.bsd", "\"0010110100010010\" &", "\"0010110100010011\" &"),
+         "BSDL/device ID mismatch; Start Scan blocked",
+         "BSDL/device ID mismatch: expected 0x02D130DD with mask 0xFFFFFFFF, hardware returned 0x02D120DD. Start Scan was blocked."},
+        {"a SAMPLE opcode one bit short of the instruction register", {},
+         edited_bsdl(dir_, "short_sample.bsd", "SAMPLE       (0000000101)", "SAMPLE       (000000101)"),
+         "The SAMPLE opcode has 9 bits but the instruction register has 10; check the BSDL's INSTRUCTION_LENGTH and "
+         "INSTRUCTION_OPCODE before capturing.",
+         "The SAMPLE opcode has 9 bits but the instruction register has 10; check the BSDL's INSTRUCTION_LENGTH and "
+         "INSTRUCTION_OPCODE before capturing."},
+        {"no board behind the cable (TDO stuck low)", [](nlohmann::json& doc) { doc["chains"]["board"]["tdo_stuck"] = 0; },
+         kCycloneBsdl, "JTAG failed: No valid JTAG IDCODE at 6.000 MHz or recovery TCK 3.000 MHz. Check target power",
+         "No valid JTAG IDCODE at 6.000 MHz or recovery TCK 3.000 MHz. Check target power"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_board(c.board);
+        MainApp app = MainApp::create(StartupInputs{});
+        connect(app);
+        app.import_bsdl_from(c.bsdl);
+        const std::string model = app.selected_device().name;
+        const std::size_t models = app.model.devices.size();
+        app.start_scan();
+        run_frames(app, [&] { return !app.adapters.idcode_check_job; });
+        EXPECT_TRUE(app.window.status_text.starts_with(c.status)) << app.window.status_text;
+        bool logged = false;
+        for (const auto& e : app.activity.activity_log.entries) logged = logged || e.message.starts_with(c.logged);
+        EXPECT_TRUE(logged) << c.logged;
+        EXPECT_FALSE(app.capture.scan_session);
+        EXPECT_FALSE(app.capture.scan_running);
+        EXPECT_EQ(app.selected_device().name, model);
+        EXPECT_EQ(app.model.devices.size(), models);
+        EXPECT_TRUE(app.adapters.connected_adapter);
+        EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE read";
+        const sim::LogSummary log = env_->read_log();
+        EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+        EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+        EXPECT_EQ(log.boundary_shifts, 0u);
+        app.adapters.link.reset();
+        fs::remove(env_->log_path());
+    }
+}
+
+// A model read back from a workspace file waits for the user's review: Start Scan touches
+// nothing until Continue, which goes on to the IDCODE check and the capture.
+TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
+    use_board();
+    const fs::path workspace = dir_ / "bench.qvw";
+    {
+        MainApp saver = MainApp::create(StartupInputs{});
+        saver.import_bsdl_from(kCycloneBsdl);
+        ASSERT_TRUE(saver.save_workspace_to(workspace).ok());
+    }
+    MainApp app = MainApp::create(StartupInputs{});
+    connect(app);
+    ASSERT_TRUE(app.load_workspace_from(workspace).ok());
+    ASSERT_TRUE(app.selected_device().sample_needs_review);
+
+    app.start_scan();
+    EXPECT_TRUE(app.window.workspace_trust_prompt);
+    EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reaches the cable before the review";
+    const auto review = scan_review_of(app.selected_device());
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->bits, "0000000101");
+
+    answer_scan_review(app, ScanReviewAnswer::Continue);
+    EXPECT_FALSE(app.window.workspace_trust_prompt);
+    run_frames(app, [&] { return app.capture.history->samples_appended >= 20 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
+    EXPECT_GE(app.capture.history->samples_appended, 20u);
+    app.start_scan();
+    EXPECT_FALSE(app.capture.scan_running);
+
+    // Released once: the next Start Scan goes straight to the chain check.
+    app.start_scan();
+    EXPECT_FALSE(app.window.workspace_trust_prompt);
+    run_frames(app, [&] { return app.capture.scan_running || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
+    app.start_scan();
+    EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
 }
 
 // The DE1-SoC puts the HPS debug port before the FPGA. Direct FTDI capture shifts one TAP's

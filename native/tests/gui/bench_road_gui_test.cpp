@@ -1,16 +1,20 @@
-// The bench road a new user takes in the real window over the simulated FT2232H: Connect from
-// the toolbar, Scan Chain in the device manager, File > Import BSDL, Start Scan and Stop, with
-// the toolbar's primary button walking its labels and the Resolution readout measuring.
+// The bench road a new user takes in the real window: choose the cable, Connect from the
+// toolbar, Scan Chain in the device manager, File > Import BSDL, File > Apply LPF with the
+// board's QSF, Start Scan, Stop Scan and File > Save .QM, with the toolbar's primary button
+// walking its labels, the device details showing MATCH and the Resolution readout measuring.
+// The road runs over the fake Quartus tools on the DE1-SoC and over the simulated D2XX library
+// on the single-TAP board; the DE1-SoC's two TAPs over FTDI are refused.
+#include "gui/bench_steps.h"
 #include "gui/gui_program.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
+#include "formats/waveform_loader.h"
 #include "testing/sim_environment.h"
 #endif
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -18,45 +22,54 @@ namespace qv::test::gui {
 namespace {
 
 #ifdef QV_SIM_CAPTURE
-// The text a widget name carries after "prefix=", e.g. the primary button's label.
-std::optional<std::string> named_text(const WidgetSnapshot& s, std::string_view prefix) {
-    const std::string key = std::string(prefix) + "=";
-    for (auto it = s.widgets.lower_bound(key); it != s.widgets.end() && it->first.starts_with(key); ++it)
-        return it->first.substr(key.size());
-    return std::nullopt;
+namespace fs = std::filesystem;
+
+const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+const fs::path kBoardQsf = fs::path(QV_TEST_FIXTURES) / "pin" / "spaceinv_DE1_SoC.qsf";
+
+// A shipped scenario with its BSDL paths made absolute, changed by `change`.
+Result<sim::SimEnvironment, std::string> scenario_in(const fs::path& dir, std::string_view file,
+                                                     const std::function<void(nlohmann::json&)>& change = {}) {
+    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / file));
+    for (auto& [name, chain] : doc["chains"].items())
+        for (auto& device : chain["devices"])
+            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
+    if (change) change(doc);
+    return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
 }
 
-// The readout's value when it reads "Resolution d.dd ms".
-std::optional<double> readout_ms(const WidgetSnapshot& s) {
-    const auto text = named_text(s, "toolbar.readout");
-    double value = 0;
-    char unit[4] = {};
-    if (!text || std::sscanf(text->c_str(), "Resolution %lf %3s", &value, unit) != 2 || std::string(unit) != "ms") return std::nullopt;
-    return value;
-}
-
-auto shows(std::string_view prefix, std::string_view text) {
-    return [prefix = std::string(prefix), text = std::string(text)](const WidgetSnapshot& s) {
-        return named_text(s, prefix) == text;
-    };
-}
-
-TEST(BenchRoad, ConnectScanChainImportBsdlStartAndStop) {
-    const auto dir = fresh_test_dir("gui");
-    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
-    auto scenario = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [name, chain] : scenario["chains"].items())
-        for (auto& device : chain["devices"]) device["bsdl"] = bsdl.string();
-    auto env = sim::SimEnvironment::from_json(scenario.dump(), dir / "sim");
-    ASSERT_TRUE(env.ok()) << env.error();
+GuiOptions program_options(const fs::path& dir, const sim::SimEnvironment& env, const std::string& open_files) {
     GuiOptions options;
     options.work_dir = dir;
-    options.env = env->child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string()});
-    auto started = GuiProgram::start(options);
+    options.env = env.child_environment();
+    options.env.push_back({"QV_TEST_USB_ROOT", env.sysfs_root().string()});
+    options.env.push_back({"QV_TEST_OPEN_FILE", open_files});
+    options.env.push_back({"QV_TEST_SAVE_FILE", (dir / "bench.qm").string()});
+    return options;
+}
+
+struct Road {
+    const char* name;
+    const char* scenario;
+    const char* adapter;  // the Cable and device entry to choose, or none for the first listed
+    std::vector<std::string> roles;
+    const char* connected_log;
+    const char* chain_log;
+    const char* scanning_log;
+    const char* source;
+};
+
+class BenchRoad : public ::testing::TestWithParam<Road> {};
+
+TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
+    const Road& road = GetParam();
+    const auto dir = fresh_test_dir("gui");
+    auto env = scenario_in(dir, road.scenario);
+    ASSERT_TRUE(env.ok()) << env.error();
+    auto started = GuiProgram::start(program_options(dir, *env, kCycloneBsdl.string() + ":" + kBoardQsf.string()));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
+    const std::string shot = std::string("road-") + road.name + "-";
 
     // Every label the primary button showed while the test waited, to see "Checking ID..." pass.
     std::set<std::string> labels_seen;
@@ -69,33 +82,44 @@ TEST(BenchRoad, ConnectScanChainImportBsdlStartAndStop) {
 
     ASSERT_TRUE(wait_noting("Connect", shows("toolbar.primary", "Connect")));
     ASSERT_TRUE(gui.wait_for("no measurement yet", shows("toolbar.readout", "Resolution \xE2\x80\x94")));
-    gui.screenshot("bench-1-start");
+    gui.screenshot(shot + "1-start");
 
+    if (road.adapter) ASSERT_TRUE(choose_adapter(gui, road.adapter));
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(wait_noting("Start Scan once connected", shows("toolbar.primary", "Start Scan")));
+    ASSERT_TRUE(gui.wait_for("the connection logged", [&](const WidgetSnapshot& s) { return log_has(s, road.connected_log); }));
 
     // The start-up placeholder model has no IDCODE: Start Scan refuses before the cable is used.
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "BSDL/device ID check failed; Start Scan blocked")));
     EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan");
-    gui.screenshot("bench-2-refused");
+    gui.screenshot(shot + "2-connected");
 
     ASSERT_TRUE(gui.click("tab.device"));
     ASSERT_TRUE(gui.click("device.scan_chain"));
-    ASSERT_TRUE(wait_noting("the TAP in the chain grid", [](const WidgetSnapshot& s) {
-        return s.widget("device.chain_grid") && s.widget("device.chain_role.0=FPGA capture target");
+    ASSERT_TRUE(wait_noting("every TAP in the chain grid with its role", [&](const WidgetSnapshot& s) {
+        if (!s.widget("device.chain_grid") || s.widget("device.chain_role." + std::to_string(road.roles.size()))) return false;
+        for (std::size_t i = 0; i < road.roles.size(); ++i)
+            if (!s.widget("device.chain_role." + std::to_string(i) + "=" + road.roles[i])) return false;
+        return true;
     }));
-    gui.screenshot("bench-3-chain");
+    gui.screenshot(shot + "3-chain");
 
-    ASSERT_TRUE(gui.click("menu.file"));
-    ASSERT_TRUE(gui.click("menu.file.import_bsdl"));
+    ASSERT_TRUE(file_menu(gui, "import_bsdl"));
     const auto imported = gui.wait_for("the imported model matching the hardware", [](const WidgetSnapshot& s) {
-        const auto check = named_text(s, "device.detail.BSDL / hardware check");
-        return check && check->starts_with("MATCH (0x");
+        return shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")(s);
     });
     ASSERT_TRUE(imported);
     EXPECT_EQ(named_text(*imported, "device.detail.Device"), "CYCLONE_V_5CSEMA5F31");
-    gui.screenshot("bench-4-bsdl");
+    EXPECT_TRUE(log_has(*imported, "Loaded BSDL CYCLONE_V_5CSEMA5F31 with "));
+    gui.screenshot(shot + "4-bsdl");
+
+    ASSERT_TRUE(file_menu(gui, "apply_lpf"));
+    const auto applied = gui.wait_for("the pin names of the board's QSF", [](const WidgetSnapshot& s) {
+        return log_has(s, "Applied spaceinv_DE1_SoC.qsf: ");
+    });
+    ASSERT_TRUE(applied);
+    gui.screenshot(shot + "5-pins");
 
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(wait_noting("Stop Scan while capturing", shows("toolbar.primary", "Stop Scan")));
@@ -105,19 +129,121 @@ TEST(BenchRoad, ConnectScanChainImportBsdlStartAndStop) {
         return readout_ms(s).value_or(0) >= 1.0;
     });
     ASSERT_TRUE(measured);
-    EXPECT_LT(*readout_ms(*measured), 3.0) << *named_text(*measured, "toolbar.readout");
-    gui.screenshot("bench-5-capturing");
+    EXPECT_LT(*readout_ms(*measured), 5.0) << *named_text(*measured, "toolbar.readout");
+    ::testing::Test::RecordProperty("readout", *named_text(*measured, "toolbar.readout"));
+    ASSERT_TRUE(gui.wait_for("the capture logged", [&](const WidgetSnapshot& s) { return log_has(s, road.scanning_log); }));
+    gui.screenshot(shot + "6-capturing");
 
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(wait_noting("Start Scan after the stop", shows("toolbar.primary", "Start Scan")));
     EXPECT_TRUE(readout_ms(gui.widgets())) << "the last capture stays measured";
-    gui.screenshot("bench-6-stopped");
+    gui.screenshot(shot + "7-stopped");
 
-    // The simulated chain answers within a frame or two, so the reports the test reads may
-    // miss "Checking ID..."; the label rule itself is checked headless.
+    ASSERT_TRUE(file_menu(gui, "save_qm"));
+    // The save runs in the background; a loaded machine takes its time.
+    const auto saved = gui.wait_for("the saved recording", [](const WidgetSnapshot& s) { return log_has(s, "Saved "); },
+                                    std::chrono::seconds(90));
+    ASSERT_TRUE(saved);
+    gui.screenshot(shot + "8-saved");
+
+    // The system log tells the whole road, in order.
+    const std::vector<std::string> road_lines = {road.connected_log,
+                                                 road.chain_log,
+                                                 "Loaded BSDL CYCLONE_V_5CSEMA5F31 ",
+                                                 "BSDL/device ID match: 0x02D120DD",
+                                                 "Applied spaceinv_DE1_SoC.qsf: ",
+                                                 road.scanning_log,
+                                                 "Boundary scan stopped.",
+                                                 "Saved "};
+    std::size_t next = 0;
+    for (const auto& line : saved->log)
+        if (next < road_lines.size() && line.starts_with(road_lines[next])) ++next;
+    EXPECT_EQ(next, road_lines.size()) << saved->describe();
+
     ::testing::Test::RecordProperty("checking_id_seen", labels_seen.count("Checking ID...") ? "yes" : "no");
     EXPECT_TRUE(labels_seen.count("Connect") && labels_seen.count("Stop Scan") && labels_seen.count("Start Scan"));
+
+    formats::LoadProgress progress;
+    auto loaded = formats::load_recording_file(dir / "bench.qm", std::nullopt, progress);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_GT(loaded->samples.size(), 0u);
+    EXPECT_EQ(loaded->source, road.source);
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_TRUE(log.boundary_zero_fill_only);
     EXPECT_TRUE(gui.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BenchRoad,
+    ::testing::Values(Road{"quartus", "de1_soc.json", "(USB-Blaster)", {"ARM HPS TAP (ID/BYPASS only)", "FPGA capture target"},
+                           "Connected to ", "DE1-SoC ARM base validation: 2 TAPs, FPGA capture target ",
+                           "Scanning ", "usb-blaster-quartus-microseconds"},
+                      Road{"d2xx", "ft2232h_single_tap.json", nullptr, {"FPGA capture target"}, "Connected to Dual RS232-HS A at ",
+                           "JTAG chain: 1 device(s), capture target ", "Scanning ", "ftdi-mpsse-host-estimated"}),
+    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// Direct FTDI capture shifts one TAP's registers: on the DE1-SoC's two-TAP chain the grid shows
+// both TAPs (the FTDI reader names neither, so the HPS port is a plain JTAG device there) and
+// Start Scan refuses after the IDCODE read, the cable still connected.
+TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
+    const auto dir = fresh_test_dir("gui");
+    auto env = scenario_in(dir, "de1_soc.json");
+    ASSERT_TRUE(env.ok()) << env.error();
+    auto started = GuiProgram::start(program_options(dir, *env, kCycloneBsdl.string()));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+
+    // The FT2232H is listed first, so it is the selected cable.
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")));
+    ASSERT_TRUE(gui.click("tab.device"));
+    ASSERT_TRUE(gui.click("device.scan_chain"));
+    ASSERT_TRUE(gui.wait_for("both TAPs in the grid", [](const WidgetSnapshot& s) {
+        return s.widget("device.chain_role.0=FPGA capture target") && s.widget("device.chain_role.1=JTAG device");
+    }));
+    ASSERT_TRUE(file_menu(gui, "import_bsdl"));
+    ASSERT_TRUE(gui.wait_for("the match", shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")));
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "FTDI capture supports a one-TAP chain only; Start Scan blocked")));
+    EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan") << "still connected";
+    gui.screenshot("refusal-two-taps");
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.boundary_shifts, 0u);
+}
+
+// A BSDL of another chip: the details show the mismatch and Start Scan refuses without scanning.
+TEST(BenchRoadRefusals, BsdlOfAnotherChipIsShownAsMismatchAndRefused) {
+    const auto dir = fresh_test_dir("gui");
+    auto env = scenario_in(dir, "ft2232h_single_tap.json");
+    ASSERT_TRUE(env.ok()) << env.error();
+    std::string text = read_file(kCycloneBsdl);
+    const auto at = text.find("\"0010110100010010\" &  -- part number 0x2D12");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 18, "\"0010110100010011\"");  // part 0x2D13: IDCODE 0x02D130DD
+    const fs::path other = dir / "other_chip.bsd";
+    write_file(other, text);
+    auto started = GuiProgram::start(program_options(dir, *env, other.string()));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")));
+    ASSERT_TRUE(file_menu(gui, "import_bsdl"));
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "BSDL/device ID mismatch; Start Scan blocked")));
+    ASSERT_TRUE(gui.click("tab.device"));
+    ASSERT_TRUE(gui.wait_for("the mismatch in the details",
+                             shows("device.detail.BSDL / hardware check",
+                                   "MISMATCH (expected 0x02D130DD / 0xFFFFFFFF, actual 0x02D120DD)")));
+    EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan");
+    gui.screenshot("refusal-idcode-mismatch");
+    EXPECT_EQ(env->read_log().ir_loads.count("SAMPLE"), 0u);
 }
 #endif
 

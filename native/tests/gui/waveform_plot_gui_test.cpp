@@ -1,6 +1,7 @@
 // The waveform plot as a person uses it: the real program on its own virtual screen, a recording
 // with known edges or a live capture of the simulated board, real X input at the named widgets,
 // and the screen's pixels compared with where the view says it drew.
+#include "gui/bench_steps.h"
 #include "gui/waveform_screen.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
@@ -168,12 +169,13 @@ TEST(WaveformWindow, ALiveCaptureIsDrawnAsItArrives) {
     options.work_dir = dir;
     options.env = env->child_environment();
     options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    options.env.push_back({"QV_TEST_CAPTURE_BSDL", bsdl.string()});
-    options.env.push_back({"QV_TEST_CAPTURE_SAMPLES", "1000000000"});  // runs until the test ends
+    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string()});
     auto started = GuiProgram::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
 
+    // Connect, Import BSDL and Start Scan from the window; the capture runs until the test ends.
+    ASSERT_TRUE(connect_import_and_start(gui));
     ASSERT_TRUE(select_waveform_tab(gui));
     const auto first = gui.wait_for("the plot of the running capture", [](const WidgetSnapshot& s) {
         return PlotWindow::of(s) && s.widget("waveform.row.0") && s.widget("waveform.lanes") && s.widget("status.state");

@@ -3,11 +3,7 @@
 #include "i18n/ui_language_file.h"
 #include "onboarding/acceptance_record.h"
 #include "platform/process.h"
-#include "formats/waveform_loader.h"
 #include "support/test_files.h"
-#ifdef QV_SIM_CAPTURE
-#include "testing/sim_environment.h"
-#endif
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -193,53 +189,3 @@ TEST(MainWindow, StoredChineseDrawsWithTheChineseFont) {
     if (!run.report["chinese_font"].get<bool>()) GTEST_SKIP() << "no Traditional Chinese system font";
     EXPECT_EQ(read_png(dir.path() / "shot.png").width, 1440u);
 }
-
-#ifdef QV_SIM_CAPTURE
-// A whole bench session in the real window: the program lists the simulated FT2232H, connects
-// it, captures the Cyclone V behind it, stops and saves, while its frames run as a user's would.
-TEST(MainWindow, CapturesTheSimulatedBoardStopsAndSaves) {
-    TempFolder dir;
-    accept_agreement(dir.path());
-    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
-    auto scenario = nlohmann::json::parse(
-        std::ifstream(qv::sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [name, chain] : scenario["chains"].items())
-        for (auto& device : chain["devices"]) device["bsdl"] = bsdl.string();
-    auto env = qv::sim::SimEnvironment::from_json(scenario.dump(), dir.path() / "sim");
-    ASSERT_TRUE(env.ok()) << env.error();
-
-    RunOptions options;
-    options.close_after_ms = 90'000;  // the session closes the window itself when it is done
-    options.env = env->child_environment();
-    const std::filesystem::path saved = dir.path() / "bench.qm";
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    options.env.push_back({"QV_TEST_CAPTURE_BSDL", bsdl.string()});
-    options.env.push_back({"QV_TEST_CAPTURE_SAMPLES", "150"});
-    options.env.push_back({"QV_TEST_CAPTURE_SAVE", saved.string()});
-    auto run = run_program(dir.path(), options);
-    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    const nlohmann::json& capture = run.report["capture"];
-    ASSERT_TRUE(capture.is_object()) << run.report.dump(1);
-    ASSERT_EQ(capture["error"], "") << capture.dump(1);
-    EXPECT_EQ(capture["adapters"], 2) << "both channels of the FT2232H";
-    EXPECT_EQ(capture["connected"], "Connected to Dual RS232-HS A at 15.000 MHz");
-    EXPECT_EQ(capture["stopped_status"], "Boundary scan stopped.");
-    EXPECT_GE(capture["samples"].get<int>(), 150);
-    EXPECT_EQ(capture["segments"], 1);
-    EXPECT_EQ(capture["outcome"], 2) << "completed";
-    EXPECT_EQ(capture["source"], "ftdi-mpsse-host-estimated");
-    EXPECT_GT(capture["watched_pins"].get<int>(), 0);
-    EXPECT_FALSE(capture.contains("save_error")) << capture.dump(1);
-
-    const qv::sim::LogSummary log = env->read_log();
-    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
-    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
-    EXPECT_TRUE(log.boundary_zero_fill_only);
-
-    qv::formats::LoadProgress progress;
-    auto loaded = qv::formats::load_recording_file(saved, std::nullopt, progress);
-    ASSERT_TRUE(loaded.ok());
-    EXPECT_EQ(loaded->samples.size(), capture["samples"].get<std::size_t>());
-    EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");
-}
-#endif

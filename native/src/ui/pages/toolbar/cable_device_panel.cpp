@@ -52,6 +52,7 @@ void usb_adapter_selector(app::MainApp& app, bool enabled) {
             if (ImGui::Selectable(app::view::adapter_entry_text(state.adapters[i]).c_str(), state.selected_adapter == i))
                 state.selected_adapter = i;
             widgets::name_last_item("cable.adapter." + std::to_string(i));
+            widgets::name_last_item("cable.adapter." + std::to_string(i) + "=" + app::view::adapter_entry_text(state.adapters[i]));
             ImGui::PopID();
         }
         ImGui::EndCombo();

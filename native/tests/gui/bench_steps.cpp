@@ -1,0 +1,68 @@
+#include "gui/bench_steps.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace qv::test::gui {
+
+std::optional<std::string> named_text(const WidgetSnapshot& s, std::string_view prefix) {
+    const std::string key = std::string(prefix) + "=";
+    for (auto it = s.widgets.lower_bound(key); it != s.widgets.end() && it->first.starts_with(key); ++it)
+        return it->first.substr(key.size());
+    return std::nullopt;
+}
+
+std::function<bool(const WidgetSnapshot&)> shows(std::string_view prefix, std::string_view text) {
+    return [prefix = std::string(prefix), text = std::string(text)](const WidgetSnapshot& s) { return named_text(s, prefix) == text; };
+}
+
+std::optional<double> readout_ms(const WidgetSnapshot& s) {
+    const auto text = named_text(s, "toolbar.readout");
+    double value = 0;
+    char unit[4] = {};
+    if (!text || std::sscanf(text->c_str(), "Resolution %lf %3s", &value, unit) != 2 || std::string(unit) != "ms") return std::nullopt;
+    return value;
+}
+
+bool log_has(const WidgetSnapshot& s, std::string_view start) {
+    for (const auto& line : s.log)
+        if (line.starts_with(start)) return true;
+    return false;
+}
+
+bool file_menu(const GuiProgram& gui, std::string_view entry) {
+    return gui.click("menu.file") && gui.click("menu.file." + std::string(entry));
+}
+
+bool choose_adapter(const GuiProgram& gui, std::string_view kind) {
+    if (!gui.click("toolbar.cable") || !gui.click("cable.adapter_selector")) return false;
+    std::string wanted;
+    const auto listed = gui.wait_for("the adapter entry", [&](const WidgetSnapshot& s) {
+        for (const auto& [name, box] : s.widgets)
+            if (name.starts_with("cable.adapter.") && name.find('=') != std::string::npos && name.find(kind) != std::string::npos) {
+                wanted = name;
+                return true;
+            }
+        return false;
+    });
+    if (!listed) return false;
+    // A new popup settles its place over its first frames (the report is rewritten only when
+    // something changed): give it a few before clicking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!gui.click(wanted)) return false;
+    if (!gui.wait_for("the list closed", [](const WidgetSnapshot& s) { return !s.widget("cable.adapter.0"); })) return false;
+    // A click outside closes the popup: on the product mark, which does nothing itself.
+    gui.click_at(14, 22);
+    return gui.wait_for("the popup closed", [](const WidgetSnapshot& s) { return !s.widget("cable.adapter_selector"); }).has_value();
+}
+
+bool connect_import_and_start(const GuiProgram& gui) {
+    if (!gui.wait_for("Connect", shows("toolbar.primary", "Connect")) || !gui.click("toolbar.primary")) return false;
+    if (!gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan"))) return false;
+    if (!file_menu(gui, "import_bsdl")) return false;
+    if (!gui.wait_for("the imported BSDL", [](const WidgetSnapshot& s) { return log_has(s, "Loaded BSDL "); })) return false;
+    return gui.click("toolbar.primary") && gui.wait_for("Stop Scan while capturing", shows("toolbar.primary", "Stop Scan")).has_value();
+}
+
+}  // namespace qv::test::gui

@@ -1,0 +1,33 @@
+#pragma once
+// The bench steps the GUI tests share, each done as a user does it in the window: choose the
+// cable in the Cable and device popup, Connect, File menu entries, Start Scan. The texts the
+// window shows are read from its named widgets ("toolbar.primary=Start Scan").
+
+#include "gui/gui_program.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::test::gui {
+
+// The text a widget name carries after "prefix=", e.g. the primary button's label.
+std::optional<std::string> named_text(const WidgetSnapshot& s, std::string_view prefix);
+// True of a report in which the widget `prefix` carries `text`.
+std::function<bool(const WidgetSnapshot&)> shows(std::string_view prefix, std::string_view text);
+// The readout's value when it reads "Resolution d.dd ms".
+std::optional<double> readout_ms(const WidgetSnapshot& s);
+// True once the activity log holds a message beginning with `start`.
+bool log_has(const WidgetSnapshot& s, std::string_view start);
+
+// Opens the File menu and clicks the entry (its widget name without "menu.file.").
+bool file_menu(const GuiProgram& gui, std::string_view entry);
+// Picks, in the Cable and device popup, the adapter whose list entry contains `kind` (for
+// example "(USB-Blaster)") and closes the popup again with a click outside it.
+bool choose_adapter(const GuiProgram& gui, std::string_view kind);
+// Connect on the toolbar, then File > Import BSDL (the dialog answered by QV_TEST_OPEN_FILE)
+// and Start Scan, until the primary button reads "Stop Scan".
+bool connect_import_and_start(const GuiProgram& gui);
+
+}  // namespace qv::test::gui
