@@ -28,7 +28,6 @@ void type_into(const GuiProgram& gui, std::string_view widget, std::string_view 
     const auto box = gui.wait_for_widget(widget);
     ASSERT_TRUE(box) << widget;
     gui.modified_click_at(box->centre_x(), box->centre_y(), "ctrl");
-    gui.wait_for_next_report();
     gui.key("ctrl+a");
     gui.type_text(text);
     gui.key("Return");
@@ -36,7 +35,10 @@ void type_into(const GuiProgram& gui, std::string_view widget, std::string_view 
 
 TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
     const auto dir = fresh_test_dir("gui");
+    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
     auto scenario = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
+    for (auto& [name, chain] : scenario["chains"].items())
+        for (auto& device : chain["devices"]) device["bsdl"] = bsdl.string();
     auto env = sim::SimEnvironment::from_json(scenario.dump(), dir / "sim");
     ASSERT_TRUE(env.ok()) << env.error();
     GuiOptions options;
