@@ -2,9 +2,9 @@
 #include "app/main_app.h"
 
 #include "app/view/capture_settings.h"
+#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 
 #include <algorithm>
-#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 
 namespace qv::app {
 
