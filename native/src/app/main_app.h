@@ -99,6 +99,12 @@ public:
     bool jtag_or_file_busy() const;
     // A CPU-package job holds the adapter.
     bool cpu_busy() const;
+    // Direct TCK control: the connected link's clock as MHz text (nothing for tool-managed
+    // cables or while a capture holds the link), whether Apply TCK acts, and the apply itself,
+    // which programs the stored request and logs the clock the adapter then runs.
+    std::optional<std::string> connected_tck_mhz() const;
+    bool tck_apply_enabled() const;
+    void apply_tck();
 
     // Shows another device model; the waveform of the previous one is cleared.
     void select_device(std::size_t index);

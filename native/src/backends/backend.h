@@ -61,6 +61,15 @@ public:
     // Starts a capture session that `self`, this backend, moves into; called through
     // backends::start_capture (scan_session.h).
     virtual CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) = 0;
+
+    // The TCK the link programs itself (the FTDI family); nothing for cables a vendor tool clocks.
+    virtual std::optional<std::uint32_t> tck_hz() const { return std::nullopt; }
+    // Programs a new TCK: the clock the link then runs, or the failure's sentence. Only links
+    // with a tck_hz() are asked.
+    virtual Result<std::uint32_t, std::string> set_tck(std::uint32_t requested_hz) {
+        (void)requested_hz;
+        return err(std::string("Unable to set TCK speed"));
+    }
 };
 
 // Makes the backend of the cable's kind and connects it: an FTDI-family cable is found again in

@@ -1,6 +1,7 @@
 #include "backends/ftdi_mpsse/backend.h"
 
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
+#include "backends/ftdi_mpsse/mpsse_link.h"
 #include "backends/ftdi_mpsse/ftdi_scan_worker.h"
 #include "backends/scan_session.h"
 
@@ -8,6 +9,12 @@ namespace qv::backends::ftdi_mpsse {
 
 std::string FtdiBackend::connected_message() const {
     return "Connected to " + adapter_.name + " at " + format_mhz(connection_.tck_hz()) + " MHz";
+}
+
+Result<std::uint32_t, std::string> FtdiBackend::set_tck(std::uint32_t requested_hz) {
+    auto applied = set_mpsse_tck(connection_.api(), connection_.handle(), requested_hz);
+    if (applied) connection_.set_tck_hz(*applied);
+    return applied;
 }
 
 ChainReadResult FtdiBackend::read_chain(const platform::WorkerFlags& flags) {

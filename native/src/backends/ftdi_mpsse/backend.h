@@ -26,6 +26,10 @@ public:
     std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
 
+    std::optional<std::uint32_t> tck_hz() const override { return connection_.tck_hz(); }
+    // Sends the clock-divisor command; the connection keeps the clock only when it was sent.
+    Result<std::uint32_t, std::string> set_tck(std::uint32_t requested_hz) override;
+
     const FtdiConnection& connection() const { return connection_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/main_app.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/view/main_tab_bar.h"
+#include "app/view/side_tabs.h"
 #include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
 #include "model/bus_device.h"
@@ -14,6 +15,8 @@
 #include "ui/pages/pins/chip_page.h"
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
+#include "ui/pages/details/details_drawer.h"
+#include "ui/pages/settings/settings_window.h"
 #include "ui/pages/log/system_log_panel.h"
 #include "ui/pages/setup/setup_guide_page.h"
 #include "ui/pages/toolbar/top_toolbar.h"
@@ -102,23 +105,30 @@ void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fon
 }
 
 void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {
-    struct Toggle {
-        const char* label;
-        char32_t glyph;
-        bool* flag;
-    };
-    const Toggle toggles[] = {{"Pins", 0xE106, &app.window.pins_drawer_open},
-                              {"Extensions", 0xE4FA, &app.window.extensions_open},
-                              {"Logs", 0xE45F, &app.window.system_log_open},
-                              {"Settings", 0xE154, &app.window.settings_open}};
-    for (const auto& t : toggles) {
-        const auto icon = app::view::icon_text(t.glyph, 18);
+    bool* const flags[] = {&app.window.pins_drawer_open, &app.window.extensions_open, &app.window.system_log_open,
+                           &app.window.settings_open};
+    const auto tabs = app::view::side_tabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const auto& tab = tabs[i];
+        const bool selected = *flags[i];
+        const auto icon = app::view::icon_text(tab.glyph, 19);
         ImGui::PushFont(fonts.icon_font(icon.size));
-        ImGui::PushID(t.label);
-        if (ImGui::Selectable(icon.glyph.c_str(), *t.flag, 0, ImVec2(36, 36))) *t.flag = !*t.flag;
-        ImGui::PopID();
+        ImGui::PushStyleColor(ImGuiCol_Text, selected ? PRIMARY : MUTED);
+        ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+        const bool clicked = ImGui::Button((icon.glyph + "##side-" + std::string(tab.label)).c_str(), ImVec2(44, 44));
+        ImGui::PopStyleColor(2);
         ImGui::PopFont();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(t.label).c_str());
+        std::string name = "side." + std::string(tab.label);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        widgets::name_last_item(selected ? name + ".selected" : name);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(tab.label).c_str());
+        if (selected) {
+            // The accent bar on the strip's left edge, centred on the button.
+            const float left = ImGui::GetWindowPos().x;
+            const float centre = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
+            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, centre - 10), ImVec2(left + 2, centre + 10), PRIMARY, 1);
+        }
+        if (clicked) *flags[i] = app::view::side_tab_after_click(tab.click, *flags[i]);
     }
 }
 
@@ -132,6 +142,9 @@ void details_strip(app::MainApp& app, const app::Rect& r) {
         ImGui::PushID(name.c_str());
         const bool clicked = ImGui::InvisibleButton("details-section", ImVec2(r.width() - 6, height));
         ImGui::PopID();
+        std::string widget = "details.strip." + name;
+        std::transform(widget.begin(), widget.end(), widget.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        widgets::name_last_item(widget);
         const bool hovered = ImGui::IsItemHovered();
         auto* draw = ImGui::GetWindowDrawList();
         draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(hovered ? 50 : 28), 4);
@@ -151,12 +164,12 @@ void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts&
     const float drag = splitter("details-resize", ImVec2(r.min_x, r.min_y), ImVec2(5, r.height()),
                                 ImGuiMouseCursor_ResizeEW, false);
     app.window.details_width = app::view::clamp_details_width(app.window.details_width - drag);
-    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 12, r.min_y + 10));
-    ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(PRIMARY, widgets::tr(app::details_section_name(app.window.details_section)));
-    ImGui::PopFont();
-    ImGui::SameLine(std::max(0.0f, r.width() - 70));
-    if (ImGui::SmallButton((widgets::tr("Close") + "##details-close").c_str())) app.window.details_open = false;
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x + 10, r.min_y + 8));
+    ImGui::BeginChild("details-drawer-body", ImVec2(r.width() - 18, r.height() - 14), false);
+    bool close_requested = false;
+    details::details_drawer_frame(app, close_requested, fonts);
+    ImGui::EndChild();
+    if (close_requested) app.window.details_open = false;
 }
 
 // "tab.waveform", "tab.cpu_debug": the GUI tests' name of a tab button.
@@ -235,7 +248,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar::toolbar_row(app, fonts); });
     panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log, fonts); });
     app.window.layout_rects.system_log = r.system_log;
-    panel("native-activity-bar", r.activity_bar, 8, [&] { activity_bar(app, fonts); });
+    panel("native-activity-bar", r.activity_bar, 4, [&] { activity_bar(app, fonts); });
     app.window.layout_rects.activity_bar = r.activity_bar;
     if (app.window.details_open) {
         panel("native-detail-drawer", r.details, 0, [&] { details_drawer(app, r.details, fonts); });
@@ -257,6 +270,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
     pins::rename_pin_window(app);
     devices::scan_review_window(app);
+    settings::settings_window(app, fonts);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

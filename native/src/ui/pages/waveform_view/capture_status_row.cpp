@@ -3,6 +3,7 @@
 #include "app/window/menu_actions.h"
 
 #include "app/view/icon_text.h"
+#include "ui/pages/waveform_view/capture_quality_panel.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
 #include "ui/widgets/ui_text.h"
@@ -22,7 +23,7 @@ constexpr float kGap = 8.0f;
 constexpr float kProgressWidth = 160.0f;
 const ImU32 kLight = im_colour(wf::kLightText);
 const ImU32 kDetailGrey = IM_COL32(151, 151, 151, 255);
-const ImU32 kErrorRed = IM_COL32(248, 113, 113, 255);
+const ImU32 kFailureRed = IM_COL32(248, 113, 113, 255);
 
 // Items placed from the right edge leftwards: each call takes the next width off the row.
 class RightToLeft {
@@ -75,10 +76,7 @@ void capture_quality_menu(app::MainApp& app, RightToLeft& row) {
     if (ImGui::Button((label + "##status-quality").c_str())) ImGui::OpenPopup("status-quality-menu");
     widgets::name_last_item("status.quality");
     if (ImGui::BeginPopup("status-quality-menu")) {
-        const auto& counters = app.capture.capture_counters;
-        widgets::text_view(app.capture.waveform_source);
-        widgets::text_view("Scans received: " + std::to_string(app.capture.capture_receive.scans_received));
-        widgets::text_view("Dropped: " + std::to_string(counters.dropped_samples));
+        capture_quality_panel(app);
         ImGui::EndPopup();
     }
 }
@@ -88,6 +86,17 @@ void mono_label(RightToLeft& row, const shell::UiFonts& fonts, ImU32 colour, con
     row.place(ImGui::CalcTextSize(text.c_str()).x, ImGui::GetTextLineHeight());
     widgets::coloured_text(colour, text);
     ImGui::PopFont();
+}
+
+void jtag_details_button(app::MainApp& app, RightToLeft& row, const std::string& fault) {
+    const std::string label = widgets::tr("JTAG details");
+    row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, kFailureRed);
+    const bool clicked = ImGui::Button((label + "##jtag-details").c_str());
+    ImGui::PopStyleColor();
+    widgets::name_last_item("status.jtag_details");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::translate_current(fault)).c_str());
+    if (clicked) app::open_jtag_details(app);
 }
 
 // A recording save or load shows its progress; otherwise the status message, cut to the room left.
@@ -108,24 +117,19 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
     const float details_width =
         jtag_error ? ImGui::CalcTextSize(details_label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x : 0.0f;
     const std::string text(i18n::translate_current(app.window.status_text));
-    const float room = row.right() - left - (jtag_error ? details_width + kGap : 0.0f);
-    if (!text.empty() && room > 0.0f) {
-        const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
-        row.place(width, ImGui::GetTextLineHeight());
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
-        widgets::coloured_text(jtag_error ? kErrorRed : kDetailGrey, text);
-        ImGui::PopClipRect();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
-    }
-    if (!jtag_error || row.right() - left < details_width) return;
-    row.place(details_width, ImGui::GetFrameHeight());
-    ImGui::PushStyleColor(ImGuiCol_Text, kErrorRed);
-    const bool details = ImGui::Button((details_label + "##jtag-details").c_str());
-    ImGui::PopStyleColor();
-    widgets::name_last_item("status.jtag_details");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::translate_current(*jtag_error)).c_str());
-    if (details) app::open_jtag_details(app);
+    // With a JTAG fault the message turns red and the "JTAG details" button leads to the log
+    // and the error guidance.
+    const std::optional<std::string>& fault = app.adapters.chain_result;
+    if (fault) jtag_details_button(app, row, *fault);
+    const float room = row.right() - left;
+    if (text.empty() || room <= 0.0f) return;
+    const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
+    row.place(width, ImGui::GetTextLineHeight());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
+    widgets::coloured_text(fault ? kFailureRed : kDetailGrey, text);
+    ImGui::PopClipRect();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "ui/pages/settings/capture_settings_section.h"
+
+#include "app/view/capture_settings.h"
+#include "ui/pages/settings/tck_apply_control.h"
+#include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
+
+#include <algorithm>
+
+namespace qv::ui::pages::settings {
+namespace {
+
+void label_cell(std::string_view english) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    widgets::text_view(widgets::tr(english));
+    ImGui::TableNextColumn();
+}
+
+void note(ImU32 colour, std::string_view english) {
+    ImGui::PushTextWrapPos(0.0f);
+    widgets::coloured_text(colour, widgets::tr(english));
+    ImGui::PopTextWrapPos();
+}
+
+// An integer slider whose value never leaves [min, max], whatever is typed into it.
+bool u64_slider(const char* id, std::uint64_t& value, std::uint64_t min, std::uint64_t max, ImGuiSliderFlags flags) {
+    ImGui::SetNextItemWidth(-1);
+    return ImGui::SliderScalar(id, ImGuiDataType_U64, &value, &min, &max, "%llu", flags | ImGuiSliderFlags_AlwaysClamp);
+}
+
+constexpr std::string_view LABELS[] = {"JTAG clock (TCK)",    "Keep one sample every", "Scans per USB batch",
+                                       "Raw sample buffer",   "Follow live capture",
+                                       "Keep previous scans with a time gap"};
+
+}  // namespace
+
+float capture_settings_label_width() {
+    float width = 200.0f;
+    for (std::string_view label : LABELS) width = std::max(width, ImGui::CalcTextSize(widgets::tr(label).c_str()).x);
+    return width;
+}
+
+void capture_settings_section(app::MainApp& app, ImU32 note_colour) {
+    namespace view = app::view;
+    auto& capture = app.capture;
+
+    label_cell("JTAG clock (TCK)");
+    ImGui::BeginGroup();
+    tck_apply_control(app);
+    note(note_colour, "Direct TCK control is available for connected FTDI MPSSE adapters while capture is stopped.");
+    ImGui::EndGroup();
+
+    label_cell("Keep one sample every");
+    ImGui::BeginGroup();
+    double ms = view::sample_interval_ms(capture.sample_interval_us);
+    const double min_ms = 0.01, max_ms = 60'000.0;
+    ImGui::SetNextItemWidth(160);
+    if (ImGui::DragScalar("##sample-interval", ImGuiDataType_Double, &ms, 0.1f, &min_ms, &max_ms, "%.3f ms")) {
+        capture.sample_interval_us = view::sample_interval_from_ms(ms);
+    }
+    widgets::name_last_item("settings.sample_interval");
+    widgets::name_value("settings.sample_interval_us", static_cast<double>(capture.sample_interval_us));
+    note(note_colour,
+         "Default 1.000 ms. TCK controls each JTAG transaction; this interval controls which completed scans are "
+         "retained as waveform samples.");
+    ImGui::EndGroup();
+
+    label_cell("Scans per USB batch");
+    if (u64_slider("##scan-batch", capture.scan_batch_size, view::SCAN_BATCH_MIN, view::SCAN_BATCH_MAX, 0))
+        capture.scan_batch_size = view::clamp_scan_batch_size(capture.scan_batch_size);
+    widgets::name_last_item("settings.scan_batch");
+    widgets::name_value("settings.scan_batch_size", static_cast<double>(capture.scan_batch_size));
+
+    label_cell("Raw sample buffer");
+    if (u64_slider("##scan-buffer", capture.scan_buffer_capacity, view::SCAN_BUFFER_MIN, view::SCAN_BUFFER_MAX,
+                   ImGuiSliderFlags_Logarithmic))
+        capture.scan_buffer_capacity = view::clamp_scan_buffer_capacity(capture.scan_buffer_capacity);
+    widgets::name_last_item("settings.scan_buffer");
+    widgets::name_value("settings.scan_buffer_capacity", static_cast<double>(capture.scan_buffer_capacity));
+
+    label_cell("Follow live capture");
+    ImGui::Checkbox("##follow-tail", &capture.follow_tail);
+    widgets::name_last_item("settings.follow_tail");
+    widgets::name_value("settings.follow_tail", capture.follow_tail ? 1 : 0);
+
+    label_cell("Keep previous scans with a time gap");
+    ImGui::Checkbox("##preserve-scans", &capture.history->preserve_previous_scans);
+    widgets::name_last_item("settings.preserve_scans");
+    widgets::name_value("settings.preserve_scans", capture.history->preserve_previous_scans ? 1 : 0);
+}
+
+}  // namespace qv::ui::pages::settings

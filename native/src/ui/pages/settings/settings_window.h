@@ -1,0 +1,11 @@
+#pragma once
+// The Settings window, while its flag is set: the "JTAG capture" section for now.
+
+#include "app/main_app.h"
+#include "ui/shell/font_setup.h"
+
+namespace qv::ui::pages::settings {
+
+void settings_window(app::MainApp& app, const shell::UiFonts& fonts);
+
+}  // namespace qv::ui::pages::settings

@@ -1,0 +1,11 @@
+#pragma once
+// The Capture Quality panel of the capture status bar: received and retained samples, the age
+// of the last receive, the worker's throughput and buffer, and a capture's failure.
+
+#include "app/main_app.h"
+
+namespace qv::ui::pages::waveform_view {
+
+void capture_quality_panel(app::MainApp& app);
+
+}  // namespace qv::ui::pages::waveform_view
