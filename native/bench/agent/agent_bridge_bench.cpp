@@ -71,7 +71,7 @@ void run(std::uint16_t port, int clients, int requests_each) {
         for (double ms : v) (ms < 0 ? ++failed : (all.push_back(ms), 0));
     std::sort(all.begin(), all.end());
     const auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))]; };
-    std::printf("agent bridge status, %d client(s): %zu requests, p50 %.2f ms, p99 %.2f ms (frame %lld ms); %d closed unanswered (the 8-connection limit counts threads still closing)\n",
+    std::printf("agent bridge status, %d client(s): %zu requests, p50 %.2f ms, p99 %.2f ms (frame %lld ms); %d closed unanswered\n",
                 clients, all.size(), at(0.50), at(0.99), static_cast<long long>(kFrame.count()), failed);
 }
 

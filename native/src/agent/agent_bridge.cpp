@@ -26,11 +26,12 @@ namespace {
 void name_this_thread(const char* name) { (void)pthread_setname_np(pthread_self(), name); }
 
 void serve_connection(const std::shared_ptr<BridgeShared>& shared, CommandSender sender, std::uint8_t tool_flags,
-                      platform::LoopbackStream stream) {
+                      platform::LoopbackStream stream, http::ConnectionSlot slot) {
     const http::RequestConsumer consume = [&](const AgentRouteRequest& request) {
         return answer_agent_request(request, sender, tool_flags, *shared);
     };
-    http::handle_agent_http_connection(std::move(stream), shared->options.access_code, consume, shared->options.connection);
+    http::handle_agent_http_connection(std::move(stream), shared->options.access_code, consume, shared->options.connection,
+                                       std::move(slot));
 }
 
 void run_listener(std::shared_ptr<BridgeShared> shared, CommandSender sender, platform::LoopbackListener listener) {
@@ -41,8 +42,7 @@ void run_listener(std::shared_ptr<BridgeShared> shared, CommandSender sender, pl
         try {
             std::thread([shared, sender, flags, stream = std::move(stream), slot = std::move(slot)]() mutable {
                 name_this_thread("quellmar-agent-client");
-                serve_connection(shared, std::move(sender), flags, std::move(stream));
-                (void)slot;  // given back when the thread's state goes
+                serve_connection(shared, std::move(sender), flags, std::move(stream), std::move(slot));
             }).detach();
             return true;
         } catch (const std::system_error&) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +142,12 @@ void LoopbackStream::drain(std::chrono::milliseconds budget, std::size_t max_byt
         if (got.outcome != RecvOutcome::Bytes) return;
         total += got.size;
     }
+}
+
+std::size_t LoopbackStream::unread_bytes() const {
+    int waiting = 0;
+    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<std::size_t>(waiting);
 }
 
 Result<LoopbackStream, IoError> connect_loopback(std::uint16_t port) {

@@ -80,6 +80,8 @@ public:
     // Reads and discards what the peer still sends, for at most `budget` time and `max_bytes`,
     // so that closing with unread bytes does not reset the connection before the reply arrives.
     void drain(std::chrono::milliseconds budget, std::size_t max_bytes);
+    // Bytes received and not yet read (0 when it cannot be told).
+    std::size_t unread_bytes() const;
     int fd() const { return fd_.get(); }
     void close() { fd_.reset(); }
 

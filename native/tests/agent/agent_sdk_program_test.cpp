@@ -1,60 +1,56 @@
 // The real program with the Agent MCP package installed, driven by the official MCP TypeScript
-// SDK (tools/agent-client): initialize, ping, tools/list, a call that succeeds, one that is
-// refused, and a wrong code answered 401. The program runs on a virtual screen of its own with
-// a temporary per-user folder and its own free port.
-#include "agent/connection_file.h"
-#include "gui/gui_program.h"
-#include "onboarding/installed_extension.h"
-#include "platform/loopback_socket.h"
+// SDK (tools/agent-client). One test checks the bridge itself: initialize, ping, tools/list, a
+// call that succeeds, one that is refused, and a wrong code answered 401. The other runs a
+// terminal workflow on a pseudo-terminal whose far end is a fake board program: the wait tool
+// returns when the terminal goes idle, and the terminal document's output tail holds the
+// board's reply; pulling the board's cable afterwards leaves the window responsive and saying so.
+#include "support/agent_program.h"
+#include "support/pty_board.h"
 #include "support/test_files.h"
-#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 
 namespace qv::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::uint16_t free_port() {
-    auto listener = platform::LoopbackListener::bind(0, 1);
-    return listener ? listener.value().port() : 0;
+TEST(AgentSdk, OfficialClientDrivesTheRunningProgram) {
+    if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
+    auto agent = AgentProgram::start(fresh_test_dir("agent"), {});
+    ASSERT_TRUE(agent) << agent.error();
+    const ClientRun run = agent.value()->run_client("check_bridge.mjs", {});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.passed()) << run.output;
+    EXPECT_TRUE(agent.value()->program().running()) << agent.value()->program().program_output();
 }
 
-TEST(AgentSdk, OfficialClientDrivesTheRunningProgram) {
-    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
-    if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
-        GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
-    const fs::path dir = fresh_test_dir("agent");
-    const fs::path extensions = dir / "lad" / "QuellmarVorn" / "extensions";
-    ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-    const std::uint16_t port = free_port();
-    ASSERT_NE(port, 0);
+TEST(AgentSdk, TerminalWorkflowOnAFakeBoardEndsIdleWithTheBoardsReply) {
+    if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
+    PtyBoard board;
+    ASSERT_TRUE(board.ok());
+    board.answer_lines([](const std::string& line) {
+        return line == "status" ? std::string("\x1B[32mOK\x1B[0m uptime 42 s\r\n") : std::string("unknown command\r\n");
+    });
+    auto agent = AgentProgram::start(fresh_test_dir("agent"), {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}});
+    ASSERT_TRUE(agent) << agent.error();
+    const ClientRun run = agent.value()->run_client("terminal_workflow.mjs", {board.port_path(), "status", "OK", "OK uptime 42 s"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.passed()) << run.output;
+    EXPECT_EQ(board.received_by_board(), "status\r\n");
 
-    gui::GuiOptions options;
-    options.work_dir = dir;
-    options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
-    auto program = gui::GuiProgram::start(options);
-    ASSERT_TRUE(program) << program.error();
-
-    // Start-up made the pairing file; the bridge listens once the program runs.
-    const fs::path package = extensions / "quellmar.agent-mcp";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
-    auto pairing = agent::load_or_create_mcp_connection(package);
-    ASSERT_TRUE(pairing) << pairing.error().message();
-    ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
-
-    const fs::path output = dir / "client-output.txt";
-    const std::string command = "cd '" + client_dir.string() + "' && node check_bridge.mjs http://127.0.0.1:" +
-                                std::to_string(port) + "/mcp " + pairing.value().token() + " > '" + output.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(output);
-    const std::string printed((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(status, 0) << printed;
-    EXPECT_NE(printed.find("all steps passed"), std::string::npos) << printed;
+    // Pulling the board's cable: the window says so ...
+    gui::GuiProgram& program = agent.value()->program();
+    board.close_master();
+    const std::string lost = "The serial port stopped answering; the Terminal stays connected until you disconnect.";
+    EXPECT_TRUE(program.wait_for("the pulled cable is logged", [&](const gui::WidgetSnapshot& s) {
+        return std::find(s.log.begin(), s.log.end(), lost) != s.log.end();
+    }));
+    // ... and still answers real input: a click on another tab shows that tab.
+    ASSERT_TRUE(program.click("tab.terminal"));
+    EXPECT_TRUE(program.wait_for("the Terminal tab after the pull",
+                                 [](const gui::WidgetSnapshot& s) { return s.widget("terminal.output").has_value(); }));
+    EXPECT_TRUE(program.running()) << program.program_output();
 }
 
 }  // namespace

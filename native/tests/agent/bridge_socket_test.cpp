@@ -3,6 +3,8 @@
 #include "bridge_fixture.h"
 
 #include "agent/http/accept_loop.h"
+#include "agent/http/connection_handler.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ namespace qv::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 TEST(BridgeSocket, RefusedHostIsAnsweredWithTheExactBytes) {
     RunningBridge bridge;
@@ -122,6 +125,127 @@ TEST(BridgeSocket, NinthConnectionIsClosedWithoutBytesAndServiceResumes) {
         if (served.empty()) std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(status_line(served), "HTTP/1.1 200 OK");
+}
+
+// A client opens its next connection as soon as it has read a reply to its end: the slot of the
+// connection it just finished must already be free, or clients that never hold more than the
+// limit open at once are refused.
+TEST(BridgeSocket, SlotIsFreeBeforeTheClientSeesItsReply) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"answered", request("GET", "/v1/agent/status"), "HTTP/1.1 200 OK"},
+        {"refused", "GET /v1/agent/status HTTP/1.1\r\nHost: example.com\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+    };
+    for (const Case& c : cases) {
+        auto listener = platform::LoopbackListener::bind(0, 4);
+        ASSERT_TRUE(listener);
+        auto client = platform::connect_loopback(listener.value().port());
+        ASSERT_TRUE(client);
+        agent::http::ListenerSource source(std::move(listener.value()));
+        platform::AcceptResult accepted;
+        for (int i = 0; i < 500 && accepted.outcome != platform::AcceptOutcome::Connection; ++i) {
+            source.wait_for_connection(10ms);
+            accepted = source.accept();
+        }
+        ASSERT_EQ(accepted.outcome, platform::AcceptOutcome::Connection);
+        auto open = std::make_shared<std::atomic<std::uint32_t>>(1);
+        std::thread server([&, stream = platform::LoopbackStream(std::move(accepted.connection))]() mutable {
+            const agent::http::RequestConsumer consume = [](const agent::AgentRouteRequest&) {
+                return agent::http::AgentReply{200, {{"ok", true}}};
+            };
+            agent::http::handle_agent_http_connection(std::move(stream), kTestCode, consume, {},
+                                                      agent::http::ConnectionSlot(open));
+        });
+        ASSERT_TRUE(client.value().send_all(c.bytes));
+        char first[1];
+        const auto got = client.value().recv_within(first, 5s);
+        // Read before anything else can run: the first byte of the reply proves the slot is back.
+        const std::uint32_t open_at_first_byte = open->load();
+        ASSERT_EQ(got.outcome, platform::RecvOutcome::Bytes) << c.name;
+        EXPECT_EQ(open_at_first_byte, 0u) << c.name;
+        std::string rest(1, first[0]);
+        char buffer[4096];
+        for (auto more = client.value().recv_within(buffer, 5s); more.outcome == platform::RecvOutcome::Bytes;
+             more = client.value().recv_within(buffer, 5s))
+            rest.append(buffer, more.size);
+        EXPECT_EQ(status_line(rest), c.status) << c.name;
+        server.join();
+        EXPECT_EQ(open->load(), 0u) << c.name << ": released exactly once";
+    }
+}
+
+// Bytes the server never reads (a chunked body, a second request) must not turn the close into
+// a reset that throws away the part of a large reply still waiting in the send buffer.
+TEST(BridgeSocket, LargeReplyReachesASlowReaderDespiteUnreadRequestBytes) {
+    RunningBridge bridge;
+    const std::string pad(12u << 20, 'p');
+    bridge.executor.answer = [&](agent::AgentCommand) { return agent::http::AgentReply{200, {{"ok", true}, {"pad", pad}}}; };
+    auto stream = platform::connect_loopback(bridge.port());
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream.value().send_all(request("GET", "/v1/agent/status", {}, "Transfer-Encoding: chunked\r\n")));
+    // Sent once the server has read the head and is answering: they stay unread in its socket.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(stream.value().send_all("5\r\nhello\r\n0\r\n\r\nGET /v1/agent/status HTTP/1.1\r\n\r\n"));
+    std::this_thread::sleep_for(300ms);  // the reply fills the buffers; the server writes on and closes
+    std::string reply;
+    char buffer[65536];
+    for (auto got = stream.value().recv_within(buffer, 5s); got.outcome == platform::RecvOutcome::Bytes;
+         got = stream.value().recv_within(buffer, 5s))
+        reply.append(buffer, got.size);
+    EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");
+    EXPECT_EQ(body_of(reply).size(), pad.size() + R"({"ok":true,"pad":""})"s.size());
+}
+
+// Seven clients, each opening its next connection the moment the last one ended, are all
+// answered: a connection that has delivered its reply no longer counts against the limit.
+TEST(BridgeSocket, SevenBusyClientsAreNeverClosedUnanswered) {
+    RunningBridge bridge;
+    constexpr int kClients = 7;
+    constexpr int kRequestsEach = 60;
+    std::atomic<int> unanswered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&] {
+            for (int i = 0; i < kRequestsEach; ++i)
+                if (status_line(send_and_read(bridge.port(), request("GET", "/v1/agent/status"))) != "HTTP/1.1 200 OK") ++unanswered;
+        });
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(unanswered.load(), 0);
+}
+
+// With the window not taking commands, envelopes whose waiters gave up stay queued (withdrawn)
+// until it does: once 32 are queued, the next request is busy at once instead of waiting.
+TEST(BridgeSocket, ThirtyTwoQueuedCommandsMakeTheNextOneBusy) {
+    auto options = RunningBridge::fast_options();
+    options.handoff.timing.reply_wait = 20ms;
+    options.handoff.timing.taken_grace = 20ms;
+    RunningBridge bridge(options);
+    bridge.paused = true;
+    for (int round = 0; round < 4; ++round) {  // eight at a time, the connection limit
+        std::vector<std::future<std::string>> waiting;
+        for (int i = 0; i < 8; ++i)
+            waiting.push_back(std::async(std::launch::async, [port = bridge.port()] {
+                return status_line(send_and_read(port, request("POST", "/v1/agent/capture/start")));
+            }));
+        for (auto& reply : waiting) ASSERT_EQ(reply.get(), "HTTP/1.1 504 Gateway Timeout");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string busy = send_and_read(bridge.port(), request("GET", "/v1/agent/status"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(status_line(busy), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(body_of(busy), R"({"error":"agent_bridge_busy","message":"Quellmar is busy processing agent commands.","ok":false})");
+    // Once the window takes the queue again, nothing withdrawn runs and service resumes.
+    bridge.paused = false;
+    std::string served;
+    ASSERT_TRUE(wait_until([&] {
+        served = send_and_read(bridge.port(), request("GET", "/v1/agent/status"));
+        return status_line(served) == "HTTP/1.1 200 OK";
+    }));
+    EXPECT_EQ(bridge.executor.executed.load(), 1);
 }
 
 TEST(BridgeSocket, RequestTimeoutAtTheDeadline) {

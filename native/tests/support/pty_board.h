@@ -26,6 +26,10 @@ public:
         termios raw{};
         cfmakeraw(&raw);
         if (::openpty(&master_, &slave_, name, &raw, nullptr) == 0) path_ = name;
+        // A program the test starts must not inherit the board's end: pulling the cable
+        // (closing the master) would otherwise leave the port alive in that program.
+        for (int fd : {master_, slave_})
+            if (fd >= 0) (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
         // The slave stays open here too, so the port keeps its settings between opens.
     }
     ~PtyBoard() {

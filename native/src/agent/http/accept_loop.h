@@ -5,6 +5,7 @@
 // the process or system is out of descriptors or memory); only a stop or a failure of the
 // listening socket itself ends the loop.
 
+#include "agent/http/connection_slot.h"
 #include "platform/loopback_socket.h"
 
 #include <atomic>
@@ -32,21 +33,6 @@ public:
 
 private:
     platform::LoopbackListener listener_;
-};
-
-// One unit of the open-connection count, given back exactly once when it goes.
-class ConnectionSlot {
-public:
-    explicit ConnectionSlot(std::shared_ptr<std::atomic<std::uint32_t>> count) : count_(std::move(count)) {}
-    ConnectionSlot(ConnectionSlot&&) noexcept = default;
-    ConnectionSlot& operator=(ConnectionSlot&&) noexcept = delete;
-    ConnectionSlot(const ConnectionSlot&) = delete;
-    ~ConnectionSlot() {
-        if (count_) count_->fetch_sub(1, std::memory_order_seq_cst);
-    }
-
-private:
-    std::shared_ptr<std::atomic<std::uint32_t>> count_;
 };
 
 struct AcceptLoopSettings {

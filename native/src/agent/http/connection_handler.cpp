@@ -79,20 +79,26 @@ ReadOutcome read_request(platform::LoopbackStream& stream, std::string_view acce
 }  // namespace
 
 void handle_agent_http_connection(platform::LoopbackStream stream, std::string_view access_code,
-                                  const RequestConsumer& consume, const ConnectionTiming& timing) {
+                                  const RequestConsumer& consume, const ConnectionTiming& timing, ConnectionSlot slot) {
     if (!stream.set_blocking()) return;
     (void)stream.set_send_timeout(timing.send_timeout);
     const Deadline deadline = platform::monotonic_now() + timing.request_deadline;
 
     ReadOutcome read = read_request(stream, access_code, deadline);
     if (read.refusal) {
+        slot.release();
         (void)write_http_response(stream, refusal_reply(*read.refusal));
         // The client may still be sending what was refused; closing on unread bytes would
         // reset the connection and lose the reply.
         stream.drain(timing.drain_budget, timing.drain_limit);
         return;
     }
-    (void)write_http_response(stream, consume(*read.request));
+    const AgentReply reply = consume(*read.request);
+    slot.release();
+    (void)write_http_response(stream, reply);
+    // Bytes the request carried past its body (a chunked body, a pipelined request) are never
+    // read; closing on them would reset the connection and drop what the send buffer still holds.
+    if (stream.unread_bytes() > 0) stream.drain(timing.drain_budget, timing.drain_limit);
 }
 
 }  // namespace qv::agent::http
