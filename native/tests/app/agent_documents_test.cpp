@@ -12,6 +12,8 @@ namespace {
 
 class AgentDocuments : public ::testing::Test {
 protected:
+    // Made before the application that lives in it.
+    test::TempFolder dir;
     MainApp app = [this] {
         StartupInputs in;
         in.per_user_folder = dir.path();
@@ -29,7 +31,6 @@ protected:
     }
 
 private:
-    test::TempFolder dir;
 };
 
 TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
