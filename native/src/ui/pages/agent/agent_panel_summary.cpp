@@ -24,6 +24,8 @@ void recent_command_row(std::string_view text, std::chrono::nanoseconds age, ImU
 }
 
 void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts) {
+    // Wrapped at the page's right edge, so that a narrow window never cuts a line off.
+    ImGui::PushTextWrapPos(0);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(view::AGENT_SUMMARY_HEADING_COLOUR));
     widgets::semibold_label(fonts, view::AGENT_SUMMARY_HEADING_SIZE, widgets::tr(view::AGENT_SUMMARY_HEADING));
     ImGui::PopStyleColor();
@@ -36,6 +38,7 @@ void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts) {
     const auto now = app.agent.clock();
     if (app.agent.recent_agent_activities.empty()) {
         widgets::coloured_text(rgb(view::AGENT_SUMMARY_GREY), widgets::tr(view::AGENT_NO_COMMANDS));
+        ImGui::PopTextWrapPos();
         return;
     }
     for (const auto& activity : app.agent.recent_agent_activities) {
@@ -44,6 +47,7 @@ void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts) {
         recent_command_row(view::agent_activity_text(activity), age, rgb(view::AGENT_SUMMARY_GREY), fonts);
     }
     widgets::name_value("agent.recent-commands", static_cast<double>(app.agent.recent_agent_activities.size()));
+    ImGui::PopTextWrapPos();
 }
 
 }  // namespace qv::ui::pages::agent
