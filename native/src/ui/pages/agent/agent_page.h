@@ -26,6 +26,9 @@ void agent_tab_page(app::MainApp& app, const AgentPageInputs& in, const shell::U
 // The card in a column `width` points wide starting at the cursor.
 void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const shell::UiFonts& fonts);
 void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts);
+// The Agent MCP package's card body in the Extensions window (below its header row); "Open the
+// Agent tab" sets `open_agent_tab` for the window to act on.
+void agent_mcp_package_note(const app::MainApp& app, bool& open_agent_tab, const shell::UiFonts& fonts);
 void recent_command_row(std::string_view text, std::chrono::nanoseconds age, ImU32 colour, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::agent
