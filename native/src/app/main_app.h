@@ -16,6 +16,7 @@
 #include "app/recording/recording_files_state.h"
 #include "app/terminal/terminal_state.h"
 #include "app/view/repaint_rule.h"
+#include "app/waveform/screenshot_report_state.h"
 #include "app/window/window_state.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "app/workspace/workspace_preparation.h"
@@ -64,6 +65,7 @@ public:
     AgentState agent;
     TerminalState terminal;
     WorkspaceState workspace;
+    ScreenshotReportState waveform_report;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -140,6 +142,12 @@ public:
     Result<std::uint64_t, std::string> export_waveform_file(bool vcd, const std::filesystem::path& path,
                                                             platform::ExistingTarget existing);
 
+    // Waveform screenshot report: the request (the metadata path, or the refusal's text) and the
+    // per-frame step, run after the central page is laid out, that takes and writes the screenshot.
+    Result<std::filesystem::path, std::string> request_waveform_screenshot_report(const std::filesystem::path& output,
+                                                                                  bool cpu_package);
+    void finish_waveform_screenshot_report(FrameContext& ctx);
+
     // The confirmed clear-all of the main waveform (stops a running capture first).
     void clear_waveform_history();
 
@@ -149,6 +157,8 @@ public:
     void install_agent_mcp_package();
     void pump_agent_requests();
     void stop_agent_bridge();
+    // The Agent MCP card's "Regenerate code": stops the bridge, saves a new code and restarts.
+    void regenerate_agent_mcp_code();
     std::uint8_t agent_tool_flags() const;
     agent::http::AgentReply execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline);
     nlohmann::json agent_status_json() const;
@@ -248,6 +258,10 @@ private:
     void settle_agent_mcp_at_startup();
     void report_agent_mcp(LogLevel level, std::string message);
     Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_agent_bridge(const std::string& code);
+
+    void complete_waveform_screenshot_report(const PendingScreenshotReport& report, const FramePixels& image,
+                                             std::optional<std::uint64_t> now_unix_ms);
+    void fail_waveform_screenshot_report(const PendingScreenshotReport& report, std::string failure);
 
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);

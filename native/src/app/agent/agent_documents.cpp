@@ -93,6 +93,10 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
     if (const auto& save = app.recording_files.recording_save->job())
         s.waveform_save = docs::WaveformSaveStatus{save->path, save->percent};
+    if (const auto& report = app.waveform_report.status)
+        s.waveform_report = docs::WaveformReportStatus{report->message, report->metadata_path, report->png_path,
+                                                       std::string(waveform_report_state_text(report->state)),
+                                                       std::string(waveform_target_text(report->target))};
     return s;
 }
 

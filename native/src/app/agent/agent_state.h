@@ -7,6 +7,7 @@
 #include "agent/agent_bridge.h"
 #include "agent/ai_debug/ai_debug_conversation.h"
 #include "agent/connection_file.h"
+#include "app/view/agent_mcp_card.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,11 @@ struct AgentState {
     agent::MonotonicClockFn clock = platform::monotonic_now;
     // The AI Debug conversation of the Agent panel; memory only, never saved.
     agent::ai_debug::AiDebugConversation ai_debug;
+    // The Agent tab's message box; zero-filled when sent or cleared.
+    std::string ai_debug_input;
+    // The Agent MCP card's client choice and whether the access code shows in clear; never saved.
+    view::McpClientKind mcp_client = view::McpClientKind::ClaudeCode;
+    bool mcp_code_visible = false;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

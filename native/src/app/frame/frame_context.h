@@ -2,16 +2,25 @@
 // What a frame needs of the window shell, so that frames run headless in tests: time, input
 // facts, window commands and the next-frame request. The shell implements it over GLFW.
 
+#include "app/frame/frame_hook.h"
 #include "app/window/layout_rects.h"
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qv::app {
 
 struct Size2 {
     float width = 0, height = 0;
+};
+
+// A screenshot of the whole window, asked for in an earlier frame, with the text it was asked with.
+struct WindowScreenshot {
+    std::string user_data;
+    FramePixels image;
 };
 
 class FrameContext {
@@ -37,6 +46,13 @@ public:
     virtual void maximise_window() = 0;
     // The shell runs the next frame at the earliest time any request of the frame asked for.
     virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
+
+    // Physical pixels per GUI point (1 unless the display scales).
+    virtual float pixels_per_point() const { return 1.0f; }
+    // Asks for a screenshot of this frame as rendered; it arrives in a later frame's results.
+    virtual void request_screenshot(std::string /*user_data*/) {}
+    // The screenshots delivered to this frame; each is handed out once.
+    virtual std::vector<WindowScreenshot> take_screenshots() { return {}; }
 };
 
 class MainApp;

@@ -61,6 +61,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     }
 
     layout_main_window(ctx, painter);
+    finish_waveform_screenshot_report(ctx);
     painter.windows_after_layout(*this, ctx);
     schedule_next_frame(ctx);
 }

@@ -10,6 +10,7 @@
 #include "model/bus_device.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/terminal/terminal_page.h"
+#include "ui/pages/agent/agent_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
 #include "ui/pages/pins/chip_page.h"
@@ -228,6 +229,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
     if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
     if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
+    if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
 }
 
 }  // namespace

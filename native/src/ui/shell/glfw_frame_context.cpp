@@ -13,8 +13,13 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 
 namespace qv::ui::shell {
 
-GlfwFrameContext::GlfwFrameContext(GLFWwindow* window, bool close_requested)
-    : window_(window), close_requested_(close_requested) {}
+GlfwFrameContext::GlfwFrameContext(GLFWwindow* window, bool close_requested, std::vector<app::WindowScreenshot> screenshots)
+    : window_(window), close_requested_(close_requested), screenshots_(std::move(screenshots)) {}
+
+float GlfwFrameContext::pixels_per_point() const {
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    return scale > 0.0f ? scale : 1.0f;
+}
 
 std::optional<std::uint64_t> GlfwFrameContext::now_unix_ms() const {
     const auto since = std::chrono::system_clock::now().time_since_epoch();

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace qv::ui::shell {
 namespace {
@@ -107,6 +108,8 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     // frame's start), at once on input or on a worker's wake-up.
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> next_frame_at = Clock::now();
+    // Screenshots read back after a frame that asked for them, handed to the next frame.
+    std::vector<app::WindowScreenshot> screenshots;
     for (;;) {
         if (!glfwWindowShouldClose(window)) {
             if (!next_frame_at) {
@@ -126,7 +129,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         app::widget_positions().frame_started();
-        GlfwFrameContext ctx(window, close_requested);
+        GlfwFrameContext ctx(window, close_requested, std::exchange(screenshots, {}));
         app.update(ctx, painter);
         ImGui::Render();
 
@@ -140,6 +143,10 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         const app::RenderedFrame rendered{width, height, ctx.maximise_requested(),
                                           [width, height] { return read_back_buffer(width, height); }};
         for (auto* hook : frame_hooks) hook->frame_rendered(rendered);
+        for (const std::string& user_data : ctx.screenshot_requests())
+            screenshots.push_back({user_data, read_back_buffer(width, height)});
+        // A screenshot waits for the frame after it, which must come even without input.
+        if (!screenshots.empty()) ctx.request_repaint_after(std::chrono::milliseconds(0));
         glfwSwapBuffers(window);
         clear_scroll_events();
         const bool last_frame = close_requested && !ctx.close_cancelled();

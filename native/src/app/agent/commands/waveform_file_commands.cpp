@@ -15,16 +15,7 @@ using agent::http::conflict_reply;
 
 std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
-const char* target_name(agent::WaveformTarget target) {
-    return target == agent::WaveformTarget::CpuPackage ? "cpu_package" : "main_waveform";
-}
-
-// The screenshot and its sidecar are written by the waveform view's report step, which this
-// build does not have; the request is refused as that step refuses one it cannot take.
-Result<std::filesystem::path, std::string> request_screenshot_report(MainApp&, agent::WaveformTarget,
-                                                                     const std::filesystem::path&) {
-    return err(std::string("Waveform screenshot reports are not available in this build."));
-}
+std::string target_name(agent::WaveformTarget target) { return std::string(waveform_target_text(target)); }
 
 }  // namespace
 
@@ -40,9 +31,9 @@ AgentReply run(MainApp& app, const command::CaptureWaveformReport& report, const
     const std::filesystem::path sidecar = std::filesystem::path(png).replace_extension("json");
     if (auto refusal = check_new_output_path(png)) return std::move(*refusal);
     if (auto refusal = check_new_output_path(sidecar)) return std::move(*refusal);
-    auto requested = request_screenshot_report(app, report.target, png);
+    auto requested = app.request_waveform_screenshot_report(png, report.target == agent::WaveformTarget::CpuPackage);
     if (!requested) return conflict_reply("waveform_report_not_started", requested.error());
-    return accepted_reply("capture_waveform_report", std::string("Screenshot requested for ") + target_name(report.target) +
+    return accepted_reply("capture_waveform_report", "Screenshot requested for " + target_name(report.target) +
                                                          "; poll quellmar_status for completion. PNG: " + path_text(png) +
                                                          "; metadata: " + path_text(requested.value()));
 }

@@ -1,0 +1,138 @@
+// The Agent tab and the screenshot report through the real program on a virtual screen, with
+// the Agent MCP package installed, its own free port and the official MCP TypeScript SDK as the
+// agent (tools/agent-client): the report tool and the wait tool until the PNG is written; and a
+// message typed into the Agent tab that the agent reads and answers.
+#include "agent/connection_file.h"
+#include "gui/gui_program.h"
+#include "gui/waveform_screen.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint16_t free_port() {
+    auto listener = platform::LoopbackListener::bind(0, 1);
+    return listener ? listener.value().port() : 0;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// A shell command's exit status and what it printed.
+std::pair<int, std::string> run_shell(const std::string& command, const fs::path& output) {
+    const int status = std::system((command + " > " + quoted(output) + " 2>&1").c_str());
+    std::ifstream in(output);
+    return {status, std::string((std::istreambuf_iterator<char>(in)), {})};
+}
+
+class AgentProgram : public ::testing::Test {
+protected:
+    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
+    fs::path dir;
+    std::uint16_t port = 0;
+    std::unique_ptr<gui::GuiProgram> program;
+    std::string code;
+
+    void SetUp() override {
+        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
+            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
+        dir = fresh_test_dir("agent-tab");
+        const fs::path extensions = dir / "lad" / "QuellmarVorn" / "extensions";
+        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+        port = free_port();
+        ASSERT_NE(port, 0);
+        gui::GuiOptions options;
+        options.work_dir = dir;
+        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
+        auto started = gui::GuiProgram::start(options);
+        ASSERT_TRUE(started) << started.error();
+        program = std::move(started.value());
+        const fs::path package = extensions / "quellmar.agent-mcp";
+        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
+        auto pairing = agent::load_or_create_mcp_connection(package);
+        ASSERT_TRUE(pairing) << pairing.error().message();
+        code = pairing.value().token();
+        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+    }
+
+    std::pair<int, std::string> node(const std::string& script, const std::string& arguments) {
+        return run_shell("cd " + quoted(client_dir) + " && node " + script + " http://127.0.0.1:" + std::to_string(port) + "/mcp " +
+                             code + " " + arguments,
+                         dir / (script + ".txt"));
+    }
+};
+
+TEST_F(AgentProgram, ScreenshotReportWritesThePanelAsRgbaPngAtItsCropSize) {
+    const fs::path recording = gui::write_edge_recording(dir);
+    fs::create_directories(dir / "reports");
+    const fs::path png = dir / "reports" / "waveform.png";
+    const auto [status, printed] = node("screenshot_report.mjs", quoted(recording) + " " + quoted(png));
+    ASSERT_EQ(status, 0) << printed << program->program_output();
+    ASSERT_NE(printed.find("all steps passed"), std::string::npos) << printed;
+
+    // The crop is the waveform panel as the window laid it out (one pixel per point here).
+    const auto panel = program->wait_for_widget("waveform.body");
+    ASSERT_TRUE(panel);
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(printed, size, std::regex("image (\\d+) (\\d+)")));
+    EXPECT_EQ(std::stoi(size[1]), static_cast<int>(std::ceil(panel->x1) - std::floor(panel->x0)));
+    EXPECT_EQ(std::stoi(size[2]), static_cast<int>(std::ceil(panel->y1) - std::floor(panel->y0)));
+
+    const auto [check_status, check] = run_shell("pngcheck -v " + quoted(png), dir / "pngcheck.txt");
+    EXPECT_EQ(check_status, 0) << check;
+    // 8 bits per channel, colour type 6, at the panel's size.
+    EXPECT_NE(check.find(std::string(size[1]) + " x " + std::string(size[2]) + " image, 32-bit RGB+alpha, non-interlaced"),
+              std::string::npos)
+        << check;
+    EXPECT_EQ(std::regex_search(check, std::regex("chunk (?!IHDR|IDAT|IEND)")), false) << check;
+    // Kept beside the test's output for a person to look at.
+    program->screenshot("after-report");
+}
+
+TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {
+    ASSERT_TRUE(program->click("tab.agent"));
+    ASSERT_TRUE(program->wait_for_widget("agent.server-running"));
+    ASSERT_TRUE(program->wait_for_widget("agent.not-connected"));
+    ASSERT_TRUE(program->wait_for_widget("agent.transcript-empty"));
+
+    auto hello = node("ai_debug_round.mjs", "hello");
+    ASSERT_EQ(hello.first, 0) << hello.second;
+    ASSERT_TRUE(program->wait_for_widget("agent.connected"));
+
+    const std::string question = "KEY0 stays low after reset";
+    ASSERT_TRUE(program->click("agent.message"));
+    program->type_text(question);
+    // Send rather than Enter: ImGui 1.86 can miss a key pressed and released between two frames.
+    ASSERT_TRUE(program->click("agent.send"));
+    ASSERT_TRUE(program->wait_for("the message is queued", [](const gui::WidgetSnapshot& s) {
+        return s.value("agent.messages") == 1.0 && s.value("agent.awaiting-reply") == 1.0;
+    }));
+
+    const std::string answer = "Check the pull-up on KEY0";
+    auto reply = node("ai_debug_round.mjs", "reply '" + question + "' '" + answer + "'");
+    ASSERT_EQ(reply.first, 0) << reply.second;
+    ASSERT_TRUE(program->wait_for("the reply is shown", [](const gui::WidgetSnapshot& s) {
+        return s.value("agent.messages") == 2.0 && s.value("agent.awaiting-reply") == 0.0 && s.widget("agent.transcript");
+    }));
+    program->screenshot("agent-tab");
+
+    // Clearing empties the conversation; the bridge keeps running.
+    ASSERT_TRUE(program->click("agent.clear"));
+    ASSERT_TRUE(program->wait_for("the conversation is cleared", [](const gui::WidgetSnapshot& s) {
+        return s.value("agent.messages") == 0.0 && s.widget("agent.transcript-empty") && s.widget("agent.server-running");
+    }));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,121 @@
+// "Regenerate code" of the Agent MCP card: the old code is refused at once, the new one is saved
+// and accepted, the code is hidden again, and neither code reaches a message or the log.
+#include "app/main_app.h"
+
+#include "onboarding/acceptance_record.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+namespace qv::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RegenerateCode : public ::testing::Test {
+protected:
+    test::TempFolder dir;
+    std::uint16_t port = 0;
+
+    void SetUp() override {
+        auto probe = platform::LoopbackListener::bind(0, 1);
+        ASSERT_TRUE(probe);
+        port = probe.value().port();
+        set_agent_bridge_port_for_tests(port);
+        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+        ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok());
+    }
+    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
+
+    MainApp start() {
+        StartupInputs in;
+        in.per_user_folder = dir.path();
+        return MainApp::create(in);
+    }
+
+    std::string connection_file() const {
+        std::ifstream in(dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // The status line of a GET /v1/agent/status with `code`, the test thread playing the frames.
+    static std::string status_line_with(MainApp& app, std::uint16_t port, const std::string& code) {
+        auto reply = std::async(std::launch::async, [=] {
+            auto stream = platform::connect_loopback(port);
+            if (!stream) return std::string("no connection");
+            (void)stream.value().send_all("GET /v1/agent/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n");
+            std::string out;
+            char buffer[4096];
+            while (true) {
+                const auto got = stream.value().recv_within(buffer, 10s);
+                if (got.outcome != platform::RecvOutcome::Bytes) break;
+                out.append(buffer, got.size);
+            }
+            return out.substr(0, out.find("\r\n"));
+        });
+        while (reply.wait_for(2ms) != std::future_status::ready) app.pump_agent_requests();
+        return reply.get();
+    }
+
+    static bool log_mentions(const MainApp& app, const std::string& text) {
+        for (const auto& entry : app.activity.activity_log.entries)
+            if (entry.message.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
+    auto app = start();
+    ASSERT_TRUE(app.agent.running());
+    const std::string old_code = app.agent.pairing->token();
+    ASSERT_EQ(status_line_with(app, port, old_code), "HTTP/1.1 200 OK");
+    app.agent.mcp_code_visible = true;
+
+    app.regenerate_agent_mcp_code();
+    ASSERT_TRUE(app.agent.running());
+    const std::string new_code = app.agent.pairing->token();
+    EXPECT_NE(new_code, old_code);
+    EXPECT_FALSE(app.agent.mcp_code_visible);
+    EXPECT_NE(connection_file().find(new_code), std::string::npos);
+    EXPECT_EQ(status_line_with(app, port, old_code), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(status_line_with(app, port, new_code), "HTTP/1.1 200 OK");
+
+    const std::string message = "Agent MCP access code updated; every agent using the old code is now rejected.";
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, message);
+    EXPECT_EQ(app.window.status_text, message);
+    EXPECT_TRUE(log_mentions(app, message));
+    EXPECT_FALSE(log_mentions(app, old_code));
+    EXPECT_FALSE(log_mentions(app, new_code));
+    app.on_exit();
+}
+
+TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFailure) {
+    auto app = start();
+    ASSERT_TRUE(app.agent.running());
+    auto holder = platform::LoopbackListener::bind(0, 1);
+    ASSERT_TRUE(holder);
+    set_agent_bridge_port_for_tests(holder.value().port());
+
+    app.regenerate_agent_mcp_code();
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_NE(connection_file().find(app.agent.pairing->token()), std::string::npos);
+    const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
+    EXPECT_TRUE(status.starts_with("Access code updated, but Agent MCP could not restart: ")) << status;
+    EXPECT_EQ(app.activity.activity_log.entries.back().level, LogLevel::Error);
+}
+
+TEST_F(RegenerateCode, WithoutPairingSettingsTheBridgeStopsAndSaysSo) {
+    auto app = start();
+    app.agent.pairing.reset();
+    app.regenerate_agent_mcp_code();
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_EQ(app.window.status_text, "Agent MCP pairing settings are missing; remove and reinstall the package.");
+}
+
+}  // namespace
+}  // namespace qv::app
