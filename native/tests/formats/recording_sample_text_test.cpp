@@ -94,6 +94,22 @@ TEST(RecordingSampleText, WholeAndBytewiseReadsAgree) {
     }
 }
 
+TEST(RecordingSampleText, RefusalAfterSamplesReadFromTheTextKeepsItsPosition) {
+    std::string text = kHead + kFirst;
+    for (int i = 1; i < 50; ++i)
+        text += ",\n  " + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":1,"values":{"a":1,"b":0}})";
+    // A number cut after its exponent mark: the parser's refusal, on the last sample's line.
+    text += ",\n  " + std::string(R"({"index":50,"time_ms":1,"values":{"a":1,"b":0},"drives":{"a":2.5e}})") + "\n]}";
+    const auto want = read_in_chunks(text, 1);
+    ASSERT_FALSE(want.ok());
+    EXPECT_NE(want.error().find("line 51"), std::string::npos) << want.error();
+    for (const std::size_t chunk : {std::size_t{100}, text.size()}) {
+        const auto got = read_in_chunks(text, chunk);
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error(), want.error());
+    }
+}
+
 TEST(RecordingSampleText, LevelBudgetRunsOutAtTheSameRow) {
     std::string text = kHead + kFirst;
     for (int i = 1; i < 200; ++i)
