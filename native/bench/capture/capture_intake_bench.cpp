@@ -2,6 +2,8 @@
 // from the scan channel, decoded for 500 watched pins, retained and appended to the
 // capture store, next to the 16 ms budget of one frame. Eight register bits change between
 // two scans; the second line keeps every scan (retention interval 1 us) as the worst case.
+// Beside each, the reference from the same run: the same frames only decoded (retention and
+// pin decode, nothing stored).
 //
 //   capture_intake_bench [frames]
 
@@ -15,6 +17,7 @@
 
 #include "app/main_app.h"
 #include "backends/scan_session.h"
+#include "capture/scan_decode.h"
 
 #include <memory>
 #include <thread>
@@ -149,6 +152,34 @@ Run run(std::uint64_t interval_us, int frames) {
     return out;
 }
 
+// CPU per frame of decoding alone: the same scans through retention and the pin decode.
+double decode_only_ms(std::uint64_t interval_us, int frames) {
+    const model::JtagDevice device = bench_device();
+    std::vector<std::size_t> pins(kPins);
+    for (std::size_t i = 0; i < kPins; ++i) pins[i] = i;
+    std::mt19937_64 rng(1);
+    std::vector<std::uint8_t> pattern((kRegisterBits + 7) / 8);
+    std::optional<std::uint64_t> last;
+    std::uint64_t index = 0;
+    double total = 0;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<backends::ScanRecord> scans;
+        scans.reserve(kScansPerFrame);
+        for (std::size_t i = 0; i < kScansPerFrame; ++i, ++index) {
+            for (int flip = 0; flip < 8; ++flip) {
+                const std::uint64_t bit = rng() % kRegisterBits;
+                pattern[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+            }
+            scans.push_back(backends::ScanRecord{pattern, index, index * 50});
+        }
+        const double start = thread_cpu_ms();
+        const capture::DecodeTable table = capture::build_decode_table(device, pins);
+        std::vector<model::HistorySample> kept = capture::retain_and_decode_scans(scans, last, interval_us, table);
+        total += thread_cpu_ms() - start;
+    }
+    return total / frames;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,10 +190,14 @@ int main(int argc, char** argv) {
     for (const std::uint64_t interval : {1000ull, 1ull}) {
         if (only_default && interval == 1) break;
         const Run r = run(interval, frames);
-        std::printf("  keep one scan per %4llu us: CPU %.3f ms/frame (%.1f%% of a 16 ms frame); wall mean %.3f ms, "
-                    "worst %.3f ms; %llu retained\n",
-                    static_cast<unsigned long long>(interval), r.mean_cpu_ms, r.mean_cpu_ms / 16.0 * 100.0, r.mean_ms,
-                    r.worst_ms, static_cast<unsigned long long>(r.retained));
+        const double decode_ms = decode_only_ms(interval, frames);
+        std::printf("  keep one scan per %4llu us: CPU %.3f ms/frame (%.1f%% of a 16 ms frame, %.2f M scans/s); wall mean "
+                    "%.3f ms, worst %.3f ms; %llu retained\n",
+                    static_cast<unsigned long long>(interval), r.mean_cpu_ms, r.mean_cpu_ms / 16.0 * 100.0,
+                    static_cast<double>(kScansPerFrame) / r.mean_cpu_ms / 1000.0, r.mean_ms, r.worst_ms,
+                    static_cast<unsigned long long>(r.retained));
+        std::printf("      reference, decoding alone: CPU %.3f ms/frame; intake / decoding %.2f\n", decode_ms,
+                    decode_ms > 0 ? r.mean_cpu_ms / decode_ms : 0.0);
     }
     return 0;
 }

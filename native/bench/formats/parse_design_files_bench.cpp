@@ -1,7 +1,7 @@
 // Parses BSDL and pin-assignment files given on the command line and prints, per file,
 // what was read and how long it took. With --synthetic it also parses generated BSDL
 // texts of growing size (up to 16 MiB) and prints the time per MiB, which stays flat
-// when parsing grows linearly.
+// when parsing grows linearly. The readers' one-time set-up is timed and printed apart first.
 //
 //   parse_design_files_bench [--synthetic] file...
 
@@ -85,8 +85,9 @@ void report_pins(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     bool synthetic = false;
-    // Every reader compiles its patterns on first use: one line of each format keeps that
-    // one-time cost out of the first file's figure.
+    // Every reader compiles its patterns on first use: one line of each format, timed and
+    // reported on its own, keeps that one-time cost out of the first file's figure.
+    auto start = Clock::now();
     (void)qv::formats::pins::parse_pin_assignments(
         "set_location_assignment PIN_A1 -to LED[0]\n"
         "NET \"a\" LOC = \"A1\";\n"
@@ -95,6 +96,11 @@ int main(int argc, char** argv) {
         "IOBUF PORT \"a\" IO_TYPE=LVCMOS33;\n"
         "a : A1 : output : 3.3-V LVTTL : : 8 : Y\n"
         "Pin,Name\nA1,a\n");
+    const double pins_setup_ms = milliseconds_since(start);
+    start = Clock::now();
+    (void)qv::formats::bsdl::parse_bsdl("entity WARM is end;", "warm.bsd");
+    std::printf("%-48s BSDL %.2f ms, pin assignments %.2f ms (not part of any file's figure)\n",
+                "one-time set-up (pattern compile)", milliseconds_since(start), pins_setup_ms);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--synthetic") {
@@ -113,10 +119,6 @@ int main(int argc, char** argv) {
         }
     }
     if (synthetic) {
-        // The first call also compiles the patterns; keep that out of the growth figures.
-        const auto start = Clock::now();
-        (void)qv::formats::bsdl::parse_bsdl("entity WARM is end;", "warm.bsd");
-        std::printf("%-48s %.2f ms\n", "first call (pattern set-up)", milliseconds_since(start));
         for (std::size_t mib : {1, 2, 4, 8, 16}) {
             const std::string text = synthetic_bsdl(mib << 20);
             report_bsdl("synthetic " + std::to_string(mib) + " MiB (" + std::to_string(text.size()) + " bytes)", text,

@@ -1,6 +1,8 @@
 // Save and load throughput of a native recording (default 1,000,000 samples x 64
-// pins), next to gzip -6 and gzip -d on the same JSON payload in the same run, and
-// the peak memory of the load.
+// pins), each as a ratio of throughputs (MiB of JSON per second) against references run on
+// the same payload in the same run: gzip -6 for the save; for the load, zlib inflating the
+// file in memory and `gzip -dc` to /dev/null. Then the peak memory of the load next to what
+// the loaded recording holds.
 //
 //   recording_bench [samples] [work-folder]
 
@@ -24,14 +26,18 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Peak resident set of this process in MiB (VmHWM), and a way to restart it.
-double peak_rss_mib() {
+double status_mib(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t n = std::char_traits<char>::length(field);
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + n, nullptr) / 1024.0;
     return 0.0;
 }
+
+// Peak resident set of this process in MiB (VmHWM), the current one, and a way to restart the peak.
+double peak_rss_mib() { return status_mib("VmHWM:"); }
+double rss_mib() { return status_mib("VmRSS:"); }
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double timed_tool(const std::vector<std::string>& args) {
@@ -89,48 +95,60 @@ int main(int argc, char** argv) {
     input.tail.clear();
     input.tail.shrink_to_fit();
 
-    // The same JSON payload, for the gzip reference runs.
+    // The same JSON payload, for the reference runs; zlib inflating the file in memory is the first.
     const auto payload = dir / "payload.json";
+    double zlib_s = 0.0;
     {
         std::ifstream in(input.path, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        start = Clock::now();
         auto json = qv::base::gunzip_member(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8, bytes.size() - 8),
                                       UINT64_MAX);
+        zlib_s = seconds_since(start);
         if (!json) return 1;
         std::ofstream(payload, std::ios::binary) << *json;
     }
     const double json_mib = static_cast<double>(std::filesystem::file_size(payload)) / (1 << 20);
     const double gzip_s = timed_tool({"gzip", "-6", "-k", "-f", payload.string()});
-    const double gunzip_s = timed_tool({"gzip", "-d", "-k", "-f", (dir / "payload.json.gz").string()});
+    const std::string gz = (dir / "payload.json.gz").string();
+    const double gunzip_s = gzip_s > 0 ? timed_tool({"sh", "-c", "gzip -dc '" + gz + "' > /dev/null"}) : -1.0;
 
     reset_peak_rss();
-    const double rss_before = peak_rss_mib();
+    const double rss_before = rss_mib();
     qv::formats::LoadProgress progress;
     start = Clock::now();
     auto loaded = qv::formats::load_recording_file(input.path, std::nullopt, progress);
     const double load_s = seconds_since(start);
     const double rss_peak = peak_rss_mib();
+    const double rss_held = rss_mib();
     if (!loaded) {
         std::fprintf(stderr, "load failed: %s\n", loaded.error().message().c_str());
         return 1;
     }
 
     const double file_mib = static_cast<double>(*saved) / (1 << 20);
+    const auto rate = [json_mib](double s) { return json_mib / s; };
     std::printf("samples x pins          %llu x %zu\n", static_cast<unsigned long long>(samples), kPins);
     std::printf("json payload            %.1f MiB, file %.1f MiB\n", json_mib, file_mib);
     std::printf("save                    %.2f s  (%.0f samples/s, %.1f MiB/s of JSON)\n", save_s, samples / save_s,
-                json_mib / save_s);
+                rate(save_s));
     std::printf("load                    %.2f s  (%.0f samples/s, %.1f MiB/s of JSON)\n", load_s, samples / load_s,
-                json_mib / load_s);
+                rate(load_s));
+    std::printf("zlib inflate in memory  %.2f s  (%.1f MiB/s of JSON)\n", zlib_s, rate(zlib_s));
+    std::printf("load / zlib throughput  %.2f\n", rate(load_s) / rate(zlib_s));
     if (gzip_s > 0 && gunzip_s > 0) {
-        std::printf("gzip -6 / gzip -d       %.2f s / %.2f s\n", gzip_s, gunzip_s);
-        std::printf("save / gzip -6 ratio    %.2f\n", save_s / gzip_s);
-        std::printf("load / gzip -d ratio    %.2f\n", load_s / gunzip_s);
+        std::printf("gzip -6                 %.2f s  (%.1f MiB/s of JSON)\n", gzip_s, rate(gzip_s));
+        std::printf("gzip -dc > /dev/null    %.2f s  (%.1f MiB/s of JSON)\n", gunzip_s, rate(gunzip_s));
+        std::printf("save / gzip -6 throughput   %.2f\n", rate(save_s) / rate(gzip_s));
+        std::printf("load / gzip -dc throughput  %.2f  (the load takes %.2fx the time of gzip -dc)\n",
+                    rate(load_s) / rate(gunzip_s), load_s / gunzip_s);
     } else {
-        std::printf("gzip not available: no reference ratios\n");
+        std::printf("gzip not available: no gzip reference\n");
     }
-    std::printf("load peak memory        %.0f MiB (resident high-water mark; %.0f MiB before the load)\n", rss_peak,
-                rss_before);
+    const double held = rss_held - rss_before;
+    std::printf("load memory             peak %.0f MiB over the %.0f MiB before; the loaded recording holds %.0f MiB "
+                "(peak / held %.2f)\n",
+                rss_peak - rss_before, rss_before, held, held > 0 ? (rss_peak - rss_before) / held : 0.0);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -16,6 +16,17 @@ void note_first(std::uint8_t hits, std::size_t at, std::uint8_t& wanted, ChangeI
     }
 }
 
+// One level above `below`: each node the states of its 64 children. Sized as appending one
+// node at a time would leave it.
+std::vector<std::uint8_t> summarise_level(std::span<const std::uint8_t> below) {
+    const std::size_t nodes = (below.size() + 63) >> kShift;
+    std::vector<std::uint8_t> level;
+    level.reserve(std::bit_ceil(nodes));
+    level.resize(nodes, 0);
+    for (std::size_t i = 0; i < below.size(); ++i) level[i >> kShift] |= below[i];
+    return level;
+}
+
 }  // namespace
 
 void ChangeIndex::append(std::uint64_t word) {
@@ -43,7 +54,16 @@ void ChangeIndex::append(std::uint64_t word) {
 
 void ChangeIndex::rebuild(std::span<const std::uint64_t> words) {
     clear();
-    for (const std::uint64_t w : words) append(w);
+    if (words.empty()) return;
+    // Level by level rather than word by word: the same nodes as appending each word.
+    const std::size_t nodes = (words.size() + 63) >> kShift;
+    std::vector<std::uint8_t> bottom;
+    bottom.reserve(std::bit_ceil(nodes));
+    bottom.resize(nodes, 0);
+    for (std::size_t i = 0; i < words.size(); ++i) bottom[i >> kShift] |= state_bits_of(words[i]);
+    levels_.push_back(std::move(bottom));
+    while (levels_.back().size() > 1) levels_.push_back(summarise_level(levels_.back()));
+    size_ = words.size();
 }
 
 void ChangeIndex::clear() {

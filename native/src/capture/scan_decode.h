@@ -29,6 +29,9 @@ struct PinDecodeEntry {
 struct DecodeTable {
     std::vector<PinDecodeEntry> entries;  // one per listed pin, in list order
     bool has_drives = false;              // some entry has an output cell
+    // Per entry, the bytes a scan must hold for all of its cells to lie inside; such an entry
+    // is decoded without a bounds check per cell.
+    std::vector<std::size_t> bytes_spanned;
 };
 
 // Entries for `pins` (indices into the device's pins; an index past the end reads as

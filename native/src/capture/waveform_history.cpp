@@ -1,6 +1,8 @@
 #include "capture/waveform_history.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -110,46 +112,114 @@ void WaveformHistory::watch_all_pins(std::size_t count, bool keep) {
     set_watched_pins(pins, keep);
 }
 
-std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::HistorySample>& samples, bool force) {
-    if (watched_pins.empty()) return 0;
-    bool first = true;
-    for (const auto& sample : samples) {
-        for (const std::size_t p : watched_pins) {
-            if (p >= sample.levels.size()) continue;
-            if (p >= change_lists.size()) continue;  // caller error: no list for this pin
-            const std::uint8_t level = sample.levels[p] & 3;
-            const int drive = p < sample.drives.size() ? sample.drives[p] : -1;
-            const std::uint8_t code = drive_code_of(drive);
-            auto& list = change_lists[p];
-            bool append = list.empty() || (force && first);
-            if (!list.empty()) {
-                const auto last = list.back();
-                append = append || change_word_level(last) != level || change_word_drive(last) != code;
+namespace {
+
+std::uint64_t load_word(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Calls `visit` in ascending order with each index below levels.size() where two samples of
+// equal shape differ in level or drive byte. Compares eight bytes at a time: between two
+// scans most pins keep their state.
+template <typename Visit>
+void for_each_difference(const model::HistorySample& before, const model::HistorySample& after, Visit&& visit) {
+    const std::size_t n = after.levels.size();
+    const bool drives = !after.drives.empty();
+    const std::uint8_t* l0 = before.levels.data();
+    const std::uint8_t* l1 = after.levels.data();
+    const std::uint8_t* d0 = before.drives.data();
+    const std::uint8_t* d1 = after.drives.data();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t diff = load_word(l0 + i) ^ load_word(l1 + i);
+            if (drives) diff |= load_word(d0 + i) ^ load_word(d1 + i);
+            while (diff) {
+                const unsigned byte = static_cast<unsigned>(std::countr_zero(diff)) / 8;
+                visit(i + byte);
+                diff &= ~(std::uint64_t{0xFF} << (byte * 8));
             }
-            if (!append) continue;
-            if (!list.empty()) {
-                const std::uint8_t previous = change_word_level(list.back());
-                if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
-                    transition_counts[p] = base::sat_add(transition_counts[p], 1);
-            }
-            // Every view query binary-searches these lists: a time never goes back.
-            const std::uint64_t time = list.empty() ? sample.time_us
-                                                    : std::max(sample.time_us, change_word_time(list.back()));
-            list.push_back(make_change_word(time, code, level));
-            index_appended_word(p);
         }
-        first = false;
+    }
+    for (; i < n; ++i)
+        if (l0[i] != l1[i] || (drives && d0[i] != d1[i])) visit(i);
+}
+
+}  // namespace
+
+void WaveformHistory::append_pin_change(std::size_t p, const model::HistorySample& sample, bool force) {
+    const std::uint8_t level = sample.levels[p] & 3;
+    const int drive = p < sample.drives.size() ? sample.drives[p] : -1;
+    const std::uint8_t code = drive_code_of(drive);
+    auto& list = change_lists[p];
+    bool append = list.empty() || force;
+    if (!list.empty()) {
+        const auto last = list.back();
+        append = append || change_word_level(last) != level || change_word_drive(last) != code;
+    }
+    if (!append) return;
+    if (!list.empty()) {
+        const std::uint8_t previous = change_word_level(list.back());
+        if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
+            transition_counts[p] = base::sat_add(transition_counts[p], 1);
+    }
+    // Every view query binary-searches these lists: a time never goes back.
+    const std::uint64_t time = list.empty() ? sample.time_us
+                                            : std::max(sample.time_us, change_word_time(list.back()));
+    list.push_back(make_change_word(time, code, level));
+    index_appended_word(p);
+}
+
+std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::HistorySample>& samples, bool force) {
+    return append_pin_run(samples, force);
+}
+
+std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
+    if (watched_pins.empty()) return 0;
+    // Which level indices are watched and have a list, for the samples that only differ in a
+    // few of them.
+    std::size_t widest = 0;
+    for (const auto& sample : samples) widest = std::max(widest, sample.levels.size());
+    std::vector<std::uint8_t> takes(widest, 0);
+    for (const std::size_t p : watched_pins)
+        if (p < widest && p < change_lists.size()) takes[p] = 1;
+
+    const model::HistorySample* previous = nullptr;
+    for (const auto& sample : samples) {
+        const bool first = previous == nullptr;
+        // After a sample of the same shape every taken list ends in that sample's state, so
+        // only the indices where this one differs can append.
+        if (previous && previous->levels.size() == sample.levels.size() &&
+            previous->drives.size() == sample.drives.size() &&
+            (sample.drives.empty() || sample.drives.size() == sample.levels.size())) {
+            for_each_difference(*previous, sample, [&](std::size_t p) {
+                if (takes[p]) append_pin_change(p, sample, false);
+            });
+        } else {
+            for (const std::size_t p : watched_pins) {
+                if (p >= sample.levels.size()) continue;
+                if (p >= change_lists.size()) continue;  // caller error: no list for this pin
+                append_pin_change(p, sample, force && first);
+            }
+        }
+        previous = &sample;
     }
     return samples.size();
 }
 
-void WaveformHistory::append_scans(const std::vector<model::HistorySample>& samples) {
+void WaveformHistory::append_scans(const std::vector<model::HistorySample>& all) {
+    const std::span<const model::HistorySample> samples(all);
     std::set<std::uint64_t> starts;
     for (const auto& s : segments) starts.insert(s.start_us);
-    std::vector<model::HistorySample> one(1);
-    for (const auto& sample : samples) {
-        one[0] = sample;
-        append_pin_changes(one, starts.count(sample.time_us) > 0);
+    // A segment start forces its sample's words; each run up to the next start goes at once.
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        std::size_t end = i + 1;
+        while (end < samples.size() && starts.count(samples[end].time_us) == 0) ++end;
+        append_pin_run(samples.subspan(i, end - i), starts.count(samples[i].time_us) > 0);
+        i = end;
     }
 }
 

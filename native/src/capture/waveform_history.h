@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,8 @@ private:
     void note_levels_length(std::size_t n) { longest_levels_ = std::max<std::uint64_t>(longest_levels_, n); }
     void apply_engagement_rule(const std::vector<model::HistorySample>& batch);
     void index_appended_word(std::size_t pin);
+    void append_pin_change(std::size_t pin, const model::HistorySample& sample, bool force);
+    std::uint64_t append_pin_run(std::span<const model::HistorySample> samples, bool force);
 };
 
 // capacity = max(2B, (mib*2^20 - 2B*(P+64)) / (9P+64)), saturating.

@@ -39,6 +39,11 @@ public:
         taken_ += levels;
         return true;
     }
+    // Whether take(levels) would succeed, without taking.
+    bool fits(std::uint64_t levels) const {
+        const unsigned __int128 allowed = static_cast<unsigned __int128>(per_byte_) * text_bytes_ + base_;
+        return !exceeded_ && static_cast<unsigned __int128>(taken_) + levels <= allowed;
+    }
     bool exceeded() const { return exceeded_; }
 
 private:

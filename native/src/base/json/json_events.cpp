@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -38,20 +39,20 @@ public:
 
     // Line (from 1) and column of the last byte the parser took.
     std::pair<std::size_t, std::size_t> position() const {
-        std::size_t line = lines_before_;
-        std::size_t column = column_before_;
-        for (const char* p = eback(); p < gptr(); ++p) {
-            if (*p == '\n') {
-                ++line;
-                column = 0;
-            } else {
-                ++column;
-            }
-        }
-        return {line + 1, column};
+        const std::string_view taken(eback(), static_cast<std::size_t>(gptr() - eback()));
+        const auto breaks = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
+        if (breaks == 0) return {lines_before_ + 1, column_before_ + taken.size()};
+        return {lines_before_ + breaks + 1, taken.size() - taken.rfind('\n') - 1};
     }
 
     const std::optional<std::string>& source_error() const { return source_error_; }
+
+    // Lets `taker` read past the parser in what is already in hand; the bytes it takes stay
+    // behind the read position, so positions still count them.
+    void offer_ahead(RawElementTaker& taker) {
+        const std::size_t taken = taker.take_raw_elements(std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr())));
+        if (taken > 0) setg(eback(), gptr() + taken, egptr());
+    }
 
 protected:
     int_type underflow() override {
@@ -90,7 +91,8 @@ private:
 
 Status<std::string> run(TrackingStreamBuf& buffer, ValueReader& reader) {
     std::istream stream(&buffer);
-    JsonSaxAdapter adapter(reader, [&buffer] { return buffer.position(); });
+    JsonSaxAdapter adapter(reader, [&buffer] { return buffer.position(); },
+                           [&buffer](RawElementTaker& taker) { buffer.offer_ahead(taker); });
     nlohmann::json::sax_parse(stream, &adapter, nlohmann::json::input_format_t::json, true);
     if (buffer.source_error()) return err(*buffer.source_error());
     if (adapter.error()) return err(*adapter.error());
@@ -165,7 +167,9 @@ bool JsonSaxAdapter::deliver(const Event& event) {
     }
     std::string sentence;
     switch (root_.feed(event, sentence)) {
-        case Step::More: return true;
+        case Step::More:
+            if (event.raw_elements && offer_) offer_(*event.raw_elements);
+            return true;
         case Step::Done: done_ = true; return true;
         case Step::Failed: fail(sentence); return false;
     }

@@ -36,6 +36,8 @@ enum class EventKind : std::uint8_t {
     EndArray,
 };
 
+class RawElementTaker;
+
 struct Event {
     EventKind kind = EventKind::Null;
     bool boolean = false;
@@ -45,6 +47,9 @@ struct Event {
     // Set on a BeginObject or BeginArray by the reader that takes it when the level it opens
     // lies outside the nesting budget (the value of an unknown member).
     mutable bool outside_budget = false;
+    // Set on the event that ends an element of a long array by the array's reader when it can
+    // take the elements that follow straight from the text (see RawElementTaker).
+    mutable RawElementTaker* raw_elements = nullptr;
 
     static Event of(EventKind kind) {
         Event event;
@@ -54,6 +59,18 @@ struct Event {
 };
 
 enum class Step { More, Done, Failed };
+
+// The reader of a long array of records that also reads its common elements straight from the
+// text, past the event parser. After an element ends, the driver hands it the bytes already in
+// hand; it returns how many it took. What it takes is always whole ", element" runs it has read
+// and stored in full, so the parser carries on as if after the last of them. Anything it is not
+// sure of (an unusual shape, a value a refusal may follow, an element cut by the buffer's end)
+// it leaves to the parser, so refusals and their messages stay the parser's.
+class RawElementTaker {
+public:
+    virtual ~RawElementTaker() = default;
+    virtual std::size_t take_raw_elements(std::string_view ahead) = 0;
+};
 
 class ValueReader {
 public:
@@ -126,7 +143,11 @@ Status<std::string> read_json_stream(const ByteChunkSource& source, ValueReader&
 class JsonSaxAdapter {
 public:
     using Position = std::function<std::pair<std::size_t, std::size_t>()>;  // line, column
-    JsonSaxAdapter(ValueReader& root, Position position) : root_(root), position_(std::move(position)) {}
+    // Hands a RawElementTaker the bytes read ahead of the parser; none where the text is not
+    // the adapter's to skip.
+    using OfferAhead = std::function<void(RawElementTaker&)>;
+    JsonSaxAdapter(ValueReader& root, Position position, OfferAhead offer = {})
+        : root_(root), position_(std::move(position)), offer_(std::move(offer)) {}
 
     bool null();
     bool boolean(bool value);
@@ -160,6 +181,7 @@ private:
 
     ValueReader& root_;
     Position position_;
+    OfferAhead offer_;
     std::size_t counted_open_ = 0;
     // Levels open inside skipped values; they always lie innermost.
     std::size_t outside_open_ = 0;

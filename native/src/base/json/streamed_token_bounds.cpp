@@ -1,5 +1,7 @@
 #include "base/json/streamed_token_bounds.h"
 
+#include <array>
+
 namespace qv::base::json {
 namespace {
 
@@ -7,48 +9,67 @@ constexpr std::string_view kGapTooLong = "more than 1 MiB of white space or brac
 constexpr std::string_view kValueTooLong = "a single value longer than 16 MiB";
 
 // White space and the structural characters: what lies between strings, numbers and literals.
-bool between_values(char c) {
-    switch (c) {
-        case ' ': case '\t': case '\n': case '\r':
-        case '[': case ']': case '{': case '}': case ',': case ':': return true;
-        default: return false;
-    }
-}
+constexpr std::array<bool, 256> kBetweenValues = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '[', ']', '{', '}', ',', ':'}) table[c] = true;
+    return table;
+}();
+
+bool between_values(char c) { return kBetweenValues[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
+// Runs of one state are skipped in tight loops and counted at once; a bound is checked at the
+// end of each run, so a refusal comes within the same piece as before.
 std::optional<std::string_view> StreamedTokenBounds::take(std::string_view bytes) {
-    for (const char c : bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p != end) {
+        const char* const start = p;
         switch (state_) {
             case State::Gap:
-                if (between_values(c)) {
-                    if (++run_ > kMaxStreamedGapBytes) return kGapTooLong;
-                    continue;
-                }
-                state_ = c == '"' ? State::String : State::Bare;
+                while (p != end && between_values(*p)) ++p;
+                run_ += static_cast<std::size_t>(p - start);
+                if (run_ > kMaxStreamedGapBytes) return kGapTooLong;
+                if (p == end) return std::nullopt;
+                state_ = *p == '"' ? State::String : State::Bare;
                 run_ = 1;
-                continue;
+                ++p;
+                break;
             case State::String:
-                if (c == '\\') state_ = State::StringEscape;
-                else if (c == '"') state_ = State::Gap;
+                while (p != end && *p != '"' && *p != '\\') ++p;
+                run_ += static_cast<std::size_t>(p - start);
+                if (run_ > kMaxStreamedValueBytes) return kValueTooLong;
+                if (p == end) return std::nullopt;
+                if (*p == '"') {
+                    state_ = State::Gap;
+                    run_ = 0;  // the closing quote ends the value
+                } else {
+                    state_ = State::StringEscape;
+                    if (++run_ > kMaxStreamedValueBytes) return kValueTooLong;
+                }
+                ++p;
                 break;
             case State::StringEscape:
                 state_ = State::String;
+                ++p;
+                if (++run_ > kMaxStreamedValueBytes) return kValueTooLong;
                 break;
             case State::Bare:
-                if (between_values(c)) {
+                while (p != end && !between_values(*p) && *p != '"') ++p;
+                run_ += static_cast<std::size_t>(p - start);
+                if (run_ > kMaxStreamedValueBytes) return kValueTooLong;
+                if (p == end) return std::nullopt;
+                if (*p == '"') {
+                    state_ = State::String;
+                    if (++run_ > kMaxStreamedValueBytes) return kValueTooLong;
+                } else {
                     state_ = State::Gap;
                     run_ = 1;
-                    continue;
                 }
-                if (c == '"') state_ = State::String;
+                ++p;
                 break;
         }
-        if (state_ == State::Gap) {
-            run_ = 0;  // the closing quote ends the value
-            continue;
-        }
-        if (++run_ > kMaxStreamedValueBytes) return kValueTooLong;
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "model/device_json_reader.h"
 #include "base/json/json_record_reader.h"
+#include "formats/qm/raw_sample_text.h"
 
 namespace qv::formats::qm {
 
@@ -143,9 +144,6 @@ std::unique_ptr<base::json::ValueReader> read_signal_list(std::vector<RecordingS
 // --- samples ------------------------------------------------------------------------
 
 constexpr const char* kOverBudgetText = "level rows beyond the load budget";
-
-// Signal key -> positions of the signals that carry it (two signals may share one).
-using SignalKeyIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
 
 // Reads a "values" or "drives" object into level codes; the last of a repeated
 // key wins. Composite entry values are skipped and count as unknown.
@@ -313,7 +311,7 @@ private:
     std::unique_ptr<base::json::ValueReader> child_;
 };
 
-class SampleListReader final : public base::json::ValueReader {
+class SampleListReader final : public base::json::ValueReader, public base::json::RawElementTaker {
 public:
     SampleListReader(std::vector<RecordingSample>* out, const std::vector<RecordingSignal>& signals,
                      bool signals_known, DenseLevelBudget* budget)
@@ -325,7 +323,11 @@ public:
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (child_) {
             const base::json::Step step = child_->feed(event, error);
-            if (step == base::json::Step::Done) child_.reset();
+            if (step == base::json::Step::Done) {
+                child_.reset();
+                // The samples that follow in the common form are read from the text itself.
+                if (signals_known_) event.raw_elements = this;
+            }
             return step == base::json::Step::Done ? base::json::Step::More : step;
         }
         if (!started_) {
@@ -346,6 +348,28 @@ public:
         return step == base::json::Step::Done ? base::json::Step::More : step;
     }
 
+    std::size_t take_raw_elements(std::string_view ahead) override {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t at = taken;
+            while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\n' || ahead[at] == '\r' || ahead[at] == '\t')) ++at;
+            if (at == ahead.size() || ahead[at] != ',') return taken;
+            const auto extent = read_raw_sample(ahead.substr(at + 1), index_, signal_count_, scratch_, key_order_);
+            if (!extent) return taken;
+            // Each level map takes its row from the budget, as the event reader would; a row
+            // that does not fit is left to it, to refuse in its words.
+            const bool drives = extent->has_drives;
+            if (budget_) {
+                if (!budget_->fits(drives ? 2 * std::uint64_t{signal_count_} : signal_count_)) return taken;
+                budget_->take(signal_count_);
+                if (drives) budget_->take(signal_count_);
+            }
+            items_.push_back(std::move(scratch_));
+            scratch_ = RecordingSample{};
+            taken = at + 1 + extent->length;
+        }
+    }
+
 private:
     std::vector<RecordingSample>* out_;
     std::size_t signal_count_;
@@ -353,6 +377,8 @@ private:
     DenseLevelBudget* budget_;
     SignalKeyIndex index_;
     std::vector<RecordingSample> items_;
+    RecordingSample scratch_;
+    SampleKeyOrder key_order_;
     bool started_ = false;
     std::unique_ptr<base::json::ValueReader> child_;
 };

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
@@ -44,9 +46,18 @@ std::optional<std::uint32_t> bsr_cell_of(std::string_view identifier) {
     return static_cast<std::uint32_t>(*value);
 }
 
+// Identifier lookups straight from the line's text, without a string per value change.
+struct IdentifierHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // One pass over the dump, fed one line at a time.
 class VcdParser {
 public:
+    // `text_bytes`: the size of the whole dump, which bounds how many timestamps it can hold.
+    explicit VcdParser(std::uint64_t text_bytes) : text_bytes_(text_bytes) {}
+
     Status<LoadError> line(std::string_view raw) {
         if (!base::is_valid_utf8(raw)) return refuse(LoadErrorKind::VcdUnreadable);
         const std::string_view text = base::trim_unicode_space(raw);
@@ -89,6 +100,7 @@ private:
             if (dump_.declarations.empty()) return refuse(LoadErrorKind::VcdNoSignals);
             levels_.assign(dump_.declarations.size(), model::kLevelUnknown);
             data_mode_ = true;
+            reserve_samples();
         }
         return ok_unit();
     }
@@ -115,15 +127,23 @@ private:
                 return refuse(LoadErrorKind::VcdVectorOrRealValue);
             default: return ok_unit();
         }
-        const std::string identifier(base::trim_unicode_space(text.substr(1)));
-        const auto found = index_.find(identifier);
+        const auto found = index_.find(base::trim_unicode_space(text.substr(1)));
         if (found == index_.end()) return refuse(LoadErrorKind::VcdUnknownIdentifier);
         levels_[found->second] = level;
         return ok_unit();
     }
 
+    // Room for every sample the dump can hold: each takes a timestamp line of at least two
+    // bytes and a line break, and the budget caps them. Pages never written are never touched.
+    void reserve_samples() {
+        const std::uint64_t by_size = text_bytes_ / 3 + 1;
+        const std::uint64_t by_levels = kVcdMaxLevels / dump_.declarations.size() + 1;
+        dump_.samples.reserve(static_cast<std::size_t>(std::min({by_size, by_levels, kVcdMaxSamples})));
+    }
+
+    std::uint64_t text_bytes_;
     VcdDump dump_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::size_t, IdentifierHash, std::equal_to<>> index_;
     std::uint64_t fs_per_tick_ = 1'000'000'000;
     bool data_mode_ = false;
     std::vector<std::uint8_t> levels_;
@@ -217,7 +237,7 @@ Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, st
 }
 
 Result<VcdDump, LoadError> parse_vcd_text(std::string_view text) {
-    VcdParser parser;
+    VcdParser parser(text.size());
     std::string carry;
     if (auto r = for_each_line(carry, text, true, [&](std::string_view l) { return parser.line(l); }); !r)
         return err(r.error());
@@ -284,7 +304,7 @@ Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::pa
     const std::uint64_t size = ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     if (size == 0 || size > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);
 
-    VcdParser parser;
+    VcdParser parser(size);
     std::string carry;
     std::vector<char> buffer(kReadSize);
     std::uint64_t read = 0;

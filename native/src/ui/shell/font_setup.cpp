@@ -1,11 +1,13 @@
 #include "ui/shell/font_setup.h"
 
+#include "app/view/baked_glyphs.h"
 #include "app/view/visual_style.h"
 #include "i18n/builtin_translations.h"
 #include "ui/shell/embedded_resources.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,19 +71,17 @@ std::optional<std::filesystem::path> fontconfig_file(const char* pattern_text) {
     return found;
 }
 
-std::vector<ImWchar> chinese_glyph_ranges(bool with_common_characters) {
-    ImFontGlyphRangesBuilder builder;
-    ImFontAtlas scratch;
-    builder.AddRanges(scratch.GetGlyphRangesDefault());
-    static const ImWchar punctuation[] = {0x3000, 0x303F, 0xFF00, 0xFFEF, 0};
-    builder.AddRanges(punctuation);
-    if (with_common_characters) builder.AddRanges(scratch.GetGlyphRangesChineseSimplifiedCommon());
-    // Every character the translation table can show.
-    const std::string_view table = i18n::builtin_translation_source();
-    builder.AddText(table.data(), table.data() + table.size());
-    ImVector<ImWchar> ranges;
-    builder.BuildRanges(&ranges);
-    return std::vector<ImWchar>(ranges.begin(), ranges.end());
+// ImGui's form of `ranges`: pairs of first and last, ended by 0; what ImWchar cannot hold is left out.
+std::vector<ImWchar> imgui_ranges(const std::vector<app::view::GlyphRange>& ranges) {
+    constexpr char32_t kLargest = static_cast<ImWchar>(~ImWchar{0});
+    std::vector<ImWchar> out;
+    for (const auto& r : ranges) {
+        if (r.first > kLargest) break;
+        out.push_back(static_cast<ImWchar>(r.first));
+        out.push_back(static_cast<ImWchar>(std::min(r.last, kLargest)));
+    }
+    out.push_back(0);
+    return out;
 }
 
 }  // namespace
@@ -119,10 +119,10 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     fonts->regular_system_font = std::move(regular);
     fonts->bold_system_font = std::move(bold);
     if (fonts->regular_system_font || fonts->bold_system_font) {
-        fonts->cjk_ranges = chinese_glyph_ranges(false);
-        // The common-character set costs about a second of start-up on this renderer, so
-        // only the table's characters are baked; user data outside it falls back.
-        fonts->cjk_body_ranges = chinese_glyph_ranges(false);
+        // Only the characters the program shows are baked: whole CJK blocks cost about a
+        // second of start-up and their atlas stays in memory. User data outside them falls back.
+        fonts->cjk_ranges = imgui_ranges(app::view::translated_text_glyph_ranges());
+        fonts->cjk_body_ranges = fonts->cjk_ranges;
     }
     const ImWchar* cjk = fonts->cjk_ranges.empty() ? nullptr : fonts->cjk_ranges.data();
     const ImWchar* cjk_body = fonts->cjk_body_ranges.empty() ? nullptr : fonts->cjk_body_ranges.data();
@@ -151,9 +151,10 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     // The agreement heading is English in both languages.
     fonts->title = text_font(inter_semibold_font(), 20, std::nullopt, nullptr);
 
-    static const ImWchar icon_range[] = {0xE000, 0xF8FF, 0};
+    // The program's pictograms only, not the whole icon font.
+    fonts->icon_ranges = imgui_ranges(app::view::icon_glyph_ranges());
     for (float size : ICON_SIZES) {
-        ImFont* icons = add_embedded(io, lucide_icon_font(), size, false, icon_range);
+        ImFont* icons = add_embedded(io, lucide_icon_font(), size, false, fonts->icon_ranges.data());
         add_embedded(io, inter_regular_font(), size, true);
         fonts->icons.emplace_back(size, icons);
     }

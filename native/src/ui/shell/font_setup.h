@@ -29,6 +29,7 @@ struct UiFonts {
     // the common Chinese characters for the body font that shows user data.
     std::vector<ImWchar> cjk_ranges;
     std::vector<ImWchar> cjk_body_ranges;
+    std::vector<ImWchar> icon_ranges;  // the program's pictograms in the icon font
 
     // The baked icon font closest to the requested size.
     ImFont* icon_font(float size) const;

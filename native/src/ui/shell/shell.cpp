@@ -1,6 +1,7 @@
 #include "ui/shell/shell.h"
 
 #include "app/main_app.h"
+#include "app/view/baked_glyphs.h"
 #include "app/view/icon_text.h"
 #include "app/frame/ui_waker.h"
 #include "app/frame/widget_positions.h"
@@ -26,14 +27,11 @@
 namespace qv::ui::shell {
 namespace {
 
-// Every pictogram the window draws; one the bundled font lacks is reported at start-up.
-constexpr char32_t ICON_CODE_POINTS[] = {0xE06D, 0xE06E, 0xE06F, 0xE070, 0xE082, 0xE0B6, 0xE0BA,
-                                         0xE106, 0xE11C, 0xE13D, 0xE154, 0xE45F, 0xE4FA};
-
 void wake_from_worker() { glfwPostEmptyEvent(); }
 
 void note_fonts(const UiFonts& fonts, app::ShellStartup& startup) {
-    for (auto code : ICON_CODE_POINTS) {
+    // Every pictogram the window draws; one the bundled font lacks is reported at start-up.
+    for (auto code : app::view::program_icon_code_points()) {
         if (fonts.icon_font(13)->FindGlyphNoFallback(static_cast<ImWchar>(app::view::bundled_icon_code(code))) == nullptr) {
             startup.missing_icon_glyphs.push_back(code);
         }
