@@ -1,5 +1,6 @@
 // The program as the GUI tests run it: the same process entry and window as the shipped
 // program, with the test frame hook (set up from the QV_TEST_* variables) riding along.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,31 @@
 #include "app/startup/process_entry.h"
 #include "testing/environment_number.h"
 #include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 #include "platform/usb_devices.h"
 #include "testing/test_frame_hook.h"
 #include "ui/shell/shell.h"
+
+namespace {
+
+// QV_TEST_OPEN_FILE may list several files separated by ':'; a dialog is answered with the first
+// whose extension it asks for, or else the first listed.
+std::filesystem::path pick_open_file(const std::string& listed, const qv::platform::OpenDialogRequest& request) {
+    std::vector<std::filesystem::path> files;
+    for (std::size_t start = 0; start <= listed.size();) {
+        const std::size_t end = std::min(listed.find(':', start), listed.size());
+        if (end > start) files.emplace_back(listed.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const auto& file : files) {
+        const std::string extension = file.extension().string();
+        for (const auto& wanted : request.extensions)
+            if (extension == "." + wanted) return file;
+    }
+    return files.empty() ? std::filesystem::path(listed) : files.front();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -19,7 +42,12 @@ int main(int argc, char** argv) {
     if (auto port = qv::testing::environment_number("QV_TEST_AGENT_PORT"); port && *port <= 65535)
         qv::app::set_agent_bridge_port_for_tests(static_cast<std::uint16_t>(*port));
     if (switches.open_file) {
-        qv::platform::set_open_dialog_handler([file = *switches.open_file](const qv::platform::OpenDialogRequest&) {
+        qv::platform::set_open_dialog_handler([listed = switches.open_file->string()](const qv::platform::OpenDialogRequest& request) {
+            return std::optional<std::filesystem::path>(pick_open_file(listed, request));
+        });
+    }
+    if (switches.save_file) {
+        qv::platform::set_save_dialog_handler([file = *switches.save_file](const qv::platform::SaveDialogRequest&) {
             return std::optional<std::filesystem::path>(file);
         });
     }

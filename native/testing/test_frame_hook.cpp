@@ -22,6 +22,7 @@ TestSwitches TestSwitches::from_environment() {
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
     if (const char* path = std::getenv("QV_TEST_WIDGETS"); path && *path) switches.widgets = path;
     if (const char* path = std::getenv("QV_TEST_OPEN_FILE"); path && *path) switches.open_file = path;
+    if (const char* path = std::getenv("QV_TEST_SAVE_FILE"); path && *path) switches.save_file = path;
     return switches;
 }
 

@@ -8,7 +8,9 @@
 //   QV_TEST_BUSY=1                    keep the busy frame cadence
 //   QV_TEST_USB_ROOT=<dir>            list USB devices from this tree instead of /sys/bus/usb/devices
 //   QV_TEST_WIDGETS=<json path>       write where named widgets were drawn (widget_report.h)
-//   QV_TEST_OPEN_FILE=<path>          answer every Open file dialog with this file
+//   QV_TEST_OPEN_FILE=<path>[:<path>…] answer every Open file dialog with the listed file of
+//                                     the extension it asks for (else the first)
+//   QV_TEST_SAVE_FILE=<path>          answer every Save file dialog with this path
 // and the bench session of bench_session.h.
 
 #include "app/frame/frame_hook.h"
@@ -36,6 +38,7 @@ struct TestSwitches {
     std::optional<std::filesystem::path> usb_root;
     std::optional<std::filesystem::path> widgets;
     std::optional<std::filesystem::path> open_file;
+    std::optional<std::filesystem::path> save_file;
 
     static TestSwitches from_environment();
 };

@@ -129,6 +129,19 @@ public:
     void poll_recording_load();
     void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
                                 std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
+    // Save .QM and Load .QM: ask for the file, then start the background save or load; a
+    // cancelled dialog or a refused start leaves no save job (its reason is logged).
+    void save_recording_dialog();
+    void load_recording_dialog();
+    // Load .QM from a menu: asks "Save the pin layout?" first while the shown recording's pin
+    // layout has changed; nothing while a capture, chain or file job runs.
+    void request_recording_load();
+    // The answer to "Save the pin layout?": closes the prompt and carries out the pending action.
+    void answer_layout_prompt(LayoutPromptChoice choice);
+    // Import menu entries: ask for the file, then load or import it; nothing while busy.
+    void load_workspace();
+    void import_pin_config();
+    void topjtag_import_dialog();
     // Writes the main waveform as VCD (or CSV) before returning: the number of samples written,
     // or the error text.
     Result<std::uint64_t, std::string> export_waveform_file(bool vcd, const std::filesystem::path& path,

@@ -53,9 +53,20 @@ bool open_bus_view_menu(GuiProgram& gui) {
     return gui.wait_for_widget("bus_menu.new").has_value();
 }
 
-TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
+bool log_has(const WidgetSnapshot& s, const std::string& line) { return std::count(s.log.begin(), s.log.end(), line) > 0; }
+
+bool choose_file_menu_entry(GuiProgram& gui, std::string_view entry) {
+    return gui.click("menu.file") && gui.click(entry);
+}
+
+TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRowAndSurvivesTheWorkspace) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_counter_recording(dir)));
+    const auto recording = write_counter_recording(dir);
+    const auto workspace = dir / "bench.qmworkspace";
+    GuiOptions options = recording_options(dir, recording);
+    options.env.push_back({"QV_TEST_SAVE_FILE", workspace.string()});
+    options.env.push_back({"QV_TEST_OPEN_FILE", workspace.string() + ":" + recording.string()});
+    auto started = GuiProgram::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
     ASSERT_TRUE(open_waveform_tab(gui, 4));
@@ -109,6 +120,25 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
     EXPECT_TRUE(saved->widget("waveform.row.1"));
     EXPECT_FALSE(saved->widget("waveform.row.2"));
     gui.screenshot("bus-row");
+
+    // File > Save Workspace, then File > Load Workspace of the same file: the Bus is still there.
+    ASSERT_TRUE(choose_file_menu_entry(gui, "menu.file.save_workspace"));
+    ASSERT_TRUE(gui.wait_for("the workspace saved", [&](const WidgetSnapshot& s) {
+        return log_has(s, "Saved workspace to " + workspace.string() + ".");
+    }));
+    ASSERT_TRUE(choose_file_menu_entry(gui, "menu.file.load_workspace"));
+    ASSERT_TRUE(gui.wait_for("the workspace loaded with its Bus", [&](const WidgetSnapshot& s) {
+        return log_has(s, "Loaded workspace " + workspace.string() + " with 1 device(s).") && s.value("pins.lanes.bus_rows") == 1.0;
+    }));
+    // The load empties the waveform; the recording loaded again is drawn with the Bus row.
+    ASSERT_TRUE(choose_file_menu_entry(gui, "menu.file.load_qm"));
+    ASSERT_TRUE(select_waveform_tab(gui));
+    const auto reloaded = gui.wait_for("the recording again, with the Bus as one row", [](const WidgetSnapshot& s) {
+        return s.value("waveform.bus_rows") == 1.0 && s.value("waveform.pin_rows") == 1.0 && s.widget("waveform.row.1") &&
+               !s.widget("waveform.row.2");
+    });
+    ASSERT_TRUE(reloaded);
+    gui.screenshot("bus-row-after-workspace");
 }
 
 }  // namespace

@@ -115,5 +115,20 @@ TEST_F(PinTableWindow, HeaderClicksSortAndRenumberTheWaveformOrder) {
     ASSERT_FALSE(gui_->screenshot("pins-sorted").empty());
 }
 
+// Dragging the border after "Name" far to the left stops at the column's 90-point minimum.
+TEST_F(PinTableWindow, AColumnDraggedNarrowKeepsItsMinimumWidth) {
+    const auto before = gui_->widgets().widget("pins.header.name");
+    ASSERT_TRUE(before);
+    // The border sits just past the header's cell padding.
+    gui_->drag(before->x1 + 4, before->centre_y(), before->x0 - 200, before->centre_y());
+    const auto narrowed = gui_->wait_for("Name narrowed to its minimum", [&](const WidgetSnapshot& s) {
+        const auto now = s.widget("pins.header.name");
+        return now && now->width() < before->width() - 50;
+    });
+    ASSERT_TRUE(narrowed);
+    EXPECT_GE(narrowed->widget("pins.header.name")->width(), 80.0f);
+    EXPECT_LE(narrowed->widget("pins.header.name")->width(), 100.0f);
+}
+
 }  // namespace
 }  // namespace qv::test::gui

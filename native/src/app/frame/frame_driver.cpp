@@ -49,6 +49,11 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
         window.close_window_requested = false;
         ctx.close_window();
     }
+    // A save asked for by "Save the pin layout?" ended well: the load it stood before follows.
+    if (window.load_dialog_requested) {
+        window.load_dialog_requested = false;
+        load_recording_dialog();
+    }
 
     layout_main_window(ctx, painter);
     painter.windows_after_layout(*this, ctx);

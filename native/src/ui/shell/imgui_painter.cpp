@@ -4,6 +4,7 @@
 #include "ui/pages/agreement_page.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/pins/bus_editor_window.h"
+#include "ui/pages/pins/pin_layout_prompt.h"
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 namespace qv::ui::shell {
@@ -25,6 +26,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {
     pages::draw_agent_activity_overlay(app, fonts_);
     pages::waveform_view::clear_waveform_prompt_window(app);
     pages::pins::bus_editor_window(app, fonts_);
+    pages::pins::pin_layout_prompt_window(app, fonts_);
 }
 
 }  // namespace qv::ui::shell

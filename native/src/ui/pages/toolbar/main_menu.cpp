@@ -1,5 +1,6 @@
 #include "ui/pages/toolbar/main_menu.h"
 
+#include "ui/pages/toolbar/project_file_menu_items.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -17,6 +18,7 @@ void main_menu(app::MainApp& app) {
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", widgets::tr("Pin names and directions: Quartus .pin report, QSF, LPF, XDC, UCF or CSV").c_str());
     widgets::name_last_item("menu.file.apply_lpf");
+    project_file_menu_items(app);
     ImGui::EndPopup();
 }
 

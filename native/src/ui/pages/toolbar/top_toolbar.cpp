@@ -2,6 +2,7 @@
 
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
+#include "ui/pages/pins/pin_views_menu.h"
 #include "ui/pages/toolbar/main_menu.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -151,6 +152,7 @@ void toolbar_row(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 12);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - ImGui::GetFrameHeight() * 0.5f));
     main_menu(app);
+    pins::pin_views_menu(app);
     ImGui::SameLine(0, 24);
     const ImVec2 status_at(ImGui::GetCursorScreenPos().x, mid - ImGui::GetTextLineHeight() * 0.5f);
     const float controls_x = top_toolbar(app, fonts, right, origin.y);

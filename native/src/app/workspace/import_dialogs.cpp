@@ -1,0 +1,27 @@
+// The window's ways into the workspace and project imports: each asks for the file with the
+// native dialog and hands it to the import, which reports through the activity log.
+#include "app/main_app.h"
+
+#include "platform/open_dialog.h"
+
+namespace qv::app {
+
+void MainApp::load_workspace() {
+    // A CPU-package job holds the adapter; a capture or terminal is stopped by the load itself.
+    if (cpu_busy()) return;
+    if (auto path = platform::show_open_dialog({"Quellmar workspace", {"qmworkspace", "json"}})) (void)load_workspace_from(*path);
+}
+
+void MainApp::import_pin_config() {
+    if (cpu_busy()) return;
+    if (auto path = platform::show_open_dialog({"Legacy Quellmar pin configuration", {"qmconfig", "json"}}))
+        (void)import_pin_config_from(*path);
+}
+
+void MainApp::topjtag_import_dialog() {
+    if (!packages.installed(FeaturePackageId::TopjtagImport) || jtag_or_file_busy()) return;
+    if (auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}}))
+        (void)import_topjtag_project(*path);
+}
+
+}  // namespace qv::app
