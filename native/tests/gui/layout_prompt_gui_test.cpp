@@ -31,6 +31,12 @@ std::filesystem::path write_three_pin_recording(const std::filesystem::path& dir
 
 bool ask_to_load(GuiProgram& gui) { return gui.click("menu.file") && gui.click("menu.file.load_qm"); }
 
+// How many recording loads the log has seen (the one at start-up included).
+std::size_t loads(const WidgetSnapshot& s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.log.begin(), s.log.end(), [](const std::string& l) { return l.starts_with("Loaded 20 waveform samples"); }));
+}
+
 TEST(PinLayoutPrompt, ChangedLayoutIsOfferedForSavingBeforeAnotherLoad) {
     const auto dir = fresh_test_dir("gui");
     const auto recording = write_three_pin_recording(dir);
@@ -42,10 +48,9 @@ TEST(PinLayoutPrompt, ChangedLayoutIsOfferedForSavingBeforeAnotherLoad) {
     ASSERT_TRUE(open_waveform_tab(gui, 3));
 
     // Unchanged: Load .QM goes straight to the file, without a question.
+    ASSERT_TRUE(gui.wait_for("the start-up load logged", [](const WidgetSnapshot& s) { return loads(s) == 1; }));
     ASSERT_TRUE(ask_to_load(gui));
-    ASSERT_TRUE(gui.wait_for("the same recording loaded again", [](const WidgetSnapshot& s) {
-        return std::count_if(s.log.begin(), s.log.end(), [](const std::string& l) { return l.starts_with("Loaded 20 waveform samples"); }) == 1;
-    }));
+    ASSERT_TRUE(gui.wait_for("the same recording loaded again", [](const WidgetSnapshot& s) { return loads(s) == 2; }));
     EXPECT_FALSE(gui.widgets().widget("layout_prompt"));
 
     // DATA leaves the waveform through its "W" box in the "All" list.
@@ -59,15 +64,14 @@ TEST(PinLayoutPrompt, ChangedLayoutIsOfferedForSavingBeforeAnotherLoad) {
 
     ASSERT_TRUE(gui.click("layout_prompt.cancel"));
     ASSERT_TRUE(gui.wait_for("the prompt gone, DATA still hidden", [](const WidgetSnapshot& s) {
-        return !s.widget("layout_prompt") && s.value("pins.pin.1.visible") == 0.0;
+        return !s.widget("layout_prompt") && s.value("pins.pin.1.visible") == 0.0 && loads(s) == 2;
     }));
 
     ASSERT_TRUE(ask_to_load(gui));
     ASSERT_TRUE(gui.click("layout_prompt.dont_save"));
     // The file's own layout comes back with the recording.
     ASSERT_TRUE(gui.wait_for("the recording loaded over the changed layout", [](const WidgetSnapshot& s) {
-        return !s.widget("layout_prompt") && s.value("pins.pin.1.visible") == 1.0 &&
-               std::count_if(s.log.begin(), s.log.end(), [](const std::string& l) { return l.starts_with("Loaded 20 waveform samples"); }) == 2;
+        return !s.widget("layout_prompt") && s.value("pins.pin.1.visible") == 1.0 && loads(s) == 3;
     }));
 }
 

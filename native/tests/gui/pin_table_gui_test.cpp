@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 
 namespace qv::test::gui {
@@ -119,8 +121,11 @@ TEST_F(PinTableWindow, HeaderClicksSortAndRenumberTheWaveformOrder) {
 TEST_F(PinTableWindow, AColumnDraggedNarrowKeepsItsMinimumWidth) {
     const auto before = gui_->widgets().widget("pins.header.name");
     ASSERT_TRUE(before);
-    // The border sits just past the header's cell padding.
-    gui_->drag(before->x1 + 4, before->centre_y(), before->x0 - 200, before->centre_y());
+    // The border sits just past the header's cell; the pointer rests there first.
+    gui_->move_to(before->x1 + 1, before->centre_y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    gui_->drag(before->x1 + 1, before->centre_y(), before->x0 + 10, before->centre_y());
+    gui_->screenshot("pins-name-narrowed");
     const auto narrowed = gui_->wait_for("Name narrowed to its minimum", [&](const WidgetSnapshot& s) {
         const auto now = s.widget("pins.header.name");
         return now && now->width() < before->width() - 50;

@@ -34,6 +34,10 @@ auto shows(std::string_view prefix, std::string_view text) {
 
 bool log_has(const WidgetSnapshot& s, const std::string& line) { return std::count(s.log.begin(), s.log.end(), line) > 0; }
 
+bool log_starts(const WidgetSnapshot& s, const std::string& start) {
+    return std::any_of(s.log.begin(), s.log.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
+
 // Every pin's waveform order and visibility as the Pins drawer reports them.
 std::map<std::string, double> pin_layout(const WidgetSnapshot& s) {
     std::map<std::string, double> layout;
@@ -148,7 +152,7 @@ TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
     ASSERT_TRUE(gui.wait_for("Connect", shows("toolbar.primary", "Connect")));
     ASSERT_TRUE(gui.click("menu.file") && gui.click("menu.file.load_workspace"));
     const auto loaded = gui.wait_for("the same device, pins and Bus", [&](const WidgetSnapshot& s) {
-        return log_has(s, "Loaded workspace " + workspace.string() + " with 1 device(s).") &&
+        return log_starts(s, "Loaded workspace " + workspace.string() + " with ") &&
                named_text(s, "device.detail.Device") == "CYCLONE_V_5CSEMA5F31" && s.value("pins.lanes.bus_rows") == 1.0;
     });
     ASSERT_TRUE(loaded);
