@@ -141,9 +141,9 @@ TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
         gui.screenshot("workspace-1-saved");
     }
     ASSERT_GT(saved_layout.size(), 200u);
-    ASSERT_EQ(std::count_if(saved_layout.begin(), saved_layout.end(),
-                            [](const auto& entry) { return entry.first.ends_with(".visible") && entry.second == 0.0; }) > 0,
-              true);
+    ASSERT_TRUE(std::any_of(saved_layout.begin(), saved_layout.end(),
+                            [](const auto& entry) { return entry.first.ends_with(".visible") && entry.second == 0.0; }))
+        << "a hidden pin";
 
     options.work_dir = dir / "second-run";
     auto started = GuiProgram::start(options);
