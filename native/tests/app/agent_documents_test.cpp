@@ -12,6 +12,8 @@ namespace {
 
 class AgentDocuments : public ::testing::Test {
 protected:
+    // Before the application, which is built inside it.
+    test::TempFolder dir;
     MainApp app = [this] {
         StartupInputs in;
         in.per_user_folder = dir.path();
@@ -27,9 +29,6 @@ protected:
         for (std::size_t i = 0; i < count; ++i) out.push_back({{0, 1}, {}, i, 1000 * i});
         return out;
     }
-
-private:
-    test::TempFolder dir;
 };
 
 TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
