@@ -1,5 +1,6 @@
 // The program as the GUI tests run it: the same process entry and window as the shipped
 // program, with the test frame hook (set up from the QV_TEST_* variables) riding along.
+#include <algorithm>
 #include <string>
 #include <vector>
 

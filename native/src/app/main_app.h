@@ -137,6 +137,14 @@ public:
     void poll_recording_load();
     void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
                                 std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
+    // Load .QM from a menu: asks "Save the pin layout?" first while the shown recording's pin
+    // layout has changed; nothing while a capture, chain or file job runs.
+    void request_recording_load();
+    // The answer to "Save the pin layout?": closes the prompt and carries out the pending action.
+    void answer_layout_prompt(LayoutPromptChoice choice);
+    // The Settings window's workspace buttons: ask for the file, then load or import it.
+    void load_workspace();
+    void import_pin_config();
     // Writes the main waveform as VCD (or CSV) before returning: the number of samples written,
     // or the error text.
     Result<std::uint64_t, std::string> export_waveform_file(bool vcd, const std::filesystem::path& path,

@@ -82,7 +82,7 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
 
     app_->window.layout_prompt_reason = LayoutPrompt::None;
     app_->capture.scan_running = true;
-    request_recording_load(*app_);  // the setup guide's button, clicked as a capture started
+    app_->request_recording_load();  // the setup guide's button, clicked as a capture started
     EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
     EXPECT_TRUE(dialogs.opened.empty());
 }

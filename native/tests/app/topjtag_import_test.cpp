@@ -138,4 +138,24 @@ TEST_F(TopJtagImport, AFileOfExactlyThirtyTwoMebibytesIsRead) {
     EXPECT_EQ(report.value()["devices"].size(), 2u);
 }
 
+// QUELLMAR_UI_PREVIEW=topprobe:<path> imports the project while the application is built; a
+// file that cannot be imported leaves the start-up device and says why in the log.
+TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
+    const auto project = write("Bench Board.topprobe", project_);
+    StartupInputs inputs;
+    inputs.per_user_folder = dir_.path();
+    inputs.ui_preview = "topprobe: " + project.string() + " ";
+    const MainApp app = MainApp::create(inputs);
+    EXPECT_EQ(app.selected_device().id, "topjtag-bench-board-1");
+    const auto& entries = app.activity.activity_log.entries;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+        return e.message == "Imported TopJTAG project Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins.";
+    }));
+
+    inputs.ui_preview = "topprobe:" + (dir_.path() / "missing.topprobe").string();
+    const MainApp refused = MainApp::create(inputs);
+    EXPECT_EQ(refused.selected_device().id, app_->selected_device().id);
+    EXPECT_EQ(refused.model.devices.size(), app_->model.devices.size());
+}
+
 }  // namespace

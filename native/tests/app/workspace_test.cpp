@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::app;
 
@@ -219,6 +221,30 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_TRUE(app.capture.history->memory_samples.empty());
     EXPECT_FALSE(app.capture.waveform_validation);
+}
+
+TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnected) {
+    MainApp source = fresh_app();
+    ASSERT_TRUE(source.save_workspace_to(file("w.qmworkspace")).ok());
+    test::write_file(file("bad.qmworkspace"), "{\"devices\": []}");
+
+    MainApp app = fresh_app();
+    app.terminal.connected = true;
+    ASSERT_FALSE(app.load_workspace_from(file("bad.qmworkspace")).ok());
+    EXPECT_TRUE(app.terminal.connected);
+    EXPECT_TRUE(app.terminal.screen.lines.empty());
+
+    ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
+    EXPECT_FALSE(app.terminal.connected);
+    ASSERT_FALSE(app.terminal.screen.lines.empty());
+    EXPECT_EQ(app.terminal.screen.lines.back().text, "Disconnected");
+    const auto& entries = app.activity.activity_log.entries;
+    const auto warned = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.message == "Terminal disconnected before loading workspace settings.";
+    });
+    ASSERT_NE(warned, entries.end());
+    EXPECT_EQ(warned->level, LogLevel::Warning);
+    EXPECT_EQ(last_line(app).message.rfind("Loaded workspace ", 0), 0u);
 }
 
 TEST(WorkspacePreparation, SelectedSignalsShowOnlyTheListedPins) {

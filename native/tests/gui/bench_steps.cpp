@@ -35,6 +35,16 @@ bool file_menu(const GuiProgram& gui, std::string_view entry) {
     return gui.click("menu.file") && gui.click("menu.file." + std::string(entry));
 }
 
+bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {
+    if (!gui.click("side.settings") || !gui.click("settings.workspace." + std::string(button))) return false;
+    const auto window = gui.wait_for_widget("settings.window");
+    if (!window) return false;
+    // The close cross sits at the right end of the window's title bar.
+    gui.click_at(window->x1 - 14, window->y0 + 10);
+    return gui.wait_for("the Settings window closed", [](const WidgetSnapshot& s) { return !s.widget("settings.window"); })
+        .has_value();
+}
+
 bool choose_adapter(const GuiProgram& gui, std::string_view kind) {
     if (!gui.click("toolbar.cable") || !gui.click("cable.adapter_selector")) return false;
     std::string wanted;

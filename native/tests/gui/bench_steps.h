@@ -23,6 +23,9 @@ bool log_has(const WidgetSnapshot& s, std::string_view start);
 
 // Opens the File menu and clicks the entry (its widget name without "menu.file.").
 bool file_menu(const GuiProgram& gui, std::string_view entry);
+// Opens Settings from the side tabs, clicks a workspace button ("save", "load" or
+// "import_pin_config") and closes the Settings window again with its close button.
+bool settings_workspace_button(const GuiProgram& gui, std::string_view button);
 // Picks, in the Cable and device popup, the adapter whose list entry contains `kind` (for
 // example "(USB-Blaster)") and closes the popup again with a click outside it.
 bool choose_adapter(const GuiProgram& gui, std::string_view kind);

@@ -1,6 +1,7 @@
 // The bus editor as a person uses it: the View menu's Bus View opens "New Bus", three pins go
 // into the Bus with real clicks, Save Bus logs it, and the waveform shows the Bus as one row.
 #include "formats/qm/recording_writer.h"
+#include "gui/bench_steps.h"
 #include "gui/waveform_screen.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
@@ -53,9 +54,24 @@ bool open_bus_view_menu(GuiProgram& gui) {
     return gui.wait_for_widget("bus_menu.new").has_value();
 }
 
-TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
+bool log_has_line(const WidgetSnapshot& s, const std::string& line) { return std::count(s.log.begin(), s.log.end(), line) > 0; }
+
+bool log_starts(const WidgetSnapshot& s, const std::string& start) {
+    return std::any_of(s.log.begin(), s.log.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
+
+bool choose_file_menu_entry(GuiProgram& gui, std::string_view entry) {
+    return gui.click("menu.file") && gui.click(entry);
+}
+
+TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRowAndSurvivesTheWorkspace) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_counter_recording(dir)));
+    const auto recording = write_counter_recording(dir);
+    const auto workspace = dir / "bench.qmworkspace";
+    GuiOptions options = recording_options(dir, recording);
+    options.env.push_back({"QV_TEST_SAVE_FILE", workspace.string()});
+    options.env.push_back({"QV_TEST_OPEN_FILE", workspace.string() + ":" + recording.string()});
+    auto started = GuiProgram::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
     ASSERT_TRUE(open_waveform_tab(gui, 4));
@@ -109,6 +125,25 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRow) {
     EXPECT_TRUE(saved->widget("waveform.row.1"));
     EXPECT_FALSE(saved->widget("waveform.row.2"));
     gui.screenshot("bus-row");
+
+    // Settings > Save Workspace, then Load Workspace of the same file: the Bus is still there.
+    ASSERT_TRUE(settings_workspace_button(gui, "save"));
+    ASSERT_TRUE(gui.wait_for("the workspace saved", [&](const WidgetSnapshot& s) {
+        return log_has_line(s, "Saved workspace to " + workspace.string() + ".");
+    }));
+    ASSERT_TRUE(settings_workspace_button(gui, "load"));
+    ASSERT_TRUE(gui.wait_for("the workspace loaded with its Bus", [&](const WidgetSnapshot& s) {
+        return log_starts(s, "Loaded workspace " + workspace.string() + " with ") && s.value("pins.lanes.bus_rows") == 1.0;
+    }));
+    // The load empties the waveform; the recording loaded again is drawn with the Bus row.
+    ASSERT_TRUE(choose_file_menu_entry(gui, "menu.file.load_qm"));
+    ASSERT_TRUE(select_waveform_tab(gui));
+    const auto reloaded = gui.wait_for("the recording again, with the Bus as one row", [](const WidgetSnapshot& s) {
+        return s.value("waveform.bus_rows") == 1.0 && s.value("waveform.pin_rows") == 1.0 && s.widget("waveform.row.1") &&
+               !s.widget("waveform.row.2");
+    });
+    ASSERT_TRUE(reloaded);
+    gui.screenshot("bus-row-after-workspace");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 
 namespace qv::test::gui {
@@ -113,6 +115,24 @@ TEST_F(PinTableWindow, HeaderClicksSortAndRenumberTheWaveformOrder) {
     ASSERT_TRUE(gui_->click("pins.header.order"));
     ASSERT_TRUE(gui_->wait_for("manual order", [](const WidgetSnapshot& w) { return w.value("pins.sort_column") == 4.0; }));
     ASSERT_FALSE(gui_->screenshot("pins-sorted").empty());
+}
+
+// Dragging the border after "Name" far to the left stops at the column's 90-point minimum.
+TEST_F(PinTableWindow, AColumnDraggedNarrowKeepsItsMinimumWidth) {
+    const auto before = gui_->widgets().widget("pins.header.name");
+    ASSERT_TRUE(before);
+    // The border sits just past the header's cell; the pointer rests there first.
+    gui_->move_to(before->x1 + 1, before->centre_y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    gui_->drag(before->x1 + 1, before->centre_y(), before->x0 + 10, before->centre_y());
+    gui_->screenshot("pins-name-narrowed");
+    const auto narrowed = gui_->wait_for("Name narrowed to its minimum", [&](const WidgetSnapshot& s) {
+        const auto now = s.widget("pins.header.name");
+        return now && now->width() < before->width() - 50;
+    });
+    ASSERT_TRUE(narrowed);
+    EXPECT_GE(narrowed->widget("pins.header.name")->width(), 80.0f);
+    EXPECT_LE(narrowed->widget("pins.header.name")->width(), 100.0f);
 }
 
 }  // namespace

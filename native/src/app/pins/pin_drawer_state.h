@@ -38,6 +38,8 @@ struct PinDrawerState {
     std::optional<RenamePinRequest> rename_pin;
     // The drawer's width, kept while the user resizes it.
     float width = 370.0f;
+    // The lanes list's scroll offset after the last frame, to tell a scroll of the list by hand.
+    std::optional<float> lanes_list_scroll;
 };
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 // The native dialogs in front of the waveform-file operations: save and load a recording,
-// export the waveform as CSV or VCD, import a TopJTAG Probe project.
+// export the waveform as CSV or VCD, import a TopJTAG Probe project, and the "Save the pin
+// layout?" question that stands before a load or a close while the layout has unsaved changes.
 #include "app/main_app.h"
 
 #include "platform/open_dialog.h"
@@ -9,8 +10,10 @@ namespace qv::app {
 void MainApp::save_recording_dialog() {
     // A running capture may go on while its samples are saved; the other jobs may not.
     if (cpu_busy() || adapters.idcode_check_job || file_job_pending()) return;
-    if (capture.history->samples_appended == 0) {
+    const capture::WaveformHistory& store = *capture.history;
+    if (store.samples_appended == 0 && store.memory_samples.empty()) {
         log(LogLevel::Warning, "No waveform samples to record.");
+        recording_files.after_save_action = AfterSaveAction::Nothing;
         return;
     }
     // A shown recording is offered again under its own name, in its own folder.
@@ -21,7 +24,10 @@ void MainApp::save_recording_dialog() {
         recording_files.after_save_action = AfterSaveAction::Nothing;
         return;
     }
-    if (auto refusal = start_recording_save(*path)) log(LogLevel::Error, std::move(*refusal));
+    if (auto refusal = start_recording_save(*path)) {
+        recording_files.after_save_action = AfterSaveAction::Nothing;
+        log(LogLevel::Error, std::move(*refusal));
+    }
 }
 
 void MainApp::load_recording_dialog() {
@@ -52,6 +58,39 @@ void MainApp::topjtag_import_dialog() {
     if (!path) return;
     // The import reports its outcome in the status line and the log.
     (void)import_topjtag_project(*path);
+}
+
+void MainApp::request_recording_load() {
+    if (jtag_or_file_busy()) return;
+    if (replay_model_changed())
+        window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+    else
+        load_recording_dialog();
+}
+
+void MainApp::answer_layout_prompt(LayoutPromptChoice choice) {
+    const LayoutPrompt pending = window.layout_prompt_reason;
+    if (choice == LayoutPromptChoice::None || pending == LayoutPrompt::None) return;
+    window.layout_prompt_reason = LayoutPrompt::None;
+    switch (choice) {
+        case LayoutPromptChoice::DontSave:
+            if (pending == LayoutPrompt::OpeningRecording) {
+                load_recording_dialog();
+            } else {
+                window.close_confirmed = true;
+                window.close_window_requested = true;
+            }
+            return;
+        case LayoutPromptChoice::Save:
+            recording_files.after_save_action =
+                pending == LayoutPrompt::Closing ? AfterSaveAction::CloseWindow : AfterSaveAction::OpenRecording;
+            save_recording_dialog();
+            // Only a save that is under way may carry the close or load out when it ends.
+            if (!recording_files.recording_save->pending()) recording_files.after_save_action = AfterSaveAction::Nothing;
+            return;
+        case LayoutPromptChoice::Cancel:
+        case LayoutPromptChoice::None: return;
+    }
 }
 
 }  // namespace qv::app

@@ -44,21 +44,11 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::ApplyPinAssignment: app.import_pin_assignment_dialog(); return;
         case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
         case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
-        case view::MenuAction::LoadRecording: request_recording_load(app); return;
+        case view::MenuAction::LoadRecording: app.request_recording_load(); return;
         case view::MenuAction::ValidateWaveform: app.validate_current_waveform(); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
     }
-}
-
-void request_recording_load(MainApp& app) {
-    // Tested again at the click: an operation may have started since the menu was drawn.
-    if (app.jtag_or_file_busy()) return;
-    if (app.replay_model_changed()) {
-        app.window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
-        return;
-    }
-    app.load_recording_dialog();
 }
 
 void open_environment_check(MainApp& app) {

@@ -14,10 +14,6 @@ view::MenuInputs menu_inputs(const MainApp& app);
 // Runs the entry's action (a dialog, a job, a window); an entry no longer allowed does nothing.
 void run_menu_action(MainApp& app, view::MenuAction action);
 
-// "Load .QM": while no JTAG or file operation runs, asks about an unsaved pin layout of the
-// shown recording first, else opens the load dialog.
-void request_recording_load(MainApp& app);
-
 // Help > Environment Check and the setup guide's button: the window opens and a check starts
 // unless one runs.
 void open_environment_check(MainApp& app);

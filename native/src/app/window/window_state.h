@@ -14,6 +14,8 @@ namespace qv::app {
 
 // Why the unsaved pin-layout prompt is open.
 enum class LayoutPrompt : std::uint8_t { Closing = 0, OpeningRecording = 1, None = 2 };
+// What the user answered in the unsaved pin-layout prompt.
+enum class LayoutPromptChoice : std::uint8_t { DontSave = 0, Save = 1, Cancel = 2, None = 3 };
 
 struct WindowState {
     i18n::UiLanguage ui_language = i18n::UiLanguage::English;

@@ -7,6 +7,7 @@
 #include "app/workspace/workspace_preparation.h"
 #include "formats/workspace/workspace_reader.h"
 #include "platform/text_files.h"
+#include "terminal/terminal_screen.h"
 #include "waveform/time_scale.h"
 
 #include <algorithm>
@@ -61,6 +62,13 @@ Status<WorkspaceError> MainApp::load_workspace_from(const std::filesystem::path&
 
 void MainApp::install_workspace(PreparedWorkspace prepared) {
     if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeLoading, kStoppedBeforeLoading);
+    // The loaded terminal settings (baud rate, macro) must not meet a port or macro of the old set-up.
+    stop_terminal_macro();
+    if (terminal.connected) {
+        close_serial_terminal();
+        terminal::terminal_push_line(terminal.screen, tr("Disconnected"), wall_clock_ms());
+        log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
+    }
 
     formats::workspace::WorkspaceFile& file = prepared.file;
     for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();

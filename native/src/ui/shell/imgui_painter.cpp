@@ -5,6 +5,7 @@
 #include "ui/pages/devices/environment_check_window.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/pins/bus_editor_window.h"
+#include "ui/pages/pins/pin_layout_prompt.h"
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 namespace qv::ui::shell {
@@ -27,6 +28,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {
     pages::waveform_view::clear_waveform_prompt_window(app);
     pages::pins::bus_editor_window(app, fonts_);
     pages::devices::environment_check_window(app);
+    pages::pins::pin_layout_prompt_window(app, fonts_);
 }
 
 }  // namespace qv::ui::shell

@@ -1,5 +1,6 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 
+#include "app/pins/lanes_list_layout.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "model/bus_device.h"
 #include "app/pins/pin_list_search.h"
@@ -28,7 +29,6 @@ constexpr ImU32 kMuted = IM_COL32(151, 151, 151, 255);
 constexpr ImU32 kCaption = IM_COL32(150, 150, 150, 255);
 constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 constexpr char32_t kHidePanelGlyph = 0xE06E;
-constexpr float kDefaultLaneHeight = 32.0f;
 
 // The frame's copies of the pin-view state, taken before anything is drawn.
 struct Snapshot {
@@ -179,9 +179,17 @@ void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::Wav
 
     std::optional<app::PinRowAction> chosen;
     waveform_view::PinLanesInput input;
-    input.row_height = kDefaultLaneHeight;
+    // Beside the waveform's lanes the rows take their height and stand level with them.
+    const auto& drawn = app.capture.waveform_view.layout_snapshot;
+    const std::optional<float> space_above =
+        app::lanes_alignment_space(app.window.central_tab == app::CentralTab::Waveform,
+                                   drawn ? std::optional<float>(drawn->lane_rect[1]) : std::nullopt, ImGui::GetCursorScreenPos().y);
+    const std::optional<waveform::LaneGeometry> lanes =
+        space_above ? waveform::lane_geometry(app.capture.waveform_view) : std::nullopt;
+    const app::LanesListLayout layout = app::lanes_list_layout(lanes, rows.total());
+    input.row_height = layout.row_height;
     input.total_rows = rows.total();
-    input.content_height = static_cast<float>(rows.total()) * kDefaultLaneHeight;
+    input.content_height = layout.content_height;
     input.bus_lane_count = rows.bus_rows.size();
     input.lane_pins = rows.pin_rows;
     input.device_pins = device.pins;
@@ -197,8 +205,20 @@ void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::Wav
         return chosen.has_value();
     };
 
-    ImGui::Separator();
-    ImGui::BeginChild("native-pin-lanes", ImVec2(0, 0), false);
+    if (space_above)
+        ImGui::Dummy(ImVec2(0, *space_above));
+    else
+        ImGui::Separator();
+    const float area_height = layout.max_height ? std::max(64.0f, std::min(*layout.max_height, ImGui::GetContentRegionAvail().y)) : 0.0f;
+    ImGui::BeginChild("native-pin-lanes", ImVec2(0, area_height), false);
+    widgets::name_rect("pins.lanes", ImGui::GetWindowPos(),
+                       ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+    const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), app.pins.drawer.lanes_list_scroll);
+    if (sync.list_scroll) ImGui::SetScrollY(*sync.list_scroll);
+    if (sync.lane_scroll) app.capture.waveform_view.pending_lane_scroll = sync.lane_scroll;
+    app.pins.drawer.lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
+    widgets::name_value("pins.lanes.bus_rows", static_cast<double>(rows.bus_rows.size()));
+    widgets::name_value("pins.lanes.row_height", layout.row_height);
     waveform_view::LaneEvents events;
     const ImVec2 visible_min = ImGui::GetWindowPos();
     const ImVec2 visible_max(visible_min.x + ImGui::GetWindowSize().x, visible_min.y + ImGui::GetWindowSize().y);

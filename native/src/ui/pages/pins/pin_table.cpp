@@ -1,11 +1,13 @@
 #include "ui/pages/pins/pin_table.h"
 
+#include "ui/widgets/table_min_width.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace qv::ui::pages::pins {
@@ -19,13 +21,15 @@ constexpr float kTableMinWidth = 760.0f;
 struct Column {
     const char* header;
     float width;
+    float min_width;
     bool resizable;
     bool clips;
 };
 
 constexpr Column kColumns[] = {
-    {"#", 26, false, true},      {"W", 34, false, true},    {"Name", 220, true, true},  {"Pin #", 82, true, false},
-    {"Port", 140, true, true},   {"Type", 92, true, false}, {"Value", 64, true, false}, {"Changes", 70, true, false},
+    {"#", 26, 26, false, true},     {"W", 34, 34, false, true},     {"Name", 220, 90, true, true},
+    {"Pin #", 82, 52, true, false}, {"Port", 140, 70, true, true},  {"Type", 92, 72, true, false},
+    {"Value", 64, 52, true, false}, {"Changes", 70, 56, true, false},
 };
 
 const char* kSortTip = "Sort this column; click again to reverse";
@@ -97,6 +101,10 @@ void pin_table(PinRowContext& context, PinSortColumn sort_column, bool sort_asce
         ImGui::TableSetupColumn(c.header, column_flags, c.width);
     }
     ImGui::TableSetupScrollFreeze(0, 1);
+    // Dragging a border past a column's minimum is undone on the next frame.
+    float min_widths[std::size(kColumns)];
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) min_widths[i] = kColumns[i].min_width;
+    widgets::keep_column_min_widths(min_widths);
     pin_table_header(sort_column, sort_ascending, context.actions);
 
     ImGuiListClipper clipper;

@@ -2,6 +2,7 @@
 
 #include "ui/pages/reports/report_widgets.h"
 #include "ui/pages/settings/capture_settings_section.h"
+#include "ui/pages/settings/workspace_settings_section.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -38,6 +39,17 @@ void settings_window(app::MainApp& app, const shell::UiFonts& fonts) {
             ImGui::EndTable();
         }
         ImGui::PopStyleVar();
+        ImGui::Dummy(ImVec2(0, 10));
+        ImGui::PushFont(fonts.heading);
+        widgets::coloured_text(TITLE, widgets::tr("Workspace"));
+        ImGui::PopFont();
+        workspace_settings_section(app);
+        ImGui::PushTextWrapPos(0.0f);
+        widgets::coloured_text(NOTE, widgets::tr("Workspace includes devices, pin names/types/visibility/order, Bus definitions, and capture "
+                                                 "preferences. Waveform samples are stored separately as .qm recordings (.qmwave remains "
+                                                 "loadable)."));
+        ImGui::PopTextWrapPos();
+        ImGui::Separator();
         ImGui::Dummy(ImVec2(0, 10));
         ImGui::PushFont(fonts.heading);
         widgets::coloured_text(TITLE, widgets::tr("Validation and artifacts"));

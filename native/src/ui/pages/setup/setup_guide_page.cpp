@@ -93,7 +93,7 @@ void no_board_actions(app::MainApp& app, bool busy) {
     const bool load = ImGui::Button((widgets::tr("Load .QM") + "##setup-load-qm").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.load_qm");
-    if (load && !busy) app::request_recording_load(app);
+    if (load && !busy) app.request_recording_load();
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The Settings window's workspace row: save and load the whole bench set-up, and import an
+// older pin configuration into the selected device.
+
+namespace qv::app {
+class MainApp;
+}
+
+namespace qv::ui::pages::settings {
+
+// "Save Workspace", "Load Workspace" and "Import legacy Pin Config…", left to right; never
+// disabled (each action checks what it may disturb). A click acts in the same frame.
+void workspace_settings_section(app::MainApp& app);
+
+}  // namespace qv::ui::pages::settings

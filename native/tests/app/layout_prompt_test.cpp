@@ -1,0 +1,143 @@
+// "Save the pin layout?": when it is asked, and what each answer does to the pending close or
+// load, with the file dialogs answered by the test.
+#include "app/main_app.h"
+
+#include "app/view/layout_prompt.h"
+#include "model/pin_layout_fingerprint.h"
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::app;
+
+namespace {
+
+class LayoutPromptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartupInputs inputs;
+        inputs.per_user_folder = dir_.path();
+        app_.emplace(MainApp::create(inputs));
+        previous_open_ = platform::set_open_dialog_handler([this](const platform::OpenDialogRequest&) {
+            ++open_dialogs_;
+            return std::optional<std::filesystem::path>();
+        });
+        previous_save_ = platform::set_save_dialog_handler([this](const platform::SaveDialogRequest&) {
+            ++save_dialogs_;
+            return save_answer_;
+        });
+    }
+    void TearDown() override {
+        platform::set_open_dialog_handler(std::move(previous_open_));
+        platform::set_save_dialog_handler(std::move(previous_save_));
+    }
+
+    // A recording on show whose pin layout was edited after it was opened.
+    void show_edited_recording() {
+        MainApp& a = *app_;
+        a.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
+        a.capture.waveform_source = "recording-file";
+        a.recording_files.replay_device_id = a.selected_device().id;
+        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(a.selected_device().pins);
+        a.selected_device().pins[0].visible = !a.selected_device().pins[0].visible;
+        ASSERT_TRUE(a.replay_model_changed());
+    }
+
+    MainApp& app() { return *app_; }
+
+    test::TempFolder dir_;
+    std::optional<MainApp> app_;
+    int open_dialogs_ = 0;
+    int save_dialogs_ = 0;
+    std::optional<std::filesystem::path> save_answer_;
+    platform::OpenDialogHandler previous_open_;
+    platform::SaveDialogHandler previous_save_;
+};
+
+TEST_F(LayoutPromptTest, LoadAsksFirstOnlyWhenTheLayoutChanged) {
+    app().request_recording_load();
+    EXPECT_EQ(open_dialogs_, 1);
+    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
+
+    show_edited_recording();
+    app().request_recording_load();
+    EXPECT_EQ(open_dialogs_, 1);
+    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
+
+    // "Don't save" goes on to the load's file dialog.
+    app().answer_layout_prompt(LayoutPromptChoice::DontSave);
+    EXPECT_EQ(open_dialogs_, 2);
+    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
+}
+
+TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
+    struct Case {
+        LayoutPromptChoice choice;
+        bool closes;
+    };
+    const Case cases[] = {{LayoutPromptChoice::Cancel, false}, {LayoutPromptChoice::DontSave, true}, {LayoutPromptChoice::None, false}};
+    for (const Case& c : cases) {
+        app().window = {};
+        app().window.layout_prompt_reason = LayoutPrompt::Closing;
+        app().answer_layout_prompt(c.choice);
+        EXPECT_EQ(app().window.close_window_requested, c.closes) << static_cast<int>(c.choice);
+        EXPECT_EQ(app().window.close_confirmed, c.closes) << static_cast<int>(c.choice);
+        EXPECT_EQ(app().window.layout_prompt_reason,
+                  c.choice == LayoutPromptChoice::None ? LayoutPrompt::Closing : LayoutPrompt::None);
+    }
+    EXPECT_EQ(open_dialogs_, 0);
+}
+
+TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
+    show_edited_recording();
+    app().window.layout_prompt_reason = LayoutPrompt::Closing;
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    EXPECT_EQ(save_dialogs_, 1);
+    EXPECT_FALSE(app().recording_files.recording_save->pending());
+    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_FALSE(app().window.close_window_requested);
+    EXPECT_FALSE(app().window.close_confirmed);
+}
+
+TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
+    app().window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+    save_answer_ = dir_.path() / "never.qm";
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    EXPECT_EQ(save_dialogs_, 0);
+    EXPECT_EQ(app().activity.activity_log.entries.back().message, "No waveform samples to record.");
+    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "never.qm"));
+}
+
+TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
+    show_edited_recording();
+    app().window.layout_prompt_reason = LayoutPrompt::Closing;
+    save_answer_ = dir_.path() / "kept.qm";
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    ASSERT_TRUE(app().recording_files.recording_save->pending());
+    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::CloseWindow);
+    EXPECT_FALSE(app().window.close_window_requested);
+    ASSERT_TRUE(test::wait_until([&] {
+        app().poll_recording_save();
+        return !app().recording_files.recording_save->pending();
+    }));
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "kept.qm"));
+    EXPECT_TRUE(app().window.close_window_requested);
+    EXPECT_TRUE(app().window.close_confirmed);
+    // The saved file now holds the layout: nothing is left to ask about.
+    EXPECT_FALSE(app().replay_model_changed());
+}
+
+TEST(LayoutPromptText, NamesTheRecordingOrSaysTheRecording) {
+    EXPECT_EQ(view::layout_prompt_message(false, std::string("bench.qm")),
+              "The pin order or visibility changed since bench.qm was opened. Saving writes the layout into the .QM "
+              "together with the recording.");
+    EXPECT_EQ(view::layout_prompt_message(false, std::nullopt).rfind("The pin order or visibility changed since the recording was", 0),
+              0u);
+}
+
+}  // namespace
