@@ -36,9 +36,18 @@ bool file_menu(const GuiProgram& gui, std::string_view entry) {
 }
 
 bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {
-    if (!gui.click("side.settings") || !gui.click("settings.workspace." + std::string(button))) return false;
+    if (!gui.click("side.settings")) return false;
+    const std::string name = "settings.workspace." + std::string(button);
     const auto window = gui.wait_for_widget("settings.window");
     if (!window) return false;
+    // The row may sit below the window's fold: scroll the window until the button is inside it.
+    const auto inside = [&](const WidgetSnapshot& s) {
+        const auto box = s.widget(name);
+        return box && box->y0 >= window->y0 + 24 && box->y1 <= window->y1;
+    };
+    for (int turn = 0; turn < 12 && !gui.poll_for(inside, std::chrono::milliseconds(400)); ++turn)
+        gui.wheel(window->centre_x(), window->centre_y(), -3);
+    if (!gui.wait_for("the workspace button inside the Settings window", inside) || !gui.click(name)) return false;
     // The close cross sits at the right end of the window's title bar.
     gui.click_at(window->x1 - 14, window->y0 + 10);
     return gui.wait_for("the Settings window closed", [](const WidgetSnapshot& s) { return !s.widget("settings.window"); })

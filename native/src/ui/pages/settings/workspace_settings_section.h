@@ -2,9 +2,7 @@
 // The Settings window's workspace row: save and load the whole bench set-up, and import an
 // older pin configuration into the selected device.
 
-namespace qv::app {
-class MainApp;
-}
+#include "app/main_app.h"
 
 namespace qv::ui::pages::settings {
 
