@@ -57,6 +57,8 @@ struct WaveformViewState {
     std::optional<std::size_t> ruler_drag_cursor;
     std::optional<float> pending_lane_scroll;
     std::optional<LayoutSnapshot> layout_snapshot;
+    // The frame the snapshot was taken in; lanes not drawn in this frame or the last are stale.
+    std::uint64_t layout_snapshot_frame = 0;
     std::uint32_t render_frames = 0;
     std::optional<std::chrono::steady_clock::time_point> render_fps_since;
     float render_fps = 0.0f;

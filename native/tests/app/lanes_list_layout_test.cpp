@@ -30,6 +30,9 @@ TEST(LanesListLayout, LinesUpOnlyBesideLanesThatStartNoHigherThanTheList) {
     EXPECT_FALSE(lanes_alignment_space(true, 180.0f, 200.0f)) << "lanes above the list";
     EXPECT_FALSE(lanes_alignment_space(false, 240.0f, 200.0f)) << "another tab";
     EXPECT_FALSE(lanes_alignment_space(true, std::nullopt, 200.0f)) << "no lanes yet";
+    EXPECT_TRUE(lanes_drawn_recently(41, 41)) << "this frame";
+    EXPECT_TRUE(lanes_drawn_recently(40, 41)) << "the frame before";
+    EXPECT_FALSE(lanes_drawn_recently(39, 41)) << "two frames old";
 }
 
 TEST(LanesListLayout, TheListFollowsTheLanesUnlessScrolledByHand) {

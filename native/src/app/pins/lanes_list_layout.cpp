@@ -11,6 +11,8 @@ constexpr float kSameScroll = 0.5f;
 
 }  // namespace
 
+bool lanes_drawn_recently(std::uint64_t drawn_frame, std::uint64_t current_frame) { return drawn_frame + 1 >= current_frame; }
+
 std::optional<float> lanes_alignment_space(bool waveform_tab, std::optional<float> lane_top, float list_top) {
     if (!waveform_tab || !lane_top || *lane_top < list_top) return std::nullopt;
     return std::round((*lane_top - list_top) * 32.0f) / 32.0f;

@@ -5,6 +5,7 @@
 #include "waveform/pin_lanes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace qv::app {
@@ -20,9 +21,12 @@ struct LanesListLayout {
     float label_size = 12.0f;
 };
 
+// Lanes laid out in this frame or the one before are where they are drawn; older ones are not.
+bool lanes_drawn_recently(std::uint64_t drawn_frame, std::uint64_t current_frame);
+
 // The list lines up with the lanes only beside them: on the Waveform tab, with lanes laid out
-// no higher than the list's top. Then it returns the space to leave above the first row, so
-// that each row is level with its lane (rounded to 1/32 point).
+// recently and no higher than the list's top. Then it returns the space to leave above the first
+// row, so that each row is level with its lane (rounded to 1/32 point).
 std::optional<float> lanes_alignment_space(bool waveform_tab, std::optional<float> lane_top, float list_top);
 
 // Before the waveform has been laid out the list keeps 32-point rows and scrolls on its own.

@@ -261,7 +261,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     if (r.pins_drawer) {
         const app::Rect drawer = *r.pins_drawer;
         panel("native-pin-manager", drawer, 8, [&] {
-            pins::pin_manager_drawer(app, fonts);
+            pins::pin_manager_drawer(app, ctx, fonts);
             // The drawer's right edge resizes it.
             const float drag = splitter("pin-manager-resize", ImVec2(drawer.max_x - 6, drawer.min_y), ImVec2(5, drawer.height()),
                                         ImGuiMouseCursor_ResizeEW, false);

@@ -10,6 +10,7 @@
 #include "platform/save_dialog.h"
 #include "ui/pages/pins/pin_row_context_menu.h"
 #include "ui/pages/pins/pin_table.h"
+#include "ui/pages/waveform_view/navigation_strip.h"
 #include "ui/pages/waveform_view/pin_lanes_view.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
@@ -170,7 +171,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
 }
 
 // "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
-void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::WaveformRows& rows,
+void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& snap, const waveform::WaveformRows& rows,
                     const std::vector<model::BusGroup>& buses, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = app.selected_device();
     actions.displayed_rows = rows.pin_rows;
@@ -181,9 +182,26 @@ void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::Wav
     waveform_view::PinLanesInput input;
     // Beside the waveform's lanes the rows take their height and stand level with them.
     const auto& drawn = app.capture.waveform_view.layout_snapshot;
+    const bool recent = drawn && app::lanes_drawn_recently(app.capture.waveform_view.layout_snapshot_frame,
+                                                           static_cast<std::uint64_t>(ImGui::GetFrameCount()));
+    const ImVec2 list_top = ImGui::GetCursorScreenPos();
+    const bool waveform_tab = app.window.central_tab == app::CentralTab::Waveform;
+    // The waveform is drawn after the drawer: its lanes laid out in this frame line the list up
+    // in the next one.
+    if (waveform_tab && !recent) ctx.request_repaint_after(std::chrono::milliseconds(0));
     const std::optional<float> space_above =
-        app::lanes_alignment_space(app.window.central_tab == app::CentralTab::Waveform,
-                                   drawn ? std::optional<float>(drawn->lane_rect[1]) : std::nullopt, ImGui::GetCursorScreenPos().y);
+        app::lanes_alignment_space(waveform_tab,
+                                   recent ? std::optional<float>(drawn->lane_rect[1]) : std::nullopt, list_top.y);
+    // Level with the waveform's time ruler, the list shows the ruler's strip and its readout.
+    if (space_above && drawn->ruler_rect[1] >= list_top.y) {
+        const ImVec2 min(list_top.x, drawn->ruler_rect[1]);
+        const ImVec2 max(list_top.x + ImGui::GetContentRegionAvail().x, drawn->ruler_rect[3]);
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        draw->AddRectFilled(min, max, IM_COL32(20, 20, 20, 255));
+        draw->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), IM_COL32(42, 42, 42, 255), 1.0f);
+        waveform_view::time_ruler_caption(waveform::WaveformRecord{*app.capture.history, app.capture.waveform_view}, draw, min, max,
+                                          fonts);
+    }
     const std::optional<waveform::LaneGeometry> lanes =
         space_above ? waveform::lane_geometry(app.capture.waveform_view) : std::nullopt;
     const app::LanesListLayout layout = app::lanes_list_layout(lanes, rows.total());
@@ -238,7 +256,7 @@ void waveform_lanes(app::MainApp& app, const Snapshot& snap, const waveform::Wav
 
 }  // namespace
 
-void pin_manager_drawer(app::MainApp& app, const shell::UiFonts& fonts) {
+void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const Snapshot snap = take_snapshot(app);
     app::PinDrawerActions actions;
     model::JtagDevice& device = app.selected_device();
@@ -254,7 +272,7 @@ void pin_manager_drawer(app::MainApp& app, const shell::UiFonts& fonts) {
         if (app.pins.drawer.show_all) {
             all_pins_list(app, snap, actions, fonts);
         } else {
-            waveform_lanes(app, snap, rows, buses, actions, fonts);
+            waveform_lanes(app, ctx, snap, rows, buses, actions, fonts);
         }
     }
     actions.pointer_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||

@@ -200,6 +200,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
                                       request.row_height};
     const bool layout_changed = !view.layout_snapshot || *view.layout_snapshot != snapshot;
     view.layout_snapshot = snapshot;
+    view.layout_snapshot_frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
     if (layout_changed || previous_hover_row != view.hover_row) ctx.request_repaint_after(std::chrono::milliseconds(0));
 
     if (lanes.plot) {
