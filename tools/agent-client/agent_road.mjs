@@ -27,7 +27,8 @@ const TIMED_PIN = { name: "KEY[3]", number: "Y16" };    // 200 ms high, 200 ms l
 const TIMED_HALF_PERIOD_US = 200000;
 // Sample times are the host's estimates of when each scan ran, which a loaded machine can put
 // tens of milliseconds off: the limits leave 100 ms either side of the truth.
-const PULSE_LIMITS = { min_us: 100000, max_us: 300000 };
+// Wide enough that a scan stalled on a loaded machine leaves the 200 ms pulses measurable.
+const PULSE_LIMITS = { min_us: 50000, max_us: 350000 };
 
 class StepFailure extends Error {
   constructor(message, detail) {

@@ -32,7 +32,15 @@ bool log_has(const WidgetSnapshot& s, std::string_view start) {
 }
 
 bool file_menu(const GuiProgram& gui, std::string_view entry) {
-    return gui.click("menu.file") && gui.click("menu.file." + std::string(entry));
+    const std::string name = "menu.file." + std::string(entry);
+    // A slow frame (the sanitizer build on a loaded machine) can miss the press on the menu's
+    // title: open it again until its entries are drawn.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!gui.click("menu.file")) return false;
+        if (gui.poll_for([&](const WidgetSnapshot& s) { return s.widget(name).has_value(); }, std::chrono::seconds(5)))
+            return gui.click(name);
+    }
+    return false;
 }
 
 bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {

@@ -21,7 +21,8 @@ std::optional<double> readout_ms(const WidgetSnapshot& s);
 // True once the activity log holds a message beginning with `start`.
 bool log_has(const WidgetSnapshot& s, std::string_view start);
 
-// Opens the File menu and clicks the entry (its widget name without "menu.file.").
+// Opens the File menu and clicks the entry (its widget name without "menu.file."), opening the
+// menu again when a slow frame missed the click on its title.
 bool file_menu(const GuiProgram& gui, std::string_view entry);
 // Opens Settings from the side tabs, clicks a workspace button ("save", "load" or
 // "import_pin_config") and closes the Settings window again with its close button.

@@ -61,7 +61,7 @@ bool log_starts(const WidgetSnapshot& s, const std::string& start) {
 }
 
 bool choose_file_menu_entry(GuiProgram& gui, std::string_view entry) {
-    return gui.click("menu.file") && gui.click(entry);
+    return file_menu(gui, entry.substr(std::string_view("menu.file.").size()));
 }
 
 TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRowAndSurvivesTheWorkspace) {

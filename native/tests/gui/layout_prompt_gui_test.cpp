@@ -2,6 +2,7 @@
 // click, and File > Load .QM then asks first; Cancel keeps the recording, a second request asks
 // again, and "Don't save" goes on to load.
 #include "formats/qm/recording_writer.h"
+#include "gui/bench_steps.h"
 #include "gui/waveform_screen.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
@@ -29,7 +30,7 @@ std::filesystem::path write_three_pin_recording(const std::filesystem::path& dir
     return path;
 }
 
-bool ask_to_load(GuiProgram& gui) { return gui.click("menu.file") && gui.click("menu.file.load_qm"); }
+bool ask_to_load(GuiProgram& gui) { return file_menu(gui, "load_qm"); }
 
 // How many recording loads the log has seen (the one at start-up included).
 std::size_t loads(const WidgetSnapshot& s) {

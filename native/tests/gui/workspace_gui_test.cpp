@@ -107,7 +107,7 @@ TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
         ASSERT_TRUE(gui.click("toolbar.primary"));
         ASSERT_TRUE(gui.wait_for("connected", shows("toolbar.primary", "Start Scan")));
         ASSERT_TRUE(gui.click("tab.device"));
-        ASSERT_TRUE(gui.click("menu.file") && gui.click("menu.file.import_bsdl"));
+        ASSERT_TRUE(file_menu(gui, "import_bsdl"));
         ASSERT_TRUE(gui.wait_for("the BSDL imported", shows("device.detail.Device", "CYCLONE_V_5CSEMA5F31")));
 
         // Sorted by name (every display order renumbered), then the first listed pin hidden.
