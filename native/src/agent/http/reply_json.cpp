@@ -1,57 +1,15 @@
 #include "agent/http/reply_json.h"
 
+#include "base/json/json_tree.h"
 #include "base/json/json_writer.h"
 
 namespace qv::agent::http {
 namespace {
 
-// Walks the tree with an explicit stack: request values may nest as deep as the reader allows.
-void write_value(base::json::JsonWriter& writer, const nlohmann::json& root) {
-    struct Frame {
-        const nlohmann::json* value;
-        nlohmann::json::const_iterator next;
-    };
-    auto scalar = [&writer](const nlohmann::json& v) {
-        switch (v.type()) {
-            case nlohmann::json::value_t::null: writer.null_value(); break;
-            case nlohmann::json::value_t::boolean: writer.bool_value(v.get<bool>()); break;
-            case nlohmann::json::value_t::number_unsigned: writer.u64_value(v.get<std::uint64_t>()); break;
-            case nlohmann::json::value_t::number_integer: writer.i64_value(v.get<std::int64_t>()); break;
-            case nlohmann::json::value_t::number_float: writer.float_value(v.get<double>()); break;
-            case nlohmann::json::value_t::string: writer.string_value(v.get_ref<const std::string&>()); break;
-            default: writer.null_value(); break;  // binary values never occur in replies
-        }
-    };
-    std::vector<Frame> stack;
-    auto open = [&](const nlohmann::json& v) {
-        if (v.is_object()) {
-            writer.begin_object();
-            stack.push_back({&v, v.cbegin()});
-        } else if (v.is_array()) {
-            writer.begin_array();
-            stack.push_back({&v, v.cbegin()});
-        } else {
-            scalar(v);
-        }
-    };
-    open(root);
-    while (!stack.empty() && !writer.failed()) {
-        Frame& top = stack.back();
-        if (top.next == top.value->cend()) {
-            top.value->is_object() ? writer.end_object() : writer.end_array();
-            stack.pop_back();
-            continue;
-        }
-        auto it = top.next++;
-        if (top.value->is_object()) writer.key(it.key());
-        open(*it);
-    }
-}
-
 std::optional<std::string> text_of(const nlohmann::json& value, base::json::JsonStyle style) {
     std::string out;
     auto writer = base::json::JsonWriter::into(out, style);
-    write_value(writer, value);
+    base::json::write_json_tree(writer, value);
     if (writer.failed()) return std::nullopt;
     return out;
 }
