@@ -5,6 +5,7 @@
 
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
+#include "model/performance_fixture.h"
 #include "support/hostile_recordings.h"
 #include "support/test_files.h"
 #include "waveform/trigger_controls.h"
@@ -182,6 +183,34 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
     app.start_scan();
     EXPECT_TRUE(app.window.workspace_trust_prompt);
     EXPECT_FALSE(app.adapters.idcode_check_job);
+}
+
+// Before any BSDL the window holds its start-up placeholder, which has a SAMPLE instruction but no
+// IDCODE register: Start Scan refuses without reading the chain again, and keeps the chain read,
+// the cable and the waveform of an earlier capture.
+TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWaveform) {
+    start_capture();
+    send({scan(1000, 0b001), scan(1100, 0b011)});
+    app.start_scan();  // Stop
+    ASSERT_EQ(retained_levels().size(), 2u);
+    app.model.devices = {model::build_performance_fixture()};
+    const std::string placeholder = app.selected_device().name;
+
+    app.start_scan();
+    const std::string detail = "BSDL " + placeholder + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
+    EXPECT_EQ(app.window.status_text, "BSDL/device ID check failed; Start Scan blocked");
+    EXPECT_EQ(app.adapters.chain_result, detail);
+    EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, detail));
+    EXPECT_FALSE(app.adapters.idcode_check_job);
+    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+    EXPECT_FALSE(app.capture.scan_session);
+    ASSERT_TRUE(app.adapters.chain_report);
+    EXPECT_EQ(app.adapters.chain_report->devices.at(0).idcode, "0ABCD0DD");
+    EXPECT_TRUE(app.adapters.link);
+    EXPECT_EQ(app.model.devices.size(), 1u);
+    EXPECT_EQ(app.selected_device().name, placeholder);
+    EXPECT_EQ(retained_levels().size(), 2u);
+    EXPECT_EQ(app.capture.history->segments.size(), 1u);
 }
 
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {

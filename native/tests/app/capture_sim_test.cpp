@@ -8,6 +8,7 @@
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 #include "formats/bsdl/bsdl_reader.h"
+#include "formats/waveform_loader.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 #include "support/sim_capture_support.h"
@@ -120,12 +121,29 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     ASSERT_TRUE(app.adapters.chain_result);
     EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
+    // The status line tells the fault, not the capture that no longer runs.
+    EXPECT_EQ(app.window.status_text, *app.adapters.chain_result);
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link);
     bool told = false;
     for (const auto& e : app.activity.activity_log.entries)
         told = told || (e.level == qv::activity::LogLevel::Error && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
     EXPECT_TRUE(told);
+
+    // What the message promises: the kept samples are saved as they are, with the cable gone.
+    const std::uint64_t kept = app.capture.history->samples_appended;
+    const fs::path saved = dir_ / "pulled.qm";
+    ASSERT_EQ(app.start_recording_save(saved), std::nullopt);
+    run_frames(app, [&] {
+        app.poll_recording_save();
+        return !app.recording_files.recording_save->pending();
+    });
+    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
+    formats::LoadProgress progress;
+    auto loaded = formats::load_recording_file(saved, std::nullopt, progress);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+    EXPECT_EQ(loaded->samples.size(), kept);
+    EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");
 }
 
 TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {

@@ -308,6 +308,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
 
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.adapters.chain_result, c.report);
+    EXPECT_EQ(app.window.status_text, c.report) << "the status line tells the fault, not the capture that ended";
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(app.capture.acquisition.failure, c.report);
     EXPECT_EQ(app.capture.acquisition.source, c.road->source);

@@ -43,7 +43,13 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
     if (!model.ok()) mark_interrupted(capture.acquisition, model.error());
     if (capture.stop_status.text) mark_interrupted(capture.acquisition, *capture.stop_status.text);
 
-    if (!stopped.result.ok()) {
+    // A worker that ended by itself after the frame loop had taken its reason (its fault, or its
+    // disappearance) is the ending already told: the stop reports it with the caller's texts
+    // rather than as a second failure, so the status line no longer reads as if it scanned.
+    const bool ending_told = !stopped.result.ok() &&
+                             stopped.result.error().kind == backends::CaptureStopErrorKind::WorkerEndedBeforeStop &&
+                             capture.stop_status.text.has_value();
+    if (!stopped.result.ok() && !ending_told) {
         const std::string failure = stopped.result.error().message();
         capture.scan_running = false;
         capture.capture_counters.running = false;
@@ -52,7 +58,7 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
         log(LogLevel::Error, failure);
         return;
     }
-    capture.capture_counters = stopped.result.value();
+    if (stopped.result.ok()) capture.capture_counters = stopped.result.value();
     capture.capture_counters.running = false;
     capture.scan_running = false;
 
