@@ -1,0 +1,203 @@
+// Refusals a bench user meets in the real window, each read in the status line and the system
+// log: a BSDL whose SAMPLE opcode is shorter than its instruction register, a cable pulled out
+// in the middle of a capture, and Start Scan before any BSDL was loaded. Each keeps what the
+// user had: the model, the chain read, the connection where it still exists, the waveform.
+#include "gui/bench_steps.h"
+#include "gui/gui_program.h"
+#include "support/test_files.h"
+#ifdef QV_SIM_CAPTURE
+#include "formats/waveform_loader.h"
+#include "testing/sim_environment.h"
+#endif
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+namespace qv::test::gui {
+namespace {
+
+#ifdef QV_SIM_CAPTURE
+namespace fs = std::filesystem;
+
+const fs::path kBsdlDir = fs::path(QV_TEST_FIXTURES) / "bsdl";
+const fs::path kCycloneBsdl = kBsdlDir / "5CSEMA5F31C6.bsd";
+
+// The single-TAP FT2232H board with its BSDL paths made absolute, changed by `change`.
+Result<sim::SimEnvironment, std::string> single_tap_board(const fs::path& dir,
+                                                          const std::function<void(nlohmann::json&)>& change = {}) {
+    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
+    for (auto& [name, chain] : doc["chains"].items())
+        for (auto& device : chain["devices"])
+            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
+    if (change) change(doc);
+    return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
+}
+
+std::unique_ptr<GuiProgram> start_program(const fs::path& dir, const sim::SimEnvironment& env, const fs::path& bsdl) {
+    GuiOptions options;
+    options.work_dir = dir;
+    options.env = env.child_environment();
+    options.env.push_back({"QV_TEST_USB_ROOT", env.sysfs_root().string()});
+    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string()});
+    options.env.push_back({"QV_TEST_SAVE_FILE", (dir / "bench.qm").string()});
+    auto started = GuiProgram::start(options);
+    EXPECT_TRUE(started.ok()) << started.error();
+    return started.ok() ? std::move(started.value()) : nullptr;
+}
+
+// Connect on the toolbar and read the chain from the device manager, until the grid shows the
+// lone Cyclone V as the capture target.
+bool connect_and_scan_chain(const GuiProgram& gui) {
+    return gui.wait_for("Connect", shows("toolbar.primary", "Connect")) && gui.click("toolbar.primary") &&
+           gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")) && gui.click("tab.device") &&
+           gui.click("device.scan_chain") &&
+           gui.wait_for("the chain in the grid", [](const WidgetSnapshot& s) {
+               return s.widget("device.chain_role.0=FPGA capture target") && log_has(s, "JTAG chain: 1 device(s)");
+           });
+}
+
+bool import_bsdl(const GuiProgram& gui) {
+    return file_menu(gui, "import_bsdl") &&
+           gui.wait_for("the imported BSDL", [](const WidgetSnapshot& s) { return log_has(s, "Loaded BSDL "); });
+}
+
+// The BSDL's SAMPLE opcode has 9 bits against a 10-bit instruction register: its identity
+// matches the chain, so Start Scan reads the IDCODE and then refuses to shift an opcode that
+// would leave one instruction bit to chance. The model and the chain read stay; the board never
+// sees SAMPLE or EXTEST.
+TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
+    const auto dir = fresh_test_dir("gui");
+    auto env = single_tap_board(dir);
+    ASSERT_TRUE(env.ok()) << env.error();
+    auto program = start_program(dir, *env, kBsdlDir / "5CSEMA5F31C6_short_sample.bsd");
+    ASSERT_TRUE(program);
+    GuiProgram& gui = *program;
+
+    ASSERT_TRUE(connect_and_scan_chain(gui));
+    ASSERT_TRUE(import_bsdl(gui));
+    ASSERT_TRUE(gui.wait_for("the model matching the chain", shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")));
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+
+    const std::string refusal =
+        "The SAMPLE opcode has 9 bits but the instruction register has 10; check the BSDL's INSTRUCTION_LENGTH and "
+        "INSTRUCTION_OPCODE before capturing.";
+    const auto refused = gui.wait_for("the refusal", shows("toolbar.status", refusal));
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(log_has(*refused, refusal)) << refused->describe();
+    EXPECT_TRUE(log_has(*refused, "BSDL/device ID match: 0x02D120DD")) << "the IDCODE was read and matched first";
+    EXPECT_EQ(named_text(*refused, "toolbar.primary"), "Start Scan") << "still connected, not capturing";
+    EXPECT_EQ(named_text(*refused, "device.detail.Device"), "CYCLONE_V_5CSEMA5F31");
+    EXPECT_EQ(named_text(*refused, "device.detail.SAMPLE/PRELOAD"), "000000101");
+    EXPECT_EQ(named_text(*refused, "device.detail.BSDL / hardware check"), "MATCH (0x02D120DD)");
+    EXPECT_TRUE(refused->widget("device.chain_role.0=FPGA capture target"));
+    EXPECT_EQ(named_text(*refused, "toolbar.readout"), "Resolution \xE2\x80\x94");
+    gui.screenshot("refusal-short-sample-opcode");
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.boundary_shifts, 0u);
+    EXPECT_TRUE(gui.running());
+}
+
+// The cable is pulled out while the capture runs (the simulated FT2232H leaves the bus after a
+// number of reads): the capture ends as interrupted with the waveform kept, the connection is
+// closed, and the kept samples are saved with File > Save .QM.
+TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
+    const auto dir = fresh_test_dir("gui");
+    auto env = single_tap_board(dir, [](nlohmann::json& doc) {
+        // Paced to the clock, a batch of 64 scans of the 1485-cell register takes about 16 ms,
+        // so the cable goes about two seconds into the capture.
+        doc["time_scale"] = 1.0;
+        doc["pace_to_tck"] = true;
+        doc["ftdi"][0]["faults"]["unplug_after_reads"] = 150;
+    });
+    ASSERT_TRUE(env.ok()) << env.error();
+    auto program = start_program(dir, *env, kCycloneBsdl);
+    ASSERT_TRUE(program);
+    GuiProgram& gui = *program;
+
+    ASSERT_TRUE(connect_import_and_start(gui));
+    ASSERT_TRUE(gui.wait_for("the capture measured", [](const WidgetSnapshot& s) { return readout_ms(s).has_value(); }));
+
+    const std::string interrupted = "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. MPSSE batch ";
+    const auto pulled = gui.wait_for("the interruption", [&](const WidgetSnapshot& s) { return log_has(s, interrupted); },
+                                     std::chrono::seconds(30));
+    ASSERT_TRUE(pulled);
+    const auto after = gui.wait_for("Connect again", shows("toolbar.primary", "Connect"));
+    ASSERT_TRUE(after);
+    // The fault text is the status line and the warning of the stop, and ends the error line.
+    const auto status = named_text(*after, "toolbar.status");
+    ASSERT_TRUE(status && status->starts_with("MPSSE batch ")) << after->describe();
+    EXPECT_TRUE(log_has(*after, *status));
+    EXPECT_TRUE(log_has(*after, interrupted + status->substr(std::string("MPSSE batch ").size())));
+    EXPECT_TRUE(readout_ms(*after)) << "the kept samples are still measured: " << *named_text(*after, "toolbar.readout");
+    gui.screenshot("refusal-cable-pulled");
+
+    ASSERT_TRUE(gui.click("tab.device"));
+    ASSERT_TRUE(gui.wait_for("the model still loaded", shows("device.detail.Device", "CYCLONE_V_5CSEMA5F31")));
+
+    ASSERT_TRUE(file_menu(gui, "save_qm"));
+    const auto saved = gui.wait_for("the saved recording", [](const WidgetSnapshot& s) { return log_has(s, "Saved "); },
+                                    std::chrono::seconds(90));
+    ASSERT_TRUE(saved);
+    gui.screenshot("refusal-cable-pulled-saved");
+
+    formats::LoadProgress progress;
+    auto loaded = formats::load_recording_file(dir / "bench.qm", std::nullopt, progress);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+    EXPECT_GT(loaded->samples.size(), 1u);
+    EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+    EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
+    EXPECT_TRUE(gui.running());
+}
+
+// Before any BSDL the window holds its start-up placeholder model, which has no IDCODE
+// register: Start Scan refuses without touching the cable, and the chain read stays.
+TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
+    const auto dir = fresh_test_dir("gui");
+    auto env = single_tap_board(dir);
+    ASSERT_TRUE(env.ok()) << env.error();
+    auto program = start_program(dir, *env, kCycloneBsdl);
+    ASSERT_TRUE(program);
+    GuiProgram& gui = *program;
+
+    ASSERT_TRUE(connect_and_scan_chain(gui));
+    ASSERT_TRUE(gui.wait_for("the placeholder model checked against the chain", [](const WidgetSnapshot& s) {
+        const auto check = named_text(s, "device.detail.BSDL / hardware check");
+        return check && check->ends_with("does not define a usable IDCODE_REGISTER; hardware scan is blocked.");
+    }));
+    const auto chain_reads = [](const WidgetSnapshot& s) {
+        return std::count(s.log.begin(), s.log.end(), std::string("Checking physical JTAG IDCODE..."));
+    };
+    const auto reads_before = chain_reads(gui.widgets());
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+
+    const std::string detail =
+        "BSDL UI Performance Benchmark (100k x 32) does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
+    const auto refused = gui.wait_for("the refusal", [&](const WidgetSnapshot& s) {
+        return shows("toolbar.status", "BSDL/device ID check failed; Start Scan blocked")(s) && log_has(s, detail);
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(named_text(*refused, "toolbar.primary"), "Start Scan");
+    EXPECT_EQ(chain_reads(*refused), reads_before) << "Start Scan did not read the chain again";
+    EXPECT_TRUE(refused->widget("device.chain_role.0=FPGA capture target")) << "the chain read stays";
+    EXPECT_EQ(named_text(*refused, "device.detail.Device"), "UI Performance Benchmark (100k x 32)");
+    EXPECT_EQ(named_text(*refused, "toolbar.readout"), "Resolution \xE2\x80\x94");
+    gui.screenshot("refusal-no-device");
+
+    const sim::LogSummary log = env->read_log();
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.boundary_shifts, 0u);
+    EXPECT_TRUE(gui.running());
+}
+#endif
+
+}  // namespace
+}  // namespace qv::test::gui
