@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -36,6 +37,23 @@ Result<sim::SimEnvironment, std::string> scenario_in(const fs::path& dir, std::s
             if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
     if (change) change(doc);
     return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
+}
+
+// The readout a capture's kept samples call for, measured here on their own: the mean of the
+// rising steps between the last 4,096 samples of the last segment, in milliseconds.
+std::string readout_for(const model::LoadedWaveform& capture) {
+    const std::uint64_t start = capture.segments.empty() ? 0 : capture.segments.back().start_us;
+    std::vector<std::uint64_t> times;
+    for (const auto& sample : capture.samples)
+        if (sample.time_us >= start) times.push_back(sample.time_us);
+    if (times.size() > 4096) times.erase(times.begin(), times.end() - 4096);
+    std::uint64_t sum = 0, steps = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        if (times[i] > times[i - 1]) sum += times[i] - times[i - 1], ++steps;
+    if (steps == 0 || sum < 1000 * steps) return "a mean below the 1 ms kept interval";
+    char text[64];
+    std::snprintf(text, sizeof text, "Resolution %.2f ms", static_cast<double>(sum) / static_cast<double>(steps) / 1000.0);
+    return text;
 }
 
 GuiOptions program_options(const fs::path& dir, const sim::SimEnvironment& env, const std::string& open_files) {
@@ -137,6 +155,7 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(wait_noting("Start Scan after the stop", shows("toolbar.primary", "Start Scan")));
     EXPECT_TRUE(readout_ms(gui.widgets())) << "the last capture stays measured";
+    const std::optional<std::string> final_readout = named_text(gui.widgets(), "toolbar.readout");
     gui.screenshot(shot + "7-stopped");
 
     ASSERT_TRUE(file_menu(gui, "save_qm"));
@@ -168,6 +187,13 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     ASSERT_TRUE(loaded.ok());
     EXPECT_GT(loaded->samples.size(), 0u);
     EXPECT_EQ(loaded->source, road.source);
+    // The stopped capture's readout is exactly the mean interval of the samples it kept. It is
+    // "1.00 ms" only when scans come much faster than the kept interval: each kept sample is the
+    // first scan at least 1 ms after the last kept one, so the mean is 1 ms plus about half a
+    // scan period (the simulated Cyclone V's 1485-cell register takes tens of microseconds a
+    // scan in the release build, hundreds in the debug and sanitizer builds), plus any stall of
+    // a loaded machine.
+    EXPECT_EQ(final_readout, readout_for(*loaded));
 
     const sim::LogSummary log = env->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
