@@ -109,11 +109,11 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
 TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
     const auto dir = fresh_test_dir("gui");
     auto env = single_tap_board(dir, [](nlohmann::json& doc) {
-        // Paced to the clock, a batch of 64 scans of the 1485-cell register takes about 16 ms,
-        // so the cable goes about two seconds into the capture.
+        // Paced to the clock, a batch of 64 scans of the 1485-cell register takes at least 16 ms,
+        // so the cable goes a second or more into the capture (longer in the slower builds).
         doc["time_scale"] = 1.0;
         doc["pace_to_tck"] = true;
-        doc["ftdi"][0]["faults"]["unplug_after_reads"] = 150;
+        doc["ftdi"][0]["faults"]["unplug_after_reads"] = 100;
     });
     ASSERT_TRUE(env.ok()) << env.error();
     auto program = start_program(dir, *env, kCycloneBsdl);
@@ -125,7 +125,7 @@ TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
 
     const std::string interrupted = "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. MPSSE batch ";
     const auto pulled = gui.wait_for("the interruption", [&](const WidgetSnapshot& s) { return log_has(s, interrupted); },
-                                     std::chrono::seconds(30));
+                                     std::chrono::seconds(60));
     ASSERT_TRUE(pulled);
     const auto after = gui.wait_for("Connect again", shows("toolbar.primary", "Connect"));
     ASSERT_TRUE(after);

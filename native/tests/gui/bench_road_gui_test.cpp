@@ -48,8 +48,11 @@ std::string readout_for(const model::LoadedWaveform& capture) {
         if (sample.time_us >= start) times.push_back(sample.time_us);
     if (times.size() > 4096) times.erase(times.begin(), times.end() - 4096);
     std::uint64_t sum = 0, steps = 0;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        if (times[i] > times[i - 1]) sum += times[i] - times[i - 1], ++steps;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] <= times[i - 1]) continue;
+        sum += times[i] - times[i - 1];
+        ++steps;
+    }
     if (steps == 0 || sum < 1000 * steps) return "a mean below the 1 ms kept interval";
     char text[64];
     std::snprintf(text, sizeof text, "Resolution %.2f ms", static_cast<double>(sum) / static_cast<double>(steps) / 1000.0);
