@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -48,7 +49,14 @@ ReadAheadSource::ReadAheadSource(Fill fill, std::size_t buffers, std::size_t buf
             }
             // The slot at the tail is the worker's alone until it is counted as filled.
             Slot& slot = shared->slots[tail];
-            auto got = source(std::span<char>(slot.bytes.data(), slot.bytes.size()));
+            // A source that throws ends the stream with a failure rather than leave the reader
+            // waiting for a slot that never comes.
+            Result<std::size_t, std::string> got = std::size_t{0};
+            try {
+                got = source(std::span<char>(slot.bytes.data(), slot.bytes.size()));
+            } catch (const std::exception& e) {
+                got = err(std::string(e.what()));
+            }
             slot.failure.reset();
             slot.size = got ? std::min(*got, slot.bytes.size()) : 0;
             if (!got) slot.failure = std::move(got.error());
