@@ -1,16 +1,22 @@
 // Save and load throughput of a native recording (default 1,000,000 samples x 64
 // pins), each as a ratio of throughputs (MiB of JSON per second) against references run on
 // the same payload in the same run: gzip -6 for the save; for the load, zlib inflating the
-// file in memory and `gzip -dc` to /dev/null. Then the peak memory of the load next to what
-// the loaded recording holds.
+// file from memory into one reused buffer (as the load inflates it, and as `gzip -dc` does)
+// and `gzip -dc` to /dev/null. Then the peak memory of the load next to what the loaded
+// recording holds, both counted from a heap trimmed of what the generated input left behind.
 //
 //   recording_bench [samples] [work-folder]
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/process.h"
@@ -39,6 +45,15 @@ double status_mib(const char* field) {
 double peak_rss_mib() { return status_mib("VmHWM:"); }
 double rss_mib() { return status_mib("VmRSS:"); }
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Bytes the loaded samples own: the sample records and their rows, as allocated.
+double store_mib(const qv::model::LoadedWaveform& loaded) {
+    std::size_t bytes = loaded.samples.capacity() * sizeof(qv::model::HistorySample);
+    for (const auto& s : loaded.samples) bytes += s.levels.capacity() + s.drives.capacity();
+    return static_cast<double>(bytes) / (1 << 20);
+}
 
 double timed_tool(const std::vector<std::string>& args) {
     const auto start = Clock::now();
@@ -95,30 +110,55 @@ int main(int argc, char** argv) {
     input.tail.clear();
     input.tail.shrink_to_fit();
 
-    // The same JSON payload, for the reference runs; zlib inflating the file in memory is the first.
+    // The same JSON payload, for the reference runs; zlib inflating the file in memory is the
+    // first. It inflates into one reused 64 KiB buffer: growing a string of the whole payload
+    // would time page faults and copies, not zlib.
     const auto payload = dir / "payload.json";
     double zlib_s = 0.0;
     {
         std::ifstream in(input.path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const auto inflate_all = [&bytes](const std::function<void(const char*, std::size_t)>& sink) {
+            std::size_t at = 8;  // past the magic
+            qv::base::GzipMemberReader gz(
+                [&](std::span<std::uint8_t> buf) -> qv::Result<std::size_t, std::string> {
+                    const std::size_t n = std::min(buf.size(), bytes.size() - at);
+                    std::memcpy(buf.data(), bytes.data() + at, n);
+                    at += n;
+                    return n;
+                },
+                UINT64_MAX, 32768);
+            std::vector<std::uint8_t> chunk(64 * 1024);
+            for (;;) {
+                auto got = gz.read(chunk);
+                if (!got) return false;
+                if (*got == 0) return true;
+                sink(reinterpret_cast<const char*>(chunk.data()), *got);
+            }
+        };
+        std::size_t inflated = 0;
         start = Clock::now();
-        auto json = qv::base::gunzip_member(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8, bytes.size() - 8),
-                                      UINT64_MAX);
+        const bool read = inflate_all([&inflated](const char*, std::size_t n) { inflated += n; });
         zlib_s = seconds_since(start);
-        if (!json) return 1;
-        std::ofstream(payload, std::ios::binary) << *json;
+        if (!read || inflated == 0) return 1;
+        std::ofstream out(payload, std::ios::binary);
+        inflate_all([&out](const char* data, std::size_t n) { out.write(data, static_cast<std::streamsize>(n)); });
     }
     const double json_mib = static_cast<double>(std::filesystem::file_size(payload)) / (1 << 20);
     const double gzip_s = timed_tool({"gzip", "-6", "-k", "-f", payload.string()});
     const std::string gz = (dir / "payload.json.gz").string();
     const double gunzip_s = gzip_s > 0 ? timed_tool({"sh", "-c", "gzip -dc '" + gz + "' > /dev/null"}) : -1.0;
 
+    // Freed input rows stay with malloc unless trimmed; the load would reuse them and look small.
+    ::malloc_trim(0);
     reset_peak_rss();
     const double rss_before = rss_mib();
     qv::formats::LoadProgress progress;
     start = Clock::now();
+    const double cpu_start = cpu_seconds();
     auto loaded = qv::formats::load_recording_file(input.path, std::nullopt, progress);
     const double load_s = seconds_since(start);
+    const double load_cpu_s = cpu_seconds() - cpu_start;
     const double rss_peak = peak_rss_mib();
     const double rss_held = rss_mib();
     if (!loaded) {
@@ -132,8 +172,8 @@ int main(int argc, char** argv) {
     std::printf("json payload            %.1f MiB, file %.1f MiB\n", json_mib, file_mib);
     std::printf("save                    %.2f s  (%.0f samples/s, %.1f MiB/s of JSON)\n", save_s, samples / save_s,
                 rate(save_s));
-    std::printf("load                    %.2f s  (%.0f samples/s, %.1f MiB/s of JSON)\n", load_s, samples / load_s,
-                rate(load_s));
+    std::printf("load                    %.2f s  (%.0f samples/s, %.1f MiB/s of JSON), %.2f s of CPU\n", load_s,
+                samples / load_s, rate(load_s), load_cpu_s);
     std::printf("zlib inflate in memory  %.2f s  (%.1f MiB/s of JSON)\n", zlib_s, rate(zlib_s));
     std::printf("load / zlib throughput  %.2f\n", rate(load_s) / rate(zlib_s));
     if (gzip_s > 0 && gunzip_s > 0) {
@@ -147,8 +187,9 @@ int main(int argc, char** argv) {
     }
     const double held = rss_held - rss_before;
     std::printf("load memory             peak %.0f MiB over the %.0f MiB before; the loaded recording holds %.0f MiB "
-                "(peak / held %.2f)\n",
-                rss_peak - rss_before, rss_before, held, held > 0 ? (rss_peak - rss_before) / held : 0.0);
+                "(peak / held %.2f); its samples own %.0f MiB\n",
+                rss_peak - rss_before, rss_before, held, held > 0 ? (rss_peak - rss_before) / held : 0.0,
+                store_mib(*loaded));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -95,5 +95,35 @@ TEST(JsonStreamBounds, AValueLongerThanSixteenMebibytesIsRefused) {
     }
 }
 
+// Whole values read past the parser are counted without walking them; what follows them must
+// meet the bounds exactly where it would after walking every byte.
+TEST(JsonStreamBounds, WholeValuesTakenAtOnceLeaveTheSameGap) {
+    const std::string gap_to_limit(kMaxStreamedGapBytes, ' ');
+    struct Case {
+        const char* before;  // walked as usual
+        const char* values;  // taken at once
+    };
+    for (const Case c : {Case{"[", R"({"a":1})"}, Case{R"([{"a":1})", R"(,{"a":"x y"} )"},
+                         Case{R"([{"a":"no)", R"(pe"}, {"b":10}]])"}, Case{"[1", "0,2]"}}) {
+        for (const std::size_t more : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+            StreamedTokenBounds walked;
+            StreamedTokenBounds taken;
+            ASSERT_FALSE(walked.take(std::string(c.before) + c.values));
+            ASSERT_FALSE(taken.take(c.before));
+            ASSERT_FALSE(taken.take_whole_values(c.values));
+            // The gap after the values plus this much white space reaches the bound, and `more` passes it.
+            const std::string tail = gap_to_limit.substr(0, kMaxStreamedGapBytes - 2) + std::string(more, ' ');
+            EXPECT_EQ(walked.take(tail), taken.take(tail)) << c.values << " + " << more;
+        }
+    }
+    // A gap carried into the values still counts against its bound.
+    StreamedTokenBounds carried;
+    ASSERT_FALSE(carried.take("[" + gap_to_limit.substr(2)));
+    EXPECT_FALSE(carried.take_whole_values(" 1]"));
+    StreamedTokenBounds over;
+    ASSERT_FALSE(over.take("[" + gap_to_limit.substr(2)));
+    EXPECT_EQ(over.take_whole_values("  1]"), "more than 1 MiB of white space or brackets between values");
+}
+
 }  // namespace
 }  // namespace qv::base::json

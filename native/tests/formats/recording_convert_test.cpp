@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/qm/recording_reader.h"
+#include "model/device_json_writer.h"
 #include "support/recording_test_support.h"
 
 namespace qv::formats {
@@ -126,6 +127,51 @@ TEST(ConvertRecording, ProgressOverTheSamples) {
     EXPECT_EQ(seen[2], 73);  // 72 + k * 25 / 250 first grows at k = 12
     EXPECT_EQ(seen.back(), 100);
     EXPECT_EQ(seen[seen.size() - 2], 97);
+}
+
+// Rows built while reading are held against the load budget as they will be taken. When the
+// text read so far cannot cover them, the remaining samples are kept and converted at the end;
+// text that follows the samples may still cover the whole load, which then comes out the same.
+TEST(ConvertRecording, RowsTheBudgetCannotHoldYetAreConvertedAtTheEnd) {
+    std::string doc = R"({"schema":"quellmar.waveform_recording.v1","device":)" +
+                      model::device_to_compact_json(test::make_device([] {
+                          std::vector<model::Pin> pins;
+                          for (int p = 0; p < 200; ++p) pins.push_back(test::make_pin("P" + std::to_string(p), "S" + std::to_string(p)));
+                          return pins;
+                      }())) +
+                      R"(,"signals":[{"key":"k0","label":"S0","direction":"input","pin_id":"P0"},)"
+                      R"({"key":"k1","label":"S1","direction":"input","pin_id":"P1"}],"samples":[)";
+    for (int i = 0; i < 1000; ++i)
+        doc += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":)" +
+               std::to_string(i) + R"(,"values":{"k0":1,"k1":0}})";
+    doc += R"(],"padding":")" + std::string(300000, '.') + R"("})";
+
+    RecordingLoadLimits limits;
+    limits.dense_levels_base = 0;
+    limits.dense_levels_per_text_byte = 1;
+    DenseLevelBudget budget(limits);
+    LoadProgress p;
+    qm::LoadedRowBuilder rows(std::nullopt, &budget);
+    std::size_t at = 0;
+    const base::json::ByteChunkSource whole = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+        const std::size_t n = std::min(out.size(), doc.size() - at);
+        std::copy_n(doc.data() + at, n, out.data());
+        at += n;
+        return n;
+    };
+    auto read = qm::read_recording_document(whole, &budget, &rows);
+    ASSERT_TRUE(read.ok()) << read.error();
+    // Some rows were built, then the budget of the text read so far ran short of them.
+    EXPECT_GT(rows.rows().size(), 0u);
+    EXPECT_GT(read->samples.size(), 0u);
+    auto hybrid = qm::convert_recording(std::move(read.value()), std::nullopt, p, &budget, &rows);
+    ASSERT_TRUE(hybrid.ok()) << hybrid.error().message();
+
+    auto plain = qm::convert_recording(parse(doc), std::nullopt, p);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(hybrid->device, plain->device);
+    ASSERT_EQ(hybrid->samples.size(), 1000u);
+    EXPECT_TRUE(hybrid->samples == plain->samples);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/load_limits.h"
 #include "formats/qm/recording_reader.h"
@@ -126,6 +128,60 @@ TEST(RecordingSampleText, LevelBudgetRunsOutAtTheSameRow) {
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error(), want.error());
     EXPECT_TRUE(whole.exceeded());
+}
+
+// Documents longer than the reader's buffer: elements cut at its end are read on after more
+// text is brought in, and every outcome stays the one of a source that hands over a byte at a
+// time (which never has a whole element in hand).
+TEST(RecordingSampleText, DocumentsLongerThanTheBufferReadAsBytewise) {
+    std::string samples;
+    for (int i = 1; i < 4000; ++i)
+        samples += ",\n" + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":)" + std::to_string(i) +
+                   R"(,"values":{"a":)" + std::to_string(i % 2) + R"(,"b":"z"})" +
+                   (i % 7 == 0 ? R"(,"drives":{"a":1})" : "") + "}";
+    const std::string body = kHead + kFirst + samples;
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"whole", body + "]}"},
+        {"a refusal at the end", body + R"(,{"index":1,"time_ms":1,"values":{"a":2.5e}}]})"},
+        {"an element the parser reads", body + R"(,[7,7,{"a":1},{"b":0}])" + samples + "]}"},
+        {"a gap past its bound", body + "," + std::string(std::size_t{1} << 20, ' ') + kFirst + "]}"},
+    };
+    for (const Case& c : cases) {
+        const auto want = read_in_chunks(c.text, 1);
+        for (const std::size_t chunk : {std::size_t{1000}, std::size_t{40000}, c.text.size()}) {
+            const auto got = read_in_chunks(c.text, chunk);
+            const std::string what = std::string(c.name) + " in pieces of " + std::to_string(chunk);
+            ASSERT_EQ(got.ok(), want.ok()) << what << (got.ok() ? want.error() : got.error());
+            if (got.ok()) expect_same_samples(*got, *want, what);
+            else EXPECT_EQ(got.error(), want.error()) << what;
+        }
+    }
+}
+
+// A source that fails after a long valid run: its failure is what the read reports, and a
+// refusal in the text before the failure still comes first.
+TEST(RecordingSampleText, SourceFailureAfterALongRunKeepsItsPlace) {
+    std::string text = kHead + kFirst;
+    for (int i = 1; i < 3000; ++i) text += R"(,{"index":1,"time_ms":1,"values":{"a":1,"b":0}})";
+    const auto failing_after = [](const std::string& prefix) {
+        auto at = std::make_shared<std::size_t>(0);
+        return base::json::ByteChunkSource([prefix, at](std::span<char> out) -> Result<std::size_t, std::string> {
+            const std::size_t n = std::min(out.size(), prefix.size() - *at);
+            if (n == 0) return err(std::string("disk gone"));
+            std::copy_n(prefix.data() + *at, n, out.data());
+            *at += n;
+            return n;
+        });
+    };
+    EXPECT_EQ(qm::read_recording_document(failing_after(text)).error(), "disk gone");
+    const std::string refused = text + R"(,{"index":1,"time_ms":1,"values":{"a":tru}})";
+    const auto want = read_in_chunks(refused + "]}", 1);
+    ASSERT_FALSE(want.ok());
+    EXPECT_EQ(qm::read_recording_document(failing_after(refused)).error(), want.error());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/recording_test_support.h"
 #include "base/gzip_member.h"
 #include "formats/qm/recording_load.h"
+#include "model/device_json_writer.h"
 
 namespace qv::formats {
 namespace {
@@ -175,6 +176,57 @@ TEST(RecordingLoader, FileErrors) {
     test::write_file(dir / "five.qm", "12345");
     EXPECT_EQ(load_recording_file(dir / "five.qm", std::nullopt, p).error().message(),
               "Invalid waveform recording JSON");
+}
+
+// A file whose device and signals come before its samples (as the writer orders them) has its
+// rows built while the samples are read; with the device after them, the samples are kept and
+// converted at the end. Both must load the very same waveform.
+TEST(RecordingLoader, RowsBuiltWhileReadingMatchRowsConvertedAfterwards) {
+    const std::string device_json =
+        model::device_to_compact_json(test::make_device({test::make_pin("P1", "CLK"), test::make_pin("P2", "DATA"),
+                                                         test::make_pin("P3", "IDLE")}));
+    const std::string signals =
+        R"([{"key":"a","label":"CLK","direction":"input","pin_id":"P1"},)"
+        R"({"key":"b","label":"EXTRA","direction":"output","pin_id":"nowhere"},)"
+        R"({"key":"c","label":"DATA","direction":"input","pin_name":"data"}])";
+    std::string samples = R"([{"index":0,"time_ms":0,"values":{"a":1,"b":0,"c":"z"}})";
+    for (int i = 1; i < 300; ++i) {
+        samples += R"(,{"index":)" + std::to_string(i) + R"(,"time_ms":)" + std::to_string(i) + ".5" +
+                   R"(,"values":{"a":)" + std::to_string(i % 2) + R"(,"b":"x","c":)" + (i % 3 ? "1" : "\"h\"") +
+                   (i % 5 == 0 ? R"(,"other":1)" : "") + "}" + (i % 4 == 0 ? R"(,"drives":{"b":0})" : "") + "}";
+        if (i == 150) samples += R"(,[150,150,{"a":0,"a":1},{}])";
+    }
+    samples += "]";
+    const auto load = [](const std::string& doc, const std::optional<model::JtagDevice>& current) {
+        auto r = qm::read_recording_bytes(std::span(reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()),
+                                          current);
+        EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
+        return r.ok() ? std::move(r.value()) : model::LoadedWaveform{};
+    };
+    const std::string schema = R"({"schema":"quellmar.waveform_recording.v1","source":"s")";
+    const std::optional<model::JtagDevice> current =
+        test::make_device({test::make_pin("P1", "CLK"), test::make_pin("Q", "OTHER")}, "DUT");
+    struct Case {
+        const char* name;
+        std::string device;
+        std::optional<model::JtagDevice> current;
+    };
+    for (const Case& c : {Case{"recorded device", device_json, std::nullopt}, Case{"no device", "null", std::nullopt},
+                          Case{"the current device", "null", current}}) {
+        const std::string head = schema + R"(,"device":)" + c.device + R"(,"signals":)" + signals;
+        const std::string before = head + R"(,"samples":)" + samples + "}";
+        const std::string after =
+            schema + R"(,"signals":)" + signals + R"(,"samples":)" + samples + R"(,"device":)" + c.device + "}";
+        const auto built = load(kMagic + gzip(before), c.current);
+        const auto converted = load(after, c.current);
+        EXPECT_EQ(built.device, converted.device) << c.name;
+        EXPECT_EQ(built.signal_pins, converted.signal_pins) << c.name;
+        EXPECT_EQ(built.segments, converted.segments) << c.name;
+        EXPECT_EQ(built.source, converted.source) << c.name;
+        ASSERT_EQ(built.samples.size(), 301u) << c.name;
+        EXPECT_TRUE(built.samples == converted.samples) << c.name;
+        EXPECT_EQ(load(before, c.current).samples, built.samples) << c.name << " (legacy)";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <streambuf>
 
@@ -48,38 +49,97 @@ public:
     const std::optional<std::string>& source_error() const { return source_error_; }
 
     // Lets `taker` read past the parser in what is already in hand; the bytes it takes stay
-    // behind the read position, so positions still count them.
+    // behind the read position, so positions still count them. When it took some and what is
+    // left is short, the element after them is most likely cut by the end of the buffer: the
+    // rest is moved to the front, more text read behind it and offered again, so that a long run
+    // of elements does not fall back to the parser at every buffer's end.
     void offer_ahead(RawElementTaker& taker) {
-        const std::size_t taken = taker.take_raw_elements(std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr())));
-        if (taken > 0) setg(eback(), gptr() + taken, egptr());
+        const std::size_t taken =
+            taker.take_raw_elements(std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr())));
+        if (taken == 0) return;
+        setg(eback(), gptr() + taken, egptr());
+        while (top_up_and_offer(taker)) {
+        }
     }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (source_ == nullptr || source_error_ || source_ended_) return traits_type::eof();
-        // Retire the consumed piece into the running line count.
-        auto [line, column] = position();
-        lines_before_ = line - 1;
-        column_before_ = column;
-        auto filled = (*source_)(std::span<char>(buffer_.data(), buffer_.size()));
-        if (!filled) {
-            source_error_ = std::move(filled.error());
-            setg(buffer_.data(), buffer_.data(), buffer_.data());
-            return traits_type::eof();
+        if (source_ != nullptr && !held_error_ && !source_error_ && !source_ended_) {
+            retire_taken();
+            if (fill(0) > 0) return traits_type::to_int_type(*gptr());
         }
-        const std::size_t count = std::min(*filled, buffer_.size());
-        if (count == 0) source_ended_ = true;
-        if (auto refused = bounds_.take(std::string_view(buffer_.data(), count))) {
-            source_error_ = std::string(*refused);
-            setg(buffer_.data(), buffer_.data(), buffer_.data());
-            return traits_type::eof();
+        if (held_error_) {
+            source_error_ = std::move(held_error_);
+            held_error_.reset();
         }
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
-        return count == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+        return traits_type::eof();
     }
 
 private:
+    // Counts the bytes before the read position into the running line and column.
+    void retire_taken() {
+        auto [line, column] = position();
+        lines_before_ = line - 1;
+        column_before_ = column;
+    }
+
+    // Reads the next piece behind the first `kept` bytes of the buffer and returns its size; on a
+    // failure or a refused piece, only the kept bytes stay readable and the failure is recorded.
+    std::size_t fill(std::size_t kept) {
+        auto filled = (*source_)(std::span<char>(buffer_.data() + kept, buffer_.size() - kept));
+        if (!filled) {
+            held_error_ = std::move(filled.error());
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + kept);
+            return 0;
+        }
+        const std::size_t count = std::min(*filled, buffer_.size() - kept);
+        if (count == 0) source_ended_ = true;
+        if (auto refused = bounds_.take(std::string_view(buffer_.data() + kept, count))) {
+            held_error_ = std::string(*refused);
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + kept);
+            return 0;
+        }
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + kept + count);
+        return count;
+    }
+
+    // Moves the unread rest to the front, reads more behind it and offers it all to `taker`;
+    // true when it took some. The bytes it takes are counted against the token bounds as whole
+    // values; the rest as usual. A failure or refusal met here waits until the parser has read
+    // what stays readable, as it would have without the top-up.
+    bool top_up_and_offer(RawElementTaker& taker) {
+        const auto rest = static_cast<std::size_t>(egptr() - gptr());
+        if (source_ == nullptr || source_ended_ || source_error_ || held_error_ || rest * 2 > buffer_.size())
+            return false;
+        retire_taken();
+        std::memmove(buffer_.data(), gptr(), rest);
+        char* const front = buffer_.data();
+        setg(front, front, front + rest);
+        auto filled = (*source_)(std::span<char>(front + rest, buffer_.size() - rest));
+        if (!filled) {
+            held_error_ = std::move(filled.error());
+            return false;
+        }
+        const std::size_t count = std::min(*filled, buffer_.size() - rest);
+        if (count == 0) {
+            source_ended_ = true;
+            return false;
+        }
+        const std::size_t taken = taker.take_raw_elements(std::string_view(front, rest + count));
+        const std::size_t counted_from = std::max(taken, rest);
+        std::optional<std::string_view> refused;
+        if (taken > rest) refused = bounds_.take_whole_values(std::string_view(front + rest, taken - rest));
+        if (!refused) refused = bounds_.take(std::string_view(front + counted_from, rest + count - counted_from));
+        if (refused) {
+            held_error_ = std::string(*refused);
+            setg(front, front + taken, front + counted_from);
+            return false;
+        }
+        setg(front, front + taken, front + rest + count);
+        return taken > 0;
+    }
+
     const ByteChunkSource* source_ = nullptr;
     std::vector<char> buffer_;
     std::size_t lines_before_ = 0;
@@ -87,6 +147,7 @@ private:
     StreamedTokenBounds bounds_;
     bool source_ended_ = false;
     std::optional<std::string> source_error_;
+    std::optional<std::string> held_error_;  // met while topping up, given once the rest is read
 };
 
 Status<std::string> run(TrackingStreamBuf& buffer, ValueReader& reader) {

@@ -74,4 +74,18 @@ std::optional<std::string_view> StreamedTokenBounds::take(std::string_view bytes
     return std::nullopt;
 }
 
+std::optional<std::string_view> StreamedTokenBounds::take_whole_values(std::string_view bytes) {
+    std::size_t lead = 0;
+    while (lead < bytes.size() && between_values(bytes[lead])) ++lead;
+    std::size_t trail = 0;
+    while (trail < bytes.size() && between_values(bytes[bytes.size() - 1 - trail])) ++trail;
+    // Only white space and brackets, or no gap at the end: not what this shortcut is for.
+    if (lead == bytes.size() || trail == 0) return take(bytes);
+    if (state_ == State::Gap && run_ + lead > kMaxStreamedGapBytes) return kGapTooLong;
+    // After the last value, a gap of the trailing bytes (a closing quote is not counted in it).
+    state_ = State::Gap;
+    run_ = trail;
+    return std::nullopt;
+}
+
 }  // namespace qv::base::json

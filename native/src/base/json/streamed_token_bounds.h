@@ -21,6 +21,12 @@ public:
     // Takes the next bytes of the text; the refusal sentence once a bound is passed.
     std::optional<std::string_view> take(std::string_view bytes);
 
+    // Takes the next bytes when they end a run of whole values read straight from the text
+    // (see RawElementTaker) that began at a gap inside the same buffer, far shorter than either
+    // bound: no run that starts within them can pass a bound, so only a gap carried into them is
+    // checked, and the state left is the one take() would leave, without walking every byte.
+    std::optional<std::string_view> take_whole_values(std::string_view bytes);
+
 private:
     enum class State : std::uint8_t { Gap, String, StringEscape, Bare };
     State state_ = State::Gap;

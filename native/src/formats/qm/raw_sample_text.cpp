@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "formats/qm/recording_reader.h"
@@ -38,6 +39,27 @@ public:
             if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // The string `known` exactly, quotes included. A key the index holds matched this way is
+    // what plain_string would read, as it was read that way when it entered the key order.
+    bool eat_quoted(std::string_view known) {
+        skip_space();
+        const std::size_t n = known.size();
+        if (static_cast<std::size_t>(end_ - at_) < n + 2 || at_[0] != '"' || at_[n + 1] != '"' ||
+            std::memcmp(at_ + 1, known.data(), n) != 0)
+            return false;
+        at_ += n + 2;
+        return true;
+    }
+
+    // A level written as the single digit 0 or 1 (the writer's form); its code, or none.
+    std::optional<std::uint8_t> single_digit_level() {
+        skip_space();
+        if (end_ - at_ < 2 || (at_[0] != '0' && at_[0] != '1')) return std::nullopt;
+        const char next = at_[1];
+        if (is_digit(next) || next == '.' || next == 'e' || next == 'E') return std::nullopt;
+        return static_cast<std::uint8_t>(*at_++ - '0');
     }
 
     // A number without sign; `whole` says whether it is an integer that fits 64 bits (the
@@ -113,6 +135,7 @@ private:
 
 // The level code of one map value, as logic_state_of_event gives it.
 std::optional<std::uint8_t> level_code(TextCursor& cursor) {
+    if (const auto digit = cursor.single_digit_level()) return digit;
     const char c = cursor.peek();
     if (c == '"') {
         const auto text = cursor.plain_string();
@@ -149,12 +172,21 @@ bool read_level_map(TextCursor& cursor, const SignalKeyIndex& index, std::size_t
     out.entries = 0;
     if (cursor.eat('}')) return true;
     for (;;) {
-        const auto key = cursor.plain_string();
-        if (!key || !cursor.eat(':')) return false;
+        // Maps list their keys in the same order: the k-th key is matched as bytes first.
+        const std::size_t k = out.entries;
+        const SignalKeyIndex::value_type* entry = nullptr;
+        if (k < order.size() && order[k] && cursor.eat_quoted(order[k]->first)) {
+            entry = order[k];
+        } else {
+            const auto key = cursor.plain_string();
+            if (!key) return false;
+            entry = signals_of(*key, k, index, order);
+        }
+        if (!cursor.eat(':')) return false;
         const auto code = level_code(cursor);
         if (!code) return false;
         // The last of a repeated key wins, as in the event reader.
-        if (const auto* entry = signals_of(*key, out.entries, index, order))
+        if (entry)
             for (const auto i : entry->second) out.by_signal[i] = *code;
         ++out.entries;
         if (cursor.eat(',')) continue;
@@ -183,7 +215,10 @@ std::optional<RawSampleExtent> read_raw_sample(std::string_view text, const Sign
     static constexpr std::array<std::string_view, 4> kKeys = {"index", "time_ms", "values", "drives"};
     TextCursor cursor(text);
     if (!cursor.eat('{')) return std::nullopt;
-    out.drives = SampleLevelMap{};
+    // Emptied, not freed: a reused sample keeps its rows' storage.
+    out.drives.by_signal.clear();
+    out.drives.by_key.clear();
+    out.drives.entries = 0;
     std::array<bool, 4> given{};
     for (;;) {
         const auto key = cursor.plain_string();

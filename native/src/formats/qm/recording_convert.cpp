@@ -138,20 +138,14 @@ std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, 
     return std::nullopt;
 }
 
-Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
-                                                    const std::optional<model::JtagDevice>& current_device,
-                                                    LoadProgress& progress, DenseLevelBudget* budget) {
-    if (recording.signals.empty() || recording.samples.empty())
-        return err(LoadError{LoadErrorKind::NoUsableData, {}, {}});
-    const auto& signals = recording.signals;
-    model::JtagDevice fallback = fallback_device(signals);
-    const bool has_own_device = recording.device.has_value();
-    std::optional<model::JtagDevice> chosen = resolve_recording_device(recording.device, current_device, signals);
-    model::LoadedWaveform out;
-    out.device = chosen ? std::move(*chosen) : std::move(fallback);
-    recording.device.reset();
+RecordingLayout lay_out_recording(std::optional<model::JtagDevice> recorded,
+                                  const std::optional<model::JtagDevice>& current_device,
+                                  const std::vector<RecordingSignal>& signals) {
+    const bool has_own_device = recorded.has_value();
+    std::optional<model::JtagDevice> chosen = resolve_recording_device(recorded, current_device, signals);
+    RecordingLayout out;
+    out.device = chosen ? std::move(*chosen) : fallback_device(signals);
     model::normalize_display_order(out.device);
-    progress.report(70);
 
     auto& pins = out.device.pins;
     if (!has_own_device && current_device)
@@ -172,39 +166,88 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
         if (!has_own_device) pins[index].visible = true;
         out.signal_pins.push_back(index);
     }
+    return out;
+}
+
+namespace {
+
+// One loaded row from a sample whose level maps are dense over the signals.
+void build_row(const RecordingSample& rs, const std::vector<std::uint64_t>& signal_pins, std::size_t pin_count,
+               model::HistorySample& hs) {
+    hs.levels.assign(pin_count, 3);
+    for (std::size_t i = 0; i < signal_pins.size(); ++i) hs.levels[signal_pins[i]] = rs.values.by_signal[i];
+    if (rs.drives.entries > 0) {
+        hs.drives.assign(pin_count, 3);
+        for (std::size_t i = 0; i < signal_pins.size(); ++i) hs.drives[signal_pins[i]] = rs.drives.by_signal[i];
+    }
+    hs.time_us = time_ms_to_us(rs.time_ms);
+    hs.index = rs.index;
+}
+
+}  // namespace
+
+bool LoadedRowBuilder::begin(const WaveformRecording& head) {
+    if (head.signals.empty()) return false;
+    layout_ = lay_out_recording(head.device, current_device_, head.signals);
+    return true;
+}
+
+bool LoadedRowBuilder::take(const RecordingSample& sample) {
+    if (!layout_ || sample.values.by_signal.size() != layout_->signal_pins.size() ||
+        (sample.drives.entries > 0 && sample.drives.by_signal.size() != layout_->signal_pins.size()))
+        return false;
+    const std::uint64_t pin_count = layout_->device.pins.size();
+    const std::uint64_t levels = sample.drives.entries > 0 ? 2 * pin_count : pin_count;
+    // Held against the budget as the load will take them at the end: never more than it allows.
+    if (budget_ && !budget_->fits(base::sat_add(reserved_levels_, levels))) return false;
+    reserved_levels_ += levels;
+    build_row(sample, layout_->signal_pins, pin_count, rows_.emplace_back());
+    if (sample.drives.entries > 0) ++drive_rows_;
+    return true;
+}
+
+Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
+                                                    const std::optional<model::JtagDevice>& current_device,
+                                                    LoadProgress& progress, DenseLevelBudget* budget,
+                                                    LoadedRowBuilder* built) {
+    const bool have_built = built && built->layout();
+    const std::size_t built_rows = have_built ? built->rows().size() : 0;
+    const std::size_t n = built_rows + recording.samples.size();
+    if (recording.signals.empty() || n == 0) return err(LoadError{LoadErrorKind::NoUsableData, {}, {}});
+    const auto& signals = recording.signals;
+    model::LoadedWaveform out;
+    RecordingLayout layout = have_built ? *built->layout()
+                                        : lay_out_recording(std::move(recording.device), current_device, signals);
+    recording.device.reset();
+    out.device = std::move(layout.device);
+    out.signal_pins = std::move(layout.signal_pins);
+    progress.report(70);
     progress.report(72);
 
+    auto& pins = out.device.pins;
     std::unordered_map<std::string, std::vector<std::uint32_t>> key_index;
     for (std::uint32_t i = 0; i < signals.size(); ++i) key_index[signals[i].key].push_back(i);
-    const std::size_t n = recording.samples.size();
     const std::size_t pin_count = pins.size();
     const std::size_t step = std::max<std::size_t>(1, (n + 99) / 100);
     if (budget) {
-        std::uint64_t rows = n;
+        std::uint64_t rows = n + (have_built ? built->drive_rows() : 0);
         for (const RecordingSample& rs : recording.samples) rows += rs.drives.entries > 0 ? 1 : 0;
         if (!budget->take(base::sat_mul(rows, pin_count)))
             return err(LoadError{LoadErrorKind::RecordingOverBudget, {}, {}});
     }
+    if (have_built) out.samples = std::move(built->rows());
     out.samples.reserve(n);
     for (std::size_t k = 1; k <= n; ++k) {
-        RecordingSample& rs = recording.samples[k - 1];
-        settle_level_map(rs.values, key_index, signals.size());
-        model::HistorySample hs;
-        hs.levels.assign(pin_count, 3);
-        for (std::size_t i = 0; i < signals.size(); ++i) hs.levels[out.signal_pins[i]] = rs.values.by_signal[i];
-        if (rs.drives.entries > 0) {
-            settle_level_map(rs.drives, key_index, signals.size());
-            hs.drives.assign(pin_count, 3);
-            for (std::size_t i = 0; i < signals.size(); ++i) hs.drives[out.signal_pins[i]] = rs.drives.by_signal[i];
+        if (k > built_rows) {
+            RecordingSample& rs = recording.samples[k - 1 - built_rows];
+            settle_level_map(rs.values, key_index, signals.size());
+            if (rs.drives.entries > 0) settle_level_map(rs.drives, key_index, signals.size());
+            build_row(rs, out.signal_pins, pin_count, out.samples.emplace_back());
+            rs = RecordingSample{};  // release the decoded row as soon as it is converted
         }
-        hs.time_us = time_ms_to_us(rs.time_ms);
-        hs.index = rs.index;
-        rs = RecordingSample{};  // release the decoded row as soon as it is converted
-        out.samples.push_back(std::move(hs));
         if (k == n || k % step == 0)
             progress.report(static_cast<std::uint8_t>(72 + static_cast<std::uint64_t>(k) * 25 / n));
     }
-
     const model::HistorySample& last = out.samples.back();
     for (const auto p : out.signal_pins) {
         pins[p].value = to_logic_state(last.levels[p]);

@@ -13,14 +13,55 @@
 #include "formats/load_progress.h"
 #include "model/loaded_waveform.h"
 #include "formats/qm/recording_document.h"
+#include "formats/qm/recording_reader.h"
 
 namespace qv::formats::qm {
 
+// Where the recorded signals land: the device the loaded waveform shows (the recorded one, the
+// current one, or one made from the signals) with a pin for every signal.
+struct RecordingLayout {
+    model::JtagDevice device;
+    std::vector<std::uint64_t> signal_pins;  // pin index per signal, in signal order
+};
+
+// `signals` must not be empty.
+RecordingLayout lay_out_recording(std::optional<model::JtagDevice> recorded,
+                                  const std::optional<model::JtagDevice>& current_device,
+                                  const std::vector<RecordingSignal>& signals);
+
+// Builds the loaded rows while the samples are read, so the decoded samples are never held all
+// at once. The rows it holds are reserved against the budget as they are built (what they will
+// cost when the load takes them); a sample they would not fit is declined and, with all after
+// it, left to the document and converted at the end.
+class LoadedRowBuilder final : public SampleRowSink {
+public:
+    LoadedRowBuilder(const std::optional<model::JtagDevice>& current_device, const DenseLevelBudget* budget)
+        : current_device_(current_device), budget_(budget) {}
+
+    bool begin(const WaveformRecording& head) override;
+    bool take(const RecordingSample& sample) override;
+
+    // The layout, once the samples began here.
+    const std::optional<RecordingLayout>& layout() const { return layout_; }
+    std::vector<model::HistorySample>& rows() { return rows_; }
+    std::uint64_t drive_rows() const { return drive_rows_; }
+
+private:
+    const std::optional<model::JtagDevice>& current_device_;
+    const DenseLevelBudget* budget_;
+    std::optional<RecordingLayout> layout_;
+    std::vector<model::HistorySample> rows_;
+    std::uint64_t drive_rows_ = 0;
+    std::uint64_t reserved_levels_ = 0;
+};
+
 // With a budget, the converted rows (one level per pin for each sample, and as many again for
-// each sample with drives) are taken from it before they are built.
+// each sample with drives) are taken from it before they are built. With `built`, the rows it
+// built come first and the document's samples follow them.
 Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording recording,
                                                     const std::optional<model::JtagDevice>& current_device,
-                                                    LoadProgress& progress, DenseLevelBudget* budget = nullptr);
+                                                    LoadProgress& progress, DenseLevelBudget* budget = nullptr,
+                                                    LoadedRowBuilder* built = nullptr);
 
 std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, const RecordingSignal& signal);
 

@@ -12,6 +12,7 @@
 #include "formats/progress_reader.h"
 #include "formats/qm/recording_convert.h"
 #include "formats/qm/recording_document.h"
+#include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_reader.h"
 #include "base/gzip_member.h"
 #include "platform/regular_file.h"
@@ -85,6 +86,7 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
 
     WaveformRecording recording;
     DenseLevelBudget budget(limits);
+    LoadedRowBuilder rows(current_device, &budget);
     const auto over_budget = [] { return err(LoadError{LoadErrorKind::RecordingOverBudget, {}, {}}); };
     if (n >= 8 && std::memcmp(first.data(), kRecordingMagic, 8) == 0) {
         const std::uint64_t total = file_size > 8 ? file_size - 8 : 1;
@@ -92,16 +94,29 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
                               progress);
         base::GzipMemberReader gz([&reader](std::span<std::uint8_t> buf) { return reader.read(buf); },
                             limits.max_decompressed_bytes, kCompressedInput);
+        // Written by the inflating worker before it hands over its failure; read here only after
+        // the parser has met that failure.
+        bool inflate_too_large = false;
         bool too_large = false;
-        base::json::ByteChunkSource decoded = [&](std::span<char> out) -> Result<std::size_t, std::string> {
-            auto r = gz.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
-            if (!r) {
-                too_large = r.error().kind == base::GzipReadError::Kind::TooLarge;
-                return err(r.error().message);
-            }
-            return *r;
-        };
-        auto doc = read_recording_document(decoded, &budget);
+        Result<WaveformRecording, std::string> doc = err(std::string());
+        {
+            // Inflating runs ahead of the parser on its own thread; it is stopped and joined at
+            // the end of this block, before anything else reports progress.
+            ReadAheadSource inflated([&](std::span<char> out) -> Result<std::size_t, std::string> {
+                auto r = gz.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+                if (!r) {
+                    inflate_too_large = r.error().kind == base::GzipReadError::Kind::TooLarge;
+                    return err(r.error().message);
+                }
+                return *r;
+            });
+            base::json::ByteChunkSource decoded = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+                auto r = inflated.read(out);
+                if (!r) too_large = inflate_too_large;
+                return r;
+            };
+            doc = read_recording_document(decoded, &budget, &rows);
+        }
         if (budget.exceeded()) return over_budget();
         if (too_large) {
             const std::string limit_mib = std::to_string(limits.max_decompressed_bytes >> 20);
@@ -115,7 +130,7 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         base::json::ByteChunkSource text = [&](std::span<char> out) {
             return reader.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
         };
-        auto doc = read_recording_document(text, &budget);
+        auto doc = read_recording_document(text, &budget, &rows);
         if (budget.exceeded()) return over_budget();
         if (!doc) return err(LoadError{LoadErrorKind::InvalidRecordingJson, {}, doc.error()});
         recording = std::move(doc.value());
@@ -123,7 +138,7 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
     progress.report(66);
     if (recording.schema != kRecordingSchema)
         return err(LoadError{LoadErrorKind::UnsupportedSchema, recording.schema, {}});
-    return convert_recording(std::move(recording), current_device, progress, &budget);
+    return convert_recording(std::move(recording), current_device, progress, &budget, &rows);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -217,9 +218,9 @@ private:
 // array form of three or four elements.
 class SampleReader final : public base::json::ValueReader {
 public:
-    SampleReader(std::vector<RecordingSample>* out, const SignalKeyIndex* index, std::size_t signals,
-                 DenseLevelBudget* budget)
-        : out_(out), index_(index), signals_(signals), budget_(budget) {}
+    using Store = std::function<void(RecordingSample&)>;
+    SampleReader(const Store* store, const SignalKeyIndex* index, std::size_t signals, DenseLevelBudget* budget)
+        : store_(store), index_(index), signals_(signals), budget_(budget) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (child_) {
@@ -296,11 +297,11 @@ private:
                 return base::json::Step::Failed;
             }
         }
-        out_->push_back(std::move(sample_));
+        (*store_)(sample_);
         return base::json::Step::Done;
     }
 
-    std::vector<RecordingSample>* out_;
+    const Store* store_;
     const SignalKeyIndex* index_;
     std::size_t signals_;
     DenseLevelBudget* budget_;
@@ -314,8 +315,8 @@ private:
 class SampleListReader final : public base::json::ValueReader, public base::json::RawElementTaker {
 public:
     SampleListReader(std::vector<RecordingSample>* out, const std::vector<RecordingSignal>& signals,
-                     bool signals_known, DenseLevelBudget* budget)
-        : out_(out), signal_count_(signals.size()), signals_known_(signals_known), budget_(budget) {
+                     bool signals_known, DenseLevelBudget* budget, SampleRowSink* rows)
+        : out_(out), signal_count_(signals.size()), signals_known_(signals_known), budget_(budget), rows_(rows) {
         if (signals_known_)
             for (std::uint32_t i = 0; i < signals.size(); ++i) index_[signals[i].key].push_back(i);
     }
@@ -342,7 +343,7 @@ public:
             *out_ = std::move(items_);
             return base::json::Step::Done;
         }
-        child_ = std::make_unique<SampleReader>(&items_, signals_known_ ? &index_ : nullptr, signal_count_, budget_);
+        child_ = std::make_unique<SampleReader>(&store_, signals_known_ ? &index_ : nullptr, signal_count_, budget_);
         const base::json::Step step = child_->feed(event, error);
         if (step == base::json::Step::Done) child_.reset();
         return step == base::json::Step::Done ? base::json::Step::More : step;
@@ -364,17 +365,27 @@ public:
                 budget_->take(signal_count_);
                 if (drives) budget_->take(signal_count_);
             }
-            items_.push_back(std::move(scratch_));
-            scratch_ = RecordingSample{};
+            if (!store(scratch_)) scratch_ = RecordingSample{};
             taken = at + 1 + extent->length;
         }
     }
 
 private:
+    // Hands the sample to the row sink, or keeps it (moved out) once the sink declined one;
+    // true when the sink took it and `sample` may be reused.
+    bool store(RecordingSample& sample) {
+        if (rows_ && rows_->take(sample)) return true;
+        rows_ = nullptr;
+        items_.push_back(std::move(sample));
+        return false;
+    }
+
     std::vector<RecordingSample>* out_;
     std::size_t signal_count_;
     bool signals_known_;
     DenseLevelBudget* budget_;
+    SampleRowSink* rows_;
+    const SampleReader::Store store_ = [this](RecordingSample& sample) { store(sample); };
     SignalKeyIndex index_;
     std::vector<RecordingSample> items_;
     RecordingSample scratch_;
@@ -389,7 +400,8 @@ private:
 // required, or an array of all eight fields.
 class DocumentReader final : public base::json::ValueReader {
 public:
-    DocumentReader(WaveformRecording* out, DenseLevelBudget* budget) : out_(out), budget_(budget) {}
+    DocumentReader(WaveformRecording* out, DenseLevelBudget* budget, SampleRowSink* rows)
+        : out_(out), budget_(budget), rows_(rows) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (child_) {
@@ -466,12 +478,17 @@ private:
             case 4: return read_segment_list(&out_->segments);
             case 5: return read_u64_list(&out_->markers_us);
             case 6: return read_signal_list(&out_->signals);
-            default: return std::make_unique<SampleListReader>(&out_->samples, out_->signals, given_[6], budget_);
+            default: {
+                // Rows are built at once only when nothing read later can change where they go.
+                SampleRowSink* rows = rows_ && given_[3] && given_[6] && rows_->begin(*out_) ? rows_ : nullptr;
+                return std::make_unique<SampleListReader>(&out_->samples, out_->signals, given_[6], budget_, rows);
+            }
         }
     }
 
     WaveformRecording* out_;
     DenseLevelBudget* budget_;
+    SampleRowSink* rows_;
     State state_ = State::Start;
     std::array<bool, 8> given_{};
     std::size_t position_ = 0;
@@ -498,9 +515,9 @@ std::uint8_t logic_state_of_event(const base::json::Event& event) {
 }
 
 Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source,
-                                                                DenseLevelBudget* budget) {
+                                                                DenseLevelBudget* budget, SampleRowSink* rows) {
     WaveformRecording recording;
-    DocumentReader reader(&recording, budget);
+    DocumentReader reader(&recording, budget, rows);
     const base::json::ByteChunkSource counted = [&](std::span<char> out) {
         auto got = source(out);
         if (got && budget) budget->count_text(*got);
@@ -512,7 +529,7 @@ Result<WaveformRecording, std::string> read_recording_document(const base::json:
 
 Result<WaveformRecording, std::string> read_recording_document_text(std::string_view text) {
     WaveformRecording recording;
-    DocumentReader reader(&recording, nullptr);
+    DocumentReader reader(&recording, nullptr, nullptr);
     if (auto r = base::json::read_json_text(text, reader); !r) return err(r.error());
     return recording;
 }

@@ -15,11 +15,25 @@
 
 namespace qv::formats::qm {
 
+// Takes the samples as they are read when the device and the signals come before them (the
+// order the writer gives), so a load need not hold every decoded sample. A sample it declines,
+// and every one after it, is kept in the document's samples as usual.
+class SampleRowSink {
+public:
+    virtual ~SampleRowSink() = default;
+    // When the samples begin, with the device and the signals read; false declines them all.
+    virtual bool begin(const WaveformRecording& head) = 0;
+    // One sample, its level maps dense over the signals; false declines it and all after it.
+    virtual bool take(const RecordingSample& sample) = 0;
+};
+
 // Reads one whole document; the error is the JSON reader's sentence with its position. With a
 // budget, the text read is counted into it and each dense row of levels is taken from it first;
-// when it runs out the read fails and the budget says so.
+// when it runs out the read fails and the budget says so. With `rows`, the samples it takes are
+// left out of the document.
 Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source,
-                                                                DenseLevelBudget* budget = nullptr);
+                                                                DenseLevelBudget* budget = nullptr,
+                                                                SampleRowSink* rows = nullptr);
 Result<WaveformRecording, std::string> read_recording_document_text(std::string_view text);
 
 // Level code of one JSON scalar of a "values"/"drives" object: 0 for 0, false, "0",
