@@ -1,10 +1,13 @@
 // Start to first frame and the memory the window holds, for the program and, in the same
-// run, a bare GLFW window with an OpenGL context that draws one empty frame. Each child idles
-// a fixed time after its first frame and exits; /usr/bin/time gives its wall time and peak
-// resident memory, and start to first frame is the wall time less the idle part the child
-// reports. Run it on a display (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench).
+// run, a bare GLFW window with an OpenGL context that draws one empty frame. The bare window
+// has the program's size, context version and swap interval, so the two differ only in what
+// the program adds. Each child idles a fixed time after its first frame and exits;
+// /usr/bin/time gives its wall time, CPU time and peak resident memory, and start to first
+// frame is the wall time less the idle part the child reports. CPU time (start to exit, idle
+// included) is the steadier figure on a busy machine. Run it on a display
+// (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench).
 //
-//   startup_bench [runs] [idle-ms]
+//   startup_bench [runs] [idle-ms] [program]       (program: another build to compare)
 //   startup_bench --bare-window <idle-ms> <report-path>     (the reference child)
 
 #include <GLFW/glfw3.h>
@@ -21,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/startup/process_entry.h"
 #include "platform/process.h"
 
 namespace {
@@ -29,9 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 int bare_window(int idle_ms, const std::string& report) {
     if (!glfwInit()) return 1;
-    GLFWwindow* window = glfwCreateWindow(1280, 800, "bare", nullptr, nullptr);
+    const qv::app::WindowOptions program;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    GLFWwindow* window = glfwCreateWindow(static_cast<int>(program.inner_width), static_cast<int>(program.inner_height),
+                                          "bare", nullptr, nullptr);
     if (!window) return 1;
     glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
     glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
@@ -50,6 +59,7 @@ int bare_window(int idle_ms, const std::string& report) {
 struct Figure {
     double first_frame_s = -1;  // process start to first frame
     double peak_mib = -1;
+    double cpu_s = -1;  // user and system time, start to exit
 };
 
 // Runs `args` under /usr/bin/time; the child writes {"seconds": first frame to exit} to `report`.
@@ -60,7 +70,7 @@ Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
     std::filesystem::remove(report);
     qv::platform::SpawnOptions spawn;
     spawn.program = "/usr/bin/time";
-    spawn.args = {"-f", "%e %M", "-o", timing.string()};
+    spawn.args = {"-f", "%e %M %U %S", "-o", timing.string()};
     spawn.args.insert(spawn.args.end(), args.begin(), args.end());
     spawn.env = std::move(env);
     spawn.env.push_back({"QV_TEST_REPORT", report.string()});
@@ -70,8 +80,11 @@ Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
     Figure figure;
     if (!r.ok() || !r->status.success()) return figure;
     std::ifstream times(timing);
-    double elapsed = 0, kib = 0;
-    if (times >> elapsed >> kib) figure.peak_mib = kib / 1024.0;
+    double elapsed = 0, kib = 0, user = 0, system = 0;
+    if (times >> elapsed >> kib >> user >> system) {
+        figure.peak_mib = kib / 1024.0;
+        figure.cpu_s = user + system;
+    }
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_object() && doc.contains("seconds")) figure.first_frame_s = wall - doc["seconds"].get<double>();
@@ -90,14 +103,15 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--bare-window") return bare_window(std::atoi(argv[2]), argv[3]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int idle_ms = argc > 2 ? std::max(200, std::atoi(argv[2])) : 2000;
+    const std::string program_path = argc > 3 ? argv[3] : QV_PROGRAM_UNDER_TEST;
     const auto dir = std::filesystem::temp_directory_path() / "qv-startup-bench";
     std::filesystem::create_directories(dir);
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-    std::vector<double> program_s, program_mib, bare_s, bare_mib;
+    std::vector<double> program_s, program_mib, program_cpu, bare_s, bare_mib, bare_cpu;
     for (int i = 0; i < runs; ++i) {
         const Figure bare = measure({self, "--bare-window", std::to_string(idle_ms), (dir / "report.json").string()}, dir, {});
-        const Figure program = measure({QV_PROGRAM_UNDER_TEST}, dir,
+        const Figure program = measure({program_path}, dir,
                                        {{"LOCALAPPDATA", (dir / "lad").string()},
                                         {"QV_TEST_CLOSE_AFTER_MS", std::to_string(idle_ms)}});
         if (bare.first_frame_s < 0 || program.first_frame_s < 0) {
@@ -106,14 +120,18 @@ int main(int argc, char** argv) {
         }
         bare_s.push_back(bare.first_frame_s);
         bare_mib.push_back(bare.peak_mib);
+        bare_cpu.push_back(bare.cpu_s);
         program_s.push_back(program.first_frame_s);
         program_mib.push_back(program.peak_mib);
+        program_cpu.push_back(program.cpu_s);
     }
     std::filesystem::remove_all(dir);
     const double ps = median(program_s), bs = median(bare_s), pm = median(program_mib), bm = median(bare_mib);
     std::printf("start to first frame    program %.3f s, bare GLFW window %.3f s: %.2fx (target at most 2)\n", ps, bs, ps / bs);
     std::printf("memory held idle        program %.0f MiB, bare GLFW window %.0f MiB: %.2fx (target at most 2)\n", pm, bm,
                 pm / bm);
+    const double pc = median(program_cpu), bc = median(bare_cpu);
+    std::printf("CPU time, start to exit program %.3f s, bare GLFW window %.3f s: %.2fx\n", pc, bc, pc / bc);
     std::printf("                        (peak resident over %d ms idle after the first frame; medians of %d runs)\n",
                 idle_ms, runs);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/view/baked_glyphs.h"
 #include "app/view/visual_style.h"
+#include "formats/opentype/system_fonts.h"
 #include "i18n/builtin_translations.h"
 #include "ui/shell/embedded_resources.h"
 
@@ -22,28 +23,57 @@ constexpr float ICON_SIZES[] = {16, 30};
 constexpr ImWchar TEXT_FACE_RANGES[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF,
                                         0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
 
-ImFontConfig borrowed_config(bool merge) {
+// ImGui copies font data it does not own into every font made from it: the CJK collection
+// (about 20 MB) four times over. The data is lent as if owned, so nothing is copied, and taken
+// back as soon as the atlas is baked (or given up), so the atlas never frees what it did not
+// allocate. Every lent file outlives the lender.
+class LentFontData {
+public:
+    explicit LentFontData(ImFontAtlas& atlas) : atlas_(atlas) {}
+    LentFontData(const LentFontData&) = delete;
+    LentFontData& operator=(const LentFontData&) = delete;
+    ~LentFontData() { take_back(); }
+
+    ImFont* add(std::span<const unsigned char> data, float size, ImFontConfig config, const ImWchar* ranges) {
+        config.FontDataOwnedByAtlas = true;  // read as "do not copy"; undone by take_back()
+        lent_.push_back(data.data());
+        return atlas_.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()),
+                                           size, &config, ranges);
+    }
+
+    void take_back() {
+        for (ImFontConfig& config : atlas_.ConfigData) {
+            if (std::find(lent_.begin(), lent_.end(), config.FontData) == lent_.end()) continue;
+            config.FontData = nullptr;
+            config.FontDataSize = 0;
+            config.FontDataOwnedByAtlas = false;
+        }
+        lent_.clear();
+    }
+
+private:
+    ImFontAtlas& atlas_;
+    std::vector<const void*> lent_;
+};
+
+ImFontConfig text_config(bool merge) {
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // compiled-in or kept alive by UiFonts
     config.MergeMode = merge;
     config.OversampleH = 2;
     config.OversampleV = 1;
     return config;
 }
 
-ImFont* add_embedded(ImGuiIO& io, std::span<const unsigned char> data, float size, bool merge = false,
+ImFont* add_embedded(LentFontData& lender, std::span<const unsigned char> data, float size, bool merge = false,
                      const ImWchar* ranges = nullptr) {
-    auto config = borrowed_config(merge);
-    return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()), size,
-                                          &config, ranges);
+    return lender.add(data, size, text_config(merge), ranges);
 }
 
-void merge_system_font(ImGuiIO& io, const formats::opentype::SystemFont& font, float size, const ImWchar* ranges) {
-    auto config = borrowed_config(true);
+void merge_system_font(LentFontData& lender, const SystemFace& font, float size, const ImWchar* ranges) {
+    auto config = text_config(true);
     config.FontNo = static_cast<int>(font.face_index);
     config.OversampleH = 1;  // thousands of CJK glyphs: keep the atlas small
-    io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.bytes->data()), static_cast<int>(font.bytes->size()),
-                                   size, &config, ranges);
+    lender.add(font.file.bytes(), size, config, ranges);
 }
 
 std::optional<std::filesystem::path> fontconfig_file(const char* pattern_text) {
@@ -98,7 +128,21 @@ ImFont* UiFonts::icon_font(float size) const {
     return best;
 }
 
-std::pair<std::optional<formats::opentype::SystemFont>, std::optional<formats::opentype::SystemFont>> find_chinese_ui_fonts() {
+std::optional<SystemFace> map_system_face(const std::vector<std::filesystem::path>& candidates,
+                                          const std::vector<std::string_view>& suffixes) {
+    for (const auto& path : candidates) {
+        auto mapped = platform::MappedFile::open(path);
+        if (!mapped.ok() || mapped->bytes().empty()) continue;
+        SystemFace face;
+        face.path = path;
+        face.face_index = formats::opentype::choose_face(mapped->bytes(), suffixes);
+        face.file = std::move(*mapped);
+        return face;
+    }
+    return std::nullopt;
+}
+
+std::pair<std::optional<SystemFace>, std::optional<SystemFace>> find_chinese_ui_fonts() {
     std::vector<std::filesystem::path> regular, bold;
     if (auto folder = formats::opentype::windows_fonts_folder(std::getenv("SystemRoot"), std::getenv("WINDIR"))) {
         for (auto name : formats::opentype::REGULAR_SYSTEM_FONT_CANDIDATES) regular.push_back(*folder / name);
@@ -109,16 +153,23 @@ std::pair<std::optional<formats::opentype::SystemFont>, std::optional<formats::o
     }
     // " UI" names the Windows UI faces; " TC" picks the Traditional Chinese face of a CJK collection.
     const std::vector<std::string_view> suffixes = {" UI", " TC"};
-    return {formats::opentype::find_system_font(regular, formats::opentype::REGULAR_WEIGHT, suffixes),
-            formats::opentype::find_system_font(bold, formats::opentype::BOLD_WEIGHT, suffixes)};
+    return {map_system_face(regular, suffixes), map_system_face(bold, suffixes)};
 }
 
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
+    auto fonts = setup_fonts(*io.Fonts);
+    io.FontDefault = fonts->body;
+    return fonts;
+}
+
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
     auto fonts = std::make_unique<UiFonts>();
-    auto [regular, bold] = find_chinese_ui_fonts();
-    fonts->regular_system_font = std::move(regular);
-    fonts->bold_system_font = std::move(bold);
-    if (fonts->regular_system_font || fonts->bold_system_font) {
+    // Mapped only until the atlas is baked; the pages never read are never loaded.
+    const auto system_faces = find_chinese_ui_fonts();
+    const auto& regular_system = system_faces.first;
+    const auto& bold_system = system_faces.second;
+    fonts->system_cjk_font = regular_system.has_value() || bold_system.has_value();
+    if (fonts->system_cjk_font) {
         // Only the characters the program shows are baked: whole CJK blocks cost about a
         // second of start-up and their atlas stays in memory. User data outside them falls back.
         fonts->cjk_ranges = imgui_ranges(app::view::translated_text_glyph_ranges());
@@ -126,20 +177,22 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     }
     const ImWchar* cjk = fonts->cjk_ranges.empty() ? nullptr : fonts->cjk_ranges.data();
     const ImWchar* cjk_body = fonts->cjk_body_ranges.empty() ? nullptr : fonts->cjk_body_ranges.data();
+    // The program's pictograms only, not the whole icon font.
+    fonts->icon_ranges = imgui_ranges(app::view::icon_glyph_ranges());
 
+    LentFontData lender(atlas);
     // A family: the built-in face first, then the system font, then ImGui's own default font.
-    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<formats::opentype::SystemFont>& system,
+    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<SystemFace>& system,
                          const ImWchar* ranges) {
-        ImFont* font = add_embedded(io, face, size, false, TEXT_FACE_RANGES);
-        if (system) merge_system_font(io, *system, size, ranges);
+        ImFont* font = add_embedded(lender, face, size, false, TEXT_FACE_RANGES);
+        if (system) merge_system_font(lender, *system, size, ranges);
         ImFontConfig fallback;
         fallback.MergeMode = true;
         fallback.SizePixels = size;
-        io.Fonts->AddFontDefault(&fallback);
+        atlas.AddFontDefault(&fallback);
         return font;
     };
-    const auto& regular_system = fonts->regular_system_font;
-    const auto& semibold_system = fonts->bold_system_font ? fonts->bold_system_font : fonts->regular_system_font;
+    const auto& semibold_system = bold_system ? bold_system : regular_system;
     const app::view::TextSizes sizes;
     fonts->body = text_font(inter_regular_font(), sizes.body, regular_system, cjk_body);
     fonts->button = fonts->body;
@@ -151,14 +204,13 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     // The agreement heading is English in both languages.
     fonts->title = text_font(inter_semibold_font(), 20, std::nullopt, nullptr);
 
-    // The program's pictograms only, not the whole icon font.
-    fonts->icon_ranges = imgui_ranges(app::view::icon_glyph_ranges());
     for (float size : ICON_SIZES) {
-        ImFont* icons = add_embedded(io, lucide_icon_font(), size, false, fonts->icon_ranges.data());
-        add_embedded(io, inter_regular_font(), size, true);
+        ImFont* icons = add_embedded(lender, lucide_icon_font(), size, false, fonts->icon_ranges.data());
+        add_embedded(lender, inter_regular_font(), size, true);
         fonts->icons.emplace_back(size, icons);
     }
-    io.FontDefault = fonts->body;
+    atlas.Build();
+    lender.take_back();
     return fonts;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // Builds the ImGui font atlas: Inter, JetBrains Mono and Lucide compiled in, the system's
 // Traditional Chinese UI font merged into every text font as the fallback for CJK glyphs.
+// The atlas is baked once at start-up; the font files are needed only while it is built.
 
 #include "app/view/icon_text.h"
-#include "formats/opentype/system_fonts.h"
+#include "platform/mapped_file.h"
 
 #include <imgui.h>
 
 #include <memory>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +27,7 @@ struct UiFonts {
     ImFont* heading = nullptr;    // 15, "semibold"
     ImFont* title = nullptr;      // 20, the agreement heading
     std::vector<std::pair<float, ImFont*>> icons;  // "icons" family, by size
-    std::optional<formats::opentype::SystemFont> regular_system_font;
-    std::optional<formats::opentype::SystemFont> bold_system_font;
+    bool system_cjk_font = false;  // a Traditional Chinese system font was merged into the text fonts
     // Kept alive while the atlas is in use: the translation table's characters, and those plus
     // the common Chinese characters for the body font that shows user data.
     std::vector<ImWchar> cjk_ranges;
@@ -35,11 +38,27 @@ struct UiFonts {
     ImFont* icon_font(float size) const;
 };
 
+// A system font file mapped for the atlas build, and the face of it to bake.
+struct SystemFace {
+    std::filesystem::path path;
+    std::uint32_t face_index = 0;
+    platform::MappedFile file;
+};
+
+// The first of `candidates` that maps to a non-empty file decides, as the font lookup does;
+// its face is the first whose family name ends with one of `suffixes`, else 0.
+std::optional<SystemFace> map_system_face(const std::vector<std::filesystem::path>& candidates,
+                                          const std::vector<std::string_view>& suffixes);
+
 // The Chinese fonts: the Windows Fonts folder when SystemRoot or WINDIR names one, otherwise
 // the Traditional Chinese face that fontconfig finds.
-std::pair<std::optional<formats::opentype::SystemFont>, std::optional<formats::opentype::SystemFont>> find_chinese_ui_fonts();
+std::pair<std::optional<SystemFace>, std::optional<SystemFace>> find_chinese_ui_fonts();
 
-// Adds every font to the atlas; the caller builds the texture through the renderer backend.
+// Adds every font to the atlas and bakes it. The atlas keeps no font file: its pixels are all
+// that is drawn, and the renderer backend uploads them. Touches nothing outside `atlas`, so it
+// may run on another thread while the window is made.
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas);
+// The same for the context's own atlas, with the body font as the default font.
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io);
 
 // Draws an icon glyph in the "icons" family at its size.

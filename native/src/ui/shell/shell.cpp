@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <utility>
 
 namespace qv::ui::shell {
@@ -36,7 +38,24 @@ void note_fonts(const UiFonts& fonts, app::ShellStartup& startup) {
             startup.missing_icon_glyphs.push_back(code);
         }
     }
-    startup.chinese_font = fonts.regular_system_font.has_value() && fonts.body->FindGlyphNoFallback(0x539F) != nullptr;
+    startup.chinese_font = fonts.system_cjk_font && fonts.body->FindGlyphNoFallback(0x539F) != nullptr;
+}
+
+// The font atlas, baked on its own thread while the window and its OpenGL context are made:
+// the two take about as long as each other, and neither needs the other.
+struct BakedFonts {
+    std::unique_ptr<ImFontAtlas> atlas;
+    std::unique_ptr<UiFonts> fonts;
+    std::chrono::steady_clock::duration build_time{};
+};
+
+BakedFonts bake_fonts() {
+    const auto started = std::chrono::steady_clock::now();
+    BakedFonts baked;
+    baked.atlas = std::make_unique<ImFontAtlas>();
+    baked.fonts = setup_fonts(*baked.atlas);
+    baked.build_time = std::chrono::steady_clock::now() - started;
+    return baked;
 }
 
 // Everything that must be undone in reverse order, whatever path leaves run_main_window.
@@ -44,11 +63,13 @@ struct GlfwSession {
     bool initialised = false;
     GLFWwindow* window = nullptr;
     bool imgui = false, glfw_backend = false, gl_backend = false;
+    std::unique_ptr<ImFontAtlas> font_atlas;  // lent to the ImGui context, which does not free it
     ~GlfwSession() {
         app::set_ui_waker(nullptr);
         if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend) ImGui_ImplGlfw_Shutdown();
         if (imgui) ImGui::DestroyContext();
+        font_atlas.reset();
         if (window) glfwDestroyWindow(window);
         if (initialised) glfwTerminate();
     }
@@ -58,6 +79,9 @@ struct GlfwSession {
 
 Status<std::string> run_main_window(const app::WindowOptions& options) {
     const auto& frame_hooks = options.frame_hooks;
+    // Every way out waits for the bake when the future is dropped. Runs in place when no
+    // thread can be started.
+    auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts);
     GlfwSession session;
     glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW error %d: %s\n", code, text); });
     if (!glfwInit()) return err(std::string("The window system could not be initialised."));
@@ -74,19 +98,21 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);  // frames are paced by the repaint requests, not by the display
 
+    // Construction step 1: fonts and visuals, before anything is drawn. No ImGui context
+    // exists until the atlas is baked: ImGui's allocator counts into the current one.
+    app::ShellStartup startup;
+    BakedFonts baked = fonts_job.get();
+    startup.font_atlas_build = baked.build_time;
+    session.font_atlas = std::move(baked.atlas);
+    const std::unique_ptr<UiFonts> fonts = std::move(baked.fonts);
+
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(session.font_atlas.get());
     session.imgui = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the shell stores nothing on disk
     io.LogFilename = nullptr;
-
-    // Construction step 1: fonts and visuals, before anything is drawn.
-    app::ShellStartup startup;
-    const auto fonts_started = std::chrono::steady_clock::now();
-    auto fonts = setup_fonts(io);
-    io.Fonts->Build();
-    startup.font_atlas_build = std::chrono::steady_clock::now() - fonts_started;
+    io.FontDefault = fonts->body;
     apply_app_style(ImGui::GetStyle());
     note_fonts(*fonts, startup);
 
@@ -95,6 +121,9 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     install_scroll_recorder(window);
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return err(std::string("The OpenGL renderer could not be set up."));
     session.gl_backend = true;
+    // The atlas lives on in the texture; its pixels in memory (five bytes each) are not needed again.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return err(std::string("The OpenGL renderer could not be set up."));
+    io.Fonts->ClearTexData();
     app::set_ui_waker(&wake_from_worker);
 
     auto app = app::MainApp::create(app::startup_inputs_from_environment());
