@@ -4,6 +4,7 @@
 //
 //   vcd_import_bench [timestamps] [work-folder]
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -26,6 +27,12 @@ double cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double status_mib(const char* field) {
@@ -91,11 +98,13 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const double rss_before = status_mib("VmRSS:");
     qv::formats::LoadProgress progress;
+    const long faults_start = minor_faults();
     const double cpu_start = cpu_seconds();
     const auto start = Clock::now();
     auto loaded = qv::formats::vcd::read_vcd_file(vcd, progress);
     const double wall = seconds_since(start);
     const double cpu = cpu_seconds() - cpu_start;
+    const long faults = minor_faults() - faults_start;
     const double peak = status_mib("VmHWM:") - rss_before;
     if (!loaded) {
         std::fprintf(stderr, "import failed: %s\n", loaded.error().message().c_str());
@@ -103,8 +112,8 @@ int main(int argc, char** argv) {
     }
     std::printf("vcd                     %zu pins x %llu timestamps, %.1f MiB\n", kPins,
                 static_cast<unsigned long long>(stamps), file_mib);
-    std::printf("import                  %.3f s wall, %.3f s CPU, %zu samples, peak %.0f MiB over %.0f MiB\n", wall,
-                cpu, loaded->samples.size(), peak, rss_before);
+    std::printf("import                  %.3f s wall, %.3f s CPU, %zu samples, peak %.0f MiB over %.0f MiB, %ld page faults\n",
+                wall, cpu, loaded->samples.size(), peak, rss_before, faults);
     const ToolRun tool = run_vcd2fst(vcd, dir);
     if (tool.wall > 0) {
         std::printf("vcd2fst                 %.3f s wall, %.3f s CPU, peak %.0f MiB\n", tool.wall, tool.cpu, tool.peak_mib);
