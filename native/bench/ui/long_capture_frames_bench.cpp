@@ -3,7 +3,9 @@
 // MainApp::update (the scan intake, the capture store, the view models) and the whole window
 // built by Dear ImGui in a context without a renderer, so the figures are the UI thread's
 // own work. Prints the frame work's median, p99 and maximum next to the 16 ms budget, the
-// frames over it, and the scans the worker produced next to those the window took in.
+// frames over it (each with the scans it took in and the wall time of the frame before, since a
+// frame that waited for the processor takes in the backlog), and the scans the worker produced
+// next to those the window took in.
 //
 //   long_capture_frames_bench [seconds=20] [tck-hz=30000000] [retained-interval-us=100]
 //
@@ -100,7 +102,29 @@ void ensure_simulated_driver_on_library_path(char** argv) {
 struct FrameFigures {
     std::vector<double> cpu_ms;
     std::vector<double> wall_ms;
+    std::vector<double> started_s;  // CLOCK_MONOTONIC seconds, to find a frame in a profile
+    std::vector<std::uint64_t> scans_taken;
 };
+
+double monotonic_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The frames whose CPU or wall time went over the budget, slowest first (at most `count`).
+void print_slow_frames(const FrameFigures& f, double capture_start_s, std::size_t count) {
+    std::vector<std::size_t> slow;
+    for (std::size_t i = 0; i < f.cpu_ms.size(); ++i)
+        if (f.cpu_ms[i] > kBudgetMs || f.wall_ms[i] > kBudgetMs) slow.push_back(i);
+    std::sort(slow.begin(), slow.end(), [&](std::size_t a, std::size_t b) { return f.cpu_ms[a] > f.cpu_ms[b]; });
+    if (slow.size() > count) slow.resize(count);
+    for (const std::size_t i : slow)
+        std::printf("  slow frame %zu at %.3f s (monotonic %.3f): %.2f ms CPU, %.2f ms wall, %llu scans taken in; "
+                    "the frame before: %.2f ms wall\n",
+                    i, f.started_s[i] - capture_start_s, f.started_s[i], f.cpu_ms[i], f.wall_ms[i],
+                    static_cast<unsigned long long>(f.scans_taken[i]), i > 0 ? f.wall_ms[i - 1] : 0.0);
+}
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
@@ -184,7 +208,9 @@ int main(int argc, char** argv) {
     auto frame = [&](FrameFigures* figures) {
         io.DeltaTime = std::chrono::duration<float>(kFramePeriod).count();
         const auto wall_start = Clock::now();
+        const double started_s = monotonic_seconds();
         const double cpu_start = thread_cpu_ms();
+        const std::uint64_t taken_before = app->capture.capture_receive.scans_received;
         ImGui::NewFrame();
         app::widget_positions().frame_started();
         app->update(ctx, painter);
@@ -192,6 +218,8 @@ int main(int argc, char** argv) {
         if (figures) {
             figures->cpu_ms.push_back(thread_cpu_ms() - cpu_start);
             figures->wall_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - wall_start).count());
+            figures->started_s.push_back(started_s);
+            figures->scans_taken.push_back(app->capture.capture_receive.scans_received - taken_before);
         }
     };
 
@@ -210,6 +238,7 @@ int main(int argc, char** argv) {
     if (!app->capture.scan_session) return std::fprintf(stderr, "the capture did not start: %s\n", app->window.status_text.c_str()), 1;
 
     const auto start = Clock::now();
+    const double start_s = monotonic_seconds();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto next_frame = start;
     auto next_report = start + std::chrono::seconds(60);
@@ -237,6 +266,12 @@ int main(int argc, char** argv) {
     std::printf("capture                %.1f s, %s\n", captured_s, ran_to_the_end ? "stopped by the bench" : app->window.status_text.c_str());
     print_frames("frame work (CPU)", capturing.cpu_ms);
     print_frames("frame work (wall)", capturing.wall_ms);
+    {
+        std::vector<double> taken(capturing.scans_taken.begin(), capturing.scans_taken.end());
+        std::printf("scans per frame        median %.0f, p99 %.0f, max %.0f\n", percentile(taken, 0.5), percentile(taken, 0.99),
+                    taken.empty() ? 0.0 : *std::max_element(taken.begin(), taken.end()));
+    }
+    print_slow_frames(capturing, start_s, 12);
     std::printf("scans                  %llu produced, %llu dropped by the worker, %llu taken by the window (%s)\n",
                 static_cast<unsigned long long>(counters.received), static_cast<unsigned long long>(counters.dropped_samples),
                 static_cast<unsigned long long>(taken),
