@@ -4,6 +4,7 @@
 //
 //   vcd_import_bench [timestamps] [work-folder]
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -28,6 +29,12 @@ double cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double status_mib(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -37,20 +44,26 @@ double status_mib(const char* field) {
     return 0.0;
 }
 
-// `vcd2fst` under /usr/bin/time: its wall time and peak resident MiB, or negative when absent.
-std::pair<double, double> run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
+struct ToolRun {
+    double wall = -1.0;  // negative when the tool is absent or failed
+    double cpu = -1.0;   // user + system seconds, negative when not reported
+    double peak_mib = -1.0;
+};
+
+// `vcd2fst` under /usr/bin/time: its wall time, CPU time and peak resident MiB.
+ToolRun run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
     const auto report = dir / "vcd2fst.time";
     qv::platform::SpawnOptions spawn;
     spawn.program = "/usr/bin/time";
-    spawn.args = {"-f", "%e %M", "-o", report.string(), "vcd2fst", vcd.string(), (dir / "bench.fst").string()};
+    spawn.args = {"-f", "%e %M %U %S", "-o", report.string(), "vcd2fst", vcd.string(), (dir / "bench.fst").string()};
     const auto start = Clock::now();
     auto r = qv::platform::run_captured(spawn, {std::chrono::minutes(5)});
     const double wall = seconds_since(start);
-    if (!r.ok() || !r->status.success()) return {-1.0, -1.0};
+    if (!r.ok() || !r->status.success()) return {};
     std::ifstream in(report);
-    double elapsed = 0, kib = 0;
-    if (!(in >> elapsed >> kib)) return {wall, -1.0};
-    return {wall, kib / 1024.0};
+    double elapsed = 0, kib = 0, user = 0, system = 0;
+    if (!(in >> elapsed >> kib >> user >> system)) return {wall, -1.0, -1.0};
+    return {wall, user + system, kib / 1024.0};
 }
 
 }  // namespace
@@ -85,11 +98,13 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const double rss_before = status_mib("VmRSS:");
     qv::formats::LoadProgress progress;
+    const long faults_start = minor_faults();
     const double cpu_start = cpu_seconds();
     const auto start = Clock::now();
     auto loaded = qv::formats::vcd::read_vcd_file(vcd, progress);
     const double wall = seconds_since(start);
     const double cpu = cpu_seconds() - cpu_start;
+    const long faults = minor_faults() - faults_start;
     const double peak = status_mib("VmHWM:") - rss_before;
     if (!loaded) {
         std::fprintf(stderr, "import failed: %s\n", loaded.error().message().c_str());
@@ -97,12 +112,13 @@ int main(int argc, char** argv) {
     }
     std::printf("vcd                     %zu pins x %llu timestamps, %.1f MiB\n", kPins,
                 static_cast<unsigned long long>(stamps), file_mib);
-    std::printf("import                  %.3f s wall, %.3f s CPU, %zu samples, peak %.0f MiB over %.0f MiB\n", wall,
-                cpu, loaded->samples.size(), peak, rss_before);
-    const auto [tool_wall, tool_mib] = run_vcd2fst(vcd, dir);
-    if (tool_wall > 0) {
-        std::printf("vcd2fst                 %.3f s wall, peak %.0f MiB\n", tool_wall, tool_mib);
-        std::printf("import / vcd2fst time   %.2f (target at most 1)\n", wall / tool_wall);
+    std::printf("import                  %.3f s wall, %.3f s CPU, %zu samples, peak %.0f MiB over %.0f MiB, %ld page faults\n",
+                wall, cpu, loaded->samples.size(), peak, rss_before, faults);
+    const ToolRun tool = run_vcd2fst(vcd, dir);
+    if (tool.wall > 0) {
+        std::printf("vcd2fst                 %.3f s wall, %.3f s CPU, peak %.0f MiB\n", tool.wall, tool.cpu, tool.peak_mib);
+        std::printf("import / vcd2fst time   %.2f (target at most 1)\n", wall / tool.wall);
+        if (tool.cpu > 0) std::printf("import / vcd2fst CPU    %.2f\n", cpu / tool.cpu);
     } else {
         std::printf("vcd2fst not available (gtkwave): no reference\n");
     }

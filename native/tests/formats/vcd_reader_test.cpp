@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/waveform_loader.h"
 #include "support/recording_test_support.h"
 
@@ -130,6 +132,61 @@ TEST(VcdParse, SamplesTimesAndSkippedLines) {
     ASSERT_TRUE(r.ok());
 }
 
+// Value changes resolve the same identifier whatever white space surrounds it (ASCII or
+// Unicode), and identifiers that are not ASCII are found too.
+TEST(VcdParse, ValueChangesAcrossWhiteSpaceAndIdentifierSpellings) {
+    const std::string header = "$var wire 1 ! a $end\n$var wire 1 !! b $end\n$var wire 1 \xC3\xA9 c $end\n";
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<std::uint8_t> levels;
+    };
+    const Case cases[] = {
+        {"plain", "1!\n0!!\nz\xC3\xA9\n", {1, 0, 2}},
+        {"tabs, vertical tab, form feed and CR around the line", "\t1!\x0B\n\x0C" "0!! \r\n  Z\xC3\xA9\t\n", {1, 0, 2}},
+        {"blank between value and identifier", "1 !\n0\t!!\n", {1, 0, 3}},
+        {"no-break and ideographic spaces", "\xC2\xA0" "1!\xC2\xA0\n0\xE3\x80\x80!!\n", {1, 0, 3}},
+        {"upper-case X", "1!\nX!\n", {3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        auto r = vcd::parse_vcd_text(vcd("#0\n" + c.data, header));
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().message();
+        EXPECT_EQ(r->samples.back().levels, c.levels) << c.what;
+    }
+    // An identifier is matched whole: neither a prefix nor a longer spelling of a declared one.
+    EXPECT_EQ(parse_error(vcd("#0\n1!!!\n", header)), "VCD value references an unknown identifier");
+    EXPECT_EQ(parse_error(vcd("#0\n1\xC3\n", header)), "Unable to read VCD data");
+    EXPECT_EQ(parse_error(vcd("#0\n1\x85!\n", header)), "Unable to read VCD data");
+}
+
+// Many variables, each set at its own timestamp: every change lands on its own pin.
+TEST(VcdParse, ManyIdentifiersEachFindTheirPin) {
+    constexpr std::size_t kVars = 3000;
+    std::string header;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < kVars; ++i) {
+        // Short printable spellings as simulators write them, plus the longer vN form.
+        std::string id = i % 2 ? "v" + std::to_string(i) : std::string(1, static_cast<char>('!' + i % 94)) +
+                                                                std::string(1, static_cast<char>('!' + i / 94));
+        ids.push_back(id);
+        header += "$var wire 1 " + id + " s" + std::to_string(i) + " $end\n";
+    }
+    std::string data;
+    for (std::size_t i = 0; i < kVars; ++i) data += "#" + std::to_string(i) + "\n1" + ids[i] + "\n";
+    auto r = vcd::parse_vcd_text(vcd(data, header));
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    ASSERT_EQ(r->samples.size(), kVars);
+    for (std::size_t i = 0; i < kVars; i += 97) {
+        const auto& levels = r->samples[i].levels;
+        ASSERT_EQ(levels.size(), kVars);
+        EXPECT_EQ(levels[i], model::kLevelHigh) << ids[i];
+        if (i + 1 < kVars) {
+            EXPECT_EQ(levels[i + 1], model::kLevelUnknown) << ids[i + 1];
+        }
+        EXPECT_EQ(std::count(levels.begin(), levels.end(), model::kLevelHigh), static_cast<long>(i + 1)) << ids[i];
+    }
+}
+
 TEST(VcdBudget, SampleAndLevelLimits) {
     std::vector<model::HistorySample> samples(249'999);
     std::vector<std::uint8_t> one(1, 3);
@@ -149,7 +206,12 @@ TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
         "$var wire 1 ! clk $end\n$var wire 1 # clk $end\n$var wire 1 v7 CTL $end\n$enddefinitions $end\n"
         "#0\n1!\n0#\n#5\n0!\n");
     ASSERT_TRUE(dump.ok());
+    // A dump put together without the levels noted while reading gives the same pins.
+    vcd::VcdDump bare = dump.value();
+    bare.levels_seen.clear();
+    const auto rebuilt = vcd::build_vcd_waveform(std::move(bare), "trace.VCD");
     const auto w = vcd::build_vcd_waveform(std::move(dump.value()), "trace.VCD");
+    EXPECT_EQ(rebuilt.device.pins, w.device.pins);
     EXPECT_EQ(w.device.id, "vcd-import-trace.VCD");
     EXPECT_EQ(w.device.name, "Loaded VCD: trace.VCD");
     EXPECT_EQ(w.device.manufacturer, "VCD");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "platform/memory_advice.h"
 #include "platform/regular_file.h"
 
 namespace qv::formats::vcd {
@@ -52,6 +54,75 @@ struct IdentifierHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// True when every byte is below 0x80: such text is valid UTF-8 and its only white space is
+// ASCII's, so the byte-wise checks below give what the Unicode ones would.
+bool is_ascii(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t any_high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        any_high |= word;
+    }
+    for (; n > 0; ++p, --n) any_high |= static_cast<unsigned char>(*p);
+    return (any_high & 0x8080808080808080ULL) == 0;
+}
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim_ascii_space(std::string_view text) {
+    while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Bit 0 for each level that is low, bit 1 for each that is high, added to `seen`.
+void note_levels_seen(std::vector<std::uint8_t>& seen, const std::vector<std::uint8_t>& levels) {
+    const std::size_t n = std::min(seen.size(), levels.size());
+    std::uint8_t* out = seen.data();
+    const std::uint8_t* in = levels.data();
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] |= static_cast<std::uint8_t>((in[i] == model::kLevelLow) | ((in[i] == model::kLevelHigh) << 1));
+}
+
+// The declared identifiers for the value changes: open addressing over a power-of-two table
+// built once at $enddefinitions, so a lookup is one cheap hash and usually one comparison.
+class IdentifierTable {
+public:
+    void build(const std::vector<VcdVarDeclaration>& declarations) {
+        declarations_ = &declarations;
+        std::size_t size = 16;
+        while (size < declarations.size() * 2) size *= 2;
+        mask_ = size - 1;
+        slots_.assign(size, kEmpty);
+        for (std::uint32_t i = 0; i < declarations.size(); ++i) {
+            std::size_t at = hash(declarations[i].identifier) & mask_;
+            while (slots_[at] != kEmpty) at = (at + 1) & mask_;
+            slots_[at] = i;
+        }
+    }
+
+    std::optional<std::size_t> find(std::string_view identifier) const {
+        for (std::size_t at = hash(identifier) & mask_;; at = (at + 1) & mask_) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == kEmpty) return std::nullopt;
+            if ((*declarations_)[slot].identifier == identifier) return slot;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    static std::size_t hash(std::string_view text) {
+        std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    const std::vector<VcdVarDeclaration>* declarations_ = nullptr;
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
 // One pass over the dump, fed one line at a time.
 class VcdParser {
 public:
@@ -59,17 +130,17 @@ public:
     explicit VcdParser(std::uint64_t text_bytes) : text_bytes_(text_bytes) {}
 
     Status<LoadError> line(std::string_view raw) {
-        if (!base::is_valid_utf8(raw)) return refuse(LoadErrorKind::VcdUnreadable);
-        const std::string_view text = base::trim_unicode_space(raw);
+        const bool ascii = is_ascii(raw);
+        if (!ascii && !base::is_valid_utf8(raw)) return refuse(LoadErrorKind::VcdUnreadable);
+        const std::string_view text = ascii ? trim_ascii_space(raw) : base::trim_unicode_space(raw);
         if (text.empty()) return ok_unit();
-        return data_mode_ ? data_line(text) : header_line(text);
+        return data_mode_ ? data_line(text, ascii) : header_line(text);
     }
 
     Result<VcdDump, LoadError> finish() {
         if (!data_mode_) return refuse(LoadErrorKind::VcdMissingEndDefinitions);
         if (pending_) {
-            if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r)
-                return err(r.error());
+            if (auto r = push_sample(); !r) return err(r.error());
             pending_.reset();
         }
         if (dump_.samples.empty()) return refuse(LoadErrorKind::VcdNoSamples);
@@ -77,6 +148,12 @@ public:
     }
 
 private:
+    Status<LoadError> push_sample() {
+        if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r) return r;
+        note_levels_seen(dump_.levels_seen, levels_);
+        return ok_unit();
+    }
+
     Status<LoadError> header_line(std::string_view text) {
         if (text.size() >= 10 && starts_with(text, "$timescale")) {
             auto fs = parse_vcd_timescale(text);
@@ -99,17 +176,19 @@ private:
         if (text.size() >= 15 && starts_with(text, "$enddefinitions")) {
             if (dump_.declarations.empty()) return refuse(LoadErrorKind::VcdNoSignals);
             levels_.assign(dump_.declarations.size(), model::kLevelUnknown);
+            dump_.levels_seen.assign(dump_.declarations.size(), 0);
+            identifiers_.build(dump_.declarations);
             data_mode_ = true;
             reserve_samples();
         }
         return ok_unit();
     }
 
-    Status<LoadError> data_line(std::string_view text) {
+    Status<LoadError> data_line(std::string_view text, bool ascii) {
         const char first = text.front();
         if (first == '#') {
             if (pending_) {
-                if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r) return r;
+                if (auto r = push_sample(); !r) return r;
             }
             const auto ticks = parse_plain_u64(text.substr(1));
             if (!ticks) return refuse(LoadErrorKind::VcdBadTimestamp);
@@ -127,9 +206,10 @@ private:
                 return refuse(LoadErrorKind::VcdVectorOrRealValue);
             default: return ok_unit();
         }
-        const auto found = index_.find(base::trim_unicode_space(text.substr(1)));
-        if (found == index_.end()) return refuse(LoadErrorKind::VcdUnknownIdentifier);
-        levels_[found->second] = level;
+        const std::string_view identifier = ascii ? trim_ascii_space(text.substr(1)) : base::trim_unicode_space(text.substr(1));
+        const auto found = identifiers_.find(identifier);
+        if (!found) return refuse(LoadErrorKind::VcdUnknownIdentifier);
+        levels_[*found] = level;
         return ok_unit();
     }
 
@@ -139,11 +219,13 @@ private:
         const std::uint64_t by_size = text_bytes_ / 3 + 1;
         const std::uint64_t by_levels = kVcdMaxLevels / dump_.declarations.size() + 1;
         dump_.samples.reserve(static_cast<std::size_t>(std::min({by_size, by_levels, kVcdMaxSamples})));
+        platform::advise_huge_pages(dump_.samples.data(), dump_.samples.capacity() * sizeof(model::HistorySample));
     }
 
     std::uint64_t text_bytes_;
     VcdDump dump_;
     std::unordered_map<std::string, std::size_t, IdentifierHash, std::equal_to<>> index_;
+    IdentifierTable identifiers_;
     std::uint64_t fs_per_tick_ = 1'000'000'000;
     bool data_mode_ = false;
     std::vector<std::uint8_t> levels_;
@@ -247,17 +329,17 @@ Result<VcdDump, LoadError> parse_vcd_text(std::string_view text) {
 model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_name) {
     const auto& decls = dump.declarations;
     const std::size_t n = decls.size();
-    std::vector<bool> seen_low(n, false), seen_high(n, false);
-    for (const auto& s : dump.samples) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (s.levels[i] == 0) seen_low[i] = true;
-            else if (s.levels[i] == 1) seen_high[i] = true;
-        }
+    std::vector<std::uint8_t> seen = std::move(dump.levels_seen);
+    if (seen.size() != n) {
+        seen.assign(n, 0);
+        for (const auto& s : dump.samples) note_levels_seen(seen, s.levels);
     }
+    auto seen_low = [&](std::size_t i) { return (seen[i] & 1) != 0; };
+    auto seen_high = [&](std::size_t i) { return (seen[i] & 2) != 0; };
     std::unordered_map<std::string, std::size_t> name_counts;
     for (const auto& d : decls) ++name_counts[d.reference];
     bool any_toggles = false;
-    for (std::size_t i = 0; i < n; ++i) any_toggles = any_toggles || (seen_low[i] && seen_high[i]);
+    for (std::size_t i = 0; i < n; ++i) any_toggles = any_toggles || (seen_low(i) && seen_high(i));
 
     model::LoadedWaveform out;
     model::JtagDevice& device = out.device;
@@ -284,7 +366,7 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
         pin.bsr_cell = d.bsr_cell;
         pin.bsr_function = control ? "control" : "vcd_scalar";
         pin.display_order = static_cast<std::uint32_t>(i);
-        pin.visible = any_toggles ? (seen_low[i] && seen_high[i]) : !control;
+        pin.visible = any_toggles ? (seen_low(i) && seen_high(i)) : !control;
         device.pins.push_back(std::move(pin));
         out.signal_pins.push_back(i);
     }

@@ -39,6 +39,9 @@ Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, st
 struct VcdDump {
     std::vector<VcdVarDeclaration> declarations;
     std::vector<model::HistorySample> samples;
+    // Per declaration, noted while the samples were read: bit 0 once it was low, bit 1 once high.
+    // When it does not have one entry per declaration, the samples are read again for it.
+    std::vector<std::uint8_t> levels_seen;
 };
 
 // Reads the dump from text already in memory (also the fuzzing entry).
