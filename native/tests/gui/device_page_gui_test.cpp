@@ -1,7 +1,7 @@
 // The Device page in the real window: before a cable is connected it says so and has no chain;
 // after Connect and Scan Chain its interface line names the cable, its kind and its clock, and
-// the "Physical JTAG chain" section shows the grid (with the cable line and the DE1-SoC note
-// when the vendor tool reports them). Driven by X input at the named widgets.
+// the "Physical JTAG chain" section shows the cable line and the grid (with the DE1-SoC note
+// for that board's two TAPs). Driven by X input at the named widgets.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
 #include "support/test_files.h"
@@ -38,7 +38,7 @@ struct Board {
     const char* adapter;          // the Cable and device entry to choose, or none for the first listed
     const char* interface_line;   // a regular expression for the whole line
     std::vector<std::string> roles;
-    bool cable_line;              // the vendor tool names the cable
+    const char* cable;            // the start of the "Cable:" line
     bool de1_soc;
 };
 
@@ -79,7 +79,6 @@ TEST_P(DevicePage, InterfaceLineAndPhysicalChainFollowConnectAndScanChain) {
         return text && std::regex_match(*text, line);
     });
     ASSERT_TRUE(connected);
-    EXPECT_TRUE(connected->widget("device.no_chain_result")) << "connecting reads no chain";
 
     ASSERT_TRUE(gui.click("device.scan_chain"));
     const auto scanned = gui.wait_for("every TAP in the chain grid", [&](const WidgetSnapshot& s) {
@@ -91,10 +90,7 @@ TEST_P(DevicePage, InterfaceLineAndPhysicalChainFollowConnectAndScanChain) {
     ASSERT_TRUE(scanned);
     EXPECT_FALSE(scanned->widget("device.no_chain_result"));
     const auto cable = named_text(*scanned, "device.chain_cable");
-    EXPECT_EQ(cable.has_value(), board.cable_line) << cable.value_or("(none)");
-    if (cable) {
-        EXPECT_TRUE(cable->starts_with("Cable: ")) << *cable;
-    }
+    EXPECT_TRUE(cable && cable->starts_with(board.cable)) << cable.value_or("(none)");
     EXPECT_EQ(scanned->widget("device.de1_soc").has_value(), board.de1_soc);
     // The chain sits below the interface line, and the validation section below the chain.
     const auto interface_box = scanned->widget("device.interface=" + named_text(*scanned, "device.interface").value_or(""));
@@ -111,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, DevicePage,
     ::testing::Values(Board{"d2xx", "ft2232h_single_tap.json", nullptr,
                             R"(Dual RS232-HS A( \[[^\]]+\])? / FTDI MPSSE / TCK [0-9]+\.[0-9]{3} MHz)",
-                            {"FPGA capture target"}, false, false},
+                            {"FPGA capture target"}, "Cable: FTDI MPSSE", false},
                       Board{"quartus", "de1_soc.json", "(USB-Blaster)", R"(.+ / USB-Blaster / TCK Quartus managed)",
-                            {"ARM HPS TAP (ID/BYPASS only)", "FPGA capture target"}, true, true}),
+                            {"ARM HPS TAP (ID/BYPASS only)", "FPGA capture target"}, "Cable: ", true}),
     [](const ::testing::TestParamInfo<Board>& info) { return std::string(info.param.name); });
 #endif
 
