@@ -14,6 +14,7 @@
 #include "app/packages/packages_state.h"
 #include "app/pins/pins_state.h"
 #include "app/recording/recording_files_state.h"
+#include "app/reports/reports_state.h"
 #include "app/terminal/terminal_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/waveform/screenshot_report_state.h"
@@ -66,6 +67,7 @@ public:
     TerminalState terminal;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
+    ReportsState reports;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -224,6 +226,9 @@ public:
     void export_hardware_diagnostics_to(const std::filesystem::path& path);
     // The demo-design I/O analysis of the latest completed capture.
     nlohmann::json io_demo_analysis_json() const;
+    // The Device page's "Check latest qm_io_demo JTAG capture": analyses, logs the status and
+    // keeps the document in reports.io_demo_analysis; nothing while a capture or CPU job runs.
+    void check_io_demo_capture();
 
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();

@@ -178,6 +178,18 @@ TEST_F(MenuActions, EntriesNoLongerAllowedDoNothing) {
     EXPECT_FALSE(app_->window.environment_window_open);
 }
 
+TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
+    add_samples(4);
+    app_->capture.scan_running = true;
+    app_->cpu.cpu_task_running = true;
+    app_->window.central_tab = CentralTab::Device;
+    run_menu_action(*app_, view::MenuAction::Settings);
+    EXPECT_TRUE(app_->window.settings_open);
+    run_menu_action(*app_, view::MenuAction::SetupGuide);
+    EXPECT_TRUE(app_->window.setup_guide_requested);
+    EXPECT_EQ(app_->window.central_tab, CentralTab::Waveform);
+}
+
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     open_environment_check(*app_);
     ASSERT_TRUE(app_->window.environment_window_open);

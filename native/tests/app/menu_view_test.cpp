@@ -28,11 +28,13 @@ bool enabled(const std::vector<MenuEntry>& entries, MenuAction action) {
 
 TEST(FileMenu, ListsTheTopjtagImportOnlyWhileItsPackageIsInstalled) {
     MenuInputs in;
-    EXPECT_EQ(labels(file_menu_entries(in)), (std::vector<std::string>{"Import BSDL", "Apply LPF", "Save .QM", "Load .QM"}));
+    EXPECT_EQ(labels(file_menu_entries(in)),
+              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Save .QM", "Load .QM", "", "Settings\u2026"}));
     in.topjtag_installed = true;
     const auto entries = file_menu_entries(in);
     EXPECT_EQ(labels(entries),
-              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Import TopJTAG Project\u2026", "Save .QM", "Load .QM"}));
+              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Import TopJTAG Project\u2026", "Save .QM", "Load .QM", "",
+                                        "Settings\u2026"}));
     EXPECT_EQ(entries[2].tooltip, "Device, net names and waveform signals from a TopJTAG Probe .topprobe project");
     EXPECT_EQ(entries[1].tooltip, "Pin names and directions: Quartus .pin report, QSF, LPF, XDC, UCF or CSV");
 }
@@ -71,6 +73,9 @@ TEST(Menus, EachRunningOperationDisablesWhatItWouldDisturb) {
         EXPECT_TRUE(enabled(measure_menu_entries(c.in), MenuAction::ValidateWaveform)) << c.what;
         EXPECT_EQ(enabled(help_menu_entries(c.in), MenuAction::EnvironmentCheck), c.environment) << c.what;
         EXPECT_EQ(bus_view_enabled(c.in), c.bus_view) << c.what;
+        // Opening a window disturbs nothing that runs.
+        EXPECT_TRUE(enabled(file, MenuAction::Settings)) << c.what;
+        EXPECT_TRUE(enabled(help_menu_entries(c.in), MenuAction::SetupGuide)) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // The Pins drawer's reducer: what each report does, and the fixed order in which one frame's
 // reports are applied.
 #include "app/pins/pin_drawer_actions.h"
+#include "app/pins/pin_row_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +299,24 @@ TEST(PinDrawerOrder, OneFrameAppliesItsReportsInTheFixedOrder) {
     EXPECT_EQ(d.state.drawer.hovered_lane_row, 7u);
     // The sort's message was the last one written.
     EXPECT_EQ(d.status, "Waveform order follows Name (ascending)");
+}
+
+TEST(PinRowMenu, TargetsTheSelectionOnlyFromASelectedRow) {
+    const std::set<std::size_t> three{1, 2, 4};
+    EXPECT_EQ(menu_target_count(three, 2), 3u);
+    EXPECT_EQ(menu_target_count(three, 3), 1u);
+    EXPECT_EQ(menu_target_count({}, 0), 1u);
+}
+
+TEST(PinRowMenu, AChoiceReplacesThePendingActionAndNoChoiceKeepsIt) {
+    std::optional<RowActionReport> pending;
+    record_menu_choice(pending, 2, PinRowAction::of(PinRowActionKind::MoveToTop));
+    ASSERT_TRUE(pending);
+    record_menu_choice(pending, 4, std::nullopt);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->pin, 2u);
+    EXPECT_EQ(pending->action.kind, PinRowActionKind::MoveToTop);
+    record_menu_choice(pending, 3, PinRowAction::set_visible(false));
+    EXPECT_EQ(pending->pin, 3u);
+    EXPECT_EQ(pending->action, PinRowAction::set_visible(false));
 }

@@ -50,3 +50,21 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     answer_pin_rename(app, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
     EXPECT_FALSE(app.pins.drawer.rename_pin);
 }
+
+TEST(PinRename, ApplyWinsWhenBothFlagsAreSetInOneFrame) {
+    EXPECT_EQ(rename_answer(true, true), RenameAnswer::Submit);
+    EXPECT_EQ(rename_answer(true, false), RenameAnswer::Submit);
+    EXPECT_EQ(rename_answer(false, true), RenameAnswer::Cancel);
+    EXPECT_EQ(rename_answer(false, false), RenameAnswer::StillOpen);
+}
+
+TEST(PinRename, ButtonRowReadsApplyAtTheRightEdgeAndCancelToItsLeft) {
+    // Room to spare: Apply ends at the edge, Cancel ends one spacing before Apply.
+    const auto wide = rename_buttons_x(100, 368, 50, 45, 8);
+    EXPECT_FLOAT_EQ(wide.apply + 45, 368);
+    EXPECT_FLOAT_EQ(wide.cancel + 50 + 8, wide.apply);
+    // Too narrow: the pair starts after "Use original" instead of running over it.
+    const auto narrow = rename_buttons_x(300, 368, 50, 45, 8);
+    EXPECT_FLOAT_EQ(narrow.cancel, 300);
+    EXPECT_FLOAT_EQ(narrow.apply, 358);
+}

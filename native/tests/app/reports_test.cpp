@@ -202,5 +202,28 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     for (const auto& entry : app->activity.activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
 
+TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
+    load_samples(3);
+    mark_log();
+    app->check_io_demo_capture();
+    const auto lines = new_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Info);
+    ASSERT_TRUE(app->reports.io_demo_analysis);
+    // A generated waveform is no qm_io_demo capture: the document gives a reason, no status,
+    // and the check still logs, as inconclusive.
+    EXPECT_FALSE(app->reports.io_demo_analysis->contains("analysis")) << app->reports.io_demo_analysis->dump();
+    EXPECT_EQ(lines[0].message,
+              "qm_io_demo latest-capture analysis: INCONCLUSIVE; Flash/cold-boot/electrical acceptance is not inferred.");
+
+    // While a capture runs the button is disabled; the earlier snapshot stays as it was.
+    const nlohmann::json earlier = *app->reports.io_demo_analysis;
+    app->capture.scan_running = true;
+    mark_log();
+    app->check_io_demo_capture();
+    EXPECT_TRUE(new_lines().empty());
+    EXPECT_EQ(app->reports.io_demo_analysis, earlier);
+}
+
 }  // namespace
 }  // namespace qv::app

@@ -128,5 +128,37 @@ TEST(MenuBar, MenusOpenLanguageSwitchesAndEnvironmentCheckReports) {
     EXPECT_TRUE(gui.running());
 }
 
+// File > Settings… opens the Settings window; Help > Setup Guide brings the guide back on the
+// Waveform tab from another tab, with a Close that hands the tab back.
+TEST(MenuBar, SettingsAndSetupGuideOpenFromTheMenus) {
+    const auto dir = fresh_test_dir("gui");
+    GuiOptions options;
+    options.work_dir = dir;
+    auto started = GuiProgram::start(options);
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    ASSERT_TRUE(gui.wait_for_widget("setup.page"));
+
+    ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.settings"));
+    gui.screenshot("file_menu_settings");
+    ASSERT_TRUE(gui.click("menu.file.settings"));
+    const auto settings = gui.wait_for_widget("settings.window");
+    ASSERT_TRUE(settings);
+    gui.click_at(settings->x1 - 14, settings->y0 + 10);
+    ASSERT_TRUE(gui.wait_for("the Settings window closed", [](const WidgetSnapshot& s) { return !drawn(s, "settings.window"); }));
+
+    ASSERT_TRUE(gui.click("tab.device"));
+    ASSERT_TRUE(gui.wait_for("the Device page", [](const WidgetSnapshot& s) { return !drawn(s, "setup.page"); }));
+    ASSERT_TRUE(open_menu(gui, "menu.help", "menu.help.setup_guide"));
+    ASSERT_TRUE(gui.click("menu.help.setup_guide"));
+    ASSERT_TRUE(gui.wait_for("the guide with its Close", [](const WidgetSnapshot& s) {
+        return drawn(s, "setup.page") && drawn(s, "setup.close");
+    }));
+    gui.screenshot("setup_guide_from_help");
+    ASSERT_TRUE(gui.click("setup.close"));
+    ASSERT_TRUE(gui.wait_for("the guide closed", [](const WidgetSnapshot& s) { return !drawn(s, "setup.close"); }));
+    EXPECT_TRUE(gui.running());
+}
+
 }  // namespace
 }  // namespace qv::test::gui

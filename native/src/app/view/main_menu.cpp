@@ -22,6 +22,8 @@ std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
     }
     entries.push_back({MenuAction::SaveRecording, "Save .QM", "menu.file.save_qm", "", save_allowed});
     entries.push_back({MenuAction::LoadRecording, "Load .QM", "menu.file.load_qm", "", idle});
+    entries.push_back({MenuAction::Separator, "", "", "", true});
+    entries.push_back({MenuAction::Settings, "Settings\u2026", "menu.file.settings", "", true});
     return entries;
 }
 
@@ -36,7 +38,8 @@ std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
 }
 
 std::vector<MenuEntry> help_menu_entries(const MenuInputs& in) {
-    return {{MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
+    return {{MenuAction::SetupGuide, "Setup Guide", "menu.help.setup_guide", "", true},
+            {MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
              !in.cpu_busy && !in.scan_running && !in.chain_job}};
 }
 

@@ -36,6 +36,8 @@ enum class MenuAction : std::uint8_t {
     ValidateWaveform,
     ClearWaveform,
     EnvironmentCheck,
+    Settings,
+    SetupGuide,
 };
 
 struct MenuEntry {

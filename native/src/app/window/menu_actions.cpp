@@ -48,12 +48,19 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::ValidateWaveform: app.validate_current_waveform(); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
+        case view::MenuAction::Settings: app.window.settings_open = true; return;
+        case view::MenuAction::SetupGuide: open_setup_guide(app); return;
     }
 }
 
 void open_environment_check(MainApp& app) {
     app.window.environment_window_open = true;
     app.start_environment_check();
+}
+
+void open_setup_guide(MainApp& app) {
+    app.window.setup_guide_requested = true;
+    app.window.central_tab = CentralTab::Waveform;
 }
 
 void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }

@@ -18,6 +18,10 @@ void run_menu_action(MainApp& app, view::MenuAction action);
 // unless one runs.
 void open_environment_check(MainApp& app);
 
+// Help > Setup Guide: the Waveform tab shows the setup guide, even with a model or a waveform
+// loaded, until the guide's Close is clicked.
+void open_setup_guide(MainApp& app);
+
 // The status line's "JTAG details": the system log opens on the error's log lines.
 void open_jtag_details(MainApp& app);
 

@@ -26,6 +26,8 @@ struct WindowState {
     DetailsSection details_section = DetailsSection::Capture;
     bool pins_drawer_open = true;
     bool setup_guide_active = true;
+    // Help > Setup Guide asked for the guide on the Waveform tab; its Close clears it.
+    bool setup_guide_requested = false;
     bool settings_open = false;
     bool extensions_open = false;
     bool system_log_open = false;

@@ -1,8 +1,13 @@
 #include "ui/pages/devices/device_page.h"
 
+#include "app/view/device_page.h"
 #include "backends/device_identity.h"
+#include "board/de1_preflight.h"
 #include "ui/pages/devices/device_details.h"
 #include "ui/pages/devices/device_manager.h"
+#include "ui/pages/devices/device_page_sections.h"
+#include "i18n/translate.h"
+#include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
 #include <imgui.h>
@@ -10,40 +15,91 @@
 namespace qv::ui::pages::devices {
 namespace {
 
-app::view::DeviceCheck device_check(const app::MainApp& app) {
+constexpr ImU32 kGrey = IM_COL32(130, 130, 130, 255);
+constexpr ImU32 kLightGreen = IM_COL32(144, 238, 144, 255);
+
+app::view::DeviceCheck device_check(const model::JtagDevice& device, const app::MainApp& app) {
     if (!app.adapters.chain_report) return app::view::NotChecked{};
-    auto compared = backends::check_capture_target_in_chain(app.selected_device(), *app.adapters.chain_report);
+    auto compared = backends::check_capture_target_in_chain(device, *app.adapters.chain_report);
     if (!compared.ok()) return compared.error();
     return compared.value();
 }
 
+void interface_status(const app::MainApp& app, const shell::UiFonts& fonts) {
+    ImGui::Dummy(ImVec2(0, 18));
+    ImGui::PushFont(fonts.heading);
+    widgets::text_view(widgets::tr(app::view::INTERFACE_STATUS_HEADING));
+    ImGui::PopFont();
+    const std::string line =
+        app::view::interface_status_line(app.chinese(), app.adapters.connected_adapter, app.connected_tck_mhz());
+    widgets::text_view(line);
+    widgets::name_last_item("device.interface=" + line);
+}
+
+void physical_chain(const app::MainApp& app, const shell::UiFonts& fonts) {
+    section_title(widgets::tr(app::view::PHYSICAL_CHAIN_HEADING), fonts);
+    if (!app.adapters.chain_report) {
+        widgets::coloured_text(kGrey, widgets::tr(app::view::NO_CHAIN_RESULT));
+        widgets::name_last_item("device.no_chain_result");
+        return;
+    }
+    const backends::ChainScanReport& chain = *app.adapters.chain_report;
+    if (chain.cable) {
+        ImGui::PushFont(fonts.monospace);
+        const std::string cable = i18n::translate_fill(app.chinese(), "Cable: {cable}", {{"cable", *chain.cable}});
+        widgets::text_view(cable);
+        ImGui::PopFont();
+        widgets::name_last_item("device.chain_cable=" + cable);
+    }
+    if (board::is_de1_soc_chain(chain)) {
+        widgets::coloured_text(kLightGreen, widgets::tr(app::view::DE1_SOC_DETECTED));
+        widgets::name_last_item("device.de1_soc");
+        ImGui::PushFont(fonts.small);
+        ImGui::PushTextWrapPos(0.0f);
+        widgets::text_view(widgets::tr(app::view::DE1_SOC_HPS_NOTE));
+        ImGui::PopTextWrapPos();
+        ImGui::PopFont();
+    }
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    if (ImGui::BeginTable("native-jtag-chain-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+        idcode_device_table(chain, fonts);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    widgets::name_rect("device.chain_grid", top, ImGui::GetItemRectMax());
+}
+
 }  // namespace
+
+void section_title(std::string_view text, const shell::UiFonts& fonts) {
+    ImGui::Dummy(ImVec2(0, 14));
+    ImGui::PushFont(fonts.heading);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(245, 245, 245, 255));
+    widgets::text_view(text);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
 
 void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
-    jtag_device_manager(app, fonts);
-    ImGui::Spacing();
-
     // A copy: the grid is drawn from the model as it stood when the frame began.
     const model::JtagDevice device = app.selected_device();
+    const app::view::DeviceCheck check = device_check(device, app);
+    jtag_device_manager(app, fonts);
+    ImGui::Separator();
+
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 4));
     if (ImGui::BeginTable("native-device-manager-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-        device_details_panel(app.chinese(), device, device_check(app), fonts);
+        device_details_panel(app.chinese(), device, check, fonts);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
 
-    if (app.adapters.chain_report) {
-        ImGui::Spacing();
-        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
-        const ImVec2 top = ImGui::GetCursorScreenPos();
-        if (ImGui::BeginTable("native-jtag-chain-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-            idcode_device_table(*app.adapters.chain_report, fonts);
-            ImGui::EndTable();
-        }
-        ImGui::PopStyleVar();
-        widgets::name_rect("device.chain_grid", top, ImGui::GetItemRectMax());
-    }
+    interface_status(app, fonts);
+    physical_chain(app, fonts);
+    io_demo_section(app, fonts);
+    waveform_validation_section(app, fonts);
     ImGui::EndChild();
 }
 

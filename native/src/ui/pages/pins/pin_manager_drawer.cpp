@@ -9,6 +9,7 @@
 #include "i18n/translate.h"
 #include "platform/save_dialog.h"
 #include "ui/pages/pins/pin_row_context_menu.h"
+#include "app/pins/pin_row_menu.h"
 #include "ui/pages/pins/pin_table.h"
 #include "ui/pages/waveform_view/navigation_strip.h"
 #include "ui/pages/waveform_view/pin_lanes_view.h"
@@ -219,8 +220,9 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     if (ImGui::IsMousePosValid(&pointer)) input.pointer = pointer;
     input.row_menu = [&](const model::Pin& pin, std::size_t targets) {
-        chosen = pin_row_context_menu(pin, targets, fonts);
-        return chosen.has_value();
+        const auto choice = pin_row_context_menu(pin, targets, fonts);
+        if (choice) chosen = choice;
+        return choice.has_value();
     };
 
     if (space_above)
@@ -248,7 +250,7 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
         const auto& m = events.clicked->modifiers;
         actions.clicked_row = app::RowClick{events.clicked->pin, {m.alt, m.ctrl, m.shift, m.mac_command, m.command}};
     }
-    if (events.context_action && chosen) actions.row_action = app::RowActionReport{*events.context_action, *chosen};
+    if (events.context_action) app::record_menu_choice(actions.row_action, *events.context_action, chosen);
     actions.drag_started = events.drag_source;
     if (events.drop_target) actions.drop_target = app::RowDrop{events.drop_target->pin, events.drop_target->after};
     actions.hide_request = events.hide_request;

@@ -1,5 +1,6 @@
 // One row of the pin table and its Name cell.
 #include "app/pins/pin_order.h"
+#include "app/pins/pin_row_menu.h"
 #include "app/pins/pin_value_text.h"
 #include "i18n/translate.h"
 #include "ui/pages/pins/pin_row_context_menu.h"
@@ -172,7 +173,7 @@ void pin_name_cell(const model::Pin& pin, bool fixed, std::size_t pin_index, std
         }
     }
     if (ImGui::BeginPopupContextItem("pin-row-menu")) {
-        if (const auto action = pin_row_context_menu(pin, fixed ? 1 : drag_count, fonts)) c.actions.row_action = app::RowActionReport{pin_index, *action};
+        app::record_menu_choice(c.actions.row_action, pin_index, pin_row_context_menu(pin, fixed ? 1 : drag_count, fonts));
         ImGui::EndPopup();
     }
 }
@@ -181,7 +182,7 @@ void pin_table_row(std::size_t position, PinRowContext& c, const shell::UiFonts&
     const std::size_t pin_index = c.rows[position];
     model::Pin& pin = c.pins[pin_index];
     const bool fixed = app::is_fixed_pin(pin);
-    const std::size_t drag_count = c.selection.contains(pin_index) ? c.selection.size() : 1;
+    const std::size_t drag_count = app::menu_target_count(c.selection, pin_index);
     const bool selected = c.selection.contains(pin_index) || (c.selection.empty() && c.current_pin == pin_index);
 
     ImGui::TableNextRow(ImGuiTableRowFlags_None, kRowHeight);

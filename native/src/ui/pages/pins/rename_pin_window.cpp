@@ -35,18 +35,22 @@ void rename_pin_window(app::MainApp& app) {
         submit = true;
     }
     widgets::name_last_item("rename.use_original");
+    // From the right edge: "Apply", then "Cancel" to its left.
     ImGui::SameLine();
-    ImGui::BeginGroup();
-    if (ImGui::Button(widgets::tr("Apply").c_str())) submit = true;
-    widgets::name_last_item("rename.apply");
-    ImGui::SameLine();
-    if (ImGui::Button(widgets::tr("Cancel").c_str())) cancel = true;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const auto button_width = [&](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x + 2 * style.FramePadding.x; };
+    const std::string apply = widgets::tr("Apply"), cancel_text = widgets::tr("Cancel");
+    const auto x = app::rename_buttons_x(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x, button_width(cancel_text),
+                                         button_width(apply), style.ItemSpacing.x);
+    ImGui::SetCursorPosX(x.cancel);
+    if (ImGui::Button(cancel_text.c_str())) cancel = true;
     widgets::name_last_item("rename.cancel");
-    ImGui::EndGroup();
+    ImGui::SameLine(x.apply);
+    if (ImGui::Button(apply.c_str())) submit = true;
+    widgets::name_last_item("rename.apply");
     ImGui::End();
 
-    const auto answer = submit ? app::RenameAnswer::Submit : cancel ? app::RenameAnswer::Cancel : app::RenameAnswer::StillOpen;
-    app::answer_pin_rename(app, std::move(request), answer);
+    app::answer_pin_rename(app, std::move(request), app::rename_answer(submit, cancel));
 }
 
 }  // namespace qv::ui::pages::pins

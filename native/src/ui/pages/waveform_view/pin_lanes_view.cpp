@@ -1,5 +1,6 @@
 #include "ui/pages/waveform_view/pin_lanes_view.h"
 
+#include "app/pins/pin_row_menu.h"
 #include "app/view/icon_text.h"
 #include "ui/pages/waveform_view/plot_draw.h"
 #include "ui/pages/waveform_view/press_gesture.h"
@@ -148,7 +149,7 @@ void pin_lane(Lanes& l, std::size_t r, const wf::LaneRow& row) {
         if (gesture.clicked) l.events.clicked = LaneClick{pin, held_modifiers()};
         if (right_clicked && !l.selected.count(pin)) l.events.clicked = LaneClick{pin, {}};
         if (ImGui::BeginPopupContextItem("pin-row-menu")) {
-            const std::size_t targets = l.selected.count(pin) ? l.selected.size() : 1;
+            const std::size_t targets = app::menu_target_count(l.selected, pin);
             if (l.input.row_menu && l.input.row_menu(device_pin, targets)) l.events.context_action = pin;
             ImGui::EndPopup();
         }
