@@ -47,5 +47,10 @@ std::uint8_t decode_drive(const PinDecodeEntry& entry, std::span<const std::uint
 std::vector<model::HistorySample> retain_and_decode_scans(std::vector<backends::ScanRecord>& records,
                                                    std::optional<std::uint64_t>& retention_last_us,
                                                    std::uint64_t interval_us, const DecodeTable& table);
+// The same into `kept` (emptied first), decoding into samples taken from the back of `spares`
+// (whose level and drive storage is reused) before making new ones.
+void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
+                             std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
+                             std::vector<model::HistorySample>& spares);
 
 }  // namespace qv::capture

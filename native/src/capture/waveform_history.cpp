@@ -226,6 +226,7 @@ void WaveformHistory::append_scans(const std::vector<model::HistorySample>& all)
 void WaveformHistory::clear_samples() {
     memory_samples.clear();
     memory_samples.shrink_to_fit();
+    std::vector<model::HistorySample>().swap(spare_samples);
     longest_levels_ = 0;
     segments.clear();
     change_lists.clear();
@@ -370,7 +371,9 @@ void WaveformHistory::apply_engagement_rule(const std::vector<model::HistorySamp
     if (spacing && *spacing <= 1000) disk_spill_active = true;
 }
 
-void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) {
+void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) { take_batch(batch); }
+
+void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     if (batch.empty()) return;
     if (segments.empty()) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -395,6 +398,7 @@ void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) {
         note_levels_length(s.levels.size());
         memory_samples.push_back(std::move(s));
     }
+    batch.clear();
     last_time_us = newest;
     segments.back().end_us = newest;
     spill_to_disk();
@@ -428,6 +432,10 @@ void WaveformHistory::spill_to_disk() {
     if (history_storage_mode == HistoryStorageMode::MemoryOnly) {
         if (memory_samples.size() > capacity) {
             const auto drop = static_cast<std::ptrdiff_t>(memory_samples.size() - capacity);
+            const auto reused = std::min<std::ptrdiff_t>(
+                drop, static_cast<std::ptrdiff_t>(kSpareSamples - std::min(kSpareSamples, spare_samples.size())));
+            spare_samples.insert(spare_samples.end(), std::make_move_iterator(memory_samples.begin()),
+                                 std::make_move_iterator(memory_samples.begin() + reused));
             memory_samples.erase(memory_samples.begin(), memory_samples.begin() + drop);
             history_complete = false;
             trim_change_lists();

@@ -61,6 +61,10 @@ public:
     std::vector<std::uint64_t> transition_counts;
     // Oldest first; a deque because complete blocks leave from the front.
     std::deque<model::HistorySample> memory_samples;
+    // Samples that rolled out of memory, kept with their level and drive storage so the intake
+    // decodes into them instead of allocating anew; at most kSpareSamples.
+    std::vector<model::HistorySample> spare_samples;
+    static constexpr std::size_t kSpareSamples = 8192;
     std::vector<model::CaptureSegment> segments;
     std::optional<std::uint64_t> time_origin_us;
     std::optional<std::uint64_t> last_time_us;
@@ -99,6 +103,8 @@ public:
     // intake hands it over: opens a segment if none, applies the engagement rule,
     // appends change words and samples, updates counters and spills.
     void ingest_batch(std::vector<model::HistorySample> batch);
+    // The same, moving the samples out of `batch` and leaving it empty with its storage.
+    void take_batch(std::vector<model::HistorySample>& batch);
 
     // Every frame (the waveform view): applies finished block writes and, when the
     // writer failed and no failure is pending, records that the data was kept.

@@ -1,6 +1,8 @@
 // Pin decoding, the retention rule, the capture-start device rules and the software trigger.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "capture/scan_decode.h"
 #include "backends/scan_session.h"
 #include "capture/scan_start_rules.h"
@@ -64,6 +66,84 @@ TEST(PinDecode, LevelsAndDrivesFollowCellsAndControls) {
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept[0].levels, c.levels) << int(c.byte);
         EXPECT_EQ(kept[0].drives, c.drives) << int(c.byte);
+    }
+}
+
+// Consecutive scans are decoded from the previous sample where few cells differ: every kept
+// sample must equal a decode of its own bytes, whatever changed, and reused samples must not
+// carry anything over.
+TEST(PinDecode, RunOfScansMatchesDecodingEachScanAlone) {
+    model::JtagDevice dev;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        auto p = make_pin("p" + std::to_string(i), i % 3 ? model::PinDirection::Output : model::PinDirection::Input,
+                          i * 2, i % 3 ? "output3" : "input");
+        if (i % 3) {
+            p.bsr_output_cell = i % 5 ? i * 2 : i * 2 + 1;  // level and drive sometimes on one cell
+            p.bsr_high_impedance = model::BsrHighImpedanceControl{i * 2 + 1, i % 2 == 0};
+        }
+        dev.pins.push_back(p);
+    }
+    dev.pins.push_back(make_pin("past_the_register", model::PinDirection::Input, 4000, "input"));
+    dev.pins.push_back(make_pin("no_cell", model::PinDirection::Input, std::nullopt));
+    std::vector<std::size_t> pins;
+    for (std::size_t i = 0; i < dev.pins.size(); ++i) pins.push_back(i);
+    const DecodeTable table = build_decode_table(dev, pins);
+
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> bytes(10, 0);
+    std::vector<backends::ScanRecord> recs;
+    for (std::uint64_t t = 0; t < 300; ++t) {
+        const int flips = t % 50 == 10 ? 60 : static_cast<int>(rng() % 4);  // now and then most cells change
+        for (int f = 0; f < flips; ++f) bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        std::vector<std::uint8_t> scan = bytes;
+        if (t % 70 == 30) scan.resize(3);  // a short register: its far pins read unknown
+        if (t % 90 == 45) scan.clear();
+        recs.push_back(record(t, scan));
+    }
+    const std::vector<backends::ScanRecord> originals = recs;
+
+    struct Case {
+        std::uint64_t interval;
+        std::vector<model::HistorySample> spares;
+    };
+    std::vector<Case> cases;
+    cases.push_back({1, {}});
+    cases.push_back({7, {}});
+    // Reused samples hold stale, differently sized states.
+    cases.push_back({1, std::vector<model::HistorySample>(50, model::HistorySample{std::vector<std::uint8_t>(90, 1),
+                                                                              std::vector<std::uint8_t>(5, 2), 9, 9})});
+    for (auto& c : cases) {
+        std::vector<backends::ScanRecord> run = originals;
+        std::optional<std::uint64_t> last;
+        std::vector<model::HistorySample> kept;
+        retain_and_decode_scans(run, last, c.interval, table, kept, c.spares);
+        ASSERT_EQ(kept.size(), (originals.size() + c.interval - 1) / c.interval);
+        for (const auto& s : kept) {
+            const auto& scan = originals[s.index].dr_bytes;
+            std::vector<std::uint8_t> levels, drives;
+            for (const auto& e : table.entries) {
+                levels.push_back(decode_level(e, scan));
+                drives.push_back(decode_drive(e, scan));
+            }
+            ASSERT_EQ(s.levels, levels) << "scan " << s.index << " interval " << c.interval;
+            ASSERT_EQ(s.drives, drives) << "scan " << s.index << " interval " << c.interval;
+            EXPECT_EQ(s.time_us, s.index);
+        }
+    }
+
+    // Without output cells no drives are kept, not even a reused sample's.
+    const std::vector<std::size_t> inputs{0, 3};
+    const DecodeTable input_table = build_decode_table(dev, inputs);
+    ASSERT_FALSE(input_table.has_drives);
+    std::vector<model::HistorySample> spares{model::HistorySample{{1, 1, 1}, {0, 0, 0}, 0, 0}};
+    std::vector<backends::ScanRecord> run = originals;
+    std::optional<std::uint64_t> last;
+    std::vector<model::HistorySample> kept;
+    retain_and_decode_scans(run, last, 1, input_table, kept, spares);
+    EXPECT_TRUE(spares.empty());
+    for (const auto& s : kept) {
+        EXPECT_TRUE(s.drives.empty());
+        EXPECT_EQ(s.levels.size(), 2u);
     }
 }
 

@@ -151,6 +151,29 @@ TEST(CollectComplete, RolledOverMemoryOnlyHistoryRefuses) {
     EXPECT_TRUE(h.history_complete);
 }
 
+// Samples that roll out of a memory-only history are kept, up to a bound, for the intake to
+// decode into; a clear lets them go.
+TEST(IngestBatch, RollOverKeepsBoundedSparesForReuse) {
+    WaveformHistory h;
+    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
+    h.ram_buffer_mib = 0;
+    h.block_samples = 2;
+    h.watch_all_pins(1, false);
+    std::vector<model::HistorySample> batch;
+    for (std::uint64_t i = 0; i < 6; ++i) batch.push_back(sample({static_cast<std::uint8_t>(i & 1)}, i * 5000));
+    h.ingest_batch(batch);
+    ASSERT_EQ(h.spare_samples.size(), 2u);
+    EXPECT_EQ(h.spare_samples[0].levels.capacity(), 1u);  // the storage itself, not an empty sample
+
+    batch.clear();
+    for (std::uint64_t i = 0; i < WaveformHistory::kSpareSamples + 10; ++i) batch.push_back(sample({0}, 40'000 + i));
+    h.ingest_batch(batch);
+    EXPECT_EQ(h.memory_samples.size(), 4u);
+    EXPECT_EQ(h.spare_samples.size(), WaveformHistory::kSpareSamples);
+    h.clear_samples();
+    EXPECT_TRUE(h.spare_samples.empty());
+}
+
 TEST(IngestBatch, EngagementRuleOnSpacing) {
     WaveformHistory dense;
     dense.ingest_batch({sample({1}, 0), sample({0}, 1000)});

@@ -41,7 +41,11 @@ std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::S
 
     model::JtagDevice& device = selected_device();
     const capture::DecodeTable table = capture::build_decode_table(device, capture.decode_pins);
-    std::vector<model::HistorySample> kept = capture::retain_and_decode_scans(scans, capture.retention_last_us, capture.sample_interval_us, table);
+    std::vector<model::HistorySample>& kept = capture.intake_kept;
+    capture::retain_and_decode_scans(scans, capture.retention_last_us, capture.sample_interval_us, table, kept,
+                                     capture.history->spare_samples);
+    scans.clear();
+    if (capture.intake_scans.capacity() < scans.capacity()) capture.intake_scans = std::move(scans);
     if (kept.empty()) return std::nullopt;
 
     // Live pin states from the newest kept scan.
@@ -63,7 +67,7 @@ std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::S
     }
 
     const std::optional<capture::TriggerHit> hit = capture::evaluate_software_trigger(capture.history->view.trigger, kept);
-    capture.history->ingest_batch(std::move(kept));
+    capture.history->take_batch(kept);
 
     capture::HistoryViewState& view = capture.history->view;
     const double newest_us = capture.history->last_time_us ? static_cast<double>(*capture.history->last_time_us) : 0.0;
@@ -91,7 +95,8 @@ void MainApp::poll_scan_session() {
     }
 
     backends::ScanSession& session = *capture.scan_session;
-    std::vector<backends::ScanRecord> scans;
+    std::vector<backends::ScanRecord> scans = std::move(capture.intake_scans);
+    scans.clear();
     scans.reserve(kScansPerFrame + session.scans_per_batch);
     while (scans.size() < kScansPerFrame) {
         auto next = session.batches.try_recv();

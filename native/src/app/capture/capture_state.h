@@ -51,6 +51,10 @@ struct CaptureState {
     CaptureReceiveStats capture_receive;
     std::optional<std::uint64_t> retention_last_us;
     std::vector<std::size_t> decode_pins;
+    // A frame's scans and kept samples: emptied after each frame but kept allocated, since
+    // buffers made afresh every frame cost a page fault per page they touch.
+    std::vector<backends::ScanRecord> intake_scans;
+    std::vector<model::HistorySample> intake_kept;
     std::string waveform_source = "empty";
     // The latest proof-check result; cleared whenever the samples or the pins change.
     std::optional<analysis::validation::WaveformValidation> waveform_validation;
