@@ -56,10 +56,27 @@ bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {
     for (int turn = 0; turn < 12 && !gui.poll_for(inside, std::chrono::milliseconds(400)); ++turn)
         gui.wheel(window->centre_x(), window->centre_y(), -3);
     if (!gui.wait_for("the workspace button inside the Settings window", inside) || !gui.click(name)) return false;
-    // The close cross sits at the right end of the window's title bar.
-    gui.click_at(window->x1 - 14, window->y0 + 10);
-    return gui.wait_for("the Settings window closed", [](const WidgetSnapshot& s) { return !s.widget("settings.window"); })
-        .has_value();
+    // The close cross sits at the right end of the window's title bar. A click that fell into a
+    // slow sanitizer frame, while the button's own work ran, is given again.
+    const auto closed = [](const WidgetSnapshot& s) { return !s.widget("settings.window"); };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0 && closed(gui.widgets())) return true;
+        gui.click_at(window->x1 - 14, window->y0 + 10);
+        if (gui.poll_for(closed, std::chrono::seconds(5))) return true;
+    }
+    return gui.wait_for("the Settings window closed", closed).has_value();
+}
+
+bool save_bus_editor(const GuiProgram& gui) {
+    // Save is given again only while the editor is still open: a click that fell into a slow
+    // sanitizer frame leaves it open and logs nothing, and a Save that took closes it.
+    const auto closed = [](const WidgetSnapshot& s) { return !s.widget("bus_editor.save"); };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0 && closed(gui.widgets())) return true;
+        if (!gui.click("bus_editor.save")) return false;
+        if (gui.poll_for(closed, std::chrono::seconds(5))) return true;
+    }
+    return gui.wait_for("the Bus editor closed by Save", closed).has_value();
 }
 
 bool choose_adapter(const GuiProgram& gui, std::string_view kind) {

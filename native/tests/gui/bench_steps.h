@@ -27,6 +27,8 @@ bool file_menu(const GuiProgram& gui, std::string_view entry);
 // Opens Settings from the side tabs, clicks a workspace button ("save", "load" or
 // "import_pin_config") and closes the Settings window again with its close button.
 bool settings_workspace_button(const GuiProgram& gui, std::string_view button);
+// Clicks the Bus editor's Save until the editor closes.
+bool save_bus_editor(const GuiProgram& gui);
 // Picks, in the Cable and device popup, the adapter whose list entry contains `kind` (for
 // example "(USB-Blaster)") and closes the popup again with a click outside it.
 bool choose_adapter(const GuiProgram& gui, std::string_view kind);

@@ -114,7 +114,7 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRowAndSurvivesTheWorkspac
     }
     gui.screenshot("bus-editor-filled");
 
-    ASSERT_TRUE(gui.click("bus_editor.save"));
+    ASSERT_TRUE(save_bus_editor(gui));
     const auto saved = gui.wait_for("the Bus as one row and the log line", [](const WidgetSnapshot& s) {
         return !s.widget("bus_editor.window") && s.value("waveform.bus_rows") == 1.0 && s.value("waveform.pin_rows") == 1.0 &&
                std::count(s.log.begin(), s.log.end(), "Bus DATA configured as 3 bit; save the project to retain it.") == 1;

@@ -79,7 +79,7 @@ bool build_three_bit_bus(GuiProgram& gui, std::string_view name) {
         }
         if (!moved) return false;
     }
-    return gui.click("bus_editor.save");
+    return save_bus_editor(gui);
 }
 
 TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
