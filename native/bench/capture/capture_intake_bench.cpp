@@ -5,7 +5,7 @@
 // Beside each, the reference from the same run: the same frames only decoded (retention and
 // pin decode, nothing stored).
 //
-//   capture_intake_bench [frames]
+//   capture_intake_bench [frames] [interval-us]   (an interval runs that line alone)
 
 #include <algorithm>
 #include <chrono>
@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
     std::printf("capture intake: %zu scans/frame, %u-bit register, %zu watched pins, %d frames\n", kScansPerFrame,
                 kRegisterBits, kPins, frames);
     const bool only_default = std::getenv("QV_BENCH_DEFAULT_ONLY") != nullptr;
-    for (const std::uint64_t interval : {1000ull, 1ull}) {
+    std::vector<std::uint64_t> intervals{1000, 1};
+    if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
+    for (const std::uint64_t interval : intervals) {
         if (only_default && interval == 1) break;
         const Run r = run(interval, frames);
         const double decode_ms = decode_only_ms(interval, frames);

@@ -155,8 +155,8 @@ public:
     void decode(std::span<const std::uint8_t> bytes, model::HistorySample& out, const model::HistorySample* previous,
                 std::span<const std::uint8_t> previous_bytes) {
         if (previous && bytes.size() == previous_bytes.size() && collect_changed(previous_bytes, bytes)) {
-            out.levels.assign(previous->levels.begin(), previous->levels.end());
-            if (table_.has_drives) out.drives.assign(previous->drives.begin(), previous->drives.end());
+            model::copy_pin_codes(out.levels, previous->levels);
+            if (table_.has_drives) model::copy_pin_codes(out.drives, previous->drives);
             for (const std::uint32_t i : changed_) decode_entry(i, bytes, out);
             return;
         }
@@ -261,7 +261,10 @@ void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::op
         }
         retention_last_us = record.time_us;
         if (spares.empty()) {
-            kept.emplace_back();
+            // A capture keeps its samples in order and lets them go in order: the pool suits them.
+            model::HistorySample& fresh = kept.emplace_back();
+            fresh.levels = model::pooled_pin_codes();
+            fresh.drives = model::pooled_pin_codes();
         } else {
             kept.push_back(std::move(spares.back()));
             spares.pop_back();

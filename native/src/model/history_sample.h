@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/pin_codes.h"
+
 namespace qv::model {
 
 // Level codes: 0 low, 1 high, 2 driver disabled (Z), 3 unknown (X).
@@ -16,8 +18,8 @@ inline constexpr std::uint8_t kLevelUnknown = 3;
 inline constexpr std::uint8_t kDriveNone = 3;
 
 struct HistorySample {
-    std::vector<std::uint8_t> levels;  // one level per device pin index; may be shorter
-    std::vector<std::uint8_t> drives;  // empty, or one drive code per pin index
+    PinCodes levels;  // one level per device pin index; may be shorter
+    PinCodes drives;  // empty, or one drive code per pin index
     std::uint64_t index = 0;
     std::uint64_t time_us = 0;
 

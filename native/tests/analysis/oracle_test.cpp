@@ -262,7 +262,7 @@ Capture random_capture(Random& rnd, std::size_t pins) {
         model::HistorySample s;
         s.index = k;
         s.time_us = t;
-        s.levels = levels;
+        s.levels = model::to_pin_codes(levels);
         if (rnd.chance(5)) s.levels.resize(rnd.below(pins));
         if (rnd.chance(50))
             for (std::size_t p = 0; p < pins; ++p) s.drives.push_back(static_cast<std::uint8_t>(rnd.below(4)));

@@ -49,7 +49,7 @@ inline std::vector<model::HistorySample> led_counter_rows(std::uint64_t count, s
 inline model::HistorySample row_at(std::uint64_t time_us, std::vector<std::uint8_t> levels) {
     model::HistorySample row;
     row.time_us = time_us;
-    row.levels = std::move(levels);
+    row.levels = model::to_pin_codes(levels);
     return row;
 }
 

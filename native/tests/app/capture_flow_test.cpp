@@ -144,7 +144,7 @@ protected:
 
     std::vector<std::vector<std::uint8_t>> retained_levels() {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const auto& s : app.capture.history->memory_samples) out.push_back(s.levels);
+        for (const auto& s : app.capture.history->memory_samples) out.push_back(model::to_byte_vector(s.levels));
         return out;
     }
 

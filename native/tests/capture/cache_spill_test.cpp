@@ -21,7 +21,7 @@ std::vector<model::HistorySample> make_samples(std::uint64_t first, std::uint64_
         std::vector<std::uint8_t> levels = {static_cast<std::uint8_t>(i & 1), static_cast<std::uint8_t>((i >> 3) & 1), 2};
         std::vector<std::uint8_t> drives;
         if (i % 7 == 0) drives = {1, 0, 2};
-        out.push_back(model::HistorySample{levels, drives, i, i * 100});
+        out.push_back(model::HistorySample{model::to_pin_codes(levels), model::to_pin_codes(drives), i, i * 100});
     }
     return out;
 }

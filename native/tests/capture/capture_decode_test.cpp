@@ -110,8 +110,8 @@ TEST(PinDecode, RunOfScansMatchesDecodingEachScanAlone) {
     cases.push_back({1, {}});
     cases.push_back({7, {}});
     // Reused samples hold stale, differently sized states.
-    cases.push_back({1, std::vector<model::HistorySample>(50, model::HistorySample{std::vector<std::uint8_t>(90, 1),
-                                                                              std::vector<std::uint8_t>(5, 2), 9, 9})});
+    cases.push_back({1, std::vector<model::HistorySample>(50, model::HistorySample{model::PinCodes(90, 1),
+                                                                              model::PinCodes(5, 2), 9, 9})});
     for (auto& c : cases) {
         std::vector<backends::ScanRecord> run = originals;
         std::optional<std::uint64_t> last;

@@ -103,7 +103,7 @@ TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
                 levels[p] = static_cast<std::uint8_t>(random() % (p + 1) == 0 ? random() % 4 : 1);
                 drives[p] = static_cast<std::uint8_t>(random() % 8 == 0 ? random() % 4 : 0);
             }
-            samples.push_back({std::move(levels), std::move(drives), 0, t});
+            samples.push_back({model::to_pin_codes(levels), model::to_pin_codes(drives), 0, t});
         }
         return samples;
     };

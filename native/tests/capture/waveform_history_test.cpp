@@ -9,7 +9,7 @@ namespace {
 
 model::HistorySample sample(std::vector<std::uint8_t> levels, std::uint64_t time_us,
                      std::vector<std::uint8_t> drives = {}, std::uint64_t index = 0) {
-    return model::HistorySample{std::move(levels), std::move(drives), index, time_us};
+    return model::HistorySample{model::to_pin_codes(levels), model::to_pin_codes(drives), index, time_us};
 }
 
 TEST(RamCapacity, ExamplesOfTheBudgetRule) {

@@ -100,13 +100,13 @@ Status<std::string> decode_history_block(BlockByteReader& in, bool with_drives,
         model::HistorySample s;
         s.index = get_u64(record.data());
         s.time_us = get_u64(record.data() + 8);
-        auto unpack = [&](const std::uint8_t* base) {
-            std::vector<std::uint8_t> values(pins);
+        auto unpack = [&](const std::uint8_t* base, model::PinCodes& values) {
+            values = model::pooled_pin_codes();
+            values.resize(pins);
             for (std::uint32_t j = 0; j < pins; ++j) values[j] = (base[j / 4] >> (2 * (j % 4))) & 3;
-            return values;
         };
-        s.levels = unpack(record.data() + 16);
-        if (with_drives) s.drives = unpack(record.data() + 16 + packed);
+        unpack(record.data() + 16, s.levels);
+        if (with_drives) unpack(record.data() + 16 + packed, s.drives);
         out.push_back(std::move(s));
     }
     return ok_unit();
@@ -126,8 +126,7 @@ std::string history_block_file_name(std::uint64_t block_number) {
     return std::string("block-") + digits + ".qmhist";
 }
 
-void pack_two_bit_values(const std::vector<std::uint8_t>& values, std::uint32_t count,
-                         std::uint8_t* out) {
+void pack_two_bit_values(std::span<const std::uint8_t> values, std::uint32_t count, std::uint8_t* out) {
     const std::size_t bytes = (static_cast<std::size_t>(count) + 3) / 4;
     std::memset(out, 0, bytes);
     for (std::uint32_t j = 0; j < count; ++j) {

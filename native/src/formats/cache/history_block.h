@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ Status<std::string> read_history_block(const std::filesystem::path& path,
 // Encodes/decodes the block body (count, pins, records); exposed for tests.
 std::vector<std::uint8_t> encode_history_block_body(const std::vector<model::HistorySample>& samples,
                                                     bool with_drives);
-void pack_two_bit_values(const std::vector<std::uint8_t>& values, std::uint32_t count,
-                         std::uint8_t* out);
+void pack_two_bit_values(std::span<const std::uint8_t> values, std::uint32_t count, std::uint8_t* out);
+inline void pack_two_bit_values(const std::vector<std::uint8_t>& values, std::uint32_t count, std::uint8_t* out) {
+    pack_two_bit_values(std::span<const std::uint8_t>(values), count, out);
+}
 
 }  // namespace qv::formats::cache

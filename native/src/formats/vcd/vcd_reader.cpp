@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <unordered_map>
 
@@ -78,7 +79,7 @@ std::string_view trim_ascii_space(std::string_view text) {
 }
 
 // Bit 0 for each level that is low, bit 1 for each that is high, added to `seen`.
-void note_levels_seen(std::vector<std::uint8_t>& seen, const std::vector<std::uint8_t>& levels) {
+void note_levels_seen(std::vector<std::uint8_t>& seen, std::span<const std::uint8_t> levels) {
     const std::size_t n = std::min(seen.size(), levels.size());
     std::uint8_t* out = seen.data();
     const std::uint8_t* in = levels.data();
@@ -314,7 +315,12 @@ Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, st
     const unsigned __int128 product = static_cast<unsigned __int128>(ticks) * femtoseconds_per_tick;
     const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
     if (time_us > UINT64_MAX) return refuse(LoadErrorKind::VcdTimestampTooLarge);
-    samples.push_back(model::HistorySample{levels, {}, k, static_cast<std::uint64_t>(time_us)});
+    // The samples of one dump live and go together: their levels share the pool's blocks.
+    model::HistorySample& sample = samples.emplace_back();
+    sample.levels = model::pooled_pin_codes();
+    model::copy_pin_codes(sample.levels, levels);
+    sample.index = k;
+    sample.time_us = static_cast<std::uint64_t>(time_us);
     return ok_unit();
 }
 

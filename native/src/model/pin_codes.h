@@ -1,0 +1,75 @@
+#pragma once
+// The per-pin code bytes of a retained sample and where they are kept. A capture keeps
+// hundreds of thousands of samples, each with its own few hundred bytes, made by one thread
+// and mostly freed in the order they were made (rolled over or written to the disk cache).
+// Such bytes can come from a pool of large blocks instead of one heap allocation each: a
+// vector made with `pooled_pin_codes()` takes its storage from the pool, any other from the
+// heap. Copies always start on the heap, so a short-lived copy never holds a pool block.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace qv::model {
+
+// `bytes` of storage, from the calling thread's pool block when `pooled`, else from the heap.
+void* allocate_pin_code_bytes(std::size_t bytes, bool pooled);
+// Frees storage from allocate_pin_code_bytes, whichever thread made it.
+void free_pin_code_bytes(void* data) noexcept;
+// Pool blocks currently mapped, in use or kept for reuse; for tests and benchmarks.
+std::size_t pin_code_pool_blocks();
+
+template <typename T>
+class PinCodeAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    // Storage records where it came from, so any allocator frees what another made.
+    using is_always_equal = std::true_type;
+
+    PinCodeAllocator() noexcept = default;
+    explicit PinCodeAllocator(bool pooled) noexcept : pooled_(pooled) {}
+    template <typename U>
+    PinCodeAllocator(const PinCodeAllocator<U>& other) noexcept : pooled_(other.pooled()) {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pin_code_bytes(n * sizeof(T), pooled_)); }
+    void deallocate(T* data, std::size_t) noexcept { free_pin_code_bytes(data); }
+    PinCodeAllocator select_on_container_copy_construction() const noexcept { return PinCodeAllocator(); }
+    bool pooled() const noexcept { return pooled_; }
+
+    template <typename U>
+    friend bool operator==(const PinCodeAllocator&, const PinCodeAllocator<U>&) noexcept {
+        return true;
+    }
+
+private:
+    bool pooled_ = false;
+};
+
+using PinCodes = std::vector<std::uint8_t, PinCodeAllocator<std::uint8_t>>;
+
+// An empty vector whose storage, once it grows, comes from the pool.
+inline PinCodes pooled_pin_codes() { return PinCodes(PinCodeAllocator<std::uint8_t>(true)); }
+
+// Sets `codes` to `bytes` with one block copy: std::vector copies element by element when its
+// allocator is not the standard one, which costs a capture's hot paths several times more.
+inline void copy_pin_codes(PinCodes& codes, std::span<const std::uint8_t> bytes) {
+    codes.resize(bytes.size());
+    if (!bytes.empty()) std::memcpy(codes.data(), bytes.data(), bytes.size());
+}
+
+inline PinCodes to_pin_codes(const std::vector<std::uint8_t>& bytes) { return PinCodes(bytes.begin(), bytes.end()); }
+inline std::vector<std::uint8_t> to_byte_vector(const PinCodes& codes) {
+    return std::vector<std::uint8_t>(codes.begin(), codes.end());
+}
+
+inline bool operator==(const PinCodes& a, const std::vector<std::uint8_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace qv::model
