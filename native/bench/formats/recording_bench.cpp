@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -19,34 +18,20 @@
 #include <functional>
 #include <string>
 
-#include "platform/process.h"
 #include "formats/waveform_loader.h"
 #include "formats/qm/recording_writer.h"
 #include "base/gzip_member.h"
+#include "support/process_figures.h"
+#include "support/timed_command.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qv::bench::Clock;
+using qv::bench::seconds_since;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double status_mib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::char_traits<char>::length(field);
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + n, nullptr) / 1024.0;
-    return 0.0;
-}
-
-// Peak resident set of this process in MiB (VmHWM), the current one, and a way to restart the peak.
-double peak_rss_mib() { return status_mib("VmHWM:"); }
-double rss_mib() { return status_mib("VmRSS:"); }
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// Peak resident set of this process in MiB (VmHWM) and the current one.
+double peak_rss_mib() { return qv::bench::status_mib("VmHWM:"); }
+double rss_mib() { return qv::bench::status_mib("VmRSS:"); }
 
 // Bytes the loaded samples own: the sample records and their rows, as allocated.
 double store_mib(const qv::model::LoadedWaveform& loaded) {
@@ -55,14 +40,12 @@ double store_mib(const qv::model::LoadedWaveform& loaded) {
     return static_cast<double>(bytes) / (1 << 20);
 }
 
-double timed_tool(const std::vector<std::string>& args) {
-    const auto start = Clock::now();
-    qv::platform::SpawnOptions spawn;
-    spawn.program = args[0];
-    spawn.args.assign(args.begin() + 1, args.end());
-    auto r = qv::platform::run_captured(spawn, {std::chrono::minutes(10)});
-    if (!r.ok() || !r->status.success()) return -1.0;
-    return seconds_since(start);
+// The tool's wall time, negative when it is absent or failed.
+double timed_tool(std::vector<std::string> argv) {
+    qv::bench::TimedCommand command;
+    command.argv = std::move(argv);
+    command.timeout = std::chrono::minutes(10);
+    return qv::bench::time_command(command).wall_s;
 }
 
 }  // namespace
@@ -151,14 +134,14 @@ int main(int argc, char** argv) {
 
     // Freed input rows stay with malloc unless trimmed; the load would reuse them and look small.
     ::malloc_trim(0);
-    reset_peak_rss();
+    qv::bench::reset_peak_rss();
     const double rss_before = rss_mib();
     qv::formats::LoadProgress progress;
     start = Clock::now();
-    const double cpu_start = cpu_seconds();
+    const double cpu_start = qv::bench::process_cpu_seconds();
     auto loaded = qv::formats::load_recording_file(input.path, std::nullopt, progress);
     const double load_s = seconds_since(start);
-    const double load_cpu_s = cpu_seconds() - cpu_start;
+    const double load_cpu_s = qv::bench::process_cpu_seconds() - cpu_start;
     const double rss_peak = peak_rss_mib();
     const double rss_held = rss_mib();
     if (!loaded) {

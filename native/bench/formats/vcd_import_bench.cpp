@@ -5,7 +5,6 @@
 //   vcd_import_bench [timestamps] [work-folder]
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,19 +14,14 @@
 #include <string>
 
 #include "formats/vcd/vcd_reader.h"
-#include "platform/process.h"
+#include "support/process_figures.h"
+#include "support/timed_command.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+using qv::bench::status_mib;
 
 long minor_faults() {
     rusage usage{};
@@ -35,35 +29,13 @@ long minor_faults() {
     return usage.ru_minflt;
 }
 
-double status_mib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::char_traits<char>::length(field);
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + n, nullptr) / 1024.0;
-    return 0.0;
-}
-
-struct ToolRun {
-    double wall = -1.0;  // negative when the tool is absent or failed
-    double cpu = -1.0;   // user + system seconds, negative when not reported
-    double peak_mib = -1.0;
-};
-
 // `vcd2fst` under /usr/bin/time: its wall time, CPU time and peak resident MiB.
-ToolRun run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
-    const auto report = dir / "vcd2fst.time";
-    qv::platform::SpawnOptions spawn;
-    spawn.program = "/usr/bin/time";
-    spawn.args = {"-f", "%e %M %U %S", "-o", report.string(), "vcd2fst", vcd.string(), (dir / "bench.fst").string()};
-    const auto start = Clock::now();
-    auto r = qv::platform::run_captured(spawn, {std::chrono::minutes(5)});
-    const double wall = seconds_since(start);
-    if (!r.ok() || !r->status.success()) return {};
-    std::ifstream in(report);
-    double elapsed = 0, kib = 0, user = 0, system = 0;
-    if (!(in >> elapsed >> kib >> user >> system)) return {wall, -1.0, -1.0};
-    return {wall, user + system, kib / 1024.0};
+qv::bench::CommandTimes run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
+    qv::bench::TimedCommand command;
+    command.argv = {"vcd2fst", vcd.string(), (dir / "bench.fst").string()};
+    command.timeout = std::chrono::minutes(5);
+    command.usage_file = dir / "vcd2fst.time";
+    return qv::bench::time_command(command);
 }
 
 }  // namespace
@@ -95,15 +67,15 @@ int main(int argc, char** argv) {
     }
     const double file_mib = static_cast<double>(std::filesystem::file_size(vcd)) / (1 << 20);
 
-    std::ofstream("/proc/self/clear_refs") << "5";
+    qv::bench::reset_peak_rss();
     const double rss_before = status_mib("VmRSS:");
     qv::formats::LoadProgress progress;
     const long faults_start = minor_faults();
-    const double cpu_start = cpu_seconds();
+    const double cpu_start = qv::bench::process_cpu_seconds();
     const auto start = Clock::now();
     auto loaded = qv::formats::vcd::read_vcd_file(vcd, progress);
     const double wall = seconds_since(start);
-    const double cpu = cpu_seconds() - cpu_start;
+    const double cpu = qv::bench::process_cpu_seconds() - cpu_start;
     const long faults = minor_faults() - faults_start;
     const double peak = status_mib("VmHWM:") - rss_before;
     if (!loaded) {
@@ -114,11 +86,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(stamps), file_mib);
     std::printf("import                  %.3f s wall, %.3f s CPU, %zu samples, peak %.0f MiB over %.0f MiB, %ld page faults\n",
                 wall, cpu, loaded->samples.size(), peak, rss_before, faults);
-    const ToolRun tool = run_vcd2fst(vcd, dir);
-    if (tool.wall > 0) {
-        std::printf("vcd2fst                 %.3f s wall, %.3f s CPU, peak %.0f MiB\n", tool.wall, tool.cpu, tool.peak_mib);
-        std::printf("import / vcd2fst time   %.2f (target at most 1)\n", wall / tool.wall);
-        if (tool.cpu > 0) std::printf("import / vcd2fst CPU    %.2f\n", cpu / tool.cpu);
+    const auto tool = run_vcd2fst(vcd, dir);
+    if (tool.wall_s > 0) {
+        std::printf("vcd2fst                 %.3f s wall, %.3f s CPU, peak %.0f MiB\n", tool.wall_s, tool.cpu_s, tool.peak_mib);
+        std::printf("import / vcd2fst time   %.2f (target at most 1)\n", wall / tool.wall_s);
+        if (tool.cpu_s > 0) std::printf("import / vcd2fst CPU    %.2f\n", cpu / tool.cpu_s);
     } else {
         std::printf("vcd2fst not available (gtkwave): no reference\n");
     }

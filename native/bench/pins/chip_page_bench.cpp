@@ -13,9 +13,8 @@
 #include "capture/waveform_history.h"
 #include "model/jtag_device.h"
 #include "model/package_pin_search.h"
+#include "testing/headless_imgui.h"
 #include "ui/pages/pins/ball_map.h"
-#include "ui/shell/font_setup.h"
-#include "ui/shell/style_setup.h"
 
 #include <imgui.h>
 
@@ -100,31 +99,20 @@ int main(int argc, char** argv) {
                sink += app::chip_counts(pins).io + layout.balls.size() + layout.rows.size();
            }));
 
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    // As the program's OpenGL 3 renderer: large draw lists are split by vertex offset.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    io.DeltaTime = 1.0f / 60.0f;
-    io.DisplaySize = ImVec2(1440, 900);
-    const auto fonts = ui::shell::setup_fonts(io);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    ui::shell::apply_app_style(ImGui::GetStyle());
+    const testing::HeadlessImGui imgui(ImVec2(1440, 900), testing::HeadlessRenderer::WithVertexOffset);
+    const ui::shell::UiFonts& fonts = imgui.fonts();
 
     capture::WaveformHistory history;
     history.change_lists.assign(kPins, std::vector<std::uint64_t>{1});
 
-    for (int warm = 0; warm < 3; ++warm) sink += ball_map_frame(pins, history, *fonts, ImVec2(1440, 900));
+    for (int warm = 0; warm < 3; ++warm) sink += ball_map_frame(pins, history, fonts, ImVec2(1440, 900));
     report("2. one ball-map frame, 1,440 x 900 window (balls in view)", milliseconds_per_frame(frames, [&] {
-               sink += ball_map_frame(pins, history, *fonts, ImVec2(1440, 900));
+               sink += ball_map_frame(pins, history, fonts, ImVec2(1440, 900));
            }));
-    for (int warm = 0; warm < 3; ++warm) sink += ball_map_frame(pins, history, *fonts, ImVec2(2800, 2700));
+    for (int warm = 0; warm < 3; ++warm) sink += ball_map_frame(pins, history, fonts, ImVec2(2800, 2700));
     report("2. one ball-map frame, 2,800 x 2,700 window (all 3,000 balls)", milliseconds_per_frame(frames, [&] {
-               sink += ball_map_frame(pins, history, *fonts, ImVec2(2800, 2700));
+               sink += ball_map_frame(pins, history, fonts, ImVec2(2800, 2700));
            }));
-    ImGui::DestroyContext();
     if (sink == 0) std::puts("(nothing drawn)");
     return 0;
 }

@@ -38,10 +38,10 @@
 #include "backends/ftdi_mpsse/mpsse_link.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
+#include "testing/headless_imgui.h"
+#include "testing/headless_window.h"
 #include "testing/sim_environment.h"
-#include "ui/shell/font_setup.h"
 #include "ui/shell/imgui_painter.h"
-#include "ui/shell/style_setup.h"
 
 using namespace qv;
 using Clock = std::chrono::steady_clock;
@@ -52,25 +52,6 @@ namespace {
 constexpr double kBudgetMs = 16.0;
 constexpr auto kFramePeriod = std::chrono::microseconds(16'667);
 constexpr float kWidth = 1920, kHeight = 1080;
-
-// A maximised 1920 x 1080 window that never closes.
-class BenchFrame : public app::FrameContext {
-public:
-    std::optional<std::uint64_t> now_unix_ms() const override {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    }
-    float available_width() const override { return kWidth; }
-    app::Rect screen_rect() const override { return {0, 0, kWidth, kHeight}; }
-    std::optional<std::uintptr_t> native_window_handle() const override { return std::nullopt; }
-    std::optional<app::Size2> monitor_size() const override { return std::nullopt; }
-    std::optional<app::Rect> window_rect() const override { return std::nullopt; }
-    bool close_requested() const override { return false; }
-    void cancel_close() override {}
-    void close_window() override {}
-    void maximise_window() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-};
 
 double thread_cpu_ms() {
     timespec ts{};
@@ -171,17 +152,11 @@ int main(int argc, char** argv) {
     if (auto driver = backends::ftdi_mpsse::check_ftdi_driver(); !driver.ok())
         return std::fprintf(stderr, "the simulated libftd2xx.so did not load\n"), 1;
 
-    ImGui::CreateContext();
+    const testing::HeadlessImGui imgui(ImVec2(kWidth, kHeight));
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(kWidth, kHeight);
-    const auto fonts = ui::shell::setup_fonts(io);
-    unsigned char* pixels = nullptr;
-    int atlas_w = 0, atlas_h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &atlas_w, &atlas_h);
-    ui::shell::apply_app_style(ImGui::GetStyle());
-    ui::shell::ImGuiPainter painter(*fonts);
-    BenchFrame ctx;
+    ui::shell::ImGuiPainter painter(imgui.fonts());
+    // A maximised window that never closes.
+    testing::HeadlessWindow ctx(kWidth, kHeight, std::nullopt);
 
     app::StartupInputs inputs;
     inputs.per_user_folder = dir / "user";
@@ -283,7 +258,6 @@ int main(int argc, char** argv) {
     std::printf("resident               %.0f MiB\n", resident_mib());
 
     app.reset();
-    ImGui::DestroyContext();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return ran_to_the_end && counters.dropped_samples == 0 && taken == counters.received ? 0 : 2;

@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup/process_entry.h"
-#include "platform/process.h"
+#include "support/timed_command.h"
 
 namespace {
 
@@ -65,29 +65,20 @@ struct Figure {
 // Runs `args` under /usr/bin/time; the child writes {"seconds": first frame to exit} to `report`.
 Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
                std::vector<std::pair<std::string, std::string>> env) {
-    const auto timing = dir / "time.txt";
     const auto report = dir / "report.json";
     std::filesystem::remove(report);
-    qv::platform::SpawnOptions spawn;
-    spawn.program = "/usr/bin/time";
-    spawn.args = {"-f", "%e %M %U %S", "-o", timing.string()};
-    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
-    spawn.env = std::move(env);
-    spawn.env.push_back({"QV_TEST_REPORT", report.string()});
-    const auto start = Clock::now();
-    auto r = qv::platform::run_captured(spawn, {std::chrono::minutes(2)});
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    env.push_back({"QV_TEST_REPORT", report.string()});
+    const auto times = qv::bench::time_command({.argv = std::move(args),
+                                                .timeout = std::chrono::minutes(2),
+                                                .env = std::move(env),
+                                                .usage_file = dir / "time.txt"});
     Figure figure;
-    if (!r.ok() || !r->status.success()) return figure;
-    std::ifstream times(timing);
-    double elapsed = 0, kib = 0, user = 0, system = 0;
-    if (times >> elapsed >> kib >> user >> system) {
-        figure.peak_mib = kib / 1024.0;
-        figure.cpu_s = user + system;
-    }
+    if (times.wall_s < 0) return figure;
+    figure.peak_mib = times.peak_mib;
+    figure.cpu_s = times.cpu_s;
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_object() && doc.contains("seconds")) figure.first_frame_s = wall - doc["seconds"].get<double>();
+    if (doc.is_object() && doc.contains("seconds")) figure.first_frame_s = times.wall_s - doc["seconds"].get<double>();
     return figure;
 }
 

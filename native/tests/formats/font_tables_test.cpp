@@ -1,10 +1,10 @@
 #include "formats/opentype/font_tables.h"
 #include "formats/opentype/system_fonts.h"
+#include "platform/mapped_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 
 using namespace qv::formats::opentype;
 
@@ -23,14 +23,13 @@ struct NameEntry {
 };
 
 // One face whose tables use absolute offsets from `base` (its position in the file).
-Bytes make_face(std::size_t base, const std::vector<NameEntry>& names, bool variable = false) {
-    const std::uint16_t tables = variable ? 2 : 1;
+Bytes make_face(std::size_t base, const std::vector<NameEntry>& names) {
+    const std::uint16_t tables = 1;
     const std::size_t name_start = 12 + 16 * tables;
     Bytes b(name_start + 6 + 12 * names.size());
     put16(b, 4, tables);
     std::memcpy(&b[12], "name", 4);
     put32(b, 20, static_cast<std::uint32_t>(base + name_start));
-    if (variable) std::memcpy(&b[28], "fvar", 4);
     put16(b, name_start + 2, static_cast<std::uint16_t>(names.size()));
     put16(b, name_start + 4, static_cast<std::uint16_t>(6 + 12 * names.size()));
     std::size_t string_offset = 0;
@@ -96,31 +95,6 @@ TEST(FontTables, CollectionFaces) {
     EXPECT_TRUE(font_collection_face(Bytes{'t', 't', 'c', 'f', 0, 1}).empty());
 }
 
-TEST(SystemFonts, SearchTakesTheFirstReadableFileAndMarksVariableFaces) {
-    const Bytes variable = make_face(0, {{0x0409, u"Noto Sans TC"}}, true);
-    const Bytes damaged = {'x', 'y', 'z'};
-    std::map<std::string, Bytes> files = {{"/f/NotoSansTC-VF.ttf", variable}, {"/f/empty.ttc", {}}, {"/f/bad.ttc", damaged}};
-    FontFileReader reader = [&](const std::filesystem::path& p) -> std::optional<Bytes> {
-        auto it = files.find(p.string());
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    };
-    auto regular = find_system_font({"/f/msjh.ttc", "/f/empty.ttc", "/f/NotoSansTC-VF.ttf"}, 400, {" UI"}, reader);
-    ASSERT_TRUE(regular.has_value());
-    EXPECT_EQ(regular->path, "/f/NotoSansTC-VF.ttf");
-    EXPECT_EQ(regular->wght, 400);
-    auto bold = find_system_font({"/f/NotoSansTC-VF.ttf"}, 600, {" UI"}, reader);
-    EXPECT_EQ(bold->wght, 600);
-
-    auto stops_at_damaged = find_system_font({"/f/bad.ttc", "/f/NotoSansTC-VF.ttf"}, 400, {" UI"}, reader);
-    ASSERT_TRUE(stops_at_damaged.has_value());
-    EXPECT_EQ(stops_at_damaged->path, "/f/bad.ttc");
-    EXPECT_EQ(stops_at_damaged->face_index, 0u);
-    EXPECT_FALSE(stops_at_damaged->wght.has_value());
-
-    EXPECT_FALSE(find_system_font({"/f/none.ttc"}, 400, {" UI"}, reader).has_value());
-}
-
 TEST(SystemFonts, WindowsFontsFolder) {
     EXPECT_EQ(windows_fonts_folder("C:\\Windows", "D:\\W"), std::filesystem::path("C:\\Windows") / "Fonts");
     EXPECT_EQ(windows_fonts_folder("", "D:\\W"), std::filesystem::path("D:\\W") / "Fonts");
@@ -129,10 +103,11 @@ TEST(SystemFonts, WindowsFontsFolder) {
 
 TEST(SystemFonts, PicksTheTraditionalChineseFaceOfTheNotoCollection) {
     const std::filesystem::path noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-    auto bytes = read_font_file(noto);
-    if (!bytes) GTEST_SKIP() << "fonts-noto-cjk is not installed";
-    const auto faces = font_collection_face(*bytes);
-    const auto index = choose_face(*bytes, {" UI", " TC"});
+    auto file = qv::platform::MappedFile::open(noto);
+    if (!file.ok()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    const auto bytes = file->bytes();
+    const auto faces = font_collection_face(bytes);
+    const auto index = choose_face(bytes, {" UI", " TC"});
     ASSERT_LT(index, faces.size());
-    EXPECT_EQ(read_font_family_names(*bytes, faces[index]), "Noto Sans CJK TC");
+    EXPECT_EQ(read_font_family_names(bytes, faces[index]), "Noto Sans CJK TC");
 }

@@ -6,9 +6,9 @@
 #include "formats/bsdl/bsdl_reader.h"
 #include "model/package_pin_search.h"
 #include "support/test_files.h"
+#include "testing/headless_imgui.h"
+#include "testing/headless_window.h"
 #include "ui/pages/main_panels.h"
-#include "ui/shell/font_setup.h"
-#include "ui/shell/style_setup.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,35 +18,9 @@
 namespace qv::ui {
 namespace {
 
-class FakeFrame : public app::FrameContext {
-public:
-    std::optional<std::uint64_t> now_unix_ms() const override { return 1'800'000'000'000; }
-    float available_width() const override { return 1440; }
-    app::Rect screen_rect() const override { return {0, 0, 1440, 900}; }
-    std::optional<std::uintptr_t> native_window_handle() const override { return std::nullopt; }
-    std::optional<app::Size2> monitor_size() const override { return std::nullopt; }
-    std::optional<app::Rect> window_rect() const override { return std::nullopt; }
-    bool close_requested() const override { return false; }
-    void cancel_close() override {}
-    void close_window() override {}
-    void maximise_window() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-};
-
 class ChipPageFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1440, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        fonts_ = shell::setup_fonts(io);
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        shell::apply_app_style(ImGui::GetStyle());
         app::widget_positions().enable();
         app::StartupInputs in;
         in.per_user_folder = folder_.path();
@@ -54,10 +28,7 @@ protected:
         app_->window.central_tab = app::CentralTab::Chip;
         app_->window.pins_drawer_open = false;
     }
-    void TearDown() override {
-        app_.reset();
-        ImGui::DestroyContext();
-    }
+    void TearDown() override { app_.reset(); }
 
     void show_device(const char* bsdl) {
         auto device = formats::bsdl::parse_bsdl_file(std::string(QV_TEST_FIXTURES) + "/bsdl/" + bsdl);
@@ -68,7 +39,7 @@ protected:
     void frame() {
         ImGui::NewFrame();
         app::widget_positions().frame_started();
-        pages::draw_main_window_panels(*app_, ctx_, *fonts_);
+        pages::draw_main_window_panels(*app_, ctx_, imgui_.fonts());
         ImGui::Render();
     }
     void settle() {
@@ -107,8 +78,8 @@ protected:
     }
 
     test::TempFolder folder_;
-    FakeFrame ctx_;
-    std::unique_ptr<shell::UiFonts> fonts_;
+    qv::testing::HeadlessWindow ctx_{1440, 900, 1'800'000'000'000};
+    qv::testing::HeadlessImGui imgui_{ImVec2(1440, 900), qv::testing::HeadlessRenderer::WithVertexOffset};
     std::unique_ptr<app::MainApp> app_;
 };
 

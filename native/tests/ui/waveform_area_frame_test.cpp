@@ -4,10 +4,10 @@
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "support/test_files.h"
+#include "testing/headless_imgui.h"
+#include "testing/headless_window.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/waveform_view/vertical_layout.h"
-#include "ui/shell/font_setup.h"
-#include "ui/shell/style_setup.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,21 +18,6 @@
 namespace qv::ui {
 namespace {
 
-class FakeFrame : public app::FrameContext {
-public:
-    std::optional<std::uint64_t> now_unix_ms() const override { return 1'800'000'000'000; }
-    float available_width() const override { return 1440; }
-    app::Rect screen_rect() const override { return {0, 0, 1440, 900}; }
-    std::optional<std::uintptr_t> native_window_handle() const override { return std::nullopt; }
-    std::optional<app::Size2> monitor_size() const override { return std::nullopt; }
-    std::optional<app::Rect> window_rect() const override { return std::nullopt; }
-    bool close_requested() const override { return false; }
-    void cancel_close() override {}
-    void close_window() override {}
-    void maximise_window() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-};
-
 // One ImGui context with the program's fonts and style; frames draw the main window's panels.
 // Where the tests map ImGui's Enter key in io.KeysDown (no window backend does it here).
 constexpr int kEnterKey = 257;
@@ -40,23 +25,10 @@ constexpr int kEnterKey = 257;
 class WaveformAreaFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1440, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        fonts_ = shell::setup_fonts(io);
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        shell::apply_app_style(ImGui::GetStyle());
         app::widget_positions().enable();
         app_ = std::make_unique<app::MainApp>(app::MainApp::create(inputs()));
     }
-    void TearDown() override {
-        app_.reset();
-        ImGui::DestroyContext();
-    }
+    void TearDown() override { app_.reset(); }
 
     app::StartupInputs inputs() {
         app::StartupInputs in;
@@ -67,7 +39,7 @@ protected:
     void frame() {
         ImGui::NewFrame();
         app::widget_positions().frame_started();
-        pages::draw_main_window_panels(*app_, ctx_, *fonts_);
+        pages::draw_main_window_panels(*app_, ctx_, imgui_.fonts());
         ImGui::Render();
     }
     // Two frames: the second publishes where the first drew.
@@ -125,8 +97,8 @@ protected:
     capture::HistoryViewState& window() { return app_->capture.history->view; }
 
     test::TempFolder folder_;
-    FakeFrame ctx_;
-    std::unique_ptr<shell::UiFonts> fonts_;
+    qv::testing::HeadlessWindow ctx_{1440, 900, 1'800'000'000'000};
+    qv::testing::HeadlessImGui imgui_{ImVec2(1440, 900)};
     std::unique_ptr<app::MainApp> app_;
 };
 
@@ -194,10 +166,10 @@ TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
         ImGui::SetNextWindowSize(ImVec2(1200, 800));
         ImGui::Begin("compare");
         ImGui::BeginChild("upper", ImVec2(0, 380));
-        pages::waveform_view::scroll_area_with_id({upper_store, upper_view}, pins, "waveform-compare-upper", ctx_, *fonts_);
+        pages::waveform_view::scroll_area_with_id({upper_store, upper_view}, pins, "waveform-compare-upper", ctx_, imgui_.fonts());
         ImGui::EndChild();
         ImGui::BeginChild("lower", ImVec2(0, 380));
-        pages::waveform_view::scroll_area_with_id({lower_store, lower_view}, pins, "waveform-compare-lower", ctx_, *fonts_);
+        pages::waveform_view::scroll_area_with_id({lower_store, lower_view}, pins, "waveform-compare-lower", ctx_, imgui_.fonts());
         ImGui::EndChild();
         ImGui::End();
         ImGui::Render();

@@ -115,8 +115,4 @@ std::string read_font_family_names(std::span<const std::uint8_t> data, std::uint
     return first_match.value_or(std::string());
 }
 
-bool face_has_table(std::span<const std::uint8_t> data, std::uint32_t face_offset, const char tag[4]) {
-    return find_table(data, face_offset, tag).has_value();
-}
-
 }  // namespace qv::formats::opentype

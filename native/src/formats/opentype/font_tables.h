@@ -1,6 +1,6 @@
 #pragma once
-// Just enough of the TrueType/OpenType container to pick a face: the faces of a collection, a
-// face's family name and whether it is a variable font. Every read is bounds-checked.
+// Just enough of the TrueType/OpenType container to pick a face: the faces of a collection and a
+// face's family name. Every read is bounds-checked.
 
 #include <cstdint>
 #include <span>
@@ -15,8 +15,5 @@ std::vector<std::uint32_t> font_collection_face(std::span<const std::uint8_t> da
 
 // The face's Windows Unicode family name (English US preferred), empty when absent or damaged.
 std::string read_font_family_names(std::span<const std::uint8_t> data, std::uint32_t face_offset);
-
-// True when the face's table directory lists an "fvar" table.
-bool face_has_table(std::span<const std::uint8_t> data, std::uint32_t face_offset, const char tag[4]);
 
 }  // namespace qv::formats::opentype
