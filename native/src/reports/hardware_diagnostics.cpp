@@ -1,6 +1,6 @@
 #include "reports/hardware_diagnostics.h"
 
-#include "analysis/evidence/waveform_evidence.h"
+#include "analysis/evidence/report_header.h"
 #include "analysis/validation/validation_json.h"
 
 namespace qv::reports {
@@ -129,16 +129,16 @@ json hardware_diagnostics_json(const DiagnosticsInputs& in) {
     const std::uint64_t observable = in.selected_device ? observable_pin_count(*in.selected_device) : 0;
     json devices = json::array();
     for (const model::JtagDevice& device : in.devices) devices.push_back(device_json(device));
-    return {{"application", application_json()},
-            {"capture", capture_json(in, observable)},
-            {"generated_at_unix_ms", in.generated_at_unix_ms},
-            {"hardware", hardware_json(in)},
-            {"managed_devices", std::move(devices)},
-            {"readiness", readiness_json(in, observable)},
-            {"recent_logs", analysis::evidence::recent_log_json(in.log, kDiagnosticsLogEntries)},
-            {"schema", "quellmar.hardware_diagnostics.v1"},
-            {"status_text", in.status_text},
-            {"terminal", terminal_json(in.terminal)}};
+    json document = analysis::evidence::report_header_json("quellmar.hardware_diagnostics.v1", in.generated_at_unix_ms,
+                                                           in.log, kDiagnosticsLogEntries);
+    document.update({{"application", application_json()},
+                     {"capture", capture_json(in, observable)},
+                     {"hardware", hardware_json(in)},
+                     {"managed_devices", std::move(devices)},
+                     {"readiness", readiness_json(in, observable)},
+                     {"status_text", in.status_text},
+                     {"terminal", terminal_json(in.terminal)}});
+    return document;
 }
 
 }  // namespace qv::reports
