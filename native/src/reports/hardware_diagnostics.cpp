@@ -1,5 +1,6 @@
 #include "reports/hardware_diagnostics.h"
 
+#include "analysis/evidence/device_summary.h"
 #include "analysis/evidence/report_header.h"
 #include "analysis/validation/validation_json.h"
 
@@ -48,17 +49,10 @@ json device_json(const model::JtagDevice& d) {
     std::uint64_t visible = 0;
     for (const model::Pin& pin : d.pins)
         if (pin.visible) ++visible;
-    return {{"bsr_length", or_null(d.bsr_length)},
-            {"id", d.id},
-            {"idcode", or_null(d.idcode)},
-            {"idcode_mask", or_null(d.idcode_mask)},
-            {"ir_length", d.ir_length},
-            {"manufacturer", d.manufacturer},
-            {"name", d.name},
-            {"part_number", d.part_number},
-            {"pin_count", d.pins.size()},
-            {"sample_instruction", d.sample_instruction ? json(d.sample_instruction->opcode) : json(nullptr)},
-            {"visible_pin_count", visible}};
+    json device = analysis::evidence::device_summary_json(d);
+    device["idcode_mask"] = or_null(d.idcode_mask);
+    device["visible_pin_count"] = visible;
+    return device;
 }
 
 json capture_json(const DiagnosticsInputs& in, std::uint64_t observable) {

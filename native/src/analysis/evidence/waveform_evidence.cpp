@@ -1,5 +1,6 @@
 #include "analysis/evidence/waveform_evidence.h"
 
+#include "analysis/evidence/device_summary.h"
 #include "analysis/validation/validation_json.h"
 #include "base/json/json_tree.h"
 
@@ -13,11 +14,6 @@ namespace {
 using nlohmann::json;
 using validation::float_or_null;
 using validation::WaveformValidation;
-
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
 
 json capture_json(const WaveformValidation& v, const EvidenceInputs& in) {
     const std::string_view mode = capture_mode(v.source);
@@ -45,16 +41,9 @@ json capture_json(const WaveformValidation& v, const EvidenceInputs& in) {
 }
 
 json managed_device_json(const model::JtagDevice& d, std::uint64_t lanes) {
-    return {{"bsr_length", or_null(d.bsr_length)},
-            {"id", d.id},
-            {"idcode", or_null(d.idcode)},
-            {"ir_length", d.ir_length},
-            {"manufacturer", d.manufacturer},
-            {"name", d.name},
-            {"part_number", d.part_number},
-            {"pin_count", d.pins.size()},
-            {"sample_instruction", d.sample_instruction ? json(d.sample_instruction->opcode) : json(nullptr)},
-            {"visible_waveform_pin_count", lanes}};
+    json device = device_summary_json(d);
+    device["visible_waveform_pin_count"] = lanes;
+    return device;
 }
 
 json board_json(const EvidenceInputs& in, std::uint64_t lanes) {
