@@ -1,6 +1,7 @@
 #include "reports/hardware_diagnostics.h"
 
-#include "analysis/evidence/waveform_evidence.h"
+#include "analysis/evidence/device_summary.h"
+#include "analysis/evidence/report_header.h"
 #include "analysis/validation/validation_json.h"
 
 namespace qv::reports {
@@ -48,17 +49,10 @@ json device_json(const model::JtagDevice& d) {
     std::uint64_t visible = 0;
     for (const model::Pin& pin : d.pins)
         if (pin.visible) ++visible;
-    return {{"bsr_length", or_null(d.bsr_length)},
-            {"id", d.id},
-            {"idcode", or_null(d.idcode)},
-            {"idcode_mask", or_null(d.idcode_mask)},
-            {"ir_length", d.ir_length},
-            {"manufacturer", d.manufacturer},
-            {"name", d.name},
-            {"part_number", d.part_number},
-            {"pin_count", d.pins.size()},
-            {"sample_instruction", d.sample_instruction ? json(d.sample_instruction->opcode) : json(nullptr)},
-            {"visible_pin_count", visible}};
+    json device = analysis::evidence::device_summary_json(d);
+    device["idcode_mask"] = or_null(d.idcode_mask);
+    device["visible_pin_count"] = visible;
+    return device;
 }
 
 json capture_json(const DiagnosticsInputs& in, std::uint64_t observable) {
@@ -129,16 +123,16 @@ json hardware_diagnostics_json(const DiagnosticsInputs& in) {
     const std::uint64_t observable = in.selected_device ? observable_pin_count(*in.selected_device) : 0;
     json devices = json::array();
     for (const model::JtagDevice& device : in.devices) devices.push_back(device_json(device));
-    return {{"application", application_json()},
-            {"capture", capture_json(in, observable)},
-            {"generated_at_unix_ms", in.generated_at_unix_ms},
-            {"hardware", hardware_json(in)},
-            {"managed_devices", std::move(devices)},
-            {"readiness", readiness_json(in, observable)},
-            {"recent_logs", analysis::evidence::recent_log_json(in.log, kDiagnosticsLogEntries)},
-            {"schema", "quellmar.hardware_diagnostics.v1"},
-            {"status_text", in.status_text},
-            {"terminal", terminal_json(in.terminal)}};
+    json document = analysis::evidence::report_header_json("quellmar.hardware_diagnostics.v1", in.generated_at_unix_ms,
+                                                           in.log, kDiagnosticsLogEntries);
+    document.update({{"application", application_json()},
+                     {"capture", capture_json(in, observable)},
+                     {"hardware", hardware_json(in)},
+                     {"managed_devices", std::move(devices)},
+                     {"readiness", readiness_json(in, observable)},
+                     {"status_text", in.status_text},
+                     {"terminal", terminal_json(in.terminal)}});
+    return document;
 }
 
 }  // namespace qv::reports

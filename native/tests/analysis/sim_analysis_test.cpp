@@ -8,10 +8,7 @@
 #include "analysis/timing_report.h"
 
 #include "app/main_app.h"
-#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
-#include "backends/ftdi_mpsse/mpsse_link.h"
-#include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "support/sim_capture_support.h"
 #include "testing/sim_environment.h"
@@ -19,16 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-
 namespace qv::analysis {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 
 // What a generator of the scenario drives, and where it shows among the device's pins.
 struct Generated {
@@ -52,37 +44,18 @@ protected:
 
     // Captures at least 120 samples from the single-TAP board, one sample per capture.
     void capture_board() {
-        auto doc = json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-        doc["time_scale"] = 1.0;
-        doc["pace_to_tck"] = true;
-        for (auto& [name, chain] : doc["chains"].items())
-            for (auto& device : chain["devices"]) device["bsdl"] = kCycloneBsdl.string();
-        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        auto env = app::sim_capture::paced_single_tap_board(dir_);
         ASSERT_TRUE(env.ok()) << env.error();
         env_.emplace(std::move(env.value()));
-        env_->apply_to_this_process();
 
         app_.emplace(app::MainApp::create(app::StartupInputs{}));
         app::MainApp& app = *app_;
-        const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
-        auto list = backends::ftdi_mpsse::read_d2xx_device_list(api);
-        ASSERT_TRUE(list.ok() && !list->empty());
-        backends::ftdi_mpsse::FtHandle handle = nullptr;
-        ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
-        auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
-        ASSERT_TRUE(tck.ok());
-        app.adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
-            backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
-            backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
-        auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
-        ASSERT_TRUE(device.ok());
-        app.model.devices = {std::move(device.value())};
+        ASSERT_NO_FATAL_FAILURE(app::sim_capture::attach_first_ftdi_channel(app, "FT000001A"));
+        ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
         app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
         app.capture.scan_batch_size = 16;
         app.start_scan();
-        app::sim_capture::run_frames(
-            app, [&] { return app.capture.history->samples_appended >= 120 || (!app.adapters.idcode_check_job && !app.capture.scan_session); },
-            60s);
+        app::sim_capture::run_until_samples(app, 120);
         ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
         app.start_scan();  // Stop
         ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received) << "a scan was dropped";

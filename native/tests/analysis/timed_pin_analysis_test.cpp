@@ -10,10 +10,7 @@
 #include "analysis/timing_report.h"
 
 #include "app/main_app.h"
-#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
-#include "backends/ftdi_mpsse/mpsse_link.h"
-#include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "support/sim_capture_support.h"
 #include "testing/sim_environment.h"
@@ -47,19 +44,8 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     env->apply_to_this_process();
 
     app::MainApp app = app::MainApp::create(app::StartupInputs{});
-    const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
-    auto list = backends::ftdi_mpsse::read_d2xx_device_list(api);
-    ASSERT_TRUE(list.ok() && !list->empty());
-    backends::ftdi_mpsse::FtHandle handle = nullptr;
-    ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
-    auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
-    ASSERT_TRUE(tck.ok());
-    app.adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
-        backends::AdapterDescriptor{"FT2232H", "FT5TIMA", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
-        backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
-    auto device = formats::bsdl::parse_bsdl_file(fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd");
-    ASSERT_TRUE(device.ok());
-    app.model.devices = {std::move(device.value())};
+    ASSERT_NO_FATAL_FAILURE(app::sim_capture::attach_first_ftdi_channel(app, "FT5TIMA"));
+    ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
 
     // Six periods of KEY[3], and the reset released with captures to spare.
     app.start_scan();
@@ -68,7 +54,7 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
         app,
         [&] {
             return (std::chrono::steady_clock::now() - started >= 2500ms && app.capture.capture_receive.scans_received >= 600) ||
-                   (!app.adapters.idcode_check_job && !app.capture.scan_session);
+                   app::sim_capture::capture_ended(app);
         },
         60s);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;

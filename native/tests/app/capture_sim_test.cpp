@@ -4,10 +4,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/scan_review.h"
-#include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
-#include "backends/ftdi_mpsse/mpsse_link.h"
-#include "formats/bsdl/bsdl_reader.h"
 #include "formats/waveform_loader.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
@@ -44,33 +41,15 @@ protected:
 
     // The single-TAP board, paced to the clock so every scan has its own microsecond.
     void use_board(const std::function<void(nlohmann::json&)>& change = {}) {
-        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-        doc["time_scale"] = 1.0;
-        doc["pace_to_tck"] = true;
-        for (auto& [name, chain] : doc["chains"].items())
-            for (auto& device : chain["devices"]) device["bsdl"] = kCycloneBsdl.string();
-        if (change) change(doc);
-        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        auto env = sim_capture::paced_single_tap_board(dir_, change);
         ASSERT_TRUE(env.ok()) << env.error();
         env_.emplace(std::move(env.value()));
-        env_->apply_to_this_process();
     }
 
     // Connects the first simulated FTDI channel as the adapter code does.
     void connect(MainApp& app) {
-        const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
-        auto list = backends::ftdi_mpsse::read_d2xx_device_list(api);
-        ASSERT_TRUE(list.ok() && !list->empty());
-        backends::ftdi_mpsse::FtHandle handle = nullptr;
-        ASSERT_EQ(api.open(0, &handle), backends::ftdi_mpsse::kFtOk);
-        auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, 6'000'000);
-        ASSERT_TRUE(tck.ok());
-        app.adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
-            backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
-            backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
-        auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
-        ASSERT_TRUE(device.ok());
-        app.model.devices = {std::move(device.value())};
+        ASSERT_NO_FATAL_FAILURE(sim_capture::attach_first_ftdi_channel(app, "FT000001A"));
+        ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
         app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
         app.capture.scan_batch_size = 16;
     }
@@ -90,7 +69,7 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     connect(app);
     app.start_scan();
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
-    run_frames(app, [&] { return app.capture.history->samples_appended >= 120 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    sim_capture::run_until_samples(app, 120);
     ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
     app.start_scan();  // Stop
     EXPECT_FALSE(app.capture.scan_session);
@@ -115,7 +94,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    run_frames(app, [&] { return !app.adapters.idcode_check_job && !app.capture.scan_session && app.capture.history->samples_appended > 0; });
+    run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture.history->samples_appended > 0; });
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_GT(app.capture.history->samples_appended, 0u);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
@@ -151,7 +130,7 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    run_frames(app, [&] { return app.capture.history->samples_appended >= 20 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    sim_capture::run_until_samples(app, 20);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
     auto gone = app.disconnect_adapter();
     ASSERT_TRUE(gone.ok());
@@ -260,7 +239,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
 
     answer_scan_review(app, ScanReviewAnswer::Continue);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
-    run_frames(app, [&] { return app.capture.history->samples_appended >= 20 || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    sim_capture::run_until_samples(app, 20);
     EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
     EXPECT_GE(app.capture.history->samples_appended, 20u);
     app.start_scan();
@@ -269,7 +248,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     // Released once: the next Start Scan goes straight to the chain check.
     app.start_scan();
     EXPECT_FALSE(app.window.workspace_trust_prompt);
-    run_frames(app, [&] { return app.capture.scan_running || (!app.adapters.idcode_check_job && !app.capture.scan_session); });
+    run_frames(app, [&] { return app.capture.scan_running || sim_capture::capture_ended(app); });
     EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
     app.start_scan();
     EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
@@ -297,9 +276,7 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     app.adapters.selected_adapter = ftdi;
     auto connected = app.connect_adapter();
     ASSERT_TRUE(connected.ok()) << connected.error().message();
-    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
-    ASSERT_TRUE(device.ok());
-    app.model.devices = {std::move(device.value())};
+    ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
 
     app.start_scan();
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;

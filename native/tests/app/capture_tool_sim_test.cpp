@@ -220,9 +220,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     MainApp app = window_for(road);
     app.start_scan();
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
-    sim_capture::run_frames(
-        app, [&] { return app.capture.history->samples_appended >= 150 || (!app.adapters.idcode_check_job && !app.capture.scan_session); },
-        60s);
+    sim_capture::run_until_samples(app, 150);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
     ASSERT_GE(app.capture.history->samples_appended, 150u);
 

@@ -1,27 +1,20 @@
 // The bench panels in the real window over the simulated FT2232H: the Settings window's TCK
 // field and Apply TCK, a capture setting changed by typing, and the Details drawer showing the
 // connection at the clock that was applied.
+#include "gui/bench_steps.h"
 #include "gui/gui_program.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <fstream>
 
 namespace qv::test::gui {
 namespace {
 
 #ifdef QV_SIM_CAPTURE
 bool has(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
-
-bool logged(const WidgetSnapshot& s, std::string_view line) {
-    return std::find(s.log.begin(), s.log.end(), line) != s.log.end();
-}
 
 // Turns a drag field or slider into a text field (Ctrl+click), types the value and confirms it.
 void type_into(const GuiProgram& gui, std::string_view widget, std::string_view text) {
@@ -35,17 +28,9 @@ void type_into(const GuiProgram& gui, std::string_view widget, std::string_view 
 
 TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
     const auto dir = fresh_test_dir("gui");
-    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
-    auto scenario = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [name, chain] : scenario["chains"].items())
-        for (auto& device : chain["devices"]) device["bsdl"] = bsdl.string();
-    auto env = sim::SimEnvironment::from_json(scenario.dump(), dir / "sim");
+    auto env = sim_board(dir, "ft2232h_single_tap.json");
     ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = env->child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    auto started = GuiProgram::start(options);
+    auto started = GuiProgram::start(board_options(dir, *env));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
 
@@ -64,7 +49,7 @@ TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
     }));
     ASSERT_TRUE(gui.click("settings.apply_tck"));
     ASSERT_TRUE(gui.wait_for("the applied clock in the log", [](const WidgetSnapshot& s) {
-        return logged(s, "TCK set to 10.000 MHz");
+        return log_has_line(s, "TCK set to 10.000 MHz");
     }));
 
     type_into(gui, "settings.sample_interval", "2.5");

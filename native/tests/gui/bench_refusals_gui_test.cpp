@@ -7,14 +7,13 @@
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
 #include "formats/waveform_loader.h"
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 namespace qv::test::gui {
 namespace {
@@ -23,27 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBsdlDir = fs::path(QV_TEST_FIXTURES) / "bsdl";
-const fs::path kCycloneBsdl = kBsdlDir / "5CSEMA5F31C6.bsd";
-
-// The single-TAP FT2232H board with its BSDL paths made absolute, changed by `change`.
-Result<sim::SimEnvironment, std::string> single_tap_board(const fs::path& dir,
-                                                          const std::function<void(nlohmann::json&)>& change = {}) {
-    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [name, chain] : doc["chains"].items())
-        for (auto& device : chain["devices"])
-            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
-    if (change) change(doc);
-    return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
-}
 
 std::unique_ptr<GuiProgram> start_program(const fs::path& dir, const sim::SimEnvironment& env, const fs::path& bsdl) {
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = env.child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env.sysfs_root().string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string()});
-    options.env.push_back({"QV_TEST_SAVE_FILE", (dir / "bench.qm").string()});
-    auto started = GuiProgram::start(options);
+    auto started = GuiProgram::start(bench_options(dir, env, bsdl.string()));
     EXPECT_TRUE(started.ok()) << started.error();
     return started.ok() ? std::move(started.value()) : nullptr;
 }
@@ -51,17 +32,10 @@ std::unique_ptr<GuiProgram> start_program(const fs::path& dir, const sim::SimEnv
 // Connect on the toolbar and read the chain from the device manager, until the grid shows the
 // lone Cyclone V as the capture target.
 bool connect_and_scan_chain(const GuiProgram& gui) {
-    return gui.wait_for("Connect", shows("toolbar.primary", "Connect")) && gui.click("toolbar.primary") &&
-           gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")) && gui.click("tab.device") &&
-           gui.click("device.scan_chain") &&
+    return connect_cable(gui) && gui.click("tab.device") && gui.click("device.scan_chain") &&
            gui.wait_for("the chain in the grid", [](const WidgetSnapshot& s) {
                return s.widget("device.chain_role.0=FPGA capture target") && log_has(s, "JTAG chain: 1 device(s)");
            });
-}
-
-bool import_bsdl(const GuiProgram& gui) {
-    return file_menu(gui, "import_bsdl") &&
-           gui.wait_for("the imported BSDL", [](const WidgetSnapshot& s) { return log_has(s, "Loaded BSDL "); });
 }
 
 // The BSDL's SAMPLE opcode has 9 bits against a 10-bit instruction register: its identity
@@ -70,7 +44,7 @@ bool import_bsdl(const GuiProgram& gui) {
 // sees SAMPLE or EXTEST.
 TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = single_tap_board(dir);
+    auto env = sim_board(dir, "ft2232h_single_tap.json");
     ASSERT_TRUE(env.ok()) << env.error();
     auto program = start_program(dir, *env, kBsdlDir / "5CSEMA5F31C6_short_sample.bsd");
     ASSERT_TRUE(program);
@@ -108,7 +82,7 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
 // closed, and the kept samples are saved with File > Save .QM.
 TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
     const auto dir = fresh_test_dir("gui");
-    auto env = single_tap_board(dir, [](nlohmann::json& doc) {
+    auto env = sim_board(dir, "ft2232h_single_tap.json", [](nlohmann::json& doc) {
         // Paced to the clock, a batch of 64 scans of the 1485-cell register takes at least 16 ms,
         // so the cable goes a second or more into the capture (longer in the slower builds).
         doc["time_scale"] = 1.0;
@@ -116,7 +90,7 @@ TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
         doc["ftdi"][0]["faults"]["unplug_after_reads"] = 100;
     });
     ASSERT_TRUE(env.ok()) << env.error();
-    auto program = start_program(dir, *env, kCycloneBsdl);
+    auto program = start_program(dir, *env, cyclone_bsdl());
     ASSERT_TRUE(program);
     GuiProgram& gui = *program;
 
@@ -162,9 +136,9 @@ TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
 // register: Start Scan refuses without touching the cable, and the chain read stays.
 TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = single_tap_board(dir);
+    auto env = sim_board(dir, "ft2232h_single_tap.json");
     ASSERT_TRUE(env.ok()) << env.error();
-    auto program = start_program(dir, *env, kCycloneBsdl);
+    auto program = start_program(dir, *env, cyclone_bsdl());
     ASSERT_TRUE(program);
     GuiProgram& gui = *program;
 

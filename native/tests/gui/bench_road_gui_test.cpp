@@ -9,14 +9,12 @@
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
 #include "formats/waveform_loader.h"
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
 
 namespace qv::test::gui {
@@ -25,19 +23,7 @@ namespace {
 #ifdef QV_SIM_CAPTURE
 namespace fs = std::filesystem;
 
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 const fs::path kBoardQsf = fs::path(QV_TEST_FIXTURES) / "pin" / "spaceinv_DE1_SoC.qsf";
-
-// A shipped scenario with its BSDL paths made absolute, changed by `change`.
-Result<sim::SimEnvironment, std::string> scenario_in(const fs::path& dir, std::string_view file,
-                                                     const std::function<void(nlohmann::json&)>& change = {}) {
-    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / file));
-    for (auto& [name, chain] : doc["chains"].items())
-        for (auto& device : chain["devices"])
-            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
-    if (change) change(doc);
-    return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
-}
 
 // The readout a capture's kept samples call for, measured here on their own: the mean of the
 // rising steps between the last 4,096 samples of the last segment, in milliseconds.
@@ -59,16 +45,6 @@ std::string readout_for(const model::LoadedWaveform& capture) {
     return text;
 }
 
-GuiOptions program_options(const fs::path& dir, const sim::SimEnvironment& env, const std::string& open_files) {
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = env.child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env.sysfs_root().string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", open_files});
-    options.env.push_back({"QV_TEST_SAVE_FILE", (dir / "bench.qm").string()});
-    return options;
-}
-
 struct Road {
     const char* name;
     const char* scenario;
@@ -85,9 +61,9 @@ class BenchRoad : public ::testing::TestWithParam<Road> {};
 TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     const Road& road = GetParam();
     const auto dir = fresh_test_dir("gui");
-    auto env = scenario_in(dir, road.scenario);
+    auto env = sim_board(dir, road.scenario);
     ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(program_options(dir, *env, kCycloneBsdl.string() + ":" + kBoardQsf.string()));
+    auto started = GuiProgram::start(bench_options(dir, *env, cyclone_bsdl().string() + ":" + kBoardQsf.string()));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
     const std::string shot = std::string("road-") + road.name + "-";
@@ -118,12 +94,7 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
 
     ASSERT_TRUE(gui.click("tab.device"));
     ASSERT_TRUE(gui.click("device.scan_chain"));
-    ASSERT_TRUE(wait_noting("every TAP in the chain grid with its role", [&](const WidgetSnapshot& s) {
-        if (!s.widget("device.chain_grid") || s.widget("device.chain_role." + std::to_string(road.roles.size()))) return false;
-        for (std::size_t i = 0; i < road.roles.size(); ++i)
-            if (!s.widget("device.chain_role." + std::to_string(i) + "=" + road.roles[i])) return false;
-        return true;
-    }));
+    ASSERT_TRUE(wait_noting("every TAP in the chain grid with its role", chain_grid_shows(road.roles)));
     gui.screenshot(shot + "3-chain");
 
     ASSERT_TRUE(file_menu(gui, "import_bsdl"));
@@ -220,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Start Scan refuses after the IDCODE read, the cable still connected.
 TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = scenario_in(dir, "de1_soc.json");
+    auto env = sim_board(dir, "de1_soc.json");
     ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(program_options(dir, *env, kCycloneBsdl.string()));
+    auto started = GuiProgram::start(bench_options(dir, *env, cyclone_bsdl().string()));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
 
@@ -250,15 +221,15 @@ TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
 // A BSDL of another chip: the details show the mismatch and Start Scan refuses without scanning.
 TEST(BenchRoadRefusals, BsdlOfAnotherChipIsShownAsMismatchAndRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = scenario_in(dir, "ft2232h_single_tap.json");
+    auto env = sim_board(dir, "ft2232h_single_tap.json");
     ASSERT_TRUE(env.ok()) << env.error();
-    std::string text = read_file(kCycloneBsdl);
+    std::string text = read_file(cyclone_bsdl());
     const auto at = text.find("\"0010110100010010\" &  -- part number 0x2D12");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 18, "\"0010110100010011\"");  // part 0x2D13: IDCODE 0x02D130DD
     const fs::path other = dir / "other_chip.bsd";
     write_file(other, text);
-    auto started = GuiProgram::start(program_options(dir, *env, other.string()));
+    auto started = GuiProgram::start(bench_options(dir, *env, other.string()));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
 

@@ -1,5 +1,6 @@
 #include "gui/bench_steps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -29,6 +30,19 @@ bool log_has(const WidgetSnapshot& s, std::string_view start) {
     for (const auto& line : s.log)
         if (line.starts_with(start)) return true;
     return false;
+}
+
+bool log_has_line(const WidgetSnapshot& s, std::string_view line) {
+    return std::find(s.log.begin(), s.log.end(), line) != s.log.end();
+}
+
+std::function<bool(const WidgetSnapshot&)> chain_grid_shows(const std::vector<std::string>& roles) {
+    return [roles](const WidgetSnapshot& s) {
+        if (!s.widget("device.chain_grid") || s.widget("device.chain_role." + std::to_string(roles.size()))) return false;
+        for (std::size_t i = 0; i < roles.size(); ++i)
+            if (!s.widget("device.chain_role." + std::to_string(i) + "=" + roles[i])) return false;
+        return true;
+    };
 }
 
 bool file_menu(const GuiProgram& gui, std::string_view entry) {
@@ -101,11 +115,19 @@ bool choose_adapter(const GuiProgram& gui, std::string_view kind) {
     return gui.wait_for("the popup closed", [](const WidgetSnapshot& s) { return !s.widget("cable.adapter_selector"); }).has_value();
 }
 
+bool connect_cable(const GuiProgram& gui) {
+    return gui.wait_for("Connect", shows("toolbar.primary", "Connect")) && gui.click("toolbar.primary") &&
+           gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan"));
+}
+
+bool import_bsdl(const GuiProgram& gui) {
+    return file_menu(gui, "import_bsdl") &&
+           gui.wait_for("the imported BSDL", [](const WidgetSnapshot& s) { return log_has(s, "Loaded BSDL "); });
+}
+
 bool connect_import_and_start(const GuiProgram& gui) {
-    if (!gui.wait_for("Connect", shows("toolbar.primary", "Connect")) || !gui.click("toolbar.primary")) return false;
-    if (!gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan"))) return false;
-    if (!file_menu(gui, "import_bsdl")) return false;
-    if (!gui.wait_for("the imported BSDL", [](const WidgetSnapshot& s) { return log_has(s, "Loaded BSDL "); })) return false;
+    if (!connect_cable(gui)) return false;
+    if (!import_bsdl(gui)) return false;
     return gui.click("toolbar.primary") && gui.wait_for("Stop Scan while capturing", shows("toolbar.primary", "Stop Scan")).has_value();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::test::gui {
 
@@ -20,6 +21,10 @@ std::function<bool(const WidgetSnapshot&)> shows(std::string_view prefix, std::s
 std::optional<double> readout_ms(const WidgetSnapshot& s);
 // True once the activity log holds a message beginning with `start`.
 bool log_has(const WidgetSnapshot& s, std::string_view start);
+// True once the activity log holds exactly `line`.
+bool log_has_line(const WidgetSnapshot& s, std::string_view line);
+// True of a report whose chain grid shows exactly these TAP roles, in chain order.
+std::function<bool(const WidgetSnapshot&)> chain_grid_shows(const std::vector<std::string>& roles);
 
 // Opens the File menu and clicks the entry (its widget name without "menu.file."), opening the
 // menu again when a slow frame missed the click on its title.
@@ -32,6 +37,10 @@ bool save_bus_editor(const GuiProgram& gui);
 // Picks, in the Cable and device popup, the adapter whose list entry contains `kind` (for
 // example "(USB-Blaster)") and closes the popup again with a click outside it.
 bool choose_adapter(const GuiProgram& gui, std::string_view kind);
+// Connect on the toolbar, once it offers Connect, until the primary button reads "Start Scan".
+bool connect_cable(const GuiProgram& gui);
+// File > Import BSDL (the dialog answered by QV_TEST_OPEN_FILE), until the log says it loaded.
+bool import_bsdl(const GuiProgram& gui);
 // Connect on the toolbar, then File > Import BSDL (the dialog answered by QV_TEST_OPEN_FILE)
 // and Start Scan, until the primary button reads "Stop Scan".
 bool connect_import_and_start(const GuiProgram& gui);

@@ -6,32 +6,17 @@
 #include "gui/gui_program.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <regex>
 
 namespace qv::test::gui {
 namespace {
 
 #ifdef QV_SIM_CAPTURE
-namespace fs = std::filesystem;
-
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
-
-// A shipped scenario whose devices read the project's Cyclone V BSDL.
-Result<sim::SimEnvironment, std::string> scenario(const fs::path& dir, std::string_view file) {
-    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / file));
-    for (auto& [name, chain] : doc["chains"].items())
-        for (auto& device : chain["devices"])
-            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
-    return sim::SimEnvironment::from_json(doc.dump(), dir / "sim");
-}
-
 struct Board {
     const char* name;
     const char* scenario;
@@ -47,13 +32,9 @@ class DevicePage : public ::testing::TestWithParam<Board> {};
 TEST_P(DevicePage, InterfaceLineAndPhysicalChainFollowConnectAndScanChain) {
     const Board& board = GetParam();
     const auto dir = fresh_test_dir("gui");
-    auto env = scenario(dir, board.scenario);
+    auto env = sim_board(dir, board.scenario);
     ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = env->child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    auto started = GuiProgram::start(options);
+    auto started = GuiProgram::start(board_options(dir, *env));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();
     const std::string shot = std::string("device-page-") + board.name + "-";
@@ -81,12 +62,7 @@ TEST_P(DevicePage, InterfaceLineAndPhysicalChainFollowConnectAndScanChain) {
     ASSERT_TRUE(connected);
 
     ASSERT_TRUE(gui.click("device.scan_chain"));
-    const auto scanned = gui.wait_for("every TAP in the chain grid", [&](const WidgetSnapshot& s) {
-        if (!s.widget("device.chain_grid") || s.widget("device.chain_role." + std::to_string(board.roles.size()))) return false;
-        for (std::size_t i = 0; i < board.roles.size(); ++i)
-            if (!s.widget("device.chain_role." + std::to_string(i) + "=" + board.roles[i])) return false;
-        return true;
-    });
+    const auto scanned = gui.wait_for("every TAP in the chain grid", chain_grid_shows(board.roles));
     ASSERT_TRUE(scanned);
     EXPECT_FALSE(scanned->widget("device.no_chain_result"));
     const auto cable = named_text(*scanned, "device.chain_cable");

@@ -5,14 +5,12 @@
 #include "gui/waveform_screen.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 
 namespace qv::test::gui {
 namespace {
@@ -152,24 +150,19 @@ TEST(WaveformWindow, ADragAcrossThePlotZoomsOntoTheRange) {
 // A capture of the simulated board runs and the tab draws it as it arrives.
 TEST(WaveformWindow, ALiveCaptureIsDrawnAsItArrives) {
     const auto dir = fresh_test_dir("gui");
-    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
-    auto scenario = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [name, chain] : scenario["chains"].items()) {
-        for (auto& device : chain["devices"]) {
-            device["bsdl"] = bsdl.string();
-            // The board's first rows toggle every 32 and 64 captures, so their traces run
-            // across the plot while the view follows.
-            device["generators"].push_back({{"pin", "U7"}, {"kind", "counter"}, {"bit", 5}});
-            device["generators"].push_back({{"pin", "U8"}, {"kind", "counter"}, {"bit", 6}});
+    auto env = sim_board(dir, "ft2232h_single_tap.json", [](nlohmann::json& scenario) {
+        // The board's first rows toggle every 32 and 64 captures, so their traces run across
+        // the plot while the view follows.
+        for (auto& [name, chain] : scenario["chains"].items()) {
+            for (auto& device : chain["devices"]) {
+                device["generators"].push_back({{"pin", "U7"}, {"kind", "counter"}, {"bit", 5}});
+                device["generators"].push_back({{"pin", "U8"}, {"kind", "counter"}, {"bit", 6}});
+            }
         }
-    }
-    auto env = sim::SimEnvironment::from_json(scenario.dump(), dir / "sim");
+    });
     ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = env->child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string()});
+    GuiOptions options = board_options(dir, *env);
+    options.env.push_back({"QV_TEST_OPEN_FILE", cyclone_bsdl().string()});
     auto started = GuiProgram::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = *started.value();

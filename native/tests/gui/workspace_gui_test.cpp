@@ -6,15 +6,13 @@
 #include "gui/gui_program.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
-#include "testing/sim_environment.h"
+#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <thread>
 
@@ -22,12 +20,6 @@ namespace qv::test::gui {
 namespace {
 
 #ifdef QV_SIM_CAPTURE
-bool log_has_line(const WidgetSnapshot& s, const std::string& line) { return std::count(s.log.begin(), s.log.end(), line) > 0; }
-
-bool log_starts(const WidgetSnapshot& s, const std::string& start) {
-    return std::any_of(s.log.begin(), s.log.end(), [&](const std::string& line) { return line.starts_with(start); });
-}
-
 // Every pin's waveform order and visibility as the Pins drawer reports them.
 std::map<std::string, double> pin_layout(const WidgetSnapshot& s) {
     std::map<std::string, double> layout;
@@ -84,28 +76,19 @@ bool build_three_bit_bus(GuiProgram& gui, std::string_view name) {
 
 TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
     const auto dir = fresh_test_dir("gui");
-    const std::filesystem::path bsdl = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
     const std::filesystem::path workspace = dir / "bench.qmworkspace";
-    auto scenario = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-    for (auto& [chain_name, chain] : scenario["chains"].items())
-        for (auto& device : chain["devices"]) device["bsdl"] = bsdl.string();
-    auto env = sim::SimEnvironment::from_json(scenario.dump(), dir / "sim");
+    auto env = sim_board(dir, "ft2232h_single_tap.json");
     ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options;
-    options.env = env->child_environment();
-    options.env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", bsdl.string() + ":" + workspace.string()});
+    GuiOptions options = board_options(dir / "first-run", *env);
+    options.env.push_back({"QV_TEST_OPEN_FILE", cyclone_bsdl().string() + ":" + workspace.string()});
     options.env.push_back({"QV_TEST_SAVE_FILE", workspace.string()});
 
     std::map<std::string, double> saved_layout;
     {
-        options.work_dir = dir / "first-run";
         auto started = GuiProgram::start(options);
         ASSERT_TRUE(started.ok()) << started.error();
         GuiProgram& gui = *started.value();
-        ASSERT_TRUE(gui.wait_for("Connect", shows("toolbar.primary", "Connect")));
-        ASSERT_TRUE(gui.click("toolbar.primary"));
-        ASSERT_TRUE(gui.wait_for("connected", shows("toolbar.primary", "Start Scan")));
+        ASSERT_TRUE(connect_cable(gui));
         ASSERT_TRUE(gui.click("tab.device"));
         ASSERT_TRUE(file_menu(gui, "import_bsdl"));
         ASSERT_TRUE(gui.wait_for("the BSDL imported", shows("device.detail.Device", "CYCLONE_V_5CSEMA5F31")));
@@ -142,7 +125,7 @@ TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
     ASSERT_TRUE(gui.wait_for("Connect", shows("toolbar.primary", "Connect")));
     ASSERT_TRUE(settings_workspace_button(gui, "load"));
     const auto loaded = gui.wait_for("the same device, pins and Bus", [&](const WidgetSnapshot& s) {
-        return log_starts(s, "Loaded workspace " + workspace.string() + " with ") &&
+        return log_has(s, "Loaded workspace " + workspace.string() + " with ") &&
                named_text(s, "device.detail.Device") == "CYCLONE_V_5CSEMA5F31" && s.value("pins.lanes.bus_rows") == 1.0;
     });
     ASSERT_TRUE(loaded);

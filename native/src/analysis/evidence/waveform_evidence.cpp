@@ -1,5 +1,6 @@
 #include "analysis/evidence/waveform_evidence.h"
 
+#include "analysis/evidence/device_summary.h"
 #include "analysis/validation/validation_json.h"
 #include "base/json/json_tree.h"
 
@@ -13,11 +14,6 @@ namespace {
 using nlohmann::json;
 using validation::float_or_null;
 using validation::WaveformValidation;
-
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
 
 json capture_json(const WaveformValidation& v, const EvidenceInputs& in) {
     const std::string_view mode = capture_mode(v.source);
@@ -45,16 +41,9 @@ json capture_json(const WaveformValidation& v, const EvidenceInputs& in) {
 }
 
 json managed_device_json(const model::JtagDevice& d, std::uint64_t lanes) {
-    return {{"bsr_length", or_null(d.bsr_length)},
-            {"id", d.id},
-            {"idcode", or_null(d.idcode)},
-            {"ir_length", d.ir_length},
-            {"manufacturer", d.manufacturer},
-            {"name", d.name},
-            {"part_number", d.part_number},
-            {"pin_count", d.pins.size()},
-            {"sample_instruction", d.sample_instruction ? json(d.sample_instruction->opcode) : json(nullptr)},
-            {"visible_waveform_pin_count", lanes}};
+    json device = device_summary_json(d);
+    device["visible_waveform_pin_count"] = lanes;
+    return device;
 }
 
 json board_json(const EvidenceInputs& in, std::uint64_t lanes) {
@@ -179,22 +168,6 @@ TransitionEvents transition_events(std::span<const validation::Lane> lanes,
     return out;
 }
 
-json recent_log_json(std::span<const activity::ActivityLogEntry> log, std::size_t limit) {
-    json list = json::array();
-    const std::size_t first = log.size() > limit ? log.size() - limit : 0;
-    for (std::size_t i = first; i < log.size(); ++i)
-        list.push_back({{"level", activity::activity_level_name(log[i].level)},
-                        {"message", log[i].message},
-                        {"timestamp", log[i].time_text}});
-    return list;
-}
-
-std::uint64_t unix_ms_of(std::chrono::system_clock::time_point when) {
-    const auto since = when.time_since_epoch();
-    if (since.count() < 0) return 0;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 WaveformEvidence build_waveform_evidence(const EvidenceInputs& in) {
     WaveformEvidence out;
     out.validation = validation::evaluate_proof_checks(*in.device, in.rows, in.source_label);
@@ -204,21 +177,19 @@ WaveformEvidence build_waveform_evidence(const EvidenceInputs& in) {
     out.sample_columns = sample_columns(lanes);
     TransitionEvents transitions = transition_events(lanes, in.rows);
 
-    out.members = {{"artifact_guidance",
-                    {{"csv", "Use CSV export for report/data validation."},
-                     {"evidence_json", "Use this file for source, timing, activity, and proof-gate review."},
-                     {"vcd", "Use VCD export for logic waveform replay."}}},
-                   {"board", board_json(in, v.signal_count)},
-                   {"capture", capture_json(v, in)},
-                   {"generated_at_unix_ms", in.generated_at_unix_ms},
-                   {"lanes", validation::lane_activity_json(v.lane_stats)},
-                   {"pattern_validation", validation::pattern_validation_json(v.pattern)},
-                   {"recent_logs", recent_log_json(in.log, kEvidenceLogEntries)},
-                   {"schema", "quellmar.waveform_evidence.v1"},
-                   {"transition_events_truncated", transitions.truncated},
-                   {"transitions", std::move(transitions.events)},
-                   {"ui_proof_gate", validation::check_summary_json(v.proof_gate)},
-                   {"validation", validation_json(v)}};
+    out.members = report_header_json("quellmar.waveform_evidence.v1", in.generated_at_unix_ms, in.log, kEvidenceLogEntries);
+    out.members.update({{"artifact_guidance",
+                         {{"csv", "Use CSV export for report/data validation."},
+                          {"evidence_json", "Use this file for source, timing, activity, and proof-gate review."},
+                          {"vcd", "Use VCD export for logic waveform replay."}}},
+                        {"board", board_json(in, v.signal_count)},
+                        {"capture", capture_json(v, in)},
+                        {"lanes", validation::lane_activity_json(v.lane_stats)},
+                        {"pattern_validation", validation::pattern_validation_json(v.pattern)},
+                        {"transition_events_truncated", transitions.truncated},
+                        {"transitions", std::move(transitions.events)},
+                        {"ui_proof_gate", validation::check_summary_json(v.proof_gate)},
+                        {"validation", validation_json(v)}});
     return out;
 }
 

@@ -7,6 +7,7 @@
 // so a long capture never has to fit in memory twice.
 
 #include "activity/activity_log.h"
+#include "analysis/evidence/report_header.h"
 #include "analysis/validation/proof_checks.h"
 #include "backends/adapter_descriptor.h"
 #include "backends/chain_report.h"
@@ -71,11 +72,5 @@ WaveformEvidence build_waveform_evidence(const EvidenceInputs& inputs);
 
 // The whole document, keys in byte order at every depth.
 void write_waveform_evidence(base::json::JsonWriter& writer, const WaveformEvidence& evidence);
-
-// The last `limit` entries, oldest of them first, as {level, message, timestamp}.
-nlohmann::json recent_log_json(std::span<const activity::ActivityLogEntry> log, std::size_t limit);
-
-// Milliseconds since 1970 (truncated), 0 for a time before 1970.
-std::uint64_t unix_ms_of(std::chrono::system_clock::time_point when);
 
 }  // namespace qv::analysis::evidence

@@ -1,6 +1,6 @@
 #include "app/reports/report_inputs.h"
 
-#include "analysis/evidence/waveform_evidence.h"
+#include "analysis/evidence/report_header.h"
 #include "analysis/io_demo/io_demo_analysis.h"
 #include "app/main_app.h"
 

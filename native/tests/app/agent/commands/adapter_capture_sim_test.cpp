@@ -5,7 +5,6 @@
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
-#include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 #include "support/sim_capture_support.h"
@@ -13,8 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <fstream>
 
 using namespace qv;
 using namespace qv::app;
@@ -24,8 +21,6 @@ namespace ac = qv::app::agent_commands;
 namespace command = qv::agent::command;
 
 namespace {
-
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 
 class AgentOnSimulatedBoard : public ::testing::Test {
 protected:
@@ -44,15 +39,9 @@ protected:
 
     // The single-TAP board, paced to the clock, with its USB devices visible to the adapter list.
     void use_board() {
-        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "ft2232h_single_tap.json"));
-        doc["time_scale"] = 1.0;
-        doc["pace_to_tck"] = true;
-        for (auto& [name, chain] : doc["chains"].items())
-            for (auto& device : chain["devices"]) device["bsdl"] = kCycloneBsdl.string();
-        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        auto env = sim_capture::paced_single_tap_board(dir_);
         ASSERT_TRUE(env.ok()) << env.error();
         env_.emplace(std::move(env.value()));
-        env_->apply_to_this_process();
         platform::set_usb_devices_root_for_tests(env_->sysfs_root());
     }
 
@@ -63,9 +52,7 @@ protected:
 TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
-    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
-    ASSERT_TRUE(device.ok());
-    app.model.devices = {std::move(device.value())};
+    ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
     app.capture.sample_interval_us = 1;
 
     const auto refreshed = ac::run(app, command::RefreshAdapters{}, {});
@@ -96,9 +83,7 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
 
     const auto started = ac::run(app, command::StartCapture{}, {});
     ASSERT_EQ(started.status, 202) << started.body.dump();
-    sim_capture::run_frames(
-        app, [&] { return app.capture.history->samples_appended >= 50 || (!app.adapters.idcode_check_job && !app.capture.scan_session); },
-        60s);
+    sim_capture::run_until_samples(app, 50);
     ASSERT_TRUE(app.capture.scan_running) << app.window.status_text;
     EXPECT_GE(app.capture.history->samples_appended, 50u);
     EXPECT_EQ(ac::run(app, command::StartCapture{}, {}).body["error"], "capture_running");
