@@ -41,10 +41,14 @@ std::vector<std::string> first_device_pins(const WidgetSnapshot& s, std::size_t 
 
 // View > Bus View > New Bus…; a submenu shown for the first time may take a frame to settle.
 bool open_new_bus_editor(GuiProgram& gui) {
+    const auto bus_menu_shown = [](const WidgetSnapshot& s) { return s.widget("bus_menu").has_value(); };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!gui.click("menu.view")) continue;
-        const auto bus_view = gui.wait_for_widget("bus_menu");
-        if (!bus_view) continue;
+        // A click on View that fell into a slow sanitizer frame is given again; one that opened the
+        // menu late is not, as a second click would close it.
+        if (!bus_menu_shown(gui.widgets()) && !gui.click("menu.view")) continue;
+        const auto shown = gui.poll_for(bus_menu_shown, std::chrono::seconds(5));
+        if (!shown) continue;
+        const auto bus_view = shown->widget("bus_menu");
         gui.move_to(bus_view->centre_x() - 10, bus_view->centre_y());
         gui.move_to(bus_view->centre_x(), bus_view->centre_y());
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
