@@ -19,11 +19,18 @@
 namespace qv::model {
 namespace {
 
+// The address sanitizer sees each allocation only when it comes from the heap.
+#ifdef QV_PIN_CODE_POOL_OFF
+constexpr bool kPoolOn = false;
+#else
+constexpr bool kPoolOn = true;
+#endif
+
 // Two huge pages: filling a block takes two page faults, not a thousand.
 constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlockAlignment = std::size_t{2} << 20;
-// Each allocation starts with the block it came from (null for the heap); 16 keeps the bytes
-// after it as aligned as the heap's.
+// Each pooled allocation starts with the block it came from (null when the heap gave it); 16 keeps
+// the bytes after it as aligned as the heap's.
 constexpr std::size_t kHeader = 16;
 // Larger requests take the heap: a few of them would fill a block.
 constexpr std::size_t kLargestPooled = kBlockBytes / 16;
@@ -106,11 +113,8 @@ void* from_heap(std::size_t bytes) {
 
 }  // namespace
 
-void* allocate_pin_code_bytes(std::size_t bytes, bool pooled) {
-#ifdef QV_PIN_CODE_POOL_OFF
-    pooled = false;  // the address sanitizer sees each allocation only on the heap
-#endif
-    if (!pooled || bytes > kLargestPooled) return from_heap(bytes);
+void* allocate_pooled_pin_code_bytes(std::size_t bytes) {
+    if (!kPoolOn || bytes > kLargestPooled) return from_heap(bytes);
     const std::size_t need = (kHeader + bytes + kHeader - 1) / kHeader * kHeader;
     Block* block = current.block;
     if (!block || block->used + need > kBlockBytes) {
@@ -126,7 +130,7 @@ void* allocate_pin_code_bytes(std::size_t bytes, bool pooled) {
     return at + kHeader;
 }
 
-void free_pin_code_bytes(void* data) noexcept {
+void free_pooled_pin_code_bytes(void* data) noexcept {
     if (!data) return;
     unsigned char* at = static_cast<unsigned char*>(data) - kHeader;
     Block* block = nullptr;

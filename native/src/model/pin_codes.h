@@ -10,16 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 namespace qv::model {
 
-// `bytes` of storage, from the calling thread's pool block when `pooled`, else from the heap.
-void* allocate_pin_code_bytes(std::size_t bytes, bool pooled);
-// Frees storage from allocate_pin_code_bytes, whichever thread made it.
-void free_pin_code_bytes(void* data) noexcept;
+// `bytes` of storage from the calling thread's pool block (or, when the pool has none to give or
+// the request is large, from the heap, marked so that free_pooled_pin_code_bytes knows).
+void* allocate_pooled_pin_code_bytes(std::size_t bytes);
+// Frees storage from allocate_pooled_pin_code_bytes, whichever thread made it.
+void free_pooled_pin_code_bytes(void* data) noexcept;
 // Pool blocks currently mapped, in use or kept for reuse; for tests and benchmarks.
 std::size_t pin_code_pool_blocks();
 
@@ -29,22 +31,30 @@ public:
     using value_type = T;
     using propagate_on_container_move_assignment = std::true_type;
     using propagate_on_container_swap = std::true_type;
-    // Storage records where it came from, so any allocator frees what another made.
-    using is_always_equal = std::true_type;
+    // Pooled and heap storage are freed differently: the storage moves with its allocator.
+    using is_always_equal = std::false_type;
 
     PinCodeAllocator() noexcept = default;
     explicit PinCodeAllocator(bool pooled) noexcept : pooled_(pooled) {}
     template <typename U>
     PinCodeAllocator(const PinCodeAllocator<U>& other) noexcept : pooled_(other.pooled()) {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pin_code_bytes(n * sizeof(T), pooled_)); }
-    void deallocate(T* data, std::size_t) noexcept { free_pin_code_bytes(data); }
+    T* allocate(std::size_t n) {
+        if (!pooled_) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(allocate_pooled_pin_code_bytes(n * sizeof(T)));
+    }
+    void deallocate(T* data, std::size_t n) noexcept {
+        if (pooled_)
+            free_pooled_pin_code_bytes(data);
+        else
+            std::allocator<T>().deallocate(data, n);
+    }
     PinCodeAllocator select_on_container_copy_construction() const noexcept { return PinCodeAllocator(); }
     bool pooled() const noexcept { return pooled_; }
 
     template <typename U>
-    friend bool operator==(const PinCodeAllocator&, const PinCodeAllocator<U>&) noexcept {
-        return true;
+    friend bool operator==(const PinCodeAllocator& a, const PinCodeAllocator<U>& b) noexcept {
+        return a.pooled() == b.pooled();
     }
 
 private:

@@ -49,13 +49,19 @@ TEST(PinCodes, CopiesLeaveThePoolAndMovesKeepIt) {
 
     PinCodes moved = std::move(pooled);
     EXPECT_TRUE(moved.get_allocator().pooled());
-    // Storage made by one allocator is freed by any other, whatever each was told.
+    // Storage moves with the allocator that made it.
     PinCodes heap(3, 1);
     heap = std::move(moved);
     EXPECT_EQ(heap, (std::vector<std::uint8_t>{1, 0, 2, 3}));
+    EXPECT_TRUE(heap.get_allocator().pooled());
     heap.swap(moved);
     moved.push_back(7);
     EXPECT_EQ(moved.size(), 5u);
+    EXPECT_TRUE(moved.get_allocator().pooled());
+    PinCodes target = pooled_pin_codes();
+    target = copy;  // a copy assigned keeps the target's storage kind
+    EXPECT_TRUE(target.get_allocator().pooled());
+    EXPECT_EQ(target, copy);
 }
 
 TEST(PinCodes, CopyIntoAPooledVectorTakesEverySizeAndLargeOnesFromTheHeap) {
