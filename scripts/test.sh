@@ -19,13 +19,19 @@ step() {
 run_ctest() {
   local dir="$1"
   # Many tests wait on child processes and timers rather than the processor: run a few more
-  # than there are cores. A window test whose synthetic X input fell into a slow frame of the
-  # sanitizer build is run once more; a fault fails both runs.
-  local cmd=(ctest --test-dir "$dir" --output-on-failure -j "$((jobs + 2))" --repeat until-pass:2)
+  # than there are cores. The window tests drive the real program with X input at the pace of
+  # its frames; they run after the others, three at a time, so that a sanitizer build's frames
+  # are not starved by the processor-heavy tests. A window test whose synthetic X input still
+  # fell into a slow frame is run once more; a fault fails both runs.
+  local common=(ctest --test-dir "$dir" --output-on-failure --repeat until-pass:2)
+  local cmd=("${common[@]}" -LE gui -j "$((jobs + 2))")
+  local window_cmd=("${common[@]}" -L gui -j 3)
   if [[ -z "${DISPLAY:-}" ]]; then
     xvfb-run -a -s "-screen 0 1920x1080x24" "${cmd[@]}"
+    xvfb-run -a -s "-screen 0 1920x1080x24" "${window_cmd[@]}"
   else
     "${cmd[@]}"
+    "${window_cmd[@]}"
   fi
 }
 
