@@ -7,6 +7,10 @@
 #include <cmath>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "capture/change_word.h"
 #include "formats/cache/history_block.h"
 #include "base/saturating.h"
@@ -114,15 +118,17 @@ void WaveformHistory::watch_all_pins(std::size_t count, bool keep) {
 
 namespace {
 
+#if !defined(__SSE2__)
 std::uint64_t load_word(const std::uint8_t* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
+#endif
 
 // Calls `visit` in ascending order with each index below levels.size() where two samples of
-// equal shape differ in level or drive byte. Compares eight bytes at a time: between two
-// scans most pins keep their state.
+// equal shape differ in level or drive byte. Between two scans most pins keep their state, so
+// whole runs of bytes are compared at once: sixteen with SSE2 (one mask bit per byte), else eight.
 template <typename Visit>
 void for_each_difference(const model::HistorySample& before, const model::HistorySample& after, Visit&& visit) {
     const std::size_t n = after.levels.size();
@@ -132,6 +138,19 @@ void for_each_difference(const model::HistorySample& before, const model::Histor
     const std::uint8_t* d0 = before.drives.data();
     const std::uint8_t* d1 = after.drives.data();
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const auto equal_bytes = [](const std::uint8_t* a, const std::uint8_t* b) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        unsigned same = equal_bytes(l0 + i, l1 + i);
+        if (drives) same &= equal_bytes(d0 + i, d1 + i);
+        for (unsigned diff = ~same & 0xFFFFu; diff; diff &= diff - 1)
+            visit(i + static_cast<unsigned>(std::countr_zero(diff)));
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= n; i += 8) {
             std::uint64_t diff = load_word(l0 + i) ^ load_word(l1 + i);
@@ -143,6 +162,7 @@ void for_each_difference(const model::HistorySample& before, const model::Histor
             }
         }
     }
+#endif
     for (; i < n; ++i)
         if (l0[i] != l1[i] || (drives && d0[i] != d1[i])) visit(i);
 }
@@ -434,8 +454,11 @@ void WaveformHistory::spill_to_disk() {
             const auto drop = static_cast<std::ptrdiff_t>(memory_samples.size() - capacity);
             const auto reused = std::min<std::ptrdiff_t>(
                 drop, static_cast<std::ptrdiff_t>(kSpareSamples - std::min(kSpareSamples, spare_samples.size())));
-            spare_samples.insert(spare_samples.end(), std::make_move_iterator(memory_samples.begin()),
-                                 std::make_move_iterator(memory_samples.begin() + reused));
+            // The decoder takes spares from the back: stacked newest first, they come back oldest
+            // first, so each batch fills them in the order the store placed them in memory.
+            const auto oldest = memory_samples.begin();
+            spare_samples.insert(spare_samples.end(), std::make_move_iterator(std::make_reverse_iterator(oldest + reused)),
+                                 std::make_move_iterator(std::make_reverse_iterator(oldest)));
             memory_samples.erase(memory_samples.begin(), memory_samples.begin() + drop);
             history_complete = false;
             trim_change_lists();

@@ -1,12 +1,14 @@
 #include "model/pin_codes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "platform/memory_advice.h"
 #include "platform/page_memory.h"
+#include "platform/worker_thread.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QV_PIN_CODE_POOL_OFF 1
@@ -34,7 +36,8 @@ constexpr std::size_t kBlockAlignment = std::size_t{2} << 20;
 constexpr std::size_t kHeader = 16;
 // Larger requests take the heap: a few of them would fill a block.
 constexpr std::size_t kLargestPooled = kBlockBytes / 16;
-// Emptied blocks kept for the next ones, so a steady capture reuses pages already faulted in.
+// Blocks ready for the next ones: emptied blocks kept for reuse, so a steady capture reuses
+// pages already faulted in, and fresh blocks the filler has faulted in ahead of a growing store.
 constexpr std::size_t kKeptBlocks = 4;
 
 struct Block {
@@ -49,18 +52,75 @@ struct BlockShelf {
     std::mutex mutex;
     std::vector<Block*> kept;
     std::size_t mapped = 0;
+    // Set by each take; the filler tops `kept` up while it is set.
+    bool fill_wanted = false;
+    std::condition_variable fill;
+    platform::WorkerThread<bool> filler;
 };
 
-// Never destroyed: blocks may be freed by threads that outlive static destruction.
+// Never destroyed: blocks may be freed by threads that outlive static destruction, and the filler
+// waits on the shelf for the life of the process.
 BlockShelf& shelf() {
     static BlockShelf* instance = new BlockShelf;
     return *instance;
+}
+
+Block* map_block(bool fault_in) {
+    void* memory = platform::map_aligned_pages(kBlockBytes, kBlockAlignment);
+    if (!memory) return nullptr;
+    platform::advise_huge_pages(memory, kBlockBytes);
+    // The kernel zeroes each fresh page on its first touch; on the filler's thread that time is
+    // not taken from the thread filling the store.
+    if (fault_in) platform::populate_pages(memory, kBlockBytes);
+    return new (memory) Block;
+}
+
+void unmap_block(Block* block) noexcept {
+    block->~Block();
+    platform::unmap_pages(block, kBlockBytes);
+}
+
+void fill_shelf(BlockShelf& s) {
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.fill.wait(lock, [&] { return s.fill_wanted; });
+        if (s.kept.size() >= kKeptBlocks) {
+            s.fill_wanted = false;
+            continue;
+        }
+        lock.unlock();
+        Block* block = map_block(true);
+        lock.lock();
+        if (!block) {
+            s.fill_wanted = false;
+        } else if (s.kept.size() < kKeptBlocks) {
+            s.kept.push_back(block);
+            ++s.mapped;
+        } else {
+            lock.unlock();
+            unmap_block(block);
+            lock.lock();
+        }
+    }
+}
+
+// Called with the shelf locked. When the filler cannot start, takes map their own blocks.
+void want_fill(BlockShelf& s) {
+    s.fill_wanted = true;
+    if (!s.filler.started()) {
+        (void)s.filler.start(0, [&s](int, const platform::WorkerFlags&) {
+            fill_shelf(s);
+            return true;
+        });
+    }
+    s.fill.notify_one();
 }
 
 Block* take_block() {
     BlockShelf& s = shelf();
     {
         std::lock_guard lock(s.mutex);
+        want_fill(s);
         if (!s.kept.empty()) {
             Block* block = s.kept.back();
             s.kept.pop_back();
@@ -69,10 +129,8 @@ Block* take_block() {
             return block;
         }
     }
-    void* memory = platform::map_aligned_pages(kBlockBytes, kBlockAlignment);
-    if (!memory) return nullptr;
-    platform::advise_huge_pages(memory, kBlockBytes);
-    Block* block = new (memory) Block;
+    Block* block = map_block(false);
+    if (!block) return nullptr;
     block->used = kFirstOffset;
     std::lock_guard lock(s.mutex);
     ++s.mapped;
@@ -90,8 +148,7 @@ void drop_reference(Block* block) noexcept {
         }
         --s.mapped;
     }
-    block->~Block();
-    platform::unmap_pages(block, kBlockBytes);
+    unmap_block(block);
 }
 
 // The block this thread places new pooled storage in; released when the thread ends.

@@ -40,6 +40,18 @@ void* map_aligned_pages(std::size_t bytes, std::size_t alignment) {
     return reinterpret_cast<void*>(start);
 }
 
+void populate_pages(void* data, std::size_t bytes) {
+    if (!data || bytes == 0) return;
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(data, whole_pages(bytes), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Older kernels: one write per page does the same. Reading and writing back each page's first
+    // byte keeps whatever the block already holds.
+    const std::size_t page = page_size();
+    auto* bytes_at = static_cast<volatile unsigned char*>(data);
+    for (std::size_t offset = 0; offset < bytes; offset += page) bytes_at[offset] = bytes_at[offset];
+}
+
 void unmap_pages(void* data, std::size_t bytes) {
     if (data) ::munmap(data, whole_pages(bytes));
 }
