@@ -7,6 +7,10 @@
 // frame that waited for the processor takes in the backlog), and the scans the worker produced
 // next to those the window took in.
 //
+// A witness thread on each processor notes when the processor was stopped by the host (see
+// core_stall_witness.h); each frame's work is also printed less the stop it met, and each slow
+// frame says how long its processor was stopped during it.
+//
 //   long_capture_frames_bench [seconds=20] [tck-hz=30000000] [retained-interval-us=100]
 //
 // The simulated libftd2xx.so is found through LD_LIBRARY_PATH; the bench sets it and starts
@@ -37,7 +41,9 @@
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 #include "formats/bsdl/bsdl_reader.h"
+#include "platform/cpu_cores.h"
 #include "platform/temp_dir.h"
+#include "support/core_stall_witness.h"
 #include "testing/headless_imgui.h"
 #include "testing/headless_window.h"
 #include "testing/sim_environment.h"
@@ -85,13 +91,10 @@ struct FrameFigures {
     std::vector<double> wall_ms;
     std::vector<double> started_s;  // CLOCK_MONOTONIC seconds, to find a frame in a profile
     std::vector<std::uint64_t> scans_taken;
+    std::vector<double> stalled_ms;  // the longest stop its processors met while it ran
 };
 
-double monotonic_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using bench::monotonic_seconds;
 
 // The frames whose CPU or wall time went over the budget, slowest first (at most `count`).
 void print_slow_frames(const FrameFigures& f, double capture_start_s, std::size_t count) {
@@ -102,9 +105,9 @@ void print_slow_frames(const FrameFigures& f, double capture_start_s, std::size_
     if (slow.size() > count) slow.resize(count);
     for (const std::size_t i : slow)
         std::printf("  slow frame %zu at %.3f s (monotonic %.3f): %.2f ms CPU, %.2f ms wall, %llu scans taken in; "
-                    "the frame before: %.2f ms wall\n",
+                    "the frame before: %.2f ms wall; its processor stopped by the host for %.2f ms of it\n",
                     i, f.started_s[i] - capture_start_s, f.started_s[i], f.cpu_ms[i], f.wall_ms[i],
-                    static_cast<unsigned long long>(f.scans_taken[i]), i > 0 ? f.wall_ms[i - 1] : 0.0);
+                    static_cast<unsigned long long>(f.scans_taken[i]), i > 0 ? f.wall_ms[i - 1] : 0.0, f.stalled_ms[i]);
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -179,12 +182,14 @@ int main(int argc, char** argv) {
     app->model.devices = {std::move(device.value())};
     app->capture.sample_interval_us = interval_us;
 
+    const bench::CoreStallWitness witness;
     FrameFigures capturing;
     auto frame = [&](FrameFigures* figures) {
         io.DeltaTime = std::chrono::duration<float>(kFramePeriod).count();
         const auto wall_start = Clock::now();
         const double started_s = monotonic_seconds();
         const double cpu_start = thread_cpu_ms();
+        const int cpu_at_start = platform::this_thread_cpu();
         const std::uint64_t taken_before = app->capture.capture_receive.scans_received;
         ImGui::NewFrame();
         app::widget_positions().frame_started();
@@ -195,6 +200,11 @@ int main(int argc, char** argv) {
             figures->wall_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - wall_start).count());
             figures->started_s.push_back(started_s);
             figures->scans_taken.push_back(app->capture.capture_receive.scans_received - taken_before);
+            // The thread may have moved once between processors: the stop counted is the longer
+            // one met on either, never their sum.
+            const double ended_s = monotonic_seconds();
+            figures->stalled_ms.push_back(std::max(witness.stalled_ms(cpu_at_start, started_s, ended_s),
+                                                   witness.stalled_ms(platform::this_thread_cpu(), started_s, ended_s)));
         }
     };
 
@@ -241,6 +251,12 @@ int main(int argc, char** argv) {
     std::printf("capture                %.1f s, %s\n", captured_s, ran_to_the_end ? "stopped by the bench" : app->window.status_text.c_str());
     print_frames("frame work (CPU)", capturing.cpu_ms);
     print_frames("frame work (wall)", capturing.wall_ms);
+    {
+        std::vector<double> own(capturing.cpu_ms.size());
+        for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::max(0.0, capturing.cpu_ms[i] - capturing.stalled_ms[i]);
+        print_frames("CPU less host stops", own);
+        std::printf("                       (%zu processors watched for stops by the host)\n", witness.watched());
+    }
     {
         std::vector<double> taken(capturing.scans_taken.begin(), capturing.scans_taken.end());
         std::printf("scans per frame        median %.0f, p99 %.0f, max %.0f\n", percentile(taken, 0.5), percentile(taken, 0.99),

@@ -422,6 +422,21 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     last_time_us = newest;
     segments.back().end_us = newest;
     spill_to_disk();
+    grow_one_nearly_full_change_list();
+}
+
+void WaveformHistory::grow_one_nearly_full_change_list() {
+    // A list that fills its storage moves whole to storage twice as large. Pins that change at
+    // the same rate fill their lists together, and moving all of them in one batch would cost
+    // that frame tens of milliseconds; growing at most one large list per batch, before it is
+    // full, spreads the moves over many frames. Small lists are cheap to move and grow alone.
+    constexpr std::size_t kLargeWords = std::size_t{1} << 15;
+    std::vector<std::uint64_t>* fullest = nullptr;
+    for (auto& list : change_lists) {
+        if (list.capacity() < kLargeWords || list.size() < list.capacity() / 8 * 7) continue;
+        if (!fullest || list.size() * fullest->capacity() > fullest->size() * list.capacity()) fullest = &list;
+    }
+    if (fullest) fullest->reserve(fullest->capacity() * 2);
 }
 
 void WaveformHistory::poll_cache_writer() {

@@ -132,6 +132,7 @@ private:
     void index_appended_word(std::size_t pin);
     void append_pin_change(std::size_t pin, const model::HistorySample& sample, bool force);
     std::uint64_t append_pin_run(std::span<const model::HistorySample> samples, bool force);
+    void grow_one_nearly_full_change_list();
 };
 
 // capacity = max(2B, (mib*2^20 - 2B*(P+64)) / (9P+64)), saturating.

@@ -164,6 +164,9 @@ TEST(IngestBatch, RollOverKeepsBoundedSparesForReuse) {
     h.ingest_batch(batch);
     ASSERT_EQ(h.spare_samples.size(), 2u);
     EXPECT_EQ(h.spare_samples[0].levels.capacity(), 1u);  // the storage itself, not an empty sample
+    // Spares are taken from the back: the oldest comes back first, as the store placed them.
+    EXPECT_EQ(h.spare_samples.back().time_us, 0u);
+    EXPECT_EQ(h.spare_samples.front().time_us, 5000u);
 
     batch.clear();
     for (std::uint64_t i = 0; i < WaveformHistory::kSpareSamples + 10; ++i) batch.push_back(sample({0}, 40'000 + i));
@@ -172,6 +175,38 @@ TEST(IngestBatch, RollOverKeepsBoundedSparesForReuse) {
     EXPECT_EQ(h.spare_samples.size(), WaveformHistory::kSpareSamples);
     h.clear_samples();
     EXPECT_TRUE(h.spare_samples.empty());
+}
+
+TEST(IngestBatch, LargeChangeListsGrowOneAtATime) {
+    // Four pins that change in every sample fill their lists together; a batch that moved all
+    // of them to larger storage at once would stall its frame.
+    WaveformHistory h;
+    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
+    h.ram_buffer_mib = 1024;
+    h.watch_all_pins(4, false);
+    std::vector<const std::uint64_t*> where(4, nullptr);
+    std::vector<std::size_t> capacity(4, 0);
+    std::uint64_t t = 0;
+    std::size_t large_moves = 0;
+    for (int b = 0; b < 600; ++b) {
+        std::vector<model::HistorySample> batch;
+        for (int i = 0; i < 128; ++i, ++t) {
+            const auto level = static_cast<std::uint8_t>(t & 1);
+            batch.push_back(sample({level, level, level, level}, t * 2000));
+        }
+        h.ingest_batch(std::move(batch));
+        std::size_t moved_this_batch = 0;
+        for (std::size_t p = 0; p < 4; ++p) {
+            const auto& list = h.change_lists[p];
+            ASSERT_EQ(list.size(), t) << p;
+            if (list.data() != where[p] && capacity[p] >= (std::size_t{1} << 15)) ++moved_this_batch;
+            where[p] = list.data();
+            capacity[p] = list.capacity();
+        }
+        EXPECT_LE(moved_this_batch, 1u) << "batch " << b;
+        large_moves += moved_this_batch;
+    }
+    EXPECT_GE(large_moves, 4u);  // every list went past 32 Ki words, and moved
 }
 
 TEST(IngestBatch, EngagementRuleOnSpacing) {

@@ -111,11 +111,6 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
         return;
     }
-    // A JTAG or hardware error turns the message red and puts "JTAG details" before it.
-    const std::optional<std::string>& jtag_error = app.adapters.chain_result;
-    const std::string details_label = widgets::tr("JTAG details");
-    const float details_width =
-        jtag_error ? ImGui::CalcTextSize(details_label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x : 0.0f;
     const std::string text(i18n::translate_current(app.window.status_text));
     // With a JTAG fault the message turns red and the "JTAG details" button leads to the log
     // and the error guidance.
