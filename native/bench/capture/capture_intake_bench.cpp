@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <time.h>
 #include <vector>
 
 #include "app/main_app.h"
 #include "backends/scan_session.h"
 #include "capture/scan_decode.h"
+#include "support/process_figures.h"
 
 #include <memory>
 #include <thread>
@@ -84,12 +84,7 @@ model::JtagDevice bench_device() {
     return d;
 }
 
-// CPU time of this thread: a busy machine stretches wall time, not this.
-double thread_cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using bench::thread_cpu_ms;
 
 struct Run {
     double mean_ms = 0, worst_ms = 0, mean_cpu_ms = 0;

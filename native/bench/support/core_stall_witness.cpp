@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/cpu_cores.h"
+#include "support/process_figures.h"
 
 namespace qv::bench {
 namespace {
@@ -15,12 +16,6 @@ constexpr double kPeriodS = 0.001;
 constexpr double kSlackS = 0.004;
 
 }  // namespace
-
-double monotonic_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 CoreStallWitness::CoreStallWitness() {
     for (const int cpu : platform::usable_cpus()) threads_.emplace_back([this, cpu] { watch(cpu); });

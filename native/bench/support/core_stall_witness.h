@@ -17,9 +17,6 @@
 
 namespace qv::bench {
 
-// Seconds of CLOCK_MONOTONIC, the clock the witnesses note their wake-ups on.
-double monotonic_seconds();
-
 class CoreStallWitness {
 public:
     CoreStallWitness();
@@ -27,7 +24,7 @@ public:
     CoreStallWitness(const CoreStallWitness&) = delete;
     CoreStallWitness& operator=(const CoreStallWitness&) = delete;
 
-    // Milliseconds of [from_s, to_s] (monotonic seconds) during which `cpu` was seen stopped.
+    // Milliseconds of [from_s, to_s] (monotonic_seconds() of process_figures.h) during which `cpu` was seen stopped.
     double stalled_ms(int cpu, double from_s, double to_s) const;
     // Processors with a witness (those this process may run on).
     std::size_t watched() const { return threads_.size(); }

@@ -1,6 +1,6 @@
 #pragma once
-// This benchmark process's own figures: wall time since a start, CPU time, and the memory lines
-// of /proc/self/status.
+// This benchmark process's own figures: wall time since a start, CPU time (the process's or the
+// calling thread's), the monotonic clock, and the memory lines of /proc/self/status.
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +20,20 @@ inline double seconds_since(Clock::time_point start) {
 inline double process_cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// CPU time of the calling thread in milliseconds: a busy machine stretches wall time, not this.
+inline double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Seconds of CLOCK_MONOTONIC, the clock a profiler's timestamps can be set to.
+inline double monotonic_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 

@@ -16,7 +16,6 @@
 // The simulated libftd2xx.so is found through LD_LIBRARY_PATH; the bench sets it and starts
 // itself again when it is missing.
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +43,7 @@
 #include "platform/cpu_cores.h"
 #include "platform/temp_dir.h"
 #include "support/core_stall_witness.h"
+#include "support/process_figures.h"
 #include "testing/headless_imgui.h"
 #include "testing/headless_window.h"
 #include "testing/sim_environment.h"
@@ -59,19 +59,10 @@ constexpr double kBudgetMs = 16.0;
 constexpr auto kFramePeriod = std::chrono::microseconds(16'667);
 constexpr float kWidth = 1920, kHeight = 1080;
 
-double thread_cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using bench::monotonic_seconds;
+using bench::thread_cpu_ms;
 
-double resident_mib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0.0;
-}
+double resident_mib() { return bench::status_mib("VmRSS:"); }
 
 // Puts the simulated driver's folder first on LD_LIBRARY_PATH and starts this program again:
 // the loader reads the variable only at start-up.
@@ -93,8 +84,6 @@ struct FrameFigures {
     std::vector<std::uint64_t> scans_taken;
     std::vector<double> stalled_ms;  // the longest stop its processors met while it ran
 };
-
-using bench::monotonic_seconds;
 
 // The frames whose CPU or wall time went over the budget, slowest first (at most `count`).
 void print_slow_frames(const FrameFigures& f, double capture_start_s, std::size_t count) {

@@ -61,7 +61,11 @@ struct BlockShelf {
 // Never destroyed: blocks may be freed by threads that outlive static destruction, and the filler
 // waits on the shelf for the life of the process.
 BlockShelf& shelf() {
-    static BlockShelf* instance = new BlockShelf;
+    static BlockShelf* instance = [] {
+        auto* made = new BlockShelf;
+        made->kept.reserve(kKeptBlocks);  // freeing a block never allocates
+        return made;
+    }();
     return *instance;
 }
 
