@@ -4,6 +4,7 @@
 // in one file per concern under the subsystem's folder of app/.
 
 #include "app/adapters/adapters_state.h"
+#include "app/adapters/busy_operations.h"
 #include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
@@ -99,10 +100,6 @@ public:
     std::size_t rescan_usb_adapters();
     // A warning line with the FTDI driver's problem, when the last adapter listing recorded one.
     void log_ftdi_driver_warning();
-    // A JTAG or waveform-file operation runs: a chain read, a capture, a CPU-package job, a save or load.
-    bool jtag_or_file_busy() const;
-    // A CPU-package job holds the adapter.
-    bool cpu_busy() const;
     // Direct TCK control: the connected link's clock as MHz text (nothing for tool-managed
     // cables or while a capture holds the link), whether Apply TCK acts, and the apply itself,
     // which programs the stored request and logs the clock the adapter then runs.
@@ -263,7 +260,6 @@ private:
     void install_workspace(PreparedWorkspace prepared);
     void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
     void apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema);
-    bool file_job_pending() const;
 
     void apply_preview_option(const std::optional<std::string>& raw);
     void read_feature_packages(const Result<std::filesystem::path, std::string>& per_user_folder);

@@ -2,9 +2,9 @@
 
 namespace qv::backends {
 
-Result<ChainJob, platform::WorkerStartFailure<LinkPtr>> ChainJob::start(LinkPtr link) {
+Result<ChainJob, platform::WorkerStartFailure<LinkPtr>> ChainJob::start(LinkPtr link, CableLeaseToken lease) {
     auto [tx, rx] = platform::make_bounded_channel<ChainReadMessage>(1);
-    ChainJob job(std::move(rx));
+    ChainJob job(std::move(rx), std::move(lease));
     struct Payload {
         LinkPtr link;
         platform::Sender<ChainReadMessage> messages;

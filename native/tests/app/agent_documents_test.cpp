@@ -1,6 +1,7 @@
 // The status, report and AI Debug commands answered by the application itself.
 #include "app/main_app.h"
 
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
 }
 
 TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
-    app.capture.scan_running = true;
+    test::hold_cable(app, backends::CableHolder::Capture);
     app.capture.capture_counters.received = 640;
     app.capture.capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
     app.capture.capture_counters.effective_samples_per_second = 512.0;

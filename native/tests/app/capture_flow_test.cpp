@@ -6,6 +6,7 @@
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
+#include "support/cable_holders.h"
 #include "support/hostile_recordings.h"
 #include "support/test_files.h"
 #include "waveform/trigger_controls.h"
@@ -125,7 +126,7 @@ protected:
     void deliver_chain(backends::ChainScanReport report) {
         auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
         tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{std::move(report), std::nullopt}, nullptr});
-        app.adapters.idcode_check_job.emplace(std::move(rx));
+        app.adapters.idcode_check_job.emplace(std::move(rx), test::lease_for(app, backends::CableHolder::ChainRead));
     }
 
     void start_capture() {
@@ -163,14 +164,13 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         {[](MainApp& a) { a.model.devices[0].sample_instruction->value = 6; },
          "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
         {[](MainApp& a) { a.model.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
-        {[](MainApp& a) { a.cpu.cpu_task_running = true; }, "CPU validation is using the JTAG adapter."},
-        {[](MainApp& a) { a.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second); },
+        {[](MainApp& a) { test::hold_cable(a, backends::CableHolder::CpuPackageJob); }, "CPU validation is using the JTAG adapter."},
+        {[](MainApp& a) { test::hold_cable(a, backends::CableHolder::ChainRead); },
          "Wait for the current JTAG or waveform file operation to finish."},
     };
     for (auto& c : cases) {
         app.model.devices = {test_device()};
-        app.cpu.cpu_task_running = false;
-        app.adapters.idcode_check_job.reset();
+        test::free_cable(app);
         c.arrange(app);
         app.start_scan();
         EXPECT_EQ(app.window.status_text, c.status);
@@ -232,18 +232,37 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     // A worker that vanished without a message is a failure, not a hang.
     app.model.devices = {test_device()};
     app.adapters.scan_after_idcode_check = true;
-    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
+    test::hold_cable(app, backends::CableHolder::ChainRead);
     app.handle_chain_scan_result();
     EXPECT_FALSE(app.adapters.idcode_check_job);
     EXPECT_EQ(app.window.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
+    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "the vanished read gave the cable back";
 
     start_capture();
+    EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::Capture);
     EXPECT_TRUE(app.capture.scan_running);
     EXPECT_EQ(app.window.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
     EXPECT_EQ(script->cable, "USB-Blaster [1-1]");
     EXPECT_EQ(script->setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
     EXPECT_EQ(app.capture.waveform_source, "usb-blaster-quartus-microseconds");
+}
+
+// The chain read holds the cable on its worker until the frame takes its result: meanwhile Start
+// Scan and a second read wait.
+TEST_F(CaptureFlow, AChainReadHoldsTheCableUntilItsResultIsTaken) {
+    app.check_physical_idcode();
+    ASSERT_TRUE(app.adapters.idcode_check_job);
+    EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::ChainRead);
+    app.start_scan();
+    EXPECT_EQ(app.window.status_text, "Wait for the current JTAG or waveform file operation to finish.");
+    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+    ASSERT_TRUE(test::wait_until([&] {
+        app.handle_chain_scan_result();
+        return !app.adapters.idcode_check_job;
+    }));
+    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
+    EXPECT_TRUE(app.adapters.link) << "the link came home with the result";
 }
 
 TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
@@ -259,6 +278,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     app.start_scan();  // toggles the capture off
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Info, "Kept 2 queued scans received after the last frame."));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, "Boundary scan stopped."));
     EXPECT_EQ(app.window.status_text, "Boundary scan stopped.");
@@ -317,6 +337,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         app.poll_scan_session();
 
         EXPECT_FALSE(app.capture.scan_session);
+        EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "every ending gives the cable back";
         EXPECT_EQ(app.window.status_text, c.status);
         EXPECT_EQ(app.capture.acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
         if (c.interruption) {
@@ -353,6 +374,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     script->worker_dies_at_stop = true;
     app.stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
     EXPECT_EQ(app.capture.acquisition.failure, kWorkerDied);
+    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
     EXPECT_NE(app.window.status_text, "Boundary scan stopped.");
     ASSERT_TRUE(app.capture.stop_status.text);
@@ -421,9 +443,9 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
     }
     probe_round();
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
-    app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
+    test::hold_cable(app, backends::CableHolder::ChainRead);
     app.watch_usb_cable();
-    app.adapters.idcode_check_job.reset();
+    test::free_cable(app);
     probe_round();
     EXPECT_TRUE(app.adapters.connected_adapter);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);

@@ -7,6 +7,7 @@
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -81,7 +82,7 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
     EXPECT_TRUE(dialogs.opened.empty());
 
     app_->window.layout_prompt_reason = LayoutPrompt::None;
-    app_->capture.scan_running = true;
+    test::hold_cable(*app_, backends::CableHolder::Capture);
     app_->request_recording_load();  // the setup guide's button, clicked as a capture started
     EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
     EXPECT_TRUE(dialogs.opened.empty());
@@ -121,7 +122,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     EXPECT_EQ(app_->recording_files.after_save_action, AfterSaveAction::Nothing);
 
     // A CPU-package job holds the history: no dialog at all.
-    app_->cpu.cpu_task_running = true;
+    test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);
     app_->save_recording_dialog();
     EXPECT_EQ(dialogs.saved.size(), 1u);
 }
@@ -166,28 +167,32 @@ TEST_F(MenuActions, EntriesNoLongerAllowedDoNothing) {
     run_menu_action(*app_, view::MenuAction::ClearWaveform);  // nothing to clear
     EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
     add_samples(4);
-    app_->cpu.cpu_task_running = true;  // the whole Measure menu is off
+    test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);  // the whole Measure menu is off
     run_menu_action(*app_, view::MenuAction::ClearWaveform);
     EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
-    app_->cpu.cpu_task_running = false;
+    test::free_cable(*app_);
     run_menu_action(*app_, view::MenuAction::ClearWaveform);
     EXPECT_TRUE(app_->window.clear_waveform_prompt_open);
 
-    app_->capture.scan_running = true;
+    test::hold_cable(*app_, backends::CableHolder::Capture);
     run_menu_action(*app_, view::MenuAction::EnvironmentCheck);
     EXPECT_FALSE(app_->window.environment_window_open);
 }
 
 TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
     add_samples(4);
-    app_->capture.scan_running = true;
-    app_->cpu.cpu_task_running = true;
-    app_->window.central_tab = CentralTab::Device;
-    run_menu_action(*app_, view::MenuAction::Settings);
-    EXPECT_TRUE(app_->window.settings_open);
-    run_menu_action(*app_, view::MenuAction::SetupGuide);
-    EXPECT_TRUE(app_->window.setup_guide_requested);
-    EXPECT_EQ(app_->window.central_tab, CentralTab::Waveform);
+    for (const auto holder : {backends::CableHolder::Capture, backends::CableHolder::CpuPackageJob}) {
+        test::hold_cable(*app_, holder);
+        app_->window.settings_open = false;
+        app_->window.setup_guide_requested = false;
+        app_->window.central_tab = CentralTab::Device;
+        run_menu_action(*app_, view::MenuAction::Settings);
+        EXPECT_TRUE(app_->window.settings_open);
+        run_menu_action(*app_, view::MenuAction::SetupGuide);
+        EXPECT_TRUE(app_->window.setup_guide_requested);
+        EXPECT_EQ(app_->window.central_tab, CentralTab::Waveform);
+        test::free_cable(*app_);
+    }
 }
 
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
@@ -232,17 +237,17 @@ TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
 
 TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
     DialogScript dialogs;
-    app_->capture.scan_running = true;  // started in the frame the button was drawn
+    test::hold_cable(*app_, backends::CableHolder::Capture);  // started in the frame the button was drawn
     run_quick_action(*app_, view::QuickAction::ImportBsdl);
     run_quick_action(*app_, view::QuickAction::ApplyPinAssignment);
     EXPECT_TRUE(dialogs.opened.empty());
-    app_->capture.scan_running = false;
+    test::free_cable(*app_);
     run_quick_action(*app_, view::QuickAction::ImportBsdl);
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].filter_name, "BSDL");
 
     // Finding cables works whatever runs, and reports what it found.
-    app_->capture.scan_running = true;
+    test::hold_cable(*app_, backends::CableHolder::Capture);
     const auto logged = app_->activity.activity_log.sequence;
     run_quick_action(*app_, view::QuickAction::DetectCables);
     EXPECT_GT(app_->activity.activity_log.sequence, logged);

@@ -54,12 +54,13 @@ TEST(Menus, EachRunningOperationDisablesWhatItWouldDisturb) {
     };
     const Case cases[] = {
         {"idle", idle, true, true, true, true, true, true, true},
-        {"capture running", with([](MenuInputs& i) { i.scan_running = true; }), false, true, false, true, true, false, true},
-        {"capture session open", with([](MenuInputs& i) { i.scan_session = true; }), false, true, false, true, true, true, true},
-        {"chain identification", with([](MenuInputs& i) { i.chain_job = true; }), false, false, false, true, true, false, true},
-        {"CPU-package job", with([](MenuInputs& i) { i.cpu_busy = true; }), false, false, false, false, true, false, false},
-        {"save pending", with([](MenuInputs& i) { i.save_pending = true; }), false, false, false, true, false, true, true},
-        {"load pending", with([](MenuInputs& i) { i.load_pending = true; }), false, false, false, true, false, true, true},
+        {"capture running", with([](MenuInputs& i) { i.busy.capture_running = true; }), false, true, false, true, true, false, true},
+        {"capture session open", with([](MenuInputs& i) { i.busy.scan_backend_active = true; }), false, true, false, true, true, true, true},
+        {"chain identification", with([](MenuInputs& i) { i.busy.chain_scan_running = true; }), false, false, false, true, true, false, true},
+        {"CPU-package job", with([](MenuInputs& i) { i.busy.cpu_operation_running = true; }), false, false, false, false, true, false, false},
+        {"save or load pending", with([](MenuInputs& i) { i.busy.waveform_file_running = true; }), false, false, false, true, false, true, true},
+        {"MCU debug session", with([](MenuInputs& i) { i.busy.cable_holder = backends::CableHolder::McuDebug; }), false, true, false, true,
+         true, false, true},
         {"empty waveform", with([](MenuInputs& i) { i.captured_samples = 0; }), true, true, true, true, false, true, true},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "platform/save_dialog.h"
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
 
     // While a capture runs the button is disabled; the earlier snapshot stays as it was.
     const nlohmann::json earlier = *app->reports.io_demo_analysis;
-    app->capture.scan_running = true;
+    test::hold_cable(*app, backends::CableHolder::Capture);
     mark_log();
     app->check_io_demo_capture();
     EXPECT_TRUE(new_lines().empty());

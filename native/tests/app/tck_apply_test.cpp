@@ -2,6 +2,7 @@
 // logs the clock the link then runs, and on a failed write changes nothing.
 #include "app/main_app.h"
 
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -113,11 +114,11 @@ TEST(ApplyTck, HeldWithoutAClockedLinkAndWhileACaptureRuns) {
 
     Bench running;
     running.connect();
-    running.app.capture.scan_running = true;
+    test::hold_cable(running.app, backends::CableHolder::Capture);
     EXPECT_FALSE(running.app.tck_apply_enabled());
     running.app.apply_tck();
     EXPECT_TRUE(running.link->requests.empty());
-    running.app.capture.scan_running = false;
+    test::free_cable(running.app);
     EXPECT_TRUE(running.app.tck_apply_enabled()) << "enabled again after the stop";
 }
 

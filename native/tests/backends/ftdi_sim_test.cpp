@@ -245,7 +245,7 @@ TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
     ASSERT_TRUE(connect_first(state, 6'000'000).ok());
 
     // The chain job takes the link and hands it back with the clock it ended on.
-    auto job = backends::ChainJob::start(std::move(state.link));
+    auto job = backends::ChainJob::start(std::move(state.link), {});
     ASSERT_TRUE(job.ok()) << job.error().reason;
     platform::TryRecv<backends::ChainReadMessage> message;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -111,7 +111,7 @@ TEST_F(LinkHandback, FailedOrMissingWorkersSayWhichWorkerFailed) {
 }
 
 TEST_F(LinkHandback, ChainJobHandsTheLinkBackInItsMessageOrDropsIt) {
-    auto job = ChainJob::start(link());
+    auto job = ChainJob::start(link(), {});
     ASSERT_TRUE(job.ok());
     platform::TryRecv<ChainReadMessage> message;
     (void)qv::test::wait_until([&] { return !((message = job->try_take()).empty()); });
@@ -129,10 +129,27 @@ TEST_F(LinkHandback, ChainJobHandsTheLinkBackInItsMessageOrDropsIt) {
     message = {};
     EXPECT_EQ(drops_->load(), 1);
     {
-        auto untaken = ChainJob::start(link());
+        auto untaken = ChainJob::start(link(), {});
         ASSERT_TRUE(untaken.ok());
     }
     EXPECT_EQ(drops_->load(), 2);
+}
+
+// The job holds the cable's lease until it is dropped, message taken or not: the window drops it
+// once the result is in, so the cable is free again exactly when the read is over.
+TEST_F(LinkHandback, AChainJobHoldsTheCableUntilItIsDropped) {
+    CableLease lease;
+    std::optional<ChainJob> job;
+    {
+        auto started = ChainJob::start(link(), std::move(lease.take(CableHolder::ChainRead)).value());
+        ASSERT_TRUE(started.ok());
+        job.emplace(std::move(started).value());
+    }
+    platform::TryRecv<ChainReadMessage> message;
+    ASSERT_TRUE(qv::test::wait_until([&] { return !((message = job->try_take()).empty()); }));
+    EXPECT_EQ(lease.holder(), CableHolder::ChainRead) << "the worker ended, but its result is still being read";
+    job.reset();
+    EXPECT_EQ(lease.holder(), std::nullopt);
 }
 
 }  // namespace

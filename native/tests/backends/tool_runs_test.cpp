@@ -141,7 +141,7 @@ TEST_F(ScriptedTool, DroppedChainJobEndsTheToolRun) {
     write_tool("jtagconfig", "sleep 30 & echo $! > '" + pid_file.string() + "'\nsleep 30");
     EnvGuard env;
     env.set("PATH", dir_.string() + ":" + std::getenv("PATH")).unset("QUARTUS_ROOTDIR").unset("QUARTUS_ROOTDIR_OVERRIDE");
-    auto job = backends::ChainJob::start(std::make_unique<backends::quartus::QuartusBackend>(kBlaster));
+    auto job = backends::ChainJob::start(std::make_unique<backends::quartus::QuartusBackend>(kBlaster), {});
     ASSERT_TRUE(job.ok()) << job.error().reason;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!process_running(pid_file) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -4,6 +4,7 @@
 
 #include "app/main_app.h"
 #include "backends/scan_session.h"
+#include "support/cable_holders.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,9 @@
 
 namespace qv::app::agent_commands::test {
 
+using qv::test::free_cable;
+using qv::test::lease_for;
+
 // Which conditions hold when a command arrives.
 struct Conditions {
     bool connected = false;      // an adapter is connected
@@ -19,7 +23,7 @@ struct Conditions {
     bool backend = false;        // flag 2: a scan backend is active
     bool chain_job = false;      // flag 3: a chain identification is outstanding
     bool cpu_job = false;        // flag 4: a CPU package job is outstanding
-    bool cpu_waveform = false;   // the CPU package waveform runs (not a busy flag; it holds the adapter)
+    bool cpu_waveform = false;   // flag 4 as well: the CPU package waveform runs
 };
 
 inline const backends::AdapterDescriptor kFtdiCable{"FT2232H A", "FT01", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse};
@@ -36,23 +40,27 @@ inline model::JtagDevice ready_device() {
     return device;
 }
 
+// The cable has one holder: a capture (flag or backend) before a chain read before the CPU
+// package's jobs; the others' own state is set without it, as a refusal order needs.
 inline void arrange(MainApp& app, const Conditions& c) {
     if (c.connected) app.adapters.connected_adapter = kFtdiCable;
     app.capture.scan_running = c.capture;
+    if (c.capture || c.backend) app.capture.cable_lease = lease_for(app, backends::CableHolder::Capture);
     if (c.backend) {
         backends::ScanSessionStart start = backends::open_scan_session(1, 16, 1, backends::CaptureDescription{});
         app.capture.scan_session.emplace(std::move(start.session));
     }
-    if (c.chain_job) app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second);
-    app.cpu.cpu_task_running = c.cpu_job;
-    app.cpu.cpu_waveform_running = c.cpu_waveform;
+    if (c.chain_job)
+        app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
+                                              lease_for(app, backends::CableHolder::ChainRead));
+    if (c.cpu_job) app.cpu.cpu_task_lease = lease_for(app, backends::CableHolder::CpuPackageJob);
+    if (c.cpu_waveform) app.cpu.cpu_waveform_lease = lease_for(app, backends::CableHolder::CpuWaveform);
 }
 
 // Undoes what arrange() started that would otherwise outlive the test's checks.
 inline void release(MainApp& app) {
     app.capture.scan_session.reset();
-    app.adapters.idcode_check_job.reset();
-    app.capture.scan_running = false;
+    free_cable(app);
 }
 
 // What a refusal must leave as it was.

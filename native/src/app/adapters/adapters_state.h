@@ -1,9 +1,10 @@
 #pragma once
-// The window's adapter fields: the adapter list and connection, the chain identification job
-// and its last result, and the USB cable watch of the connected adapter.
+// The window's adapter fields: the adapter list and connection, the lease on its JTAG cable, the
+// chain identification job and its last result, and the USB cable watch of the connected adapter.
 
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
+#include "backends/cable_lease.h"
 #include "backends/chain_read_job.h"
 #include "backends/environment_check.h"
 #include "platform/channel.h"
@@ -37,7 +38,9 @@ struct CableWatch {
 using PresenceProbe = std::function<void(backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence>)>;
 
 struct AdaptersState : backends::AdapterState {
-    std::optional<backends::ChainJob> idcode_check_job;
+    // The one owner of the JTAG cable: each user keeps its token beside its own job.
+    backends::CableLease cable_lease;
+    std::optional<backends::ChainJob> idcode_check_job;  // holds the lease as a chain read
     // The running chain identification was asked for by Start Scan.
     bool scan_after_idcode_check = false;
     std::optional<std::string> chain_result;  // the last chain or JTAG fault text

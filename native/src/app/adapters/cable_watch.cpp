@@ -25,7 +25,7 @@ void MainApp::watch_usb_cable() {
         watch.absent_count = 0;
         watch.next_probe_at.reset();
     }
-    if (adapters.idcode_check_job) {
+    if (busy_operations_mask(*this).chain_scan_running) {
         watch.probe.reset();
         watch.absent_count = 0;
         return;

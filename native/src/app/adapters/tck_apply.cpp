@@ -21,7 +21,8 @@ std::optional<std::string> MainApp::connected_tck_mhz() const {
 
 bool MainApp::tck_apply_enabled() const {
     const bool link_sets_tck = adapters.link && adapters.link->tck_hz().has_value();
-    return view::apply_tck_enabled(link_sets_tck, capture.scan_running || capture.scan_session.has_value());
+    const BusyOperations busy = busy_operations_mask(*this);
+    return view::apply_tck_enabled(link_sets_tck, busy.capture_running || busy.scan_backend_active);
 }
 
 void MainApp::apply_tck() {

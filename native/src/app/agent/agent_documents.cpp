@@ -79,10 +79,11 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);
     s.log = &app.activity.activity_log;
-    s.operations = {.capture_running = app.capture.scan_running,
-                    .chain_scan_running = app.adapters.idcode_check_job.has_value(),
+    const BusyOperations busy = busy_operations_mask(app);
+    s.operations = {.capture_running = busy.capture_running,
+                    .chain_scan_running = busy.chain_scan_running,
                     .cpu_debug_read_running = false,
-                    .cpu_operation_running = app.cpu.cpu_task_running,
+                    .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal)};
     if (!app.model.devices.empty()) s.selected_model = &app.selected_device();
     s.status_text = app.window.status_text;

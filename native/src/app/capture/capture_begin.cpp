@@ -13,8 +13,9 @@ namespace qv::app {
 void MainApp::start_capture_after_chain_check() {
     using Kind = backends::CaptureStartErrorKind;
     const auto refuse = [&](const backends::CaptureStartError& error) { log(LogLevel::Error, error.message()); };
-    if (capture.scan_running || capture.scan_session || adapters.idcode_check_job || cpu.cpu_task_running || cpu.cpu_waveform_running ||
-        file_job_pending()) {
+    // The lease is taken before anything is checked and goes back by itself on every refusal.
+    auto lease = adapters.cable_lease.take(backends::CableHolder::Capture);
+    if (!lease || busy_operations_mask(*this).waveform_file_running) {
         log(LogLevel::Warning, backends::CaptureStartError(Kind::CaptureBlocked).message());
         return;
     }
@@ -51,6 +52,7 @@ void MainApp::start_capture_after_chain_check() {
         return refuse(started.error().error);
     }
     capture.scan_session.emplace(std::move(started).value());
+    capture.cable_lease = std::move(lease).value();
     const backends::CaptureDescription& described = capture.scan_session->description;
     const std::string& source = described.timestamp_source;
 

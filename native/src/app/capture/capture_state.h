@@ -4,6 +4,7 @@
 
 #include "analysis/validation/proof_checks.h"
 #include "app/files/file_helpers.h"
+#include "backends/cable_lease.h"
 #include "backends/scan_session.h"
 #include "capture/waveform_history.h"
 #include "model/capture_segment_meta.h"
@@ -43,6 +44,8 @@ struct CaptureState {
 
     // Boxed: the store owns a cache writer thread and does not move.
     std::unique_ptr<capture::WaveformHistory> history = std::make_unique<capture::WaveformHistory>();
+    // The capture's lease on the JTAG cable, held from its start until it is stopped.
+    backends::CableLeaseToken cable_lease;
     std::optional<backends::ScanSession> scan_session;
     bool scan_running = false;
     backends::ScanStats capture_counters;

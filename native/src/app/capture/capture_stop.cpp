@@ -16,6 +16,8 @@ void mark_interrupted(Record& acquisition, const std::string& reason) {
 }  // namespace
 
 void MainApp::stop_scan(std::string_view log_text, std::string_view display_text) {
+    // However the stop ends, the capture gives the cable back when it returns.
+    const backends::CableLeaseToken lease = std::move(capture.cable_lease);
     if (!capture.scan_session) {
         capture.scan_running = false;
         capture.capture_counters.running = false;

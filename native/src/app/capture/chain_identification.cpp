@@ -17,9 +17,10 @@ bool is_de1_soc_chain(const backends::ChainScanReport& report) {
 }  // namespace
 
 void MainApp::check_physical_idcode() {
-    if (cpu.cpu_task_running || adapters.idcode_check_job || capture.scan_session || capture.scan_running || cpu.cpu_waveform_running ||
-        file_job_pending())
-        return;
+    // The read holds the cable until its result is taken; while anything else holds it, or a
+    // waveform file is read or written, nothing happens.
+    auto lease = adapters.cable_lease.take(backends::CableHolder::ChainRead);
+    if (!lease || busy_operations_mask(*this).waveform_file_running) return;
     using Kind = backends::ChainReadErrorKind;
     const auto refuse = [&](const backends::ChainReadError& error) {
         log(LogLevel::Error, error.message());
@@ -29,7 +30,7 @@ void MainApp::check_physical_idcode() {
     adapters.chain_report.reset();
     adapters.chain_result.reset();
     if (!adapters.link) return refuse(Kind::LinkUnavailable);
-    auto job = backends::ChainJob::start(std::move(adapters.link));
+    auto job = backends::ChainJob::start(std::move(adapters.link), std::move(lease).value());
     if (!job) {
         adapters.take_back(std::move(job.error().payload));
         return refuse(backends::ChainReadError(Kind::JobNotStarted, job.error().reason));

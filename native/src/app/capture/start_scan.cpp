@@ -8,15 +8,16 @@ namespace qv::app {
 
 void MainApp::start_scan() {
     using Kind = backends::CaptureStartErrorKind;
-    if (cpu.cpu_task_running || cpu.cpu_waveform_running) {
+    const BusyOperations busy = busy_operations_mask(*this);
+    if (busy.cpu_operation_running) {
         window.status_text = tr(backends::CaptureStartError(Kind::CpuValidationRunning).message());
         return;
     }
-    if (capture.scan_running) {
+    if (busy.capture_running) {
         stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
         return;
     }
-    if (file_job_pending() || capture.scan_session || adapters.idcode_check_job) {
+    if (busy.any()) {
         window.status_text = tr(backends::CaptureStartError(Kind::JtagBusy).message());
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The CPU package page, the MCU Debug and CPU Debug pages: their texts, the CPU package view's
-// own waveform and the flags of the CPU hardware users.
+// own waveform and the cable leases of the CPU hardware users.
 
+#include "backends/cable_lease.h"
 #include "capture/waveform_history.h"
 #include "model/jtag_device.h"
 
@@ -40,9 +41,10 @@ struct CpuState {
     std::string cpu_waveform_status;
     std::string cpu_waveform_filter;
     std::optional<CpuPackageRun> cpu_package_run;
-    // The CPU hardware users; while one runs, Start Scan and chain reads wait.
-    bool cpu_task_running = false;
-    bool cpu_waveform_running = false;
+    // The CPU hardware users' leases on the JTAG cable; while one is held, Start Scan and chain
+    // reads wait.
+    backends::CableLeaseToken cpu_task_lease;
+    backends::CableLeaseToken cpu_waveform_lease;
     McuDebugState mcu_debug;
     CpuDebugState cpu_debug;
 };

@@ -115,9 +115,10 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.now_unix_ms = now_unix_ms;
     in.agent_bridge_running = agent.running();
     in.agent_last_request_ms = agent.bridge ? agent.bridge->last_mcp_request_ms() : 0;
-    in.idcode_check_job = adapters.idcode_check_job.has_value();
-    in.scan_session = capture.scan_session.has_value();
-    in.scan_running = capture.scan_running;
+    const BusyOperations busy = busy_operations_mask(*this);
+    in.idcode_check_job = busy.chain_scan_running;
+    in.scan_session = busy.scan_backend_active;
+    in.scan_running = busy.capture_running;
     in.recording_save_job = recording_files.recording_save->pending();
     in.recording_load_job = recording_files.recording_load->pending();
     in.terminal_connected = terminal.connected;

@@ -19,12 +19,12 @@ void MainApp::select_device(std::size_t index) {
 }
 
 void MainApp::import_bsdl_dialog() {
-    if (jtag_or_file_busy()) return;
+    if (busy_operations_mask(*this).any()) return;
     if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(*path);
 }
 
 void MainApp::import_pin_assignment_dialog() {
-    if (jtag_or_file_busy()) return;
+    if (busy_operations_mask(*this).any()) return;
     if (auto path = platform::show_open_dialog({"Pin assignment", {"lpf", "qsf", "pin", "xdc", "ucf", "csv", "txt"}}))
         import_pin_assignment_from(*path);
 }

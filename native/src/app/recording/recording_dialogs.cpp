@@ -8,8 +8,7 @@
 namespace qv::app {
 
 void MainApp::save_recording_dialog() {
-    // A running capture may go on while its samples are saved; the other jobs may not.
-    if (cpu_busy() || adapters.idcode_check_job || file_job_pending()) return;
+    if (busy_operations_mask(*this).blocks_waveform_write()) return;
     const capture::WaveformHistory& store = *capture.history;
     if (store.samples_appended == 0 && store.memory_samples.empty()) {
         log(LogLevel::Warning, "No waveform samples to record.");
@@ -53,7 +52,7 @@ void MainApp::export_waveform_dialog(bool vcd) {
 }
 
 void MainApp::topjtag_import_dialog() {
-    if (!packages.installed(FeaturePackageId::TopjtagImport) || jtag_or_file_busy()) return;
+    if (!packages.installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(*this).any()) return;
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.
@@ -61,7 +60,7 @@ void MainApp::topjtag_import_dialog() {
 }
 
 void MainApp::request_recording_load() {
-    if (jtag_or_file_busy()) return;
+    if (busy_operations_mask(*this).any()) return;
     if (replay_model_changed())
         window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
     else

@@ -22,8 +22,6 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-bool MainApp::file_job_pending() const { return recording_files.recording_save->pending() || recording_files.recording_load->pending(); }
-
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
     const model::JtagDevice& device = selected_device();
     auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {}, existing);
@@ -36,9 +34,9 @@ std::optional<std::string> MainApp::start_recording_save(const std::filesystem::
 
 std::optional<std::string> MainApp::request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target) {
     recording::LoadRequestState state;
-    state.save_or_load_pending = file_job_pending();
-    state.capture_or_jtag_busy = cpu.cpu_task_running || cpu.cpu_waveform_running || adapters.idcode_check_job || capture.scan_session ||
-                                 capture.scan_running;
+    const BusyOperations busy = busy_operations_mask(*this);
+    state.save_or_load_pending = busy.waveform_file_running;
+    state.capture_or_jtag_busy = busy.cable_busy();
     state.cpu_package_installed = packages.installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
     if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device();

@@ -6,7 +6,8 @@
 namespace qv::app {
 
 void MainApp::check_io_demo_capture() {
-    if (!view::io_demo_check_enabled(capture.scan_running, cpu_busy())) return;
+    const BusyOperations busy = busy_operations_mask(*this);
+    if (!view::io_demo_check_enabled(busy.capture_running, busy.cpu_operation_running)) return;
     nlohmann::json document = io_demo_analysis_json();
     log(LogLevel::Info, view::io_demo_check_log_line(view::io_demo_status(document)));
     reports.io_demo_analysis = std::move(document);

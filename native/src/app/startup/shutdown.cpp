@@ -27,6 +27,7 @@ void MainApp::stop_capture_workers() {
         adapters.take_back(std::move(stopped.link));
     }
     capture.scan_running = false;
+    capture.cable_lease.give_back();
     adapters.idcode_check_job.reset();
     // The controllers join their threads when they go.
     recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();

@@ -2,15 +2,9 @@
 
 namespace qv::app::view {
 
-bool hardware_idle(const MenuInputs& in) {
-    return !in.scan_running && !in.scan_session && !in.chain_job && !in.cpu_busy && !in.save_pending && !in.load_pending;
-}
-
 std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
-    const bool idle = hardware_idle(in);
-    // A running capture keeps its samples coming while they are saved; the other jobs hold the
-    // history or the device model the save would copy.
-    const bool save_allowed = !in.chain_job && !in.cpu_busy && !in.save_pending && !in.load_pending;
+    const bool idle = !in.busy.any();
+    const bool save_allowed = !in.busy.blocks_waveform_write();
     std::vector<MenuEntry> entries{
         {MenuAction::ImportBsdl, "Import BSDL", "menu.file.import_bsdl", "", idle},
         {MenuAction::ApplyPinAssignment, "Apply LPF", "menu.file.apply_lpf",
@@ -27,23 +21,23 @@ std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
     return entries;
 }
 
-bool measure_menu_enabled(const MenuInputs& in) { return !in.cpu_busy; }
+bool measure_menu_enabled(const MenuInputs& in) { return !in.busy.cpu_operation_running; }
 
 std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
     return {{MenuAction::ValidateWaveform, "Validate Current Waveform", "menu.measure.validate_waveform", "", true},
             {MenuAction::Separator, "", "", "", true},
             {MenuAction::ClearWaveform, "Clear Waveform", "menu.measure.clear_waveform",
              "Clear all captured segments and restart from an empty timeline",
-             !in.save_pending && !in.load_pending && in.captured_samples != 0}};
+             !in.busy.waveform_file_running && in.captured_samples != 0}};
 }
 
 std::vector<MenuEntry> help_menu_entries(const MenuInputs& in) {
     return {{MenuAction::SetupGuide, "Setup Guide", "menu.help.setup_guide", "", true},
             {MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
-             !in.cpu_busy && !in.scan_running && !in.chain_job}};
+             !in.busy.hardware_running()}};
 }
 
-bool bus_view_enabled(const MenuInputs& in) { return !in.cpu_busy; }
+bool bus_view_enabled(const MenuInputs& in) { return !in.busy.cpu_operation_running; }
 
 std::optional<MenuAction> file_menu_spotlight(backends::SetupProgress stage) {
     if (stage == backends::SetupProgress::IdcodeMismatch) return MenuAction::ImportBsdl;

@@ -2,6 +2,7 @@
 // What the menu bar's menus hold: their entries in order, the English texts, the GUI tests'
 // names and when each entry acts. Pure functions of the frame's busy facts.
 
+#include "app/adapters/busy_operations.h"
 #include "backends/chain_report.h"
 
 #include <cstdint>
@@ -13,18 +14,10 @@ namespace qv::app::view {
 
 // The running work the menus look at, read from the live state once per frame.
 struct MenuInputs {
-    bool scan_running = false;
-    bool scan_session = false;   // a capture session exists
-    bool chain_job = false;      // an IDCODE check or chain identification waits for its result
-    bool cpu_busy = false;       // a CPU-package job holds the adapter
-    bool save_pending = false;   // a recording save runs
-    bool load_pending = false;   // a recording load runs
+    BusyOperations busy;
     std::uint64_t captured_samples = 0;
     bool topjtag_installed = false;
 };
-
-// No capture, capture session, chain job, CPU job, save or load.
-bool hardware_idle(const MenuInputs& in);
 
 enum class MenuAction : std::uint8_t {
     Separator,

@@ -8,12 +8,7 @@ namespace qv::app {
 
 view::MenuInputs menu_inputs(const MainApp& app) {
     view::MenuInputs in;
-    in.scan_running = app.capture.scan_running;
-    in.scan_session = app.capture.scan_session.has_value();
-    in.chain_job = app.adapters.idcode_check_job.has_value();
-    in.cpu_busy = app.cpu_busy();
-    in.save_pending = app.recording_files.recording_save->pending();
-    in.load_pending = app.recording_files.recording_load->pending();
+    in.busy = busy_operations_mask(app);
     in.captured_samples = app.capture.history->samples_appended;
     in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
     return in;
@@ -66,7 +61,7 @@ void open_setup_guide(MainApp& app) {
 void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }
 
 void run_quick_action(MainApp& app, view::QuickAction action) {
-    const bool busy = app.jtag_or_file_busy();
+    const bool busy = busy_operations_mask(app).any();
     switch (action) {
         case view::QuickAction::DetectCables: (void)app.rescan_usb_adapters(); return;
         case view::QuickAction::EnvironmentCheck: open_environment_check(app); return;

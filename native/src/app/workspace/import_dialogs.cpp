@@ -8,12 +8,12 @@ namespace qv::app {
 
 void MainApp::load_workspace() {
     // A CPU-package job holds the adapter; a capture or terminal is stopped by the load itself.
-    if (cpu_busy()) return;
+    if (busy_operations_mask(*this).cpu_operation_running) return;
     if (auto path = platform::show_open_dialog({"Quellmar workspace", {"qmworkspace", "json"}})) (void)load_workspace_from(*path);
 }
 
 void MainApp::import_pin_config() {
-    if (cpu_busy()) return;
+    if (busy_operations_mask(*this).cpu_operation_running) return;
     if (auto path = platform::show_open_dialog({"Legacy Quellmar pin configuration", {"qmconfig", "json"}}))
         (void)import_pin_config_from(*path);
 }

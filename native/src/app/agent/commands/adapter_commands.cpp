@@ -2,7 +2,6 @@
 // refuses; the work itself is the window's own adapter and chain operations.
 #include "app/agent/commands/adapter_commands.h"
 
-#include "app/agent/commands/busy_operations.h"
 #include "app/main_app.h"
 
 #include <string>
@@ -73,8 +72,7 @@ AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
 
 AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
     if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
-    // A running CPU package waveform holds the adapter: the identification would not start.
-    if (busy_operations_mask(app).any() || app.cpu.cpu_waveform_running)
+    if (busy_operations_mask(app).any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     // The identification answers the agent only; it must not go on into a capture.
     app.adapters.scan_after_idcode_check = false;

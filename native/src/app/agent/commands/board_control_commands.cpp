@@ -4,7 +4,6 @@
 // unavailable command, with nothing run.
 #include "app/agent/commands/board_control_commands.h"
 
-#include "app/agent/commands/busy_operations.h"
 #include "app/main_app.h"
 #include "board/de1_preflight.h"
 

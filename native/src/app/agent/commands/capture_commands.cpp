@@ -2,7 +2,6 @@
 // have passed, so the capture itself still waits for the chain's IDCODE to match.
 #include "app/agent/commands/capture_commands.h"
 
-#include "app/agent/commands/busy_operations.h"
 #include "app/main_app.h"
 #include "capture/scan_start_rules.h"
 
@@ -46,9 +45,7 @@ AgentReply run(MainApp& app, const command::StartCapture&, const CommandCall&) {
     if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
     const BusyOperations busy = busy_operations_mask(app);
     if (busy.capture_running) return conflict_reply("capture_running", "Boundary-scan capture is already running.");
-    // A running CPU package waveform holds the adapter too: Start Scan would refuse it, and the
-    // agent must not be told that a capture started.
-    if (busy.any() || app.cpu.cpu_waveform_running)
+    if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(app))) return *refused;
     app.start_scan();

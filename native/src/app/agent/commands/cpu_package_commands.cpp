@@ -24,7 +24,7 @@ AgentReply run(MainApp& app, const command::CpuStartWaveform&, const CommandCall
 }
 
 AgentReply run(MainApp& app, const command::CpuStopWaveform& stop, const CommandCall&) {
-    if (!app.cpu.cpu_waveform_running) {
+    if (app.adapters.cable_lease.holder() != backends::CableHolder::CpuWaveform) {
         return conflict_reply("cpu_waveform_not_running", "The CPU package waveform is not running.");
     }
     // Only the CPU package itself could have started the job it would stop.

@@ -1,7 +1,6 @@
 #include "app/agent/commands/device_file_commands.h"
 
 #include "app/agent/commands/agent_file_helpers.h"
-#include "app/agent/commands/busy_operations.h"
 #include "app/main_app.h"
 #include "base/utf8.h"
 

@@ -21,10 +21,6 @@ WaveformFileState waveform_file_state(const MainApp& app) {
     };
 }
 
-bool waveform_write_blocked(const BusyOperations& busy) {
-    return busy.chain_scan_running || busy.cpu_operation_running || busy.waveform_file_running;
-}
-
 std::optional<agent::http::AgentReply> import_refusal(const WaveformFileState& state) {
     if (!state.topjtag_import_installed)
         return conflict_reply("topjtag_import_not_installed", "Install the TopJTAG Project Import package (Packages) first.");
@@ -33,7 +29,7 @@ std::optional<agent::http::AgentReply> import_refusal(const WaveformFileState& s
 }
 
 std::optional<agent::http::AgentReply> save_refusal(const WaveformFileState& state) {
-    if (waveform_write_blocked(state.busy)) return conflict_reply("jtag_busy", kFileBusy);
+    if (state.busy.blocks_waveform_write()) return conflict_reply("jtag_busy", kFileBusy);
     if (state.retained_samples == 0)
         return conflict_reply("waveform_samples_unavailable", "Capture or load a waveform before saving it.");
     return std::nullopt;
@@ -42,7 +38,7 @@ std::optional<agent::http::AgentReply> save_refusal(const WaveformFileState& sta
 std::optional<agent::http::AgentReply> export_refusal(const WaveformFileState& state) {
     if (!state.waveform_converter_installed)
         return conflict_reply("waveform_converter_not_installed", "Install the Waveform Converter package (Extensions) first.");
-    if (waveform_write_blocked(state.busy)) return conflict_reply("jtag_busy", kFileBusy);
+    if (state.busy.blocks_waveform_write()) return conflict_reply("jtag_busy", kFileBusy);
     if (state.retained_samples == 0)
         return conflict_reply("waveform_samples_unavailable", "Capture or load a waveform before exporting it.");
     return std::nullopt;

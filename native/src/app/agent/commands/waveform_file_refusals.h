@@ -3,7 +3,7 @@
 // order each command tests them: pure decisions over what the application state says.
 
 #include "agent/http/agent_reply.h"
-#include "app/agent/commands/busy_operations.h"
+#include "app/adapters/busy_operations.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +18,6 @@ struct WaveformFileState {
 };
 
 WaveformFileState waveform_file_state(const MainApp& app);
-
-// A chain identification, a CPU package job or a recording save or load holds the files a save
-// or export would read; a running capture does not.
-bool waveform_write_blocked(const BusyOperations& busy);
 
 std::optional<agent::http::AgentReply> import_refusal(const WaveformFileState& state);
 std::optional<agent::http::AgentReply> save_refusal(const WaveformFileState& state);

@@ -68,7 +68,8 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const auto& counters = app.capture.capture_counters;
     detail_grid("detail-capture", "capture", view::capture_detail_rows(intervals, counters.scans_per_second, counters.dropped_samples), fonts);
     ImGui::Dummy(ImVec2(0, 8));
-    const bool enabled = view::retained_interval_enabled(app.capture.scan_session.has_value(), app.capture.scan_running);
+    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const bool enabled = view::retained_interval_enabled(busy.scan_backend_active, busy.capture_running);
     retained_interval_control(enabled, view::sample_interval_ms(app.capture.sample_interval_us), app.capture.sample_interval_us);
     widgets::name_value("details.sample_interval_us", static_cast<double>(app.capture.sample_interval_us));
     ImGui::PushFont(fonts.small);

@@ -15,7 +15,8 @@ void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
     ImGui::SameLine(0, 16);
     const bool connected = app.adapters.connected_adapter.has_value();
-    const auto scan = app::view::scan_chain_button(connected, app.adapters.idcode_check_job.has_value(), app.jtag_or_file_busy());
+    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const auto scan = app::view::scan_chain_button(connected, busy.chain_scan_running, busy.any());
     ImGui::BeginDisabled(!scan.enabled);
     if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) app.check_physical_idcode();
     ImGui::EndDisabled();

@@ -38,7 +38,8 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::IO_DEMO_HEADING), fonts);
     small_wrapped(widgets::tr(app::view::IO_DEMO_INSTRUCTIONS), fonts);
 
-    const bool enabled = app::view::io_demo_check_enabled(app.capture.scan_running, app.cpu_busy());
+    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const bool enabled = app::view::io_demo_check_enabled(busy.capture_running, busy.cpu_operation_running);
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button((widgets::tr(app::view::IO_DEMO_CHECK_BUTTON) + "##io-demo-check").c_str());
     ImGui::EndDisabled();

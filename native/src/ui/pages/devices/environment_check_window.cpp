@@ -56,8 +56,7 @@ bool environment_check_body(bool busy, const backends::EnvironmentCheckState& ch
 
 void environment_check_window(app::MainApp& app) {
     if (!app.window.environment_window_open) return;
-    // Narrower than the set that blocks Scan Chain: a session left open or a file job may run.
-    const bool busy = app.capture.scan_running || app.adapters.idcode_check_job.has_value() || app.cpu_busy();
+    const bool busy = app::busy_operations_mask(app).hardware_running();
     ImGui::SetNextWindowSize(ImVec2(560, 430), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const std::string title = widgets::tr(app::view::ENVIRONMENT_WINDOW_TITLE) + "###environment-check-window";

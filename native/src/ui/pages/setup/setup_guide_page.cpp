@@ -102,7 +102,7 @@ void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("setup-page", ImVec2(0, 0), false);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     widgets::name_rect("setup.page", min, ImVec2(min.x + size.x, min.y + size.y));
-    const bool busy = app.jtag_or_file_busy();
+    const bool busy = app::busy_operations_mask(app).any();
     const int current = app::view::current_setup_step(app.workflow_stage());
 
     ImGui::Dummy(ImVec2(0, 48));

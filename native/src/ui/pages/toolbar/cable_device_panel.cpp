@@ -62,11 +62,11 @@ void usb_adapter_selector(app::MainApp& app, bool enabled) {
 }
 
 void adapter_connection_controls(app::MainApp& app) {
-    const bool cpu_busy = app.cpu_busy();
-    if (face_button({"Refresh", !cpu_busy, {}}, "cable-refresh", "cable.refresh")) app.rescan_usb_adapters();
+    const app::BusyOperations busy = app::busy_operations_mask(app);
+    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) app.rescan_usb_adapters();
     ImGui::SameLine();
     const bool connected = app.adapters.connected_adapter.has_value();
-    const auto face = app::view::connection_button(connected, app.adapters.idcode_check_job.has_value(), cpu_busy);
+    const auto face = app::view::connection_button(connected, busy.chain_scan_running, busy.cpu_operation_running);
     if (face_button(face, "cable-connect", "cable.connect")) {
         // Both operations report their outcome in the status line and the log themselves.
         if (connected) (void)app.disconnect_adapter();
@@ -78,9 +78,10 @@ void adapter_connection_controls(app::MainApp& app) {
 }  // namespace
 
 void cable_and_device_panel(app::MainApp& app) {
-    device_selector(app, !app.jtag_or_file_busy());
+    const app::BusyOperations busy = app::busy_operations_mask(app);
+    device_selector(app, !busy.any());
     ImGui::Separator();
-    usb_adapter_selector(app, !app.adapters.connected_adapter && !app.cpu_busy());
+    usb_adapter_selector(app, !app.adapters.connected_adapter && !busy.cpu_operation_running);
     adapter_connection_controls(app);
     if (app.adapters.ftdi_driver_problem) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);

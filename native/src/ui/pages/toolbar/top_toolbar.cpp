@@ -91,9 +91,9 @@ void cable_button(app::MainApp& app, const CableFace& face, const shell::UiFonts
 // The Cable and device button, the primary button and the readout, laid out from the right
 // edge; returns where the leftmost of them begins.
 float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, float top) {
-    const bool checking = app.adapters.idcode_check_job.has_value();
+    const app::BusyOperations busy = app::busy_operations_mask(app);
     const auto primary = app::view::primary_button(
-        {checking, app.adapters.connected_adapter.has_value(), app.capture.scan_running, app.cpu_busy()});
+        {busy.chain_scan_running, app.adapters.connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
     const auto& history = *app.capture.history;
     const std::string readout =
         app::view::resolution_readout_text(app.chinese(), app::view::latest_average_interval_us(history.memory_samples, history.segments));

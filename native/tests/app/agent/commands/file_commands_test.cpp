@@ -3,6 +3,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/main_app.h"
 
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -28,10 +29,7 @@ protected:
         inputs.per_user_folder = dir_.path() / "user";
         app_.emplace(MainApp::create(inputs));
     }
-    ~FileCommands() override {
-        app().capture.scan_running = false;
-        app().cpu.cpu_task_running = false;
-    }
+    ~FileCommands() override { test::free_cable(app()); }
     MainApp& app() { return *app_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
@@ -87,7 +85,6 @@ constexpr const char* kFileBusy = "Wait for the current JTAG or waveform file op
 
 // Each command tests its preconditions in a fixed order and answers the first that fails.
 TEST(WaveformFileRefusals, EachCommandAnswersItsFirstFailingPrecondition) {
-    using agent_commands::BusyOperations;
     using agent_commands::WaveformFileState;
     const BusyOperations idle{};
     const BusyOperations capture{.capture_running = true, .scan_backend_active = true};
@@ -141,10 +138,10 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     const std::string selected = app().selected_device().name;
     const std::string bsdl = kFixtures + "/bsdl/5CSEMA5F31C6.bsd";
 
-    app().capture.scan_running = true;
+    test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::LoadDeviceFiles{bsdl, std::nullopt}), "jtag_busy",
                     "Wait for the current JTAG operation to finish (quellmar_wait), then retry.");
-    app().capture.scan_running = false;
+    test::free_cable(app());
 
     const auto missing = dir() / "missing.qsf";
     expect_conflict(run(command::LoadDeviceFiles{bsdl, missing}), "pin_assignment_failed",
@@ -210,10 +207,10 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
                                                           app().capture.history->memory_samples.end());
 
     // A running capture does not hold a save back.
-    app().capture.scan_running = true;
+    test::hold_cable(app(), backends::CableHolder::Capture);
     const auto path = dir() / "round trip.qm";
     const AgentReply saved = run(command::SaveWaveform{path});
-    app().capture.scan_running = false;
+    test::free_cable(app());
     ASSERT_EQ(saved.status, 202) << saved.body.dump();
     EXPECT_EQ(saved.body["operation"], "save_waveform");
     EXPECT_EQ(saved.body["message"], "Saving the main waveform to " + path.string() +
@@ -284,9 +281,9 @@ TEST_F(FileCommands, ExportWritesANewFileAndAnswersItsSummary) {
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_samples_unavailable",
                     "Capture or load a waveform before exporting it.");
     fill_waveform(25);
-    app().cpu.cpu_task_running = true;
+    test::hold_cable(app(), backends::CableHolder::CpuPackageJob);
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "jtag_busy", kFileBusy);
-    app().cpu.cpu_task_running = false;
+    test::free_cable(app());
 
     for (const auto& [format, name] : {std::pair{agent::ExportFormat::Vcd, "vcd"}, std::pair{agent::ExportFormat::Csv, "csv"}}) {
         const auto out = dir() / (std::string("out.") + name);
@@ -327,9 +324,9 @@ TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     expect_conflict(run(command::ImportTopjtagProject{project}), "topjtag_import_not_installed",
                     "Install the TopJTAG Project Import package (Packages) first.");
     app().packages[FeaturePackageId::TopjtagImport].installed = true;
-    app().capture.scan_running = true;
+    test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::ImportTopjtagProject{project}), "jtag_busy", kFileBusy);
-    app().capture.scan_running = false;
+    test::free_cable(app());
     EXPECT_EQ(app().model.devices.size(), devices);
 
     const AgentReply failed = run(command::ImportTopjtagProject{dir() / "missing.topprobe"});

@@ -3,6 +3,7 @@
 #include "app/main_app.h"
 
 #include "platform/clock.h"
+#include "support/cable_holders.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
     } cases[] = {
         {"busy before the connection is looked at",
          [](MainApp& app) {
-             app.capture.scan_running = true;
+             qv::test::hold_cable(app, qv::backends::CableHolder::Capture);
              app.adapters.connected_adapter.reset();
          },
          "409 jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control."},
@@ -136,12 +137,12 @@ TEST(CpuPackageCommands, AnswerWithTheStatusTextTheyJustSet) {
 
     // A waveform job that already runs was not started by this request: still a refusal.
     rig.app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
-    cpu.cpu_waveform_running = true;
+    qv::test::hold_cable(rig.app, qv::backends::CableHolder::CpuWaveform);
     reply = rig.execute(command::CpuStartWaveform{});
     EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_started");
     EXPECT_EQ(reply.body["message"], "CPU waveform not started: another hardware or CPU validation task is running.");
 
-    cpu.cpu_waveform_running = false;
+    qv::test::free_cable(rig.app);
     const std::string before = cpu.cpu_waveform_status;
     reply = rig.execute(command::CpuStopWaveform{});
     EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_running");
