@@ -21,7 +21,7 @@ void finish_bus_editor_frame(MainApp& app, bool window_open, const BusEditorActi
     if (action.kind == BusEditorActionKind::None && !close_request) return;
     editor.reset();
     if (auto line = apply_bus_editor_action(app.pins.bus_groups, action))
-        activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Success, std::move(*line));
+        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, std::move(*line));
 }
 
 }  // namespace qv::app

@@ -33,7 +33,7 @@ void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answ
     app.pins.last_clicked_pin = request.pin;
     if (!changed) return;
     app.capture.waveform_validation.reset();
-    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Success,
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success,
                                 "Renamed pin " + pin.number + " to " + pin.display_name());
 }
 

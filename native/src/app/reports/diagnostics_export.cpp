@@ -22,12 +22,12 @@ std::optional<std::string> tool_text(const Result<std::filesystem::path, std::st
 }
 
 reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
-    const TerminalState& t = app.terminal;
-    return {.baud_rate = t.baud_rate,
+    const TerminalState& t = app.terminal().state();
+    return {.baud_rate = t.form.baud_rate,
             .connected = t.connected,
             .log_enabled = t.logging,
             .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
-            .macro_enabled = t.macro_enabled,
+            .macro_enabled = t.form.macro_enabled,
             .macro_running = agent_commands::terminal_macro_running(t),
             .selected_port = selected_terminal_port(app)};
 }
@@ -73,7 +73,7 @@ void MainApp::export_hardware_diagnostics_to(const std::filesystem::path& path) 
     in.qm_io_demo_analysis = io_demo_analysis_of(*this, samples);
     in.terminal = diagnostics_terminal(*this);
     in.status_text = window.status_text;
-    in.log = activity.activity_log.entries;
+    in.log = services().activity().activity_log.entries;
     in.generated_at_unix_ms = report_clock_unix_ms();
 
     auto written = reports::write_pretty_json_file(path, reports::hardware_diagnostics_json(in));

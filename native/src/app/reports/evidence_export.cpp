@@ -60,7 +60,7 @@ void MainApp::export_waveform_evidence_to(const std::filesystem::path& path) {
     in.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
     in.effective_samples_per_second = capture.capture_counters.effective_samples_per_second;
     in.scan_running = capture.scan_running;
-    in.log = activity.activity_log.entries;
+    in.log = services().activity().activity_log.entries;
     in.generated_at_unix_ms = report_clock_unix_ms();
     evidence::WaveformEvidence document = evidence::build_waveform_evidence(in);
     document.members["qm_io_demo_analysis"] = io_demo_analysis_of(*this, *samples);
