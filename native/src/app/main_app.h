@@ -15,9 +15,9 @@
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_state.h"
-#include "app/pins/pins_state.h"
+#include "app/pins/pins_controller.h"
 #include "app/recording/recording_files_state.h"
-#include "app/reports/reports_state.h"
+#include "app/reports/reports_controller.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/view/repaint_rule.h"
@@ -61,7 +61,6 @@ public:
     OnboardingState onboarding;
     PackagesState packages;
     ModelState model;
-    PinsState pins;
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;
@@ -69,7 +68,6 @@ public:
     AgentState agent;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
-    ReportsState reports;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -94,8 +92,13 @@ public:
     bool chinese() const { return services_->chinese(); }
     std::string tr(std::string_view english) const { return services_->tr(english); }
 
+    // The subsystems with a controller of their own.
     TerminalController& terminal() { return *terminal_; }
     const TerminalController& terminal() const { return *terminal_; }
+    PinsController& pins() { return *pins_; }
+    const PinsController& pins() const { return *pins_; }
+    ReportsController& reports() { return *reports_; }
+    const ReportsController& reports() const { return *reports_; }
 
     // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
     // Connect and disconnect answer with the text their caller shows or discards, or the error.
@@ -204,21 +207,6 @@ public:
     PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
                                              std::span<const formats::pins::PinAssignment> entries);
 
-    // Validation and reports: the proof checks on the current waveform (Waveform > Validate
-    // Current Waveform, "Validate Waveform"), and the evidence and hardware diagnostics exports
-    // ("Export Evidence", "Export Diagnostics"), each asking for its file or writing to a given
-    // one. All of them report through the activity log only.
-    void validate_current_waveform();
-    void export_waveform_evidence();
-    void export_waveform_evidence_to(const std::filesystem::path& path);
-    void export_hardware_diagnostics();
-    void export_hardware_diagnostics_to(const std::filesystem::path& path);
-    // The demo-design I/O analysis of the latest completed capture.
-    nlohmann::json io_demo_analysis_json() const;
-    // The Device page's "Check latest qm_io_demo JTAG capture": analyses, logs the status and
-    // keeps the document in reports.io_demo_analysis; nothing while a capture or CPU job runs.
-    void check_io_demo_capture();
-
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 
@@ -267,6 +255,8 @@ private:
 
     std::unique_ptr<SharedServices> services_;
     std::unique_ptr<TerminalController> terminal_;
+    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
+    std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

@@ -37,8 +37,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     guard_window_close(ctx);
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
-    // identification, waveform files, then the controllers: serial terminal, MCU debug) run
-    // here in that order.
+    // identification, waveform files, then the controllers: serial terminal, pins, reports, MCU
+    // debug) run here in that order.
     pump_agent_requests();
     poll_scan_session();
     watch_usb_cable();

@@ -56,7 +56,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
 
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
-    app.controllers_ = {app.terminal_.get()};
+    app.controllers_ = {app.terminal_.get(), app.pins_.get(), app.reports_.get()};
 
     app.write_first_log_lines(adapters_found);
     app.apply_preview_option(inputs.ui_preview);
