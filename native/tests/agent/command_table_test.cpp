@@ -49,11 +49,16 @@ TEST(CommandTable, EveryRowIsCompleteAndUnique) {
         EXPECT_FALSE(tool.description.empty());
         EXPECT_TRUE(tool.input_schema.build != nullptr || !tool.input_schema.text.empty());
         // Only a GET route reads a query, so only its tool builds one.
-        if (row->method == "POST") EXPECT_EQ(tool.query, mcp::ToolQuery::None);
+        if (row->method == "POST") {
+            EXPECT_EQ(tool.query, mcp::ToolQuery::None);
+        }
 
         // A status query has no phrase; every other command has exactly one source of it.
-        if (row->quiet) EXPECT_TRUE(row->phrase.empty() && row->make_phrase == nullptr);
-        else EXPECT_NE(row->phrase.empty(), row->make_phrase == nullptr);
+        if (row->quiet) {
+            EXPECT_TRUE(row->phrase.empty() && row->make_phrase == nullptr);
+        } else {
+            EXPECT_NE(row->phrase.empty(), row->make_phrase == nullptr);
+        }
     }
 }
 
@@ -67,14 +72,20 @@ TEST(CommandTable, EachCommandTypeHasItsOwnRow) {
         EXPECT_EQ(command_name(command), row.name);
         const auto phrase = activity_phrase(command);
         EXPECT_EQ(phrase.has_value(), !row.quiet);
-        if (phrase) EXPECT_FALSE(phrase->empty());
+        if (phrase) {
+            EXPECT_FALSE(phrase->empty());
+        }
 
         for (const std::string_view path : {row.path, row.short_path}) {
             if (path.empty()) continue;
             const RouteOutcome outcome = parse_agent_route({std::string(row.method), std::string(path), "", nullptr});
-            if (const auto* made = std::get_if<AgentCommand>(&outcome)) EXPECT_EQ(made->index(), index) << path;
-            else if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) EXPECT_EQ(reply->status, 400) << path;
-            else ADD_FAILURE() << path << " is not routed";
+            if (const auto* made = std::get_if<AgentCommand>(&outcome)) {
+                EXPECT_EQ(made->index(), index) << path;
+            } else if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) {
+                EXPECT_EQ(reply->status, 400) << path;
+            } else {
+                ADD_FAILURE() << path << " is not routed";
+            }
         }
     });
 }
