@@ -1,6 +1,7 @@
 #pragma once
 // The short English phrase that tells the engineer what an agent command is doing, as the
-// Agent activity line and the Agent panel show it. Read-only queries have none.
+// Agent activity line and the Agent panel show it. Each command's row gives its phrase
+// (agent/command/command_table.h); status queries have none.
 
 #include "agent/agent_command.h"
 

@@ -46,4 +46,10 @@ RuleResult<std::vector<std::uint64_t>> parse_source_indices(const Body& body);
 std::string_view path_extension(std::string_view path_text);
 bool is_bounded_utf8_text(std::string_view text);
 
+// Unwraps a rule's value or returns its reply from the enclosing route parser.
+#define QV_TAKE(var, expr)                                     \
+    auto var##_result = (expr);                                \
+    if (!var##_result) return std::move(var##_result.error()); \
+    auto var = std::move(var##_result.value())
+
 }  // namespace qv::agent

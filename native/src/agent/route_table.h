@@ -1,6 +1,7 @@
 #pragma once
 // The agent route table: method and path to one AgentCommand, checking the request's inputs in
-// a fixed order. Pure: no state, no I/O, safe on any thread.
+// a fixed order. The routes come from the command table (agent/command/command_table.h).
+// Pure: no state, no I/O, safe on any thread.
 
 #include "agent/agent_command.h"
 #include "agent/http/agent_reply.h"
@@ -27,7 +28,7 @@ struct RouteEntry {
     RouteOutcome (*build)(const AgentRouteRequest& request);
 };
 
-// Every route, in the order of the command table.
+// Every route, in the order of the command table; a short path follows its row's path.
 std::span<const RouteEntry> agent_routes();
 
 }  // namespace qv::agent

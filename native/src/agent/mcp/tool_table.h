@@ -1,11 +1,14 @@
 #pragma once
-// The MCP tools: one row per tool with its availability group, the agent route it stands for,
-// the query it builds from its arguments, and its catalogue description and input schema.
-// A tool call becomes the same route request an agent could send over HTTP; the schemas are
-// advertised only, never applied to a call: the route's parser decides what it accepts.
+// The MCP tools: one entry per tool with its availability group, the agent route it stands for,
+// the query it builds from its arguments, and its catalogue description and input schema. The
+// entries come from the command table (agent/command/command_table.h) plus quellmar_wait, which
+// the endpoint serves itself. A tool call becomes the same route request an agent could send
+// over HTTP; the schemas are advertised only, never applied to a call: the route's parser
+// decides what it accepts.
 
 #include "agent/agent_command.h"
 #include "agent/http/agent_reply.h"
+#include "agent/mcp/tool_entry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,27 +18,6 @@
 #include <variant>
 
 namespace qv::agent::mcp {
-
-// Bits of tool_flags; each opens one group of tools.
-enum class ToolGroup : std::uint8_t {
-    None = 0,
-    BoardControl = 0x01,
-    CpuBoundaryIo = 0x02,
-    TopjtagImport = 0x04,
-    McuDebug = 0x08,
-    CpuDebug = 0x10,
-    WaveformConverter = 0x20,
-};
-
-enum class ToolQuery : std::uint8_t { None, Limit, AfterIdLimit, OffsetLimitVisible };
-
-// A tool's input schema: written out as JSON text, or made by a builder.
-struct ToolInputSchema {
-    constexpr ToolInputSchema(const char* json_text) : text(json_text) {}
-    constexpr ToolInputSchema(nlohmann::json (*schema_builder)()) : build(schema_builder) {}
-    std::string_view text;
-    nlohmann::json (*build)() = nullptr;
-};
 
 struct ToolEntry {
     std::string_view name;

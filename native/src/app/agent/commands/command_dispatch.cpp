@@ -1,5 +1,6 @@
-// The agent command executor: one dispatch over the command variants. Each group of commands
-// has its handlers in its own file; a command whose handler is not in this build answers 409.
+// The agent command executor. Each command type has its handler, a `run` overload in the file of
+// its group; the handler table below is built over the command variant in the command table's
+// order (agent/command/command_table.h), so a command type without a handler does not compile.
 #include "app/agent/commands/activity_commands.h"
 #include "app/agent/commands/adapter_commands.h"
 #include "app/agent/commands/ai_debug_commands.h"
@@ -15,6 +16,9 @@
 #include "app/agent/commands/waveform_file_commands.h"
 #include "app/main_app.h"
 
+#include <array>
+#include <concepts>
+
 namespace qv::app {
 namespace agent_commands {
 
@@ -24,17 +28,37 @@ AgentReply command_unavailable_reply(const agent::AgentCommand& command) {
         std::string(agent::command_name(command)) + " is not available in this Quellmar session (not part of this build).");
 }
 
-// Chosen only for a command no group declares a handler for.
+namespace {
+
 template <typename Command>
-AgentReply run(MainApp&, const Command& command, const CommandCall&) {
-    return command_unavailable_reply(agent::AgentCommand(command));
+concept HasHandler = requires(MainApp& app, const Command& command, const CommandCall& call) {
+    { run(app, command, call) } -> std::same_as<AgentReply>;
+};
+
+using Handler = AgentReply (*)(MainApp& app, const agent::AgentCommand& command, const CommandCall& call);
+
+template <typename Command>
+AgentReply handle(MainApp& app, const agent::AgentCommand& command, const CommandCall& call) {
+    return run(app, std::get<Command>(command), call);
 }
 
+template <typename Variant>
+struct HandlerTable;
+
+template <typename... Commands>
+struct HandlerTable<std::variant<Commands...>> {
+    static_assert((HasHandler<Commands> && ...),
+                  "every agent command needs AgentReply run(MainApp&, const Command&, const CommandCall&)");
+    static constexpr std::array<Handler, sizeof...(Commands)> handlers{handle<Commands>...};
+};
+
+}  // namespace
 }  // namespace agent_commands
 
 agent::http::AgentReply MainApp::execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline) {
+    using agent_commands::HandlerTable;
     const agent_commands::CommandCall call{deadline};
-    return std::visit([&](const auto& one) { return agent_commands::run(*this, one, call); }, command);
+    return HandlerTable<agent::AgentCommand>::handlers[command.index()](*this, command, call);
 }
 
 }  // namespace qv::app
