@@ -194,6 +194,11 @@ public:
     void stop_terminal_macro();
     void save_terminal_macro(const std::filesystem::path& path);
     void load_terminal_macro(const std::filesystem::path& path);
+    // The terminal's native dialogs: ask for the macro or log file, then load, save or start
+    // logging; a cancelled dialog does nothing.
+    void load_terminal_macro_dialog();
+    void save_terminal_macro_dialog();
+    void start_terminal_log_dialog();
     // Workspaces: save the whole set-up (asking for the file, or to a given one) and load one.
     // Each reports through the activity log; a refused load changes nothing.
     void save_workspace();
@@ -244,6 +249,9 @@ public:
     void load_recording_dialog();
     void topjtag_import_dialog();
     void export_waveform_dialog(bool vcd);
+    // The Pins drawer's Save: asks for a .qm file (proposing capture.qm) and starts the save; a
+    // refusal shows in the status line.
+    void pin_drawer_save_dialog();
     // The language selector's choice: the next frame is drawn in it, and it is remembered.
     void choose_ui_language(i18n::UiLanguage language);
 

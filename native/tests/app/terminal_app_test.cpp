@@ -2,6 +2,8 @@
 // frame's receive and run phases, the terminal log, stops and a pulled cable.
 #include "app/main_app.h"
 
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -223,4 +225,44 @@ TEST(TerminalApp, AFailedStepEndsTheRunFailedNeverCompleted) {
     EXPECT_TRUE(rig.logged("Timed out after 50 ms waiting for terminal pattern 'never'", LogLevel::Error));
     EXPECT_FALSE(rig.logged("Tera Term macro completed.", LogLevel::Success));
     EXPECT_EQ(rig.board.read_available(), "x");
+}
+
+TEST(TerminalApp, TheDialogsAskWithTheirFiltersAndACancelChangesNothing) {
+    TerminalRig rig;
+    std::vector<qv::platform::SaveDialogRequest> saves;
+    std::vector<qv::platform::OpenDialogRequest> opens;
+    std::optional<std::filesystem::path> answer;
+    auto previous_save = qv::platform::set_save_dialog_handler([&](const qv::platform::SaveDialogRequest& r) {
+        saves.push_back(r);
+        return answer;
+    });
+    auto previous_open = qv::platform::set_open_dialog_handler([&](const qv::platform::OpenDialogRequest& r) {
+        opens.push_back(r);
+        return answer;
+    });
+    const std::size_t log_lines = rig.app.activity.activity_log.entries.size();
+    rig.app.save_terminal_macro_dialog();
+    rig.app.load_terminal_macro_dialog();
+    rig.app.start_terminal_log_dialog();
+    EXPECT_EQ(rig.app.activity.activity_log.entries.size(), log_lines);
+    EXPECT_FALSE(rig.app.terminal.logging);
+    EXPECT_EQ(saves, (std::vector<qv::platform::SaveDialogRequest>{
+                         {"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"},
+                         {"Terminal log", "log", std::nullopt, "quellmar-capture.log"}}));
+    EXPECT_EQ(opens, (std::vector<qv::platform::OpenDialogRequest>{{"Tera Term macro", {"ttl", "txt"}}}));
+
+    answer = rig.dir.path() / "m.ttl";
+    rig.app.terminal.macro_text = "sendln 'x'\n";
+    rig.app.save_terminal_macro_dialog();
+    rig.app.terminal.macro_text.clear();
+    rig.app.load_terminal_macro_dialog();
+    EXPECT_EQ(rig.app.terminal.macro_text, "sendln 'x'\n");
+    answer = rig.dir.path() / "t.log";
+    rig.app.start_terminal_log_dialog();
+    EXPECT_TRUE(rig.app.terminal.logging);
+    EXPECT_EQ(rig.app.terminal.log_path, answer);
+    rig.app.stop_terminal_log();
+
+    qv::platform::set_save_dialog_handler(std::move(previous_save));
+    qv::platform::set_open_dialog_handler(std::move(previous_open));
 }

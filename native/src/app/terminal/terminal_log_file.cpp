@@ -1,5 +1,8 @@
-// The terminal log file: starting and stopping it, and the entries of the traffic.
+// The terminal log file: starting (at a path or through the Save dialog) and stopping it, and
+// the entries of the traffic.
 #include "app/main_app.h"
+
+#include "platform/save_dialog.h"
 
 namespace qv::app {
 
@@ -19,6 +22,10 @@ void MainApp::start_terminal_log(const std::filesystem::path& path) {
     terminal.log_path = path;
     terminal.logging = true;
     log(LogLevel::Success, "Terminal log recording started: " + path.string());
+}
+
+void MainApp::start_terminal_log_dialog() {
+    if (auto path = platform::show_save_dialog({"Terminal log", "log", std::nullopt, "quellmar-capture.log"})) start_terminal_log(*path);
 }
 
 void MainApp::stop_terminal_log() {

@@ -4,7 +4,6 @@
 
 #include "app/view/icon_text.h"
 #include "app/view/terminal_page.h"
-#include "platform/save_dialog.h"
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -168,8 +167,8 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     if (icon_button("##terminal-log", "terminal.log", fonts, 0xE345, 14, log_label, log_look)) {
         if (t.logging) {
             app.stop_terminal_log();
-        } else if (auto path = platform::show_save_dialog({"Terminal log", "log", std::nullopt, "quellmar-capture.log"})) {
-            app.start_terminal_log(*path);
+        } else {
+            app.start_terminal_log_dialog();
         }
     }
     item_hover_text(t.logging && t.log_path ? t.log_path->string() : widgets::tr("Write everything received and sent to a file"));
