@@ -109,7 +109,7 @@ TEST(DeviceManagerView, CheckAgainstTheChainWaitsForAScanAndNamesTheRefusal) {
     de1.capture_target.reset();
     const auto refused = device_check(modelled(), de1);
     ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-    EXPECT_FALSE(std::get<std::string>(refused).empty());
+    EXPECT_EQ(std::get<std::string>(refused), "The physical JTAG chain has no capture target IDCODE.");
 }
 
 TEST(DeviceManagerView, InstructionBitsArePaddedAndCutToTheRegister) {
