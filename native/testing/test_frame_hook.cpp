@@ -76,7 +76,7 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
 }
 
 void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
-    if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_, app.activity.activity_log);
+    if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_, app.services().activity().activity_log);
     if (end.last_frame) return;
     auto& delay = end.next_frame_delay;
     if (switches_.busy)

@@ -60,7 +60,7 @@ void load_capture(MainApp& app) {
 
 void fill_log(MainApp& app) {
     for (int i = 0; i < 9'999; ++i)
-        activity::push_activity_log(app.activity.activity_log,
+        activity::push_activity_log(app.services().activity().activity_log,
                                     i % 50 == 0 ? activity::LogLevel::Warning : activity::LogLevel::Info,
                                     "bench line " + std::to_string(i));
 }

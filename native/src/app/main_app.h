@@ -1,22 +1,25 @@
 #pragma once
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
-// One record of named per-subsystem states (app.capture, app.adapters, ...); its operations live
-// in one file per concern under the subsystem's folder of app/. The subsystems already turned
-// into controllers (app.pins()) live on the heap, so that MainApp can still be moved.
+// Converted subsystems are controllers (app/<subsystem>/) that own their state; MainApp keeps
+// them in frame order with the shared services and holds the roads between them. The rest are
+// still named per-subsystem states (app.capture, app.adapters, ...) whose operations live in one
+// file per concern under the subsystem's folder of app/.
+// MainApp is moved by value (create returns it): the shared services and the controllers live
+// on the heap, so the references they hold to each other survive the move.
 
 #include "app/adapters/adapters_state.h"
 #include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
 #include "app/frame/frame_context.h"
-#include "app/log/activity_state.h"
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_state.h"
 #include "app/pins/pins_controller.h"
 #include "app/recording/recording_files_state.h"
 #include "app/reports/reports_controller.h"
-#include "app/terminal/terminal_state.h"
+#include "app/shared_services.h"
+#include "app/terminal/terminal_controller.h"
 #include "app/view/repaint_rule.h"
 #include "app/waveform/screenshot_report_state.h"
 #include "app/window/window_state.h"
@@ -36,10 +39,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qv::app {
-
-using activity::LogLevel;
 
 // What construction reads from outside: the per-user folder lookup and the preview option.
 struct StartupInputs {
@@ -58,22 +60,14 @@ public:
     WindowState window;
     OnboardingState onboarding;
     PackagesState packages;
-    ActivityState activity;
     ModelState model;
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
     AgentState agent;
-    TerminalState terminal;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
-
-    // The subsystems with a controller of their own.
-    PinsController& pins() { return *pins_; }
-    const PinsController& pins() const { return *pins_; }
-    ReportsController& reports() { return *reports_; }
-    const ReportsController& reports() const { return *reports_; }
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -92,9 +86,19 @@ public:
 
     view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
 
-    // Translation in the language the window shows.
-    bool chinese() const { return window.ui_language == i18n::UiLanguage::TraditionalChinese; }
-    std::string tr(std::string_view english) const;
+    // The activity log and the window's language, shared by every controller.
+    SharedServices& services() { return *services_; }
+    const SharedServices& services() const { return *services_; }
+    bool chinese() const { return services_->chinese(); }
+    std::string tr(std::string_view english) const { return services_->tr(english); }
+
+    // The subsystems with a controller of their own.
+    TerminalController& terminal() { return *terminal_; }
+    const TerminalController& terminal() const { return *terminal_; }
+    PinsController& pins() { return *pins_; }
+    const PinsController& pins() const { return *pins_; }
+    ReportsController& reports() { return *reports_; }
+    const ReportsController& reports() const { return *reports_; }
 
     // JTAG adapters: list them again (returns how many), connect the selected one, disconnect.
     // Connect and disconnect answer with the text their caller shows or discards, or the error.
@@ -182,29 +186,6 @@ public:
     nlohmann::json agent_report_json() const;
     // The adapter list, the selection, the connected adapter and the FTDI driver's problem.
     nlohmann::json adapter_list_json() const;
-    // Serial terminal: the port list, the connection, the frame's receive and run phases, the
-    // command line's send, the terminal log, and macro or workflow runs. Failures come back as
-    // the text the caller shows or logs.
-    std::size_t refresh_serial_ports();
-    Status<std::string> connect_serial_terminal();
-    void close_serial_terminal();
-    void disconnect_serial_terminal();
-    void poll_serial_terminal();
-    void poll_terminal_run();
-    void send_terminal_command();
-    void log_terminal_traffic(terminal::TrafficDirection direction, std::string_view bytes);
-    void start_terminal_log(const std::filesystem::path& path);
-    void stop_terminal_log();
-    Status<std::string> parse_terminal_macro(std::string_view text, std::string_view source);
-    Status<std::string> start_terminal_steps(std::vector<terminal::TerminalStep> steps, std::string_view source);
-    void stop_terminal_macro();
-    void save_terminal_macro(const std::filesystem::path& path);
-    void load_terminal_macro(const std::filesystem::path& path);
-    // The terminal's native dialogs: ask for the macro or log file, then load, save or start
-    // logging; a cancelled dialog does nothing.
-    void load_terminal_macro_dialog();
-    void save_terminal_macro_dialog();
-    void start_terminal_log_dialog();
     // Workspaces: save the whole set-up (asking for the file, or to a given one) and load one.
     // Each reports through the activity log; a refused load changes nothing.
     void save_workspace();
@@ -243,25 +224,16 @@ public:
     // The Pins drawer's Save: asks for a .qm file (proposing capture.qm) and starts the save; a
     // refusal shows in the status line.
     void pin_drawer_save_dialog();
-    // The language selector's choice: the next frame is drawn in it, and it is remembered.
-    void choose_ui_language(i18n::UiLanguage language);
 
 private:
     MainApp() = default;
-
-    // On the heap, so that moving MainApp leaves every controller where it is.
-    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
-    std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
 
     void start_capture_after_chain_check();
     void close_adapter_connection();
     void report_worker_fault(const backends::CaptureStopError& fault);
     void reset_cable_watch();
     void handle_cable_removed();
-    void log(LogLevel level, std::string message);
-    // Applies one runner event; true when it ends the run.
-    bool apply_terminal_run_event(terminal::TerminalRunEvent& event);
-    void close_terminal_on_exit();
+    void log(LogLevel level, std::string message) { services_->log(level, std::move(message)); }
     void reset_scan_status();
     void install_workspace(PreparedWorkspace prepared);
     void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
@@ -283,6 +255,13 @@ private:
     void guard_window_close(FrameContext& ctx);
     void layout_main_window(FrameContext& ctx, FramePainter& painter);
     void schedule_next_frame(FrameContext& ctx);
+
+    std::unique_ptr<SharedServices> services_;
+    std::unique_ptr<TerminalController> terminal_;
+    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
+    std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
+    // The controllers in frame order.
+    std::vector<Controller*> controllers_;
 };
 
 // The process-wide copy of the main window's native handle, read by other threads.

@@ -1,11 +1,14 @@
 // The status, report and AI Debug commands answered by the application itself.
 #include "app/main_app.h"
 
+#include "support/pty_board.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace qv::app {
 namespace {
@@ -45,8 +48,8 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
     EXPECT_EQ(doc.at("terminal").at("baud_rate"), 115200);
     EXPECT_EQ(doc.at("terminal").at("macro_status"), "idle");
     EXPECT_EQ(doc.at("operations").at("terminal_macro_running"), false);
-    EXPECT_EQ(doc.at("logs").at("total"), app.activity.activity_log.entries.size());
-    EXPECT_EQ(doc.at("logs").at("latest_sequence"), app.activity.activity_log.sequence);
+    EXPECT_EQ(doc.at("logs").at("total"), app.services().activity().activity_log.entries.size());
+    EXPECT_EQ(doc.at("logs").at("latest_sequence"), app.services().activity().activity_log.sequence);
     EXPECT_EQ(doc.at("cpu_package").at("profile"), nullptr);
     EXPECT_EQ(doc.at("waveform_load"), nullptr);
     EXPECT_EQ(doc.at("waveform_save"), nullptr);
@@ -91,16 +94,22 @@ TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
 }
 
 TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {
-    app.terminal.ports = {"/dev/ttyUSB0"};
-    app.terminal.selected_index = 4;  // past the list
-    push_activity_log_str(app.activity.activity_log, activity::LogLevel::Warning, "cable slow");
+    test::PtyBoard board;
+    StartupInputs in;
+    in.per_user_folder = dir.path();
+    in.extra_serial_ports = {board.port_path()};
+    app = MainApp::create(in);
+    const std::vector<std::string>& ports = app.terminal().state().ports;
+    ASSERT_NE(std::find(ports.begin(), ports.end(), board.port_path()), ports.end());
+    app.terminal().form().selected_index = ports.size() + 3;  // past the list
+    push_activity_log_str(app.services().activity().activity_log, activity::LogLevel::Warning, "cable slow");
     const agent::http::AgentReply reply = run(agent::command::Report{});
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("schema"), "quellmar.agent.report.v1");
     EXPECT_EQ(doc.at("status"), app.agent_status_json());
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("selected_port"), nullptr);
-    EXPECT_EQ(doc.at("interfaces").at("terminal").at("ports"), nlohmann::json({"/dev/ttyUSB0"}));
+    EXPECT_EQ(doc.at("interfaces").at("terminal").at("ports"), nlohmann::json(ports));
     EXPECT_EQ(doc.at("interfaces").at("jtag").at("detected").size(), app.adapters.adapters.size());
     EXPECT_EQ(doc.at("interfaces").at("agent_bridge").at("running"), false);
     EXPECT_EQ(doc.at("interfaces").at("agent_bridge").at("endpoint"), nullptr);

@@ -14,9 +14,9 @@ protected:
     MainApp app = MainApp::create(StartupInputs{});
 
     void fill(std::size_t count) {
-        app.activity.activity_log = {};
+        app.services().activity().activity_log = {};
         for (std::size_t i = 1; i <= count; ++i)
-            activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info, "entry " + std::to_string(i));
+            activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info, "entry " + std::to_string(i));
     }
     agent::http::AgentReply logs(std::uint64_t limit) {
         return app.execute_agent_command(Logs{limit}, platform::monotonic_now() + std::chrono::seconds(10));
@@ -59,14 +59,14 @@ TEST_F(LogsCommand, AtMostAThousand) {
 }
 
 TEST_F(LogsCommand, LevelNamesAndMemberOrder) {
-    app.activity.activity_log = {};
-    const auto start = app.activity.activity_log.started_at;
+    app.services().activity().activity_log = {};
+    const auto start = app.services().activity().activity_log.started_at;
     using activity::LogLevel;
     const std::vector<std::pair<LogLevel, std::string>> levels = {
         {LogLevel::Info, "info"}, {LogLevel::Success, "success"}, {LogLevel::Warning, "warning"},
         {LogLevel::Error, "error"}, {LogLevel::Data, "data"}};
     for (const auto& [level, name] : levels)
-        activity::push_activity_log_at(app.activity.activity_log, level, name + " line", start + std::chrono::milliseconds(3723004));
+        activity::push_activity_log_at(app.services().activity().activity_log, level, name + " line", start + std::chrono::milliseconds(3723004));
     const auto reply = logs(200);
     for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(reply.body["logs"][i]["level"], levels[i].second);
     EXPECT_EQ(reply.body["logs"][4].dump(), R"({"level":"data","message":"data line","sequence":5,"timestamp":"01:02:03.004"})");
@@ -75,7 +75,7 @@ TEST_F(LogsCommand, LevelNamesAndMemberOrder) {
 }
 
 TEST_F(LogsCommand, EmptyLog) {
-    app.activity.activity_log = {};
+    app.services().activity().activity_log = {};
     EXPECT_EQ(logs(200).body.dump(), R"({"logs":[],"ok":true,"returned":0,"total":0})");
 }
 

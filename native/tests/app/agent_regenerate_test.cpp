@@ -63,7 +63,7 @@ protected:
     }
 
     static bool log_mentions(const MainApp& app, const std::string& text) {
-        for (const auto& entry : app.activity.activity_log.entries)
+        for (const auto& entry : app.services().activity().activity_log.entries)
             if (entry.message.find(text) != std::string::npos) return true;
         return false;
     }
@@ -106,7 +106,7 @@ TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFai
     EXPECT_NE(connection_file().find(app.agent.pairing->token()), std::string::npos);
     const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
     EXPECT_TRUE(status.starts_with("Access code updated, but Agent MCP could not restart: ")) << status;
-    EXPECT_EQ(app.activity.activity_log.entries.back().level, LogLevel::Error);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
 }
 
 TEST_F(RegenerateCode, WithoutPairingSettingsTheBridgeStopsAndSaysSo) {

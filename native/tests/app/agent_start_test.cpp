@@ -35,7 +35,7 @@ protected:
     }
     void accept() { ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok()); }
     static bool logged(const MainApp& app, const std::string& text) {
-        for (const auto& entry : app.activity.activity_log.entries)
+        for (const auto& entry : app.services().activity().activity_log.entries)
             if (entry.message == text) return true;
         return false;
     }
@@ -106,10 +106,10 @@ TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
     EXPECT_EQ(recent[1].count, 3u);
     EXPECT_EQ(recent[1].at, fixed);
 
-    activity::push_activity_log_str(app.activity.activity_log, LogLevel::Data, "the newest line");
+    activity::push_activity_log_str(app.services().activity().activity_log, LogLevel::Data, "the newest line");
     const std::string logs = request_through_frames(app, port, "GET", "/v1/agent/logs?limit=1");
     EXPECT_TRUE(logs.starts_with("HTTP/1.1 200 OK")) << logs;
-    const auto total = std::to_string(app.activity.activity_log.entries.size());
+    const auto total = std::to_string(app.services().activity().activity_log.entries.size());
     EXPECT_NE(logs.find(R"("level":"data","message":"the newest line")"), std::string::npos) << logs;
     EXPECT_NE(logs.find(R"("ok":true,"returned":1,"total":)" + total + "}"), std::string::npos) << logs;
     app.on_exit();

@@ -106,7 +106,7 @@ backends::ChainScanReport chain(std::string idcode) {
 backends::ScanRecord scan(std::uint64_t time_us, std::uint8_t bits) { return backends::ScanRecord{{bits}, time_us, time_us}; }
 
 bool logged(const MainApp& app, qv::activity::LogLevel level, const std::string& text) {
-    for (const auto& e : app.activity.activity_log.entries)
+    for (const auto& e : app.services().activity().activity_log.entries)
         if (e.level == level && e.message == text) return true;
     return false;
 }
@@ -333,7 +333,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
             EXPECT_EQ(app.capture.history->view.trigger.state, capture::TriggerState::Triggered);
             EXPECT_EQ(app.capture.history->view.trigger.fired_time_us, 100u);
         }
-        app.activity.activity_log.entries.clear();
+        app.services().activity().activity_log.entries.clear();
     }
 }
 

@@ -105,7 +105,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link);
     bool told = false;
-    for (const auto& e : app.activity.activity_log.entries)
+    for (const auto& e : app.services().activity().activity_log.entries)
         told = told || (e.level == qv::activity::LogLevel::Error && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
     EXPECT_TRUE(told);
 
@@ -141,7 +141,7 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     EXPECT_FALSE(app.adapters.link) << "the handle came back from the worker and was closed";
     EXPECT_EQ(app.window.status_text, "Disconnected");
     bool stopped_first = false;
-    for (const auto& e : app.activity.activity_log.entries) {
+    for (const auto& e : app.services().activity().activity_log.entries) {
         if (e.message == "Scan stopped before disconnect.") stopped_first = true;
         if (e.message == "USB adapter disconnected.") {
             EXPECT_TRUE(stopped_first);
@@ -198,7 +198,7 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         run_frames(app, [&] { return !app.adapters.idcode_check_job; });
         EXPECT_TRUE(app.window.status_text.starts_with(c.status)) << app.window.status_text;
         bool logged = false;
-        for (const auto& e : app.activity.activity_log.entries) logged = logged || e.message.starts_with(c.logged);
+        for (const auto& e : app.services().activity().activity_log.entries) logged = logged || e.message.starts_with(c.logged);
         EXPECT_TRUE(logged) << c.logged;
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_FALSE(app.capture.scan_running);

@@ -203,7 +203,7 @@ protected:
     }
 
     static bool logged(const MainApp& app, qv::activity::LogLevel level, const std::string& message) {
-        for (const auto& e : app.activity.activity_log.entries)
+        for (const auto& e : app.services().activity().activity_log.entries)
             if (e.level == level && e.message == message) return true;
         return false;
     }

@@ -20,7 +20,7 @@ MainApp fresh_app(const test::TempFolder& dir) {
 
 const std::filesystem::path CYCLONE_V = std::filesystem::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 
-std::string last_log(const MainApp& app) { return app.activity.activity_log.entries.back().message; }
+std::string last_log(const MainApp& app) { return app.services().activity().activity_log.entries.back().message; }
 
 TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh) {
     test::TempFolder dir;
@@ -33,7 +33,7 @@ TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh)
     EXPECT_EQ(app.model.selected_device_index, 1u);
     EXPECT_EQ(app.selected_device().name, "CYCLONE_V_5CSEMA5F31");
     EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.selected_device().pins.size()) + " pins.");
-    EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Success);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
     EXPECT_EQ(app.capture.history->memory_samples.size(), 0u);
     EXPECT_EQ(app.capture.waveform_source, "empty");
     EXPECT_FALSE(app.selected_device().sample_needs_review);
@@ -53,7 +53,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
     for (const auto& path : {broken, dir.path() / "missing.bsd"}) {
         app.import_bsdl_from(path);
         EXPECT_TRUE(last_log(app).starts_with("BSDL import failed: ")) << last_log(app);
-        EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Error);
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
         EXPECT_EQ(app.model.devices, before);
     }
 }
@@ -64,7 +64,7 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     app.import_bsdl_from(CYCLONE_V);
     app.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform_source = "recording";
-    const auto log_size = app.activity.activity_log.entries.size();
+    const auto log_size = app.services().activity().activity_log.entries.size();
 
     app.select_device(1);  // already selected: nothing happens
     EXPECT_EQ(app.capture.history->memory_samples.size(), 2u);
@@ -74,7 +74,7 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     EXPECT_EQ(app.capture.history->memory_samples.size(), 0u);
     EXPECT_EQ(app.capture.waveform_source, "empty");
     EXPECT_EQ(app.window.status_text, "Selected " + app.selected_device().name + "; waveform cleared");
-    EXPECT_EQ(app.activity.activity_log.entries.size(), log_size) << "a device change writes no log line";
+    EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }
 
 TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {

@@ -108,7 +108,7 @@ TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
     save_answer_ = dir_.path() / "never.qm";
     app().answer_layout_prompt(LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 0);
-    EXPECT_EQ(app().activity.activity_log.entries.back().message, "No waveform samples to record.");
+    EXPECT_EQ(app().services().activity().activity_log.entries.back().message, "No waveform samples to record.");
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "never.qm"));
 }

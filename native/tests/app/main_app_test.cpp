@@ -5,7 +5,9 @@
 #include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
+#include "support/pty_board.h"
 #include "support/test_files.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +88,12 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformCompare));
     EXPECT_TRUE(app.packages[FeaturePackageId::WaveformCompare].status.empty());
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
-    ASSERT_FALSE(app.activity.activity_log.entries.empty());
-    EXPECT_EQ(app.activity.activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
-    EXPECT_EQ(app.activity.activity_log.entries[0].level, qv::activity::LogLevel::Success);
-    EXPECT_EQ(app.activity.activity_log.entries[0].sequence, 1u);
-    ASSERT_GE(app.activity.activity_log.entries.size(), 2u);
-    EXPECT_EQ(app.activity.activity_log.entries[1].message,
+    ASSERT_FALSE(app.services().activity().activity_log.entries.empty());
+    EXPECT_EQ(app.services().activity().activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
+    EXPECT_EQ(app.services().activity().activity_log.entries[0].level, qv::activity::LogLevel::Success);
+    EXPECT_EQ(app.services().activity().activity_log.entries[0].sequence, 1u);
+    ASSERT_GE(app.services().activity().activity_log.entries.size(), 2u);
+    EXPECT_EQ(app.services().activity().activity_log.entries[1].message,
               "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
     EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
 }
@@ -304,14 +306,38 @@ TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    qv::activity::push_activity_log(app.activity.activity_log, qv::activity::LogLevel::Error, "boom");
+    qv::activity::push_activity_log(app.services().activity().activity_log, qv::activity::LogLevel::Error, "boom");
     FakeFrame frame;
     RecordingPainter painter;
     app.update(frame, painter);
-    EXPECT_EQ(app.activity.log_seen_sequence, 0u);
+    EXPECT_EQ(app.services().activity().log_seen_sequence, 0u);
     app.window.system_log_open = true;
     app.update(frame, painter);
-    EXPECT_EQ(app.activity.log_seen_sequence, app.activity.activity_log.sequence);
+    EXPECT_EQ(app.services().activity().log_seen_sequence, app.services().activity().activity_log.sequence);
+}
+
+TEST(FrameDriver, TheFramePollsTheTerminalControllerAndShowsWhatItReceived) {
+    TempFolder dir;
+    accept(dir.path());
+    qv::test::PtyBoard board;
+    StartupInputs in = inputs_for(dir.path());
+    in.extra_serial_ports = {board.port_path()};
+    auto app = MainApp::create(in);  // moved out of create: the controller's services go with it
+    const auto& ports = app.terminal().state().ports;
+    app.terminal().form().selected_index = static_cast<std::size_t>(std::find(ports.begin(), ports.end(), board.port_path()) - ports.begin());
+    ASSERT_TRUE(app.terminal().connect().ok());
+    board.print("OK\r\n");
+    FakeFrame frame;
+    RecordingPainter painter;
+    ASSERT_TRUE(qv::test::wait_until([&] {
+        app.update(frame, painter);
+        return app.terminal().state().rx_bytes >= 4;
+    }));
+    EXPECT_EQ(app.window.status_text, "Terminal received 4 byte(s)");
+    EXPECT_EQ(frame.repaints.back(), 16ms) << "a connected terminal asks for fast frames";
+
+    app.on_exit();
+    EXPECT_FALSE(app.terminal().state().connected);
 }
 
 TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
@@ -351,7 +377,7 @@ qv::backends::AdapterDescriptor tool_cable(qv::backends::AdapterKind kind, std::
                                            std::move(serial), 0x09FB, 0x6010, 0, 0, kind};
 }
 
-const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return app.activity.activity_log.entries.back(); }
+const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return app.services().activity().activity_log.entries.back(); }
 
 }  // namespace
 
@@ -372,14 +398,14 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
     app.capture.waveform_source = "empty";
-    const auto entries = app.activity.activity_log.entries.size();
+    const auto entries = app.services().activity().activity_log.entries.size();
     auto none = app.connect_adapter();
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "No USB adapter selected");
     EXPECT_EQ(none.error().code(), "no_adapter_selected");
     EXPECT_EQ(app.window.status_text, "JTAG connect failed: No USB adapter selected");
     EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
-    EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1);
+    EXPECT_EQ(app.services().activity().activity_log.entries.size(), entries + 1);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Error);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 0);
     EXPECT_FALSE(app.adapters.connected_adapter);
@@ -388,7 +414,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error().message(), "No JTAG adapter is connected.");
     EXPECT_EQ(nothing.error().code(), "adapter_not_connected");
-    EXPECT_EQ(app.activity.activity_log.entries.size(), entries + 1) << "a refusal is not logged";
+    EXPECT_EQ(app.services().activity().activity_log.entries.size(), entries + 1) << "a refusal is not logged";
 }
 
 TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOnce) {

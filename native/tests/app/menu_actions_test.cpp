@@ -66,7 +66,7 @@ protected:
         app_->recording_files.replay_device_id = app_->selected_device().id;
         app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(app_->selected_device().pins) + 1;
     }
-    const activity::ActivityLogEntry& last_log() const { return app_->activity.activity_log.entries.back(); }
+    const activity::ActivityLogEntry& last_log() const { return app_->services().activity().activity_log.entries.back(); }
 
     test::TempFolder dir_;
     std::unique_ptr<MainApp> app_;
@@ -89,12 +89,12 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
 
 TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
     DialogScript dialogs;
-    const auto logged = app_->activity.activity_log.sequence;
+    const auto logged = app_->services().activity().activity_log.sequence;
     run_menu_action(*app_, view::MenuAction::LoadRecording);  // cancelled: nothing to report
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].filter_name, "Quellmar .QM waveform");
     EXPECT_EQ(dialogs.opened[0].extensions.front(), "qm");
-    EXPECT_EQ(app_->activity.activity_log.sequence, logged);
+    EXPECT_EQ(app_->services().activity().activity_log.sequence, logged);
 
     dialogs.answer = dir_.path() / "missing.qm";
     run_menu_action(*app_, view::MenuAction::LoadRecording);
@@ -243,10 +243,10 @@ TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
 
     // Finding cables works whatever runs, and reports what it found.
     app_->capture.scan_running = true;
-    const auto logged = app_->activity.activity_log.sequence;
+    const auto logged = app_->services().activity().activity_log.sequence;
     run_quick_action(*app_, view::QuickAction::DetectCables);
-    EXPECT_GT(app_->activity.activity_log.sequence, logged);
-    EXPECT_TRUE(app_->activity.activity_log.entries[logged].message.starts_with("USB scan found "));
+    EXPECT_GT(app_->services().activity().activity_log.sequence, logged);
+    EXPECT_TRUE(app_->services().activity().activity_log.entries[logged].message.starts_with("USB scan found "));
 
     app_->window.system_log_open = false;
     open_jtag_details(*app_);
@@ -254,14 +254,14 @@ TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
 }
 
 TEST_F(MenuActions, ChoosingALanguageSwitchesAndRemembersIt) {
-    const auto sequence = app_->activity.activity_log.sequence;
-    app_->choose_ui_language(i18n::UiLanguage::English);  // already chosen: nothing
-    EXPECT_FALSE(fs::exists(*app_->window.ui_language_file));
-    app_->choose_ui_language(i18n::UiLanguage::TraditionalChinese);
-    EXPECT_EQ(app_->window.ui_language, i18n::UiLanguage::TraditionalChinese);
+    const auto sequence = app_->services().activity().activity_log.sequence;
+    app_->services().choose_language(i18n::UiLanguage::English);  // already chosen: nothing
+    EXPECT_FALSE(fs::exists(*app_->services().language_file()));
+    app_->services().choose_language(i18n::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app_->services().language(), i18n::UiLanguage::TraditionalChinese);
     EXPECT_TRUE(i18n::chinese_selected());
-    EXPECT_EQ(i18n::load_ui_language(*app_->window.ui_language_file), i18n::UiLanguage::TraditionalChinese);
-    EXPECT_EQ(app_->activity.activity_log.sequence, sequence);
+    EXPECT_EQ(i18n::load_ui_language(*app_->services().language_file()), i18n::UiLanguage::TraditionalChinese);
+    EXPECT_EQ(app_->services().activity().activity_log.sequence, sequence);
 }
 
 }  // namespace

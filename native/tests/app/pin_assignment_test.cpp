@@ -26,7 +26,7 @@ protected:
         app_->import_bsdl_from(kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
         ASSERT_EQ(app_->selected_device().name, "CYCLONE_V_5CSEMA5F31");
     }
-    const std::string& last_message() const { return app_->activity.activity_log.entries.back().message; }
+    const std::string& last_message() const { return app_->services().activity().activity_log.entries.back().message; }
 
     test::TempFolder dir_;
     std::optional<MainApp> app_;
@@ -98,7 +98,7 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
                                                            "Net LEDR[1] has multiple sites: W16, W17"}));
     EXPECT_EQ(report.sites_not_found, (std::vector<std::string>{"PIN_ZZ99"}));
     EXPECT_EQ(report.pins_renamed, 1u);
-    const auto& log = app_->activity.activity_log.entries;
+    const auto& log = app_->services().activity().activity_log.entries;
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[log.size() - 3].message, "Applied board.qsf: 1 pins renamed, 0 directions updated, 1 sites not found, 2 conflicts.");
     EXPECT_EQ(log[log.size() - 3].level, LogLevel::Warning);

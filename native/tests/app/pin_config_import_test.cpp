@@ -148,21 +148,21 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
         test::write_file(dir.path() / "c.qmconfig", r.text);
         const auto result = app.import_pin_config_from(dir.path() / "c.qmconfig");
         ASSERT_FALSE(result.ok()) << r.text;
-        EXPECT_EQ(app.activity.activity_log.entries.back().message, r.message) << r.text;
-        EXPECT_EQ(app.activity.activity_log.entries.back().level, LogLevel::Error);
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().message, r.message) << r.text;
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(app.model.devices, before);
         EXPECT_TRUE(app.capture.scan_running);
     }
     test::write_file(dir.path() / "big.qmconfig", std::string(16 * 1024 * 1024 + 1, ' '));
     ASSERT_FALSE(app.import_pin_config_from(dir.path() / "big.qmconfig").ok());
-    EXPECT_EQ(app.activity.activity_log.entries.back().message, "Unable to read " + (dir.path() / "big.qmconfig").string());
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Unable to read " + (dir.path() / "big.qmconfig").string());
 
     test::write_file(dir.path() / "c.qmconfig",
                      R"(  ["quellmar.pin_config.v1", 1, "other", "OTHER", [)" + good_pin +
                          R"(, ["nothing", "", "", true, {"output": null}, null, 1]]]  )");
     ASSERT_TRUE(app.import_pin_config_from(dir.path() / "c.qmconfig").ok());
     EXPECT_FALSE(app.capture.scan_running);
-    const auto& line = app.activity.activity_log.entries.back();
+    const auto& line = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(line.message,
               "Imported 1 legacy pin settings into DEV; 1 entries were not found. Save the workspace to retain them in the project.");
     EXPECT_EQ(line.level, LogLevel::Warning) << "the file names another device";

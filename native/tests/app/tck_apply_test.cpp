@@ -59,7 +59,7 @@ struct Bench {
         link = owned.get();
         app.adapters.attach(std::move(owned));
     }
-    const activity::ActivityLog& log() const { return app.activity.activity_log; }
+    const activity::ActivityLog& log() const { return app.services().activity().activity_log; }
 };
 
 TEST(ApplyTck, ProgramsTheClampedRequestAndLogsTheRunningClock) {

@@ -26,7 +26,7 @@ protected:
     }
     std::vector<std::string> log_lines(std::size_t from) const {
         std::vector<std::string> lines;
-        const auto& entries = app_->activity.activity_log.entries;
+        const auto& entries = app_->services().activity().activity_log.entries;
         for (std::size_t i = from; i < entries.size(); ++i) lines.push_back(entries[i].message);
         return lines;
     }
@@ -40,7 +40,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     MainApp& app = *app_;
     app.capture.scan_running = true;
     app.capture.waveform_source = "recording-file";
-    const std::size_t before = app.activity.activity_log.entries.size();
+    const std::size_t before = app.services().activity().activity_log.entries.size();
     const std::size_t devices_before = app.model.devices.size();
 
     auto report = app.import_topjtag_project(write("Bench Board.topprobe", project_));
@@ -121,8 +121,8 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         EXPECT_EQ(result.error(), c.reason);
         const std::string shown = "TopJTAG import failed: " + c.path.filename().string() + ": " + c.reason;
         EXPECT_EQ(app.window.status_text, shown);
-        EXPECT_EQ(app.activity.activity_log.entries.back().message, shown);
-        EXPECT_EQ(app.activity.activity_log.entries.back().level, LogLevel::Error);
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().message, shown);
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(app.model.devices, devices_before);
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform_source, "recording-file");
@@ -147,7 +147,7 @@ TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
     inputs.ui_preview = "topprobe: " + project.string() + " ";
     const MainApp app = MainApp::create(inputs);
     EXPECT_EQ(app.selected_device().id, "topjtag-bench-board-1");
-    const auto& entries = app.activity.activity_log.entries;
+    const auto& entries = app.services().activity().activity_log.entries;
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
         return e.message == "Imported TopJTAG project Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins.";
     }));

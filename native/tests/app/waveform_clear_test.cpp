@@ -59,9 +59,9 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     EXPECT_FALSE(app.capture.waveform_validation);
     EXPECT_EQ(app.capture.waveform_source, "empty");
     EXPECT_EQ(app.window.status_text, "Waveform history cleared");
-    EXPECT_EQ(app.activity.activity_log.entries.back().message,
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().message,
               "Cleared all waveform segments and cursors; pin configuration was retained.");
-    EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Success);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
 
     // Kept: the time scale, the row height, the trace switches and the pin model.
     EXPECT_EQ(store.view.micros_per_div, 2'000.0);

@@ -59,13 +59,13 @@ TEST(WaveformPreview, RefusalIsLoggedAsAnError) {
     auto app = MainApp::create(inputs_for(dir.path(), "waveform: relative/run.qm"));
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
     EXPECT_FALSE(app.recording_files.recording_load->pending());
-    const auto& last = app.activity.activity_log.entries.back();
+    const auto& last = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(last.message, "UI preview: Waveform path must be absolute.");
     EXPECT_EQ(last.level, activity::LogLevel::Error);
 
     auto untouched = MainApp::create(inputs_for(dir.path(), "waveform:  "));
     EXPECT_FALSE(untouched.recording_files.recording_load->pending());
-    EXPECT_NE(untouched.activity.activity_log.entries.back().level, activity::LogLevel::Error);
+    EXPECT_NE(untouched.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
 }
 
 // 1 s of the benchmark device's 32 pins, one sample per ms; pin 0 toggles every 50 ms.

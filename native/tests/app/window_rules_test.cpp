@@ -27,8 +27,7 @@ TEST(RepaintRule, BusyWhileAnythingIsInFlightIdleOtherwise) {
         {"scan running", with([](auto& in) { in.scan_running = true; }), 16ms},
         {"saving", with([](auto& in) { in.recording_save_job = true; }), 16ms},
         {"loading", with([](auto& in) { in.recording_load_job = true; }), 16ms},
-        {"terminal", with([](auto& in) { in.terminal_connected = true; }), 16ms},
-        {"workflow", with([](auto& in) { in.terminal_workflow = true; }), 16ms},
+        {"controller", with([](auto& in) { in.controller_fast_frames = true; }), 16ms},
         {"agent activity shown", with([](auto& in) { in.agent_activity_shown = true; }), 50ms},
         {"agent activity while busy", with([](auto& in) { in.agent_activity_shown = true; in.scan_running = true; }), 16ms},
     };

@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "formats/workspace/workspace_writer.h"
+#include "support/pty_board.h"
 #include "support/sample_device.h"
 #include "support/test_files.h"
 
@@ -15,14 +16,15 @@ namespace {
 
 class WorkspaceOps : public ::testing::Test {
 protected:
-    MainApp fresh_app() {
+    MainApp fresh_app(std::vector<std::string> serial_ports = {}) {
         StartupInputs inputs;
         inputs.per_user_folder = dir_.path();
+        inputs.extra_serial_ports = std::move(serial_ports);
         return MainApp::create(inputs);
     }
     std::filesystem::path file(std::string_view name) const { return dir_.path() / name; }
 
-    static const activity::ActivityLogEntry& last_line(const MainApp& app) { return app.activity.activity_log.entries.back(); }
+    static const activity::ActivityLogEntry& last_line(const MainApp& app) { return app.services().activity().activity_log.entries.back(); }
 
     // Sets up two devices with renamed and reordered pins, a Bus and non-default preferences.
     static void build_rich_setup(MainApp& app) {
@@ -228,17 +230,21 @@ TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnect
     ASSERT_TRUE(source.save_workspace_to(file("w.qmworkspace")).ok());
     test::write_file(file("bad.qmworkspace"), "{\"devices\": []}");
 
-    MainApp app = fresh_app();
-    app.terminal.connected = true;
+    test::PtyBoard board;
+    MainApp app = fresh_app({board.port_path()});
+    const auto& ports = app.terminal().state().ports;
+    app.terminal().form().selected_index = static_cast<std::size_t>(std::find(ports.begin(), ports.end(), board.port_path()) - ports.begin());
+    ASSERT_TRUE(app.terminal().connect().ok());
+    const std::size_t lines = app.terminal().state().screen.lines.size();
     ASSERT_FALSE(app.load_workspace_from(file("bad.qmworkspace")).ok());
-    EXPECT_TRUE(app.terminal.connected);
-    EXPECT_TRUE(app.terminal.screen.lines.empty());
+    EXPECT_TRUE(app.terminal().state().connected);
+    EXPECT_EQ(app.terminal().state().screen.lines.size(), lines);
 
     ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
-    EXPECT_FALSE(app.terminal.connected);
-    ASSERT_FALSE(app.terminal.screen.lines.empty());
-    EXPECT_EQ(app.terminal.screen.lines.back().text, "Disconnected");
-    const auto& entries = app.activity.activity_log.entries;
+    EXPECT_FALSE(app.terminal().state().connected);
+    ASSERT_FALSE(app.terminal().state().screen.lines.empty());
+    EXPECT_EQ(app.terminal().state().screen.lines.back().text, "Disconnected");
+    const auto& entries = app.services().activity().activity_log.entries;
     const auto warned = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
         return e.message == "Terminal disconnected before loading workspace settings.";
     });

@@ -65,11 +65,11 @@ struct Snapshot {
 };
 
 inline Snapshot snapshot(const MainApp& app) {
-    return {app.agent_status_json(), app.adapter_list_json(), app.activity.activity_log.entries.size(), app.capture.sample_interval_us};
+    return {app.agent_status_json(), app.adapter_list_json(), app.services().activity().activity_log.entries.size(), app.capture.sample_interval_us};
 }
 
 inline bool logged(const MainApp& app, activity::LogLevel level, const std::string& text) {
-    for (const auto& e : app.activity.activity_log.entries)
+    for (const auto& e : app.services().activity().activity_log.entries)
         if (e.level == level && e.message == text) return true;
     return false;
 }

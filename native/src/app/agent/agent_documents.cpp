@@ -64,9 +64,9 @@ docs::WaveformAnalysis waveform_analysis(const MainApp& app, std::span<const mod
 }  // namespace
 
 std::optional<std::string> selected_terminal_port(const MainApp& app) {
-    const auto& index = app.terminal.selected_index;
-    if (!index || *index >= app.terminal.ports.size()) return std::nullopt;
-    return app.terminal.ports[*index];
+    const auto& index = app.terminal().form().selected_index;
+    if (!index || *index >= app.terminal().state().ports.size()) return std::nullopt;
+    return app.terminal().state().ports[*index];
 }
 
 docs::StatusSnapshot status_snapshot(const MainApp& app) {
@@ -78,16 +78,16 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
     s.cpu_package = cpu_package_status_json(app);
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);
-    s.log = &app.activity.activity_log;
+    s.log = &app.services().activity().activity_log;
     s.operations = {.capture_running = app.capture.scan_running,
                     .chain_scan_running = app.adapters.idcode_check_job.has_value(),
                     .cpu_debug_read_running = false,
                     .cpu_operation_running = app.cpu.cpu_task_running,
-                    .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal)};
+                    .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
     if (!app.model.devices.empty()) s.selected_model = &app.selected_device();
     s.status_text = app.window.status_text;
     s.telemetry = telemetry(app.capture);
-    s.terminal = agent_commands::terminal_run_status(app.terminal);
+    s.terminal = agent_commands::terminal_run_status(app.terminal().state());
     s.waveform = waveform_status(app.capture);
     if (const auto& load = app.recording_files.recording_load->job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
@@ -118,12 +118,12 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
               .quartus_stp = found_tool(backends::tool_session::find_quartus_bin("quartus_stp")),
               .system_console = found_tool(backends::tool_session::find_quartus_bin("system-console")),
               .vivado = found_tool(backends::tool_session::find_vivado_launcher())};
-    r.terminal = {.baud_rate = app.terminal.baud_rate,
-                  .connected = app.terminal.connected,
-                  .ports = &app.terminal.ports,
+    r.terminal = {.baud_rate = app.terminal().form().baud_rate,
+                  .connected = app.terminal().state().connected,
+                  .ports = &app.terminal().state().ports,
                   .selected_port = selected_terminal_port(app),
-                  .workflow_status = std::string(macro_status_word(app.terminal.run.status))};
-    r.log = &app.activity.activity_log;
+                  .workflow_status = std::string(macro_status_word(app.terminal().state().run.status))};
+    r.log = &app.services().activity().activity_log;
     r.qm_io_demo_analysis = io_demo_analysis_of(app, samples);
     return r;
 }

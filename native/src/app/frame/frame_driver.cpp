@@ -7,6 +7,7 @@
 #include "onboarding/acceptance_record.h"
 #include "model/pin_layout_fingerprint.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace qv::app {
@@ -36,17 +37,16 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     guard_window_close(ctx);
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
-    // identification, waveform files, serial terminal, MCU debug) run here in that order.
+    // identification, waveform files, then the controllers: serial terminal, pins, reports, MCU
+    // debug) run here in that order.
     pump_agent_requests();
     poll_scan_session();
     watch_usb_cable();
     handle_chain_scan_result();
     poll_recording_save();
     poll_recording_load();
-    poll_serial_terminal();
-    poll_terminal_run();
-    pins_->poll(ctx);
-    reports_->poll(ctx);
+    for (Controller* controller : controllers_) controller->poll(ctx);
+    if (auto text = terminal_->take_status_text()) window.status_text = std::move(*text);
     if (window.close_window_requested) {
         window.close_window_requested = false;
         ctx.close_window();
@@ -102,7 +102,7 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
     }
     window.layout_rects.clear();
     painter.main_window_panels(*this, ctx);
-    if (window.system_log_open) activity.log_seen_sequence = activity.activity_log.sequence;
+    if (window.system_log_open) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
     const view::HandleVisibilityInputs visibility{window.central_tab == CentralTab::Cpu, window.extensions_open, window.settings_open,
                                             window.environment_window_open, onboarding.support_panel.open, window.scan_review_open};
@@ -122,8 +122,8 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.scan_running = capture.scan_running;
     in.recording_save_job = recording_files.recording_save->pending();
     in.recording_load_job = recording_files.recording_load->pending();
-    in.terminal_connected = terminal.connected;
-    in.terminal_workflow = terminal.run.run != nullptr;
+    in.controller_fast_frames =
+        std::ranges::any_of(controllers_, [](const Controller* controller) { return controller->wants_fast_frames(); });
     in.agent_activity_shown = !view::agent_activity_line(agent.recent_agent_activities, agent.clock()).empty();
     return in;
 }

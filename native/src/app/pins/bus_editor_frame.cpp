@@ -17,7 +17,7 @@ bool bus_menu_enabled(const MainApp& app) {
 
 void finish_bus_editor_frame(MainApp& app, bool window_open, const BusEditorAction& action, bool close_request) {
     if (auto line = app.pins().finish_bus_editor(window_open, action, close_request))
-        activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Success, std::move(*line));
+        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, std::move(*line));
 }
 
 }  // namespace qv::app

@@ -21,7 +21,7 @@ void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answ
     auto line = app.pins().answer_rename(app.selected_device().pins, std::move(request), answer);
     if (!line) return;
     app.capture.waveform_validation.reset();
-    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Success, std::move(*line));
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, std::move(*line));
 }
 
 }  // namespace qv::app

@@ -9,12 +9,12 @@ namespace qv::app {
 namespace {
 
 reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
-    const TerminalState& t = app.terminal;
-    return {.baud_rate = t.baud_rate,
+    const TerminalState& t = app.terminal().state();
+    return {.baud_rate = t.form.baud_rate,
             .connected = t.connected,
             .log_enabled = t.logging,
             .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
-            .macro_enabled = t.macro_enabled,
+            .macro_enabled = t.form.macro_enabled,
             .macro_running = agent_commands::terminal_macro_running(t),
             .selected_port = selected_terminal_port(app)};
 }
@@ -38,7 +38,7 @@ ReportSources report_sources(const MainApp& app) {
             .chain = adapters.chain_report ? &*adapters.chain_report : nullptr,
             .terminal = diagnostics_terminal(app),
             .status_text = app.window.status_text,
-            .log = app.activity.activity_log.entries,
+            .log = app.services().activity().activity_log.entries,
             .cpu_busy = app.cpu_busy(),
             .chinese = app.chinese()};
 }
@@ -46,7 +46,7 @@ ReportSources report_sources(const MainApp& app) {
 void apply_report_outcome(MainApp& app, ReportOutcome outcome) {
     if (outcome.status_text) app.window.status_text = std::move(*outcome.status_text);
     for (ReportLogLine& line : outcome.log_lines)
-        activity::push_activity_log(app.activity.activity_log, line.level, std::move(line.text));
+        activity::push_activity_log(app.services().activity().activity_log, line.level, std::move(line.text));
     if (outcome.validation) app.capture.waveform_validation = std::move(outcome.validation);
 }
 

@@ -32,12 +32,10 @@ StartupInputs startup_inputs_from_environment() {
 
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
-    app.activity.activity_log.started_at = platform::monotonic_now();
-
     // The stored language decides every text of the construction.
-    app.window.ui_language = inputs.language;
-    app.window.ui_language_file = inputs.language_file;
-    i18n::set_current_ui_language(app.window.ui_language);
+    app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
+    app.services_->activity().activity_log.started_at = platform::monotonic_now();
+    i18n::set_current_ui_language(inputs.language);
 
     // Acceptance record: decides whether only the agreement page shows.
     auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);
@@ -57,8 +55,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.cpu.cpu_status = app.tr("Not verified");
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
 
-    app.terminal.extra_port_paths = inputs.extra_serial_ports;
-    app.refresh_serial_ports();
+    app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
+    app.controllers_ = {app.terminal_.get(), app.pins_.get(), app.reports_.get()};
 
     app.write_first_log_lines(adapters_found);
     app.apply_preview_option(inputs.ui_preview);
@@ -90,14 +88,12 @@ void MainApp::read_feature_packages(const Result<std::filesystem::path, std::str
     settle_agent_mcp_at_startup();
 }
 
-std::string MainApp::tr(std::string_view english) const { return std::string(i18n::translate(chinese(), english)); }
-
 void MainApp::write_first_log_lines(std::size_t adapters_found) {
-    activity::push_activity_log(activity.activity_log, activity::LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
-    activity::push_activity_log(activity.activity_log, activity::LogLevel::Info,
+    activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
+    activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Info,
                       "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
     if (adapters.ftdi_driver_problem) {
-        activity::push_activity_log(activity.activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*adapters.ftdi_driver_problem));
+        activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*adapters.ftdi_driver_problem));
     }
     if (!onboarding.agreement_pending) finish_agent_mcp_start();
 }

@@ -10,13 +10,11 @@ void MainApp::on_exit() {
     platform::zero_fill(cpu.cpu_status);
     platform::zero_fill(cpu.cpu_waveform_filter);
     platform::zero_fill(cpu.cpu_waveform_status);
-    // Worker threads (Agent Bridge, scan worker, terminal workflow and reader, recording save
-    // and load) are stopped and joined here in that order by the subsystems that start them.
+    // Worker threads (Agent Bridge, the controllers' (terminal workflow and reader), scan worker,
+    // recording save and load) are stopped and joined here in that order by their subsystems.
     stop_agent_bridge();
-    close_terminal_on_exit();
+    for (Controller* controller : controllers_) controller->on_exit();
     stop_capture_workers();
-    pins_->on_exit();
-    reports_->on_exit();
 }
 
 void MainApp::stop_capture_workers() {

@@ -1,6 +1,6 @@
 // Saving the macro editor's text as a .ttl file and loading one into it, each from a path or
 // through the native dialog.
-#include "app/main_app.h"
+#include "app/terminal/terminal_controller.h"
 
 #include "base/utf8.h"
 #include "platform/open_dialog.h"
@@ -13,9 +13,9 @@
 
 namespace qv::app {
 
-void MainApp::save_terminal_macro(const std::filesystem::path& path) {
+void TerminalController::save_macro(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(terminal.macro_text.data(), static_cast<std::streamsize>(terminal.macro_text.size()));
+    if (out) out.write(state_.form.macro_text.data(), static_cast<std::streamsize>(state_.form.macro_text.size()));
     if (out) out.flush();
     if (!out) {
         log(LogLevel::Error, "Unable to save " + path.string() + ": " + std::strerror(errno));
@@ -24,7 +24,7 @@ void MainApp::save_terminal_macro(const std::filesystem::path& path) {
     log(LogLevel::Success, "Saved Tera Term macro to " + path.string() + ".");
 }
 
-void MainApp::load_terminal_macro(const std::filesystem::path& path) {
+void TerminalController::load_macro(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         log(LogLevel::Error, "Unable to load " + path.string() + ": " + std::strerror(errno));
@@ -39,16 +39,16 @@ void MainApp::load_terminal_macro(const std::filesystem::path& path) {
         log(LogLevel::Error, "Unable to load " + path.string() + ": stream did not contain valid UTF-8");
         return;
     }
-    terminal.macro_text = std::move(text);
+    state_.form.macro_text = std::move(text);
     log(LogLevel::Success, "Loaded Tera Term macro " + path.string() + ".");
 }
 
-void MainApp::load_terminal_macro_dialog() {
-    if (auto path = platform::show_open_dialog({"Tera Term macro", {"ttl", "txt"}})) load_terminal_macro(*path);
+void TerminalController::load_macro_dialog() {
+    if (auto path = platform::show_open_dialog({"Tera Term macro", {"ttl", "txt"}})) load_macro(*path);
 }
 
-void MainApp::save_terminal_macro_dialog() {
-    if (auto path = platform::show_save_dialog({"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"})) save_terminal_macro(*path);
+void TerminalController::save_macro_dialog() {
+    if (auto path = platform::show_save_dialog({"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"})) save_macro(*path);
 }
 
 }  // namespace qv::app

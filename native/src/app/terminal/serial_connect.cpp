@@ -1,44 +1,50 @@
 // Opening and closing the terminal's serial connection.
-#include "app/main_app.h"
+#include "app/terminal/terminal_controller.h"
 
 #include "i18n/translate.h"
 
 namespace qv::app {
 
-Status<std::string> MainApp::connect_serial_terminal() {
-    close_serial_terminal();
-    if (!terminal.selected_index || *terminal.selected_index >= terminal.ports.size()) {
+Status<std::string> TerminalController::connect() {
+    close_port();
+    if (!state_.form.selected_index || *state_.form.selected_index >= state_.ports.size()) {
         return err(terminal::ConnectError(terminal::ConnectErrorKind::NoPortSelected).message());
     }
-    const std::string port = terminal.ports[*terminal.selected_index];
-    auto opened = terminal::SerialConnection::open(port, terminal.baud_rate, terminal.received_text);
+    const std::string port = state_.ports[*state_.form.selected_index];
+    auto opened = terminal::SerialConnection::open(port, state_.form.baud_rate, state_.received_text);
     if (!opened.ok()) return err(opened.error().message());
-    terminal.connection.emplace(std::move(opened.value()));
-    terminal.connected = true;
-    terminal.port_lost = false;
-    terminal.rx_bytes = 0;
-    terminal.tx_bytes = 0;
-    terminal::terminal_push_line(
-        terminal.screen,
-        i18n::translate_fill(chinese(), "Connected to {port} at {baud} baud", {{"port", port}, {"baud", std::to_string(terminal.baud_rate)}}),
-        wall_clock_ms());
-    terminal.scroll_to_latest = true;
+    state_.connection.emplace(std::move(opened.value()));
+    state_.connected = true;
+    state_.port_lost = false;
+    state_.rx_bytes = 0;
+    state_.tx_bytes = 0;
+    const std::string line = i18n::translate_fill(services_.chinese(), "Connected to {port} at {baud} baud",
+                                                  {{"port", port}, {"baud", std::to_string(state_.form.baud_rate)}});
+    terminal::terminal_push_line(state_.screen, line, wall_clock_ms());
+    state_.form.scroll_to_latest = true;
     return ok_unit();
 }
 
-void MainApp::close_serial_terminal() {
-    if (terminal.connection) {
-        terminal.connection->close();
-        terminal.connection.reset();
+void TerminalController::close_port() {
+    if (state_.connection) {
+        state_.connection->close();
+        state_.connection.reset();
     }
-    terminal.connected = false;
-    terminal.port_lost = false;
+    state_.connected = false;
+    state_.port_lost = false;
 }
 
-void MainApp::disconnect_serial_terminal() {
-    stop_terminal_macro();
-    close_serial_terminal();
-    terminal::terminal_push_line(terminal.screen, tr("Disconnected"), wall_clock_ms());
+void TerminalController::disconnect() {
+    stop_macro();
+    close_port();
+    terminal::terminal_push_line(state_.screen, tr("Disconnected"), wall_clock_ms());
+}
+
+bool TerminalController::disconnect_if_connected() {
+    stop_macro();
+    if (!state_.connected) return false;
+    disconnect();
+    return true;
 }
 
 }  // namespace qv::app

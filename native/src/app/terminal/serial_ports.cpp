@@ -1,5 +1,5 @@
-// The terminal's port list: listing, descriptions and keeping the chosen port selected.
-#include "app/main_app.h"
+// The terminal controller's construction and its port list: listing, descriptions and keeping the chosen port selected.
+#include "app/terminal/terminal_controller.h"
 
 #include "platform/serial_port_list.h"
 #include "terminal/port_description.h"
@@ -19,22 +19,28 @@ std::string_view macro_status_word(MacroStatus status) {
     return kWords[static_cast<std::size_t>(status)];
 }
 
-std::size_t MainApp::refresh_serial_ports() {
+TerminalController::TerminalController(SharedServices& services, std::vector<std::string> extra_port_paths)
+    : services_(services) {
+    state_.extra_port_paths = std::move(extra_port_paths);
+    refresh_ports();
+}
+
+std::size_t TerminalController::refresh_ports() {
     std::optional<std::string> previous;
-    if (terminal.selected_index && *terminal.selected_index < terminal.ports.size()) {
-        previous = terminal.ports[*terminal.selected_index];
+    if (state_.form.selected_index && *state_.form.selected_index < state_.ports.size()) {
+        previous = state_.ports[*state_.form.selected_index];
     }
     platform::SerialPortQuery query;
-    query.extra_paths = terminal.extra_port_paths;
+    query.extra_paths = state_.extra_port_paths;
     const auto found = platform::list_serial_ports(query);
-    terminal.ports.clear();
-    terminal.port_descriptions.clear();
+    state_.ports.clear();
+    state_.port_descriptions.clear();
     for (const auto& port : found) {
-        terminal.ports.push_back(port.name);
-        terminal.port_descriptions.push_back(terminal::port_description(port));
+        state_.ports.push_back(port.name);
+        state_.port_descriptions.push_back(terminal::port_description(port));
     }
-    terminal.selected_index = terminal::restore_port_selection(previous, terminal.ports);
-    return terminal.ports.size();
+    state_.form.selected_index = terminal::restore_port_selection(previous, state_.ports);
+    return state_.ports.size();
 }
 
 }  // namespace qv::app

@@ -1,9 +1,11 @@
 // The frame's serial terminal phase: what the reader thread received and reported, then the
 // events of a running macro or workflow.
-#include "app/main_app.h"
+#include "app/terminal/terminal_controller.h"
 
 #include "base/saturating.h"
 #include "i18n/translate.h"
+
+#include <utility>
 
 namespace qv::app {
 namespace {
@@ -23,60 +25,69 @@ std::string write_failure_text(const terminal::WriteReport& report) {
 
 }  // namespace
 
-void MainApp::poll_serial_terminal() {
-    if (!terminal.connection) return;
+void TerminalController::poll(FrameContext&) {
+    poll_port();
+    poll_run();
+}
+
+bool TerminalController::wants_fast_frames() const { return state_.connected || state_.run.run != nullptr; }
+
+std::optional<std::string> TerminalController::take_status_text() { return std::exchange(status_text_, std::nullopt); }
+
+void TerminalController::poll_port() {
+    if (!state_.connection) return;
     std::vector<terminal::ReaderEvent> events;
-    while (auto event = terminal.connection->events().try_recv()) events.push_back(std::move(*event));
+    while (auto event = state_.connection->events().try_recv()) events.push_back(std::move(*event));
     if (events.empty()) return;
     const std::uint64_t now = wall_clock_ms();
     std::uint64_t total = 0;
     for (auto& event : events) {
         std::visit(Overloaded{
                        [&](terminal::reader_event::Received& r) {
-                           terminal::terminal_feed_bytes(terminal.screen, r.bytes, now);
-                           log_terminal_traffic(terminal::TrafficDirection::Received, r.bytes);
+                           terminal::terminal_feed_bytes(state_.screen, r.bytes, now);
+                           log_traffic(terminal::TrafficDirection::Received, r.bytes);
                            total += r.bytes.size();
                        },
                        [&](terminal::reader_event::WriteFailed& w) {
                            if (w.origin == terminal::TxOrigin::CommandLine) {
-                               terminal.tx_bytes = base::sat_sub(terminal.tx_bytes, w.report.total - w.report.written);
+                               state_.tx_bytes = base::sat_sub(state_.tx_bytes, w.report.total - w.report.written);
                            }
                            log(LogLevel::Error, write_failure_text(w.report));
                        },
                        [&](terminal::reader_event::PortLost&) {
-                           terminal.port_lost = true;
-                           terminal::terminal_push_line(terminal.screen, tr("The serial port stopped answering"), now);
+                           state_.port_lost = true;
+                           terminal::terminal_push_line(state_.screen, tr("The serial port stopped answering"), now);
                            log(LogLevel::Warning, "The serial port stopped answering; the Terminal stays connected until you disconnect.");
                        },
                        [&](terminal::reader_event::PortBack&) {
-                           terminal.port_lost = false;
-                           terminal::terminal_push_line(terminal.screen, tr("The serial port answers again"), now);
+                           state_.port_lost = false;
+                           terminal::terminal_push_line(state_.screen, tr("The serial port answers again"), now);
                            log(LogLevel::Info, "The serial port answers again.");
                        },
                    },
                    event);
     }
-    terminal.rx_bytes = base::sat_add(terminal.rx_bytes, total);
+    state_.rx_bytes = base::sat_add(state_.rx_bytes, total);
     if (total != 0) {
-        window.status_text = i18n::translate_fill(chinese(), "Terminal received {terminal_received} byte(s)",
+        status_text_ = i18n::translate_fill(services_.chinese(), "Terminal received {terminal_received} byte(s)",
                                                   {{"terminal_received", std::to_string(total)}});
     }
 }
 
-bool MainApp::apply_terminal_run_event(terminal::TerminalRunEvent& event) {
+bool TerminalController::apply_run_event(terminal::TerminalRunEvent& event) {
     bool ended = false;
     std::visit(Overloaded{
                    [&](terminal::run_event::Log& e) { log(LogLevel::Data, std::move(e.text)); },
-                   [&](terminal::run_event::Sent& e) { log_terminal_traffic(terminal::TrafficDirection::Sent, e.text); },
+                   [&](terminal::run_event::Sent& e) { log_traffic(terminal::TrafficDirection::Sent, e.text); },
                    [&](terminal::run_event::Progress& e) {
-                       terminal.run.step_index = e.step;
-                       terminal.run.step_count = e.count;
+                       state_.run.step_index = e.step;
+                       state_.run.step_count = e.count;
                    },
                    [&](terminal::run_event::Failed& e) {
-                       terminal.run.status = MacroStatus::Failed;
-                       terminal.run.step_index = e.step;
-                       terminal.run.error_code = e.code;
-                       terminal.run.error = e.message;
+                       state_.run.status = MacroStatus::Failed;
+                       state_.run.step_index = e.step;
+                       state_.run.error_code = e.code;
+                       state_.run.error = e.message;
                        log(LogLevel::Error, std::move(e.message));
                        ended = true;
                    },
@@ -86,8 +97,8 @@ bool MainApp::apply_terminal_run_event(terminal::TerminalRunEvent& event) {
     return ended;
 }
 
-void MainApp::poll_terminal_run() {
-    auto& run = terminal.run;
+void TerminalController::poll_run() {
+    auto& run = state_.run;
     if (!run.run) return;
     std::vector<terminal::TerminalRunEvent> events;
     auto take_waiting = [&] {
@@ -98,7 +109,7 @@ void MainApp::poll_terminal_run() {
     // taking the events again catches everything sent before.
     bool ended = !run.run->running();
     if (ended) take_waiting();
-    for (auto& event : events) ended = apply_terminal_run_event(event) || ended;
+    for (auto& event : events) ended = apply_run_event(event) || ended;
     if (!ended) return;
     std::unique_ptr<terminal::TerminalRun> finished = std::move(run.run);
     finished->stop_and_join();

@@ -1,7 +1,8 @@
 #pragma once
-// The serial terminal's part of MainApp: port list and choice, the open connection, the screen,
-// the command line and its history, the terminal log, the macro text and the state of the
-// macro or workflow run. UI thread only; the connection and the run own their threads.
+// The serial terminal's state, owned by TerminalController: port list and choice, the open
+// connection, the screen, the command line and its history, the terminal log, the macro text and
+// the state of the macro or workflow run. UI thread only; the connection and the run own their
+// threads.
 
 #include <cstdint>
 #include <deque>
@@ -40,14 +41,35 @@ struct TerminalRunState {
     std::optional<std::string> error;
 };
 
+// What the Terminal tab's widgets (and an agent's configure) edit in place.
+struct TerminalForm {
+    std::optional<std::size_t> selected_index;
+    std::uint32_t baud_rate = kDefaultTerminalBaud;
+
+    std::string command_text;
+    std::optional<std::size_t> history_cursor;
+    terminal::LineEnding line_ending = terminal::LineEnding::CrLf;
+    bool local_echo = false;
+    bool show_timestamps = false;
+
+    std::string macro_text{kDefaultMacroText};
+    bool macro_enabled = true;
+    bool tera_term_compatible = true;
+
+    // Panel flags of the Terminal tab.
+    bool show_macro_editor = false;
+    float macro_editor_width = 320;  // dragged by its left edge, kept while the program runs
+    bool scroll_to_latest = false;
+};
+
 struct TerminalState {
+    TerminalForm form;
+
     // Ports as last listed.
     std::vector<std::string> ports;
     std::vector<std::string> port_descriptions;
-    std::optional<std::size_t> selected_index;
     std::vector<std::string> extra_port_paths;  // device paths listed beside the found ports
 
-    std::uint32_t baud_rate = kDefaultTerminalBaud;
     std::optional<terminal::SerialConnection> connection;  // present while connected
     bool connected = false;
     bool port_lost = false;  // the open port stopped answering
@@ -56,26 +78,13 @@ struct TerminalState {
     std::uint64_t tx_bytes = 0;
 
     terminal::TerminalScreen screen;
-    std::string command_text;
     std::deque<std::string> command_history;
-    std::optional<std::size_t> history_cursor;
-    terminal::LineEnding line_ending = terminal::LineEnding::CrLf;
-    bool local_echo = false;
-    bool show_timestamps = false;
 
     bool logging = false;
     std::optional<std::filesystem::path> log_path;
     std::optional<terminal::TerminalLogWriter> log_writer;
 
-    std::string macro_text{kDefaultMacroText};
-    bool macro_enabled = true;
-    bool tera_term_compatible = true;
     TerminalRunState run;
-
-    // Panel flags of the Terminal tab.
-    bool show_macro_editor = false;
-    float macro_editor_width = 320;  // dragged by its left edge, kept while the program runs
-    bool scroll_to_latest = false;
 };
 
 // Milliseconds since 1970 now, 0 when the clock reads earlier.

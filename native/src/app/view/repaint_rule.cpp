@@ -12,7 +12,7 @@ bool agent_request_is_recent(const RepaintInputs& in) {
 
 std::chrono::milliseconds next_frame_delay(const RepaintInputs& in) {
     const bool busy = agent_request_is_recent(in) || in.idcode_check_job || in.scan_session || in.scan_running ||
-                      in.recording_save_job || in.recording_load_job || in.terminal_connected || in.terminal_workflow;
+                      in.recording_save_job || in.recording_load_job || in.controller_fast_frames;
     if (busy) return BUSY_FRAME_DELAY;
     return in.agent_activity_shown ? AGENT_ACTIVITY_FRAME_DELAY : IDLE_FRAME_DELAY;
 }

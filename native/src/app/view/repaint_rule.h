@@ -23,8 +23,8 @@ struct RepaintInputs {
     bool scan_running = false;
     bool recording_save_job = false;
     bool recording_load_job = false;
-    bool terminal_connected = false;
-    bool terminal_workflow = false;
+    // A controller wants fast frames (a terminal connection or run, ...).
+    bool controller_fast_frames = false;
     // The agent activity overlay shows a row: it fades and scrolls at least 20 frames a second.
     bool agent_activity_shown = false;
 };

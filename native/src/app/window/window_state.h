@@ -1,7 +1,6 @@
 #pragma once
-// Fields of the main window itself: language, page, drawers, window flags and layout notes.
+// Fields of the main window itself: page, drawers, window flags and layout notes.
 
-#include "i18n/ui_language.h"
 #include "app/window/layout_rects.h"
 #include "app/window/ui_enums.h"
 
@@ -18,8 +17,6 @@ enum class LayoutPrompt : std::uint8_t { Closing = 0, OpeningRecording = 1, None
 enum class LayoutPromptChoice : std::uint8_t { DontSave = 0, Save = 1, Cancel = 2, None = 3 };
 
 struct WindowState {
-    i18n::UiLanguage ui_language = i18n::UiLanguage::English;
-    std::optional<std::filesystem::path> ui_language_file;
     CentralTab central_tab = CentralTab::Waveform;
     std::string status_text;
     bool details_open = false;

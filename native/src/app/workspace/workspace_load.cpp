@@ -63,10 +63,7 @@ Status<WorkspaceError> MainApp::load_workspace_from(const std::filesystem::path&
 void MainApp::install_workspace(PreparedWorkspace prepared) {
     if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeLoading, kStoppedBeforeLoading);
     // The loaded terminal settings (baud rate, macro) must not meet a port or macro of the old set-up.
-    stop_terminal_macro();
-    if (terminal.connected) {
-        close_serial_terminal();
-        terminal::terminal_push_line(terminal.screen, tr("Disconnected"), wall_clock_ms());
+    if (terminal_->disconnect_if_connected()) {
         log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
     }
 

@@ -19,9 +19,9 @@ bool language_selector(app::MainApp& app) {
     };
     bool clicked = false;
     for (const auto& option : options) {
-        if (ImGui::RadioButton(option.label, app.window.ui_language == option.language)) {
+        if (ImGui::RadioButton(option.label, app.services().language() == option.language)) {
             clicked = true;
-            app.choose_ui_language(option.language);
+            app.services().choose_language(option.language);
         }
         name_last_item(option.widget);
     }

@@ -255,7 +255,7 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     MainApp app = MainApp::create(StartupInputs{});
     auto& editor = app.pins().bus_editor();
     open_new_bus(editor, app.selected_device());
-    const auto log_size = app.activity.activity_log.entries.size();
+    const auto log_size = app.services().activity().activity_log.entries.size();
 
     finish_bus_editor_frame(app, false, {}, false);  // the title-bar close only hides the window
     EXPECT_FALSE(editor.open);
@@ -268,13 +268,13 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     finish_bus_editor_frame(app, true, save, false);
     EXPECT_FALSE(editor.open || editor.edited_bus || editor.message);
     ASSERT_EQ(app.pins().state().bus_groups.size(), 1u);
-    ASSERT_EQ(app.activity.activity_log.entries.size(), log_size + 1);
-    EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Success);
+    ASSERT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
 
     open_new_bus(editor, app.selected_device());
     finish_bus_editor_frame(app, true, {}, true);  // Cancel
     EXPECT_FALSE(editor.open || editor.edited_bus);
-    EXPECT_EQ(app.activity.activity_log.entries.size(), log_size + 1);
+    EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     MainApp app = app_in(dir.path());
     auto& pin = app.selected_device().pins.at(0);
     const std::string original = pin.name;
-    const auto logged = app.activity.activity_log.entries.size();
+    const auto logged = app.services().activity().activity_log.entries.size();
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
 
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
@@ -38,12 +38,12 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     EXPECT_EQ(pin.custom_name, "NET_A");
     EXPECT_EQ(app.pins().state().selected_pins, (std::set<std::size_t>{0}));
     EXPECT_FALSE(app.capture.waveform_validation);
-    ASSERT_EQ(app.activity.activity_log.entries.size(), logged + 1);
-    EXPECT_EQ(app.activity.activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
+    ASSERT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
 
     // The same name again changes nothing and logs nothing; the original name clears it.
     answer_pin_rename(app, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
-    EXPECT_EQ(app.activity.activity_log.entries.size(), logged + 1);
+    EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
     answer_pin_rename(app, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
     EXPECT_FALSE(pin.custom_name);
     // A pin past the list is dropped.

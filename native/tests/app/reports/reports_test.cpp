@@ -58,10 +58,10 @@ protected:
         app->capture.waveform_source = "generated-test";
     }
     std::vector<activity::ActivityLogEntry> new_lines() const {
-        const auto& entries = app->activity.activity_log.entries;
+        const auto& entries = app->services().activity().activity_log.entries;
         return {entries.begin() + static_cast<std::ptrdiff_t>(log_mark), entries.end()};
     }
-    void mark_log() { log_mark = app->activity.activity_log.entries.size(); }
+    void mark_log() { log_mark = app->services().activity().activity_log.entries.size(); }
 
     test::TempFolder dir;
     std::optional<MainApp> app;
@@ -200,7 +200,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     load_samples(3);
     export_hardware_diagnostics(*app);
     EXPECT_EQ(app->capture.waveform_validation->sample_count, 3u);
-    for (const auto& entry : app->activity.activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
+    for (const auto& entry : app->services().activity().activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
 
 TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {

@@ -207,7 +207,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     const std::string message = "Captured main_waveform waveform report (150 x 91, " + std::to_string(size) + " bytes).";
     EXPECT_EQ(app.waveform_report.status->message, message);
     EXPECT_EQ(app.window.status_text, message);
-    EXPECT_EQ(app.activity.activity_log.entries.back().message, message);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().message, message);
 
     std::ifstream in(dir.path() / "report.json");
     const auto sidecar = nlohmann::json::parse(in);
@@ -238,7 +238,7 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report.status->message, "Unable to crop the selected waveform panel from the application screenshot.");
     EXPECT_EQ(app.window.status_text, "Waveform screenshot report failed");
-    EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Error);
+    EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
 
     // The sidecar cannot be written (a folder stands at its path): the PNG stays.

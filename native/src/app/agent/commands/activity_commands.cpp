@@ -22,7 +22,7 @@ nlohmann::json log_entry_json(const activity::ActivityLogEntry& entry) {
 }  // namespace
 
 AgentReply run(MainApp& app, const command::Logs& logs, const CommandCall&) {
-    const auto& entries = app.activity.activity_log.entries;
+    const auto& entries = app.services().activity().activity_log.entries;
     const std::uint64_t limit = std::clamp(logs.limit, kMinLogLimit, kMaxLogLimit);
     const std::size_t total = entries.size();
     const std::size_t first = total > limit ? total - static_cast<std::size_t>(limit) : 0;

@@ -34,7 +34,7 @@ AgentReply run(MainApp& app, const command::Adapters&, const CommandCall&) { ret
 AgentReply run(MainApp& app, const command::RefreshAdapters&, const CommandCall&) {
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
     const std::size_t found = app.refresh_adapters();
-    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info,
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent refreshed USB adapters: " + std::to_string(found) + " supported adapter(s).");
     app.log_ftdi_driver_warning();
     return {200, app.adapter_list_json()};
@@ -50,7 +50,7 @@ AgentReply run(MainApp& app, const command::SelectAdapter& select, const Command
                                                                    " is outside the detected adapter list (" + std::to_string(count) +
                                                                    " entries).");
     app.adapters.selected_adapter = static_cast<std::size_t>(select.index);
-    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info,
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent selected JTAG adapter index " + std::to_string(select.index) + ".");
     return {200, app.adapter_list_json()};
 }

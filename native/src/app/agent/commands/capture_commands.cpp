@@ -67,7 +67,7 @@ AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const C
         return conflict_reply("capture_running", "Stop the capture before changing the sample interval.");
     const std::uint64_t previous = app.capture.sample_interval_us;
     app.capture.sample_interval_us = configure.sample_interval_us;
-    activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Info,
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent set the sample interval to " + std::to_string(configure.sample_interval_us) + " us (was " +
                                     std::to_string(previous) + " us).");
     const double rate = app.capture.capture_counters.scans_per_second;

@@ -136,7 +136,7 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
     app.capture.waveform_validation.reset();
 
     const char* placement = after ? "after" : "before";
-    activity::push_activity_log(app.activity.activity_log, LogLevel::Info,
+    activity::push_activity_log(app.services().activity().activity_log, LogLevel::Info,
                                 "Agent moved " + std::to_string(sources.size()) + " waveform signal(s) " + placement +
                                     " pin index " + std::to_string(target) +
                                     ". Display order changed; scan indices were preserved.");

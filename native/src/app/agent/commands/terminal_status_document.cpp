@@ -20,12 +20,13 @@ agent::documents::TerminalRunStatus terminal_run_status(const TerminalState& ter
     const auto& run = terminal.run;
     // An index left behind by a shorter port list names no port.
     std::optional<std::string> selected_port;
-    if (terminal.selected_index && *terminal.selected_index < terminal.ports.size()) {
-        selected_port = terminal.ports[*terminal.selected_index];
+    const auto& form = terminal.form;
+    if (form.selected_index && *form.selected_index < terminal.ports.size()) {
+        selected_port = terminal.ports[*form.selected_index];
     }
-    return {.baud_rate = terminal.baud_rate,
+    return {.baud_rate = form.baud_rate,
             .connected = terminal.connected,
-            .macro_enabled = terminal.macro_enabled,
+            .macro_enabled = form.macro_enabled,
             .macro_error = run.error,
             .macro_error_code = run.error_code,
             .macro_run_id = run.run_id,
@@ -45,7 +46,7 @@ nlohmann::json terminal_status_json(const TerminalState& terminal, std::uint64_t
     document["ok"] = true;
     document["output_tail"] = qv::terminal::terminal_output_tail(terminal.screen, limit);
     document["ports"] = terminal.ports;
-    document["selected_index"] = or_null(terminal.selected_index);
+    document["selected_index"] = or_null(terminal.form.selected_index);
     return document;
 }
 

@@ -26,7 +26,7 @@ void system_log_row(const app::MainApp& app, const activity::ActivityLogEntry& e
 }  // namespace
 
 void system_log_body(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& log = app.activity.activity_log;
+    const auto& log = app.services().activity().activity_log;
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
     widgets::coloured_text(TITLE, widgets::tr("Engineering JTAG Trace & System Log"));

@@ -21,28 +21,29 @@ void header(app::MainApp& app, const shell::UiFonts& fonts) {
     quiet.frame_always = false;
     const float w = icon_button_width(fonts, 0xE1B2, 13, "");
     ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 3 * w - 8, ImGui::GetCursorPosX()));
-    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) app.load_terminal_macro_dialog();
+    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) app.terminal().load_macro_dialog();
     item_hover_text(widgets::tr("Open a .ttl file"));
     ImGui::SameLine(0, 4);
-    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) app.save_terminal_macro_dialog();
+    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) app.terminal().save_macro_dialog();
     item_hover_text(widgets::tr("Save as .ttl"));
     ImGui::SameLine(0, 4);
-    if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) app.terminal.show_macro_editor = false;
+    if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) app.terminal().form().show_macro_editor = false;
     item_hover_text(widgets::tr("Hide the macro editor"));
 }
 
 void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     const bool running = t.run.run && t.run.run->running();
     if (running) {
-        if (icon_button("##macro-stop", "terminal.stop", fonts, 0xE167, 13, widgets::tr("Stop"))) app.stop_terminal_macro();
+        if (icon_button("##macro-stop", "terminal.stop", fonts, 0xE167, 13, widgets::tr("Stop"))) app.terminal().stop_macro();
     } else {
         IconButtonLook look;
-        look.enabled = t.macro_enabled && t.connected;
+        look.enabled = form.macro_enabled && t.connected;
         if (icon_button("##macro-run", "terminal.run", fonts, 0xE13C, 13, widgets::tr("Run"), look)) {
-            const std::string text = t.macro_text;
-            auto started = app.parse_terminal_macro(text, "Terminal UI");
-            if (!started.ok()) activity::push_activity_log(app.activity.activity_log, app::LogLevel::Error, started.error());
+            const std::string text = form.macro_text;
+            auto started = app.terminal().run_macro(text, "Terminal UI");
+            if (!started.ok()) activity::push_activity_log(app.services().activity().activity_log, app::LogLevel::Error, started.error());
         }
         if (!look.enabled) item_hover_text(widgets::tr("Connect to a serial port first."));
     }
@@ -59,19 +60,19 @@ void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
 }  // namespace
 
 void macro_editor_panel(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    auto& form = app.terminal().form();
     header(app, fonts);
     ImGui::Dummy(ImVec2(0, 6));
-    if (!t.macro_enabled) {
+    if (!form.macro_enabled) {
         widgets::coloured_text(hex_colour(0xc2c2c2), widgets::tr("Macros are turned off."));
         ImGui::SameLine();
-        if (ImGui::Button(widgets::tr("Turn on").c_str())) t.macro_enabled = true;
+        if (ImGui::Button(widgets::tr("Turn on").c_str())) form.macro_enabled = true;
         ImGui::Dummy(ImVec2(0, 6));
     }
     const float h = app::view::macro_editor_height(ImGui::GetContentRegionAvail().y);
     ImGui::PushFont(fonts.monospace);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, hex_colour(0x0d0d0d));
-    string_editor("##terminal-macro-text", t.macro_text, ImVec2(-1, h - 12));
+    string_editor("##terminal-macro-text", form.macro_text, ImVec2(-1, h - 12));
     ImGui::PopStyleColor();
     ImGui::PopFont();
     widgets::name_last_item("terminal.macro-text");

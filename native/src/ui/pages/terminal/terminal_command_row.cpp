@@ -19,11 +19,11 @@ std::string ending_label(qv::terminal::LineEnding ending) {
     return ending == qv::terminal::LineEnding::None ? widgets::tr(label) : std::string(label);
 }
 
-void line_ending_menu(app::TerminalState& t) {
+void line_ending_menu(app::TerminalForm& form) {
     ImGui::SetNextItemWidth(64);
-    if (ImGui::BeginCombo("##terminal-line-ending", ending_label(t.line_ending).c_str(), ImGuiComboFlags_NoArrowButton)) {
+    if (ImGui::BeginCombo("##terminal-line-ending", ending_label(form.line_ending).c_str(), ImGuiComboFlags_NoArrowButton)) {
         for (auto ending : qv::terminal::kLineEndings) {
-            if (ImGui::Selectable(ending_label(ending).c_str(), ending == t.line_ending)) t.line_ending = ending;
+            if (ImGui::Selectable(ending_label(ending).c_str(), ending == form.line_ending)) form.line_ending = ending;
         }
         ImGui::EndCombo();
     }
@@ -34,7 +34,8 @@ void line_ending_menu(app::TerminalState& t) {
 }  // namespace
 
 void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     const bool connected = t.connected;  // one copy for the widgets and the send
     bool submitted = false;
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
@@ -57,20 +58,20 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 4));
     ImGui::BeginDisabled(!connected);
     const HistoryKey history = [&](bool up) -> std::optional<std::string> {
-        auto recalled = app::view::recall_history(t.command_history, t.history_cursor, up);
+        auto recalled = app::view::recall_history(t.command_history, form.history_cursor, up);
         if (!recalled) return std::nullopt;
-        t.history_cursor = recalled->cursor;
+        form.history_cursor = recalled->cursor;
         return recalled->text;
     };
     const std::string hint = widgets::tr(connected ? "Type a command and press Enter" : "Connect to send commands");
-    if (string_input("##terminal-command", t.command_text, hint.c_str(), field_w, history)) submitted = true;
+    if (string_input("##terminal-command", form.command_text, hint.c_str(), field_w, history)) submitted = true;
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
     ImGui::PopFont();
     widgets::name_last_item("terminal.command");
 
     ImGui::SameLine(0, 6);
-    line_ending_menu(t);
+    line_ending_menu(form);
     ImGui::SameLine(0, 6);
     IconButtonLook send_look;
     send_look.enabled = connected;
@@ -81,7 +82,7 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
 
     if (submitted && connected) {
-        app.send_terminal_command();
+        app.terminal().send_command();
         ImGui::SetKeyboardFocusHere(-1);  // the field, ready for the next line
     }
 }

@@ -28,12 +28,13 @@ void centred(std::string_view text, ImU32 colour) {
 }
 
 void empty_card(const app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    const auto& form = app.terminal().form();
     const auto state = app::view::terminal_empty_state(t.connected, !t.ports.empty());
     std::string title;
     if (state.which == app::view::TerminalEmptyCase::Connected) {
-        const std::string port = t.selected_index && *t.selected_index < t.ports.size() ? t.ports[*t.selected_index] : std::string();
-        title = i18n::translate_fill(app.chinese(), state.title, {{"port", port}, {"baud", std::to_string(t.baud_rate)}});
+        const std::string port = form.selected_index && *form.selected_index < t.ports.size() ? t.ports[*form.selected_index] : std::string();
+        title = i18n::translate_fill(app.chinese(), state.title, {{"port", port}, {"baud", std::to_string(form.baud_rate)}});
     } else {
         title = widgets::tr(state.title);
     }
@@ -65,7 +66,8 @@ void draw_row(const qv::terminal::TerminalLine& line, bool show_timestamps) {
 }  // namespace
 
 bool terminal_output_view(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     const std::size_t count = qv::terminal::terminal_visible_line_count(t.screen);
     if (count == 0) {
         empty_card(app, fonts);
@@ -83,13 +85,13 @@ bool terminal_output_view(app::MainApp& app, const shell::UiFonts& fonts) {
     while (clipper.Step()) {
         for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
             const auto row = static_cast<std::size_t>(r);
-            draw_row(row < t.screen.lines.size() ? t.screen.lines[row] : t.screen.current_line, t.show_timestamps);
+            draw_row(row < t.screen.lines.size() ? t.screen.lines[row] : t.screen.current_line, form.show_timestamps);
         }
     }
     clipper.End();
     ImGui::PopStyleVar();
-    if (t.scroll_to_latest) {
-        t.scroll_to_latest = false;
+    if (form.scroll_to_latest) {
+        form.scroll_to_latest = false;
         ImGui::SetScrollY(1e9f);
     } else if (at_bottom) {
         ImGui::SetScrollHereY(1.0f);  // stuck to the bottom: follow new lines

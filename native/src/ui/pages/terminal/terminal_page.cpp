@@ -24,8 +24,8 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::EndChild();
 
     const float middle = std::max(avail.y - kToolbarHeight - kCommandRowHeight - 2 * ImGui::GetStyle().ItemSpacing.y, 60.0f);
-    const bool editor = app.terminal.show_macro_editor;
-    const float editor_width = app.terminal.macro_editor_width;
+    const bool editor = app.terminal().form().show_macro_editor;
+    const float editor_width = app.terminal().form().macro_editor_width;
     const float output_width = editor ? std::max(avail.x - editor_width - kSplitterWidth - 2 * ImGui::GetStyle().ItemSpacing.x, 120.0f) : avail.x;
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, hex_colour(0x0d0d0d));
@@ -45,7 +45,7 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
         look.border = hex_colour(0x323232);
         look.min_size = ImVec2(104, 26);
         if (icon_button("##terminal-latest", "terminal.latest", fonts, 0xE455, 13, widgets::tr("Latest"), look)) {
-            app.terminal.scroll_to_latest = true;
+            app.terminal().form().scroll_to_latest = true;
         }
     }
     ImGui::EndChild();
@@ -56,7 +56,7 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
         widgets::name_last_item("terminal.macro-edge");
         if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
         if (ImGui::IsItemActive()) {
-            app.terminal.macro_editor_width = app::view::macro_editor_width_after_drag(app.terminal.macro_editor_width, ImGui::GetIO().MouseDelta.x);
+            app.terminal().form().macro_editor_width = app::view::macro_editor_width_after_drag(app.terminal().form().macro_editor_width, ImGui::GetIO().MouseDelta.x);
         }
         ImGui::SameLine();
         ImGui::BeginChild("terminal-macro-editor", ImVec2(0, middle), false);

@@ -16,17 +16,18 @@ namespace {
 using app::LogLevel;
 
 void push_log(app::MainApp& app, LogLevel level, std::string message) {
-    activity::push_activity_log(app.activity.activity_log, level, std::move(message));
+    activity::push_activity_log(app.services().activity().activity_log, level, std::move(message));
 }
 
 void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     widgets::coloured_text(hex_colour(0x838383), widgets::tr("Serial port"));
     if (t.ports.empty()) widgets::coloured_text(hex_colour(0x979797), widgets::tr("No serial ports found"));
     std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < t.ports.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        const bool selected = t.selected_index == i;
+        const bool selected = form.selected_index == i;
         const ImVec2 start = ImGui::GetCursorScreenPos();
         if (ImGui::Selectable("##port", selected, ImGuiSelectableFlags_DontClosePopups, ImVec2(0, ImGui::GetTextLineHeight() + 2))) clicked = i;
         widgets::name_last_item("terminal.port-row." + std::to_string(i));
@@ -38,9 +39,9 @@ void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
         }
         ImGui::PopID();
     }
-    if (clicked) t.selected_index = clicked;
+    if (clicked) form.selected_index = clicked;
     if (icon_button("##refresh-ports", "terminal.refresh-ports", fonts, 0xE145, 13, widgets::tr("Refresh ports"))) {
-        const std::size_t found = app.refresh_serial_ports();
+        const std::size_t found = app.terminal().refresh_ports();
         push_log(app, LogLevel::Info, "Detected " + std::to_string(found) + " serial port(s).");
     }
     ImGui::Separator();
@@ -50,7 +51,7 @@ void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
         for (std::uint32_t rate : app::view::kTerminalBaudRates) {
             ImGui::TableNextColumn();
             const std::string text = std::to_string(rate);
-            if (ImGui::Selectable(text.c_str(), t.baud_rate == rate, ImGuiSelectableFlags_DontClosePopups)) t.baud_rate = rate;
+            if (ImGui::Selectable(text.c_str(), form.baud_rate == rate, ImGuiSelectableFlags_DontClosePopups)) form.baud_rate = rate;
             widgets::name_last_item("terminal.baud." + text);
         }
         ImGui::EndTable();
@@ -60,21 +61,22 @@ void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
 
 void serial_settings_popup(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(300, 0));
-    if (app.terminal.connected) {
+    if (app.terminal().state().connected) {
         widgets::coloured_text(hex_colour(0x979797), widgets::tr("Disconnect to change the port or the baud rate."));
         ImGui::Dummy(ImVec2(0, 4));
     }
-    ImGui::BeginDisabled(app.terminal.connected);
+    ImGui::BeginDisabled(app.terminal().state().connected);
     port_and_baud_picker(app, fonts);
     ImGui::EndDisabled();
 }
 
 void port_button(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal;
-    const bool valid = t.selected_index && *t.selected_index < t.ports.size();
-    const std::string label = valid ? app::view::terminal_port_label(t.ports[*t.selected_index]) : widgets::tr("No serial port");
+    const auto& t = app.terminal().state();
+    const auto& form = app.terminal().form();
+    const bool valid = form.selected_index && *form.selected_index < t.ports.size();
+    const std::string label = valid ? app::view::terminal_port_label(t.ports[*form.selected_index]) : widgets::tr("No serial port");
     const std::string name_part = "    " + label + "   ";
-    const std::string baud_part = std::to_string(t.baud_rate) + "      ";
+    const std::string baud_part = std::to_string(form.baud_rate) + "      ";
     const float name_w = fonts.body->CalcTextSizeA(13, 1e9f, 0, name_part.c_str()).x;
     const float baud_w = fonts.monospace->CalcTextSizeA(12, 1e9f, 0, baud_part.c_str()).x;
     const ImVec2 size(std::max(name_w + baud_w + 8, 160.0f), std::max(24.0f, ImGui::GetFrameHeight()));
@@ -90,10 +92,10 @@ void port_button(app::MainApp& app, const shell::UiFonts& fonts) {
     draw->AddCircleFilled(ImVec2(a.x + 12, c), 4, t.connected ? hex_colour(0x34d399) : hex_colour(0x6b6b6b));
     draw->AddLine(ImVec2(b.x - 16, c - 2), ImVec2(b.x - 12, c + 2), hex_colour(0x979797), 1.5f);
     draw->AddLine(ImVec2(b.x - 12, c + 2), ImVec2(b.x - 8, c - 2), hex_colour(0x979797), 1.5f);
-    if (t.selected_index) {
-        std::string hover = *t.selected_index < t.ports.size() ? t.ports[*t.selected_index] : std::string();
-        if (*t.selected_index < t.port_descriptions.size() && !t.port_descriptions[*t.selected_index].empty()) {
-            hover += "\n" + t.port_descriptions[*t.selected_index];
+    if (form.selected_index) {
+        std::string hover = *form.selected_index < t.ports.size() ? t.ports[*form.selected_index] : std::string();
+        if (*form.selected_index < t.port_descriptions.size() && !t.port_descriptions[*form.selected_index].empty()) {
+            hover += "\n" + t.port_descriptions[*form.selected_index];
         }
         item_hover_text(hover);
     } else {
@@ -107,19 +109,19 @@ void port_button(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void connect_button(app::MainApp& app, const shell::UiFonts& fonts) {
-    const bool connected = app.terminal.connected;
+    const bool connected = app.terminal().state().connected;
     IconButtonLook look;
-    look.enabled = connected || app.terminal.selected_index.has_value();
+    look.enabled = connected || app.terminal().form().selected_index.has_value();
     const bool clicked = icon_button("##terminal-connect", "terminal.connect", fonts, connected ? 0xE45D : 0xE37F, 14,
                                      widgets::tr(connected ? "Disconnect" : "Connect"), look);
     if (!look.enabled) item_hover_text(widgets::tr("Choose a serial port first."));
     if (!clicked) return;
     if (connected) {
-        app.disconnect_serial_terminal();
+        app.terminal().disconnect();
         push_log(app, LogLevel::Warning, "Terminal disconnected.");
         return;
     }
-    auto result = app.connect_serial_terminal();
+    auto result = app.terminal().connect();
     if (result.ok()) {
         push_log(app, LogLevel::Success, "Terminal connected.");
     } else {
@@ -128,22 +130,24 @@ void connect_button(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void terminal_options_menu(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     ImGui::Dummy(ImVec2(220, 0));
-    ImGui::Checkbox(widgets::tr("Show timestamps").c_str(), &t.show_timestamps);
-    ImGui::Checkbox(widgets::tr("Show what I send (local echo)").c_str(), &t.local_echo);
+    ImGui::Checkbox(widgets::tr("Show timestamps").c_str(), &form.show_timestamps);
+    ImGui::Checkbox(widgets::tr("Show what I send (local echo)").c_str(), &form.local_echo);
     ImGui::Separator();
     if (icon_button("##copy-output", "terminal.copy-output", fonts, 0xE09E, 13, widgets::tr("Copy all output"))) {
         ImGui::SetClipboardText(qv::terminal::terminal_all_text(t.screen).c_str());
     }
     if (icon_button("##clear-output-menu", "terminal.clear-menu", fonts, 0xE28F, 13, widgets::tr("Clear the output"))) {
-        qv::terminal::clear_terminal_scrollback(t.screen);
+        app.terminal().clear_output();
     }
 }
 
 // The action group, placed from the right end of the row.
 void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& t = app.terminal;
+    const auto& t = app.terminal().state();
+    auto& form = app.terminal().form();
     const float spacing = 6;
     const std::string log_label = widgets::tr(t.logging ? "Stop log" : "Log to file");
     const std::string macro_label = widgets::tr("Macro");
@@ -153,10 +157,10 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(std::max(right - widths, ImGui::GetCursorPosX()));
 
     IconButtonLook macro_look;
-    macro_look.selected = app.terminal.show_macro_editor;
+    macro_look.selected = app.terminal().form().show_macro_editor;
     macro_look.frame_always = false;
     if (icon_button("##terminal-macro", "terminal.macro", fonts, 0xE45F, 14, macro_label, macro_look)) {
-        t.show_macro_editor = !t.show_macro_editor;
+        form.show_macro_editor = !form.show_macro_editor;
     }
     item_hover_text(widgets::tr("Show or hide the macro editor"));
     ImGui::SameLine(0, spacing);
@@ -166,9 +170,9 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     log_look.glyph_colour = t.logging ? hex_colour(0xf87171) : hex_colour(0x979797);
     if (icon_button("##terminal-log", "terminal.log", fonts, 0xE345, 14, log_label, log_look)) {
         if (t.logging) {
-            app.stop_terminal_log();
+            app.terminal().stop_log();
         } else {
-            app.start_terminal_log_dialog();
+            app.terminal().start_log_dialog();
         }
     }
     item_hover_text(t.logging && t.log_path ? t.log_path->string() : widgets::tr("Write everything received and sent to a file"));
@@ -176,7 +180,7 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
 
     IconButtonLook quiet;
     quiet.frame_always = false;
-    if (icon_button("##terminal-clear", "terminal.clear", fonts, 0xE28F, 14, "", quiet)) qv::terminal::clear_terminal_scrollback(t.screen);
+    if (icon_button("##terminal-clear", "terminal.clear", fonts, 0xE28F, 14, "", quiet)) app.terminal().clear_output();
     item_hover_text(widgets::tr("Clear the output"));
     ImGui::SameLine(0, spacing);
 

@@ -121,7 +121,7 @@ void main_menu(app::MainApp& app) {
     measure_menu(app, in);
     ImGui::SameLine(0, 2);
     help_menu(app, in);
-    widgets::name_value("ui.language", static_cast<double>(app.window.ui_language));
+    widgets::name_value("ui.language", static_cast<double>(app.services().language()));
 }
 
 }  // namespace qv::ui::pages::toolbar

@@ -44,7 +44,7 @@ private:
 };
 
 void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts) {
-    const std::size_t unseen = wf::unseen_log_alerts(app.activity.activity_log, app.activity.log_seen_sequence);
+    const std::size_t unseen = wf::unseen_log_alerts(app.services().activity().activity_log, app.services().activity().log_seen_sequence);
     const wf::LogToggleLook look = wf::log_toggle_look(app.window.system_log_open, unseen, app.chinese());
     const auto icon = app::view::icon_text(look.glyph, 12);
     ImFont* icon_font = fonts.icon_font(icon.size);
@@ -181,7 +181,7 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
     } else {
         // No CPU JTAG events are kept on this build yet: the count reads 0.
         mono_label(row, fonts, kDetailGrey,
-                   "CPU 0 / App " + std::to_string(app.activity.activity_log.entries.size()));
+                   "CPU 0 / App " + std::to_string(app.services().activity().activity_log.entries.size()));
     }
     progress_part(app, row, start.x);
     // Keep the layout's cursor below the row.

@@ -154,7 +154,7 @@ TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
         MainApp app = app_with({});
         app.capture.waveform_view.show_input_trace = true;
         app.capture.waveform_view.show_output_trace = true;
-        const std::size_t logged_before = app.activity.activity_log.entries.size();
+        const std::size_t logged_before = app.services().activity().activity_log.entries.size();
         const auto reply = ac::run(app, command::WaveformView{c.input, c.output}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{200,
                                                   {{"ok", true},
@@ -162,7 +162,7 @@ TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
                                                    {"show_output_traces", c.expected_output}}}));
         EXPECT_EQ(app.capture.waveform_view.show_input_trace, c.expected_input);
         EXPECT_EQ(app.capture.waveform_view.show_output_trace, c.expected_output);
-        EXPECT_EQ(app.activity.activity_log.entries.size(), logged_before);
+        EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged_before);
     }
 }
 

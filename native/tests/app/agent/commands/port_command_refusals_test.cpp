@@ -32,7 +32,7 @@ struct AgentRig {
     qv::agent::http::AgentReply execute(AgentCommand command) {
         return app.execute_agent_command(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
-    std::size_t log_size() const { return app.activity.activity_log.entries.size(); }
+    std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
 };
 
 std::string code_of(const qv::agent::http::AgentReply& reply) {

@@ -49,7 +49,7 @@ protected:
 
     AgentReply call(AgentCommand command) { return app.execute_agent_command(std::move(command), platform::monotonic_now()); }
 
-    std::size_t log_size() const { return app.activity.activity_log.entries.size(); }
+    std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
     std::vector<std::uint32_t> display_orders() const {
         std::vector<std::uint32_t> out;
         for (const auto& p : app.selected_device().pins) out.push_back(p.display_order);
@@ -230,7 +230,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         EXPECT_EQ(app.pins().state().last_clicked_pin, c.sources.front());
         EXPECT_FALSE(app.capture.waveform_validation);
         ASSERT_EQ(log_size(), logged + 1);
-        const auto& entry = app.activity.activity_log.entries.back();
+        const auto& entry = app.services().activity().activity_log.entries.back();
         EXPECT_EQ(entry.level, activity::LogLevel::Info);
         EXPECT_EQ(entry.message, "Agent moved " + std::to_string(c.sources.size()) + " waveform signal(s) " + placement +
                                      " pin index " + std::to_string(c.target) +

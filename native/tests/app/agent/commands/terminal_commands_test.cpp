@@ -39,25 +39,25 @@ struct TerminalAgentRig {
         return app.execute_agent_command(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
     std::uint64_t board_index() const {
-        const auto& ports = app.terminal.ports;
+        const auto& ports = app.terminal().state().ports;
         return static_cast<std::uint64_t>(std::find(ports.begin(), ports.end(), board.port_path()) - ports.begin());
     }
     // The frame's terminal phases until the run has ended.
     bool frames_until_idle() {
         return qv::test::wait_until([&] {
-            app.poll_serial_terminal();
-            app.poll_terminal_run();
-            return app.terminal.run.run == nullptr;
+            app.terminal().poll_port();
+            app.terminal().poll_run();
+            return app.terminal().state().run.run == nullptr;
         });
     }
     bool frames_until_received(std::uint64_t bytes) {
         return qv::test::wait_until([&] {
-            app.poll_serial_terminal();
-            return app.terminal.rx_bytes >= bytes;
+            app.terminal().poll_port();
+            return app.terminal().state().rx_bytes >= bytes;
         });
     }
-    std::size_t log_size() const { return app.activity.activity_log.entries.size(); }
-    const std::string& last_log() const { return app.activity.activity_log.entries.back().message; }
+    std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
+    const std::string& last_log() const { return app.services().activity().activity_log.entries.back().message; }
 };
 
 std::string summary(const AgentReply& reply) {
@@ -71,7 +71,7 @@ std::string summary(const AgentReply& reply) {
 TEST(TerminalCommands, RefusalsChangeAndLogNothing) {
     TerminalAgentRig rig;
     ASSERT_TRUE(rig.board.ok());
-    const std::size_t port_count = rig.app.terminal.ports.size();
+    const std::size_t port_count = rig.app.terminal().state().ports.size();
     const struct {
         AgentCommand command;
         std::string reply;
@@ -91,17 +91,17 @@ TEST(TerminalCommands, RefusalsChangeAndLogNothing) {
         {command::RunTerminalWorkflow{AgentTerminalWorkflowRequest{{AgentSendStep{"status", true}}, 60000}},
          "500 terminal_workflow_failed: Terminal is not connected."},
     };
-    const auto selected = rig.app.terminal.selected_index;
+    const auto selected = rig.app.terminal().form().selected_index;
     for (const auto& c : disconnected) {
         const std::size_t logged = rig.log_size();
         EXPECT_EQ(summary(rig.execute(c.command)), c.reply) << qv::agent::command_name(c.command);
         EXPECT_EQ(rig.log_size(), logged) << qv::agent::command_name(c.command);
     }
-    EXPECT_EQ(rig.app.terminal.selected_index, selected);
-    EXPECT_EQ(rig.app.terminal.baud_rate, 115200u);
-    EXPECT_EQ(rig.app.terminal.run.run_id, 0u);
+    EXPECT_EQ(rig.app.terminal().form().selected_index, selected);
+    EXPECT_EQ(rig.app.terminal().form().baud_rate, 115200u);
+    EXPECT_EQ(rig.app.terminal().state().run.run_id, 0u);
 
-    rig.app.terminal.macro_enabled = false;
+    rig.app.terminal().form().macro_enabled = false;
     EXPECT_EQ(summary(rig.execute(command::RunTerminalMacro{"sendln 'x'"})), "500 terminal_macro_failed: Terminal Macro Enable is off.");
 
     ASSERT_EQ(summary(rig.execute(command::ConfigureTerminal{rig.board_index(), std::nullopt})), "200");
@@ -121,7 +121,7 @@ TEST(TerminalCommands, RefusalsChangeAndLogNothing) {
         EXPECT_EQ(summary(rig.execute(c.command)), c.reply) << qv::agent::command_name(c.command);
         EXPECT_EQ(rig.log_size(), logged);
     }
-    EXPECT_TRUE(rig.app.terminal.connected);
+    EXPECT_TRUE(rig.app.terminal().state().connected);
 }
 
 TEST(TerminalCommands, ConfigureChangesOnlyWhatIsGivenAndSaysSo) {
@@ -137,19 +137,19 @@ TEST(TerminalCommands, ConfigureChangesOnlyWhatIsGivenAndSaysSo) {
     EXPECT_EQ(reply.body["baud_rate"], 9600);
     EXPECT_EQ(rig.last_log(), "Agent configured Terminal port Some(" + std::to_string(board) + ") at 9600 baud.");
 
-    rig.app.terminal.selected_index.reset();
+    rig.app.terminal().form().selected_index.reset();
     rig.execute(command::ConfigureTerminal{std::nullopt, 57600});
     EXPECT_EQ(rig.last_log(), "Agent configured Terminal port None at 57600 baud.");
 
     // A stored index past the list names no port but is still shown.
-    rig.app.terminal.selected_index = rig.app.terminal.ports.size() + 3;
+    rig.app.terminal().form().selected_index = rig.app.terminal().state().ports.size() + 3;
     const auto status = rig.execute(command::TerminalStatus{200}).body;
     EXPECT_TRUE(status["selected_port"].is_null());
-    EXPECT_EQ(status["selected_index"], rig.app.terminal.ports.size() + 3);
+    EXPECT_EQ(status["selected_index"], rig.app.terminal().state().ports.size() + 3);
 
     const auto refreshed = rig.execute(command::RefreshTerminalPorts{});
-    EXPECT_EQ(refreshed.body["message"], "Found " + std::to_string(rig.app.terminal.ports.size()) + " serial port(s).");
-    EXPECT_EQ(refreshed.body["terminal"]["ports"], rig.app.terminal.ports);
+    EXPECT_EQ(refreshed.body["message"], "Found " + std::to_string(rig.app.terminal().state().ports.size()) + " serial port(s).");
+    EXPECT_EQ(refreshed.body["terminal"]["ports"], rig.app.terminal().state().ports);
 }
 
 TEST(TerminalCommands, RoundTripThroughTheHandlers) {
@@ -203,7 +203,7 @@ TEST(TerminalCommands, ARunningWorkflowRefusesAnotherUntilStopped) {
     ASSERT_EQ(summary(rig.execute(command::ConnectTerminal{})), "200");
     const AgentTerminalWorkflowRequest waiting{{AgentDelayStep{30000}}, 60000};
     ASSERT_EQ(rig.execute(command::RunTerminalWorkflow{waiting}).status, 202);
-    EXPECT_TRUE(agent_commands::terminal_macro_running(rig.app.terminal));
+    EXPECT_TRUE(agent_commands::terminal_macro_running(rig.app.terminal().state()));
 
     const std::string busy = "409 terminal_macro_busy: Wait for or stop the current Terminal workflow.";
     EXPECT_EQ(summary(rig.execute(command::RunTerminalMacro{"pause 1"})), busy);
@@ -222,7 +222,7 @@ TEST(TerminalCommands, ARunningWorkflowRefusesAnotherUntilStopped) {
 TEST(TerminalStatusDocument, SummaryAndDocumentMembers) {
     TerminalState terminal;
     terminal.ports = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
-    terminal.selected_index = 1;
+    terminal.form.selected_index = 1;
     terminal.run.step_index = 3;
     terminal.run.error_code = "expect_timeout";
     terminal.run.error = "no OK";
