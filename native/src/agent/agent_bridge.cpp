@@ -4,8 +4,7 @@
 #include "agent/http/http_refusal.h"
 #include "agent/mcp/mcp_endpoint.h"
 #include "agent/route_table.h"
-
-#include <pthread.h>
+#include "platform/thread_name.h"
 
 #include <chrono>
 #include <system_error>
@@ -23,8 +22,6 @@ struct BridgeShared {
 
 namespace {
 
-void name_this_thread(const char* name) { (void)pthread_setname_np(pthread_self(), name); }
-
 void serve_connection(const std::shared_ptr<BridgeShared>& shared, CommandSender sender, std::uint8_t tool_flags,
                       platform::LoopbackStream stream, http::ConnectionSlot slot) {
     const http::RequestConsumer consume = [&](const AgentRouteRequest& request) {
@@ -35,13 +32,13 @@ void serve_connection(const std::shared_ptr<BridgeShared>& shared, CommandSender
 }
 
 void run_listener(std::shared_ptr<BridgeShared> shared, CommandSender sender, platform::LoopbackListener listener) {
-    name_this_thread("quellmar-agent-bridge");
+    platform::name_current_thread("quellmar-agent-bridge");
     http::ListenerSource source(std::move(listener));
     const http::StartConnection start = [&](platform::LoopbackStream stream, http::ConnectionSlot slot) {
         const std::uint8_t flags = shared->tool_flags.load();
         try {
             std::thread([shared, sender, flags, stream = std::move(stream), slot = std::move(slot)]() mutable {
-                name_this_thread("quellmar-agent-client");
+                platform::name_current_thread("quellmar-agent-client");
                 serve_connection(shared, std::move(sender), flags, std::move(stream), std::move(slot));
             }).detach();
             return true;

@@ -2,6 +2,7 @@
 
 #include "agent/local_path_rule.h"
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 
@@ -32,19 +33,6 @@ std::vector<QueryPair> query_pairs(std::string_view query) {
     return pairs;
 }
 
-std::optional<std::uint64_t> parse_query_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 std::string name_with(std::string_view key, std::string_view suffix) { return std::string(key) + std::string(suffix); }
 
 }  // namespace
@@ -52,7 +40,7 @@ std::string name_with(std::string_view key, std::string_view suffix) { return st
 std::uint64_t parse_limit(std::string_view query) {
     for (const QueryPair& pair : query_pairs(query)) {
         if (!pair.has_equals || pair.key != "limit") continue;
-        const auto value = parse_query_number(pair.value);
+        const auto value = base::decimal_value(pair.value);
         if (!value) return 200;
         if (*value == 0) return 1;
         return *value > 1000 ? 1000 : *value;
@@ -63,7 +51,7 @@ std::uint64_t parse_limit(std::string_view query) {
 std::optional<std::uint64_t> query_unsigned_value(std::string_view query, std::string_view key) {
     for (const QueryPair& pair : query_pairs(query)) {
         if (!pair.has_equals || pair.key != key) continue;
-        if (const auto value = parse_query_number(pair.value)) return value;
+        if (const auto value = base::decimal_value(pair.value)) return value;
     }
     return std::nullopt;
 }

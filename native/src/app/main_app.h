@@ -218,6 +218,9 @@ public:
     void load_recording_dialog();
     void topjtag_import_dialog();
     void export_waveform_dialog(bool vcd);
+    // The Pins drawer's Save: asks for a .qm file (proposing capture.qm) and starts the save; a
+    // refusal shows in the status line.
+    void pin_drawer_save_dialog();
 
 private:
     MainApp() = default;

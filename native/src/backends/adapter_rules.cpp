@@ -1,11 +1,11 @@
 #include "backends/adapter_rules.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include "base/ascii_trim.h"
+#include "base/decimal.h"
 #include "base/fnv1a.h"
 #include "base/ascii_text.h"
 
@@ -81,17 +81,7 @@ std::string usb_vendor_adapter_name(std::uint16_t vid, std::uint16_t pid) {
 }
 
 std::uint16_t bus_number_from_id(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (!digits.empty()) {
-        bool all_digits = true;
-        for (char c : digits) all_digits = all_digits && c >= '0' && c <= '9';
-        std::uint16_t value = 0;
-        if (all_digits) {
-            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            if (ec == std::errc() && end == digits.data() + digits.size()) return value;
-        }
-    }
+    if (const auto value = base::decimal_value(text, 0xFFFF)) return static_cast<std::uint16_t>(*value);
     const std::uint32_t hash = base::fnv1a_32(text);
     const auto folded = static_cast<std::uint16_t>((hash ^ (hash >> 16)) & 0xFFFFu);
     return folded == 0 ? 1 : folded;

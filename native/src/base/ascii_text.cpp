@@ -1,6 +1,8 @@
 #include "base/ascii_text.h"
 
-#include <charconv>
+#include "base/decimal.h"
+
+#include <limits>
 
 namespace qv::base {
 
@@ -19,14 +21,11 @@ std::string ascii_lower(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parse_ascii_u32(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    // Digits only: unlike the other decimal fields, a leading '+' is refused here.
+    if (!digits.empty() && digits.front() == '+') return std::nullopt;
+    const auto value = decimal_value(digits, std::numeric_limits<std::uint32_t>::max());
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::string without_char(std::string_view text, char c) {

@@ -1,5 +1,7 @@
 #pragma once
+// UTF-8: checking bytes, repairing them, and writing code points.
 
+#include <string>
 #include <string_view>
 
 namespace qv::base {
@@ -7,12 +9,11 @@ namespace qv::base {
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
-}  // namespace qv::base
-#include <string>
-
-namespace qv::base {
-
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
+
+// Appends the code point's UTF-8 bytes (one to four); a surrogate or a value past U+10FFFF,
+// which UTF-8 cannot carry, is written as U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace qv::base

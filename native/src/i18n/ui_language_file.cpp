@@ -1,10 +1,5 @@
 #include "i18n/ui_language_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/text_files.h"
 #include "base/json/strict_json.h"
 #include "platform/temp_dir.h"
@@ -40,24 +35,7 @@ Status<platform::IoError> store_ui_language(const std::filesystem::path& path, U
     auto file = platform::create_private_file(path.parent_path().empty() ? "." : path.parent_path(),
                                               ".ui-language-", ".tmp");
     if (!file) return err(platform::IoError::custom(file.error()));
-    const std::string text = ui_language_file_text(language);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t got = ::write(file->fd.get(), text.data() + written, text.size() - written);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::unlink(file->path.c_str());
-            return err(platform::IoError::from_errno(code));
-        }
-        written += static_cast<std::size_t>(got);
-    }
-    if (::fsync(file->fd.get()) != 0 || ::rename(file->path.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(file->path.c_str());
-        return err(platform::IoError::from_errno(code));
-    }
-    return ok_unit();
+    return platform::publish_private_file(*file, ui_language_file_text(language), path);
 }
 
 bool change_ui_language(UiLanguage& current, const std::optional<std::filesystem::path>& file, UiLanguage chosen,

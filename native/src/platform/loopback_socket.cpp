@@ -93,6 +93,11 @@ AcceptResult LoopbackListener::accept() {
 
 bool LoopbackStream::set_blocking() { return set_nonblocking(fd_.get(), false); }
 
+void LoopbackListener::wait_for_connection(std::chrono::milliseconds timeout) const {
+    pollfd poller{fd_.get(), POLLIN, 0};
+    (void)::poll(&poller, 1, static_cast<int>(timeout.count()));
+}
+
 bool LoopbackStream::set_send_timeout(std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);

@@ -49,6 +49,8 @@ public:
 
     std::uint16_t port() const { return port_; }
     AcceptResult accept();
+    // Waits at most `timeout` for a connection to take (an interruption ends the wait early).
+    void wait_for_connection(std::chrono::milliseconds timeout) const;
     int fd() const { return fd_.get(); }
 
 private:

@@ -24,6 +24,11 @@ Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem:
     return UniqueFile(file);
 }
 
+std::uint64_t open_file_size(std::FILE* file) {
+    struct stat info {};
+    return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 std::string open_failure_text(const IoError& error) {
     return error.message.empty() ? system_error_text(error.code) : error.message;
 }

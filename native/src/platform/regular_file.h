@@ -3,6 +3,7 @@
 // in after the caller's checks is refused instead of waited on, and the kind is checked on the
 // open descriptor, so what is read is what was checked.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,9 @@ inline constexpr const char* kNotRegularFileText = "not a regular file";
 // The open file, or the system's error; a path that is not a regular file fails with
 // kNotRegularFileText.
 Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem::path& path);
+
+// The size of an open file in bytes; 0 when it cannot be told.
+std::uint64_t open_file_size(std::FILE* file);
 
 // The failure's sentence as loads keep it for diagnostics: the system's message, or ours.
 std::string open_failure_text(const IoError& error);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/descriptor_io.h"
 #include "platform/io_error.h"
 
 namespace qv::platform {
@@ -84,6 +85,19 @@ Result<PrivateFile, std::string> create_private_file(const std::filesystem::path
         if (errno != EEXIST) return err(describe(path, errno));
     }
     return err(dir.string() + ": could not find a free temporary file name");
+}
+
+Status<IoError> publish_private_file(PrivateFile& file, std::string_view bytes, const std::filesystem::path& target) {
+    if (auto written = write_all(file.fd.get(), bytes); !written) {
+        ::unlink(file.path.c_str());
+        return written;
+    }
+    if (::fsync(file.fd.get()) != 0 || ::rename(file.path.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(file.path.c_str());
+        return err(IoError::from_errno(code));
+    }
+    return ok_unit();
 }
 
 }  // namespace qv::platform

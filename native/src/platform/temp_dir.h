@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/io_error.h"
 #include "platform/unique_fd.h"
 
 namespace qv::platform {
@@ -30,5 +31,9 @@ struct PrivateFile {
 // O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600.
 Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
                                                      std::string_view suffix);
+
+// Writes `bytes` to the new private file, syncs it and renames it over `target`; on a failure
+// the private file is removed and `target` is left as it was.
+Status<IoError> publish_private_file(PrivateFile& file, std::string_view bytes, const std::filesystem::path& target);
 
 }  // namespace qv::platform

@@ -1,18 +1,14 @@
 #include "terminal/csi_parameters.h"
 
+#include "base/decimal.h"
+
 namespace qv::terminal {
 
 std::optional<unsigned> csi_parameter_value(std::string_view piece) {
     if (piece.empty()) return 0u;
-    if (piece.front() == '+') piece.remove_prefix(1);
-    if (piece.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (char c : piece) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 65535) return std::nullopt;
-    }
-    return value;
+    const auto value = base::decimal_value(piece, 65535);
+    if (!value) return std::nullopt;
+    return static_cast<unsigned>(*value);
 }
 
 std::vector<std::optional<unsigned>> csi_parameters(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "terminal/macro_parser.h"
 
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/unicode_text.h"
 
 #include <limits>
@@ -82,19 +83,7 @@ std::optional<std::string> strip_matching_quotes(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> parse_macro_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (kMax - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
+std::optional<std::uint64_t> parse_macro_number(std::string_view text) { return base::decimal_value(text); }
 
 Result<std::vector<TerminalStep>, std::string> parse_macro_steps(std::string_view text) {
     std::vector<TerminalStep> steps;

@@ -2,6 +2,7 @@
 // (CSI with SGR colours and erase-in-line, OSC swallowed) and the line operations.
 #include "terminal/terminal_screen.h"
 
+#include "base/utf8.h"
 #include "terminal/csi_parameters.h"
 #include "terminal/utf8_stream.h"
 
@@ -107,7 +108,7 @@ void feed_csi(TerminalScreen& screen, char32_t c) {
         screen.csi_parameters.clear();
         return;
     }
-    append_utf8(screen.csi_parameters, c);
+    base::append_utf8(screen.csi_parameters, c);
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ void terminal_put_char(TerminalScreen& screen, char32_t c, const TerminalStyle& 
     if (target.text.empty()) target.time_ms = now_ms;
     const TerminalStyle& last = target.spans.empty() ? TerminalStyle{} : target.spans.back().style;
     if (!(last == style)) target.spans.push_back(StyleSpan{target.text.size(), style});
-    append_utf8(target.text, c);
+    base::append_utf8(target.text, c);
 }
 
 void terminal_push_line(TerminalScreen& screen, std::string text, std::uint64_t now_ms) {

@@ -43,6 +43,4 @@ void decode_utf8_stream(std::string& carry, std::string_view block, Emit&& emit)
     }
 }
 
-void append_utf8(std::string& out, char32_t code_point);
-
 }  // namespace qv::terminal

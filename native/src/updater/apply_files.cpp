@@ -1,17 +1,16 @@
 #include "updater/apply_files.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/utf8.h"
+#include "platform/entry_status.h"
+#include "platform/file_blocks.h"
 #include "platform/file_copy.h"
-#include "platform/unique_fd.h"
 
 namespace qv::updater {
 namespace {
@@ -35,13 +34,12 @@ bool has_exe_extension(std::string_view file_name) {
 
 Status<UpdateError> validate_program_file(const std::filesystem::path& path) {
     if (!path.is_absolute()) return err(invalid());
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return err(invalid());
-    if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return err(invalid());
+    const auto entry = platform::entry_status(path);
+    if (!entry || entry->folder || entry->symbolic_link) return err(invalid());
     if (kTargetsNeedExeExtension) {
         const std::string name = path.filename().string();
         if (!base::is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
-    } else if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+    } else if (!entry->regular || !entry->executable) {
         return err(invalid());
     }
     return ok_unit();
@@ -60,20 +58,13 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path) {
-    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) return err(write_failed(errno));
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return err(write_failed(ENOMEM));
     std::vector<unsigned char> block(64 * 1024);
-    while (true) {
-        const ssize_t got = ::read(fd.get(), block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return err(write_failed(errno));
-        }
-        if (got == 0) break;
-        EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(got));
-    }
+    auto read = platform::read_file_blocks(path, block, [&](std::span<const unsigned char> bytes) {
+        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+    });
+    if (!read) return err(UpdateError::with_io(UpdateErrorKind::WriteFailed, read.error()));
     FileDigest digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);

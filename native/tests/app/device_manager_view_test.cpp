@@ -96,6 +96,22 @@ TEST(DeviceManagerView, MissingFieldsAndTheCheckStates) {
     }
 }
 
+TEST(DeviceManagerView, CheckAgainstTheChainWaitsForAScanAndNamesTheRefusal) {
+    EXPECT_TRUE(std::holds_alternative<NotChecked>(device_check(modelled(), std::nullopt)));
+
+    backends::ChainScanReport de1;
+    de1.devices = {{"4BA00477", "ARM DAP", 1, true}, {"02D120DD", "5CSEMA5", 2, false}};
+    de1.capture_target = 1;
+    const auto matched = device_check(modelled(), de1);
+    ASSERT_TRUE(std::holds_alternative<backends::IdcodeComparison>(matched));
+    EXPECT_TRUE(std::get<backends::IdcodeComparison>(matched).matches);
+
+    de1.capture_target.reset();
+    const auto refused = device_check(modelled(), de1);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), "The physical JTAG chain has no capture target IDCODE.");
+}
+
 TEST(DeviceManagerView, InstructionBitsArePaddedAndCutToTheRegister) {
     EXPECT_EQ(instruction_bits(5, 10), "0000000101");
     EXPECT_EQ(instruction_bits(5, 2), "01");  // cut to the register's lowest bits

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::app::view {
 namespace {
@@ -41,6 +42,29 @@ TEST(InterfaceStatusLine, NamesTheAdapterItsKindAndWhoClocksIt) {
         {adapter("HW-USBN-2B", std::nullopt, AdapterKind::Lattice), "1.000", "HW-USBN-2B / Lattice USB / TCK 1.000 MHz"},
     };
     for (const Case& c : cases) EXPECT_EQ(interface_status_line(false, c.adapter, c.tck_mhz), c.line);
+}
+
+TEST(De1SocNote, OnlyTheBoardsHpsAndFpgaPairWithTheFpgaAsTarget) {
+    struct Case {
+        const char* what;
+        std::vector<backends::ChainDevice> devices;
+        std::optional<std::size_t> target;
+        bool shown;
+    };
+    const backends::ChainDevice hps{"4BA00477", "SOCVHPS", 1, true};
+    const backends::ChainDevice fpga{"02D120DD", "5CSEMA5", 2, false};
+    const std::vector<Case> cases = {
+        {"the board", {hps, fpga}, 1, true},
+        {"no capture target", {hps, fpga}, std::nullopt, false},
+        {"the FPGA alone", {fpga}, 0, false},
+        {"another FPGA", {hps, {"11111111", "X", 2, false}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        backends::ChainScanReport chain;
+        chain.devices = c.devices;
+        chain.capture_target = c.target;
+        EXPECT_EQ(de1_soc_note_shown(chain), c.shown) << c.what;
+    }
 }
 
 TEST(DeveloperTools, OnlyATrimmedOneOpensTheSection) {

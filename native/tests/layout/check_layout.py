@@ -4,6 +4,10 @@
 - the top folders of native/src depend on each other one way, as LEVELS says;
 - nothing in native/src includes test-only code (native/testing, included as "testing/...");
 - only ui/ includes ImGui, GLFW or OpenGL headers;
+- ui/ only draws: it includes nothing of platform/, backends/ or board/ (what it shows comes
+  through app/);
+- only platform/ includes the system's headers (POSIX, sockets, fontconfig): every call of the
+  operating system goes through it;
 - every file's namespace is its folder: native/src/x/y/z.h is qv::x::y, native/testing is
   qv::testing; everything under app/ is qv::app (its subfolders hold parts of the one MainApp
   class) except app/view/, which is qv::app::view.
@@ -39,9 +43,17 @@ SIDEWAYS = {
 KNOWN_BREACHES = set()
 
 DRAWING_LAYER = "ui"
+# Folders the drawing layer may not include though they lie below it.
+NOT_FOR_DRAWING = {"platform", "backends", "board"}
+SYSTEM_LAYER = ("native", "src", "platform")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".h.in")
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)
 WINDOW_HEADER = re.compile(r"^(imgui[^/]*\.h|GLFW/.+|GL/.+)$")
+SYSTEM_HEADER = re.compile(
+    r"^(?:(?:unistd|fcntl|poll|pthread|dirent|termios|dlfcn|signal|spawn|netdb|pwd|grp|sched|semaphore"
+    r"|syslog|glob|fnmatch|libgen|ifaddrs|utime|wordexp|sys/.+|netinet/.+|arpa/.+|net/.+|linux/.+)\.h"
+    r"|fontconfig/.+)$"
+)
 NAMESPACE_OPEN = re.compile(r"\bnamespace\s+(qv(?:::\w+)*)\s*\{")
 # Comments go; string and character literals stay whole, so that "//" or "/*" inside one
 # starts no comment.
@@ -126,9 +138,21 @@ def include_breaches(shown, folder, code, placed, known):
         head = included.split("/", 1)[0] if "/" in included else None
         if head == "testing":
             breaches.append(f"{shown}: includes {included}, test-only code")
+        elif folder == DRAWING_LAYER and head in NOT_FOR_DRAWING:
+            breaches.append(f"{shown}: includes {included}; {DRAWING_LAYER}/ only draws, what it shows comes through app/")
         elif head in placed and not may_include(folder, head) and (shown, included) not in known:
             breaches.append(f"{shown}: includes {included}, but {folder} may include only: {allowed_list(folder)}")
     return breaches
+
+
+def system_header_breaches(shown, relative, code):
+    if relative[: len(SYSTEM_LAYER)] == SYSTEM_LAYER:
+        return []
+    return [
+        f"{shown}: includes <{included}>; only platform/ calls the operating system"
+        for included in INCLUDE.findall(code)
+        if SYSTEM_HEADER.match(included)
+    ]
 
 
 def source_files(folder):
@@ -154,6 +178,7 @@ def find_breaches(root, known=KNOWN_BREACHES):
             breaches += include_breaches(shown, relative[2], code, placed, known)
             seen_known |= {(shown, included) for included in INCLUDE.findall(code) if (shown, included) in known}
         breaches += namespace_breaches(shown, relative, code)
+        breaches += system_header_breaches(shown, relative, code)
     gone = sorted(known - seen_known)
     notes = [f"{file} no longer includes {included}: drop it from KNOWN_BREACHES" for file, included in gone]
     return breaches, notes

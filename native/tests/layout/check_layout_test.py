@@ -13,7 +13,8 @@ import check_layout  # noqa: E402
 GOOD_TREE = {
     "native/src/base/result.h": "namespace qv::base { struct R {}; }\n"
     "// Re-exported at the root.\nnamespace qv {\nusing base::R;\n}  // namespace qv\n",
-    "native/src/platform/clock.cpp": '#include "base/result.h"\n#include <vector>\nnamespace qv::platform {}\n',
+    "native/src/platform/clock.cpp": '#include "base/result.h"\n#include <vector>\n#include <sys/stat.h>\n'
+    "#include <unistd.h>\nnamespace qv::platform {}\n",
     "native/src/activity/log.h": "namespace qv::activity {}\n",
     "native/src/i18n/language.h": '#include "activity/log.h"\nnamespace qv::i18n {}\n',
     "native/src/formats/qm/writer.h": '#include "model/device.h"\nnamespace qv::formats::qm {}\n',
@@ -21,7 +22,8 @@ GOOD_TREE = {
     '/* retired:\n#include "testing/old.h"\n*/\nnamespace qv::model { const char* k = "//"; }\n',
     "native/src/app/window/state.h": '#include "formats/qm/writer.h"\nnamespace qv::app {}\n',
     "native/src/app/view/rules.h": "namespace qv::app::view { namespace { } namespace detail {} }\n",
-    "native/src/ui/shell/main.cpp": '#include <imgui.h>\n#include <GLFW/glfw3.h>\n#include "app/window/state.h"\nint main() {}\n',
+    "native/src/ui/shell/main.cpp": '#include <imgui.h>\n#include <GLFW/glfw3.h>\n#include "app/window/state.h"\n'
+    "// no <unistd.h> here\n#include <cstdio>\n#include <csignal>\nint main() {}\n",
     "native/testing/hook.cpp": '#include "ui/shell/shell.h"\n#include <imgui.h>\nnamespace qv::testing {}\n',
 }
 
@@ -34,6 +36,14 @@ BREACHES = [
     ("native/src/app/g.cpp", 'namespace qv::app { auto glob = "logs/*"; }\n#include "testing/hook.h"\n', "test-only code"),
     ("native/src/model/m.cpp", "#  include <GLFW/glfw3.h>\nnamespace qv::model {}\n", "only ui/ draws"),
     ("native/src/app/frame/f.h", '#include "imgui.h"\nnamespace qv::app {}\n', "only ui/ draws"),
+    ("native/src/ui/pages/p.cpp", '#include "platform/clock.h"\n', "ui/ only draws"),
+    ("native/src/ui/pages/b.cpp", '#include "backends/b.h"\n', "ui/ only draws"),
+    ("native/src/ui/widgets/w.cpp", '#include "board/de1.h"\n', "ui/ only draws"),
+    ("native/src/formats/s.cpp", "#include <sys/stat.h>\nnamespace qv::formats {}\n", "only platform/ calls"),
+    ("native/src/agent/a.cpp", "#include <pthread.h>\nnamespace qv::agent {}\n", "only platform/ calls"),
+    ("native/src/backends/n.cpp", "#include <netinet/in.h>\nnamespace qv::backends {}\n", "only platform/ calls"),
+    ("native/src/ui/shell/f.cpp", "#include <fontconfig/fontconfig.h>\n", "only platform/ calls"),
+    ("native/testing/p.cpp", "#include <poll.h>\nnamespace qv::testing {}\n", "only platform/ calls"),
     ("native/src/model/deep/d.h", "namespace qv::model {}\n", "its folder is qv::model::deep"),
     ("native/src/app/view/v.h", "namespace qv::app {}\n", "its folder is qv::app::view"),
     ("native/src/app/window/w.h", "namespace qv::app::window {}\n", "its folder is qv::app"),

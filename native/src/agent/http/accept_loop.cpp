@@ -1,15 +1,12 @@
 #include "agent/http/accept_loop.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <thread>
 
 namespace qv::agent::http {
 
 void ListenerSource::wait_for_connection(std::chrono::milliseconds timeout) {
-    pollfd poller{listener_.fd(), POLLIN, 0};
-    (void)::poll(&poller, 1, static_cast<int>(timeout.count()));
+    listener_.wait_for_connection(timeout);
 }
 
 ListenerEnd run_accept_loop(ConnectionSource& source, const std::atomic<bool>& stop,

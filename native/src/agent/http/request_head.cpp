@@ -1,6 +1,7 @@
 #include "agent/http/request_head.h"
 
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/json/strict_json.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -22,20 +23,6 @@ std::vector<std::string_view> head_lines(std::string_view head) {
         start = lf + 1;
     }
     return lines;
-}
-
-// An optional "+" then at least one digit, within 64 bits.
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
 }
 
 constexpr std::string_view LOOPBACK_IPV4 = "127.0.0.1";
@@ -73,7 +60,7 @@ Result<RequestHead, HttpRefusal> parse_request_head(std::string_view head) {
 bool host_matches(std::string_view text, std::string_view name) {
     if (text == name) return true;
     if (!text.starts_with(name) || text.size() <= name.size() + 1 || text[name.size()] != ':') return false;
-    const auto port = parse_unsigned_decimal(text.substr(name.size() + 1));
+    const auto port = base::decimal_value(text.substr(name.size() + 1));
     return port && *port <= 65535;
 }
 
@@ -110,7 +97,7 @@ Result<std::uint64_t, HttpRefusal> parse_content_length(std::string_view head) {
     for (const std::string_view line : head_lines(head)) {
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || !base::equals_ascii_nocase(line.substr(0, colon), "content-length")) continue;
-        const auto length = parse_unsigned_decimal(base::trim_unicode_space(line.substr(colon + 1)));
+        const auto length = base::decimal_value(base::trim_unicode_space(line.substr(colon + 1)));
         if (!length) return err(HttpRefusal::InvalidContentLength);
         if (*length > MAX_BODY_BYTES) return err(HttpRefusal::RequestTooLarge);
         return *length;

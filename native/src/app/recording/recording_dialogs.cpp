@@ -1,9 +1,10 @@
-// The native dialogs in front of the waveform-file operations: save and load a recording,
-// export the waveform as CSV or VCD, import a TopJTAG Probe project, and the "Save the pin
+// The native dialogs in front of the waveform-file operations: save and load a recording (also
+// from the Pins drawer), export the waveform as CSV or VCD, import a TopJTAG Probe project, and the "Save the pin
 // layout?" question that stands before a load or a close while the layout has unsaved changes.
 #include "app/main_app.h"
 
 #include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 
 namespace qv::app {
 
@@ -49,6 +50,12 @@ void MainApp::export_waveform_dialog(bool vcd) {
     // The dialog has already asked before replacing a file; success is logged by the export.
     auto written = export_waveform_file(vcd, *path, platform::ExistingTarget::Replace);
     if (!written) log(LogLevel::Error, std::move(written.error()));
+}
+
+void MainApp::pin_drawer_save_dialog() {
+    if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "capture.qm"})) {
+        if (auto refusal = start_recording_save(*path)) window.status_text = *refusal;
+    }
 }
 
 void MainApp::topjtag_import_dialog() {

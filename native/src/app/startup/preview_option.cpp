@@ -1,5 +1,7 @@
 #include "app/startup/preview_option.h"
 
+#include "base/decimal.h"
+
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -49,20 +51,6 @@ constexpr std::array<std::pair<std::string_view, PreviewWindowKind>, 2> WINDOW_W
     {"settings", PreviewWindowKind::Settings}, {"extensions", PreviewWindowKind::Extensions},
 }};
 
-// Decimal digits with an optional leading plus sign, within 64 bits.
-std::optional<std::uint64_t> parse_step(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 bool valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -99,7 +87,7 @@ std::optional<PreviewRequest> parse_preview_option(std::string_view value) {
     if (key == "tab") {
         if (auto tab = match_word(trim(rest), TAB_WORDS)) return PreviewTab{*tab};
     } else if (key == "tour") {
-        if (auto step = parse_step(rest)) return PreviewTourStep{*step};
+        if (auto step = base::decimal_value(rest)) return PreviewTourStep{*step};
     } else if (key == "window") {
         if (auto window = match_word(trim(rest), WINDOW_WORDS)) return PreviewWindow{*window};
     } else if (key == "details") {

@@ -1,7 +1,10 @@
-// Saving the macro editor's text as a .ttl file and loading one into it.
+// Saving the macro editor's text as a .ttl file and loading one into it, each from a path or
+// through the native dialog.
 #include "app/terminal/terminal_controller.h"
 
 #include "base/utf8.h"
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +41,14 @@ void TerminalController::load_macro(const std::filesystem::path& path) {
     }
     state_.form.macro_text = std::move(text);
     log(LogLevel::Success, "Loaded Tera Term macro " + path.string() + ".");
+}
+
+void TerminalController::load_macro_dialog() {
+    if (auto path = platform::show_open_dialog({"Tera Term macro", {"ttl", "txt"}})) load_macro(*path);
+}
+
+void TerminalController::save_macro_dialog() {
+    if (auto path = platform::show_save_dialog({"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"})) save_macro(*path);
 }
 
 }  // namespace qv::app

@@ -53,6 +53,10 @@ public:
     void stop_macro();
     void save_macro(const std::filesystem::path& path);
     void load_macro(const std::filesystem::path& path);
+    // The native dialogs in front of the macro file and the log: a cancelled dialog does nothing.
+    void load_macro_dialog();
+    void save_macro_dialog();
+    void start_log_dialog();
 
 private:
     void close_port();

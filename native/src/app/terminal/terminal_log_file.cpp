@@ -1,5 +1,8 @@
-// The terminal log file: starting and stopping it, and the entries of the traffic.
+// The terminal log file: starting (at a path or through the Save dialog) and stopping it, and
+// the entries of the traffic.
 #include "app/terminal/terminal_controller.h"
+
+#include "platform/save_dialog.h"
 
 namespace qv::app {
 
@@ -19,6 +22,10 @@ void TerminalController::start_log(const std::filesystem::path& path) {
     state_.log_path = path;
     state_.logging = true;
     log(LogLevel::Success, "Terminal log recording started: " + path.string());
+}
+
+void TerminalController::start_log_dialog() {
+    if (auto path = platform::show_save_dialog({"Terminal log", "log", std::nullopt, "quellmar-capture.log"})) start_log(*path);
 }
 
 void TerminalController::stop_log() {

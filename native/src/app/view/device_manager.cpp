@@ -1,5 +1,6 @@
 #include "app/view/device_manager.h"
 
+#include "backends/device_identity.h"
 #include "i18n/translate.h"
 
 namespace qv::app::view {
@@ -15,6 +16,13 @@ std::string_view chain_role(const backends::ChainScanReport& report, std::size_t
     if (index < report.devices.size() && report.devices[index].is_hps) return "ARM HPS TAP (ID/BYPASS only)";
     if (report.capture_target && *report.capture_target == index) return "FPGA capture target";
     return "JTAG device";
+}
+
+DeviceCheck device_check(const model::JtagDevice& device, const std::optional<backends::ChainScanReport>& chain) {
+    if (!chain) return NotChecked{};
+    auto compared = backends::check_capture_target_in_chain(device, *chain);
+    if (!compared.ok()) return compared.error();
+    return compared.value();
 }
 
 std::string_view chain_device_name(const backends::ChainDevice& device) {

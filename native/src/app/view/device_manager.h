@@ -7,6 +7,7 @@
 #include "model/jtag_device.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,10 @@ std::string_view chain_device_name(const backends::ChainDevice& device);
 // The check of the selected model against the last chain scan, as the details grid shows it.
 struct NotChecked {};
 using DeviceCheck = std::variant<NotChecked, std::string, backends::IdcodeComparison>;
+
+// The selected model against the last chain scan: NotChecked until a scan has reported, then
+// the comparison or the reason there is none.
+DeviceCheck device_check(const model::JtagDevice& device, const std::optional<backends::ChainScanReport>& chain);
 
 enum class DetailFont : std::uint8_t { Plain, Semibold, Monospace };
 enum class DetailTone : std::uint8_t { Normal, Muted, Failure, Success };

@@ -4,6 +4,7 @@
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "board/de1_preflight.h"
 #include "i18n/translate.h"
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,8 @@ std::string interface_status_line(bool chinese, const std::optional<backends::Ad
     const std::string clock = tck_mhz ? *tck_mhz + " MHz" : tool_managed_clock(chinese, adapter->kind);
     return backends::adapter_label(*adapter) + " / " + std::string(adapter_kind_label(adapter->kind)) + " / TCK " + clock;
 }
+
+bool de1_soc_note_shown(const backends::ChainScanReport& chain) { return board::is_de1_soc_chain(chain); }
 
 bool developer_tools_enabled(const std::optional<std::string>& value) {
     return value && base::is_valid_utf8(*value) && base::trim_unicode_space(*value) == "1";

@@ -5,6 +5,7 @@
 
 #include "analysis/validation/proof_checks.h"
 #include "backends/adapter_descriptor.h"
+#include "backends/chain_report.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -42,6 +43,9 @@ inline constexpr std::string_view IO_DEMO_CHECKS_SECTION = "GPIO / trend checks"
 // clocks itself, else the vendor tool that clocks it.
 std::string interface_status_line(bool chinese, const std::optional<backends::AdapterDescriptor>& adapter,
                                   const std::optional<std::string>& tck_mhz);
+
+// The DE1-SoC note under the chain's cable line: the chain is the board's HPS and FPGA pair.
+bool de1_soc_note_shown(const backends::ChainScanReport& chain);
 
 // The developer section shows only for a variable whose value is UTF-8 and, trimmed of white
 // space, exactly "1". `value` is nothing when the variable is not set.

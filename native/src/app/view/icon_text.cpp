@@ -1,5 +1,7 @@
 #include "app/view/icon_text.h"
 
+#include "base/utf8.h"
+
 #include <utility>
 
 namespace qv::app::view {
@@ -48,21 +50,7 @@ char32_t bundled_icon_code(char32_t code_point) {
 IconText icon_text(char32_t code_point, float size) {
     const char32_t code = bundled_icon_code(code_point);
     std::string glyph;
-    if (code < 0x80) {
-        glyph += static_cast<char>(code);
-    } else if (code < 0x800) {
-        glyph += static_cast<char>(0xC0 | (code >> 6));
-        glyph += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        glyph += static_cast<char>(0xE0 | (code >> 12));
-        glyph += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        glyph += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        glyph += static_cast<char>(0xF0 | (code >> 18));
-        glyph += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        glyph += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        glyph += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    base::append_utf8(glyph, code);
     return IconText{std::move(glyph), size};
 }
 

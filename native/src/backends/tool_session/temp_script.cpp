@@ -1,12 +1,10 @@
 #include "backends/tool_session/temp_script.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 
-#include "platform/io_error.h"
+#include "platform/descriptor_io.h"
+#include "platform/process.h"
 #include "platform/temp_dir.h"
 
 namespace qv::backends::tool_session {
@@ -22,21 +20,11 @@ Result<TempScript, std::string> TempScript::write(std::string_view name, std::st
     const auto millis = std::max<std::int64_t>(
         0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
     auto file = platform::create_private_file(
-        *dir, temp_script_prefix(name, static_cast<std::uint64_t>(::getpid()), static_cast<std::uint64_t>(millis)),
+        *dir, temp_script_prefix(name, platform::current_process_id(), static_cast<std::uint64_t>(millis)),
         ".tcl");
     if (!file) return err(file.error());
     TempScript script(file->path);
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t wrote = ::write(file->fd.get(), data, left);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return err(platform::IoError::from_errno(errno).text());
-        }
-        data += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
+    if (auto written = platform::write_all(file->fd.get(), contents); !written) return err(written.error().text());
     return script;
 }
 

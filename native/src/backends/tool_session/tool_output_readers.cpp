@@ -1,37 +1,23 @@
 #include "backends/tool_session/tool_output_readers.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "base/utf8.h"
+#include "platform/descriptor_io.h"
 
 namespace qv::backends::tool_session {
 namespace {
 
 constexpr std::size_t kReadBuffer = 8192;
-constexpr int kPollMs = 100;
+constexpr std::chrono::milliseconds kPollWait{100};
 
 enum class ReadOutcome { Data, End };
 
 // Waits for data while not abandoned; End on end of file, an error or abandoning.
 ReadOutcome read_some(int fd, char* buffer, std::size_t size, std::size_t& got, const ReaderAbandon& abandon) {
     while (!abandon.any()) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, kPollMs);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return ReadOutcome::End;
-        }
-        if (ready == 0) continue;
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return ReadOutcome::End;
-        }
-        if (n == 0) return ReadOutcome::End;
-        got = static_cast<std::size_t>(n);
+        const platform::PipeRead read = platform::read_within(fd, {buffer, size}, kPollWait);
+        if (read.outcome == platform::PipeReadOutcome::End) return ReadOutcome::End;
+        if (read.outcome == platform::PipeReadOutcome::Nothing) continue;
+        got = read.size;
         return ReadOutcome::Data;
     }
     return ReadOutcome::End;

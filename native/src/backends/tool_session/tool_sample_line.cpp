@@ -1,5 +1,7 @@
 #include "backends/tool_session/tool_sample_line.h"
 
+#include "base/decimal.h"
+
 #include <limits>
 #include <vector>
 
@@ -16,19 +18,9 @@ int hex_value(char c) {
 }  // namespace
 
 Result<std::uint64_t, std::string> parse_sample_number(std::string_view text) {
-    if (text.empty()) return err(std::string("cannot parse integer from empty string"));
-    if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return err(std::string("invalid digit found in string"));
-    std::uint64_t value = 0;
-    // Left to right: whichever problem comes first is the one reported.
-    for (const char c : text) {
-        if (c < '0' || c > '9') return err(std::string("invalid digit found in string"));
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return err(std::string("number too large to fit in target type"));
-        value = value * 10 + digit;
-    }
-    return value;
+    auto parsed = base::parse_decimal(text);
+    if (!parsed) return err(std::string(base::decimal_error_text(parsed.error())));
+    return *parsed;
 }
 
 std::vector<std::uint8_t> register_bytes_from_hex(std::string_view field, std::uint32_t dr_length) {

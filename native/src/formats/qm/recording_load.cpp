@@ -1,7 +1,5 @@
 #include "formats/qm/recording_load.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -150,8 +148,7 @@ Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesyst
     auto opened = platform::open_regular_file_for_reading(path);
     if (!opened)
         return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
-    struct stat info {};
-    const std::uint64_t size = ::fstat(::fileno(opened->get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const std::uint64_t size = platform::open_file_size(opened->get());
     FileInput input(opened->release());
     return load_from_input(input, size, current_device, progress, limits);
 }

@@ -2,6 +2,7 @@
 
 #include "base/ascii_text.h"
 #include "base/ascii_trim.h"
+#include "base/decimal.h"
 #include "formats/bsdl/bsdl_cells.h"
 #include "formats/bsdl/bsdl_pins.h"
 #include "formats/topprobe/element_tree.h"
@@ -23,16 +24,9 @@ std::string trimmed(std::string_view text) { return std::string(base::trim_ascii
 template <typename Unsigned>
 std::optional<Unsigned> decimal(const std::string* text) {
     if (!text) return std::nullopt;
-    std::string_view digits = *text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    Unsigned value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    const auto value = base::decimal_value(*text, std::numeric_limits<Unsigned>::max());
+    if (!value) return std::nullopt;
+    return static_cast<Unsigned>(*value);
 }
 
 // A signed 64-bit decimal that also takes one leading "-".

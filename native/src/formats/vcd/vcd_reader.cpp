@@ -1,7 +1,5 @@
 #include "formats/vcd/vcd_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "platform/memory_advice.h"
@@ -28,23 +27,9 @@ Err<LoadError> refuse(LoadErrorKind kind) { return err(LoadError{kind, {}, {}});
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// Optional '+', then at least one ASCII digit and nothing else; fits in u64.
-std::optional<std::uint64_t> parse_plain_u64(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 std::optional<std::uint32_t> bsr_cell_of(std::string_view identifier) {
     if (identifier.empty() || identifier.front() != 'v') return std::nullopt;
-    auto value = parse_plain_u64(identifier.substr(1));
+    auto value = base::decimal_value(identifier.substr(1));
     if (!value || *value > UINT32_MAX) return std::nullopt;
     return static_cast<std::uint32_t>(*value);
 }
@@ -191,7 +176,7 @@ private:
             if (pending_) {
                 if (auto r = push_sample(); !r) return r;
             }
-            const auto ticks = parse_plain_u64(text.substr(1));
+            const auto ticks = base::decimal_value(text.substr(1));
             if (!ticks) return refuse(LoadErrorKind::VcdBadTimestamp);
             if (pending_ && *ticks < *pending_) return refuse(LoadErrorKind::VcdTimestampsNotMonotonic);
             pending_ = *ticks;
@@ -273,7 +258,7 @@ Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line) {
     if (compact.empty() || digits == compact.size())
         return refuse(LoadErrorKind::VcdTimescaleMissingUnit);
     if (digits == 0) return refuse(LoadErrorKind::VcdTimescaleInvalid);
-    const auto multiplier = parse_plain_u64(std::string_view(compact).substr(0, digits));
+    const auto multiplier = base::decimal_value(std::string_view(compact).substr(0, digits));
     if (!multiplier) return refuse(LoadErrorKind::VcdTimescaleInvalid);
     if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
         return refuse(LoadErrorKind::VcdTimescaleMultiplier);
@@ -388,8 +373,7 @@ Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::pa
     if (!opened)
         return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
     platform::UniqueFile file = std::move(*opened);
-    struct stat info {};
-    const std::uint64_t size = ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const std::uint64_t size = platform::open_file_size(file.get());
     if (size == 0 || size > kVcdMaxFileBytes) return refuse(LoadErrorKind::VcdSizeOutOfRange);
 
     VcdParser parser(size);

@@ -2,15 +2,12 @@
 
 #include "app/view/baked_glyphs.h"
 #include "app/view/visual_style.h"
-#include "formats/opentype/system_fonts.h"
+#include "app/window/system_ui_fonts.h"
 #include "i18n/builtin_translations.h"
 #include "ui/shell/embedded_resources.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace qv::ui::shell {
 namespace {
@@ -69,36 +66,11 @@ ImFont* add_embedded(LentFontData& lender, std::span<const unsigned char> data, 
     return lender.add(data, size, text_config(merge), ranges);
 }
 
-void merge_system_font(LentFontData& lender, const SystemFace& font, float size, const ImWchar* ranges) {
+void merge_system_font(LentFontData& lender, const app::SystemFace& font, float size, const ImWchar* ranges) {
     auto config = text_config(true);
     config.FontNo = static_cast<int>(font.face_index);
     config.OversampleH = 1;  // thousands of CJK glyphs: keep the atlas small
     lender.add(font.file.bytes(), size, config, ranges);
-}
-
-std::optional<std::filesystem::path> fontconfig_file(const char* pattern_text) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return std::nullopt;
-    std::optional<std::filesystem::path> found;
-    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text))) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* file = nullptr;
-            FcChar8* family = nullptr;
-            // Only a face of the asked-for family counts; fontconfig otherwise offers any font.
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-                FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-                std::string_view(reinterpret_cast<const char*>(family)).find("CJK TC") != std::string_view::npos) {
-                found = std::filesystem::path(reinterpret_cast<const char*>(file));
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return found;
 }
 
 // ImGui's form of `ranges`: pairs of first and last, ended by 0; what ImWchar cannot hold is left out.
@@ -128,34 +100,6 @@ ImFont* UiFonts::icon_font(float size) const {
     return best;
 }
 
-std::optional<SystemFace> map_system_face(const std::vector<std::filesystem::path>& candidates,
-                                          const std::vector<std::string_view>& suffixes) {
-    for (const auto& path : candidates) {
-        auto mapped = platform::MappedFile::open(path);
-        if (!mapped.ok() || mapped->bytes().empty()) continue;
-        SystemFace face;
-        face.path = path;
-        face.face_index = formats::opentype::choose_face(mapped->bytes(), suffixes);
-        face.file = std::move(*mapped);
-        return face;
-    }
-    return std::nullopt;
-}
-
-std::pair<std::optional<SystemFace>, std::optional<SystemFace>> find_chinese_ui_fonts() {
-    std::vector<std::filesystem::path> regular, bold;
-    if (auto folder = formats::opentype::windows_fonts_folder(std::getenv("SystemRoot"), std::getenv("WINDIR"))) {
-        for (auto name : formats::opentype::REGULAR_SYSTEM_FONT_CANDIDATES) regular.push_back(*folder / name);
-        for (auto name : formats::opentype::BOLD_SYSTEM_FONT_CANDIDATES) bold.push_back(*folder / name);
-    } else {
-        if (auto file = fontconfig_file("Noto Sans CJK TC:style=Regular")) regular.push_back(*file);
-        if (auto file = fontconfig_file("Noto Sans CJK TC:style=Bold")) bold.push_back(*file);
-    }
-    // " UI" names the Windows UI faces; " TC" picks the Traditional Chinese face of a CJK collection.
-    const std::vector<std::string_view> suffixes = {" UI", " TC"};
-    return {map_system_face(regular, suffixes), map_system_face(bold, suffixes)};
-}
-
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     auto fonts = setup_fonts(*io.Fonts);
     io.FontDefault = fonts->body;
@@ -165,7 +109,7 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
     auto fonts = std::make_unique<UiFonts>();
     // Mapped only until the atlas is baked; the pages never read are never loaded.
-    const auto system_faces = find_chinese_ui_fonts();
+    const auto system_faces = app::find_chinese_ui_fonts();
     const auto& regular_system = system_faces.first;
     const auto& bold_system = system_faces.second;
     fonts->system_cjk_font = regular_system.has_value() || bold_system.has_value();
@@ -182,7 +126,7 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
 
     LentFontData lender(atlas);
     // A family: the built-in face first, then the system font, then ImGui's own default font.
-    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<SystemFace>& system,
+    auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<app::SystemFace>& system,
                          const ImWchar* ranges) {
         ImFont* font = add_embedded(lender, face, size, false, TEXT_FACE_RANGES);
         if (system) merge_system_font(lender, *system, size, ranges);

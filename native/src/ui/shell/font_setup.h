@@ -4,7 +4,6 @@
 // The atlas is baked once at start-up; the font files are needed only while it is built.
 
 #include "app/view/icon_text.h"
-#include "platform/mapped_file.h"
 
 #include <imgui.h>
 
@@ -37,22 +36,6 @@ struct UiFonts {
     // The baked icon font closest to the requested size.
     ImFont* icon_font(float size) const;
 };
-
-// A system font file mapped for the atlas build, and the face of it to bake.
-struct SystemFace {
-    std::filesystem::path path;
-    std::uint32_t face_index = 0;
-    platform::MappedFile file;
-};
-
-// The first of `candidates` that maps to a non-empty file decides, as the font lookup does;
-// its face is the first whose family name ends with one of `suffixes`, else 0.
-std::optional<SystemFace> map_system_face(const std::vector<std::filesystem::path>& candidates,
-                                          const std::vector<std::string_view>& suffixes);
-
-// The Chinese fonts: the Windows Fonts folder when SystemRoot or WINDIR names one, otherwise
-// the Traditional Chinese face that fontconfig finds.
-std::pair<std::optional<SystemFace>, std::optional<SystemFace>> find_chinese_ui_fonts();
 
 // Adds every font to the atlas and bakes it. The atlas keeps no font file: its pixels are all
 // that is drawn, and the renderer backend uploads them. Touches nothing outside `atlas`, so it

@@ -1,6 +1,6 @@
 #include "ui/widgets/ftdi_driver_notice.h"
 
-#include "platform/web_browser.h"
+#include "app/window/web_page.h"
 #include "ui/widgets/link_button.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -9,15 +9,12 @@
 
 namespace qv::ui::widgets {
 
-void ftdi_driver_notice(const backends::ftdi_mpsse::FtdiDriverError& error) {
-    namespace ftdi = backends::ftdi_mpsse;
-    coloured_text(IM_COL32(251, 191, 36, 255), tr(ftdi::ftdi_driver_notice_heading(error)));
+void ftdi_driver_notice(const app::view::FtdiDriverNotice& notice) {
+    coloured_text(IM_COL32(251, 191, 36, 255), tr(notice.heading));
     ImGui::PushTextWrapPos(0);
-    text_view(ftdi::ftdi_driver_error_text(error));
+    text_view(notice.text);
     ImGui::PopTextWrapPos();
-    if (link_button(tr("Get the FTDI driver"), "ftdi-driver-link")) {
-        (void)platform::open_in_web_browser(ftdi::kFtdiDriverPage);
-    }
+    if (link_button(tr("Get the FTDI driver"), "ftdi-driver-link")) app::open_web_page(notice.driver_page);
     name_last_item("ftdi_driver_notice.link");
 }
 

@@ -2,6 +2,8 @@
 // receive and run phases, the terminal log, stops and a pulled cable.
 #include "app/terminal/terminal_controller.h"
 
+#include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -235,4 +237,44 @@ TEST(TerminalController, AsksForFastFramesWhileConnectedAndItsExitClosesRunLogAn
     EXPECT_FALSE(rig.terminal.state().logging);
     EXPECT_FALSE(rig.terminal.state().connected);
     EXPECT_FALSE(rig.terminal.wants_fast_frames());
+}
+
+TEST(TerminalController, TheDialogsAskWithTheirFiltersAndACancelChangesNothing) {
+    TerminalRig rig;
+    std::vector<qv::platform::SaveDialogRequest> saves;
+    std::vector<qv::platform::OpenDialogRequest> opens;
+    std::optional<std::filesystem::path> answer;
+    auto previous_save = qv::platform::set_save_dialog_handler([&](const qv::platform::SaveDialogRequest& r) {
+        saves.push_back(r);
+        return answer;
+    });
+    auto previous_open = qv::platform::set_open_dialog_handler([&](const qv::platform::OpenDialogRequest& r) {
+        opens.push_back(r);
+        return answer;
+    });
+    const std::size_t log_lines = rig.services.activity().activity_log.entries.size();
+    rig.terminal.save_macro_dialog();
+    rig.terminal.load_macro_dialog();
+    rig.terminal.start_log_dialog();
+    EXPECT_EQ(rig.services.activity().activity_log.entries.size(), log_lines);
+    EXPECT_FALSE(rig.terminal.state().logging);
+    EXPECT_EQ(saves, (std::vector<qv::platform::SaveDialogRequest>{
+                         {"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"},
+                         {"Terminal log", "log", std::nullopt, "quellmar-capture.log"}}));
+    EXPECT_EQ(opens, (std::vector<qv::platform::OpenDialogRequest>{{"Tera Term macro", {"ttl", "txt"}}}));
+
+    answer = rig.dir.path() / "m.ttl";
+    rig.terminal.form().macro_text = "sendln 'x'\n";
+    rig.terminal.save_macro_dialog();
+    rig.terminal.form().macro_text.clear();
+    rig.terminal.load_macro_dialog();
+    EXPECT_EQ(rig.terminal.form().macro_text, "sendln 'x'\n");
+    answer = rig.dir.path() / "t.log";
+    rig.terminal.start_log_dialog();
+    EXPECT_TRUE(rig.terminal.state().logging);
+    EXPECT_EQ(rig.terminal.state().log_path, answer);
+    rig.terminal.stop_log();
+
+    qv::platform::set_save_dialog_handler(std::move(previous_save));
+    qv::platform::set_open_dialog_handler(std::move(previous_open));
 }

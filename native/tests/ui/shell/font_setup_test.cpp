@@ -2,7 +2,6 @@
 // no font file afterwards, neither a copy nor the compiled-in or mapped data it was lent.
 #include "app/view/baked_glyphs.h"
 #include "app/view/icon_text.h"
-#include "support/test_files.h"
 #include "ui/shell/font_setup.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +9,6 @@
 
 namespace qv::ui::shell {
 namespace {
-
-TEST(MapSystemFace, FirstNonEmptyReadableCandidateDecides) {
-    test::TempFolder folder;
-    test::write_file(folder.path() / "empty.ttc", "");
-    test::write_file(folder.path() / "first.ttf", "not a font table");
-    test::write_file(folder.path() / "second.ttf", "also not a font");
-    const std::vector<std::string_view> suffixes = {" UI", " TC"};
-
-    auto face = map_system_face({folder.path() / "missing.ttc", folder.path() / "empty.ttc", folder.path(),
-                                 folder.path() / "first.ttf", folder.path() / "second.ttf"},
-                                suffixes);
-    ASSERT_TRUE(face.has_value());
-    EXPECT_EQ(face->path, folder.path() / "first.ttf");
-    EXPECT_EQ(face->face_index, 0u);  // unreadable tables: the first face
-    EXPECT_EQ(face->file.bytes().size(), std::string_view("not a font table").size());
-
-    EXPECT_FALSE(map_system_face({folder.path() / "missing.ttc", folder.path() / "empty.ttc"}, suffixes).has_value());
-}
 
 TEST(SetupFonts, BakesEveryGlyphShownAndKeepsNoFontFile) {
     ImGui::CreateContext();

@@ -2,8 +2,8 @@
 // the copy, show and regenerate buttons, and the card's status and security note.
 #include "ui/pages/agent/agent_page.h"
 
+#include "app/agent/secret_text.h"
 #include "app/view/agent_mcp_card.h"
-#include "platform/zero_fill.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -40,7 +40,7 @@ void command_code_box(std::string_view text, float width, const shell::UiFonts& 
 
 void copy_to_clipboard(std::string text) {
     ImGui::SetClipboardText(text.c_str());
-    platform::zero_fill(text);
+    app::wipe_secret_text(text);
 }
 
 void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet) {
@@ -115,8 +115,8 @@ void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const s
     command_code_box(snippet.screen, width, fonts);
     ImGui::Dummy(ImVec2(0, 4));
     button_row(app, port, snippet);
-    platform::zero_fill(snippet.clipboard);
-    platform::zero_fill(snippet.screen);
+    app::wipe_secret_text(snippet.clipboard);
+    app::wipe_secret_text(snippet.screen);
 
     const std::string& status = app.packages[app::FeaturePackageId::AgentMcp].status;
     if (!status.empty()) {

@@ -1,8 +1,7 @@
 #include "ui/pages/devices/device_page.h"
 
 #include "app/view/device_page.h"
-#include "backends/device_identity.h"
-#include "board/de1_preflight.h"
+#include "app/view/device_manager.h"
 #include "ui/pages/devices/device_details.h"
 #include "ui/pages/devices/device_manager.h"
 #include "ui/pages/devices/device_page_sections.h"
@@ -17,13 +16,6 @@ namespace {
 
 constexpr ImU32 kGrey = IM_COL32(130, 130, 130, 255);
 constexpr ImU32 kLightGreen = IM_COL32(144, 238, 144, 255);
-
-app::view::DeviceCheck device_check(const model::JtagDevice& device, const app::MainApp& app) {
-    if (!app.adapters.chain_report) return app::view::NotChecked{};
-    auto compared = backends::check_capture_target_in_chain(device, *app.adapters.chain_report);
-    if (!compared.ok()) return compared.error();
-    return compared.value();
-}
 
 void interface_status(const app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(0, 18));
@@ -51,7 +43,7 @@ void physical_chain(const app::MainApp& app, const shell::UiFonts& fonts) {
         ImGui::PopFont();
         widgets::name_last_item("device.chain_cable=" + cable);
     }
-    if (board::is_de1_soc_chain(chain)) {
+    if (app::view::de1_soc_note_shown(chain)) {
         widgets::coloured_text(kLightGreen, widgets::tr(app::view::DE1_SOC_DETECTED));
         widgets::name_last_item("device.de1_soc");
         ImGui::PushFont(fonts.small);
@@ -85,7 +77,7 @@ void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
     const model::JtagDevice device = app.selected_device();
-    const app::view::DeviceCheck check = device_check(device, app);
+    const app::view::DeviceCheck check = app::view::device_check(device, app.adapters.chain_report);
     jtag_device_manager(app, fonts);
     ImGui::Separator();
 

@@ -2,7 +2,7 @@
 
 #include "app/reports/report_roads.h"
 #include "app/view/device_page.h"
-#include "platform/environment_variable.h"
+#include "app/window/developer_tools.h"
 #include "ui/pages/reports/report_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -34,8 +34,7 @@ void small_wrapped(std::string_view text, const shell::UiFonts& fonts) {
 }  // namespace
 
 void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    // Read every frame, so the section follows the variable without a restart.
-    if (!app::view::developer_tools_enabled(platform::environment_variable(app::view::DEVELOPER_TOOLS_VARIABLE))) return;
+    if (!app::developer_tools_enabled_now()) return;
     section_title(widgets::tr(app::view::IO_DEMO_HEADING), fonts);
     small_wrapped(widgets::tr(app::view::IO_DEMO_INSTRUCTIONS), fonts);
 

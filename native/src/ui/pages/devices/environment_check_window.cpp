@@ -1,7 +1,7 @@
 #include "ui/pages/devices/environment_check_window.h"
 
 #include "app/view/environment_check_window.h"
-#include "platform/web_browser.h"
+#include "app/window/web_page.h"
 #include "ui/widgets/link_button.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -46,7 +46,7 @@ bool environment_check_body(bool busy, const backends::EnvironmentCheckState& ch
     widgets::name_value("environment.lines", static_cast<double>(check.report.lines.size()));
     ImGui::Separator();
     for (const auto& link : view::driver_links()) {
-        if (widgets::link_button(link.label, link.label)) (void)platform::open_in_web_browser(std::string(link.url));
+        if (widgets::link_button(link.label, link.label)) app::open_web_page(link.url);
     }
     widgets::text_view(widgets::tr(view::ENVIRONMENT_NO_INSTALLERS));
     return again && face.check_again;

@@ -7,7 +7,6 @@
 #include "app/pins/pin_order.h"
 #include "app/view/icon_text.h"
 #include "i18n/translate.h"
-#include "platform/save_dialog.h"
 #include "ui/pages/pins/pin_row_context_menu.h"
 #include "app/pins/pin_row_menu.h"
 #include "ui/pages/pins/pin_table.h"
@@ -281,11 +280,7 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
     const auto effects = app::apply_pin_drawer_frame(app, actions);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
-    if (effects.save_recording) {
-        if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "capture.qm"})) {
-            if (auto refusal = app.start_recording_save(*path)) app.window.status_text = *refusal;
-        }
-    }
+    if (effects.save_recording) app.pin_drawer_save_dialog();
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const std::string base = "pins.pin." + std::to_string(i);
         widgets::name_value(base + ".order", device.pins[i].display_order);

@@ -65,7 +65,7 @@ void cable_hint(const app::MainApp& app) {
     const auto& adapters = app.adapters;
     switch (app::view::cable_detection_hint(adapters.ftdi_driver_problem.has_value(), !adapters.adapters.empty(),
                                             adapters.connected_adapter.has_value())) {
-        case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(*adapters.ftdi_driver_problem); return;
+        case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(app::view::ftdi_driver_notice(*adapters.ftdi_driver_problem)); return;
         case app::view::CableHint::NoCableFound: widgets::coloured_text(AMBER, widgets::tr("No supported cable found yet")); return;
         case app::view::CableHint::CableFound: widgets::coloured_text(MUTED, widgets::tr("Cable found: use Connect at the top right")); return;
         case app::view::CableHint::Nothing: return;

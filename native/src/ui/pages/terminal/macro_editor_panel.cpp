@@ -4,8 +4,6 @@
 
 #include "app/view/terminal_page.h"
 #include "i18n/translate.h"
-#include "platform/open_dialog.h"
-#include "platform/save_dialog.h"
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -23,16 +21,10 @@ void header(app::MainApp& app, const shell::UiFonts& fonts) {
     quiet.frame_always = false;
     const float w = icon_button_width(fonts, 0xE1B2, 13, "");
     ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 3 * w - 8, ImGui::GetCursorPosX()));
-    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) {
-        if (auto path = platform::show_open_dialog({"Tera Term macro", {"ttl", "txt"}})) app.terminal().load_macro(*path);
-    }
+    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) app.terminal().load_macro_dialog();
     item_hover_text(widgets::tr("Open a .ttl file"));
     ImGui::SameLine(0, 4);
-    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) {
-        if (auto path = platform::show_save_dialog({"Tera Term macro", "ttl", std::nullopt, "quellmar-macro.ttl"})) {
-            app.terminal().save_macro(*path);
-        }
-    }
+    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) app.terminal().save_macro_dialog();
     item_hover_text(widgets::tr("Save as .ttl"));
     ImGui::SameLine(0, 4);
     if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) app.terminal().form().show_macro_editor = false;

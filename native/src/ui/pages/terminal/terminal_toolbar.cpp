@@ -4,7 +4,6 @@
 
 #include "app/view/icon_text.h"
 #include "app/view/terminal_page.h"
-#include "platform/save_dialog.h"
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -172,8 +171,8 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     if (icon_button("##terminal-log", "terminal.log", fonts, 0xE345, 14, log_label, log_look)) {
         if (t.logging) {
             app.terminal().stop_log();
-        } else if (auto path = platform::show_save_dialog({"Terminal log", "log", std::nullopt, "quellmar-capture.log"})) {
-            app.terminal().start_log(*path);
+        } else {
+            app.terminal().start_log_dialog();
         }
     }
     item_hover_text(t.logging && t.log_path ? t.log_path->string() : widgets::tr("Write everything received and sent to a file"));

@@ -1,7 +1,7 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 
 #include "app/view/cable_device_panel.h"
-#include "backends/ftdi_mpsse/ftdi_driver.h"
+#include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -85,7 +85,7 @@ void cable_and_device_panel(app::MainApp& app) {
     adapter_connection_controls(app);
     if (app.adapters.ftdi_driver_problem) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);
-        widgets::coloured_text(NOTICE, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
+        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*app.adapters.ftdi_driver_problem).text);
         ImGui::PopTextWrapPos();
     }
 }

@@ -1,0 +1,35 @@
+#include "base/decimal.h"
+
+namespace qv::base {
+
+std::string_view decimal_error_text(DecimalError error) {
+    switch (error) {
+        case DecimalError::Empty: return "cannot parse integer from empty string";
+        case DecimalError::NotADigit: return "invalid digit found in string";
+        case DecimalError::TooLarge: return "number too large to fit in target type";
+    }
+    return "invalid digit found in string";
+}
+
+Result<std::uint64_t, DecimalError> parse_decimal(std::string_view text, std::uint64_t max) {
+    if (text.empty()) return err(DecimalError::Empty);
+    if (text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return err(DecimalError::NotADigit);
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return err(DecimalError::NotADigit);
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return err(DecimalError::TooLarge);
+        value = value * 10 + digit;
+        if (value > max) return err(DecimalError::TooLarge);
+    }
+    return value;
+}
+
+std::optional<std::uint64_t> decimal_value(std::string_view text, std::uint64_t max) {
+    auto parsed = parse_decimal(text, max);
+    if (!parsed) return std::nullopt;
+    return *parsed;
+}
+
+}  // namespace qv::base
