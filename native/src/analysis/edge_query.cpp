@@ -21,15 +21,15 @@ constexpr base::json::RecordShape<EdgeQuery> kShape{
 }  // namespace
 
 Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::ordered_json& body) {
-    return read_request_record(kShape, [&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::json& body) {
-    return read_request_record(kShape, [&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 Result<EdgeQuery, std::string> parse_edge_query_text(std::string_view body) {
-    return read_request_record(kShape, [&](ValueReader& reader) { return read_json_body(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 std::optional<AnalysisError> check_time_window(const EdgeQuery& query) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qv::analysis {
@@ -39,12 +40,15 @@ using base::json::expected_names;
 using base::json::missing_field;
 using base::json::read_unsigned;
 
-// A request record read from a body by `feed` (one of the feeders above, bound to its input).
-template <typename Record, typename Feed>
-Result<Record, std::string> read_request_record(const base::json::RecordShape<Record>& shape, Feed feed) {
+// A request record read from its body: a JSON tree (ordered or sorted) or the body's text.
+template <typename Record, typename Body>
+Result<Record, std::string> read_request_record(const base::json::RecordShape<Record>& shape, const Body& body) {
     Record record;
     base::json::RecordReader<Record> reader(shape, false, base::json::store_into(&record));
-    if (auto fed = feed(reader); !fed) return err(std::move(fed.error()));
+    Status<std::string> fed = ok_unit();
+    if constexpr (std::is_same_v<Body, std::string_view>) fed = read_json_body(body, reader);
+    else fed = feed_json_value(body, reader);
+    if (!fed) return err(std::move(fed.error()));
     return record;
 }
 

@@ -231,15 +231,15 @@ const std::optional<std::string>& check_source(const TimingCheck& check) {
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::ordered_json& body) {
-    return read_request_record(kRequestShape, [&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::json& body) {
-    return read_request_record(kRequestShape, [&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request_text(std::string_view body) {
-    return read_request_record(kRequestShape, [&](ValueReader& reader) { return read_json_body(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 }  // namespace qv::analysis

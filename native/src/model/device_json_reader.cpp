@@ -180,29 +180,34 @@ std::unique_ptr<base::json::ValueReader> make_recording_device_reader(std::optio
         kDeviceShape, true, [out](std::optional<JtagDevice> device) { *out = std::move(device); });
 }
 
+namespace {
+
+// Reads one value into `value` with the reader `make` gives for it, from `read` (the text or a
+// byte source bound to the JSON driver).
+template <typename Value, typename Read>
+Result<Value, std::string> read_value(std::unique_ptr<base::json::ValueReader> (*make)(Value*), Read read) {
+    Value value;
+    auto reader = make(&value);
+    if (auto status = read(*reader); !status) return err(std::move(status.error()));
+    return value;
+}
+
+}  // namespace
+
 Result<std::vector<JtagDevice>, std::string> deserialize_workspace_devices(std::string_view json_text) {
-    std::vector<JtagDevice> devices;
-    auto reader = make_workspace_devices_reader(&devices);
-    auto read = base::json::read_json_text(json_text, *reader);
-    if (!read) return err(std::move(read.error()));
-    return devices;
+    return read_value(make_workspace_devices_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_text(json_text, reader); });
 }
 
 Result<std::optional<JtagDevice>, std::string> deserialize_recording_device(
     const base::json::ByteChunkSource& source) {
-    std::optional<JtagDevice> device;
-    auto reader = make_recording_device_reader(&device);
-    auto read = base::json::read_json_stream(source, *reader);
-    if (!read) return err(std::move(read.error()));
-    return device;
+    return read_value(make_recording_device_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_stream(source, reader); });
 }
 
 Result<std::optional<JtagDevice>, std::string> deserialize_recording_device_text(std::string_view json_text) {
-    std::optional<JtagDevice> device;
-    auto reader = make_recording_device_reader(&device);
-    auto read = base::json::read_json_text(json_text, *reader);
-    if (!read) return err(std::move(read.error()));
-    return device;
+    return read_value(make_recording_device_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_text(json_text, reader); });
 }
 
 }  // namespace qv::model
