@@ -208,6 +208,16 @@ typename RecordReader<Record>::Deliver store_into(Record* out) {
     return [out](std::optional<Record> record) { *out = std::move(*record); };
 }
 
+// Reads `text`, which holds exactly one record of `shape`; the error is the reader's sentence
+// with its position.
+template <typename Record>
+Result<Record, std::string> read_record_text(std::string_view text, const RecordShape<Record>& shape) {
+    Record record;
+    RecordReader<Record> reader(shape, false, store_into(&record));
+    if (auto status = read_json_text(text, reader); !status) return err(std::move(status.error()));
+    return record;
+}
+
 // Reads a JSON array whose elements are read by `element` into a list.
 template <typename Element>
 class ListReader final : public ValueReader {

@@ -73,12 +73,7 @@ const json::RecordShape<F> kWorkspaceShape{"WorkspaceFile", kWorkspaceFields, 0}
 }  // namespace
 
 Result<WorkspaceFile, std::string> read_workspace(std::string_view json_text) {
-    std::optional<WorkspaceFile> file;
-    json::RecordReader<F> reader(kWorkspaceShape, false, [&file](std::optional<F> read) { file = std::move(read); });
-    auto status = json::read_json_text(json_text, reader);
-    if (!status) return err(std::move(status.error()));
-    if (!file) return err(std::string("no workspace record"));
-    return std::move(*file);
+    return json::read_record_text(json_text, kWorkspaceShape);
 }
 
 std::string write_workspace(const WorkspaceFile& file) {
