@@ -1,6 +1,7 @@
 #include "ui/pages/reports/report_widgets.h"
 
 #include "app/main_app.h"
+#include "app/reports/report_roads.h"
 #include "app/view/analysis_checks.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/named_button.h"
@@ -12,13 +13,13 @@ namespace qv::ui::pages::reports {
 
 void diagnostics_export_section(app::MainApp& app) {
     if (widgets::named_button("Validate Waveform", "validate-waveform", "settings.validation.validate"))
-        app.validate_current_waveform();
+        app::validate_current_waveform(app);
     ImGui::SameLine();
     if (widgets::named_button("Export Evidence", "export-evidence", "settings.validation.export_evidence"))
-        app.export_waveform_evidence();
+        app::export_waveform_evidence(app);
     ImGui::SameLine();
     if (widgets::named_button("Export Diagnostics", "export-diagnostics", "settings.validation.export_diagnostics"))
-        app.export_hardware_diagnostics();
+        app::export_hardware_diagnostics(app);
 }
 
 void analysis_checks_view(const nlohmann::json& document) {
