@@ -39,6 +39,10 @@ Evaluation evaluate_check(const QuietBeforeCheck& check, CheckContext& context);
 Evaluation evaluate_check(const PulseWidthCheck& check, CheckContext& context);
 Evaluation evaluate_check(const PeriodCheck& check, CheckContext& context);
 
+// A check ended because an edge it needs was not observed: its detail is "{edge} was not
+// observed" followed by `after`, beside the keys it already holds.
+CheckOutcome edge_not_observed(CheckOutcome outcome, const EdgeRef& ref, std::string_view after = {});
+
 // The limits object of a result: {max, min}, null where absent.
 std::string limits_json(std::optional<std::uint64_t> min_us, std::optional<std::uint64_t> max_us);
 

@@ -29,21 +29,13 @@ Evaluation evaluate_check(const DelayCheck& check, CheckContext& context) {
     CheckOutcome outcome;
     auto start = find_edge_occurrence(context.pins, context.edges, check.from, 0);
     if (!start) return err(std::move(start.error()));
-    if (!*start) {
-        outcome.status = CheckStatus::NotFound;
-        outcome.keys.text("detail", describe_edge_ref(check.from) + " was not observed");
-        return outcome;
-    }
+    if (!*start) return edge_not_observed(std::move(outcome), check.from);
     const EdgeMatch& from = **start;
     // The end edge may show in the same sample as the start edge.
     auto finish = find_edge_occurrence(context.pins, context.edges, check.to, from.edge.t_us);
     if (!finish) return err(std::move(finish.error()));
     outcome.keys.rendered("from", edge_json(context, check.from, from));
-    if (!*finish) {
-        outcome.status = CheckStatus::NotFound;
-        outcome.keys.text("detail", describe_edge_ref(check.to) + " was not observed after the start edge");
-        return outcome;
-    }
+    if (!*finish) return edge_not_observed(std::move(outcome), check.to, " after the start edge");
     const EdgeMatch& to = **finish;
 
     const std::uint64_t t1 = from.edge.t_us, t1p = from.edge.t_prev_us;

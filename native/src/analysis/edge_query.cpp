@@ -8,35 +8,28 @@ namespace {
 constexpr std::size_t kMaxSignals = 64;
 constexpr std::uint64_t kMaxEdgeLimit = 10000;
 
-constexpr RecordKey<EdgeQuery> kKeys[] = {
-    {"signals", [](EdgeQuery& q) { return read_signal_refs(&q.signals); }},
-    {"t_start_us", [](EdgeQuery& q) { return read_optional_unsigned(&q.t_start_us); }},
-    {"t_end_us", [](EdgeQuery& q) { return read_optional_unsigned(&q.t_end_us); }},
-    {"edge", [](EdgeQuery& q) { return read_edge_kind(&q.edge); }},
-    {"limit", [](EdgeQuery& q) { return read_unsigned(&q.limit, "usize"); }},
+constexpr base::json::FieldSpec<EdgeQuery> kKeys[] = {
+    {"signals", {}, [](EdgeQuery& q) { return read_signal_refs(&q.signals); }},
+    {"t_start_us", {}, [](EdgeQuery& q) { return base::json::read_optional_u64(&q.t_start_us); }},
+    {"t_end_us", {}, [](EdgeQuery& q) { return base::json::read_optional_u64(&q.t_end_us); }},
+    {"edge", {}, [](EdgeQuery& q) { return read_edge_kind(&q.edge); }},
+    {"limit", {}, [](EdgeQuery& q) { return read_unsigned(&q.limit, "usize"); }},
 };
-constexpr RecordForm<EdgeQuery> kForm{"struct EdgeQuery", kKeys, 1, OverlongMessage::FewerElementsInArray};
-
-template <typename Feed>
-Result<EdgeQuery, std::string> read_query(Feed feed) {
-    EdgeQuery query;
-    StrictRecordReader<EdgeQuery> reader(kForm, &query);
-    if (auto fed = feed(reader); !fed) return err(std::move(fed.error()));
-    return query;
-}
+constexpr base::json::RecordShape<EdgeQuery> kShape{
+    "EdgeQuery", kKeys, 1, 0, 0, base::json::UnknownKeys::Refuse, base::json::Overlong::FewerElementsInArray};
 
 }  // namespace
 
 Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::ordered_json& body) {
-    return read_query([&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 Result<EdgeQuery, std::string> parse_edge_query(const nlohmann::json& body) {
-    return read_query([&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 Result<EdgeQuery, std::string> parse_edge_query_text(std::string_view body) {
-    return read_query([&](ValueReader& reader) { return read_json_body(body, reader); });
+    return read_request_record(kShape, body);
 }
 
 std::optional<AnalysisError> check_time_window(const EdgeQuery& query) {

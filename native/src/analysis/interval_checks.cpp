@@ -5,7 +5,7 @@
 namespace qv::analysis {
 
 Evaluation evaluate_check(const PulseWidthCheck& check, CheckContext& context) {
-    const bool high = check.level == PulseLevel::High;
+    const bool high = check.which == PulseLevel::High;
     return measure_complete_intervals(
         context.pins, context.edges,
         IntervalMeasure{check.t_start_us, check.t_end_us, check.min_us, check.max_us, check.signal,
@@ -14,11 +14,11 @@ Evaluation evaluate_check(const PulseWidthCheck& check, CheckContext& context) {
 }
 
 Evaluation evaluate_check(const PeriodCheck& check, CheckContext& context) {
-    const bool rising = check.edge != EdgeKind::Falling;
+    const bool rising = check.which != EdgeKind::Falling;
     return measure_complete_intervals(
         context.pins, context.edges,
         IntervalMeasure{check.t_start_us, check.t_end_us, check.min_us, check.max_us, check.signal,
-                        rising ? "rising_to_rising_period" : "falling_to_falling_period", check.edge, check.edge});
+                        rising ? "rising_to_rising_period" : "falling_to_falling_period", check.which, check.which});
 }
 
 }  // namespace qv::analysis

@@ -11,11 +11,7 @@ Evaluation evaluate_check(const OrderCheck& check, CheckContext& context) {
     for (const EdgeRef& ref : check.sequence) {
         auto match = find_edge_occurrence(context.pins, context.edges, ref, 0);
         if (!match) return err(std::move(match.error()));
-        if (!*match) {
-            outcome.status = CheckStatus::NotFound;
-            outcome.keys.text("detail", describe_edge_ref(ref) + " was not observed");
-            return outcome;
-        }
+        if (!*match) return edge_not_observed(std::move(outcome), ref);
         found.push_back(**match);
     }
     std::vector<std::string> edges;

@@ -14,11 +14,7 @@ Evaluation evaluate_check(const QuietBeforeCheck& check, CheckContext& context) 
     CheckOutcome outcome;
     auto reference = find_edge_occurrence(context.pins, context.edges, check.reference, 0);
     if (!reference) return err(std::move(reference.error()));
-    if (!*reference) {
-        outcome.status = CheckStatus::NotFound;
-        outcome.keys.text("detail", describe_edge_ref(check.reference) + " was not observed");
-        return outcome;
-    }
+    if (!*reference) return edge_not_observed(std::move(outcome), check.reference);
     const EdgeMatch r = **reference;
     std::vector<std::size_t> pins;
     for (const SignalRef& signal : check.signals) {

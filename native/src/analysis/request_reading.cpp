@@ -121,49 +121,10 @@ Status<std::string> read_json_body(std::string_view text, ValueReader& reader) {
     return feed_json_value(*value, reader);
 }
 
-std::string expected_names(std::span<const std::string_view> names) {
-    const auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
-    if (names.size() == 1) return quoted(names[0]);
-    if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
-    std::string text = "one of ";
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + quoted(names[i]);
-    return text;
-}
-
-std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
-
-std::string unknown_field(std::string_view key, std::span<const std::string_view> keys) {
-    return "unknown field `" + std::string(key) + "`, expected " + expected_names(keys);
-}
-
-std::string short_array(std::size_t count, std::string_view expecting, std::size_t keys) {
-    return "invalid length " + std::to_string(count) + ", expected " + std::string(expecting) + " with " +
-           std::to_string(keys) + (keys == 1 ? " element" : " elements");
-}
-
-std::string long_array(std::size_t count, OverlongMessage form, std::size_t keys) {
-    if (form == OverlongMessage::FewerElementsInArray)
-        return "invalid length " + std::to_string(count) + ", expected fewer elements in array";
-    return "invalid length " + std::to_string(count) + ", expected " + std::to_string(keys) + " elements in sequence";
-}
-
 namespace {
 
 using base::json::ScalarReader;
 using base::json::invalid_type;
-
-bool take_unsigned(const Event& event, std::string& error, std::string_view what, std::uint64_t& out) {
-    if (event.kind == EventKind::Unsigned) {
-        out = event.unsigned_number;
-        return true;
-    }
-    if (event.kind == EventKind::Integer && event.integer != 0) {  // -0 reads as a float
-        error = "invalid value: integer `" + std::to_string(event.integer) + "`, expected " + std::string(what);
-        return false;
-    }
-    error = invalid_type(event, what);
-    return false;
-}
 
 constexpr std::string_view kSignalRefMismatch = "data did not match any variant of untagged enum SignalRef";
 constexpr std::string_view kEdgeKindNames[] = {"rising", "falling", "any"};
@@ -241,36 +202,18 @@ private:
     std::unique_ptr<ValueReader> skip_;
 };
 
-constexpr RecordKey<EdgeRef> kEdgeRefKeys[] = {
-    {"signal", [](EdgeRef& r) { return read_signal_ref(r.signal); }},
-    {"edge", [](EdgeRef& r) { return read_edge_kind(&r.edge); }},
-    {"occurrence", [](EdgeRef& r) { return read_unsigned(&r.occurrence, "u64"); }},
-    {"after_us", [](EdgeRef& r) { return read_optional_unsigned(&r.after_us); }},
+constexpr base::json::FieldSpec<EdgeRef> kEdgeRefKeys[] = {
+    {"signal", {}, [](EdgeRef& r) { return read_signal_ref(r.signal); }},
+    {"edge", {}, [](EdgeRef& r) { return read_edge_kind(&r.edge); }},
+    {"occurrence", {}, [](EdgeRef& r) { return read_unsigned(&r.occurrence, "u64"); }},
+    {"after_us", {}, [](EdgeRef& r) { return base::json::read_optional_u64(&r.after_us); }},
 };
 // Edge references only occur inside checks, whose values are read from a kept copy: a
 // too-long array is told in the "elements in sequence" form.
-constexpr RecordForm<EdgeRef> kEdgeRefForm{"struct EdgeRef", kEdgeRefKeys, 1, OverlongMessage::ElementsInSequence};
+constexpr base::json::RecordShape<EdgeRef> kEdgeRefShape{
+    "EdgeRef", kEdgeRefKeys, 1, 0, 0, base::json::UnknownKeys::Refuse, base::json::Overlong::ElementsInSequence};
 
 }  // namespace
-
-std::unique_ptr<ValueReader> read_unsigned(std::uint64_t* out, std::string_view what) {
-    return std::make_unique<ScalarReader>([out, what](const Event& event, std::string& error) {
-        return take_unsigned(event, error, what, *out);
-    });
-}
-
-std::unique_ptr<ValueReader> read_optional_unsigned(std::optional<std::uint64_t>* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind == EventKind::Null) {
-            out->reset();
-            return true;
-        }
-        std::uint64_t value = 0;
-        if (!take_unsigned(event, error, "u64", value)) return false;
-        *out = value;
-        return true;
-    });
-}
 
 std::unique_ptr<ValueReader> read_signal_ref(SignalRef& out) {
     return std::make_unique<ScalarReader>([&out](const Event& event, std::string& error) {
@@ -288,7 +231,7 @@ std::unique_ptr<ValueReader> read_signal_ref(SignalRef& out) {
 }
 
 std::unique_ptr<ValueReader> read_signal_refs(std::vector<SignalRef>* out) {
-    return std::make_unique<SequenceReader<SignalRef>>(out, &read_signal_ref);
+    return base::json::read_list<SignalRef, &read_signal_ref>(out);
 }
 
 std::unique_ptr<ValueReader> read_unit_enum(std::span<const std::string_view> names,
@@ -301,11 +244,11 @@ std::unique_ptr<ValueReader> read_edge_kind(EdgeKind* out) {
 }
 
 std::unique_ptr<ValueReader> read_edge_ref(EdgeRef& out) {
-    return std::make_unique<StrictRecordReader<EdgeRef>>(kEdgeRefForm, &out);
+    return std::make_unique<base::json::RecordReader<EdgeRef>>(kEdgeRefShape, false, base::json::store_into(&out));
 }
 
 std::unique_ptr<ValueReader> read_edge_refs(std::vector<EdgeRef>* out) {
-    return std::make_unique<SequenceReader<EdgeRef>>(out, &read_edge_ref);
+    return base::json::read_list<EdgeRef, &read_edge_ref>(out);
 }
 
 Event BufferedValue::Kept::view() const {

@@ -1,12 +1,12 @@
 #pragma once
 // The pieces from which the analysis requests are read: a JSON value replayed as reader events
 // with every object's keys in byte-wise order (request bodies are sorted maps, so the first
-// wrong key in that order is the one named), records that refuse keys they do not define and
-// also come as an array of their values in declared order, and the value rules of the
-// requests. The messages are the JSON reader's and reach the agent unchanged.
+// wrong key in that order is the one named), and the value rules of the requests. Their
+// records refuse keys they do not define and also come as an array of their values in
+// declared order. The messages are the JSON reader's and reach the agent unchanged.
 
 #include "analysis/signal_ref.h"
-#include "base/json/json_events.h"
+#include "base/json/json_record_reader.h"
 #include "base/result.h"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qv::analysis {
@@ -34,169 +35,24 @@ Status<std::string> feed_json_value(const nlohmann::json& value, ValueReader& re
 // after the value are refused), then feeds it as above.
 Status<std::string> read_json_body(std::string_view text, ValueReader& reader);
 
-// The list rule of the messages: `a`; `a` or `b`; one of `a`, `b`, `c`.
-std::string expected_names(std::span<const std::string_view> names);
+// Records, lists and their messages are the base JSON reader's; requests refuse unknown keys.
+using base::json::expected_names;
+using base::json::missing_field;
+using base::json::read_unsigned;
 
-// What a too-long array form is told.
-enum class OverlongMessage : std::uint8_t {
-    FewerElementsInArray,  // "invalid length {len}, expected fewer elements in array"
-    ElementsInSequence,    // "invalid length {len}, expected {n} elements in sequence"
-};
+// A request record read from its body: a JSON tree (ordered or sorted) or the body's text.
+template <typename Record, typename Body>
+Result<Record, std::string> read_request_record(const base::json::RecordShape<Record>& shape, const Body& body) {
+    Record record;
+    base::json::RecordReader<Record> reader(shape, false, base::json::store_into(&record));
+    Status<std::string> fed = ok_unit();
+    if constexpr (std::is_same_v<Body, std::string_view>) fed = read_json_body(body, reader);
+    else fed = feed_json_value(body, reader);
+    if (!fed) return err(std::move(fed.error()));
+    return record;
+}
 
-template <typename Record>
-struct RecordKey {
-    std::string_view key;
-    std::unique_ptr<ValueReader> (*reader)(Record&);
-};
-
-template <typename Record>
-struct RecordForm {
-    std::string_view expecting;  // "struct EdgeQuery", "struct variant TimingCheck::Delay"
-    std::span<const RecordKey<Record>> keys;
-    std::size_t required = 0;  // the first `required` keys must be given
-    OverlongMessage overlong = OverlongMessage::FewerElementsInArray;
-};
-
-std::string missing_field(std::string_view key);
-std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
-std::string short_array(std::size_t count, std::string_view expecting, std::size_t keys);
-std::string long_array(std::size_t count, OverlongMessage form, std::size_t keys);
-
-// One record in object or array form.
-template <typename Record>
-class StrictRecordReader final : public ValueReader {
-public:
-    StrictRecordReader(const RecordForm<Record>& form, Record* out)
-        : form_(form), out_(out), given_(form.keys.size(), false) {}
-
-    Step feed(const Event& event, std::string& error) override {
-        if (child_) {
-            const Step step = child_->feed(event, error);
-            if (step != Step::Done) return step;
-            child_.reset();
-            ++position_;
-            return Step::More;
-        }
-        if (state_ == State::Start) return start(event, error);
-        if (state_ == State::Object) return object_event(event, error);
-        return array_event(event, error);
-    }
-
-private:
-    enum class State : std::uint8_t { Start, Object, Array };
-
-    Step start(const Event& event, std::string& error) {
-        if (event.kind == EventKind::BeginObject || event.kind == EventKind::BeginArray) {
-            state_ = event.kind == EventKind::BeginObject ? State::Object : State::Array;
-            return Step::More;
-        }
-        error = base::json::invalid_type(event, form_.expecting);
-        return Step::Failed;
-    }
-
-    Step object_event(const Event& event, std::string& error) {
-        if (event.kind == EventKind::EndObject) {
-            for (std::size_t i = 0; i < form_.required; ++i) {
-                if (!given_[i]) {
-                    error = missing_field(form_.keys[i].key);
-                    return Step::Failed;
-                }
-            }
-            *out_ = std::move(record_);
-            return Step::Done;
-        }
-        for (std::size_t i = 0; i < form_.keys.size(); ++i) {
-            if (event.text != form_.keys[i].key) continue;
-            if (given_[i]) {
-                error = "duplicate field `" + std::string(form_.keys[i].key) + "`";
-                return Step::Failed;
-            }
-            given_[i] = true;
-            child_ = form_.keys[i].reader(record_);
-            return Step::More;
-        }
-        std::vector<std::string_view> names;
-        for (const RecordKey<Record>& key : form_.keys) names.push_back(key.key);
-        error = unknown_field(event.text, names);
-        return Step::Failed;
-    }
-
-    Step array_event(const Event& event, std::string& error) {
-        if (event.kind == EventKind::EndArray) {
-            if (position_ > form_.keys.size()) {
-                error = long_array(position_, form_.overlong, form_.keys.size());
-                return Step::Failed;
-            }
-            if (position_ < form_.required) {
-                error = short_array(position_, form_.expecting, form_.keys.size());
-                return Step::Failed;
-            }
-            *out_ = std::move(record_);
-            return Step::Done;
-        }
-        // Values past the record are only counted, for the message.
-        child_ = position_ < form_.keys.size() ? form_.keys[position_].reader(record_)
-                                               : std::make_unique<base::json::SkipValue>();
-        const Step step = child_->feed(event, error);
-        if (step != Step::Done) return step;
-        child_.reset();
-        ++position_;
-        return Step::More;
-    }
-
-    const RecordForm<Record>& form_;
-    Record* out_;
-    Record record_{};
-    State state_ = State::Start;
-    std::vector<bool> given_;
-    std::size_t position_ = 0;
-    std::unique_ptr<ValueReader> child_;
-};
-
-// A JSON array whose elements are read one by one into `out`; the first failing element
-// ends the reading.
-template <typename Element>
-class SequenceReader final : public ValueReader {
-public:
-    using ElementReader = std::unique_ptr<ValueReader> (*)(Element&);
-    SequenceReader(std::vector<Element>* out, ElementReader element) : out_(out), element_(element) {}
-
-    Step feed(const Event& event, std::string& error) override {
-        if (child_) {
-            const Step step = child_->feed(event, error);
-            if (step == Step::Done) child_.reset();
-            return step == Step::Done ? Step::More : step;
-        }
-        if (!started_) {
-            if (event.kind != EventKind::BeginArray) {
-                error = base::json::invalid_type(event, "a sequence");
-                return Step::Failed;
-            }
-            started_ = true;
-            return Step::More;
-        }
-        if (event.kind == EventKind::EndArray) {
-            *out_ = std::move(items_);
-            return Step::Done;
-        }
-        child_ = element_(items_.emplace_back());
-        const Step step = child_->feed(event, error);
-        if (step == Step::Done) child_.reset();
-        return step == Step::Done ? Step::More : step;
-    }
-
-private:
-    std::vector<Element>* out_;
-    ElementReader element_;
-    std::vector<Element> items_;
-    bool started_ = false;
-    std::unique_ptr<ValueReader> child_;
-};
-
-// Value rules. `what` names the wanted type in messages ("u64", "usize").
-std::unique_ptr<ValueReader> read_unsigned(std::uint64_t* out, std::string_view what);
-// Null means absent.
-std::unique_ptr<ValueReader> read_optional_unsigned(std::optional<std::uint64_t>* out);
+// Value rules.
 std::unique_ptr<ValueReader> read_signal_ref(SignalRef& out);
 std::unique_ptr<ValueReader> read_signal_refs(std::vector<SignalRef>* out);
 std::unique_ptr<ValueReader> read_edge_kind(EdgeKind* out);

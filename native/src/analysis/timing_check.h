@@ -45,29 +45,23 @@ struct QuietBeforeCheck {
     friend bool operator==(const QuietBeforeCheck&, const QuietBeforeCheck&) = default;
 };
 
-struct PulseWidthCheck {
+// Pulse-width and period checks measure one signal's complete intervals within a window;
+// `which` names the pulses (high or low) or the edges (rising or falling) that bound them.
+template <typename Which>
+struct IntervalCheck {
     std::string id;
     SignalRef signal;
-    PulseLevel level = PulseLevel::High;
+    Which which{};
     std::optional<std::uint64_t> min_us;
     std::optional<std::uint64_t> max_us;
     std::optional<std::uint64_t> t_start_us;
     std::optional<std::uint64_t> t_end_us;
     std::optional<std::string> source;
-    friend bool operator==(const PulseWidthCheck&, const PulseWidthCheck&) = default;
+    friend bool operator==(const IntervalCheck&, const IntervalCheck&) = default;
 };
 
-struct PeriodCheck {
-    std::string id;
-    SignalRef signal;
-    EdgeKind edge = EdgeKind::Rising;
-    std::optional<std::uint64_t> min_us;
-    std::optional<std::uint64_t> max_us;
-    std::optional<std::uint64_t> t_start_us;
-    std::optional<std::uint64_t> t_end_us;
-    std::optional<std::string> source;
-    friend bool operator==(const PeriodCheck&, const PeriodCheck&) = default;
-};
+using PulseWidthCheck = IntervalCheck<PulseLevel>;  // high by default
+using PeriodCheck = IntervalCheck<EdgeKind>;        // rising by default
 
 // In the order of the kinds' names: delay, order, quiet_before, pulse_width, period.
 using TimingCheck = std::variant<DelayCheck, OrderCheck, QuietBeforeCheck, PulseWidthCheck, PeriodCheck>;

@@ -47,8 +47,8 @@ Refusal limits_of(const QuietBeforeCheck& c) {
 }
 
 // Pulse-width and period checks share their limits and window rules.
-template <typename Check>
-Refusal interval_limits(const Check& c) {
+template <typename Which>
+Refusal interval_limits(const IntervalCheck<Which>& c) {
     if (!c.min_us && !c.max_us) return AnalysisError(K::IntervalNeedsLimit, c.id);
     if (max_below_min(c.min_us, c.max_us)) return AnalysisError(K::IntervalMaxBelowMin, c.id);
     if (c.t_start_us && c.t_end_us && *c.t_end_us < *c.t_start_us) return AnalysisError(K::IntervalWindowOrder, c.id);
@@ -58,7 +58,7 @@ Refusal interval_limits(const Check& c) {
 Refusal limits_of(const PulseWidthCheck& c) { return interval_limits(c); }
 
 Refusal limits_of(const PeriodCheck& c) {
-    if (c.edge == EdgeKind::Any) return AnalysisError(K::PeriodEdgeKind, c.id);
+    if (c.which == EdgeKind::Any) return AnalysisError(K::PeriodEdgeKind, c.id);
     return interval_limits(c);
 }
 

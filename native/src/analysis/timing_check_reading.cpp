@@ -18,77 +18,75 @@ std::unique_ptr<ValueReader> read_pulse_level(PulseLevel* out) {
     return read_unit_enum(kNames, [out](std::size_t index) { *out = static_cast<PulseLevel>(index); });
 }
 
+using base::json::FieldSpec;
+using base::json::RecordShape;
+
 template <typename Record>
 std::unique_ptr<ValueReader> id_of(Record& r) { return base::json::read_text(&r.id); }
 template <typename Record>
 std::unique_ptr<ValueReader> source_of(Record& r) { return base::json::read_optional_text(&r.source); }
 template <typename Record>
-std::unique_ptr<ValueReader> min_of(Record& r) { return read_optional_unsigned(&r.min_us); }
+std::unique_ptr<ValueReader> min_of(Record& r) { return base::json::read_optional_u64(&r.min_us); }
 template <typename Record>
-std::unique_ptr<ValueReader> max_of(Record& r) { return read_optional_unsigned(&r.max_us); }
-template <typename Record>
-std::unique_ptr<ValueReader> start_of(Record& r) { return read_optional_unsigned(&r.t_start_us); }
-template <typename Record>
-std::unique_ptr<ValueReader> end_of(Record& r) { return read_optional_unsigned(&r.t_end_us); }
-template <typename Record>
-std::unique_ptr<ValueReader> signal_of(Record& r) { return read_signal_ref(r.signal); }
+std::unique_ptr<ValueReader> max_of(Record& r) { return base::json::read_optional_u64(&r.max_us); }
 
-constexpr RecordKey<DelayCheck> kDelayKeys[] = {
-    {"id", id_of<DelayCheck>},
-    {"from", [](DelayCheck& r) { return read_edge_ref(r.from); }},
-    {"to", [](DelayCheck& r) { return read_edge_ref(r.to); }},
-    {"min_us", min_of<DelayCheck>},
-    {"max_us", max_of<DelayCheck>},
-    {"source", source_of<DelayCheck>},
+std::unique_ptr<ValueReader> read_which(PulseLevel* out) { return read_pulse_level(out); }
+std::unique_ptr<ValueReader> read_which(EdgeKind* out) { return read_edge_kind(out); }
+
+// A check's shape: refused unknown keys, and a too-long array told in the "elements in
+// sequence" form (the check is read from a kept copy of its value).
+template <typename Record>
+constexpr RecordShape<Record> check_shape(std::string_view name, std::span<const FieldSpec<Record>> keys,
+                                          std::size_t required) {
+    return {name, keys, required, 0, 0, base::json::UnknownKeys::Refuse, base::json::Overlong::ElementsInSequence};
+}
+
+constexpr FieldSpec<DelayCheck> kDelayKeys[] = {
+    {"id", {}, id_of<DelayCheck>},
+    {"from", {}, [](DelayCheck& r) { return read_edge_ref(r.from); }},
+    {"to", {}, [](DelayCheck& r) { return read_edge_ref(r.to); }},
+    {"min_us", {}, min_of<DelayCheck>},
+    {"max_us", {}, max_of<DelayCheck>},
+    {"source", {}, source_of<DelayCheck>},
 };
-constexpr RecordKey<OrderCheck> kOrderKeys[] = {
-    {"id", id_of<OrderCheck>},
-    {"sequence", [](OrderCheck& r) { return read_edge_refs(&r.sequence); }},
-    {"source", source_of<OrderCheck>},
+constexpr FieldSpec<OrderCheck> kOrderKeys[] = {
+    {"id", {}, id_of<OrderCheck>},
+    {"sequence", {}, [](OrderCheck& r) { return read_edge_refs(&r.sequence); }},
+    {"source", {}, source_of<OrderCheck>},
 };
-constexpr RecordKey<QuietBeforeCheck> kQuietBeforeKeys[] = {
-    {"id", id_of<QuietBeforeCheck>},
-    {"signals", [](QuietBeforeCheck& r) { return read_signal_refs(&r.signals); }},
-    {"reference", [](QuietBeforeCheck& r) { return read_edge_ref(r.reference); }},
-    {"source", source_of<QuietBeforeCheck>},
+constexpr FieldSpec<QuietBeforeCheck> kQuietBeforeKeys[] = {
+    {"id", {}, id_of<QuietBeforeCheck>},
+    {"signals", {}, [](QuietBeforeCheck& r) { return read_signal_refs(&r.signals); }},
+    {"reference", {}, [](QuietBeforeCheck& r) { return read_edge_ref(r.reference); }},
+    {"source", {}, source_of<QuietBeforeCheck>},
 };
-constexpr RecordKey<PulseWidthCheck> kPulseWidthKeys[] = {
-    {"id", id_of<PulseWidthCheck>},
-    {"signal", signal_of<PulseWidthCheck>},
-    {"level", [](PulseWidthCheck& r) { return read_pulse_level(&r.level); }},
-    {"min_us", min_of<PulseWidthCheck>},
-    {"max_us", max_of<PulseWidthCheck>},
-    {"t_start_us", start_of<PulseWidthCheck>},
-    {"t_end_us", end_of<PulseWidthCheck>},
-    {"source", source_of<PulseWidthCheck>},
-};
-constexpr RecordKey<PeriodCheck> kPeriodKeys[] = {
-    {"id", id_of<PeriodCheck>},
-    {"signal", signal_of<PeriodCheck>},
-    {"edge", [](PeriodCheck& r) { return read_edge_kind(&r.edge); }},
-    {"min_us", min_of<PeriodCheck>},
-    {"max_us", max_of<PeriodCheck>},
-    {"t_start_us", start_of<PeriodCheck>},
-    {"t_end_us", end_of<PeriodCheck>},
-    {"source", source_of<PeriodCheck>},
+// Pulse-width and period checks differ only in the key that names their bounds.
+template <typename Which>
+constexpr FieldSpec<IntervalCheck<Which>> kIntervalKeys[] = {
+    {"id", {}, id_of<IntervalCheck<Which>>},
+    {"signal", {}, [](IntervalCheck<Which>& r) { return read_signal_ref(r.signal); }},
+    {std::is_same_v<Which, PulseLevel> ? "level" : "edge", {}, [](IntervalCheck<Which>& r) { return read_which(&r.which); }},
+    {"min_us", {}, min_of<IntervalCheck<Which>>},
+    {"max_us", {}, max_of<IntervalCheck<Which>>},
+    {"t_start_us", {}, [](IntervalCheck<Which>& r) { return base::json::read_optional_u64(&r.t_start_us); }},
+    {"t_end_us", {}, [](IntervalCheck<Which>& r) { return base::json::read_optional_u64(&r.t_end_us); }},
+    {"source", {}, source_of<IntervalCheck<Which>>},
 };
 
-constexpr auto kSeq = OverlongMessage::ElementsInSequence;
-constexpr RecordForm<DelayCheck> kDelayForm{"struct variant TimingCheck::Delay", kDelayKeys, 3, kSeq};
-constexpr RecordForm<OrderCheck> kOrderForm{"struct variant TimingCheck::Order", kOrderKeys, 2, kSeq};
-constexpr RecordForm<QuietBeforeCheck> kQuietBeforeForm{"struct variant TimingCheck::QuietBefore", kQuietBeforeKeys,
-                                                        3, kSeq};
-constexpr RecordForm<PulseWidthCheck> kPulseWidthForm{"struct variant TimingCheck::PulseWidth", kPulseWidthKeys, 3,
-                                                      kSeq};
-constexpr RecordForm<PeriodCheck> kPeriodForm{"struct variant TimingCheck::Period", kPeriodKeys, 2, kSeq};
+constexpr auto kDelayShape = check_shape<DelayCheck>("variant TimingCheck::Delay", kDelayKeys, 3);
+constexpr auto kOrderShape = check_shape<OrderCheck>("variant TimingCheck::Order", kOrderKeys, 2);
+constexpr auto kQuietBeforeShape = check_shape<QuietBeforeCheck>("variant TimingCheck::QuietBefore", kQuietBeforeKeys, 3);
+constexpr auto kPulseWidthShape =
+    check_shape<PulseWidthCheck>("variant TimingCheck::PulseWidth", kIntervalKeys<PulseLevel>, 3);
+constexpr auto kPeriodShape = check_shape<PeriodCheck>("variant TimingCheck::Period", kIntervalKeys<EdgeKind>, 2);
 
 // The kind's keys, given as the events of one object or array (the tag left out).
 using KindReader = bool (*)(const std::vector<std::span<const Kept>>& parts, TimingCheck& out, std::string& error);
 
-template <typename Record, const RecordForm<Record>& Form>
+template <typename Record, const RecordShape<Record>& Shape>
 bool read_kind(const std::vector<std::span<const Kept>>& parts, TimingCheck& out, std::string& error) {
     Record record;
-    StrictRecordReader<Record> reader(Form, &record);
+    base::json::RecordReader<Record> reader(Shape, false, base::json::store_into(&record));
     Step step = Step::More;
     for (const auto& part : parts) {
         step = replay(part, reader, error);
@@ -109,11 +107,11 @@ struct CheckKind {
 
 // In the order of the TimingCheck alternatives.
 constexpr CheckKind kKinds[] = {
-    {"delay", read_kind<DelayCheck, kDelayForm>},
-    {"order", read_kind<OrderCheck, kOrderForm>},
-    {"quiet_before", read_kind<QuietBeforeCheck, kQuietBeforeForm>},
-    {"pulse_width", read_kind<PulseWidthCheck, kPulseWidthForm>},
-    {"period", read_kind<PeriodCheck, kPeriodForm>},
+    {"delay", read_kind<DelayCheck, kDelayShape>},
+    {"order", read_kind<OrderCheck, kOrderShape>},
+    {"quiet_before", read_kind<QuietBeforeCheck, kQuietBeforeShape>},
+    {"pulse_width", read_kind<PulseWidthCheck, kPulseWidthShape>},
+    {"period", read_kind<PeriodCheck, kPeriodShape>},
 };
 static_assert(std::size(kKinds) == std::variant_size_v<TimingCheck>);
 
@@ -214,22 +212,11 @@ private:
 
 std::unique_ptr<ValueReader> read_one_check(TimingCheck& out) { return std::make_unique<CheckReader>(out); }
 
-constexpr RecordKey<TimingCheckRequest> kRequestKeys[] = {
-    {"checks",
-     [](TimingCheckRequest& r) -> std::unique_ptr<ValueReader> {
-         return std::make_unique<SequenceReader<TimingCheck>>(&r.checks, &read_one_check);
-     }},
+constexpr FieldSpec<TimingCheckRequest> kRequestKeys[] = {
+    {"checks", {}, [](TimingCheckRequest& r) { return base::json::read_list<TimingCheck, &read_one_check>(&r.checks); }},
 };
-constexpr RecordForm<TimingCheckRequest> kRequestForm{"struct TimingCheckRequest", kRequestKeys, 1,
-                                                      OverlongMessage::FewerElementsInArray};
-
-template <typename Feed>
-Result<TimingCheckRequest, std::string> read_request(Feed feed) {
-    TimingCheckRequest request;
-    StrictRecordReader<TimingCheckRequest> reader(kRequestForm, &request);
-    if (auto fed = feed(reader); !fed) return err(std::move(fed.error()));
-    return request;
-}
+constexpr RecordShape<TimingCheckRequest> kRequestShape{
+    "TimingCheckRequest", kRequestKeys, 1, 0, 0, base::json::UnknownKeys::Refuse, base::json::Overlong::FewerElementsInArray};
 
 }  // namespace
 
@@ -244,15 +231,15 @@ const std::optional<std::string>& check_source(const TimingCheck& check) {
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::ordered_json& body) {
-    return read_request([&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request(const nlohmann::json& body) {
-    return read_request([&](ValueReader& reader) { return feed_json_value(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 Result<TimingCheckRequest, std::string> parse_timing_check_request_text(std::string_view body) {
-    return read_request([&](ValueReader& reader) { return read_json_body(body, reader); });
+    return read_request_record(kRequestShape, body);
 }
 
 }  // namespace qv::analysis

@@ -1,5 +1,7 @@
 #include "backends/chain_report.h"
 
+#include "base/ascii_text.h"
+
 #include <cstdio>
 
 #include "base/ascii_trim.h"
@@ -7,12 +9,6 @@
 namespace qv::backends {
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::uint32_t> parse_hex_digits(std::string_view text, std::size_t min_digits, std::size_t max_digits) {
     text = base::trim_ascii_whitespace(text);
@@ -24,7 +20,7 @@ std::optional<std::uint32_t> parse_hex_digits(std::string_view text, std::size_t
     if (text.size() < min_digits || text.size() > max_digits) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : text) {
-        const int digit = hex_digit(c);
+        const int digit = base::hex_digit_value(c);
         if (digit < 0) return std::nullopt;
         value = (value << 4) | static_cast<std::uint32_t>(digit);
     }

@@ -20,6 +20,14 @@ inline bool equals_ascii_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The value of an ASCII hexadecimal digit (either letter case), or -1 for any other character.
+inline int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string ascii_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 

@@ -1,20 +1,12 @@
 #include "model/device_json_reader.h"
 
 #include "base/json/json_record_reader.h"
+#include "model/device_json_fields.h"
 
 #include <array>
 
 namespace qv::model {
 namespace {
-
-using base::json::Event;
-using base::json::EventKind;
-using base::json::FieldSpec;
-using base::json::ListReader;
-using base::json::RecordReader;
-using base::json::RecordShape;
-using base::json::Step;
-using base::json::ValueReader;
 
 constexpr std::string_view kDirectionVariants =
     "expected one of `input`, `output`, `bidir`, `power`, `clock`, `nc`, `gnd`, `z`";
@@ -147,79 +139,6 @@ private:
     base::json::SkipValue skip_;
 };
 
-// --- high-impedance control -------------------------------------------------------------
-
-const std::array<base::json::FieldSpec<BsrHighImpedanceControl>, 3> kHighImpedanceFields = {{
-    {"control_cell", "controlCell",
-     [](BsrHighImpedanceControl& r) { return base::json::read_u32(&r.control_cell); }},
-    {"disable_value", "disableValue",
-     [](BsrHighImpedanceControl& r) { return base::json::read_bool(&r.disable_value); }},
-    {"disabled_result", "disabledResult",
-     [](BsrHighImpedanceControl& r) { return make_disabled_result_reader(&r.disabled_result); }},
-}};
-const base::json::RecordShape<BsrHighImpedanceControl> kHighImpedanceShape{"BsrHighImpedanceControl", kHighImpedanceFields, 2};
-
-// --- instruction and IDCODE pattern ------------------------------------------------------
-
-const std::array<base::json::FieldSpec<JtagInstruction>, 3> kInstructionFields = {{
-    {"name", "", [](JtagInstruction& r) { return base::json::read_text(&r.name); }},
-    {"opcode", "", [](JtagInstruction& r) { return base::json::read_text(&r.opcode); }},
-    {"value", "", [](JtagInstruction& r) { return base::json::read_u64(&r.value); }},
-}};
-const base::json::RecordShape<JtagInstruction> kInstructionShape{"JtagInstruction", kInstructionFields, 3};
-
-const std::array<base::json::FieldSpec<JtagIdcodePattern>, 2> kPatternFields = {{
-    {"value", "", [](JtagIdcodePattern& r) { return base::json::read_text(&r.value); }},
-    {"mask", "", [](JtagIdcodePattern& r) { return base::json::read_text(&r.mask); }},
-}};
-const base::json::RecordShape<JtagIdcodePattern> kPatternShape{"JtagIdcodePattern", kPatternFields, 2};
-
-// --- pin ------------------------------------------------------------------------------
-
-const std::array<base::json::FieldSpec<Pin>, 13> kPinFields = {{
-    {"id", "", [](Pin& r) { return base::json::read_text(&r.id); }},
-    {"name", "", [](Pin& r) { return base::json::read_text(&r.name); }},
-    {"custom_name", "customName", [](Pin& r) { return base::json::read_optional_text(&r.custom_name); }},
-    {"number", "", [](Pin& r) { return base::json::read_text(&r.number); }},
-    {"port", "", [](Pin& r) { return base::json::read_text(&r.port); }},
-    {"direction", "type", [](Pin& r) { return make_direction_reader(&r.direction); }},
-    {"value", "", [](Pin& r) { return make_logic_state_reader(&r.value); }},
-    {"bsr_cell", "bsrCell", [](Pin& r) { return base::json::read_optional_u32(&r.bsr_cell); }},
-    {"bsr_function", "bsrFunction", [](Pin& r) { return base::json::read_optional_text(&r.bsr_function); }},
-    {"bsr_high_impedance", "bsrHighImpedance", [](Pin& r) { return make_high_impedance_reader(&r.bsr_high_impedance); }},
-    {"bsr_output_cell", "bsrOutputCell", [](Pin& r) { return base::json::read_optional_u32(&r.bsr_output_cell); }},
-    {"visible", "", [](Pin& r) { return base::json::read_bool(&r.visible); }},
-    {"display_order", "displayOrder", [](Pin& r) { return base::json::read_u32(&r.display_order); }},
-}};
-const base::json::RecordShape<Pin> kPinShape{"Pin", kPinFields, 0};
-
-// --- device ---------------------------------------------------------------------------
-
-const std::array<base::json::FieldSpec<JtagDevice>, 12> kDeviceFields = {{
-    {"id", "", [](JtagDevice& r) { return base::json::read_text(&r.id); }},
-    {"name", "", [](JtagDevice& r) { return base::json::read_text(&r.name); }},
-    {"manufacturer", "", [](JtagDevice& r) { return base::json::read_text(&r.manufacturer); }},
-    {"part_number", "partNumber", [](JtagDevice& r) { return base::json::read_text(&r.part_number); }},
-    {"ir_length", "irLength", [](JtagDevice& r) { return base::json::read_u32(&r.ir_length); }},
-    {"bsr_length", "bsrLength", [](JtagDevice& r) { return base::json::read_optional_u32(&r.bsr_length); }},
-    {"pins", "", [](JtagDevice& r) { return make_pin_list_reader(&r.pins); }},
-    {"idcode", "", [](JtagDevice& r) { return base::json::read_optional_text(&r.idcode); }},
-    {"idcode_mask", "idcodeMask", [](JtagDevice& r) { return base::json::read_optional_text(&r.idcode_mask); }},
-    {"idcode_patterns", "idcodePatterns", [](JtagDevice& r) { return make_idcode_patterns_reader(&r.idcode_patterns); }},
-    {"sample_instruction", "sampleInstruction",
-     [](JtagDevice& r) { return make_instruction_reader(&r.sample_instruction); }},
-    {"idcode_instruction", "idcodeInstruction",
-     [](JtagDevice& r) { return make_instruction_reader(&r.idcode_instruction); }},
-}};
-const base::json::RecordShape<JtagDevice> kDeviceShape{"JtagDevice", kDeviceFields, 0};
-
-template <typename Record>
-std::unique_ptr<base::json::ValueReader> append_element(std::vector<Record>& list, const base::json::RecordShape<Record>& shape) {
-    return std::make_unique<base::json::RecordReader<Record>>(shape, false, [&list](std::optional<Record> record) {
-        list.push_back(std::move(*record));
-    });
-}
-
 }  // namespace
 
 std::unique_ptr<base::json::ValueReader> make_direction_reader(PinDirection* out) {
@@ -245,17 +164,15 @@ std::unique_ptr<base::json::ValueReader> make_instruction_reader(std::optional<J
 }
 
 std::unique_ptr<base::json::ValueReader> make_idcode_patterns_reader(std::vector<JtagIdcodePattern>* out) {
-    return std::make_unique<base::json::ListReader<JtagIdcodePattern>>(
-        out, [](std::vector<JtagIdcodePattern>& list) { return append_element(list, kPatternShape); });
+    return base::json::read_record_list<JtagIdcodePattern, kPatternShape>(out);
 }
 
 std::unique_ptr<base::json::ValueReader> make_pin_list_reader(std::vector<Pin>* out) {
-    return std::make_unique<base::json::ListReader<Pin>>(out, [](std::vector<Pin>& list) { return append_element(list, kPinShape); });
+    return base::json::read_record_list<Pin, kPinShape>(out);
 }
 
 std::unique_ptr<base::json::ValueReader> make_workspace_devices_reader(std::vector<JtagDevice>* out) {
-    return std::make_unique<base::json::ListReader<JtagDevice>>(
-        out, [](std::vector<JtagDevice>& list) { return append_element(list, kDeviceShape); });
+    return base::json::read_record_list<JtagDevice, kDeviceShape>(out);
 }
 
 std::unique_ptr<base::json::ValueReader> make_recording_device_reader(std::optional<JtagDevice>* out) {
@@ -263,29 +180,34 @@ std::unique_ptr<base::json::ValueReader> make_recording_device_reader(std::optio
         kDeviceShape, true, [out](std::optional<JtagDevice> device) { *out = std::move(device); });
 }
 
+namespace {
+
+// Reads one value into `value` with the reader `make` gives for it, from `read` (the text or a
+// byte source bound to the JSON driver).
+template <typename Value, typename Read>
+Result<Value, std::string> read_value(std::unique_ptr<base::json::ValueReader> (*make)(Value*), Read read) {
+    Value value;
+    auto reader = make(&value);
+    if (auto status = read(*reader); !status) return err(std::move(status.error()));
+    return value;
+}
+
+}  // namespace
+
 Result<std::vector<JtagDevice>, std::string> deserialize_workspace_devices(std::string_view json_text) {
-    std::vector<JtagDevice> devices;
-    auto reader = make_workspace_devices_reader(&devices);
-    auto read = base::json::read_json_text(json_text, *reader);
-    if (!read) return err(std::move(read.error()));
-    return devices;
+    return read_value(make_workspace_devices_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_text(json_text, reader); });
 }
 
 Result<std::optional<JtagDevice>, std::string> deserialize_recording_device(
     const base::json::ByteChunkSource& source) {
-    std::optional<JtagDevice> device;
-    auto reader = make_recording_device_reader(&device);
-    auto read = base::json::read_json_stream(source, *reader);
-    if (!read) return err(std::move(read.error()));
-    return device;
+    return read_value(make_recording_device_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_stream(source, reader); });
 }
 
 Result<std::optional<JtagDevice>, std::string> deserialize_recording_device_text(std::string_view json_text) {
-    std::optional<JtagDevice> device;
-    auto reader = make_recording_device_reader(&device);
-    auto read = base::json::read_json_text(json_text, *reader);
-    if (!read) return err(std::move(read.error()));
-    return device;
+    return read_value(make_recording_device_reader,
+                      [&](base::json::ValueReader& reader) { return base::json::read_json_text(json_text, reader); });
 }
 
 }  // namespace qv::model

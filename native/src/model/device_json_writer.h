@@ -9,18 +9,8 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace qv::model {
-
-// Member writers for documents that write a device object member by member.
-void write_u32_member(base::json::JsonWriter& writer, std::string_view key, std::uint32_t number);
-void serialize_pins_field(base::json::JsonWriter& writer, std::span<const Pin> pins);
-void serialize_instruction_field(base::json::JsonWriter& writer, std::string_view key,
-                                 const std::optional<JtagInstruction>& instruction);
-// Callers write this member only when the list is not empty.
-void serialize_idcode_patterns_field(base::json::JsonWriter& writer, std::span<const JtagIdcodePattern> patterns);
-void serialize_direction_field(base::json::JsonWriter& writer, PinDirection direction);
 
 void write_pin(base::json::JsonWriter& writer, const Pin& pin);
 void write_device(base::json::JsonWriter& writer, const JtagDevice& device);

@@ -2,33 +2,29 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
+#include "platform/handler_slot.h"
 #include "platform/process.h"
 
 namespace qv::platform {
 namespace {
 
-std::mutex handler_mutex;
-MessageBoxHandler current_handler;
+HandlerSlot<MessageBoxHandler> handler_slot;
 
-const char* zenity_kind(MessageLevel level) {
-    switch (level) {
-        case MessageLevel::Information: return "--info";
-        case MessageLevel::Warning: return "--warning";
-        case MessageLevel::Error: return "--error";
-    }
-    return "--info";
-}
+// How zenity is told the level, and the word standard error is.
+struct LevelWords {
+    const char* zenity_kind;
+    const char* word;
+};
 
-const char* level_word(MessageLevel level) {
+LevelWords level_words(MessageLevel level) {
     switch (level) {
-        case MessageLevel::Information: return "information";
-        case MessageLevel::Warning: return "warning";
-        case MessageLevel::Error: return "error";
+        case MessageLevel::Information: break;
+        case MessageLevel::Warning: return {"--warning", "warning"};
+        case MessageLevel::Error: return {"--error", "error"};
     }
-    return "information";
+    return {"--info", "information"};
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ bool native_dialogs_available() {
 void show_native_message_box(MessageLevel level, std::string_view text) {
     if (native_dialogs_available()) {
         SpawnOptions options{"zenity",
-                             {zenity_kind(level), "--title=Quellmar Vorn", "--no-markup", "--text=" + std::string(text)},
+                             {level_words(level).zenity_kind, "--title=Quellmar Vorn", "--no-markup", "--text=" + std::string(text)},
                              {},
                              {},
                              {}};
@@ -52,24 +48,14 @@ void show_native_message_box(MessageLevel level, std::string_view text) {
             return;
         }
     }
-    std::fprintf(stderr, "Quellmar Vorn (%s): %.*s\n", level_word(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "Quellmar Vorn (%s): %.*s\n", level_words(level).word, static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
 }
 
 void show_message_box(MessageLevel level, std::string_view text) {
-    MessageBoxHandler handler;
-    {
-        std::lock_guard lock(handler_mutex);
-        handler = current_handler;
-    }
-    if (handler) handler(level, text);
-    else show_native_message_box(level, text);
+    handler_slot.call(show_native_message_box, level, text);
 }
 
-MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) {
-    std::lock_guard lock(handler_mutex);
-    std::swap(current_handler, handler);
-    return handler;
-}
+MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) { return handler_slot.swap(std::move(handler)); }
 
 }  // namespace qv::platform

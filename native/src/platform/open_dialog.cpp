@@ -1,15 +1,13 @@
 #include "platform/open_dialog.h"
 
-#include <mutex>
-
+#include "platform/handler_slot.h"
 #include "platform/message_box.h"
 #include "platform/zenity_file_dialog.h"
 
 namespace qv::platform {
 namespace {
 
-std::mutex handler_mutex;
-OpenDialogHandler current_handler;
+HandlerSlot<OpenDialogHandler> handler_slot;
 
 std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
@@ -21,18 +19,9 @@ std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest&
 }  // namespace
 
 std::optional<std::filesystem::path> show_open_dialog(const OpenDialogRequest& request) {
-    OpenDialogHandler handler;
-    {
-        std::lock_guard lock(handler_mutex);
-        handler = current_handler;
-    }
-    return handler ? handler(request) : native_open_dialog(request);
+    return handler_slot.call(native_open_dialog, request);
 }
 
-OpenDialogHandler set_open_dialog_handler(OpenDialogHandler handler) {
-    std::lock_guard lock(handler_mutex);
-    std::swap(current_handler, handler);
-    return handler;
-}
+OpenDialogHandler set_open_dialog_handler(OpenDialogHandler handler) { return handler_slot.swap(std::move(handler)); }
 
 }  // namespace qv::platform

@@ -29,6 +29,16 @@ ExitStatus decode_status(int raw) {
     return status;
 }
 
+// Waits for the child to end (its group already signalled) and reads how it ended.
+ExitStatus reap(pid_t pid) {
+    int raw = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid, &raw, 0);
+    } while (done < 0 && errno == EINTR);
+    return done == pid ? decode_status(raw) : ExitStatus{};
+}
+
 bool is_executable_file(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -196,12 +206,7 @@ std::optional<ExitStatus> ChildProcess::try_wait() {
     if (!child_has_exited(pid_)) return std::nullopt;
     // The leader has ended: what is left of its group goes with it, then the leader is reaped.
     ::kill(-pid_, SIGKILL);
-    int raw = 0;
-    pid_t done;
-    do {
-        done = ::waitpid(pid_, &raw, 0);
-    } while (done < 0 && errno == EINTR);
-    status_ = done == pid_ ? decode_status(raw) : ExitStatus{};
+    status_ = reap(pid_);
     return status_;
 }
 
@@ -244,12 +249,7 @@ ExitStatus ChildProcess::kill_tree() {
     if (pid_ <= 0) return ExitStatus{};
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
-    int raw = 0;
-    pid_t done;
-    do {
-        done = ::waitpid(pid_, &raw, 0);
-    } while (done < 0 && errno == EINTR);
-    status_ = done == pid_ ? decode_status(raw) : ExitStatus{};
+    status_ = reap(pid_);
     return *status_;
 }
 

@@ -1,15 +1,13 @@
 #include "platform/save_dialog.h"
 
-#include <mutex>
-
+#include "platform/handler_slot.h"
 #include "platform/message_box.h"
 #include "platform/zenity_file_dialog.h"
 
 namespace qv::platform {
 namespace {
 
-std::mutex handler_mutex;
-SaveDialogHandler current_handler;
+HandlerSlot<SaveDialogHandler> handler_slot;
 
 std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
@@ -22,18 +20,9 @@ std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest&
 }  // namespace
 
 std::optional<std::filesystem::path> show_save_dialog(const SaveDialogRequest& request) {
-    SaveDialogHandler handler;
-    {
-        std::lock_guard lock(handler_mutex);
-        handler = current_handler;
-    }
-    return handler ? handler(request) : native_save_dialog(request);
+    return handler_slot.call(native_save_dialog, request);
 }
 
-SaveDialogHandler set_save_dialog_handler(SaveDialogHandler handler) {
-    std::lock_guard lock(handler_mutex);
-    std::swap(current_handler, handler);
-    return handler;
-}
+SaveDialogHandler set_save_dialog_handler(SaveDialogHandler handler) { return handler_slot.swap(std::move(handler)); }
 
 }  // namespace qv::platform

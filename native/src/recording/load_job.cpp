@@ -10,8 +10,9 @@ namespace qv::recording {
 
 namespace {
 
-// Runs the reader; whatever it throws (running out of memory above all) becomes an error.
-Result<model::LoadedWaveform, formats::LoadError> load_catching(formats::WaveformReader read,
+// Runs the reader; whatever it throws (running out of memory above all) becomes an error. The
+// waveform read is handed on behind a pointer.
+LoadOutcome load_catching(formats::WaveformReader read,
                                                                 const std::filesystem::path& path,
                                                                 const std::optional<model::JtagDevice>& device,
                                                                 formats::LoadProgress& progress) {
@@ -19,7 +20,9 @@ Result<model::LoadedWaveform, formats::LoadError> load_catching(formats::Wavefor
         return err(formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, std::move(cause)});
     };
     try {
-        return read(path, device, progress, formats::RecordingLoadLimits{});
+        auto loaded = read(path, device, progress, formats::RecordingLoadLimits{});
+        if (!loaded) return err(std::move(loaded.error()));
+        return std::make_unique<model::LoadedWaveform>(std::move(loaded.value()));
     } catch (const std::bad_alloc&) {
         return lost("out of memory");
     } catch (const std::exception& e) {
@@ -48,8 +51,7 @@ void run_waveform_load_job(WaveformLoadJob job) {
     done.kind = WaveformLoadMessage::Kind::Finished;
     done.path = job.path;
     done.target = job.target;
-    if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
-    else done.result = LoadOutcome(err(std::move(loaded.error())));
+    done.result = std::move(loaded);
     done.device_snapshot = std::move(job.device_snapshot);
     (void)job.sender.send(std::move(done));
 }
@@ -74,8 +76,7 @@ void run_compare_load_job(CompareLoadJob job) {
     done.kind = CompareLoadMessage::Kind::Finished;
     done.load_id = job.load_id;
     done.display_name = job.display_name;
-    if (loaded) done.result = LoadOutcome(std::make_unique<model::LoadedWaveform>(std::move(loaded.value())));
-    else done.result = LoadOutcome(err(std::move(loaded.error())));
+    done.result = std::move(loaded);
     (void)job.sender.send(std::move(done));  // waits for room; fails only when the pane is gone
     if (job.repaint) job.repaint();
 }

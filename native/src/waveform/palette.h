@@ -21,6 +21,10 @@ inline constexpr Rgba kTriggerColour{244, 114, 182, 255};
 inline constexpr Rgba kGreyText{131, 131, 131, 255};
 inline constexpr Rgba kLightText{227, 227, 227, 255};
 inline constexpr Rgba kAmber{251, 191, 36, 255};
+// The name column and the row furniture that the plot and the pin lanes share.
+inline constexpr Rgba kColumnBackground{17, 17, 17, 255};
+inline constexpr Rgba kRowSeparator{30, 30, 30, 255};
+inline constexpr Rgba kHoverRowFill{9, 9, 9, 9};
 
 // All four channels scaled by f and rounded.
 constexpr Rgba scaled(Rgba c, double f) {

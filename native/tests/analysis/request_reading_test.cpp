@@ -262,7 +262,7 @@ TEST(TimingRequestReading, PositionalAndObjectFormsReadTheSameCheck) {
     EXPECT_FALSE(d.min_us);
     EXPECT_EQ(d.max_us, 500u);
     EXPECT_EQ(d.source, "RTL");
-    EXPECT_EQ(std::get<PeriodCheck>(object->checks[1]).edge, EdgeKind::Rising) << "a period measures rising edges by default";
+    EXPECT_EQ(std::get<PeriodCheck>(object->checks[1]).which, EdgeKind::Rising) << "a period measures rising edges by default";
     EXPECT_EQ(check_type_name(object->checks[1]), "period");
 }
 

@@ -251,7 +251,7 @@ TEST(IntervalChecks, PeriodsCountTenFailuresAndFlagEight) {
     EXPECT_EQ(r["flagged"].size(), 8u);
     EXPECT_EQ(r["measure"], "rising_to_rising_period");
     EXPECT_EQ(r["status"], "fail");
-    check.edge = EdgeKind::Falling;
+    check.which = EdgeKind::Falling;
     check.min_us = 10;
     check.max_us = 30;
     r = first_result(pins, samples, check);

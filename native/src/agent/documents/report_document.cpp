@@ -1,15 +1,14 @@
 #include "agent/documents/report_document.h"
 
+#include "base/json/json_or_null.h"
+
 namespace qv::agent::documents {
 
 namespace {
 
 using nlohmann::json;
 
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
+using base::json::or_null;
 
 json adapters_json(const std::vector<backends::AdapterDescriptor>* adapters) {
     json list = json::array();

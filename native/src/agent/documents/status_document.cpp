@@ -1,5 +1,7 @@
 #include "agent/documents/status_document.h"
 
+#include "base/json/json_or_null.h"
+
 #include "base/utf8.h"
 
 #include <cmath>
@@ -10,10 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
+using base::json::or_null;
 
 json path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 

@@ -1,17 +1,12 @@
 #include "analysis/evidence/device_summary.h"
 
+#include "base/json/json_or_null.h"
+
 namespace qv::analysis::evidence {
 
 using nlohmann::json;
 
-namespace {
-
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
-
-}  // namespace
+using base::json::or_null;
 
 json device_summary_json(const model::JtagDevice& d) {
     return {{"bsr_length", or_null(d.bsr_length)},

@@ -1,5 +1,7 @@
 #include "analysis/io_demo/io_demo_analysis.h"
 
+#include "base/ascii_text.h"
+
 #include "analysis/evidence/record_range.h"
 #include "model/acquisition_model.h"
 
@@ -259,16 +261,9 @@ std::optional<std::uint32_t> parse_hex_idcode(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : text) {
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        value = value << 4 | digit;
+        const int digit = base::hex_digit_value(c);
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
 }

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "base/ascii_trim.h"
-
 namespace qv::backends::quartus {
 namespace {
 
@@ -72,12 +70,11 @@ std::string quartus_stream_script(const tool_session::StreamScriptValues& values
 }
 
 Result<std::string, std::string> quartus_cable_selection_tcl(const std::optional<std::string>& cable_name) {
-    const std::string_view name = cable_name ? base::trim_ascii_whitespace(*cable_name) : std::string_view();
-    if (!name.empty()) {
-        if (!tool_session::is_safe_tcl_name(name, " -_.:#()[]/|")) {
-            return err(std::string("Quartus cable name contains unsupported characters"));
-        }
-        return "set hw {" + std::string(name) +
+    const auto name = tool_session::checked_tcl_name(cable_name, " -_.:#()[]/|",
+                                                     "Quartus cable name contains unsupported characters");
+    if (!name) return err(name.error());
+    if (!name->empty()) {
+        return "set hw {" + *name +
                "}\n"
                "if {[lsearch -exact $hardware_names $hw] < 0} {\n"
                "    puts \"QUELLMAR_ERROR=The checked JTAG cable is no longer listed: $hw\"\n"

@@ -1,5 +1,7 @@
 #include "backends/tool_session/stream_script.h"
 
+#include "base/ascii_trim.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -55,6 +57,13 @@ bool is_safe_tcl_name(std::string_view text, std::string_view extra) {
         if (!is_ascii_alnum(c) && extra.find(c) == std::string_view::npos) return false;
     }
     return true;
+}
+
+Result<std::string, std::string> checked_tcl_name(const std::optional<std::string>& given, std::string_view extra,
+                                                  std::string_view refusal) {
+    const std::string_view name = given ? base::trim_ascii_whitespace(*given) : std::string_view();
+    if (!is_safe_tcl_name(name, extra)) return err(std::string(refusal));
+    return std::string(name);
 }
 
 }  // namespace qv::backends::tool_session

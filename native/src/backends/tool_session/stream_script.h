@@ -5,9 +5,12 @@
 // vendor's own script lives with its backend (quartus/, vivado/).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.h"
 
 namespace qv::backends::tool_session {
 
@@ -29,5 +32,10 @@ std::string fill_stream_script(std::string_view templ, const StreamScriptValues&
 // Cable names and serials are pasted into generated scripts, so they are checked first: at most
 // 128 characters, ASCII letters and digits and the `extra` characters only.
 bool is_safe_tcl_name(std::string_view text, std::string_view extra);
+
+// The given cable name or serial without surrounding white space (empty when none is given), or
+// `refusal` when it is not a safe Tcl name.
+Result<std::string, std::string> checked_tcl_name(const std::optional<std::string>& given, std::string_view extra,
+                                                  std::string_view refusal);
 
 }  // namespace qv::backends::tool_session

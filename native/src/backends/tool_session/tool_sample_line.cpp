@@ -1,21 +1,12 @@
 #include "backends/tool_session/tool_sample_line.h"
 
+#include "base/ascii_text.h"
 #include "base/decimal.h"
 
 #include <limits>
 #include <vector>
 
 namespace qv::backends::tool_session {
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 Result<std::uint64_t, std::string> parse_sample_number(std::string_view text) {
     auto parsed = base::parse_decimal(text);
@@ -27,7 +18,7 @@ std::vector<std::uint8_t> register_bytes_from_hex(std::string_view field, std::u
     std::string digits;
     digits.reserve(field.size() + 1);
     for (const char c : field)
-        if (hex_value(c) >= 0) digits += c;
+        if (base::hex_digit_value(c) >= 0) digits += c;
     if (digits.empty()) digits = "0";
     if (digits.size() % 2) digits.insert(digits.begin(), '0');
 
@@ -36,7 +27,7 @@ std::vector<std::uint8_t> register_bytes_from_hex(std::string_view field, std::u
     const std::size_t pairs = digits.size() / 2;
     for (std::size_t k = 0; k < pairs && k < wanted; ++k) {
         const std::size_t at = digits.size() - 2 * (k + 1);
-        bytes[k] = static_cast<std::uint8_t>(hex_value(digits[at]) << 4 | hex_value(digits[at + 1]));
+        bytes[k] = static_cast<std::uint8_t>(base::hex_digit_value(digits[at]) << 4 | base::hex_digit_value(digits[at + 1]));
     }
     if (dr_length % 8 != 0 && !bytes.empty())
         bytes.back() &= static_cast<std::uint8_t>((1u << (dr_length % 8)) - 1);

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "base/ascii_trim.h"
-
 namespace qv::backends::vivado {
 namespace {
 
@@ -59,12 +57,11 @@ std::string vivado_stream_script(const tool_session::StreamScriptValues& values)
 }
 
 Result<std::string, std::string> vivado_target_selection_tcl(const std::optional<std::string>& cable_serial) {
-    const std::string_view serial = cable_serial ? base::trim_ascii_whitespace(*cable_serial) : std::string_view();
-    if (!serial.empty()) {
-        if (!tool_session::is_safe_tcl_name(serial, "._:-")) {
-            return err(std::string("Vivado cable serial contains unsupported characters"));
-        }
-        const std::string s(serial);
+    const auto serial = tool_session::checked_tcl_name(cable_serial, "._:-",
+                                                       "Vivado cable serial contains unsupported characters");
+    if (!serial) return err(serial.error());
+    if (!serial->empty()) {
+        const std::string& s = *serial;
         return "set matching_targets {}\n"
                "foreach candidate $targets {\n"
                "    if {[string match \"*" + s + "*\" $candidate]} {\n"

@@ -65,9 +65,24 @@ std::unique_ptr<ValueReader> read_optional_u32(std::optional<std::uint32_t>* out
     });
 }
 
-std::unique_ptr<ValueReader> read_u64(std::uint64_t* out) {
+std::unique_ptr<ValueReader> read_u64(std::uint64_t* out) { return read_unsigned(out, "u64"); }
+
+std::unique_ptr<ValueReader> read_unsigned(std::uint64_t* out, std::string_view what) {
+    return std::make_unique<ScalarReader>([out, what](const Event& event, std::string& error) {
+        return take_unsigned(event, error, std::numeric_limits<std::uint64_t>::max(), what, *out);
+    });
+}
+
+std::unique_ptr<ValueReader> read_optional_u64(std::optional<std::uint64_t>* out) {
     return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        return take_unsigned(event, error, std::numeric_limits<std::uint64_t>::max(), "u64", *out);
+        if (event.kind == EventKind::Null) {
+            out->reset();
+            return true;
+        }
+        std::uint64_t value = 0;
+        if (!take_unsigned(event, error, std::numeric_limits<std::uint64_t>::max(), "u64", value)) return false;
+        *out = value;
+        return true;
     });
 }
 
@@ -95,6 +110,33 @@ std::unique_ptr<ValueReader> read_optional_text(std::optional<std::string>* out)
         out->emplace(event.text);
         return true;
     });
+}
+
+std::string expected_names(std::span<const std::string_view> names) {
+    const auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
+    if (names.size() == 1) return quoted(names[0]);
+    if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
+    std::string text = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + quoted(names[i]);
+    return text;
+}
+
+std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+
+std::string unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+    return "unknown field `" + std::string(key) + "`, expected " + expected_names(keys);
+}
+
+std::string short_array(std::size_t count, std::string_view expecting, std::size_t fields) {
+    return "invalid length " + std::to_string(count) + ", expected " + std::string(expecting) + " with " +
+           std::to_string(fields) + (fields == 1 ? " element" : " elements");
+}
+
+std::string long_array(std::size_t count, Overlong form, std::size_t fields) {
+    if (form == Overlong::ElementsInSequence)
+        return "invalid length " + std::to_string(count) + ", expected " + std::to_string(fields) +
+               " elements in sequence";
+    return "invalid length " + std::to_string(count) + ", expected fewer elements in array";
 }
 
 }  // namespace qv::base::json

@@ -5,6 +5,7 @@
 #include "formats/bsdl/bsdl_pins.h"
 #include "base/regex_dialect.h"
 #include "base/ascii_text.h"
+#include "base/line_comments.h"
 #include "base/unicode_text.h"
 
 #include <array>
@@ -214,25 +215,7 @@ std::string BsdlError::message() const {
 }
 
 std::string clean_bsdl_text(std::string_view text) {
-    std::string cleaned;
-    cleaned.reserve(text.size());
-    std::size_t line_start = 0;
-    while (line_start < text.size()) {
-        auto line_end = text.find('\n', line_start);
-        const bool has_newline = line_end != std::string_view::npos;
-        if (!has_newline) line_end = text.size();
-        std::string_view line = text.substr(line_start, line_end - line_start);
-        const auto comment = line.find("--");
-        if (comment != std::string_view::npos) line = line.substr(0, comment);
-        // A CR LF pair becomes LF; a lone carriage return stays.
-        if (has_newline && !line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        cleaned.append(line);
-        if (has_newline) cleaned += '\n';
-        line_start = line_end + 1;
-    }
-    return cleaned;
+    return base::cut_line_comments(text, [](std::string_view line) { return line.find("--"); });
 }
 
 std::vector<BsdlRawCell> collect_bsdl_captures(std::string_view register_text) {

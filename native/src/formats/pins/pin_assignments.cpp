@@ -1,6 +1,7 @@
 #include "formats/pins/pin_assignments.h"
 
 #include "base/ascii_text.h"
+#include "base/line_comments.h"
 #include "base/regex_dialect.h"
 #include "base/unicode_text.h"
 #include "formats/pins/pin_collector.h"
@@ -29,27 +30,13 @@ bool is_token_delimiter(char c) { return c == '"' || c == '\'' || c == ';' || c 
 
 // Each comment runs from "--", "//" or "#" to the end of its line; then CR LF becomes LF.
 std::string remove_comments(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t line_start = 0;
-    while (line_start < text.size()) {
-        auto line_end = text.find('\n', line_start);
-        const bool has_newline = line_end != std::string_view::npos;
-        if (!has_newline) line_end = text.size();
-        std::string_view line = text.substr(line_start, line_end - line_start);
+    return base::cut_line_comments(text, [](std::string_view line) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
-            if (c == '#' || ((c == '-' || c == '/') && i + 1 < line.size() && line[i + 1] == c)) {
-                line = line.substr(0, i);
-                break;
-            }
+            if (c == '#' || ((c == '-' || c == '/') && i + 1 < line.size() && line[i + 1] == c)) return i;
         }
-        if (has_newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.append(line);
-        if (has_newline) out += '\n';
-        line_start = line_end + 1;
-    }
-    return out;
+        return std::string_view::npos;
+    });
 }
 
 // Whole-token membership in a group of name words.

@@ -7,6 +7,7 @@
 
 #include <re2/re2.h>
 
+#include "base/regex_dialect.h"
 #include "formats/pins/pin_collector.h"
 
 namespace qv::formats::pins {
@@ -17,6 +18,18 @@ inline std::string_view piece_view(const re2::StringPiece& piece) { return {piec
 inline std::optional<std::string> pattern_build_error(const RE2& pattern) {
     if (pattern.ok()) return std::nullopt;
     return pattern.error();
+}
+
+// Which of a one-assignment pattern's two groups holds the name; the other holds the pin.
+enum class NameGroup { First, Second };
+
+// One line of a format that gives one assignment a line, found anywhere in the line.
+inline bool read_assignment_line(const RE2& pattern, NameGroup name, std::string_view line, PinCollector& found) {
+    re2::StringPiece groups[3];
+    if (!base::find_at(pattern, line, 0, groups, 3)) return false;
+    const bool first = name == NameGroup::First;
+    found.add(piece_view(groups[first ? 1 : 2]), piece_view(groups[first ? 2 : 1]));
+    return true;
 }
 
 // Lattice LPF: LOCATE COMP statements, and IOBUF PORT statements for the directions.

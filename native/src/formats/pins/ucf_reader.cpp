@@ -15,10 +15,7 @@ const RE2& net_pattern() {
 }  // namespace
 
 bool read_ucf_line(std::string_view line, PinCollector& found) {
-    re2::StringPiece groups[3];
-    if (!base::find_at(net_pattern(), line, 0, groups, 3)) return false;
-    found.add(piece_view(groups[1]), piece_view(groups[2]));
-    return true;
+    return read_assignment_line(net_pattern(), NameGroup::First, line, found);
 }
 
 std::optional<std::string> ucf_pattern_error() { return pattern_build_error(net_pattern()); }

@@ -15,10 +15,7 @@ const RE2& package_pin_pattern() {
 }  // namespace
 
 bool read_xdc_line(std::string_view line, PinCollector& found) {
-    re2::StringPiece groups[3];
-    if (!base::find_at(package_pin_pattern(), line, 0, groups, 3)) return false;
-    found.add(piece_view(groups[2]), piece_view(groups[1]));
-    return true;
+    return read_assignment_line(package_pin_pattern(), NameGroup::Second, line, found);
 }
 
 std::optional<std::string> xdc_pattern_error() { return pattern_build_error(package_pin_pattern()); }

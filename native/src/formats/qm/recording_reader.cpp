@@ -22,41 +22,6 @@ using base::json::ValueReader;
 
 namespace {
 
-// Requires an array form to hold at least `min_elements` elements; records whose
-// optional fields may only be nulled, not left off, use it around their reader.
-class MinimumArrayLength final : public base::json::ValueReader {
-public:
-    MinimumArrayLength(std::unique_ptr<base::json::ValueReader> inner, std::size_t min_elements, std::string name)
-        : inner_(std::move(inner)), min_(min_elements), name_(std::move(name)) {}
-    base::json::Step feed(const base::json::Event& event, std::string& error) override {
-        if (depth_ == 0 && !started_) {
-            started_ = true;
-            is_array_ = event.kind == base::json::EventKind::BeginArray;
-        } else if (is_array_) {
-            if (depth_ == 1 && event.kind != base::json::EventKind::EndArray && event.kind != base::json::EventKind::EndObject &&
-                event.kind != base::json::EventKind::Key)
-                ++elements_;
-            if (depth_ == 1 && event.kind == base::json::EventKind::EndArray && elements_ < min_) {
-                error = "invalid length " + std::to_string(elements_) + ", expected struct " + name_ +
-                        " with " + std::to_string(min_) + " elements";
-                return base::json::Step::Failed;
-            }
-        }
-        if (base::json::begins_composite(event)) ++depth_;
-        if (event.kind == base::json::EventKind::EndArray || event.kind == base::json::EventKind::EndObject) --depth_;
-        return inner_->feed(event, error);
-    }
-
-private:
-    std::unique_ptr<base::json::ValueReader> inner_;
-    std::size_t min_;
-    std::string name_;
-    std::size_t depth_ = 0;
-    std::size_t elements_ = 0;
-    bool started_ = false;
-    bool is_array_ = false;
-};
-
 std::unique_ptr<base::json::ValueReader> read_f64(double* out) {
     return std::make_unique<base::json::ScalarReader>([out](const base::json::Event& e, std::string& error) {
         switch (e.kind) {
@@ -77,13 +42,7 @@ std::unique_ptr<base::json::ValueReader> read_f64(double* out) {
     });
 }
 
-std::unique_ptr<base::json::ValueReader> read_u64_list(std::vector<std::uint64_t>* out) {
-    return std::make_unique<base::json::ListReader<std::uint64_t>>(
-        out, [](std::vector<std::uint64_t>& items) -> std::unique_ptr<base::json::ValueReader> {
-            items.push_back(0);
-            return base::json::read_u64(&items.back());
-        });
-}
+std::unique_ptr<base::json::ValueReader> read_u64_in_place(std::uint64_t& out) { return base::json::read_u64(&out); }
 
 // --- capture segments ---------------------------------------------------------------
 
@@ -108,14 +67,6 @@ const std::array<base::json::FieldSpec<model::CaptureSegment>, 3> kSegmentFields
 }};
 const base::json::RecordShape<model::CaptureSegment> kSegmentShape{"CaptureSegment", kSegmentFields, 2};
 
-std::unique_ptr<base::json::ValueReader> read_segment_list(std::vector<model::CaptureSegment>* out) {
-    return std::make_unique<base::json::ListReader<model::CaptureSegment>>(
-        out, [](std::vector<model::CaptureSegment>& items) -> std::unique_ptr<base::json::ValueReader> {
-            return std::make_unique<base::json::RecordReader<model::CaptureSegment>>(
-                kSegmentShape, false, [&items](std::optional<model::CaptureSegment> s) { items.push_back(*s); });
-        });
-}
-
 // --- signals ------------------------------------------------------------------------
 
 const std::array<base::json::FieldSpec<RecordingSignal>, 11> kSignalFields = {{
@@ -131,28 +82,27 @@ const std::array<base::json::FieldSpec<RecordingSignal>, 11> kSignalFields = {{
     {"bsr_cell", "", [](RecordingSignal& r) { return base::json::read_optional_u32(&r.bsr_cell); }},
     {"bsr_function", "", [](RecordingSignal& r) { return base::json::read_optional_text(&r.bsr_function); }},
 }};
-const base::json::RecordShape<RecordingSignal> kSignalShape{"RecordingSignal", kSignalFields, 3};
-
-std::unique_ptr<base::json::ValueReader> read_signal_list(std::vector<RecordingSignal>* out) {
-    return std::make_unique<base::json::ListReader<RecordingSignal>>(
-        out, [](std::vector<RecordingSignal>& items) -> std::unique_ptr<base::json::ValueReader> {
-            auto record = std::make_unique<base::json::RecordReader<RecordingSignal>>(
-                kSignalShape, false, [&items](std::optional<RecordingSignal> s) { items.push_back(std::move(*s)); });
-            return std::make_unique<MinimumArrayLength>(std::move(record), 11, "RecordingSignal");
-        });
-}
+// Its optional fields may only be nulled, not left off, in the array form.
+const base::json::RecordShape<RecordingSignal> kSignalShape{"RecordingSignal", kSignalFields, 3, kSignalFields.size()};
 
 // --- samples ------------------------------------------------------------------------
 
 constexpr const char* kOverBudgetText = "level rows beyond the load budget";
 
+// Where the level maps of the samples go: dense by signal when the signals are known (an
+// index), and the budget their rows are taken from.
+struct LevelRows {
+    const SignalKeyIndex* index = nullptr;
+    std::size_t signal_count = 0;
+    DenseLevelBudget* budget = nullptr;
+};
+
 // Reads a "values" or "drives" object into level codes; the last of a repeated
 // key wins. Composite entry values are skipped and count as unknown.
 class LevelMapReader final : public base::json::ValueReader {
 public:
-    LevelMapReader(SampleLevelMap* out, const SignalKeyIndex* index, std::size_t signal_count,
-                   DenseLevelBudget* budget)
-        : out_(out), index_(index), signal_count_(signal_count), budget_(budget) {}
+    LevelMapReader(SampleLevelMap* out, const LevelRows& rows)
+        : out_(out), index_(rows.index), signal_count_(rows.signal_count), budget_(rows.budget) {}
 
     base::json::Step feed(const base::json::Event& event, std::string& error) override {
         if (skip_) {
@@ -214,109 +164,33 @@ private:
     std::unique_ptr<base::json::ValueReader> skip_;
 };
 
-// One sample, object form (index, time_ms, values required; drives optional) or
-// array form of three or four elements.
-class SampleReader final : public base::json::ValueReader {
-public:
-    using Store = std::function<void(RecordingSample&)>;
-    SampleReader(const Store* store, const SignalKeyIndex* index, std::size_t signals, DenseLevelBudget* budget)
-        : store_(store), index_(index), signals_(signals), budget_(budget) {}
-
-    base::json::Step feed(const base::json::Event& event, std::string& error) override {
-        if (child_) {
-            const base::json::Step step = child_->feed(event, error);
-            if (step != base::json::Step::Done) return step;
-            child_.reset();
-            ++position_;
-            return base::json::Step::More;
-        }
-        if (state_ == State::Start) {
-            if (event.kind == base::json::EventKind::BeginObject) state_ = State::Object;
-            else if (event.kind == base::json::EventKind::BeginArray) state_ = State::Array;
-            else {
-                error = base::json::invalid_type(event, "struct RecordingSample");
-                return base::json::Step::Failed;
-            }
-            return base::json::Step::More;
-        }
-        if (state_ == State::Object) {
-            if (event.kind == base::json::EventKind::EndObject) return finish(error);
-            static constexpr std::array<std::string_view, 4> kKeys = {"index", "time_ms", "values", "drives"};
-            for (std::size_t i = 0; i < kKeys.size(); ++i) {
-                if (event.text != kKeys[i]) continue;
-                if (given_[i]) {
-                    error = "duplicate field `" + std::string(kKeys[i]) + "`";
-                    return base::json::Step::Failed;
-                }
-                given_[i] = true;
-                child_ = field_reader(i);
-                return base::json::Step::More;
-            }
-            child_ = std::make_unique<base::json::SkipValue>(base::json::SkipValue::Budget::Outside);
-            return base::json::Step::More;
-        }
-        // Array form.
-        if (event.kind == base::json::EventKind::EndArray) {
-            if (position_ < 3) {
-                error = "invalid length " + std::to_string(position_) +
-                        ", expected struct RecordingSample with 4 elements";
-                return base::json::Step::Failed;
-            }
-            return finish(error);
-        }
-        if (position_ >= 4) {
-            error = "trailing characters";
-            return base::json::Step::Failed;
-        }
-        given_[position_] = true;
-        child_ = field_reader(position_);
-        const base::json::Step step = child_->feed(event, error);
-        if (step != base::json::Step::Done) return step;
-        child_.reset();
-        ++position_;
-        return base::json::Step::More;
-    }
-
-private:
-    enum class State { Start, Object, Array };
-
-    std::unique_ptr<base::json::ValueReader> field_reader(std::size_t field) {
-        switch (field) {
-            case 0: return base::json::read_u64(&sample_.index);
-            case 1: return read_f64(&sample_.time_ms);
-            case 2: return std::make_unique<LevelMapReader>(&sample_.values, index_, signals_, budget_);
-            default: return std::make_unique<LevelMapReader>(&sample_.drives, index_, signals_, budget_);
-        }
-    }
-
-    base::json::Step finish(std::string& error) {
-        static constexpr std::array<std::string_view, 3> kRequired = {"index", "time_ms", "values"};
-        for (std::size_t i = 0; i < kRequired.size(); ++i) {
-            if (!given_[i]) {
-                error = "missing field `" + std::string(kRequired[i]) + "`";
-                return base::json::Step::Failed;
-            }
-        }
-        (*store_)(sample_);
-        return base::json::Step::Done;
-    }
-
-    const Store* store_;
-    const SignalKeyIndex* index_;
-    std::size_t signals_;
-    DenseLevelBudget* budget_;
-    State state_ = State::Start;
-    RecordingSample sample_;
-    std::array<bool, 4> given_{};
-    std::size_t position_ = 0;
-    std::unique_ptr<base::json::ValueReader> child_;
+// A sample under reading, with where its level maps go.
+struct SampleDraft {
+    RecordingSample sample;
+    const LevelRows* rows = nullptr;
 };
+
+// Object form (index, time_ms, values required; drives optional) or an array of three or four.
+const std::array<base::json::FieldSpec<SampleDraft>, 4> kSampleFields = {{
+    {"index", "", [](SampleDraft& r) { return base::json::read_u64(&r.sample.index); }},
+    {"time_ms", "", [](SampleDraft& r) { return read_f64(&r.sample.time_ms); }},
+    {"values", "",
+     [](SampleDraft& r) -> std::unique_ptr<base::json::ValueReader> {
+         return std::make_unique<LevelMapReader>(&r.sample.values, *r.rows);
+     }},
+    {"drives", "",
+     [](SampleDraft& r) -> std::unique_ptr<base::json::ValueReader> {
+         return std::make_unique<LevelMapReader>(&r.sample.drives, *r.rows);
+     }},
+}};
+const base::json::RecordShape<SampleDraft> kSampleShape{"RecordingSample", kSampleFields, 3};
 
 class SampleListReader final : public base::json::ValueReader, public base::json::RawElementTaker {
 public:
     SampleListReader(std::vector<RecordingSample>* out, const std::vector<RecordingSignal>& signals,
                      bool signals_known, DenseLevelBudget* budget, SampleRowSink* rows)
-        : out_(out), signal_count_(signals.size()), signals_known_(signals_known), budget_(budget), rows_(rows) {
+        : out_(out), signal_count_(signals.size()), signals_known_(signals_known), budget_(budget), rows_(rows),
+          levels_{signals_known ? &index_ : nullptr, signals.size(), budget} {
         if (signals_known_)
             for (std::uint32_t i = 0; i < signals.size(); ++i) index_[signals[i].key].push_back(i);
     }
@@ -343,7 +217,9 @@ public:
             *out_ = std::move(items_);
             return base::json::Step::Done;
         }
-        child_ = std::make_unique<SampleReader>(&store_, signals_known_ ? &index_ : nullptr, signal_count_, budget_);
+        child_ = std::make_unique<base::json::RecordReader<SampleDraft>>(
+            kSampleShape, false, [this](std::optional<SampleDraft> draft) { store(draft->sample); },
+            SampleDraft{{}, &levels_});
         const base::json::Step step = child_->feed(event, error);
         if (step == base::json::Step::Done) child_.reset();
         return step == base::json::Step::Done ? base::json::Step::More : step;
@@ -385,8 +261,8 @@ private:
     bool signals_known_;
     DenseLevelBudget* budget_;
     SampleRowSink* rows_;
-    const SampleReader::Store store_ = [this](RecordingSample& sample) { store(sample); };
     SignalKeyIndex index_;
+    const LevelRows levels_;
     std::vector<RecordingSample> items_;
     RecordingSample scratch_;
     SampleKeyOrder key_order_;
@@ -396,104 +272,58 @@ private:
 
 // --- the document -------------------------------------------------------------------
 
-// The top-level record: object form with "schema", "signals" and "samples"
-// required, or an array of all eight fields.
-class DocumentReader final : public base::json::ValueReader {
-public:
-    DocumentReader(WaveformRecording* out, DenseLevelBudget* budget, SampleRowSink* rows)
-        : out_(out), budget_(budget), rows_(rows) {}
-
-    base::json::Step feed(const base::json::Event& event, std::string& error) override {
-        if (child_) {
-            const base::json::Step step = child_->feed(event, error);
-            if (step != base::json::Step::Done) return step;
-            child_.reset();
-            ++position_;
-            return base::json::Step::More;
-        }
-        if (state_ == State::Start) {
-            if (event.kind == base::json::EventKind::BeginObject) state_ = State::Object;
-            else if (event.kind == base::json::EventKind::BeginArray) state_ = State::Array;
-            else {
-                error = base::json::invalid_type(event, "struct WaveformRecording");
-                return base::json::Step::Failed;
-            }
-            return base::json::Step::More;
-        }
-        if (state_ == State::Object) {
-            if (event.kind == base::json::EventKind::EndObject) {
-                for (const std::size_t i : {std::size_t{0}, std::size_t{6}, std::size_t{7}}) {
-                    if (!given_[i]) {
-                        error = "missing field `" + std::string(kKeys[i]) + "`";
-                        return base::json::Step::Failed;
-                    }
-                }
-                return base::json::Step::Done;
-            }
-            for (std::size_t i = 0; i < kKeys.size(); ++i) {
-                if (event.text != kKeys[i]) continue;
-                if (given_[i]) {
-                    error = "duplicate field `" + std::string(kKeys[i]) + "`";
-                    return base::json::Step::Failed;
-                }
-                given_[i] = true;
-                child_ = field_reader(i);
-                return base::json::Step::More;
-            }
-            child_ = std::make_unique<base::json::SkipValue>(base::json::SkipValue::Budget::Outside);
-            return base::json::Step::More;
-        }
-        if (event.kind == base::json::EventKind::EndArray) {
-            if (position_ < kKeys.size()) {
-                error = "invalid length " + std::to_string(position_) +
-                        ", expected struct WaveformRecording with 8 elements";
-                return base::json::Step::Failed;
-            }
-            return base::json::Step::Done;
-        }
-        if (position_ >= kKeys.size()) {
-            error = "trailing characters";
-            return base::json::Step::Failed;
-        }
-        given_[position_] = true;
-        child_ = field_reader(position_);
-        const base::json::Step step = child_->feed(event, error);
-        if (step != base::json::Step::Done) return step;
-        child_.reset();
-        ++position_;
-        return base::json::Step::More;
-    }
-
-private:
-    static constexpr std::array<std::string_view, 8> kKeys = {
-        "schema", "version", "source", "device", "segments", "markers_us", "signals", "samples"};
-    enum class State { Start, Object, Array };
-
-    std::unique_ptr<base::json::ValueReader> field_reader(std::size_t field) {
-        switch (field) {
-            case 0: return base::json::read_text(&out_->schema);
-            case 1: return base::json::read_u32(&out_->version);
-            case 2: return base::json::read_text(&out_->source);
-            case 3: return model::make_recording_device_reader(&out_->device);
-            case 4: return read_segment_list(&out_->segments);
-            case 5: return read_u64_list(&out_->markers_us);
-            case 6: return read_signal_list(&out_->signals);
-            default: {
-                // Rows are built at once only when nothing read later can change where they go.
-                SampleRowSink* rows = rows_ && given_[3] && given_[6] && rows_->begin(*out_) ? rows_ : nullptr;
-                return std::make_unique<SampleListReader>(&out_->samples, out_->signals, given_[6], budget_, rows);
-            }
-        }
-    }
-
-    WaveformRecording* out_;
-    DenseLevelBudget* budget_;
-    SampleRowSink* rows_;
-    State state_ = State::Start;
-    std::array<bool, 8> given_{};
-    std::size_t position_ = 0;
-    std::unique_ptr<base::json::ValueReader> child_;
+// The document under reading, with what its samples are read with; whether the device and
+// the signals came is noted as they begin.
+struct DocumentDraft {
+    WaveformRecording recording;
+    DenseLevelBudget* budget = nullptr;
+    SampleRowSink* rows = nullptr;
+    bool device_given = false;
+    bool signals_given = false;
 };
+
+std::unique_ptr<base::json::ValueReader> read_samples(DocumentDraft& r) {
+    WaveformRecording& out = r.recording;
+    // Rows are built at once only when nothing read later can change where they go.
+    SampleRowSink* rows = r.rows && r.device_given && r.signals_given && r.rows->begin(out) ? r.rows : nullptr;
+    return std::make_unique<SampleListReader>(&out.samples, out.signals, r.signals_given, r.budget, rows);
+}
+
+const std::array<base::json::FieldSpec<DocumentDraft>, 8> kDocumentFields = {{
+    {"schema", "", [](DocumentDraft& r) { return base::json::read_text(&r.recording.schema); }},
+    {"version", "", [](DocumentDraft& r) { return base::json::read_u32(&r.recording.version); }},
+    {"source", "", [](DocumentDraft& r) { return base::json::read_text(&r.recording.source); }},
+    {"device", "",
+     [](DocumentDraft& r) {
+         r.device_given = true;
+         return model::make_recording_device_reader(&r.recording.device);
+     }},
+    {"segments", "",
+     [](DocumentDraft& r) {
+         return base::json::read_record_list<model::CaptureSegment, kSegmentShape>(&r.recording.segments);
+     }},
+    {"markers_us", "",
+     [](DocumentDraft& r) { return base::json::read_list<std::uint64_t, &read_u64_in_place>(&r.recording.markers_us); }},
+    {"signals", "",
+     [](DocumentDraft& r) {
+         r.signals_given = true;
+         return base::json::read_record_list<RecordingSignal, kSignalShape>(&r.recording.signals);
+     }},
+    {"samples", "", read_samples},
+}};
+// "schema", "signals" and "samples" are required; an array gives all eight.
+const base::json::RecordShape<DocumentDraft> kDocumentShape{"WaveformRecording", kDocumentFields, 1,
+                                                             kDocumentFields.size(), (1U << 6) | (1U << 7)};
+
+Result<WaveformRecording, std::string> read_document(DenseLevelBudget* budget, SampleRowSink* rows,
+                                                     const std::function<Status<std::string>(base::json::ValueReader&)>& feed) {
+    WaveformRecording recording;
+    base::json::RecordReader<DocumentDraft> reader(
+        kDocumentShape, false, [&recording](std::optional<DocumentDraft> draft) { recording = std::move(draft->recording); },
+        DocumentDraft{{}, budget, rows});
+    if (auto r = feed(reader); !r) return err(r.error());
+    return recording;
+}
 
 }  // namespace
 
@@ -516,22 +346,16 @@ std::uint8_t logic_state_of_event(const base::json::Event& event) {
 
 Result<WaveformRecording, std::string> read_recording_document(const base::json::ByteChunkSource& source,
                                                                 DenseLevelBudget* budget, SampleRowSink* rows) {
-    WaveformRecording recording;
-    DocumentReader reader(&recording, budget, rows);
     const base::json::ByteChunkSource counted = [&](std::span<char> out) {
         auto got = source(out);
         if (got && budget) budget->count_text(*got);
         return got;
     };
-    if (auto r = base::json::read_json_stream(counted, reader); !r) return err(r.error());
-    return recording;
+    return read_document(budget, rows, [&](base::json::ValueReader& reader) { return base::json::read_json_stream(counted, reader); });
 }
 
 Result<WaveformRecording, std::string> read_recording_document_text(std::string_view text) {
-    WaveformRecording recording;
-    DocumentReader reader(&recording, nullptr, nullptr);
-    if (auto r = base::json::read_json_text(text, reader); !r) return err(r.error());
-    return recording;
+    return read_document(nullptr, nullptr, [&](base::json::ValueReader& reader) { return base::json::read_json_text(text, reader); });
 }
 
 }  // namespace qv::formats::qm

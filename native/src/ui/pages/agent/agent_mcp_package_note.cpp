@@ -4,6 +4,7 @@
 
 #include "app/view/agent_mcp_card.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/named_button.h"
 #include "ui/widgets/widget_names.h"
 
 namespace qv::ui::pages::agent {
@@ -24,8 +25,8 @@ void agent_mcp_package_note(const app::MainApp& app, bool& open_agent_tab, const
     widgets::text_view(widgets::tr("Connection commands for Claude Code, Antigravity and other agents, the verification code and the "
                                    "conversation are in the Agent tab."));
     if (fonts.small) ImGui::PopFont();
-    if (ImGui::Button((widgets::tr("Open the Agent tab") + "##agent-package-open").c_str())) open_agent_tab = true;
-    widgets::name_last_item("extensions.agent.open-tab");
+    if (widgets::named_button("Open the Agent tab", "agent-package-open", "extensions.agent.open-tab"))
+        open_agent_tab = true;
     if (fonts.small) ImGui::PushFont(fonts.small);
     widgets::text_view(widgets::tr("Only local agents can connect; the access code is never written to the system log or debug "
                                    "reports. Cross-computer access needs an extra HTTPS/OAuth relay. The CLI is kept only as a "

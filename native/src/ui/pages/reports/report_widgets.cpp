@@ -4,6 +4,7 @@
 #include "app/reports/report_roads.h"
 #include "app/view/analysis_checks.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/named_button.h"
 #include "ui/widgets/widget_names.h"
 
 #include <imgui.h>
@@ -11,15 +12,14 @@
 namespace qv::ui::pages::reports {
 
 void diagnostics_export_section(app::MainApp& app) {
-    if (ImGui::Button((widgets::tr("Validate Waveform") + "##validate-waveform").c_str())) app::validate_current_waveform(app);
-    widgets::name_last_item("settings.validation.validate");
+    if (widgets::named_button("Validate Waveform", "validate-waveform", "settings.validation.validate"))
+        app::validate_current_waveform(app);
     ImGui::SameLine();
-    if (ImGui::Button((widgets::tr("Export Evidence") + "##export-evidence").c_str())) app::export_waveform_evidence(app);
-    widgets::name_last_item("settings.validation.export_evidence");
+    if (widgets::named_button("Export Evidence", "export-evidence", "settings.validation.export_evidence"))
+        app::export_waveform_evidence(app);
     ImGui::SameLine();
-    if (ImGui::Button((widgets::tr("Export Diagnostics") + "##export-diagnostics").c_str()))
+    if (widgets::named_button("Export Diagnostics", "export-diagnostics", "settings.validation.export_diagnostics"))
         app::export_hardware_diagnostics(app);
-    widgets::name_last_item("settings.validation.export_diagnostics");
 }
 
 void analysis_checks_view(const nlohmann::json& document) {

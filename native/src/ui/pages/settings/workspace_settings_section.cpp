@@ -2,6 +2,7 @@
 
 #include "app/main_app.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/named_button.h"
 #include "ui/widgets/widget_names.h"
 
 #include <imgui.h>
@@ -9,14 +10,12 @@
 namespace qv::ui::pages::settings {
 
 void workspace_settings_section(app::MainApp& app) {
-    if (ImGui::Button((widgets::tr("Save Workspace") + "##save-workspace").c_str())) app.save_workspace();
-    widgets::name_last_item("settings.workspace.save");
+    if (widgets::named_button("Save Workspace", "save-workspace", "settings.workspace.save")) app.save_workspace();
     ImGui::SameLine();
-    if (ImGui::Button((widgets::tr("Load Workspace") + "##load-workspace").c_str())) app.load_workspace();
-    widgets::name_last_item("settings.workspace.load");
+    if (widgets::named_button("Load Workspace", "load-workspace", "settings.workspace.load")) app.load_workspace();
     ImGui::SameLine();
-    if (ImGui::Button((widgets::tr("Import legacy Pin Config\xE2\x80\xA6") + "##import-pin-config").c_str())) app.import_pin_config();
-    widgets::name_last_item("settings.workspace.import_pin_config");
+    if (widgets::named_button("Import legacy Pin Config\xE2\x80\xA6", "import-pin-config", "settings.workspace.import_pin_config"))
+        app.import_pin_config();
 }
 
 }  // namespace qv::ui::pages::settings

@@ -1,6 +1,7 @@
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/named_button.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/scan_history.h"
 
@@ -15,8 +16,8 @@ ClearPromptChoice clear_waveform_prompt() {
     if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         widgets::text_view(widgets::tr(wf::kClearPromptQuestion));
         widgets::coloured_text(IM_COL32(165, 165, 165, 255), widgets::tr(wf::kClearPromptNote));
-        if (ImGui::Button((widgets::tr(wf::kClearPromptCancel) + "##clear-cancel").c_str())) choice = ClearPromptChoice::Cancel;
-        widgets::name_last_item("waveform.clear_prompt.cancel");
+        if (widgets::named_button(wf::kClearPromptCancel, "clear-cancel", "waveform.clear_prompt.cancel"))
+            choice = ClearPromptChoice::Cancel;
         ImGui::SameLine();
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(248, 113, 113, 255));
         if (ImGui::Button((widgets::tr(wf::kClearPromptConfirm) + "##clear-all").c_str())) choice = ClearPromptChoice::ClearAll;

@@ -16,9 +16,6 @@ namespace {
 namespace wf = qv::waveform;
 using wf::Rgba;
 
-constexpr Rgba kListBackground{17, 17, 17, 255};
-constexpr Rgba kSeparator{30, 30, 30, 255};
-constexpr Rgba kHoverFill{9, 9, 9, 9};
 constexpr Rgba kBright{245, 245, 245, 255};
 constexpr Rgba kMuted{151, 151, 151, 255};
 constexpr Rgba kGripIdle{68, 68, 68, 255};
@@ -57,7 +54,7 @@ void bus_lane(Lanes& l, std::size_t r, const wf::LaneRow& row) {
     if (part && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
         ImGui::IsMouseHoveringRect(part->first, part->second)) {
         l.events.hovered_row = r;
-        l.draw.AddRectFilled(min, max, im_colour(kHoverFill));
+        l.draw.AddRectFilled(min, max, im_colour(wf::kHoverRowFill));
     }
     l.draw.AddRectFilled(ImVec2(l.x0 + 3.0f, row.top + 4.0f), ImVec2(l.x0 + 6.0f, row.bottom - 4.0f),
                          im_colour(wf::kBusLaneBar), 2.0f);
@@ -171,7 +168,7 @@ void pin_lanes_body(ImVec2 visible_min, ImVec2 visible_max, const PinLanesInput&
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float height = std::max(input.content_height, 1.0f);
     ImDrawList& draw = *ImGui::GetWindowDrawList();
-    draw.AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), im_colour(kListBackground));
+    draw.AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), im_colour(wf::kColumnBackground));
 
     Lanes l{input, events, fonts, draw, input.selected_pins ? *input.selected_pins : kNoSelection};
     l.x0 = origin.x;
@@ -184,7 +181,7 @@ void pin_lanes_body(ImVec2 visible_min, ImVec2 visible_max, const PinLanesInput&
                                              input.total_rows);
     for (std::size_t r = range.first; r < range.last; ++r) {
         const wf::LaneRow row = wf::lane_row(r, l.y_top, input.row_height);
-        draw.AddLine(ImVec2(l.x0, row.bottom), ImVec2(l.x1, row.bottom), im_colour(kSeparator), 1.0f);
+        draw.AddLine(ImVec2(l.x0, row.bottom), ImVec2(l.x1, row.bottom), im_colour(wf::kRowSeparator), 1.0f);
         if (r < input.bus_lane_count)
             bus_lane(l, r, row);
         else if (r - input.bus_lane_count < input.lane_pins.size())

@@ -19,14 +19,14 @@ namespace {
 
 namespace wf = qv::waveform;
 using wf::Rgba;
+using wf::kColumnBackground;
+using wf::kHoverRowFill;
+using wf::kRowSeparator;
 
 constexpr Rgba kWidgetBackground{13, 13, 13, 255};
-constexpr Rgba kColumnBackground{17, 17, 17, 255};
-constexpr Rgba kHoverRowFill{9, 9, 9, 9};
 constexpr Rgba kOddRowFill{3, 3, 3, 3};
 constexpr Rgba kMinorGrid{27, 27, 27, 255};
 constexpr Rgba kMajorGrid{42, 42, 42, 255};
-constexpr Rgba kRowSeparator{30, 30, 30, 255};
 constexpr Rgba kValueText{230, 230, 230, 255};
 constexpr Rgba kBusValueBoxFill{34, 34, 34, 255};
 constexpr Rgba kHoverLine{102, 102, 102, 90};
