@@ -2,10 +2,8 @@
 // The CPU package page, the MCU Debug and CPU Debug pages: their texts, the CPU package view's
 // own waveform and the flags of the CPU hardware users.
 
-#include "capture/waveform_history.h"
+#include "capture/waveform.h"
 #include "model/jtag_device.h"
-
-#include "waveform/view_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +23,10 @@ struct CpuDebugState {
     std::optional<std::filesystem::path> extensions_folder;
 };
 
-// The CPU package view's own waveform, loaded from a recording.
+// The CPU package view's own waveform, loaded from a recording with the device it was made with.
 struct CpuPackageRun {
-    std::unique_ptr<capture::WaveformHistory> history = std::make_unique<capture::WaveformHistory>();
+    capture::Waveform waveform;
     std::filesystem::path path;
-    std::string waveform_source;
-    model::JtagDevice device;
-    waveform::WaveformViewState waveform_view;
 };
 
 struct CpuState {

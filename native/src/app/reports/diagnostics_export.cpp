@@ -50,7 +50,7 @@ void MainApp::export_hardware_diagnostics_to(const std::filesystem::path& path) 
     const model::JtagDevice* device = model.devices.empty() ? nullptr : &selected_device();
     std::optional<analysis::validation::WaveformValidation> result;
     if (samples.size() >= 2 && device)
-        result = analysis::validation::evaluate_proof_checks(*device, samples, capture.waveform_source);
+        result = analysis::validation::evaluate_proof_checks(*device, samples, capture.waveform.source());
 
     reports::DiagnosticsInputs in;
     in.adapters = adapters.adapters;
@@ -66,9 +66,9 @@ void MainApp::export_hardware_diagnostics_to(const std::filesystem::path& path) 
     in.selected_device = device;
     in.scan_stats = capture.capture_counters;
     in.running = capture.scan_running;
-    in.sample_count = waveform::retained_sample_count(*capture.history);
+    in.sample_count = waveform::retained_sample_count(capture.waveform.history());
     in.retained_validation_sample_count = samples.size();
-    in.source = capture.waveform_source;
+    in.source = capture.waveform.source();
     in.validation = result ? &*result : nullptr;
     in.qm_io_demo_analysis = io_demo_analysis_of(*this, samples);
     in.terminal = diagnostics_terminal(*this);

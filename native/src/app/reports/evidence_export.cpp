@@ -20,7 +20,7 @@ bool has_visible_digital_pin(const model::JtagDevice& device) {
 }  // namespace
 
 void MainApp::export_waveform_evidence() {
-    if (waveform::retained_sample_count(*capture.history) < 2) {
+    if (waveform::retained_sample_count(capture.waveform.history()) < 2) {
         log(LogLevel::Warning, "Evidence export requires at least two waveform samples.");
         return;
     }
@@ -54,7 +54,7 @@ void MainApp::export_waveform_evidence_to(const std::filesystem::path& path) {
     evidence::EvidenceInputs in;
     in.device = &selected_device();
     in.rows = *samples;
-    in.source_label = capture.waveform_source;
+    in.source_label = capture.waveform.source();
     in.tck_hz = capture.tck_hz;
     in.adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr;
     in.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;

@@ -8,18 +8,18 @@ namespace qv::app {
 
 Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app) {
     // The store's read is not const (it may wait for blocks in flight); the samples stay as they are.
-    return app.capture.history->collect_complete();
+    return app.capture.waveform.history().collect_complete();
 }
 
 nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples) {
     const CaptureState& capture = app.capture;
     analysis::io_demo::IoDemoInputs in;
     in.scan_running = capture.scan_running;
-    in.segments = capture.history->segments;
+    in.segments = capture.waveform.history().segments;
     in.acquisition = &capture.acquisition;
     in.acquisition_model = &capture.acquisition.acquisition_model;
     in.device = app.model.devices.empty() ? nullptr : &app.selected_device();
-    in.source_label = capture.waveform_source;
+    in.source_label = capture.waveform.source();
     in.samples = samples;
     in.adapter = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr;
     in.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;

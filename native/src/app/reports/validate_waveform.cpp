@@ -11,7 +11,7 @@ namespace qv::app {
 
 void MainApp::validate_current_waveform() {
     namespace validation = analysis::validation;
-    if (waveform::retained_sample_count(*capture.history) < 2) {
+    if (waveform::retained_sample_count(capture.waveform.history()) < 2) {
         log(LogLevel::Warning, "Waveform validation requires at least two samples.");
         return;
     }
@@ -26,7 +26,7 @@ void MainApp::validate_current_waveform() {
         return;
     }
     validation::WaveformValidation result =
-        validation::evaluate_proof_checks(selected_device(), *samples, capture.waveform_source);
+        validation::evaluate_proof_checks(selected_device(), *samples, capture.waveform.source());
     if (result.signal_count == 0) {
         log(LogLevel::Warning, "Waveform validation found no visible digital signals.");
         return;

@@ -14,7 +14,7 @@ view::MenuInputs menu_inputs(const MainApp& app) {
     in.cpu_busy = app.cpu_busy();
     in.save_pending = app.recording_files.recording_save->pending();
     in.load_pending = app.recording_files.recording_load->pending();
-    in.captured_samples = app.capture.history->samples_appended;
+    in.captured_samples = app.capture.waveform.history().samples_appended();
     in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
     return in;
 }
