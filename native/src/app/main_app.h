@@ -1,7 +1,8 @@
 #pragma once
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
 // One record of named per-subsystem states (app.capture, app.adapters, ...); its operations live
-// in one file per concern under the subsystem's folder of app/.
+// in one file per concern under the subsystem's folder of app/. The subsystems already turned
+// into controllers (app.pins()) live on the heap, so that MainApp can still be moved.
 
 #include "app/adapters/adapters_state.h"
 #include "app/agent/agent_state.h"
@@ -12,9 +13,9 @@
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_state.h"
-#include "app/pins/pins_state.h"
+#include "app/pins/pins_controller.h"
 #include "app/recording/recording_files_state.h"
-#include "app/reports/reports_state.h"
+#include "app/reports/reports_controller.h"
 #include "app/terminal/terminal_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/waveform/screenshot_report_state.h"
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,7 +60,6 @@ public:
     PackagesState packages;
     ActivityState activity;
     ModelState model;
-    PinsState pins;
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;
@@ -67,7 +68,12 @@ public:
     TerminalState terminal;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
-    ReportsState reports;
+
+    // The subsystems with a controller of their own.
+    PinsController& pins() { return *pins_; }
+    const PinsController& pins() const { return *pins_; }
+    ReportsController& reports() { return *reports_; }
+    const ReportsController& reports() const { return *reports_; }
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -215,21 +221,6 @@ public:
     PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
                                              std::span<const formats::pins::PinAssignment> entries);
 
-    // Validation and reports: the proof checks on the current waveform (Waveform > Validate
-    // Current Waveform, "Validate Waveform"), and the evidence and hardware diagnostics exports
-    // ("Export Evidence", "Export Diagnostics"), each asking for its file or writing to a given
-    // one. All of them report through the activity log only.
-    void validate_current_waveform();
-    void export_waveform_evidence();
-    void export_waveform_evidence_to(const std::filesystem::path& path);
-    void export_hardware_diagnostics();
-    void export_hardware_diagnostics_to(const std::filesystem::path& path);
-    // The demo-design I/O analysis of the latest completed capture.
-    nlohmann::json io_demo_analysis_json() const;
-    // The Device page's "Check latest qm_io_demo JTAG capture": analyses, logs the status and
-    // keeps the document in reports.io_demo_analysis; nothing while a capture or CPU job runs.
-    void check_io_demo_capture();
-
     // Ends a capture and joins every capture and file worker (window closing).
     void stop_capture_workers();
 
@@ -249,6 +240,10 @@ public:
 
 private:
     MainApp() = default;
+
+    // On the heap, so that moving MainApp leaves every controller where it is.
+    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
+    std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
 
     void start_capture_after_chain_check();
     void close_adapter_connection();

@@ -46,7 +46,7 @@ protected:
         bus.lsb_index = 0;
         bus.pins = {{"pin-U1-0", "A1", "TCK"}, {"pin-U1-1", "V16", "IOV16"}};
         bus.collapse_member_rows = true;
-        app.pins.bus_groups = {bus};
+        app.pins().replace_buses({bus});
 
         app.capture.tck_hz = 6'000'000;
         app.capture.sample_interval_us = 500;
@@ -88,7 +88,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_TRUE(target.model.devices[0].sample_needs_review) << "a SAMPLE instruction from a file asks for review";
     EXPECT_FALSE(target.model.devices[1].sample_needs_review);
     EXPECT_EQ(target.model.selected_device_index, 1u);
-    EXPECT_EQ(target.pins.bus_groups, source.pins.bus_groups);
+    EXPECT_EQ(target.pins().state().bus_groups, source.pins().state().bus_groups);
     EXPECT_EQ(target.capture.tck_hz, 6'000'000u);
     EXPECT_EQ(target.capture.waveform.view().micros_per_div, 20'000.0);
     EXPECT_EQ(target.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);

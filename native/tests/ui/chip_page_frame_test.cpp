@@ -90,32 +90,32 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     EXPECT_EQ(value("chip.table.rows"), static_cast<double>(app_->selected_device().pins.size()));
 
     // The search and the filters leave out the pins that fail them.
-    app_->pins.chip_view_search = "  PA1 ";
+    app_->pins().chip_view().search = "  PA1 ";
     settle();
     EXPECT_EQ(value("chip.table.rows"), static_cast<double>(matching("pa1", false, false)));
     EXPECT_GT(value("chip.table.rows"), 0.0);
-    app_->pins.chip_view_search.clear();
-    app_->pins.chip_view_io_only = true;
+    app_->pins().chip_view().search.clear();
+    app_->pins().chip_view().io_only = true;
     settle();
     const auto io_rows = matching("", true, false);
     EXPECT_EQ(value("chip.table.rows"), static_cast<double>(io_rows));
     EXPECT_LT(io_rows, app_->selected_device().pins.size());
-    app_->pins.chip_view_io_only = false;
+    app_->pins().chip_view().io_only = false;
     settle();
 
     // A click on a name makes that pin the current, only selected pin and opens the drawer.
-    app_->pins.selected_pins = {0, 1, 2};
+    app_->pins().select({0, 1, 2}, std::nullopt);
     ASSERT_TRUE(named("chip.table.row.3"));
     click("chip.table.row.3");
-    EXPECT_EQ(app_->pins.focused_pin, 3u);
-    EXPECT_EQ(app_->pins.selected_pins, (std::set<std::size_t>{3}));
-    EXPECT_EQ(app_->pins.last_clicked_pin, 3u);
+    EXPECT_EQ(app_->pins().state().focused_pin, 3u);
+    EXPECT_EQ(app_->pins().state().selected_pins, (std::set<std::size_t>{3}));
+    EXPECT_EQ(app_->pins().state().last_clicked_pin, 3u);
     EXPECT_TRUE(app_->window.pins_drawer_open);
 }
 
 TEST_F(ChipPageFrames, BallGridPackageShowsTheMapAndAFocusedPinPastTheDeviceShowsThePrompt) {
     show_device("STM32F469_F479_UFBGA169.bsd");
-    app_->pins.focused_pin = 100'000;
+    app_->pins().select({}, 100'000);
     settle();
     EXPECT_TRUE(named("chip.ball_map"));
     EXPECT_FALSE(value("chip.table.rows"));

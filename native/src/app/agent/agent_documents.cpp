@@ -6,7 +6,7 @@
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
-#include "app/reports/report_inputs.h"
+#include "app/reports/report_roads.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/saturating.h"
 #include "base/utf8.h"

@@ -45,6 +45,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_load();
     poll_serial_terminal();
     poll_terminal_run();
+    pins_->poll(ctx);
+    reports_->poll(ctx);
     if (window.close_window_requested) {
         window.close_window_requested = false;
         ctx.close_window();

@@ -5,7 +5,7 @@
 namespace qv::app {
 
 model::JtagDevice bus_editor_device(const MainApp& app) {
-    const auto& editor = app.pins.bus_editor_state;
+    const auto& editor = app.pins().state().bus_editor_state;
     if (!editor.edited_bus) return {};
     const auto index = bus_editor_device_index(app.model.devices, *editor.edited_bus);
     return index ? app.model.devices[*index] : model::JtagDevice{};
@@ -16,11 +16,7 @@ bool bus_menu_enabled(const MainApp& app) {
 }
 
 void finish_bus_editor_frame(MainApp& app, bool window_open, const BusEditorAction& action, bool close_request) {
-    auto& editor = app.pins.bus_editor_state;
-    editor.open = window_open;
-    if (action.kind == BusEditorActionKind::None && !close_request) return;
-    editor.reset();
-    if (auto line = apply_bus_editor_action(app.pins.bus_groups, action))
+    if (auto line = app.pins().finish_bus_editor(window_open, action, close_request))
         activity::push_activity_log(app.activity.activity_log, activity::LogLevel::Success, std::move(*line));
 }
 

@@ -62,15 +62,19 @@ struct PinDrawerActions {
     bool pointer_released = false;
 };
 
-// What the actions change, lent for one call.
-struct PinDrawerTarget {
+// What the actions change beyond the pin state, lent for one call.
+struct PinDrawerLinks {
     std::vector<model::Pin>& pins;
-    PinsState& state;
     std::optional<std::size_t>& trigger_pin;
     std::optional<analysis::validation::WaveformValidation>& waveform_validation;
     std::string& status_text;
     bool& panel_open;
     bool chinese = false;
+};
+
+// Everything the actions change.
+struct PinDrawerTarget : PinDrawerLinks {
+    PinsState& state;
 };
 
 // What the caller carries out with the window: the clipboard and the recording save dialog.

@@ -11,14 +11,12 @@ float clamp_pin_drawer_width(float width, float available_width) {
 }
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
-    PinDrawerTarget target{app.selected_device().pins,
-                           app.pins,
-                           app.capture.waveform.view().trigger.signal,
-                           app.capture.waveform_validation,
-                           app.window.status_text,
-                           app.window.pins_drawer_open,
-                           app.chinese()};
-    return apply_pin_drawer_actions(actions, target);
+    return app.pins().apply_drawer_actions(actions, {app.selected_device().pins,
+                                                     app.capture.waveform.view().trigger.signal,
+                                                     app.capture.waveform_validation,
+                                                     app.window.status_text,
+                                                     app.window.pins_drawer_open,
+                                                     app.chinese()});
 }
 
 }  // namespace qv::app

@@ -24,7 +24,8 @@ struct RenameButtonsX {
 RenameButtonsX rename_buttons_x(float row_start, float right_edge, float cancel_width, float apply_width, float spacing);
 
 // Submit applies the text to the pin and makes it the only selected pin (logging the new name
-// when it changed); Cancel drops the request; StillOpen keeps it with the edited text.
+// and dropping the waveform's validation when it changed); Cancel drops the request; StillOpen
+// keeps it with the edited text.
 void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answer);
 
 }  // namespace qv::app

@@ -1,7 +1,6 @@
 #pragma once
 // What the window keeps about the pins of the selected device: which are selected, the Buses
-// the user made, and the Chip page's search and filters. The lists and the Chip page change it
-// only through what they report after drawing.
+// the user made, and the Chip page's search and filters. PinsController owns it.
 
 #include "app/pins/pin_drawer_state.h"
 #include "app/pins/bus_editor_state.h"
@@ -14,6 +13,13 @@
 #include <vector>
 
 namespace qv::app {
+
+// The Chip page's "Find net, ball or port" text and its two check-boxes.
+struct ChipViewFilters {
+    std::string search;
+    bool io_only = false;
+    bool waveform_only = false;
+};
 
 struct PinsState {
     // Every device's Buses, in the order they were made or loaded.
@@ -28,10 +34,7 @@ struct PinsState {
     // Where a Shift range selection starts.
     std::optional<std::size_t> last_clicked_pin;
 
-    // The Chip page's "Find net, ball or port" text and its two check-boxes.
-    std::string chip_view_search;
-    bool chip_view_io_only = false;
-    bool chip_view_waveform_only = false;
+    ChipViewFilters chip_view;
 
     // The Pins drawer's list scope, search, sort, drags and pending rename.
     PinDrawerState drawer;

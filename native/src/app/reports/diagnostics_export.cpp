@@ -1,10 +1,7 @@
 // "Export Diagnostics" (Settings and the device manager): the hardware diagnostics report,
 // written to a file the user chooses.
 #include "analysis/validation/proof_checks.h"
-#include "app/agent/agent_documents.h"
-#include "app/agent/commands/terminal_status_document.h"
-#include "app/main_app.h"
-#include "app/reports/report_inputs.h"
+#include "app/reports/reports_controller.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/utf8.h"
 #include "platform/save_dialog.h"
@@ -21,68 +18,58 @@ std::optional<std::string> tool_text(const Result<std::filesystem::path, std::st
     return base::to_utf8_lossy(found.value().string());
 }
 
-reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
-    const TerminalState& t = app.terminal;
-    return {.baud_rate = t.baud_rate,
-            .connected = t.connected,
-            .log_enabled = t.logging,
-            .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
-            .macro_enabled = t.macro_enabled,
-            .macro_running = agent_commands::terminal_macro_running(t),
-            .selected_port = selected_terminal_port(app)};
-}
-
 }  // namespace
 
-void MainApp::export_hardware_diagnostics() {
+ReportOutcome ReportsController::export_diagnostics(const ReportSources& sources) const {
+    ReportOutcome outcome;
     const auto path = platform::show_save_dialog({.filter_name = "Quellmar diagnostics",
                                                   .extension = "json",
                                                   .start_folder = std::nullopt,
                                                   .proposed_name = "quellmar-hardware-diagnostics.json"});
-    if (!path) return;
-    export_hardware_diagnostics_to(*path);
+    if (path) export_diagnostics_to(sources, *path, outcome);
+    return outcome;
 }
 
-void MainApp::export_hardware_diagnostics_to(const std::filesystem::path& path) {
+void ReportsController::export_diagnostics_to(const ReportSources& sources, const std::filesystem::path& path,
+                                              ReportOutcome& outcome) const {
     // A cache that cannot be read leaves the checks without samples; the report still goes out.
     std::vector<model::HistorySample> samples;
-    if (auto collected = retained_validation_samples(*this)) samples = std::move(*collected);
-    const model::JtagDevice* device = model.devices.empty() ? nullptr : &selected_device();
+    if (auto collected = sources.history.collect_complete()) samples = std::move(*collected);
     std::optional<analysis::validation::WaveformValidation> result;
-    if (samples.size() >= 2 && device)
-        result = analysis::validation::evaluate_proof_checks(*device, samples, capture.waveform.source());
+    if (samples.size() >= 2 && sources.device)
+        result = analysis::validation::evaluate_proof_checks(*sources.device, samples, sources.waveform_source);
 
     reports::DiagnosticsInputs in;
-    in.adapters = adapters.adapters;
-    in.selected_adapter_index = adapters.selected_adapter;
-    in.connected_adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr;
+    in.adapters = sources.adapters;
+    in.selected_adapter_index = sources.selected_adapter_index;
+    in.connected_adapter = sources.connected_adapter;
     in.actual_tck_hz = std::nullopt;  // the open connection does not report its applied TCK
-    in.requested_tck_hz = capture.tck_hz;
-    in.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
+    in.requested_tck_hz = sources.tck_hz;
+    in.chain = sources.chain;
     in.tools = {.jtagconfig = tool_text(backends::tool_session::find_quartus_bin("jtagconfig")),
                 .quartus_stp = tool_text(backends::tool_session::find_quartus_bin("quartus_stp")),
                 .vivado = tool_text(backends::tool_session::find_vivado_launcher())};
-    in.devices = model.devices;
-    in.selected_device = device;
-    in.scan_stats = capture.capture_counters;
-    in.running = capture.scan_running;
-    in.sample_count = waveform::retained_sample_count(capture.waveform.history());
+    in.devices = sources.devices;
+    in.selected_device = sources.device;
+    in.scan_stats = sources.counters;
+    in.running = sources.scan_running;
+    in.sample_count = waveform::retained_sample_count(sources.history);
     in.retained_validation_sample_count = samples.size();
-    in.source = capture.waveform.source();
+    in.source = sources.waveform_source;
     in.validation = result ? &*result : nullptr;
-    in.qm_io_demo_analysis = io_demo_analysis_of(*this, samples);
-    in.terminal = diagnostics_terminal(*this);
-    in.status_text = window.status_text;
-    in.log = activity.activity_log.entries;
+    in.qm_io_demo_analysis = io_demo_analysis_of(sources, samples);
+    in.terminal = sources.terminal;
+    in.status_text = sources.status_text;
+    in.log = sources.log;
     in.generated_at_unix_ms = report_clock_unix_ms();
 
     auto written = reports::write_pretty_json_file(path, reports::hardware_diagnostics_json(in));
     if (!written) {
-        log(LogLevel::Error, written.error().text());
+        outcome.log(activity::LogLevel::Error, written.error().text());
         return;
     }
-    if (result) capture.waveform_validation = std::move(*result);
-    log(LogLevel::Success, "Exported native diagnostics to " + base::to_utf8_lossy(path.string()) + ".");
+    outcome.validation = std::move(result);
+    outcome.log(activity::LogLevel::Success, "Exported native diagnostics to " + base::to_utf8_lossy(path.string()) + ".");
 }
 
 }  // namespace qv::app

@@ -15,6 +15,8 @@ void MainApp::on_exit() {
     stop_agent_bridge();
     close_terminal_on_exit();
     stop_capture_workers();
+    pins_->on_exit();
+    reports_->on_exit();
 }
 
 void MainApp::stop_capture_workers() {

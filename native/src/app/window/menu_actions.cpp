@@ -1,6 +1,7 @@
 #include "app/window/menu_actions.h"
 
 #include "app/main_app.h"
+#include "app/reports/report_roads.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
         case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
         case view::MenuAction::LoadRecording: app.request_recording_load(); return;
-        case view::MenuAction::ValidateWaveform: app.validate_current_waveform(); return;
+        case view::MenuAction::ValidateWaveform: validate_current_waveform(app); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
         case view::MenuAction::Settings: app.window.settings_open = true; return;

@@ -34,9 +34,7 @@ std::pair<std::string, std::size_t> MainApp::apply_imported_bsdl(model::JtagDevi
         model.devices[position] = std::move(device);
     }
     model.selected_device_index = position;
-    pins.selected_pins.clear();
-    pins.focused_pin.reset();
-    pins.last_clicked_pin.reset();
+    pins().clear_selection();
 
     reset_scan_status();
     empty_capture_history(capture);

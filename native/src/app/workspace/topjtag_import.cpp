@@ -95,9 +95,7 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
         if (!first_position) first_position = position;
     }
     if (first_position) model.selected_device_index = *first_position;
-    pins.selected_pins.clear();
-    pins.focused_pin.reset();
-    pins.last_clicked_pin.reset();
+    pins().clear_selection();
 
     reset_scan_status();
     empty_capture_history(capture);

@@ -74,11 +74,7 @@ void MainApp::install_workspace(PreparedWorkspace prepared) {
     for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();
     model.devices = std::move(file.devices);
     model.selected_device_index = static_cast<std::size_t>(file.selected_device);
-    pins.bus_groups = std::move(file.bus_groups);
-    pins.bus_editor_state.reset();
-    pins.selected_pins.clear();
-    pins.focused_pin.reset();
-    pins.last_clicked_pin.reset();
+    pins().replace_buses(std::move(file.bus_groups));
     reset_scan_status();
 
     if (file.tck_hz != 0) capture.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);

@@ -45,7 +45,7 @@ formats::workspace::WorkspaceFile MainApp::workspace_snapshot() const {
     waveform.preserve_previous_scans = store.preserve_previous_scans;
 
     file.terminal = workspace.terminal;
-    file.bus_groups = pins.bus_groups;
+    file.bus_groups = pins().state().bus_groups;
     return file;
 }
 

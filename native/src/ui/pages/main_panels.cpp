@@ -209,7 +209,7 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
     // Copies: the body may change the device list while it draws (pin renames, selection).
     const std::vector<model::Pin> pins = device.pins;
     // Only the selected device's Buses: another device's members would land on this device's pins.
-    const std::vector<model::BusGroup> buses = model::buses_of_device(app.pins.bus_groups, device);
+    const std::vector<model::BusGroup> buses = model::buses_of_device(app.pins().state().bus_groups, device);
     ImGui::BeginChild("waveform-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     waveform_view::waveform_body(app, pins, buses, ctx, fonts);
@@ -254,7 +254,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     const bool pins_drawer = app.window.pins_drawer_open && app.window.central_tab != app::CentralTab::Cpu;
     const float details_width = in.details_open ? app::view::clamp_details_width(in.details_width) : app::view::DETAILS_STRIP_WIDTH;
     const float drawer_room = in.screen.width() - app::view::ACTIVITY_BAR_WIDTH - details_width;
-    if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins.drawer.width, drawer_room);
+    if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins().state().drawer.width, drawer_room);
     const auto r = app::view::skeleton_rects(in);
 
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar::toolbar_row(app, fonts); });
@@ -275,7 +275,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
             // The drawer's right edge resizes it.
             const float drag = splitter("pin-manager-resize", ImVec2(drawer.max_x - 6, drawer.min_y), ImVec2(5, drawer.height()),
                                         ImGuiMouseCursor_ResizeEW, false);
-            app.pins.drawer.width = app::clamp_pin_drawer_width(in.pins_drawer_width + drag, drawer_room);
+            app.pins().drawer().width = app::clamp_pin_drawer_width(in.pins_drawer_width + drag, drawer_room);
         });
         app.window.layout_rects.pins_drawer = drawer;
     }

@@ -78,7 +78,7 @@ AgentReply run(MainApp& app, const command::WaveformSignals& request, const Comm
     json rows = json::array();
     for (std::uint64_t k = 0; k < returned; ++k) {
         const std::size_t pin = listed[offset + k];
-        rows.push_back(signal_row(pins[pin], pin, offset + k, app.pins.selected_pins.contains(pin)));
+        rows.push_back(signal_row(pins[pin], pin, offset + k, app.pins().state().selected_pins.contains(pin)));
     }
     const std::uint64_t next = offset + returned;
     return {200,
@@ -130,12 +130,9 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
 
     // The moved pins become the selection and the pin table follows the waveform order again,
     // so the user sees what the agent moved.
-    app.pins.selected_pins = std::set<std::size_t>(sources.begin(), sources.end());
-    if (!sources.empty()) {
-        app.pins.focused_pin = sources.front();
-        app.pins.last_clicked_pin = sources.front();
-    }
-    app.pins.drawer.sort_column = PinSortColumn::WaveformOrder;
+    app.pins().select(std::set<std::size_t>(sources.begin(), sources.end()),
+                      sources.empty() ? std::nullopt : std::optional<std::size_t>(sources.front()));
+    app.pins().follow_waveform_order();
     app.capture.waveform_validation.reset();
 
     const char* placement = after ? "after" : "before";

@@ -91,7 +91,7 @@ void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::pin_detail_rows(app.chinese(), app.selected_device(), app.pins.focused_pin);
+    const auto rows = view::pin_detail_rows(app.chinese(), app.selected_device(), app.pins().state().focused_pin);
     if (!rows) {
         widgets::coloured_text(MUTED, widgets::tr("Select a pin in the Pins drawer."));
         return;

@@ -1,5 +1,6 @@
 #include "ui/pages/devices/device_page_sections.h"
 
+#include "app/reports/report_roads.h"
 #include "app/view/device_page.h"
 #include "platform/environment_variable.h"
 #include "ui/pages/reports/report_widgets.h"
@@ -43,10 +44,10 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const bool clicked = ImGui::Button((widgets::tr(app::view::IO_DEMO_CHECK_BUTTON) + "##io-demo-check").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item(enabled ? "device.io_demo.check" : "device.io_demo.check.disabled");
-    if (clicked) app.check_io_demo_capture();
+    if (clicked) app::check_io_demo_capture(app);
 
-    if (!app.reports.io_demo_analysis) return;
-    const nlohmann::json& document = *app.reports.io_demo_analysis;
+    if (!app.reports().io_demo_analysis()) return;
+    const nlohmann::json& document = *app.reports().io_demo_analysis();
     small_wrapped(widgets::tr(app::view::IO_DEMO_SNAPSHOT_TITLE), fonts);
     const std::string snapshot = app::view::io_demo_snapshot_line(app.chinese(), document);
     widgets::text_view(snapshot);

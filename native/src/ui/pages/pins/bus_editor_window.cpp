@@ -190,11 +190,11 @@ void bus_editor_body(EditorFrame& frame, const shell::UiFonts& fonts) {
 }  // namespace
 
 void bus_editor_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& state = app.pins.bus_editor_state;
+    auto& state = app.pins().bus_editor();
     if (!state.open || !state.edited_bus) return;
     // Copies for the frame: the window never changes a device or the Bus list while it draws.
     const model::JtagDevice device = app::bus_editor_device(app);
-    const std::vector<model::BusGroup> buses = app.pins.bus_groups;
+    const std::vector<model::BusGroup> buses = app.pins().state().bus_groups;
     EditorFrame frame{state, device, buses, {}, false};
 
     bool window_open = true;

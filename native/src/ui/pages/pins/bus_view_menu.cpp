@@ -12,12 +12,12 @@ namespace qv::ui::pages::pins {
 namespace {
 
 void bus_menu(app::MainApp& app) {
-    auto& editor = app.pins.bus_editor_state;
+    auto& editor = app.pins().bus_editor();
     if (ImGui::Selectable((widgets::tr("New Bus…") + "##bus-menu-new").c_str())) {
         app::open_new_bus(editor, app.selected_device());
     }
     widgets::name_last_item("bus_menu.new");
-    const auto entries = app::edit_bus_entries(app.pins.bus_groups, app.selected_device());
+    const auto entries = app::edit_bus_entries(app.pins().state().bus_groups, app.selected_device());
     if (entries.empty()) return;
     const bool edit_open = ImGui::BeginMenu((widgets::tr("Edit Bus") + "###bus-menu-edit").c_str());
     widgets::name_last_item("bus_menu.edit");
@@ -25,7 +25,7 @@ void bus_menu(app::MainApp& app) {
     for (const auto& entry : entries) {
         const std::string id = "bus-menu-edit-" + std::to_string(entry.index);
         if (widgets::user_text_selectable(id, entry.name + "…", false)) {
-            app::open_bus_for_edit(editor, app.pins.bus_groups, entry.index);
+            app::open_bus_for_edit(editor, app.pins().state().bus_groups, entry.index);
             ImGui::CloseCurrentPopup();
         }
         widgets::name_last_item("bus_menu.edit." + std::to_string(entry.index));

@@ -24,9 +24,7 @@ constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 // A click on a ball or a name makes that pin the one current, selected and anchoring pin, and
 // shows it in the Pins drawer.
 void apply_clicked_pin(app::MainApp& app, std::size_t pin) {
-    app.pins.focused_pin = pin;
-    app.pins.selected_pins = {pin};
-    app.pins.last_clicked_pin = pin;
+    app.pins().select({pin}, pin);
     app.window.pins_drawer_open = true;
 }
 
@@ -42,14 +40,15 @@ void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("native-chip-view", ImVec2(0, 0), false);
     chip_summary_panel(app, device, counts, fonts);
     ImGui::Dummy(ImVec2(0, 4));
-    pin_filter_bar(app.pins.chip_view_search, app.pins.chip_view_io_only, app.pins.chip_view_waveform_only);
+    app::ChipViewFilters& filters = app.pins().chip_view();
+    pin_filter_bar(filters.search, filters.io_only, filters.waveform_only);
     pin_role_legend(fonts);
     ImGui::Separator();
-    const auto current = app.pins.focused_pin;
+    const auto current = app.pins().state().focused_pin;
     ball_inspector_panel(pins, current, current && app::pin_sampled(history, *current), app.chinese(), fonts);
 
-    const std::string query = model::pin_search_query(app.pins.chip_view_search);
-    const model::PackagePinFilter filter{query, app.pins.chip_view_io_only, app.pins.chip_view_waveform_only};
+    const std::string query = model::pin_search_query(filters.search);
+    const model::PackagePinFilter filter{query, filters.io_only, filters.waveform_only};
     const app::ChipLayout layout = app::chip_layout(pins);
     std::optional<std::size_t> clicked_pin;
     if (layout.view == app::PackageView::BallMap) {
@@ -75,8 +74,9 @@ void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::EndChild();
 
     if (clicked_pin) apply_clicked_pin(app, *clicked_pin);
-    widgets::name_value("chip.focused_pin", app.pins.focused_pin ? static_cast<double>(*app.pins.focused_pin) : -1.0);
-    widgets::name_value("chip.selected_pins", static_cast<double>(app.pins.selected_pins.size()));
+    const app::PinsState& after = app.pins().state();
+    widgets::name_value("chip.focused_pin", after.focused_pin ? static_cast<double>(*after.focused_pin) : -1.0);
+    widgets::name_value("chip.selected_pins", static_cast<double>(after.selected_pins.size()));
     widgets::name_value("chip.pins_drawer_open", app.window.pins_drawer_open ? 1.0 : 0.0);
 }
 

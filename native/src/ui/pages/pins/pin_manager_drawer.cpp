@@ -45,7 +45,7 @@ struct Snapshot {
 };
 
 Snapshot take_snapshot(const app::MainApp& app) {
-    const auto& s = app.pins;
+    const auto& s = app.pins().state();
     return {s.selected_pins, s.focused_pin, s.drawer.move_source, s.drawer.drag_source, s.drawer.drag_pins,
             s.drawer.sort_column, s.drawer.sort_ascending, app.replay_model_changed()};
 }
@@ -105,7 +105,7 @@ void empty_state() {
 }
 
 void scope_tabs(app::MainApp& app, std::size_t pin_count) {
-    bool& show_all = app.pins.drawer.show_all;
+    bool& show_all = app.pins().drawer().show_all;
     if (ImGui::Selectable(widgets::tr("In the waveform").c_str(), !show_all, 0, ImVec2(ImGui::CalcTextSize(widgets::tr("In the waveform").c_str()).x, 0)) && show_all)
         show_all = false;
     widgets::name_last_item("pins.scope.waveform");
@@ -143,13 +143,13 @@ void all_none_group(bool scan_running, app::PinDrawerActions& actions) {
 
 void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
     ImGui::SetNextItemWidth(-1);
-    widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), app.pins.drawer.list_search);
+    widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), app.pins().drawer().list_search);
     widgets::name_last_item("pins.search");
     all_none_group(app.capture.scan_running, actions);
     ImGui::Separator();
 
     model::JtagDevice& device = app.selected_device();
-    actions.displayed_rows = app::pin_list_matches(device.pins, app.pins.drawer.list_search);
+    actions.displayed_rows = app::pin_list_matches(device.pins, app.pins().drawer().list_search);
     app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
 
     const capture::WaveformHistory& store = app.capture.waveform.history();
@@ -233,10 +233,10 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     ImGui::BeginChild("native-pin-lanes", ImVec2(0, area_height), false);
     widgets::name_rect("pins.lanes", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), app.pins.drawer.lanes_list_scroll);
+    const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), app.pins().state().drawer.lanes_list_scroll);
     if (sync.list_scroll) ImGui::SetScrollY(*sync.list_scroll);
     if (sync.lane_scroll) app.capture.waveform.view().pending_lane_scroll = sync.lane_scroll;
-    app.pins.drawer.lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
+    app.pins().drawer().lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
     widgets::name_value("pins.lanes.bus_rows", static_cast<double>(rows.bus_rows.size()));
     widgets::name_value("pins.lanes.row_height", layout.row_height);
     waveform_view::LaneEvents events;
@@ -263,7 +263,7 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
     app::PinDrawerActions actions;
     model::JtagDevice& device = app.selected_device();
     const bool placeholder = is_placeholder(app);
-    const auto buses = model::buses_of_device(app.pins.bus_groups, device);
+    const auto buses = model::buses_of_device(app.pins().state().bus_groups, device);
     const auto rows = waveform::build_waveform_rows(device.pins, buses);
 
     header_row(app, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);
@@ -271,7 +271,7 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
         empty_state();
     } else {
         scope_tabs(app, device.pins.size());
-        if (app.pins.drawer.show_all) {
+        if (app.pins().state().drawer.show_all) {
             all_pins_list(app, snap, actions, fonts);
         } else {
             waveform_lanes(app, ctx, snap, rows, buses, actions, fonts);
@@ -290,10 +290,10 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
         const std::string base = "pins.pin." + std::to_string(i);
         widgets::name_value(base + ".order", device.pins[i].display_order);
         widgets::name_value(base + ".visible", device.pins[i].visible ? 1 : 0);
-        widgets::name_value(base + ".selected", app.pins.selected_pins.contains(i) ? 1 : 0);
+        widgets::name_value(base + ".selected", app.pins().state().selected_pins.contains(i) ? 1 : 0);
     }
-    widgets::name_value("pins.sort_column", static_cast<double>(app.pins.drawer.sort_column));
-    widgets::name_value("pins.sort_ascending", app.pins.drawer.sort_ascending ? 1 : 0);
+    widgets::name_value("pins.sort_column", static_cast<double>(app.pins().state().drawer.sort_column));
+    widgets::name_value("pins.sort_ascending", app.pins().state().drawer.sort_ascending ? 1 : 0);
 }
 
 }  // namespace qv::ui::pages::pins

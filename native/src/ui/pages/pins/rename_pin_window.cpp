@@ -10,9 +10,9 @@
 namespace qv::ui::pages::pins {
 
 void rename_pin_window(app::MainApp& app) {
-    if (!app.pins.drawer.rename_pin) return;
-    app::RenamePinRequest request = std::move(*app.pins.drawer.rename_pin);
-    app.pins.drawer.rename_pin.reset();
+    auto taken = app.pins().take_rename_request();
+    if (!taken) return;
+    app::RenamePinRequest request = std::move(*taken);
     const auto& pins = app.selected_device().pins;
     if (request.pin >= pins.size()) return;
     const model::Pin& pin = pins[request.pin];

@@ -1,6 +1,7 @@
 #include "ui/pages/reports/report_widgets.h"
 
 #include "app/main_app.h"
+#include "app/reports/report_roads.h"
 #include "app/view/analysis_checks.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -10,14 +11,14 @@
 namespace qv::ui::pages::reports {
 
 void diagnostics_export_section(app::MainApp& app) {
-    if (ImGui::Button((widgets::tr("Validate Waveform") + "##validate-waveform").c_str())) app.validate_current_waveform();
+    if (ImGui::Button((widgets::tr("Validate Waveform") + "##validate-waveform").c_str())) app::validate_current_waveform(app);
     widgets::name_last_item("settings.validation.validate");
     ImGui::SameLine();
-    if (ImGui::Button((widgets::tr("Export Evidence") + "##export-evidence").c_str())) app.export_waveform_evidence();
+    if (ImGui::Button((widgets::tr("Export Evidence") + "##export-evidence").c_str())) app::export_waveform_evidence(app);
     widgets::name_last_item("settings.validation.export_evidence");
     ImGui::SameLine();
     if (ImGui::Button((widgets::tr("Export Diagnostics") + "##export-diagnostics").c_str()))
-        app.export_hardware_diagnostics();
+        app::export_hardware_diagnostics(app);
     widgets::name_last_item("settings.validation.export_diagnostics");
 }
 

@@ -123,7 +123,7 @@ TEST_F(SignalCommands, SignalListPagesThePinsInDisplayOrder) {
 
 TEST_F(SignalCommands, SignalListDocumentAndRows) {
     use_device(listing_pins());
-    app.pins.selected_pins = {0, 3};
+    app.pins().select({0, 3}, std::nullopt);
     const AgentReply reply = call(command::WaveformSignals{0, 200, false});
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body["model"], "U7");
@@ -169,7 +169,7 @@ std::vector<model::Pin> order_pins() {
 std::vector<std::size_t> pin_table_order(const MainApp& app) {
     std::vector<std::size_t> rows(app.selected_device().pins.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    sort_pins_by_key(rows, app.selected_device().pins, app.pins.drawer.sort_column, app.pins.drawer.sort_ascending);
+    sort_pins_by_key(rows, app.selected_device().pins, app.pins().state().drawer.sort_column, app.pins().state().drawer.sort_ascending);
     return rows;
 }
 
@@ -191,7 +191,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         use_device(order_pins());
-        app.pins.drawer.sort_column = PinSortColumn::Name;
+        app.pins().drawer().sort_column = PinSortColumn::Name;
         app.capture.waveform_validation = analysis::validation::WaveformValidation{};
         const std::size_t logged = log_size();
 
@@ -206,7 +206,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
                                     {"schema", "quellmar.waveform.signal-order.v1"},
                                     {"target_pin_index", c.target}}));
 
-        EXPECT_EQ(app.pins.drawer.sort_column, PinSortColumn::WaveformOrder);
+        EXPECT_EQ(app.pins().state().drawer.sort_column, PinSortColumn::WaveformOrder);
         EXPECT_EQ(pin_table_order(app), c.table_order);
         // The lanes are the visible signals in the same order.
         std::vector<std::size_t> lanes;
@@ -226,8 +226,8 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         }
         EXPECT_EQ(listed, c.table_order);
 
-        EXPECT_EQ(app.pins.focused_pin, c.sources.front());
-        EXPECT_EQ(app.pins.last_clicked_pin, c.sources.front());
+        EXPECT_EQ(app.pins().state().focused_pin, c.sources.front());
+        EXPECT_EQ(app.pins().state().last_clicked_pin, c.sources.front());
         EXPECT_FALSE(app.capture.waveform_validation);
         ASSERT_EQ(log_size(), logged + 1);
         const auto& entry = app.activity.activity_log.entries.back();
@@ -240,7 +240,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
 
 TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
     use_device(order_pins());
-    app.pins.selected_pins = {5};
+    app.pins().select({5}, std::nullopt);
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     const std::string message = "Every pin index must be inside the current model (0 through 7).";
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
         const AgentReply reply = call(command::ReorderWaveformSignals{c.sources, c.target, SignalPlacement::After});
         EXPECT_EQ(failure_of(reply), failure(400, "waveform_signal_index_out_of_range", message));
         EXPECT_EQ(display_orders(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
-        EXPECT_EQ(app.pins.selected_pins, std::set<std::size_t>{5});
+        EXPECT_EQ(app.pins().state().selected_pins, std::set<std::size_t>{5});
         EXPECT_TRUE(app.capture.waveform_validation);
         EXPECT_EQ(log_size(), logged);
     }

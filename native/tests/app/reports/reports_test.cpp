@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "app/reports/report_roads.h"
 
 #include "platform/save_dialog.h"
 #include "support/test_files.h"
@@ -73,7 +74,7 @@ protected:
 TEST_F(Reports, ValidationLogsItsFindingsAndKeepsTheResult) {
     load_samples(3);
     mark_log();
-    app->validate_current_waveform();
+    validate_current_waveform(*app);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].level, LogLevel::Data);
@@ -113,8 +114,8 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
         app->capture.waveform_validation->sample_count = 77;
         answer = dir.path() / "never.json";
         mark_log();
-        app->validate_current_waveform();
-        app->export_waveform_evidence();
+        validate_current_waveform(*app);
+        export_waveform_evidence(*app);
         const auto lines = new_lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].message, c.validate_warning);
@@ -130,7 +131,7 @@ TEST_F(Reports, EvidenceExportWritesTheReportWithTheDemoAnalysis) {
     load_samples(5);
     answer = dir.path() / "evidence.json";
     mark_log();
-    app->export_waveform_evidence();
+    export_waveform_evidence(*app);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], (platform::SaveDialogRequest{"Quellmar waveform evidence", "json", std::nullopt,
                                                         "quellmar-waveform-evidence.json"}));
@@ -154,14 +155,14 @@ TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
     app->capture.waveform_validation.reset();
     mark_log();
     answer.reset();
-    app->export_waveform_evidence();
-    app->export_hardware_diagnostics();
+    export_waveform_evidence(*app);
+    export_hardware_diagnostics(*app);
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_TRUE(new_lines().empty()) << "a cancelled dialog logs nothing";
 
     answer = dir.path() / "missing" / "report.json";
-    app->export_waveform_evidence();
-    app->export_hardware_diagnostics();
+    export_waveform_evidence(*app);
+    export_hardware_diagnostics(*app);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines) {
@@ -179,7 +180,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     app->capture.waveform_validation->sample_count = 77;
     answer = dir.path() / "diagnostics.json";
     mark_log();
-    app->export_hardware_diagnostics();
+    export_hardware_diagnostics(*app);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], (platform::SaveDialogRequest{"Quellmar diagnostics", "json", std::nullopt,
                                                         "quellmar-hardware-diagnostics.json"}));
@@ -197,7 +198,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     EXPECT_EQ(lines[0].message, "Exported native diagnostics to " + answer->string() + ".");
 
     load_samples(3);
-    app->export_hardware_diagnostics();
+    export_hardware_diagnostics(*app);
     EXPECT_EQ(app->capture.waveform_validation->sample_count, 3u);
     for (const auto& entry : app->activity.activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
@@ -205,24 +206,24 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
 TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
     load_samples(3);
     mark_log();
-    app->check_io_demo_capture();
+    check_io_demo_capture(*app);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Info);
-    ASSERT_TRUE(app->reports.io_demo_analysis);
+    ASSERT_TRUE(app->reports().io_demo_analysis());
     // A generated waveform is no qm_io_demo capture: the document gives a reason, no status,
     // and the check still logs, as inconclusive.
-    EXPECT_FALSE(app->reports.io_demo_analysis->contains("analysis")) << app->reports.io_demo_analysis->dump();
+    EXPECT_FALSE(app->reports().io_demo_analysis()->contains("analysis")) << app->reports().io_demo_analysis()->dump();
     EXPECT_EQ(lines[0].message,
               "qm_io_demo latest-capture analysis: INCONCLUSIVE; Flash/cold-boot/electrical acceptance is not inferred.");
 
     // While a capture runs the button is disabled; the earlier snapshot stays as it was.
-    const nlohmann::json earlier = *app->reports.io_demo_analysis;
+    const nlohmann::json earlier = *app->reports().io_demo_analysis();
     app->capture.scan_running = true;
     mark_log();
-    app->check_io_demo_capture();
+    check_io_demo_capture(*app);
     EXPECT_TRUE(new_lines().empty());
-    EXPECT_EQ(app->reports.io_demo_analysis, earlier);
+    EXPECT_EQ(app->reports().io_demo_analysis(), earlier);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct Drawer {
 
     PinDrawerEffects apply(PinDrawerActions actions) {
         if (actions.displayed_rows.empty()) actions.displayed_rows = {0, 1, 2, 3, 4, 5};
-        PinDrawerTarget target{pins, state, trigger, validation, status, panel_open, false};
+        PinDrawerTarget target{{pins, trigger, validation, status, panel_open, false}, state};
         return apply_pin_drawer_actions(actions, target);
     }
     PinDrawerEffects click(std::size_t pin, RowModifiers modifiers = {}, std::vector<std::size_t> displayed = {}) {

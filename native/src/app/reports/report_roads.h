@@ -1,7 +1,9 @@
 #pragma once
-// What the proof checks and the report exports read from the application: the retained
-// samples, and the I/O demo analysis of the latest capture.
+// The roads from the window to its reports: each gathers what the reports read from the other
+// subsystems, runs one report and applies its outcome (status line, activity log, the latest
+// validation of the main waveform).
 
+#include "app/reports/report_sources.h"
 #include "base/result.h"
 #include "model/history_sample.h"
 
@@ -15,13 +17,17 @@ namespace qv::app {
 
 class MainApp;
 
+ReportSources report_sources(const MainApp& app);
+void apply_report_outcome(MainApp& app, ReportOutcome outcome);
+
+void validate_current_waveform(MainApp& app);
+void export_waveform_evidence(MainApp& app);
+void export_hardware_diagnostics(MainApp& app);
+void check_io_demo_capture(MainApp& app);
+
 // Every retained sample of the current waveform, oldest first, or the cache's read error.
 Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app);
-
 // The demo-design analysis of the latest capture over the given samples.
 nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples);
-
-// Milliseconds since 1970 now, 0 before 1970.
-std::uint64_t report_clock_unix_ms();
 
 }  // namespace qv::app

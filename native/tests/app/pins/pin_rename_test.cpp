@@ -27,16 +27,16 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
 
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
-    ASSERT_TRUE(app.pins.drawer.rename_pin);
-    EXPECT_EQ(app.pins.drawer.rename_pin->text, "  NET_A ");
+    ASSERT_TRUE(app.pins().state().drawer.rename_pin);
+    EXPECT_EQ(app.pins().state().drawer.rename_pin->text, "  NET_A ");
 
     answer_pin_rename(app, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
-    EXPECT_FALSE(app.pins.drawer.rename_pin);
+    EXPECT_FALSE(app.pins().state().drawer.rename_pin);
     EXPECT_FALSE(pin.custom_name);
 
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(pin.custom_name, "NET_A");
-    EXPECT_EQ(app.pins.selected_pins, (std::set<std::size_t>{0}));
+    EXPECT_EQ(app.pins().state().selected_pins, (std::set<std::size_t>{0}));
     EXPECT_FALSE(app.capture.waveform_validation);
     ASSERT_EQ(app.activity.activity_log.entries.size(), logged + 1);
     EXPECT_EQ(app.activity.activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
@@ -48,7 +48,7 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     EXPECT_FALSE(pin.custom_name);
     // A pin past the list is dropped.
     answer_pin_rename(app, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
-    EXPECT_FALSE(app.pins.drawer.rename_pin);
+    EXPECT_FALSE(app.pins().state().drawer.rename_pin);
 }
 
 TEST(PinRename, ApplyWinsWhenBothFlagsAreSetInOneFrame) {

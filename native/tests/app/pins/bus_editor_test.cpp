@@ -234,7 +234,7 @@ TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
     app.model.devices = {device("dev-a", "FPGA"), device("dev-b", "CPLD")};
     app.model.devices[1].pins[0].id = "b-only";
     app.model.selected_device_index = 0;
-    auto& editor = app.pins.bus_editor_state;
+    auto& editor = app.pins().bus_editor();
     open_new_bus(editor, app.selected_device());
     app.model.selected_device_index = 1;
     EXPECT_EQ(bus_editor_device(app).id, "dev-a");
@@ -243,7 +243,7 @@ TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
     editor.edited_bus->name = "MIX";
     editor.edited_bus->pins = {{"b-only", "", ""}, {"p1", "", ""}};
     editor.edited_bus->msb_index = 1;
-    EXPECT_EQ(save_bus(editor, bus_editor_device(app), app.pins.bus_groups).kind, BusEditorActionKind::None);
+    EXPECT_EQ(save_bus(editor, bus_editor_device(app), app.pins().state().bus_groups).kind, BusEditorActionKind::None);
     EXPECT_EQ(editor.message, "One or more Bus pins are not available in the current device.");
 
     // A Bus whose device is gone lists nothing and cannot be saved.
@@ -253,7 +253,7 @@ TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
 
 TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     MainApp app = MainApp::create(StartupInputs{});
-    auto& editor = app.pins.bus_editor_state;
+    auto& editor = app.pins().bus_editor();
     open_new_bus(editor, app.selected_device());
     const auto log_size = app.activity.activity_log.entries.size();
 
@@ -267,7 +267,7 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     save.bus = bus(app.selected_device().id, "DATA", {0, 1});
     finish_bus_editor_frame(app, true, save, false);
     EXPECT_FALSE(editor.open || editor.edited_bus || editor.message);
-    ASSERT_EQ(app.pins.bus_groups.size(), 1u);
+    ASSERT_EQ(app.pins().state().bus_groups.size(), 1u);
     ASSERT_EQ(app.activity.activity_log.entries.size(), log_size + 1);
     EXPECT_EQ(app.activity.activity_log.entries.back().level, activity::LogLevel::Success);
 

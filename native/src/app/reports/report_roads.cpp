@@ -1,0 +1,72 @@
+#include "app/reports/report_roads.h"
+
+#include "app/agent/agent_documents.h"
+#include "app/agent/commands/terminal_status_document.h"
+#include "app/main_app.h"
+#include "base/utf8.h"
+
+namespace qv::app {
+namespace {
+
+reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
+    const TerminalState& t = app.terminal;
+    return {.baud_rate = t.baud_rate,
+            .connected = t.connected,
+            .log_enabled = t.logging,
+            .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
+            .macro_enabled = t.macro_enabled,
+            .macro_running = agent_commands::terminal_macro_running(t),
+            .selected_port = selected_terminal_port(app)};
+}
+
+}  // namespace
+
+ReportSources report_sources(const MainApp& app) {
+    const CaptureState& capture = app.capture;
+    const AdaptersState& adapters = app.adapters;
+    return {.history = *capture.history,
+            .waveform_source = capture.waveform_source,
+            .scan_running = capture.scan_running,
+            .tck_hz = capture.tck_hz,
+            .counters = capture.capture_counters,
+            .acquisition = capture.acquisition,
+            .devices = app.model.devices,
+            .device = app.model.devices.empty() ? nullptr : &app.selected_device(),
+            .adapters = adapters.adapters,
+            .selected_adapter_index = adapters.selected_adapter,
+            .connected_adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,
+            .chain = adapters.chain_report ? &*adapters.chain_report : nullptr,
+            .terminal = diagnostics_terminal(app),
+            .status_text = app.window.status_text,
+            .log = app.activity.activity_log.entries,
+            .cpu_busy = app.cpu_busy(),
+            .chinese = app.chinese()};
+}
+
+void apply_report_outcome(MainApp& app, ReportOutcome outcome) {
+    if (outcome.status_text) app.window.status_text = std::move(*outcome.status_text);
+    for (ReportLogLine& line : outcome.log_lines)
+        activity::push_activity_log(app.activity.activity_log, line.level, std::move(line.text));
+    if (outcome.validation) app.capture.waveform_validation = std::move(outcome.validation);
+}
+
+void validate_current_waveform(MainApp& app) { apply_report_outcome(app, app.reports().validate(report_sources(app))); }
+
+void export_waveform_evidence(MainApp& app) { apply_report_outcome(app, app.reports().export_evidence(report_sources(app))); }
+
+void export_hardware_diagnostics(MainApp& app) {
+    apply_report_outcome(app, app.reports().export_diagnostics(report_sources(app)));
+}
+
+void check_io_demo_capture(MainApp& app) { apply_report_outcome(app, app.reports().check_io_demo(report_sources(app))); }
+
+Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app) {
+    // The store's read is not const (it may wait for blocks in flight); the samples stay as they are.
+    return app.capture.history->collect_complete();
+}
+
+nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples) {
+    return io_demo_analysis_of(report_sources(app), samples);
+}
+
+}  // namespace qv::app
