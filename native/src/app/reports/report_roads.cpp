@@ -24,8 +24,8 @@ reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
 ReportSources report_sources(const MainApp& app) {
     const CaptureState& capture = app.capture;
     const AdaptersState& adapters = app.adapters;
-    return {.history = *capture.history,
-            .waveform_source = capture.waveform_source,
+    return {.history = capture.waveform.history(),
+            .waveform_source = capture.waveform.source(),
             .scan_running = capture.scan_running,
             .tck_hz = capture.tck_hz,
             .counters = capture.capture_counters,
@@ -62,7 +62,7 @@ void check_io_demo_capture(MainApp& app) { apply_report_outcome(app, app.reports
 
 Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app) {
     // The store's read is not const (it may wait for blocks in flight); the samples stay as they are.
-    return app.capture.history->collect_complete();
+    return app.capture.waveform.history().collect_complete();
 }
 
 nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples) {
