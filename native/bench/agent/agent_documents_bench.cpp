@@ -54,8 +54,8 @@ void load_capture(MainApp& app) {
     }
     std::vector<std::size_t> pins(kPins);
     for (std::size_t i = 0; i < kPins; ++i) pins[i] = i;
-    app.capture.history->load_recording(std::move(samples), pins, {}, {});
-    app.capture.waveform_source = "bench-recording";
+    app.capture.waveform.load_recording(std::move(samples), pins, {}, {});
+    app.capture.waveform.set_source("bench-recording");
 }
 
 void fill_log(MainApp& app) {

@@ -95,7 +95,7 @@ Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
     app.model.devices = {bench_device()};
     app.capture.sample_interval_us = interval_us;
-    app.capture.history->history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
+    app.capture.waveform.history().history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
     app.adapters.attach(std::make_unique<BenchLink>(sender));
     backends::ChainScanReport report;
@@ -142,7 +142,7 @@ Run run(std::uint64_t interval_us, int frames) {
     }
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
-    out.retained = app.capture.history->samples_appended;
+    out.retained = app.capture.waveform.history().samples_appended();
     app.stop_scan("bench", "bench");
     return out;
 }

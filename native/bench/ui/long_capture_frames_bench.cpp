@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
             next_report += std::chrono::seconds(60);
             std::printf("  %4.0f s: %llu samples retained, frame CPU max so far %.2f ms, %.0f MiB resident\n",
                         std::chrono::duration<double>(Clock::now() - start).count(),
-                        static_cast<unsigned long long>(app->capture.history->samples_appended),
+                        static_cast<unsigned long long>(app->capture.waveform.history().samples_appended()),
                         *std::max_element(capturing.cpu_ms.begin(), capturing.cpu_ms.end()), resident_mib());
             std::fflush(stdout);
         }
@@ -257,9 +257,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(taken),
                 counters.dropped_samples == 0 && taken == counters.received ? "nothing dropped" : "SCANS LOST");
     std::printf("retained               %llu samples (%.0f per s), store complete: %s, disk cache in use: %s\n",
-                static_cast<unsigned long long>(app->capture.history->samples_appended),
-                static_cast<double>(app->capture.history->samples_appended) / captured_s,
-                app->capture.history->history_complete ? "yes" : "no", app->capture.history->disk_spill_active ? "yes" : "no");
+                static_cast<unsigned long long>(app->capture.waveform.history().samples_appended()),
+                static_cast<double>(app->capture.waveform.history().samples_appended()) / captured_s,
+                app->capture.waveform.history().history_complete ? "yes" : "no", app->capture.waveform.history().disk_spill_active ? "yes" : "no");
     std::printf("resident               %.0f MiB\n", resident_mib());
 
     app.reset();

@@ -17,7 +17,7 @@
 #include "capture/change_index.h"
 #include "capture/change_word.h"
 #include "capture/waveform_history.h"
-#include "waveform/bus_timeline.h"
+#include "capture/bus_timeline.h"
 #include "waveform/view_queries.h"
 
 #include <chrono>
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         for (std::size_t m = 0; m < 16; ++m) bus_members.push_back(m);
         const std::uint64_t bus_budget = waveform::bus_point_budget(budget, bus_members.size());
         const auto timeline_built = std::chrono::steady_clock::now();
-        waveform::BusTimeline timeline;
+        capture::BusTimeline timeline;
         timeline.refresh(bus_members, store);
         std::uint64_t member_bytes = 0;
         for (std::size_t m = 0; m < bus_members.size(); ++m) member_bytes += store[m].size() * sizeof(std::uint64_t);

@@ -74,7 +74,7 @@ std::optional<TriggerHit> evaluate_software_trigger(SoftwareTrigger& trigger, st
     return std::nullopt;
 }
 
-void apply_trigger_view(HistoryViewState& view, std::optional<std::uint64_t> capture_end_us, std::uint64_t hit_us) {
+void apply_trigger_view(WaveformViewState& view, std::optional<std::uint64_t> capture_end_us, std::uint64_t hit_us) {
     view.follow_tail = false;
     const double width = 10.0 * view.micros_per_div;
     const double end = capture_end_us ? static_cast<double>(*capture_end_us) : 0.0;

@@ -10,7 +10,7 @@
 
 #include "model/jtag_device.h"
 #include "model/history_sample.h"
-#include "capture/waveform_history.h"
+#include "capture/waveform_view_state.h"
 
 namespace qv::capture {
 
@@ -40,7 +40,7 @@ std::optional<TriggerHit> evaluate_software_trigger(SoftwareTrigger& trigger, st
 
 // Stops following and centres the hit in the ten-division window, never past the
 // newest data (`capture_end_us`) nor before 0.
-void apply_trigger_view(HistoryViewState& view, std::optional<std::uint64_t> capture_end_us, std::uint64_t hit_us);
+void apply_trigger_view(WaveformViewState& view, std::optional<std::uint64_t> capture_end_us, std::uint64_t hit_us);
 
 // "750 us", "12.345 ms", "2.500000 s".
 std::string trigger_time_text(std::uint64_t time_us);

@@ -243,6 +243,17 @@ void WaveformHistory::append_scans(const std::vector<model::HistorySample>& all)
     }
 }
 
+void WaveformHistory::map_to_timeline(std::vector<model::HistorySample>& batch) {
+    if (batch.empty()) return;
+    if (!time_origin_us_) time_origin_us_ = batch.front().time_us;
+    const std::uint64_t origin = *time_origin_us_;
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+        const std::uint64_t raw = batch[j].time_us;
+        batch[j].time_us = raw < origin ? segment_offset_us_ : base::sat_add(segment_offset_us_, raw - origin);
+        batch[j].index = base::sat_add(samples_appended_, j);
+    }
+}
+
 void WaveformHistory::clear_samples() {
     memory_samples.clear();
     memory_samples.shrink_to_fit();
@@ -252,22 +263,16 @@ void WaveformHistory::clear_samples() {
     change_lists.clear();
     change_indexes.clear();
     transition_counts.clear();
-    time_origin_us.reset();
+    time_origin_us_.reset();
     last_time_us.reset();
-    segment_offset_us = 0;
-    samples_appended = 0;
-    values_appended = 0;
-    segment_start_pending = false;
+    segment_offset_us_ = 0;
+    samples_appended_ = 0;
+    values_appended_ = 0;
+    segment_start_pending_ = false;
     cache_writer.shutdown();
     disk_spill_active = history_storage_mode == HistoryStorageMode::DiskAlways;
     history_complete = true;
     failure.reset();
-    view.time_slots = {};
-    view.view_start_us = 0.0;
-    view.follow_tail = true;
-    view.lane_scroll = 0.0f;
-    view.trigger.last_level.reset();
-    view.trigger.fired_time_us.reset();
 }
 
 void WaveformHistory::reset() {
@@ -276,35 +281,29 @@ void WaveformHistory::reset() {
     change_lists.clear();
     change_indexes.clear();
     transition_counts.clear();
-    view.view_start_us = 0.0;
-    view.follow_tail = true;
-    view.trigger = SoftwareTrigger{};
 }
 
-std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pins) {
-    if (preserve_previous_scans && last_time_us) {
-        segment_offset_us = base::sat_add(*last_time_us, preserved_capture_gap_us(view.micros_per_div));
-        time_origin_us.reset();
+std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pins, std::uint64_t preserved_gap_us) {
+    if (keeps_samples_on_capture()) {
+        segment_offset_us_ = base::sat_add(*last_time_us, preserved_gap_us);
+        time_origin_us_.reset();
         set_watched_pins(pins, true);
     } else {
         clear_samples();
-        segment_offset_us = 0;
+        segment_offset_us_ = 0;
         set_watched_pins(pins, false);
     }
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
     const std::uint64_t now = ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-    segments.push_back(model::CaptureSegment{segment_offset_us, segment_offset_us, now});
-    segment_start_pending = true;
-    view.trigger.last_level.reset();
-    view.trigger.fired_time_us.reset();
+    segments.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_, now});
+    segment_start_pending_ = true;
     return now;
 }
 
 void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
                                      const std::vector<std::size_t>& pins,
-                                     std::vector<model::CaptureSegment> segments_in,
-                                     const std::vector<std::uint64_t>& markers_us) {
+                                     std::vector<model::CaptureSegment> segments_in) {
     clear_samples();
     set_watched_pins(pins, false);
     std::optional<std::uint64_t> t0;
@@ -330,18 +329,14 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
             if (spacing <= 1000) disk_spill_active = true;
         }
     }
-    samples_appended = samples.size();
-    values_appended = base::sat_mul(samples.size(), watched_pins.size());
+    samples_appended_ = samples.size();
+    values_appended_ = base::sat_mul(samples.size(), watched_pins.size());
     last_time_us = segments_in.empty() ? std::nullopt : std::optional(segments_in.back().end_us);
     segments = std::move(segments_in);
     append_scans(samples);
-    for (std::size_t i = 0; i < markers_us.size() && i < 3; ++i)
-        view.time_slots[kMarkerA + i] = t0 ? base::sat_sub(markers_us[i], *t0) : markers_us[i];
     for (const auto& s : samples) note_levels_length(s.levels.size());
     memory_samples.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
     spill_to_disk();
-    const double last = static_cast<double>(last_time_us.value_or(0));
-    view.view_start_us = std::max(0.0, last - 10.0 * view.micros_per_div);
 }
 
 Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_complete() {
@@ -399,9 +394,9 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-        segments.push_back(model::CaptureSegment{segment_offset_us, segment_offset_us,
+        segments.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_,
                                           static_cast<std::uint64_t>(std::max<long long>(ms, 0))});
-        segment_start_pending = true;
+        segment_start_pending_ = true;
     }
     apply_engagement_rule(batch);
     if (watched_pins.empty()) {
@@ -409,11 +404,11 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
         for (const auto& s : batch) pins = std::max(pins, s.levels.size());
         watch_all_pins(pins, true);
     }
-    append_pin_changes(batch, segment_start_pending);
-    segment_start_pending = false;
+    append_pin_changes(batch, segment_start_pending_);
+    segment_start_pending_ = false;
     const std::uint64_t newest = batch.back().time_us;
-    samples_appended = base::sat_add(samples_appended, batch.size());
-    values_appended = base::sat_add(values_appended, base::sat_mul(batch.size(), watched_pins.size()));
+    samples_appended_ = base::sat_add(samples_appended_, batch.size());
+    values_appended_ = base::sat_add(values_appended_, base::sat_mul(batch.size(), watched_pins.size()));
     for (auto& s : batch) {
         note_levels_length(s.levels.size());
         memory_samples.push_back(std::move(s));
@@ -528,7 +523,7 @@ void WaveformHistory::spill_to_disk() {
         char mib[64];
         std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(ram_buffer_mib));
         failure = "Waveform SSD writer cannot keep up with capture; recording was stopped at " +
-                  std::to_string(samples_appended) + " samples before the " + mib +
+                  std::to_string(samples_appended_) + " samples before the " + mib +
                   " MB RAM buffer could overflow.";
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The capture store: retained samples (newest in memory, older in cache block
-// files), one change-word list per watched pin, the capture segments, the memory
-// budget and the view state that the store's operations reset. UI thread only.
+// files), one change-word list per watched pin, the capture segments and the memory
+// budget. The view onto it lives with the Waveform that owns it. UI thread only.
 
 #include <algorithm>
 #include <array>
@@ -25,29 +25,6 @@ enum class HistoryStorageMode { AutoDisk, DiskAlways, MemoryOnly };
 const char* storage_mode_name(HistoryStorageMode mode);  // "auto_disk", ...
 std::optional<HistoryStorageMode> parse_storage_mode(std::string_view text);
 
-enum class TriggerEdge { Rising, Falling, Either };
-enum class TriggerState { Idle, Armed, Triggered };
-
-struct SoftwareTrigger {
-    std::optional<std::size_t> signal;
-    TriggerEdge edge = TriggerEdge::Rising;
-    TriggerState state = TriggerState::Idle;
-    std::optional<std::uint8_t> last_level;
-    std::optional<std::uint64_t> fired_time_us;
-};
-
-// Slots of the time markers A, B, C and the view's three cursors.
-inline constexpr std::size_t kMarkerA = 0, kMarkerB = 1, kMarkerC = 2, kTimeSlotCount = 6;
-
-struct HistoryViewState {
-    double micros_per_div = 10000.0;
-    double view_start_us = 0.0;
-    bool follow_tail = true;
-    float lane_scroll = 0.0f;
-    std::array<std::optional<std::uint64_t>, kTimeSlotCount> time_slots{};
-    SoftwareTrigger trigger;
-};
-
 inline constexpr const char* kRolledOverText =
     "The memory-only waveform history rolled over. Use Auto disk cache for complete recordings.";
 
@@ -66,12 +43,7 @@ public:
     std::vector<model::HistorySample> spare_samples;
     static constexpr std::size_t kSpareSamples = 8192;
     std::vector<model::CaptureSegment> segments;
-    std::optional<std::uint64_t> time_origin_us;
     std::optional<std::uint64_t> last_time_us;
-    std::uint64_t segment_offset_us = 0;
-    bool segment_start_pending = false;
-    std::uint64_t samples_appended = 0;
-    std::uint64_t values_appended = 0;
     std::uint64_t block_samples = 1000;
     std::uint64_t ram_buffer_mib = 512;
     std::uint64_t storage_limit_gib = 10;
@@ -81,23 +53,35 @@ public:
     bool history_complete = true;
     WaveformCacheWriter cache_writer;
     std::optional<std::string> failure;
-    HistoryViewState view;
 
-    // Starts a capture segment; returns its wall-clock start in Unix ms.
-    std::uint64_t begin_capture(const std::vector<std::size_t>& pins);
+    // Starts a capture segment; returns its wall-clock start in Unix ms. A preserved capture
+    // starts `preserved_gap_us` after the previous one; otherwise the samples are cleared.
+    std::uint64_t begin_capture(const std::vector<std::size_t>& pins, std::uint64_t preserved_gap_us);
+    // True when begin_capture keeps the samples it holds.
+    bool keeps_samples_on_capture() const { return preserve_previous_scans && last_time_us.has_value(); }
     void set_watched_pins(const std::vector<std::size_t>& pins, bool keep);
     void watch_all_pins(std::size_t count, bool keep);
     std::uint64_t append_pin_changes(const std::vector<model::HistorySample>& samples, bool force);
     void append_scans(const std::vector<model::HistorySample>& samples);
     void clear_samples();
     void reset();
+    // Replaces everything with a recording's samples and segments, moved so the first sample is at 0.
     void load_recording(std::vector<model::HistorySample> samples, const std::vector<std::size_t>& pins,
-                        std::vector<model::CaptureSegment> segments_in,
-                        const std::vector<std::uint64_t>& markers_us);
+                        std::vector<model::CaptureSegment> segments_in);
     // Every retained sample, oldest first (cached blocks, then memory).
     Result<std::vector<model::HistorySample>, std::string> collect_complete();
     // Applies the storage mode and moves complete blocks to the disk cache.
     void spill_to_disk();
+
+    // Samples taken so far and pin values among them.
+    std::uint64_t samples_appended() const { return samples_appended_; }
+    std::uint64_t values_appended() const { return values_appended_; }
+    // True from the start of a capture segment until its first batch arrives.
+    bool segment_start_pending() const { return segment_start_pending_; }
+
+    // Raw worker times onto the store's timeline: the first sample of a segment is its start,
+    // at the segment's offset, and each sample is numbered after those already appended.
+    void map_to_timeline(std::vector<model::HistorySample>& batch);
 
     // One batch of decoded samples already mapped to history time, as the scan
     // intake hands it over: opens a segment if none, applies the engagement rule,
@@ -124,6 +108,12 @@ public:
     std::uint64_t change_index_bytes() const;
 
 private:
+    // Where the current segment's raw times start and where they go on the timeline.
+    std::optional<std::uint64_t> time_origin_us_;
+    std::uint64_t segment_offset_us_ = 0;
+    bool segment_start_pending_ = false;
+    std::uint64_t samples_appended_ = 0;
+    std::uint64_t values_appended_ = 0;
     // Longest `levels` among the samples kept in memory since the last clear; kept
     // as a running maximum so the capacity check does not walk every sample.
     std::uint64_t longest_levels_ = 0;

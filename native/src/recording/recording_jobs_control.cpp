@@ -13,12 +13,12 @@ std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes,
            path.string() + ".";
 }
 
-Result<std::string, formats::SaveError> RecordingSaveController::start(capture::WaveformHistory& history,
+Result<std::string, formats::SaveError> RecordingSaveController::start(capture::Waveform& waveform,
                                                                 const model::JtagDevice& selected_device,
-                                                                const std::string& waveform_source,
                                                                 const std::filesystem::path& path,
                                                                 RepaintRequest repaint,
                                                                 platform::ExistingTarget existing) {
+    capture::WaveformHistory& history = waveform.history();
     auto snapshot = take_history_snapshot(history);
     if (!snapshot) return err(std::move(snapshot.error()));
     const std::uint64_t total = snapshot->total_samples;
@@ -29,9 +29,9 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
                                            path,
                                            selected_device,
                                            std::move(snapshot.value()),
-                                           waveform_source,
+                                           waveform.source(),
                                            history.segments,
-                                           set_marker_times(history),
+                                           set_marker_times(waveform.view()),
                                            hidden_pins_with_data(selected_device, history),
                                            std::move(repaint),
                                            total,

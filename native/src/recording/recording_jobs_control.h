@@ -13,6 +13,7 @@
 #include "platform/progress_job.h"
 #include "recording/load_job.h"
 #include "recording/save_job.h"
+#include "capture/waveform.h"
 
 namespace qv::recording {
 
@@ -36,11 +37,11 @@ public:
     const std::optional<PendingRecordingSave>& job() const { return job_.record(); }
     const std::optional<RecordingSaveOutcome>& outcome() const { return outcome_; }
 
-    // Snapshots the history (flushing the cache writer) and starts the save
+    // Snapshots the waveform's store (flushing the cache writer) and starts the save
     // thread. Returns the information log line, or why the save cannot start.
     // With ExistingTarget::Keep the save never replaces what is at `path`.
-    Result<std::string, formats::SaveError> start(capture::WaveformHistory& history, const model::JtagDevice& selected_device,
-                                           const std::string& waveform_source, const std::filesystem::path& path,
+    Result<std::string, formats::SaveError> start(capture::Waveform& waveform, const model::JtagDevice& selected_device,
+                                           const std::filesystem::path& path,
                                            RepaintRequest repaint,
                                            platform::ExistingTarget existing = platform::ExistingTarget::Replace);
     SavePoll poll();

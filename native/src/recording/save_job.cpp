@@ -27,10 +27,10 @@ std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, 
     return out;
 }
 
-std::vector<std::uint64_t> set_marker_times(const capture::WaveformHistory& history) {
+std::vector<std::uint64_t> set_marker_times(const capture::WaveformViewState& view) {
     std::vector<std::uint64_t> out;
     for (const std::size_t slot : {capture::kMarkerA, capture::kMarkerB, capture::kMarkerC})
-        if (history.view.time_slots[slot]) out.push_back(*history.view.time_slots[slot]);
+        if (view.time_slots[slot]) out.push_back(*view.time_slots[slot]);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/channel.h"
 #include "capture/waveform_history.h"
+#include "capture/waveform_view_state.h"
 
 namespace qv::recording {
 
@@ -62,7 +63,7 @@ Result<HistorySaveSnapshot, formats::SaveError> take_history_snapshot(capture::W
 // Hidden pins whose change list exists and is not empty, ascending.
 std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, const capture::WaveformHistory& history);
 // Markers A, B, C that are set, in that order.
-std::vector<std::uint64_t> set_marker_times(const capture::WaveformHistory& history);
+std::vector<std::uint64_t> set_marker_times(const capture::WaveformViewState& view);
 
 void send_save_progress(platform::Sender<RecordingSaveMessage>& sender, const RepaintRequest& repaint, std::uint8_t percent);
 

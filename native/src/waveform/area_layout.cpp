@@ -3,7 +3,7 @@
 #include "capture/waveform_history.h"
 #include "waveform/navigation.h"
 #include "waveform/text_format.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +22,7 @@ constexpr double kArrowShare = 0.1;
 constexpr double kShiftArrowShare = 0.8;
 constexpr auto kRateWindow = std::chrono::milliseconds(500);
 
-const auto& cursor_slots(TimeScaleFields& f) { return f.window.time_slots; }
+const auto& cursor_slots(TimeScaleFields& f) { return f.view.time_slots; }
 
 }  // namespace
 
@@ -33,12 +33,12 @@ float lane_area_max_height(float available_height) { return std::max(available_h
 double PlotSpan::width() const { return std::max(right - left, 1.0); }
 
 double x_of_time(TimeScaleFields f, const PlotSpan& plot, double t) {
-    const double fraction = (t - f.window.view_start_us) / f.window_us();
+    const double fraction = (t - f.view.view_start_us) / f.window_us();
     return plot.left * (1.0 - fraction) + plot.right * fraction;
 }
 
 bool time_in_window(TimeScaleFields f, double t) {
-    return t >= f.window.view_start_us && t <= f.window.view_start_us + f.window_us();
+    return t >= f.view.view_start_us && t <= f.view.view_start_us + f.window_us();
 }
 
 std::size_t ruler_slot_at(TimeScaleFields f, const PlotSpan& plot, double pointer_x) {
@@ -62,14 +62,14 @@ std::size_t ruler_slot_at(TimeScaleFields f, const PlotSpan& plot, double pointe
 
 std::uint64_t ruler_time_at(TimeScaleFields f, const PlotSpan& plot, double pointer_x) {
     const double fraction = std::clamp((pointer_x - plot.left) / plot.width(), 0.0, 1.0);
-    const double t = f.window.view_start_us + fraction * f.window_us();
+    const double t = f.view.view_start_us + fraction * f.window_us();
     return static_cast<std::uint64_t>(std::round(std::clamp(t, 0.0, static_cast<double>(f.capture_end_us.value_or(0)))));
 }
 
 void place_ruler_cursor(TimeScaleFields f, const PlotSpan& plot, std::size_t slot, double pointer_x) {
     if (!f.capture_end_us || slot > 2) return;
-    f.window.time_slots[capture::kMarkerA + slot] = ruler_time_at(f, plot, pointer_x);
-    f.window.follow_tail = false;
+    f.view.time_slots[capture::kMarkerA + slot] = ruler_time_at(f, plot, pointer_x);
+    f.view.follow_tail = false;
 }
 
 std::string ruler_time_text(double t) {
@@ -104,11 +104,11 @@ std::vector<double> minor_tick_xs(const PlotSpan& plot) {
 std::vector<MajorTick> major_ticks(TimeScaleFields f, const PlotSpan& plot) {
     const double d = plot.width() / kDivisions;
     const double window = f.window_us();
-    const double window_end = f.window.view_start_us + window;
+    const double window_end = f.view.view_start_us + window;
     std::vector<MajorTick> ticks;
     for (int i = 0; i <= 10; ++i) {
-        const double t = f.window.view_start_us + window * i / kDivisions;
-        ticks.push_back({plot.left + i * d, format_time_label(t, window_end, f.window.micros_per_div)});
+        const double t = f.view.view_start_us + window * i / kDivisions;
+        ticks.push_back({plot.left + i * d, format_time_label(t, window_end, f.view.micros_per_div)});
     }
     return ticks;
 }
@@ -131,11 +131,11 @@ std::vector<bool> tick_labels_shown(std::span<const MajorTick> ticks, std::span<
 }
 
 std::optional<Span> cursor_span_line(TimeScaleFields f, const PlotSpan& plot) {
-    const auto& a = f.window.time_slots[capture::kMarkerA];
-    const auto& b = f.window.time_slots[capture::kMarkerB];
+    const auto& a = f.view.time_slots[capture::kMarkerA];
+    const auto& b = f.view.time_slots[capture::kMarkerB];
     if (!a || !b) return std::nullopt;
     auto x = [&](std::uint64_t t) {
-        const double fraction = std::clamp((static_cast<double>(t) - f.window.view_start_us) / f.window_us(), 0.0, 1.0);
+        const double fraction = std::clamp((static_cast<double>(t) - f.view.view_start_us) / f.window_us(), 0.0, 1.0);
         return plot.left * (1.0 - fraction) + plot.right * fraction;
     };
     const Span s{x(std::min(*a, *b)), x(std::max(*a, *b))};
@@ -149,17 +149,17 @@ std::vector<RulerBadge> ruler_badges(TimeScaleFields f, const PlotSpan& plot) {
         if (t && time_in_window(f, static_cast<double>(*t)))
             badges.push_back({letter, fill, x_of_time(f, plot, static_cast<double>(*t))});
     };
-    add('T', kTriggerColour, f.window.trigger.fired_time_us);
+    add('T', kTriggerColour, f.view.trigger.fired_time_us);
     for (std::size_t i = 0; i < 3; ++i)
-        add(static_cast<char>('A' + i), kCursorColours[i], f.window.time_slots[capture::kMarkerA + i]);
+        add(static_cast<char>('A' + i), kCursorColours[i], f.view.time_slots[capture::kMarkerA + i]);
     return badges;
 }
 
 void apply_view_keys(TimeScaleFields f, std::span<const std::vector<std::uint64_t>> change_lists, const ViewKeys& keys) {
-    WaveformViewState& v = f.view;
+    capture::WaveformViewState& v = f.view;
     auto anchor = [&] {
         if (!v.hover_time_us) return 0.5;
-        return std::clamp((*v.hover_time_us - f.window.view_start_us) / f.window_us(), 0.0, 1.0);
+        return std::clamp((*v.hover_time_us - f.view.view_start_us) / f.window_us(), 0.0, 1.0);
     };
     if (keys.fit) fit_time_scale(f);
     if (keys.zoom_in) zoom_time_scale(f, true, anchor());
@@ -187,12 +187,12 @@ void apply_view_keys(TimeScaleFields f, std::span<const std::vector<std::uint64_
 
 void follow_after_strip(TimeScaleFields f, double start_before_us) {
     const double max_start = f.max_start_us();
-    if (std::fabs(f.window.view_start_us - start_before_us) > 0.5)
-        f.window.follow_tail = std::fabs(max_start - f.window.view_start_us) < 1.0;
-    if (f.window.follow_tail) f.window.view_start_us = max_start;
+    if (std::fabs(f.view.view_start_us - start_before_us) > 0.5)
+        f.view.follow_tail = std::fabs(max_start - f.view.view_start_us) < 1.0;
+    if (f.view.follow_tail) f.view.view_start_us = max_start;
 }
 
-void count_render_frame(WaveformViewState& view, std::chrono::steady_clock::time_point now) {
+void count_render_frame(capture::WaveformViewState& view, std::chrono::steady_clock::time_point now) {
     view.render_frames += 1;
     if (!view.render_fps_since) {
         view.render_fps_since = now;

@@ -104,6 +104,6 @@ void apply_view_keys(TimeScaleFields f, std::span<const std::vector<std::uint64_
 void follow_after_strip(TimeScaleFields f, double start_before_us);
 
 // Counts a frame of a pane; the rate is measured over windows of at least half a second.
-void count_render_frame(WaveformViewState& view, std::chrono::steady_clock::time_point now);
+void count_render_frame(capture::WaveformViewState& view, std::chrono::steady_clock::time_point now);
 
 }  // namespace qv::waveform

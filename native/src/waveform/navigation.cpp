@@ -2,7 +2,7 @@
 
 #include "capture/change_word.h"
 #include "capture/waveform_history.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +11,17 @@
 namespace qv::waveform {
 
 void step_view(TimeScaleFields f, double fraction_of_window) {
-    clamp_view_window(f, f.window.view_start_us + fraction_of_window * f.window_us());
+    clamp_view_window(f, f.view.view_start_us + fraction_of_window * f.window_us());
 }
 
 void view_home(TimeScaleFields f) {
-    f.window.view_start_us = 0.0;
-    f.window.follow_tail = false;
+    f.view.view_start_us = 0.0;
+    f.view.follow_tail = false;
 }
 
 void view_end(TimeScaleFields f) {
-    f.window.follow_tail = true;
-    f.window.view_start_us = f.max_start_us();
+    f.view.follow_tail = true;
+    f.view.view_start_us = f.max_start_us();
 }
 
 TrackGeometry track_geometry(double track_width, double window_us, double total_us) {
@@ -57,22 +57,22 @@ std::optional<std::uint64_t> find_edge(std::span<const std::uint64_t> w, double 
 }
 
 bool jump_to_edge(TimeScaleFields f, std::span<const std::vector<std::uint64_t>> change_lists, bool forward) {
-    const WaveformViewState& v = f.view;
-    const std::optional<std::size_t> pin = v.hover_pin ? v.hover_pin : f.window.trigger.signal;
+    const capture::WaveformViewState& v = f.view;
+    const std::optional<std::size_t> pin = v.hover_pin ? v.hover_pin : f.view.trigger.signal;
     if (!pin || *pin >= change_lists.size()) return false;
     const std::size_t slot = capture::kMarkerA + std::min<std::size_t>(v.armed_cursor.value_or(0), capture::kMarkerC);
-    auto& cursor = f.window.time_slots[slot];
+    auto& cursor = f.view.time_slots[slot];
     const double window = f.window_us();
     const double reference = cursor            ? static_cast<double>(*cursor)
                              : v.hover_time_us ? *v.hover_time_us
-                                               : f.window.view_start_us + window / 2.0;
+                                               : f.view.view_start_us + window / 2.0;
     const auto edge = find_edge(change_lists[*pin], reference, forward);
     if (!edge) return false;
     cursor = *edge;
     const double t = static_cast<double>(*edge);
-    if (t < f.window.view_start_us || t > f.window.view_start_us + window) {
-        f.window.view_start_us = std::min(f.max_start_us(), std::max(t - window / 2.0, 0.0));
-        f.window.follow_tail = false;
+    if (t < f.view.view_start_us || t > f.view.view_start_us + window) {
+        f.view.view_start_us = std::min(f.max_start_us(), std::max(t - window / 2.0, 0.0));
+        f.view.follow_tail = false;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "capture/waveform_history.h"
 #include "waveform/navigation.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +33,8 @@ float panel_height(std::size_t total_rows, float row_height, float minimum_heigh
 PanelLayout panel_layout(float left, float width, float value_column_width, float label_width, bool labels_in_drawer) {
     float column = kDrawerLabelColumn;
     if (!labels_in_drawer) {
-        const float widest = std::max(kMinLabelWidth, width - value_column_width - kMinPlotWidth);
-        column = std::clamp(label_width, kMinLabelWidth, widest);
+        const float widest = std::max(capture::kMinLabelWidth, width - value_column_width - kMinPlotWidth);
+        column = std::clamp(label_width, capture::kMinLabelWidth, widest);
     }
     const float right = left + width;
     return {left, right, column, left + column, right - value_column_width};
@@ -45,12 +45,12 @@ double plot_fraction(const PanelLayout& layout, double x) {
 }
 
 double time_at_x(TimeScaleFields f, const PanelLayout& layout, double x) {
-    return f.window.view_start_us + f.window_us() * plot_fraction(layout, x);
+    return f.view.view_start_us + f.window_us() * plot_fraction(layout, x);
 }
 
 void apply_panel_hover(TimeScaleFields f, const PanelLayout& layout, float panel_top, float row_height,
                        const WaveformRows& rows, std::optional<PointerPosition> pointer) {
-    WaveformViewState& v = f.view;
+    capture::WaveformViewState& v = f.view;
     if (pointer) {
         const double row = std::floor((pointer->y - panel_top) / row_height);
         if (row >= 0.0 && row < static_cast<double>(rows.total())) v.hover_row = static_cast<std::size_t>(row);
@@ -69,7 +69,7 @@ bool place_armed_cursor(TimeScaleFields f, const PanelLayout& layout, double x) 
     const auto slot = f.view.armed_cursor;
     if (!slot || *slot > capture::kMarkerC || !layout.on_plot(x)) return false;
     const double t = std::min(std::max(time_at_x(f, layout, x), 0.0), recorded_end(f));
-    f.window.time_slots[capture::kMarkerA + *slot] = static_cast<std::uint64_t>(std::round(t));
+    f.view.time_slots[capture::kMarkerA + *slot] = static_cast<std::uint64_t>(std::round(t));
     return true;
 }
 
@@ -78,7 +78,7 @@ void start_range_zoom(TimeScaleFields f, const PanelLayout& layout, double x) {
     const double t = time_at_x(f, layout, x);
     f.view.zoom_drag_start_us = t;
     f.view.zoom_drag_end_us = t;
-    f.window.follow_tail = false;
+    f.view.follow_tail = false;
 }
 
 void drag_range_zoom(TimeScaleFields f, const PanelLayout& layout, double x) {
@@ -86,7 +86,7 @@ void drag_range_zoom(TimeScaleFields f, const PanelLayout& layout, double x) {
 }
 
 void finish_range_zoom(TimeScaleFields f) {
-    WaveformViewState& v = f.view;
+    capture::WaveformViewState& v = f.view;
     const auto start = v.zoom_drag_start_us;
     const auto end = v.zoom_drag_end_us;
     v.zoom_drag_start_us.reset();
@@ -100,12 +100,12 @@ void finish_range_zoom(TimeScaleFields f) {
     const double centre = (lo + hi) / 2.0;
     // The dragged range decides the scale exactly; the ladder step only follows it.
     const double per_div = std::clamp(span / kDivisions, kMinMicrosPerDiv, kMaxMicrosPerDiv);
-    f.window.micros_per_div = per_div;
+    f.view.micros_per_div = per_div;
     v.scale_index = nearest_time_div_step(per_div);
     v.time_scale_unit = time_scale_unit_for(per_div);
-    f.window.view_start_us = std::min(std::max(total - kDivisions * per_div, 0.0),
+    f.view.view_start_us = std::min(std::max(total - kDivisions * per_div, 0.0),
                                       std::max(centre - kDivisions / 2.0 * per_div, 0.0));
-    f.window.follow_tail = false;
+    f.view.follow_tail = false;
 }
 
 float wheel_unit_points(WheelUnit unit) {
@@ -149,10 +149,10 @@ SplitterStrip splitter_strip(const PanelLayout& layout, float panel_top, float p
 }
 
 float dragged_label_width(float label_width, float pointer_dx) {
-    return std::clamp(label_width + pointer_dx, kMinLabelWidth, kMaxLabelWidth);
+    return std::clamp(label_width + pointer_dx, capture::kMinLabelWidth, capture::kMaxLabelWidth);
 }
 
-float reset_label_width() { return kDefaultLabelWidth; }
+float reset_label_width() { return capture::kDefaultLabelWidth; }
 
 bool shows_row_tooltip(const TooltipConditions& c, float panel_left, float label_width) {
     return !c.splitter_active && !c.panel_dragged && c.hover_row && c.panel_hovered && c.pointer_x &&

@@ -92,9 +92,9 @@ std::optional<bool> lane_drop_after(std::size_t pin, std::span<const std::size_t
     return *y > row.middle;
 }
 
-std::optional<LaneGeometry> lane_geometry(const WaveformViewState& view) {
+std::optional<LaneGeometry> lane_geometry(const capture::WaveformViewState& view) {
     if (!view.layout_snapshot) return std::nullopt;
-    const LayoutSnapshot& s = *view.layout_snapshot;
+    const capture::LayoutSnapshot& s = *view.layout_snapshot;
     // lane_rect holds left, top, right, bottom.
     return LaneGeometry{s.row_height, s.lane_content_height, s.lane_rect[3] - s.lane_rect[1], s.lane_scroll};
 }

@@ -5,7 +5,7 @@
 
 #include "model/jtag_device.h"
 #include "waveform/palette.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <cstddef>
 #include <optional>
@@ -71,6 +71,6 @@ struct LaneGeometry {
     float viewport_height = 0.0f;
     float scroll = 0.0f;
 };
-std::optional<LaneGeometry> lane_geometry(const WaveformViewState& view);
+std::optional<LaneGeometry> lane_geometry(const capture::WaveformViewState& view);
 
 }  // namespace qv::waveform

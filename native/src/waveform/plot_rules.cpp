@@ -76,19 +76,19 @@ bool trace_shown(TraceKind kind, bool show_input_trace, bool show_output_trace) 
 
 bool has_driven_trace(TraceKind kind) { return kind == TraceKind::Output || kind == TraceKind::Bidir; }
 
-float level_margin(RowHeight height) {
+float level_margin(capture::RowHeight height) {
     switch (height) {
-        case RowHeight::Compact: return 5.0f;
-        case RowHeight::Normal: return 8.0f;
-        case RowHeight::Tall: return 11.0f;
+        case capture::RowHeight::Compact: return 5.0f;
+        case capture::RowHeight::Normal: return 8.0f;
+        case capture::RowHeight::Tall: return 11.0f;
     }
     return 8.0f;
 }
 
-float row_label_font_size(RowHeight height) { return height == RowHeight::Compact ? 11.0f : 12.0f; }
+float row_label_font_size(capture::RowHeight height) { return height == capture::RowHeight::Compact ? 11.0f : 12.0f; }
 
-float bus_box_half_height(RowHeight height) {
-    return std::clamp(row_height_points(height) / 2.0f - level_margin(height) + 2.0f, 5.0f, 11.0f);
+float bus_box_half_height(capture::RowHeight height) {
+    return std::clamp(capture::row_height_points(height) / 2.0f - level_margin(height) + 2.0f, 5.0f, 11.0f);
 }
 
 std::optional<std::uint8_t> level_at(std::span<const model::CaptureSegment> segments,

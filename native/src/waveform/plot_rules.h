@@ -7,7 +7,7 @@
 #include "model/history_sample.h"
 #include "model/jtag_device.h"
 #include "waveform/palette.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,11 +32,11 @@ bool trace_shown(TraceKind kind, bool show_input_trace, bool show_output_trace);
 bool has_driven_trace(TraceKind kind);
 
 // Distance of the high and low levels from the row's edges: 5, 8, 11 for S, M, L.
-float level_margin(RowHeight height);
+float level_margin(capture::RowHeight height);
 // Monospace size of a row's label: 11 for S, else 12.
-float row_label_font_size(RowHeight height);
+float row_label_font_size(capture::RowHeight height);
 // Half height of a Bus value box: height / 2 − margin + 2 held to 5..11.
-float bus_box_half_height(RowHeight height);
+float bus_box_half_height(capture::RowHeight height);
 
 // The captured level (0..3) of a pin at time t, read from its change words inside the first
 // segment holding t; none without a segment, a list, or a change of that segment up to t.

@@ -1,18 +1,21 @@
 #pragma once
-// One shown waveform: its capture store and the view fields beside it. The main tab, the CPU
-// package waveform and the two compare panes each own one pair; views take this handle.
+// One shown waveform as the views take it: its capture store and its view state. The main tab,
+// the CPU package waveform and the two compare panes each own one pair.
 
+#include "capture/waveform.h"
 #include "capture/waveform_history.h"
+#include "capture/waveform_view_state.h"
 #include "waveform/time_scale.h"
-#include "waveform/view_state.h"
 
 namespace qv::waveform {
 
 struct WaveformRecord {
     capture::WaveformHistory& history;
-    WaveformViewState& view;
+    capture::WaveformViewState& view;
 
-    TimeScaleFields fields() const { return {history.view, view, history.last_time_us}; }
+    TimeScaleFields fields() const { return {view, history.last_time_us}; }
 };
+
+inline WaveformRecord record_of(capture::Waveform& shown) { return {shown.history(), shown.view()}; }
 
 }  // namespace qv::waveform

@@ -16,8 +16,8 @@ std::string scan_history_row_text(std::size_t number, const model::CaptureSegmen
 }
 
 void apply_scan_jump(TimeScaleFields f, const model::CaptureSegment& segment) {
-    f.window.view_start_us = std::min(f.max_start_us(), static_cast<double>(segment.start_us));
-    f.window.follow_tail = false;
+    f.view.view_start_us = std::min(f.max_start_us(), static_cast<double>(segment.start_us));
+    f.view.follow_tail = false;
 }
 
 }  // namespace qv::waveform

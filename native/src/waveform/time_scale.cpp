@@ -1,7 +1,7 @@
 #include "waveform/time_scale.h"
 
 #include "capture/waveform_history.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,28 +13,28 @@ namespace {
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 void store_scale(TimeScaleFields& f, double micros_per_div) {
-    f.window.micros_per_div = micros_per_div;
+    f.view.micros_per_div = micros_per_div;
     f.view.scale_index = nearest_time_div_step(micros_per_div);
 }
 
 }  // namespace
 
-std::string_view time_scale_unit_name(TimeScaleUnit unit) {
+std::string_view time_scale_unit_name(capture::TimeScaleUnit unit) {
     switch (unit) {
-        case TimeScaleUnit::Microseconds: return "µs/div";
-        case TimeScaleUnit::Milliseconds: return "ms/div";
-        case TimeScaleUnit::Seconds: return "s/div";
-        case TimeScaleUnit::Minutes: return "min/div";
+        case capture::TimeScaleUnit::Microseconds: return "µs/div";
+        case capture::TimeScaleUnit::Milliseconds: return "ms/div";
+        case capture::TimeScaleUnit::Seconds: return "s/div";
+        case capture::TimeScaleUnit::Minutes: return "min/div";
     }
     return "µs/div";
 }
 
-double time_scale_unit_factor_us(TimeScaleUnit unit) {
+double time_scale_unit_factor_us(capture::TimeScaleUnit unit) {
     switch (unit) {
-        case TimeScaleUnit::Microseconds: return 1.0;
-        case TimeScaleUnit::Milliseconds: return 1'000.0;
-        case TimeScaleUnit::Seconds: return 1'000'000.0;
-        case TimeScaleUnit::Minutes: return 60'000'000.0;
+        case capture::TimeScaleUnit::Microseconds: return 1.0;
+        case capture::TimeScaleUnit::Milliseconds: return 1'000.0;
+        case capture::TimeScaleUnit::Seconds: return 1'000'000.0;
+        case capture::TimeScaleUnit::Minutes: return 60'000'000.0;
     }
     return 1.0;
 }
@@ -46,14 +46,14 @@ std::size_t nearest_time_div_step(double v) {
     return best;
 }
 
-TimeScaleUnit time_scale_unit_for(double us) {
-    if (us >= 60'000'000.0) return TimeScaleUnit::Minutes;
-    if (us >= 1'000'000.0) return TimeScaleUnit::Seconds;
-    if (us >= 1'000.0) return TimeScaleUnit::Milliseconds;
-    return TimeScaleUnit::Microseconds;
+capture::TimeScaleUnit time_scale_unit_for(double us) {
+    if (us >= 60'000'000.0) return capture::TimeScaleUnit::Minutes;
+    if (us >= 1'000'000.0) return capture::TimeScaleUnit::Seconds;
+    if (us >= 1'000.0) return capture::TimeScaleUnit::Milliseconds;
+    return capture::TimeScaleUnit::Microseconds;
 }
 
-double TimeScaleFields::window_us() const { return kDivisions * window.micros_per_div; }
+double TimeScaleFields::window_us() const { return kDivisions * view.micros_per_div; }
 
 double TimeScaleFields::max_start_us() const {
     const double end = static_cast<double>(capture_end_us.value_or(0));
@@ -62,12 +62,12 @@ double TimeScaleFields::max_start_us() const {
 
 void clamp_view_window(TimeScaleFields f, double wanted_start_us) {
     const double max_start = f.max_start_us();
-    f.window.view_start_us = std::min(max_start, std::max(0.0, wanted_start_us));
-    f.window.follow_tail = std::fabs(max_start - f.window.view_start_us) < 1.0;
+    f.view.view_start_us = std::min(max_start, std::max(0.0, wanted_start_us));
+    f.view.follow_tail = std::fabs(max_start - f.view.view_start_us) < 1.0;
 }
 
 void zoom_time_scale(TimeScaleFields f, bool zoom_in, double anchor) {
-    const double cur = f.window.micros_per_div;
+    const double cur = f.view.micros_per_div;
     double target = zoom_in ? TIME_DIV_LADDER_US.front() : TIME_DIV_LADDER_US.back();
     if (zoom_in) {
         for (auto it = TIME_DIV_LADDER_US.rbegin(); it != TIME_DIV_LADDER_US.rend(); ++it)
@@ -88,7 +88,7 @@ void zoom_time_scale(TimeScaleFields f, bool zoom_in, double anchor) {
     f.view.time_scale_unit = time_scale_unit_for(next);
     // NaN compares false both ways; it is no anchor at all, so it keeps the left edge.
     const double a = std::isnan(anchor) ? 0.0 : std::clamp(anchor, 0.0, 1.0);
-    clamp_view_window(f, f.window.view_start_us + kDivisions * cur * a - kDivisions * next * a);
+    clamp_view_window(f, f.view.view_start_us + kDivisions * cur * a - kDivisions * next * a);
 }
 
 void fit_time_scale(TimeScaleFields f) {
@@ -96,15 +96,15 @@ void fit_time_scale(TimeScaleFields f) {
     d = std::clamp(d, kMinMicrosPerDiv, kMaxMicrosPerDiv);
     store_scale(f, d);
     f.view.time_scale_unit = time_scale_unit_for(d);
-    f.window.view_start_us = 0.0;
-    f.window.follow_tail = false;
+    f.view.view_start_us = 0.0;
+    f.view.follow_tail = false;
 }
 
 void reset_time_scale(TimeScaleFields f) {
     store_scale(f, kDefaultMicrosPerDiv);
-    f.view.time_scale_unit = TimeScaleUnit::Milliseconds;
+    f.view.time_scale_unit = capture::TimeScaleUnit::Milliseconds;
     const double end = static_cast<double>(f.capture_end_us.value_or(0));
-    f.window.view_start_us = f.capture_end_us ? std::max(0.0, end - kDivisions * kDefaultMicrosPerDiv) : 0.0;
+    f.view.view_start_us = f.capture_end_us ? std::max(0.0, end - kDivisions * kDefaultMicrosPerDiv) : 0.0;
 }
 
 void set_micros_per_div(TimeScaleFields f, double micros_per_div) {

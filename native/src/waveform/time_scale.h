@@ -3,7 +3,7 @@
 // on or near the 19-step ladder, the unit the value is shown in, and following of the newest
 // sample. Every change of the window goes through clamp_view_window.
 
-#include "capture/waveform_history.h"
+#include "capture/waveform_view_state.h"
 
 #include <array>
 #include <cstddef>
@@ -13,8 +13,6 @@
 
 namespace qv::waveform {
 
-struct WaveformViewState;
-
 inline constexpr std::array<double, 19> TIME_DIV_LADDER_US = {
     100, 200, 500, 1'000, 2'000, 5'000, 10'000, 20'000, 50'000, 100'000,
     200'000, 500'000, 1'000'000, 2'000'000, 5'000'000, 10'000'000, 20'000'000, 30'000'000, 60'000'000};
@@ -22,25 +20,19 @@ inline constexpr double kMinMicrosPerDiv = 100.0;
 inline constexpr double kMaxMicrosPerDiv = 60'000'000.0;
 inline constexpr double kDivisions = 10.0;
 inline constexpr double kDefaultMicrosPerDiv = 10'000.0;
-inline constexpr std::size_t kDefaultScaleIndex = 6;
-
-// How the Time/div value is shown and edited (stored as its byte in workspaces); the stored
-// value is always microseconds per division.
-enum class TimeScaleUnit : std::uint8_t { Microseconds = 0, Milliseconds = 1, Seconds = 2, Minutes = 3 };
 
 // "µs/div", "ms/div", "s/div", "min/div": shown as they stand in every language.
-std::string_view time_scale_unit_name(TimeScaleUnit unit);
-double time_scale_unit_factor_us(TimeScaleUnit unit);
+std::string_view time_scale_unit_name(capture::TimeScaleUnit unit);
+double time_scale_unit_factor_us(capture::TimeScaleUnit unit);
 
 // Index of the nearest ladder step; a tie, an infinite value and NaN go to the lower step.
 std::size_t nearest_time_div_step(double micros_per_div);
-TimeScaleUnit time_scale_unit_for(double micros_per_div);
+capture::TimeScaleUnit time_scale_unit_for(double micros_per_div);
 
-// The fields of one waveform record that the time scale reads and writes: the window that the
-// capture store keeps (and resets), and the ladder step and unit the view shows it with.
+// The fields of one waveform record that the time scale reads and writes: the view's window,
+// and the ladder step and unit it is shown with.
 struct TimeScaleFields {
-    capture::HistoryViewState& window;
-    WaveformViewState& view;
+    capture::WaveformViewState& view;
     std::optional<std::uint64_t> capture_end_us;  // newest stored sample; none counts as 0
 
     double window_us() const;

@@ -9,8 +9,8 @@
 
 namespace qv::waveform {
 
-std::string view_button_label(bool chinese, RowHeight height) {
-    return i18n::translate_fill(chinese, "View  {density}", {{"density", std::string(1, row_height_letter(height))}});
+std::string view_button_label(bool chinese, capture::RowHeight height) {
+    return i18n::translate_fill(chinese, "View  {density}", {{"density", std::string(1, capture::row_height_letter(height))}});
 }
 
 std::string scans_entry_label(bool chinese, std::size_t count) {
@@ -21,7 +21,7 @@ std::string time_div_tooltip(bool chinese, double micros_per_div) {
     return i18n::translate_fill(chinese, kTimeDivTooltip, {{"window", format_toolbar_time(kDivisions * micros_per_div)}});
 }
 
-TimeDivField time_div_field(double micros_per_div, TimeScaleUnit unit) {
+TimeDivField time_div_field(double micros_per_div, capture::TimeScaleUnit unit) {
     const double factor = time_scale_unit_factor_us(unit);
     return {micros_per_div / factor, kMinMicrosPerDiv / factor, kMaxMicrosPerDiv / factor};
 }
@@ -29,27 +29,27 @@ TimeDivField time_div_field(double micros_per_div, TimeScaleUnit unit) {
 bool set_time_per_division(TimeScaleFields f, double micros_per_div) {
     if (!std::isfinite(micros_per_div) || !(micros_per_div > 0.0)) return false;
     const double v = std::clamp(micros_per_div, kMinMicrosPerDiv, kMaxMicrosPerDiv);
-    const double old = f.window.micros_per_div;
+    const double old = f.view.micros_per_div;
     if (std::fabs(v - old) < std::numeric_limits<double>::epsilon()) return false;
-    f.window.micros_per_div = v;
+    f.view.micros_per_div = v;
     f.view.scale_index = nearest_time_div_step(v);
-    clamp_view_window(f, f.window.view_start_us + 5.0 * old - 5.0 * v);
+    clamp_view_window(f, f.view.view_start_us + 5.0 * old - 5.0 * v);
     return true;
 }
 
-void click_cursor_button(WaveformViewState& view, std::size_t cursor) {
+void click_cursor_button(capture::WaveformViewState& view, std::size_t cursor) {
     if (view.armed_cursor == cursor) view.armed_cursor.reset();
     else view.armed_cursor = cursor;
 }
 
-bool any_cursor_set(const capture::HistoryViewState& window) {
+bool any_cursor_set(const capture::WaveformViewState& view) {
     for (std::size_t k = 0; k < kCursorCount; ++k)
-        if (window.time_slots[capture::kMarkerA + k]) return true;
+        if (view.time_slots[capture::kMarkerA + k]) return true;
     return false;
 }
 
-void clear_cursors(capture::HistoryViewState& window, WaveformViewState& view) {
-    for (std::size_t k = 0; k < kCursorCount; ++k) window.time_slots[capture::kMarkerA + k].reset();
+void clear_cursors(capture::WaveformViewState& view) {
+    for (std::size_t k = 0; k < kCursorCount; ++k) view.time_slots[capture::kMarkerA + k].reset();
     view.armed_cursor.reset();
 }
 

@@ -7,7 +7,7 @@
 #include "capture/waveform_history.h"
 #include "model/history_sample.h"
 #include "waveform/time_scale.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <array>
 #include <cstddef>
@@ -67,7 +67,7 @@ inline constexpr std::size_t kCursorCount = 3;
 inline constexpr std::array<std::string_view, kCursorCount> kCursorLabels = {"A", "B", "C"};
 
 // "View  M" (translated).
-std::string view_button_label(bool chinese, RowHeight height);
+std::string view_button_label(bool chinese, capture::RowHeight height);
 // "Scans  3" (translated).
 std::string scans_entry_label(bool chinese, std::size_t count);
 // The Time/div tooltip with the ten-division window ("100.000 ms").
@@ -79,7 +79,7 @@ struct TimeDivField {
     double min = 0.0;
     double max = 0.0;
 };
-TimeDivField time_div_field(double micros_per_div, TimeScaleUnit unit);
+TimeDivField time_div_field(double micros_per_div, capture::TimeScaleUnit unit);
 
 // A time per division typed or dragged into the field (already in µs): ignored when not a
 // positive number or no change; else brought into range with the window's centre kept in
@@ -87,10 +87,10 @@ TimeDivField time_div_field(double micros_per_div, TimeScaleUnit unit);
 bool set_time_per_division(TimeScaleFields f, double micros_per_div);
 
 // A click on cursor k's button: disarms it when armed, else arms it.
-void click_cursor_button(WaveformViewState& view, std::size_t cursor);
-bool any_cursor_set(const capture::HistoryViewState& window);
+void click_cursor_button(capture::WaveformViewState& view, std::size_t cursor);
+bool any_cursor_set(const capture::WaveformViewState& view);
 // All three cursors and the armed cursor to none.
-void clear_cursors(capture::HistoryViewState& window, WaveformViewState& view);
+void clear_cursors(capture::WaveformViewState& view);
 
 // Cursor k's tooltip: the key hint, then its position and the wall-clock time of the first
 // capture segment holding it, when it has a time.

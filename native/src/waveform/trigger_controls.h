@@ -2,7 +2,7 @@
 // What the software trigger's controls show and do: the Arm/Cancel button, the status beside
 // it and the two selectors' faces. Texts are English and shown through translate.
 
-#include "capture/waveform_history.h"
+#include "capture/waveform_view_state.h"
 #include "waveform/palette.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 namespace qv::waveform {
 
-bool choose_row_height(WaveformViewState& view, RowHeight height) {
+bool choose_row_height(capture::WaveformViewState& view, capture::RowHeight height) {
     if (view.row_height == height) return false;
     view.row_height = height;
     return true;

@@ -3,7 +3,7 @@
 // legend. Texts are English and shown through translate.
 
 #include "waveform/palette.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <array>
 #include <string_view>
@@ -11,15 +11,15 @@
 namespace qv::waveform {
 
 struct RowHeightChoice {
-    RowHeight height;
+    capture::RowHeight height;
     std::string_view label;
 };
 
 inline constexpr std::string_view kRowHeightCaption = "Row height";
 inline constexpr std::array<RowHeightChoice, 3> kRowHeightChoices = {{
-    {RowHeight::Compact, "Compact rows (22 px) for large pin counts"},
-    {RowHeight::Normal, "Normal rows (32 px)"},
-    {RowHeight::Tall, "Tall rows (46 px) with pin and port details"},
+    {capture::RowHeight::Compact, "Compact rows (22 px) for large pin counts"},
+    {capture::RowHeight::Normal, "Normal rows (32 px)"},
+    {capture::RowHeight::Tall, "Tall rows (46 px) with pin and port details"},
 }};
 inline constexpr std::string_view kInputTracesLabel = "Input traces (blue)";
 inline constexpr std::string_view kOutputTracesLabel = "Output traces (red)";
@@ -39,6 +39,6 @@ inline constexpr std::array<LegendLine, 4> kLegendLines = {{
 inline constexpr std::string_view kLegendNote = "No data / X: blank";
 
 // Choosing a row height: true when it changed anything (choosing the selected one does not).
-bool choose_row_height(WaveformViewState& view, RowHeight height);
+bool choose_row_height(capture::WaveformViewState& view, capture::RowHeight height);
 
 }  // namespace qv::waveform

@@ -1,8 +1,8 @@
 #include "waveform/view_queries.h"
 
 #include "capture/change_word.h"
-#include "waveform/bus_timeline.h"
-#include "waveform/distinct_runs.h"
+#include "capture/bus_timeline.h"
+#include "capture/distinct_runs.h"
 #include "waveform/text_format.h"
 
 #include <algorithm>
@@ -113,10 +113,10 @@ std::span<const std::uint64_t> distinct_times_in(std::size_t run_count, RunOf ru
     for (std::size_t r = 0; r < run_count; ++r) {
         const std::span<const std::uint64_t> words = run_of(r);
         if (words.empty()) continue;
-        append_distinct_times(words, from);
+        capture::append_distinct_times(words, from);
         ends.push_back(from.size());
     }
-    merge_distinct_runs(from, ends, to);
+    capture::merge_distinct_runs(from, ends, to);
     return from;
 }
 
@@ -171,7 +171,7 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
                                                              std::uint64_t window_start_us, std::uint64_t window_end_us,
                                                              std::span<const std::optional<std::size_t>> members,
                                                              std::span<const std::vector<std::uint64_t>> store,
-                                                             std::uint64_t budget, const BusTimeline* timeline) {
+                                                             std::uint64_t budget, const capture::BusTimeline* timeline) {
     if (timeline && !timeline->covers(members, store)) timeline = nullptr;
     auto list_of = [&](const std::optional<std::size_t>& member) -> std::span<const std::uint64_t> {
         if (!member || *member >= store.size()) return {};

@@ -3,6 +3,7 @@
 // the trace points of one pin and the value points of one Bus. Every boundary is found by
 // binary search on the time bits; a pin gives at most nine points per bucket.
 
+#include "capture/bus_timeline.h"
 #include "capture/change_index.h"
 #include "model/history_sample.h"
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace qv::waveform {
-
-class BusTimeline;
 
 // Driven levels of a trace point: 0 low, 1 high, 2 high impedance, 4 no driver data.
 inline constexpr std::uint8_t kNoDrivenLevel = 4;
@@ -54,7 +53,7 @@ std::vector<std::vector<BusValuePoint>> visible_window_times(std::span<const mod
                                                              std::uint64_t window_start_us, std::uint64_t window_end_us,
                                                              std::span<const std::optional<std::size_t>> members,
                                                              std::span<const std::vector<std::uint64_t>> store,
-                                                             std::uint64_t budget, const BusTimeline* timeline = nullptr);
+                                                             std::uint64_t budget, const capture::BusTimeline* timeline = nullptr);
 
 // The plot's budgets: width × 1.5 points for a pin (at least 2); for a Bus
 // min(max(200,000 ÷ members, 64), pin budget, 2,048).

@@ -56,10 +56,10 @@ protected:
         app.capture.scan_batch_size = 16;
         app.start_scan();
         app::sim_capture::run_until_samples(app, 120);
-        ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
+        ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
         app.start_scan();  // Stop
-        ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received) << "a scan was dropped";
-        auto samples = app.capture.history->collect_complete();
+        ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received) << "a scan was dropped";
+        auto samples = app.capture.waveform.history().collect_complete();
         ASSERT_TRUE(samples.ok()) << samples.error();
         samples_ = std::move(*samples);
         for (std::size_t k = 1; k < samples_.size(); ++k)

@@ -59,7 +59,7 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
         60s);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
     app.start_scan();  // Stop
-    auto samples = app.capture.history->collect_complete();
+    auto samples = app.capture.waveform.history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();
     const auto& pins = app.selected_device().pins;
     const std::size_t reset = pin_at(app.selected_device(), "AA14");

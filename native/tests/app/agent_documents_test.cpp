@@ -75,13 +75,13 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
 }
 
 TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
-    app.capture.history->load_recording(samples(3), {0, 1}, {}, {});
-    app.capture.waveform_source = "recording";
+    app.capture.waveform.load_recording(samples(3), {0, 1}, {}, {});
+    app.capture.waveform.set_source("recording");
     const nlohmann::json status = app.agent_status_json();
     EXPECT_EQ(status.at("waveform").at("recording_points"), 6);
     EXPECT_EQ(status.at("waveform").at("capture_source"), "recording");
     EXPECT_EQ(status.at("waveform").at("next_capture_preserves_history"),
-              app.capture.history->preserve_previous_scans);
+              app.capture.waveform.history().preserve_previous_scans);
 
     const agent::http::AgentReply report = run(agent::command::Report{});
     ASSERT_EQ(report.status, 200);

@@ -145,7 +145,7 @@ protected:
 
     std::vector<std::vector<std::uint8_t>> retained_levels() {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const auto& s : app.capture.history->memory_samples) out.push_back(model::to_byte_vector(s.levels));
+        for (const auto& s : app.capture.waveform.history().memory_samples) out.push_back(model::to_byte_vector(s.levels));
         return out;
     }
 
@@ -210,7 +210,7 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
     EXPECT_EQ(app.model.devices.size(), 1u);
     EXPECT_EQ(app.selected_device().name, placeholder);
     EXPECT_EQ(retained_levels().size(), 2u);
-    EXPECT_EQ(app.capture.history->segments.size(), 1u);
+    EXPECT_EQ(app.capture.waveform.history().segments.size(), 1u);
 }
 
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
@@ -245,7 +245,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     EXPECT_EQ(script->cable, "USB-Blaster [1-1]");
     EXPECT_EQ(script->setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
-    EXPECT_EQ(app.capture.waveform_source, "usb-blaster-quartus-microseconds");
+    EXPECT_EQ(app.capture.waveform.source(), "usb-blaster-quartus-microseconds");
 }
 
 // The chain read holds the cable on its worker until the frame takes its result: meanwhile Start
@@ -270,7 +270,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
     app.poll_scan_session();
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
-    EXPECT_EQ(app.capture.history->memory_samples[1].time_us, 100u);  // on the segment's own timeline
+    EXPECT_EQ(app.capture.waveform.history().memory_samples[1].time_us, 100u);  // on the segment's own timeline
     EXPECT_EQ(app.capture.capture_receive.scans_received, 3u);
     EXPECT_EQ(app.model.devices[0].pins[1].value, model::LogicState::High);
 
@@ -318,20 +318,20 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         {"worker end", false, false, false, true, "Boundary scan worker stopped unexpectedly.", false,
          "Boundary scan worker stopped."},
     };
-    app.capture.history->preserve_previous_scans = false;  // every capture starts at time 0
+    app.capture.waveform.history().preserve_previous_scans = false;  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         connect();
         app.adapters.chain_report.reset();
         app.adapters.chain_result.reset();
-        app.capture.history->view.trigger = capture::SoftwareTrigger{};
+        app.capture.waveform.view().trigger = capture::SoftwareTrigger{};
         if (c.trigger) {
-            app.capture.history->view.trigger.signal = 1;
-            app.capture.history->view.trigger.state = capture::TriggerState::Armed;
+            app.capture.waveform.view().trigger.signal = 1;
+            app.capture.waveform.view().trigger.state = capture::TriggerState::Armed;
         }
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
-        if (c.store_request) app.capture.history->failure = "cache failed";
+        if (c.store_request) app.capture.waveform.history().failure = "cache failed";
         if (c.fault) script->errors->try_send("tool died");
         if (c.worker_gone) script->flags->running->store(false);
         app.poll_scan_session();
@@ -344,15 +344,15 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
             EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
         }
         EXPECT_EQ(!app.adapters.connected_adapter, c.connection_closed);
-        EXPECT_EQ(app.capture.history->memory_samples.size() >= 2, true);  // the waveform is kept
+        EXPECT_EQ(app.capture.waveform.history().memory_samples.size() >= 2, true);  // the waveform is kept
         if (c.fault) {
             // Never lost, even when the store's request won the frame.
             EXPECT_EQ(app.adapters.chain_result, "tool died");
             EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
         }
         if (c.trigger && !c.fault && !c.store_request) {
-            EXPECT_EQ(app.capture.history->view.trigger.state, capture::TriggerState::Triggered);
-            EXPECT_EQ(app.capture.history->view.trigger.fired_time_us, 100u);
+            EXPECT_EQ(app.capture.waveform.view().trigger.state, capture::TriggerState::Triggered);
+            EXPECT_EQ(app.capture.waveform.view().trigger.fired_time_us, 100u);
         }
         app.services().activity().activity_log.entries.clear();
     }
@@ -367,7 +367,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     app.poll_scan_session();
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture.history->memory_samples.size(), 1u);  // nothing read under the new model
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 1u);  // nothing read under the new model
 
     app.model.devices = {test_device()};
     start_capture();
@@ -432,7 +432,7 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, removed));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, removed));
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture.history->memory_samples.size(), 2u);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 2u);
 }
 
 TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
@@ -471,7 +471,7 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
     EXPECT_EQ(app.window.status_text, "Saved 50 waveform samples");
 
-    app.capture.history->reset();
+    app.capture.waveform.reset();
     ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     (void)qv::test::wait_until([&] {
         app.poll_recording_load();
@@ -481,8 +481,8 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     EXPECT_EQ(retained_levels(), captured);
     EXPECT_EQ(app.model.devices.size(), 1u);  // the same device: placed over the selection
     EXPECT_TRUE(app.model.devices[0].sample_instruction);
-    EXPECT_EQ(app.capture.waveform_source.rfind("recording-file", 0), 0u);
-    EXPECT_EQ(app.capture.history->view.micros_per_div, 490.0);
+    EXPECT_EQ(app.capture.waveform.source().rfind("recording-file", 0), 0u);
+    EXPECT_EQ(app.capture.waveform.view().micros_per_div, 490.0);
     EXPECT_FALSE(app.replay_model_changed());
 }
 
@@ -549,15 +549,15 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
-        EXPECT_EQ(app.capture.history->view.micros_per_div, 500.0);
+        EXPECT_EQ(app.capture.waveform.view().micros_per_div, 500.0);
     }
 }
 
 // The toolbar's Arm button before Start Scan: the first rising edge of the chosen pin stops
 // the capture, keeps the scans after it and centres the view on the edge.
 TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) {
-    app.capture.history->preserve_previous_scans = false;
-    capture::HistoryViewState& view = app.capture.history->view;
+    app.capture.waveform.history().preserve_previous_scans = false;
+    capture::WaveformViewState& view = app.capture.waveform.view();
     view.micros_per_div = 100;  // a window of 1,000 µs
     capture::SoftwareTrigger& trigger = view.trigger;
     // As the toolbar row does every frame: the candidates, then the pick in the signal selector.
@@ -580,7 +580,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     EXPECT_EQ(trigger.fired_time_us, 5'000u);
     EXPECT_EQ(app.window.status_text,
               "Rising trigger captured on B at 5.000 ms. Boundary scan stopped with the waveform preserved.");
-    EXPECT_EQ(app.capture.history->last_time_us, 10'000u) << "the scans after the edge are kept";
+    EXPECT_EQ(app.capture.waveform.history().last_time_us, 10'000u) << "the scans after the edge are kept";
     EXPECT_FALSE(view.follow_tail);
     EXPECT_DOUBLE_EQ(view.view_start_us, 4'500.0) << "min(10,000 - 1,000, 5,000 - 500)";
 }

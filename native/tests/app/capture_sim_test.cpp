@@ -70,16 +70,16 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     app.start_scan();
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     sim_capture::run_until_samples(app, 120);
-    ASSERT_GE(app.capture.history->samples_appended, 120u) << app.window.status_text;
+    ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
     app.start_scan();  // Stop
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_TRUE(app.adapters.link);  // handed back
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
     EXPECT_EQ(app.capture.acquisition.source, "ftdi-mpsse-host-estimated");
     // Nothing was dropped, so retained sample k is the k-th capture.
-    ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received);
+    ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(*app.capture.history, app.selected_device(),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), app.selected_device(),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -94,9 +94,9 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     app.start_scan();
-    run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture.history->samples_appended > 0; });
+    run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture.waveform.history().samples_appended() > 0; });
     EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_GT(app.capture.history->samples_appended, 0u);
+    EXPECT_GT(app.capture.waveform.history().samples_appended(), 0u);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     ASSERT_TRUE(app.adapters.chain_result);
     EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
@@ -110,7 +110,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_TRUE(told);
 
     // What the message promises: the kept samples are saved as they are, with the cable gone.
-    const std::uint64_t kept = app.capture.history->samples_appended;
+    const std::uint64_t kept = app.capture.waveform.history().samples_appended();
     const fs::path saved = dir_ / "pulled.qm";
     ASSERT_EQ(app.start_recording_save(saved), std::nullopt);
     run_frames(app, [&] {
@@ -241,7 +241,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     EXPECT_FALSE(app.window.workspace_trust_prompt);
     sim_capture::run_until_samples(app, 20);
     EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
-    EXPECT_GE(app.capture.history->samples_appended, 20u);
+    EXPECT_GE(app.capture.waveform.history().samples_appended(), 20u);
     app.start_scan();
     EXPECT_FALSE(app.capture.scan_running);
 

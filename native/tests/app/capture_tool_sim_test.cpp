@@ -222,7 +222,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     sim_capture::run_until_samples(app, 150);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
-    ASSERT_GE(app.capture.history->samples_appended, 150u);
+    ASSERT_GE(app.capture.waveform.history().samples_appended(), 150u);
 
     // The IDCODE check went through the tool and found the capture target where the scenario has it.
     ASSERT_TRUE(app.adapters.chain_report);
@@ -253,9 +253,9 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     // Every scan the tool reported was retained, in order: sample k is capture k.
     EXPECT_EQ(app.capture.capture_counters.dropped_samples, 0u);
     ASSERT_EQ(app.capture.capture_counters.received, app.capture.capture_receive.scans_received);
-    ASSERT_EQ(app.capture.history->samples_appended, app.capture.capture_receive.scans_received);
+    ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  *app.capture.history, app.selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  app.capture.waveform.history(), app.selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();
@@ -293,7 +293,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
         longest_frame = std::max(
             longest_frame,
             sim_capture::run_frames(
-                app, [&] { return app.capture.history->samples_appended >= 32 || !app.capture.scan_session; }, 60s));
+                app, [&] { return app.capture.waveform.history().samples_appended() >= 32 || !app.capture.scan_session; }, 60s));
         const std::optional<ToolProcess> tool = streaming_tool(*c.road);
         ASSERT_TRUE(tool);
         ASSERT_EQ(::kill(tool->pid, SIGKILL), 0);
@@ -310,8 +310,8 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(app.capture.acquisition.failure, c.report);
     EXPECT_EQ(app.capture.acquisition.source, c.road->source);
-    EXPECT_GE(app.capture.history->samples_appended, c.samples_at_least);
-    EXPECT_EQ(app.capture.history->memory_samples.size(), app.capture.history->samples_appended) << "the waveform is kept";
+    EXPECT_GE(app.capture.waveform.history().samples_appended(), c.samples_at_least);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), app.capture.waveform.history().samples_appended()) << "the waveform is kept";
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
 

@@ -25,8 +25,8 @@ std::string last_log(const MainApp& app) { return app.services().activity().acti
 TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    app.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform_source = "recording";
+    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    app.capture.waveform.set_source("recording");
 
     app.import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model.devices.size(), 2u);
@@ -34,8 +34,8 @@ TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh)
     EXPECT_EQ(app.selected_device().name, "CYCLONE_V_5CSEMA5F31");
     EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.selected_device().pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
-    EXPECT_EQ(app.capture.history->memory_samples.size(), 0u);
-    EXPECT_EQ(app.capture.waveform_source, "empty");
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_FALSE(app.selected_device().sample_needs_review);
 
     // The same file again from the window: a second device of the same name, selected.
@@ -62,17 +62,17 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
     app.import_bsdl_from(CYCLONE_V);
-    app.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform_source = "recording";
+    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    app.capture.waveform.set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
 
     app.select_device(1);  // already selected: nothing happens
-    EXPECT_EQ(app.capture.history->memory_samples.size(), 2u);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 2u);
 
     app.select_device(0);
     EXPECT_EQ(app.model.selected_device_index, 0u);
-    EXPECT_EQ(app.capture.history->memory_samples.size(), 0u);
-    EXPECT_EQ(app.capture.waveform_source, "empty");
+    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_EQ(app.window.status_text, "Selected " + app.selected_device().name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }

@@ -39,8 +39,8 @@ protected:
     // A recording on show whose pin layout was edited after it was opened.
     void show_edited_recording() {
         MainApp& a = *app_;
-        a.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
-        a.capture.waveform_source = "recording-file";
+        a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
+        a.capture.waveform.set_source("recording-file");
         a.recording_files.replay_device_id = a.selected_device().id;
         a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(a.selected_device().pins);
         a.selected_device().pins[0].visible = !a.selected_device().pins[0].visible;

@@ -280,7 +280,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     };
     RecordingPainter painter;
     for (const auto& c : cases) {
-        app.capture.waveform_source = c.source;
+        app.capture.waveform.set_source(c.source);
         app.recording_files.replay_device_id = c.replay_device_id;
         app.recording_files.replay_layout_fingerprint = c.replay_fingerprint;
         app.window.layout_prompt_reason = LayoutPrompt::None;
@@ -293,7 +293,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
 
     // After "Don't save" the same close goes through.
     app.window.close_confirmed = true;
-    app.capture.waveform_source = "recording-file";
+    app.capture.waveform.set_source("recording-file");
     app.recording_files.replay_device_id = device_id;
     app.recording_files.replay_layout_fingerprint = stored;
     FakeFrame frame;
@@ -387,7 +387,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     app.adapters.selected_adapter.reset();
 
     // The synthetic demo waveform must go first; not even the cable watch is touched.
-    app.capture.waveform_source = "generated-test";
+    app.capture.waveform.set_source("generated-test");
     app.adapters.cable_watch.absent_count = 1;
     auto demo = app.connect_adapter();
     ASSERT_FALSE(demo.ok());
@@ -397,7 +397,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
-    app.capture.waveform_source = "empty";
+    app.capture.waveform.set_source("empty");
     const auto entries = app.services().activity().activity_log.entries.size();
     auto none = app.connect_adapter();
     ASSERT_FALSE(none.ok());

@@ -60,10 +60,10 @@ protected:
     }
     void TearDown() override { i18n::set_current_ui_language(i18n::UiLanguage::English); }
 
-    void add_samples(std::uint64_t count) { app_->capture.history->load_recording(samples(count), {0, 1}, {}, {}); }
+    void add_samples(std::uint64_t count) { app_->capture.waveform.load_recording(samples(count), {0, 1}, {}, {}); }
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
-        app_->capture.waveform_source = "recording-file";
+        app_->capture.waveform.set_source("recording-file");
         app_->recording_files.replay_device_id = app_->selected_device().id;
         app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(app_->selected_device().pins) + 1;
     }
@@ -113,7 +113,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     EXPECT_EQ(last_log().message, "No waveform samples to record.");
 
     add_samples(5);
-    app_->capture.waveform_source = "recording-file:bench";
+    app_->capture.waveform.set_source("recording-file:bench");
     app_->recording_files.replay_path = fs::path("/captures/run 7.qm");
     app_->recording_files.after_save_action = AfterSaveAction::OpenRecording;
     run_menu_action(*app_, view::MenuAction::SaveRecording);  // cancelled

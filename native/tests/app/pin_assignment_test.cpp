@@ -36,10 +36,10 @@ protected:
 
 TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndAgentsReplaceBySameName) {
     const std::size_t before = app_->model.devices.size();
-    app_->capture.waveform_source = "recording-file";
+    app_->capture.waveform.set_source("recording-file");
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
-    EXPECT_EQ(app_->capture.waveform_source, "empty");
+    EXPECT_EQ(app_->capture.waveform.source(), "empty");
     import_cyclone();
     EXPECT_EQ(app_->model.devices.size(), before + 2) << "the window always appends";
     EXPECT_EQ(app_->model.selected_device_index, before + 1);

@@ -82,7 +82,7 @@ std::filesystem::path write_recording(const std::filesystem::path& folder) {
     }
     std::vector<std::size_t> pins(32);
     for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
-    writer.capture.history->load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+    writer.capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
     const auto path = folder / "road.qm";
     EXPECT_EQ(writer.start_recording_save(path), std::nullopt);
     EXPECT_TRUE(test::wait_until([&] {
@@ -103,7 +103,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     auto app = MainApp::create(inputs_for(dir.path(), "waveform:" + path.string()));
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
     ASSERT_TRUE(app.recording_files.recording_load->pending());
-    auto samples = [&] { return waveform::retained_sample_count(*app.capture.history); };
+    auto samples = [&] { return waveform::retained_sample_count(app.capture.waveform.history()); };
     EXPECT_EQ(view::waveform_page_case(app.selected_device().id, samples(), app.recording_files.recording_load->job()),
               WaveformPageCase::Opening);
     ASSERT_TRUE(test::wait_until([&] {
@@ -112,11 +112,11 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     }));
     EXPECT_EQ(app.window.status_text, "Loaded 1,001 samples from road.qm");
     EXPECT_EQ(view::waveform_page_case(app.selected_device().id, samples(), std::nullopt), WaveformPageCase::Body);
-    EXPECT_EQ(waveform::capture_state({false, app.capture.waveform_source, samples()}), waveform::CaptureState::Replay);
+    EXPECT_EQ(waveform::capture_state({false, app.capture.waveform.source(), samples()}), waveform::CaptureState::Replay);
 
-    const waveform::WaveformRecord record{*app.capture.history, app.capture.waveform_view};
+    const waveform::WaveformRecord record = waveform::record_of(app.capture.waveform);
     const waveform::TimeScaleFields f = record.fields();
-    auto& window = record.history.view;
+    auto& window = record.view;
     ASSERT_EQ(f.capture_end_us, 1'000'000u);
 
     // F: the whole second in ten divisions from 0, following off.
@@ -124,7 +124,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     waveform::add_typed_key(keys, U'f');
     waveform::apply_view_keys(f, record.history.change_lists, keys);
     EXPECT_DOUBLE_EQ(window.micros_per_div, 100'000.0);
-    EXPECT_EQ(record.view.time_scale_unit, waveform::TimeScaleUnit::Milliseconds);
+    EXPECT_EQ(record.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_DOUBLE_EQ(window.view_start_us, 0.0);
     EXPECT_FALSE(window.follow_tail);
 

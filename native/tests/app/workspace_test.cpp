@@ -54,12 +54,12 @@ protected:
         app.capture.sample_interval_us = 500;
         app.capture.scan_batch_size = 16;
         app.capture.scan_buffer_capacity = 65'536;
-        app.capture.history->view.micros_per_div = 20'000.0;
-        app.capture.waveform_view.scale_index = 7;
+        app.capture.waveform.view().micros_per_div = 20'000.0;
+        app.capture.waveform.view().scale_index = 7;
         app.capture.follow_tail = false;
-        app.capture.waveform_view.show_input_trace = false;
-        app.capture.history->apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
-        app.capture.history->preserve_previous_scans = false;
+        app.capture.waveform.view().show_input_trace = false;
+        app.capture.waveform.history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
+        app.capture.waveform.history().preserve_previous_scans = false;
         app.workspace.terminal.baud_rate = 57'600;
         app.workspace.terminal.macro_text = "send \"boot\"";
         app.workspace.terminal.line_ending = formats::workspace::LineEnding::Cr;
@@ -77,7 +77,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(last_line(source).level, LogLevel::Success);
 
     MainApp target = fresh_app();
-    target.capture.waveform_source = "recording-file";
+    target.capture.waveform.set_source("recording-file");
     ASSERT_TRUE(target.load_workspace_from(file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(target).message, "Loaded workspace " + file("a.qmworkspace").string() + " with 2 device(s).");
     ASSERT_TRUE(target.save_workspace_to(file("b.qmworkspace")).ok());
@@ -92,12 +92,12 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(target.model.selected_device_index, 1u);
     EXPECT_EQ(target.pins().state().bus_groups, source.pins().state().bus_groups);
     EXPECT_EQ(target.capture.tck_hz, 6'000'000u);
-    EXPECT_EQ(target.capture.history->view.micros_per_div, 20'000.0);
-    EXPECT_EQ(target.capture.waveform_view.time_scale_unit, waveform::TimeScaleUnit::Milliseconds);
+    EXPECT_EQ(target.capture.waveform.view().micros_per_div, 20'000.0);
+    EXPECT_EQ(target.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_FALSE(target.capture.follow_tail);
-    EXPECT_EQ(target.capture.history->history_storage_mode, capture::HistoryStorageMode::MemoryOnly);
+    EXPECT_EQ(target.capture.waveform.history().history_storage_mode, capture::HistoryStorageMode::MemoryOnly);
     EXPECT_EQ(target.workspace.terminal, source.workspace.terminal);
-    EXPECT_EQ(target.capture.waveform_source, "empty");
+    EXPECT_EQ(target.capture.waveform.source(), "empty");
     EXPECT_EQ(target.window.central_tab, CentralTab::Device);
 }
 
@@ -123,7 +123,7 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     MainApp app = fresh_app();
     build_rich_setup(app);
     app.capture.scan_running = true;
-    app.capture.waveform_source = "live";
+    app.capture.waveform.set_source("live");
     const std::string before = formats::workspace::write_workspace(app.workspace_snapshot());
     for (const auto& c : cases) {
         const auto result = app.load_workspace_from(c.path);
@@ -133,7 +133,7 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
         EXPECT_EQ(formats::workspace::write_workspace(app.workspace_snapshot()), before) << c.path;
         EXPECT_TRUE(app.capture.scan_running);
-        EXPECT_EQ(app.capture.waveform_source, "live");
+        EXPECT_EQ(app.capture.waveform.source(), "live");
     }
 }
 
@@ -164,37 +164,37 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
              EXPECT_EQ(a.capture.scan_batch_size, 8u);
              EXPECT_EQ(a.capture.scan_buffer_capacity, 4096u);
              EXPECT_EQ(a.capture.sample_interval_us, 60'000'000u);
-             EXPECT_EQ(a.capture.history->view.micros_per_div, 10'000.0) << "no waveform object: 10 ms";
-             EXPECT_EQ(a.capture.waveform_view.scale_index, 6u);
+             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 10'000.0) << "no waveform object: 10 ms";
+             EXPECT_EQ(a.capture.waveform.view().scale_index, 6u);
              EXPECT_TRUE(a.capture.follow_tail);
-             EXPECT_EQ(a.capture.history->ram_buffer_mib, 512u);
-             EXPECT_EQ(a.capture.history->storage_limit_gib, 10u);
+             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib, 512u);
+             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib, 10u);
          }},
         {R"("waveform": {"scale_index": 25, "ram_buffer_mib": 0, "storage_limit_gib": 5000})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.history->view.micros_per_div, 60'000'000.0);
-             EXPECT_EQ(a.capture.waveform_view.scale_index, 18u);
-             EXPECT_EQ(a.capture.waveform_view.time_scale_unit, waveform::TimeScaleUnit::Minutes);
-             EXPECT_EQ(a.capture.history->ram_buffer_mib, 128u);
-             EXPECT_EQ(a.capture.history->storage_limit_gib, 2048u);
+             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 60'000'000.0);
+             EXPECT_EQ(a.capture.waveform.view().scale_index, 18u);
+             EXPECT_EQ(a.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Minutes);
+             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib, 128u);
+             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib, 2048u);
          }},
         {R"("waveform": {"micros_per_div": 50, "ram_buffer_mib": 100000, "storage_limit_gib": 0, "history_storage_mode": "disk_always"})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.history->view.micros_per_div, 100.0);
-             EXPECT_EQ(a.capture.waveform_view.time_scale_unit, waveform::TimeScaleUnit::Microseconds);
-             EXPECT_EQ(a.capture.history->ram_buffer_mib, 8192u);
-             EXPECT_EQ(a.capture.history->storage_limit_gib, 1u);
-             EXPECT_TRUE(a.capture.history->disk_spill_active);
+             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 100.0);
+             EXPECT_EQ(a.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Microseconds);
+             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib, 8192u);
+             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib, 1u);
+             EXPECT_TRUE(a.capture.waveform.history().disk_spill_active);
          }},
         {R"("waveform": {"micros_per_div": 1e9}, "terminal": {"baud_rate": 0}, "schema": "quellmar.workspace.v2")",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.history->view.micros_per_div, 60'000'000.0);
+             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 60'000'000.0);
              EXPECT_EQ(a.workspace.terminal.baud_rate, 300u);
              EXPECT_EQ(a.workspace.terminal.macro_text, "") << "the current format clears the macro text";
          }},
         {R"("waveform": {"micros_per_div": -3, "scale_index": 2}, "terminal": {"baud_rate": 10000000})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.history->view.micros_per_div, 500.0) << "ladder entry of step 2";
+             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 500.0) << "ladder entry of step 2";
              EXPECT_EQ(a.workspace.terminal.baud_rate, 10'000'000u);
              EXPECT_EQ(a.workspace.terminal.macro_text, "keep me") << "an earlier file keeps the macro text";
          }},
@@ -217,11 +217,11 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
 
     MainApp app = fresh_app();
     app.capture.scan_running = true;
-    app.capture.history->load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_TRUE(app.capture.history->memory_samples.empty());
+    EXPECT_TRUE(app.capture.waveform.history().memory_samples.empty());
     EXPECT_FALSE(app.capture.waveform_validation);
 }
 

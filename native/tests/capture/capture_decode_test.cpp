@@ -333,7 +333,7 @@ TEST(SoftwareTrigger, TextsAndView) {
         double start;
     } views[] = {{500000, 300000, 250000}, {500000, 480000, 400000}, {60000, 20000, 0}};
     for (const auto& v : views) {
-        HistoryViewState view;
+        WaveformViewState view;
         view.micros_per_div = 10000;
         apply_trigger_view(view, v.end, v.hit);
         EXPECT_FALSE(view.follow_tail);

@@ -107,22 +107,22 @@ TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
         }
         return samples;
     };
-    h.begin_capture({0, 1, 2, 3, 4});
+    h.begin_capture({0, 1, 2, 3, 4}, 0);
     for (int round = 0; round < 6; ++round) h.ingest_batch(batch(700));
     EXPECT_FALSE(h.history_complete);
     expect_indexes_follow_lists(h, "appends and roll-over");
     EXPECT_GT(h.change_index_bytes(), 0u);
 
-    h.begin_capture({0, 2, 6});  // a preserved capture keeps lists and adds one
+    h.begin_capture({0, 2, 6}, 5'000);  // a preserved capture keeps lists and adds one
     h.ingest_batch(batch(300));
     expect_indexes_follow_lists(h, "a preserved capture");
 
-    h.load_recording(batch(5'000), {0, 1, 4}, {}, {});
+    h.load_recording(batch(5'000), {0, 1, 4}, {});
     expect_indexes_follow_lists(h, "a loaded recording");
 
     h.clear_samples();
     EXPECT_TRUE(h.change_indexes.empty());
-    h.begin_capture({0, 1, 2, 3, 4});  // clearing drops the lists; the next capture makes them
+    h.begin_capture({0, 1, 2, 3, 4}, 0);  // clearing drops the lists; the next capture makes them
     h.ingest_batch(batch(10));
     expect_indexes_follow_lists(h, "a clear and new samples");
 

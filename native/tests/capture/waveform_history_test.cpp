@@ -20,30 +20,11 @@ TEST(RamCapacity, ExamplesOfTheBudgetRule) {
     EXPECT_EQ(ram_capacity_for(0, 1000, 8), 2000u);  // never below two blocks
 }
 
-TEST(BeginCapture, PreservedCaptureGapFollowsTheScale) {
-    struct Case {
-        double micros_per_div;
-        std::uint64_t want_start;
-    };
-    for (const Case c : {Case{10'000, 25'000}, Case{100, 20'100}, Case{60'000'000, 1'020'000}}) {
-        WaveformHistory h;
-        h.view.micros_per_div = c.micros_per_div;
-        h.last_time_us = 20'000;
-        h.segments.push_back({0, 20'000, 1});
-        const auto now = h.begin_capture({0});
-        ASSERT_EQ(h.segments.size(), 2u);
-        EXPECT_EQ(h.segments.back().start_us, c.want_start);
-        EXPECT_EQ(h.segments.back().end_us, c.want_start);
-        EXPECT_EQ(h.segments.back().started_unix_ms, now);
-        EXPECT_TRUE(h.segment_start_pending);
-    }
-}
-
 TEST(BeginCapture, WithoutLastTimeStartsEmptyAtZero) {
     WaveformHistory h;
     h.memory_samples.push_back(sample({1}, 5));
     h.segments.push_back({0, 5, std::nullopt});
-    h.begin_capture({3, 1});
+    h.begin_capture({3, 1}, 0);
     EXPECT_TRUE(h.memory_samples.empty());
     ASSERT_EQ(h.segments.size(), 1u);
     EXPECT_EQ(h.segments[0].start_us, 0u);
@@ -108,25 +89,9 @@ TEST(AppendPinChanges, ShortSampleSkipsPinAndTimeSaturatesInWordOnly) {
     EXPECT_EQ(change_word_time(h.change_lists[0][0]), kChangeWordMaxTime);
 }
 
-TEST(LoadRecording, RebasesDerivesSegmentAndEngagesDisk) {
-    WaveformHistory h;
-    h.load_recording({sample({1}, 1'000'000), sample({0}, 1'000'500), sample({1}, 1'001'000)}, {0}, {},
-                     {1'000'100, 1'000'200, 1'000'300, 1'000'400});
-    ASSERT_EQ(h.memory_samples.size(), 3u);
-    EXPECT_EQ(h.memory_samples[1].time_us, 500u);
-    ASSERT_EQ(h.segments.size(), 1u);
-    EXPECT_EQ(h.segments[0], (model::CaptureSegment{0, 1000, std::nullopt}));
-    EXPECT_TRUE(h.disk_spill_active);
-    EXPECT_EQ(h.last_time_us, 1000u);
-    EXPECT_EQ(h.view.time_slots[kMarkerA], 100u);
-    EXPECT_EQ(h.view.time_slots[kMarkerC], 300u);
-    EXPECT_FALSE(h.view.time_slots[3]);  // a fourth marker is ignored
-    EXPECT_EQ(h.transition_counts[0], 2u);
-}
-
 TEST(LoadRecording, WithoutSamplesKeepsSegmentTimes) {
     WaveformHistory h;
-    h.load_recording({}, {0}, {{50, 70, std::nullopt}, {90, 120, 5}}, {});
+    h.load_recording({}, {0}, {{50, 70, std::nullopt}, {90, 120, 5}});
     EXPECT_EQ(h.segments[1].start_us, 90u);
     EXPECT_EQ(h.last_time_us, 120u);
 }
@@ -220,19 +185,7 @@ TEST(IngestBatch, EngagementRuleOnSpacing) {
     EXPECT_TRUE(sparse.disk_spill_active);
     ASSERT_EQ(sparse.segments.size(), 1u);
     EXPECT_EQ(sparse.segments[0].end_us, 2001u);
-    EXPECT_EQ(sparse.samples_appended, 3u);
-}
-
-TEST(Reset, ClearsWatchedPinsAndTrigger) {
-    WaveformHistory h;
-    h.set_watched_pins({1}, false);
-    h.view.trigger.state = TriggerState::Armed;
-    h.view.trigger.signal = 1;
-    h.reset();
-    EXPECT_TRUE(h.watched_pins.empty());
-    EXPECT_TRUE(h.change_lists.empty());
-    EXPECT_EQ(h.view.trigger.state, TriggerState::Idle);
-    EXPECT_FALSE(h.view.trigger.signal);
+    EXPECT_EQ(sparse.samples_appended(), 3u);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers)
     history.cache_writer.cache_root = dir;
     history.cache_writer.free_space_probe = [] { return capture::DiskFree{true, std::uint64_t{50} << 30}; };
     const auto all = samples_for(95);
-    history.begin_capture({0, 1, 2, 3});
+    history.begin_capture({0, 1, 2, 3}, 0);
     for (std::size_t i = 0; i < all.size(); i += 5) {
         history.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + i + 5));
         (void)history.cache_writer.flush();

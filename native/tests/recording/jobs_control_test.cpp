@@ -24,14 +24,15 @@ Poll poll_until_done(Controller& c) {
 
 TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
     const auto dir = test::fresh_test_dir("recording");
-    capture::WaveformHistory history;
-    history.watch_all_pins(2, false);
-    history.ingest_batch({{{1, 0}, {}, 0, 0}, {{0, 1}, {}, 1, 2000}});
-    history.view.time_slots[capture::kMarkerA] = 1000;
+    capture::Waveform waveform;
+    waveform.set_source("generated-test");
+    waveform.history().watch_all_pins(2, false);
+    waveform.history().ingest_batch({{{1, 0}, {}, 0, 0}, {{0, 1}, {}, 1, 2000}});
+    waveform.view().time_slots[capture::kMarkerA] = 1000;
     auto device = test::make_device({test::make_pin("A", "CLK"), test::make_pin("B", "EN")});
 
     RecordingSaveController save;
-    auto started = save.start(history, device, "generated-test", dir / "c.qm", nullptr);
+    auto started = save.start(waveform, device, dir / "c.qm", nullptr);
     ASSERT_TRUE(started.ok()) << started.error().message();
     EXPECT_EQ(*started, "Saving 2 waveform samples from 0 cached block(s) to " + (dir / "c.qm").string() + ".");
     EXPECT_TRUE(save.pending());
@@ -57,10 +58,10 @@ TEST(JobControllers, SaveThenLoadThroughTheFrameLoopSide) {
     EXPECT_EQ(w.source, "generated-test");
     EXPECT_EQ(loaded.finished->device_snapshot, device);
 
-    capture::WaveformHistory replay;
+    capture::Waveform replay;
     replay.load_recording(w.samples, std::vector<std::size_t>(w.signal_pins.begin(), w.signal_pins.end()), w.segments,
                           w.markers_us);
-    auto all = replay.collect_complete();
+    auto all = replay.history().collect_complete();
     ASSERT_TRUE(all.ok());
     EXPECT_EQ((*all)[1].levels, (std::vector<std::uint8_t>{0, 1}));
 }

@@ -52,10 +52,11 @@ TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
                                         test::make_pin("2", "B", model::PinDirection::Input, false),
                                         test::make_pin("3", "C")});
     EXPECT_EQ(hidden_pins_with_data(device, h), std::vector<std::size_t>{1});
-    EXPECT_TRUE(set_marker_times(h).empty());
-    h.view.time_slots[capture::kMarkerB] = 20;
-    h.view.time_slots[capture::kMarkerC] = 30;
-    EXPECT_EQ(set_marker_times(h), (std::vector<std::uint64_t>{20, 30}));
+    capture::WaveformViewState view;
+    EXPECT_TRUE(set_marker_times(view).empty());
+    view.time_slots[capture::kMarkerB] = 20;
+    view.time_slots[capture::kMarkerC] = 30;
+    EXPECT_EQ(set_marker_times(view), (std::vector<std::uint64_t>{20, 30}));
     h.history_complete = false;
     EXPECT_EQ(take_history_snapshot(h).error().message(), capture::kRolledOverText);
 }

@@ -89,7 +89,7 @@ inline bool capture_ended(const MainApp& app) { return !app.adapters.idcode_chec
 
 // Frame phases until `count` samples were appended or the capture ended, within a minute.
 inline void run_until_samples(MainApp& app, std::uint64_t count) {
-    run_frames(app, [&] { return app.capture.history->samples_appended >= count || capture_ended(app); }, std::chrono::seconds(60));
+    run_frames(app, [&] { return app.capture.waveform.history().samples_appended() >= count || capture_ended(app); }, std::chrono::seconds(60));
 }
 
 // Checks every retained sample against the generators of `tap` that count captures. The caller
@@ -97,7 +97,7 @@ inline void run_until_samples(MainApp& app, std::uint64_t count) {
 // Returns how many levels were compared.
 inline int expect_levels_follow_capture_generators(const capture::WaveformHistory& history, const model::JtagDevice& device,
                                                    const sim::TapSpec& tap) {
-    EXPECT_EQ(history.memory_samples.size(), history.samples_appended) << "samples left memory";
+    EXPECT_EQ(history.memory_samples.size(), history.samples_appended()) << "samples left memory";
     std::map<int, std::size_t> pin_of_cell;
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const model::Pin& p = device.pins[i];

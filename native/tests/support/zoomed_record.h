@@ -4,7 +4,7 @@
 
 #include "capture/waveform_history.h"
 #include "waveform/time_scale.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +13,16 @@
 namespace qv::test {
 
 struct ZoomedRecord {
-    capture::HistoryViewState window;
-    waveform::WaveformViewState view;
+    capture::WaveformViewState view;
     std::optional<std::uint64_t> end = 100'000;
 
     ZoomedRecord() {
-        window.micros_per_div = 1'000;
-        window.view_start_us = 10'000;
-        window.follow_tail = false;
+        view.micros_per_div = 1'000;
+        view.view_start_us = 10'000;
+        view.follow_tail = false;
     }
-    waveform::TimeScaleFields fields() { return {window, view, end}; }
-    auto& cursor(std::size_t i) { return window.time_slots[capture::kMarkerA + i]; }
+    waveform::TimeScaleFields fields() { return {view, end}; }
+    auto& cursor(std::size_t i) { return view.time_slots[capture::kMarkerA + i]; }
 };
 
 }  // namespace qv::test

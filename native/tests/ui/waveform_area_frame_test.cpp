@@ -90,11 +90,11 @@ protected:
         }
         std::vector<std::size_t> pins(32);
         for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
-        app_->capture.history->load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
-        app_->capture.waveform_source = "recording-file";
+        app_->capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+        app_->capture.waveform.set_source("recording-file");
     }
 
-    capture::HistoryViewState& window() { return app_->capture.history->view; }
+    capture::WaveformViewState& window() { return app_->capture.waveform.view(); }
 
     test::TempFolder folder_;
     qv::testing::HeadlessWindow ctx_{1440, 900, 1'800'000'000'000};
@@ -158,7 +158,7 @@ TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
 
 TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
     capture::WaveformHistory upper_store, lower_store;
-    waveform::WaveformViewState upper_view, lower_view;
+    capture::WaveformViewState upper_view, lower_view;
     const auto& pins = app_->selected_device().pins;
     for (int i = 0; i < 2; ++i) {
         ImGui::NewFrame();
@@ -197,7 +197,7 @@ TEST_F(WaveformAreaFrames, TimePerDivisionFieldTakesADragATypedValueAndADragAgai
     const auto field = named("waveform.toolbar.time_div");
     ASSERT_TRUE(field);
     const ImVec2 centre((field->min_x + field->max_x) * 0.5f, (field->min_y + field->max_y) * 0.5f);
-    auto micros_per_div = [&] { return app_->capture.history->view.micros_per_div; };
+    auto micros_per_div = [&] { return app_->capture.waveform.view().micros_per_div; };
     auto drag_right = [&] {
         io.MousePos = centre;
         frame();

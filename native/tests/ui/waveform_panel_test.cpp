@@ -7,7 +7,7 @@
 #include "ui/pages/waveform_view/pin_lanes_view.h"
 #include "ui/pages/waveform_view/waveform_panel.h"
 #include "waveform/rows.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -76,7 +76,7 @@ struct Scene {
     std::vector<model::Pin> pins = {pin("CLK", PinDirection::Clock, "1"), pin("TX", PinDirection::Output, "2")};
     std::vector<model::BusGroup> buses;
     capture::WaveformHistory history;
-    wf::WaveformViewState view;
+    capture::WaveformViewState view;
     std::vector<wf::WaveformBusRow> bus_rows;
     std::vector<wf::WaveformPinRow> pin_rows;
     std::optional<wf::PlotSpan> span;
@@ -98,16 +98,16 @@ struct Scene {
             history.segments = {{0, 1'000'000, {}}};
             history.last_time_us = 1'000'000;
         }
-        history.view.micros_per_div = 10'000;
-        history.view.view_start_us = 0;
-        history.view.follow_tail = false;
+        view.micros_per_div = 10'000;
+        view.view_start_us = 0;
+        view.follow_tail = false;
     }
 
     void panel(const shell::UiFonts& fonts) {
         PanelRequest request;
         request.pin_rows = pin_rows;
         request.bus_rows = bus_rows;
-        request.row_height = wf::row_height_points(view.row_height);
+        request.row_height = capture::row_height_points(view.row_height);
         request.min_height = 300;
         request.value_column_width = wf::value_column_width(!bus_rows.empty());
         view.hover_row.reset();
@@ -152,12 +152,12 @@ TEST(WaveformPanel, DraggingOverThePlotZoomsOntoTheRange) {
     run(x_of(20'000) + 8.0f, true);  // past the drag threshold: the range starts here
     for (double t : {40'000.0, 60'000.0}) run(x_of(t), true);
     ASSERT_TRUE(scene.view.zoom_drag_start_us && scene.view.zoom_drag_end_us) << "the range shows while dragging";
-    EXPECT_FALSE(scene.history.view.follow_tail);
+    EXPECT_FALSE(scene.view.follow_tail);
     run(x_of(60'000), false);
     EXPECT_FALSE(scene.view.zoom_drag_start_us);
     EXPECT_FALSE(scene.view.zoom_drag_end_us);
-    EXPECT_NEAR(scene.history.view.micros_per_div, 4'000.0, 100.0) << "about 40 ms over ten divisions";
-    EXPECT_NEAR(scene.history.view.view_start_us, 20'000.0, 1'000.0);
+    EXPECT_NEAR(scene.view.micros_per_div, 4'000.0, 100.0) << "about 40 ms over ten divisions";
+    EXPECT_NEAR(scene.view.view_start_us, 20'000.0, 1'000.0);
 }
 
 TEST(WaveformPanel, AClickPlacesTheArmedCursorAndStartsNoZoom) {
@@ -168,10 +168,10 @@ TEST(WaveformPanel, AClickPlacesTheArmedCursorAndStartsNoZoom) {
     run(x_of(50'000), false);
     run(x_of(50'000), true);
     run(x_of(50'000), false);
-    ASSERT_TRUE(scene.history.view.time_slots[capture::kMarkerB]);
-    EXPECT_NEAR(static_cast<double>(*scene.history.view.time_slots[capture::kMarkerB]), 50'000.0, 10.0);
+    ASSERT_TRUE(scene.view.time_slots[capture::kMarkerB]);
+    EXPECT_NEAR(static_cast<double>(*scene.view.time_slots[capture::kMarkerB]), 50'000.0, 10.0);
     EXPECT_EQ(scene.view.armed_cursor, 1u) << "the cursor stays armed";
-    EXPECT_EQ(scene.history.view.micros_per_div, 10'000.0);
+    EXPECT_EQ(scene.view.micros_per_div, 10'000.0);
 }
 
 TEST(WaveformPanel, ShiftWheelPansAndThePlotNamesItsParts) {
@@ -182,7 +182,7 @@ TEST(WaveformPanel, ShiftWheelPansAndThePlotNamesItsParts) {
     ImGui::GetIO().MouseWheel = -1.0f;
     imgui.frame(ImVec2(x_of(50'000), row_y(1)), false, [&](auto& f) { scene.panel(f); });
     ImGui::GetIO().KeyShift = false;
-    EXPECT_DOUBLE_EQ(scene.history.view.view_start_us, 20'000.0) << "a fifth of the window later";
+    EXPECT_DOUBLE_EQ(scene.view.view_start_us, 20'000.0) << "a fifth of the window later";
     app::widget_positions().frame_started();
     const auto& rects = app::widget_positions().last_frame();
     ASSERT_TRUE(rects.count("waveform.plot"));
@@ -197,7 +197,7 @@ TEST(WaveformPanel, ShiftWheelPansAndThePlotNamesItsParts) {
 
 TEST(WaveformPanel, PaintsWithoutDataRowsOrRoom) {
     HeadlessImGui imgui;
-    for (const auto height : {wf::RowHeight::Compact, wf::RowHeight::Tall}) {
+    for (const auto height : {capture::RowHeight::Compact, capture::RowHeight::Tall}) {
         Scene empty(false);
         empty.view.row_height = height;
         imgui.frame(ImVec2(400, 13), false, [&](auto& f) { empty.panel(f); });

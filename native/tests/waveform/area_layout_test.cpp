@@ -2,7 +2,7 @@
 
 #include "capture/change_word.h"
 #include "capture/waveform_history.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include "support/zoomed_record.h"
 
@@ -50,11 +50,11 @@ TEST(RulerCursor, SlotChoice) {
 
 TEST(RulerCursor, PlacementNeedsRecordedData) {
     Record r;
-    r.window.follow_tail = true;
+    r.view.follow_tail = true;
     place_ruler_cursor(r.fields(), kPlot, 1, 600.4);
     EXPECT_EQ(r.cursor(1), 15'004u);
-    EXPECT_FALSE(r.window.follow_tail);
-    r.window.view_start_us = 95'000;
+    EXPECT_FALSE(r.view.follow_tail);
+    r.view.view_start_us = 95'000;
     place_ruler_cursor(r.fields(), kPlot, 2, 1'500);
     EXPECT_EQ(r.cursor(2), 100'000u) << "held to the newest sample";
 
@@ -99,7 +99,7 @@ TEST(RulerPainting, CursorSpanAndBadges) {
     Record r;
     r.cursor(0) = 18'000;
     r.cursor(1) = 5'000;  // before the window: its end of the line sits on the plot's left
-    r.window.trigger.fired_time_us = 12'000;
+    r.view.trigger.fired_time_us = 12'000;
     const auto line = cursor_span_line(r.fields(), kPlot);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->from, 100.0);
@@ -123,15 +123,15 @@ TEST(ViewKeys, EachKeyActsInTableOrder) {
     ViewKeys keys;
     keys.right = true;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.view_start_us, 11'000.0) << "10 % of the window";
+    EXPECT_EQ(r.view.view_start_us, 11'000.0) << "10 % of the window";
     keys.shift = true;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.view_start_us, 19'000.0) << "80 % with Shift";
+    EXPECT_EQ(r.view.view_start_us, 19'000.0) << "80 % with Shift";
     keys = {};
     keys.left = keys.shift = true;
-    r.window.view_start_us = 3'000;
+    r.view.view_start_us = 3'000;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.view_start_us, 0.0);
+    EXPECT_EQ(r.view.view_start_us, 0.0);
 
     keys = {};
     keys.arm[0] = true;
@@ -151,30 +151,30 @@ TEST(ViewKeys, EachKeyActsInTableOrder) {
     keys = {};
     keys.end = true;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.view_start_us, 90'000.0);
-    EXPECT_TRUE(r.window.follow_tail);
+    EXPECT_EQ(r.view.view_start_us, 90'000.0);
+    EXPECT_TRUE(r.view.follow_tail);
     keys = {};
     keys.home = true;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.view_start_us, 0.0);
-    EXPECT_FALSE(r.window.follow_tail);
+    EXPECT_EQ(r.view.view_start_us, 0.0);
+    EXPECT_FALSE(r.view.follow_tail);
 
     // Zoom in around the hovered time: 13 ms stays where it was.
-    r.window.view_start_us = 10'000;
+    r.view.view_start_us = 10'000;
     r.view.hover_time_us = 13'000;
     keys = {};
     keys.zoom_in = true;
     apply_view_keys(r.fields(), {}, keys);
-    EXPECT_EQ(r.window.micros_per_div, 500.0);
-    EXPECT_EQ(r.window.view_start_us, 11'500.0);
+    EXPECT_EQ(r.view.micros_per_div, 500.0);
+    EXPECT_EQ(r.view.view_start_us, 11'500.0);
 
     Record empty;
     empty.end.reset();
     keys = {};
     keys.fit = true;
     apply_view_keys(empty.fields(), {}, keys);
-    EXPECT_EQ(empty.window.micros_per_div, 100.0) << "F without data: 100 µs/div at 0";
-    EXPECT_EQ(empty.window.view_start_us, 0.0);
+    EXPECT_EQ(empty.view.micros_per_div, 100.0) << "F without data: 100 µs/div at 0";
+    EXPECT_EQ(empty.view.view_start_us, 0.0);
 }
 
 TEST(ViewKeys, EdgeKeysFollowTheHoveredPin) {
@@ -204,17 +204,17 @@ TEST(FollowAfterStrip, MovedStartDecidesAndFollowingEndsAtTheNewestSample) {
     };
     for (const auto& c : cases) {
         Record r;
-        r.window.view_start_us = c.after;
-        r.window.follow_tail = c.follow_before;
+        r.view.view_start_us = c.after;
+        r.view.follow_tail = c.follow_before;
         follow_after_strip(r.fields(), c.before);
-        EXPECT_EQ(r.window.view_start_us, c.start) << c.after;
-        EXPECT_EQ(r.window.follow_tail, c.follow) << c.after;
+        EXPECT_EQ(r.view.view_start_us, c.start) << c.after;
+        EXPECT_EQ(r.view.follow_tail, c.follow) << c.after;
     }
 }
 
 TEST(RenderRate, MeasuredOverHalfSecondWindows) {
     using namespace std::chrono_literals;
-    WaveformViewState view;
+    capture::WaveformViewState view;
     const auto t0 = std::chrono::steady_clock::time_point{} + 10s;
     count_render_frame(view, t0);
     for (int i = 1; i < 30; ++i) count_render_frame(view, t0 + i * 10ms);

@@ -21,7 +21,7 @@ TEST(DamagedRecording, TimesAreClampedAndKeptInOrderForTheViewQueries) {
         {{0}, {}, 4, std::uint64_t{1} << 62},
     };
     capture::WaveformHistory store;
-    store.load_recording(samples, {0}, {}, {});
+    store.load_recording(samples, {0}, {});
 
     const auto& list = store.change_lists.at(0);
     std::vector<std::uint64_t> times;

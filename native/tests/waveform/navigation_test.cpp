@@ -1,7 +1,7 @@
 #include "waveform/navigation.h"
 
 #include "capture/change_word.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +19,21 @@ TEST(Navigation, StepsStayInsideTheRecordingAndFollowTheRightEdge) {
         {50'000, 0.1, 51'000, false},   // an arrow without Shift
     };
     for (const auto& c : cases) {
-        capture::HistoryViewState window;
-        WaveformViewState view;
-        window.micros_per_div = 1'000;
-        window.view_start_us = c.start;
-        step_view({window, view, 100'000}, c.fraction);
-        EXPECT_EQ(window.view_start_us, c.moved) << c.start << " " << c.fraction;
-        EXPECT_EQ(window.follow_tail, c.follow);
+        capture::WaveformViewState view;
+        view.micros_per_div = 1'000;
+        view.view_start_us = c.start;
+        step_view({view, 100'000}, c.fraction);
+        EXPECT_EQ(view.view_start_us, c.moved) << c.start << " " << c.fraction;
+        EXPECT_EQ(view.follow_tail, c.follow);
     }
-    capture::HistoryViewState window;
-    WaveformViewState view;
-    window.micros_per_div = 1'000;
-    view_end({window, view, 100'000});
-    EXPECT_EQ(window.view_start_us, 90'000.0);
-    EXPECT_TRUE(window.follow_tail);
-    view_home({window, view, 100'000});
-    EXPECT_EQ(window.view_start_us, 0.0);
-    EXPECT_FALSE(window.follow_tail);
+    capture::WaveformViewState view;
+    view.micros_per_div = 1'000;
+    view_end({view, 100'000});
+    EXPECT_EQ(view.view_start_us, 90'000.0);
+    EXPECT_TRUE(view.follow_tail);
+    view_home({view, 100'000});
+    EXPECT_EQ(view.view_start_us, 0.0);
+    EXPECT_FALSE(view.follow_tail);
 }
 
 TEST(Navigation, TrackThumbCoversAShortRecordingAndFollowsThePointer) {
@@ -77,53 +75,52 @@ namespace {
 
 // Pin 1 toggles at 100 (first change), 2,000, 50,000 and 90,000 µs; 1 ms/div from 0.
 struct EdgeRecord {
-    capture::HistoryViewState window;
-    WaveformViewState view;
+    capture::WaveformViewState view;
     std::vector<std::vector<std::uint64_t>> lists{
         {},
         {capture::make_change_word(100, 0, 0), capture::make_change_word(2'000, 0, 1),
          capture::make_change_word(50'000, 0, 0), capture::make_change_word(90'000, 0, 1)}};
 
     EdgeRecord() {
-        window.micros_per_div = 1'000;
-        window.follow_tail = false;
+        view.micros_per_div = 1'000;
+        view.follow_tail = false;
     }
-    bool jump(bool forward) { return jump_to_edge({window, view, 100'000}, lists, forward); }
+    bool jump(bool forward) { return jump_to_edge({view, 100'000}, lists, forward); }
 };
 
 TEST(JumpToEdge, MovesTheChosenCursorAndBringsTheWindowAlong) {
     EdgeRecord r;
     r.view.hover_pin = 1;
     ASSERT_TRUE(r.jump(true));  // from the window's middle (5 ms)
-    EXPECT_EQ(r.window.time_slots[capture::kMarkerA], 50'000u);
-    EXPECT_EQ(r.window.view_start_us, 45'000.0) << "centred on the edge";
+    EXPECT_EQ(r.view.time_slots[capture::kMarkerA], 50'000u);
+    EXPECT_EQ(r.view.view_start_us, 45'000.0) << "centred on the edge";
     ASSERT_TRUE(r.jump(true));  // from cursor A
-    EXPECT_EQ(r.window.time_slots[capture::kMarkerA], 90'000u);
-    EXPECT_EQ(r.window.view_start_us, 85'000.0);
-    r.window.view_start_us = 80'000;  // the last edge's window ends at the recording
-    r.window.time_slots[capture::kMarkerA].reset();
+    EXPECT_EQ(r.view.time_slots[capture::kMarkerA], 90'000u);
+    EXPECT_EQ(r.view.view_start_us, 85'000.0);
+    r.view.view_start_us = 80'000;  // the last edge's window ends at the recording
+    r.view.time_slots[capture::kMarkerA].reset();
     r.view.hover_time_us = 99'000;
     ASSERT_TRUE(r.jump(false));
-    EXPECT_EQ(r.window.view_start_us, 80'000.0) << "inside the window: no move";
+    EXPECT_EQ(r.view.view_start_us, 80'000.0) << "inside the window: no move";
 
     EXPECT_FALSE(r.jump(true)) << "no later edge: nothing changes";
-    EXPECT_EQ(r.window.time_slots[capture::kMarkerA], 90'000u);
+    EXPECT_EQ(r.view.time_slots[capture::kMarkerA], 90'000u);
 }
 
 TEST(JumpToEdge, ArmedCursorTriggerPinAndNothingToFollow) {
     EdgeRecord r;
     r.view.armed_cursor = 2;
-    r.window.time_slots[capture::kMarkerC] = 60'000;
-    r.window.trigger.signal = 1;  // no hovered pin: the trigger's
+    r.view.time_slots[capture::kMarkerC] = 60'000;
+    r.view.trigger.signal = 1;  // no hovered pin: the trigger's
     ASSERT_TRUE(r.jump(false));
-    EXPECT_EQ(r.window.time_slots[capture::kMarkerC], 50'000u);
-    EXPECT_FALSE(r.window.time_slots[capture::kMarkerA]);
-    r.window.time_slots[capture::kMarkerC] = 2'000;
+    EXPECT_EQ(r.view.time_slots[capture::kMarkerC], 50'000u);
+    EXPECT_FALSE(r.view.time_slots[capture::kMarkerA]);
+    r.view.time_slots[capture::kMarkerC] = 2'000;
     EXPECT_FALSE(r.jump(false)) << "the first change never counts";
-    r.window.view_start_us = 95'000;
-    r.window.time_slots[capture::kMarkerC] = 1'000;
+    r.view.view_start_us = 95'000;
+    r.view.time_slots[capture::kMarkerC] = 1'000;
     ASSERT_TRUE(r.jump(true));
-    EXPECT_EQ(r.window.view_start_us, 0.0) << "the window stays inside the recording";
+    EXPECT_EQ(r.view.view_start_us, 0.0) << "the window stays inside the recording";
 
     EdgeRecord none;
     EXPECT_FALSE(none.jump(true)) << "no hovered pin and no trigger pin";

@@ -1,7 +1,7 @@
 #include "waveform/panel_pointer.h"
 
 #include "capture/waveform_history.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include "support/zoomed_record.h"
 
@@ -76,10 +76,10 @@ TEST(PanelCursor, ArmedCursorLandsOnWholeMicrosecondsInsideTheRecording) {
     for (const auto& c : cases) {
         Record r;
         r.end = c.end;
-        r.window.view_start_us = c.start;
+        r.view.view_start_us = c.start;
         r.view.armed_cursor = 1;
         place_armed_cursor(r.fields(), kPanel, c.x);
-        EXPECT_EQ(r.window.time_slots[capture::kMarkerB], c.stored) << c.x;
+        EXPECT_EQ(r.view.time_slots[capture::kMarkerB], c.stored) << c.x;
         EXPECT_EQ(r.view.armed_cursor, 1u) << "stays armed";
     }
     Record idle;
@@ -92,29 +92,29 @@ TEST(PanelRangeZoom, DraggedRangeBecomesTheWindow) {
         double from_x, to_x;
         double per_div, start;
         std::size_t index;
-        TimeScaleUnit unit;
+        capture::TimeScaleUnit unit;
     } cases[] = {
         // 1 ms/div at 10 ms: 300..500 is 10.9..12.9 ms → 200 µs/div centred on 11.9 ms.
-        {100'000, 300, 500, 200, 10'900, 1, TimeScaleUnit::Microseconds},
+        {100'000, 300, 500, 200, 10'900, 1, capture::TimeScaleUnit::Microseconds},
         // Nothing recorded: both ends clamp to 0, 1,000 µs span at 0.
-        {std::nullopt, 300, 900, 100, 0, 0, TimeScaleUnit::Microseconds},
+        {std::nullopt, 300, 900, 100, 0, 0, capture::TimeScaleUnit::Microseconds},
         // Dragging back across 8 s of a 10 s window: 800,000 µs/div, not a ladder step.
-        {8'000'000, 1210, 210, 800'000, 0, 12, TimeScaleUnit::Milliseconds},
+        {8'000'000, 1210, 210, 800'000, 0, 12, capture::TimeScaleUnit::Milliseconds},
     };
     for (const auto& c : cases) {
         Record r;
         r.end = c.end;
         if (c.per_div == 800'000) {
-            r.window.micros_per_div = 1'000'000;
-            r.window.view_start_us = 0;
+            r.view.micros_per_div = 1'000'000;
+            r.view.view_start_us = 0;
         }
-        r.window.follow_tail = true;
+        r.view.follow_tail = true;
         start_range_zoom(r.fields(), kPanel, c.from_x);
-        EXPECT_FALSE(r.window.follow_tail);
+        EXPECT_FALSE(r.view.follow_tail);
         drag_range_zoom(r.fields(), kPanel, c.to_x);
         finish_range_zoom(r.fields());
-        EXPECT_EQ(r.window.micros_per_div, c.per_div);
-        EXPECT_EQ(r.window.view_start_us, c.start);
+        EXPECT_EQ(r.view.micros_per_div, c.per_div);
+        EXPECT_EQ(r.view.view_start_us, c.start);
         EXPECT_EQ(r.view.scale_index, c.index);
         EXPECT_EQ(r.view.time_scale_unit, c.unit);
         EXPECT_FALSE(r.view.zoom_drag_start_us);
@@ -127,14 +127,14 @@ TEST(PanelRangeZoom, ShortOrBrokenDragsOnlyClearTheRange) {
     start_range_zoom(r.fields(), kPanel, 700);
     drag_range_zoom(r.fields(), kPanel, 704);  // 40 µs of a 10 ms window: under 0.5 %
     finish_range_zoom(r.fields());
-    EXPECT_EQ(r.window.micros_per_div, 1'000.0);
-    EXPECT_EQ(r.window.view_start_us, 10'000.0);
+    EXPECT_EQ(r.view.micros_per_div, 1'000.0);
+    EXPECT_EQ(r.view.view_start_us, 10'000.0);
     EXPECT_FALSE(r.view.zoom_drag_start_us);
 
     r.view.zoom_drag_start_us = 0.0;
     r.view.zoom_drag_end_us = std::numeric_limits<double>::infinity();
     finish_range_zoom(r.fields());
-    EXPECT_EQ(r.window.micros_per_div, 1'000.0);
+    EXPECT_EQ(r.view.micros_per_div, 1'000.0);
     EXPECT_FALSE(r.view.zoom_drag_end_us);
 
     start_range_zoom(r.fields(), kPanel, 100);  // on the label column: no drag
@@ -147,10 +147,10 @@ TEST(PanelWheel, CtrlZoomCollectsShiftPansPlainScrolls) {
     const WheelEvent two[] = {notch, notch};
     EXPECT_FALSE(apply_panel_wheel(r.fields(), two, 0, false, 0.5));
     EXPECT_EQ(r.view.wheel_zoom_accumulator, 32.0f);
-    EXPECT_EQ(r.window.micros_per_div, 1'000.0) << "32 points wait";
+    EXPECT_EQ(r.view.micros_per_div, 1'000.0) << "32 points wait";
     const WheelEvent one[] = {notch};
     apply_panel_wheel(r.fields(), one, 0, false, 0.5);
-    EXPECT_EQ(r.window.micros_per_div, 500.0) << "48 ≥ 40 zooms one step in";
+    EXPECT_EQ(r.view.micros_per_div, 500.0) << "48 ≥ 40 zooms one step in";
     EXPECT_EQ(r.view.wheel_zoom_accumulator, 0.0f) << "the remaining 8 are dropped";
 
     const WheelEvent plain[] = {{1.0f, WheelUnit::Page, false}};
@@ -175,11 +175,11 @@ TEST(PanelWheel, ShiftPanFollowsOnlyAtTheEnd) {
     };
     for (const auto& c : cases) {
         Record r;
-        r.window.view_start_us = c.start;
-        r.window.follow_tail = !c.follow;
+        r.view.view_start_us = c.start;
+        r.view.follow_tail = !c.follow;
         EXPECT_TRUE(apply_panel_wheel(r.fields(), {}, static_cast<float>(c.delta), true, 0.5));
-        EXPECT_EQ(r.window.view_start_us, c.moved);
-        EXPECT_EQ(r.window.follow_tail, c.follow);
+        EXPECT_EQ(r.view.view_start_us, c.moved);
+        EXPECT_EQ(r.view.follow_tail, c.follow);
     }
     Record still;
     EXPECT_FALSE(apply_panel_wheel(still.fields(), {}, 1e-8f, true, 0.5)) << "below epsilon: ignored";

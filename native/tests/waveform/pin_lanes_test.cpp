@@ -100,9 +100,9 @@ TEST(PinLanes, DropTargetSide) {
 }
 
 TEST(PinLanes, GeometryOnlyAfterTheFirstLayout) {
-    WaveformViewState view;
+    capture::WaveformViewState view;
     EXPECT_FALSE(lane_geometry(view));
-    view.layout_snapshot = LayoutSnapshot{{0, 130, 900, 530}, 64.0f, 1'280.0f, {0, 100, 900, 130}, 32.0f};
+    view.layout_snapshot = capture::LayoutSnapshot{{0, 130, 900, 530}, 64.0f, 1'280.0f, {0, 100, 900, 130}, 32.0f};
     const auto g = lane_geometry(view);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->row_height, 32.0f);

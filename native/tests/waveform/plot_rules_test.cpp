@@ -49,13 +49,13 @@ TEST(PlotRules, TraceKindColourAndSwitches) {
 }
 
 TEST(PlotRules, RowSizes) {
-    EXPECT_EQ(level_margin(RowHeight::Compact), 5.0f);
-    EXPECT_EQ(level_margin(RowHeight::Tall), 11.0f);
-    EXPECT_EQ(bus_box_half_height(RowHeight::Compact), 8.0f);
-    EXPECT_EQ(bus_box_half_height(RowHeight::Normal), 10.0f);
-    EXPECT_EQ(bus_box_half_height(RowHeight::Tall), 11.0f);
-    EXPECT_EQ(row_label_font_size(RowHeight::Compact), 11.0f);
-    EXPECT_EQ(row_label_font_size(RowHeight::Normal), 12.0f);
+    EXPECT_EQ(level_margin(capture::RowHeight::Compact), 5.0f);
+    EXPECT_EQ(level_margin(capture::RowHeight::Tall), 11.0f);
+    EXPECT_EQ(bus_box_half_height(capture::RowHeight::Compact), 8.0f);
+    EXPECT_EQ(bus_box_half_height(capture::RowHeight::Normal), 10.0f);
+    EXPECT_EQ(bus_box_half_height(capture::RowHeight::Tall), 11.0f);
+    EXPECT_EQ(row_label_font_size(capture::RowHeight::Compact), 11.0f);
+    EXPECT_EQ(row_label_font_size(capture::RowHeight::Normal), 12.0f);
 }
 
 TEST(PlotRules, LevelAtReadsOnlyTheSegmentHoldingTheTime) {

@@ -3,7 +3,7 @@
 #include "capture/waveform_history.h"
 #include "i18n/translate.h"
 #include "waveform/text_format.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include "support/utc_clock.h"
 
@@ -42,11 +42,10 @@ TEST(ScanJump, MovesToTheSegmentAsFarAsTheRecordingAllowsAndStopsFollowing) {
         double view_start;
     } cases[] = {{200'000, 200'000}, {950'000, 900'000}};
     for (const auto& c : cases) {
-        capture::HistoryViewState window;
-        WaveformViewState view;
-        apply_scan_jump({window, view, 1'000'000}, {c.start, c.start + 10, std::nullopt});
-        EXPECT_EQ(window.view_start_us, c.view_start);
-        EXPECT_FALSE(window.follow_tail);
+        capture::WaveformViewState view;
+        apply_scan_jump({view, 1'000'000}, {c.start, c.start + 10, std::nullopt});
+        EXPECT_EQ(view.view_start_us, c.view_start);
+        EXPECT_FALSE(view.follow_tail);
     }
 }
 

@@ -141,11 +141,11 @@ TEST(ViewMenu, TextsHaveTheirChineseTwins) {
 }
 
 TEST(ViewMenu, ChoosingTheSelectedRowHeightChangesNothing) {
-    WaveformViewState view;
-    EXPECT_FALSE(choose_row_height(view, RowHeight::Normal));
-    EXPECT_TRUE(choose_row_height(view, RowHeight::Tall));
-    EXPECT_EQ(row_height_points(view.row_height), 46.0f);
-    EXPECT_EQ(row_height_letter(view.row_height), 'L');
+    capture::WaveformViewState view;
+    EXPECT_FALSE(choose_row_height(view, capture::RowHeight::Normal));
+    EXPECT_TRUE(choose_row_height(view, capture::RowHeight::Tall));
+    EXPECT_EQ(capture::row_height_points(view.row_height), 46.0f);
+    EXPECT_EQ(capture::row_height_letter(view.row_height), 'L');
 }
 
 }  // namespace

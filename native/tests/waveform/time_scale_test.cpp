@@ -1,7 +1,7 @@
 #include "waveform/time_scale.h"
 
 #include "capture/waveform_history.h"
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,24 @@ namespace {
 
 // One waveform record's time-scale fields with a recording that ends at `end`.
 struct Record {
-    capture::HistoryViewState window;
-    WaveformViewState view;
+    capture::WaveformViewState view;
     std::optional<std::uint64_t> end;
 
     explicit Record(std::optional<std::uint64_t> recorded_end = std::nullopt) : end(recorded_end) {}
-    TimeScaleFields fields() { return {window, view, end}; }
+    TimeScaleFields fields() { return {view, end}; }
 };
 
 TEST(TimeScale, NearestStepAndUnit) {
     struct Case {
         double micros_per_div;
         std::size_t step;
-        TimeScaleUnit unit;
+        capture::TimeScaleUnit unit;
     } cases[] = {
-        {150, 0, TimeScaleUnit::Microseconds},         {35'000, 7, TimeScaleUnit::Milliseconds},  // tie: lower step
-        {45'000'000, 17, TimeScaleUnit::Seconds},      {12'000, 6, TimeScaleUnit::Milliseconds},
-        {40, 0, TimeScaleUnit::Microseconds},          {1e9, 18, TimeScaleUnit::Minutes},
-        {999, 3, TimeScaleUnit::Microseconds},         {1'000'000, 12, TimeScaleUnit::Seconds},
-        {60'000'000, 18, TimeScaleUnit::Minutes},
+        {150, 0, capture::TimeScaleUnit::Microseconds},         {35'000, 7, capture::TimeScaleUnit::Milliseconds},  // tie: lower step
+        {45'000'000, 17, capture::TimeScaleUnit::Seconds},      {12'000, 6, capture::TimeScaleUnit::Milliseconds},
+        {40, 0, capture::TimeScaleUnit::Microseconds},          {1e9, 18, capture::TimeScaleUnit::Minutes},
+        {999, 3, capture::TimeScaleUnit::Microseconds},         {1'000'000, 12, capture::TimeScaleUnit::Seconds},
+        {60'000'000, 18, capture::TimeScaleUnit::Minutes},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nearest_time_div_step(c.micros_per_div), c.step) << c.micros_per_div;
@@ -39,17 +38,17 @@ TEST(TimeScale, NearestStepAndUnit) {
     }
     EXPECT_EQ(nearest_time_div_step(std::numeric_limits<double>::infinity()), 0u);
     EXPECT_EQ(nearest_time_div_step(std::nan("")), 0u);
-    EXPECT_EQ(time_scale_unit_name(TimeScaleUnit::Microseconds), "µs/div");
-    EXPECT_EQ(time_scale_unit_factor_us(TimeScaleUnit::Minutes), 60'000'000.0);
+    EXPECT_EQ(time_scale_unit_name(capture::TimeScaleUnit::Microseconds), "µs/div");
+    EXPECT_EQ(time_scale_unit_factor_us(capture::TimeScaleUnit::Minutes), 60'000'000.0);
 }
 
 TEST(TimeScale, NewRecordStartsAtTenMillisecondsPerDivision) {
     Record r;
-    EXPECT_EQ(r.window.micros_per_div, 10'000.0);
+    EXPECT_EQ(r.view.micros_per_div, 10'000.0);
     EXPECT_EQ(r.view.scale_index, 6u);
-    EXPECT_EQ(r.view.time_scale_unit, TimeScaleUnit::Milliseconds);
-    EXPECT_EQ(r.window.view_start_us, 0.0);
-    EXPECT_TRUE(r.window.follow_tail);
+    EXPECT_EQ(r.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
+    EXPECT_EQ(r.view.view_start_us, 0.0);
+    EXPECT_TRUE(r.view.follow_tail);
 }
 
 TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
@@ -62,15 +61,15 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
     for (const auto& c : cases) {
         for (const bool in : {true, false}) {
             Record r{1'000'000'000'000};
-            r.window.micros_per_div = c.from;
-            r.window.view_start_us = 5'000'000;
-            r.window.follow_tail = false;
+            r.view.micros_per_div = c.from;
+            r.view.view_start_us = 5'000'000;
+            r.view.follow_tail = false;
             zoom_time_scale(r.fields(), in, 0.5);
             const double expected = in ? c.in : c.out;
-            EXPECT_EQ(r.window.micros_per_div, expected) << c.from << (in ? " in" : " out");
+            EXPECT_EQ(r.view.micros_per_div, expected) << c.from << (in ? " in" : " out");
             if (expected == c.from) {
-                EXPECT_EQ(r.window.view_start_us, 5'000'000.0) << "a step past the ladder's end changes nothing";
-                EXPECT_FALSE(r.window.follow_tail);
+                EXPECT_EQ(r.view.view_start_us, 5'000'000.0) << "a step past the ladder's end changes nothing";
+                EXPECT_FALSE(r.view.follow_tail);
             } else {
                 EXPECT_EQ(r.view.scale_index, nearest_time_div_step(expected));
             }
@@ -80,32 +79,32 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
 
 TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
     Record r{1'000'000'000};
-    r.window.micros_per_div = 500'000;
-    r.window.view_start_us = 0;
+    r.view.micros_per_div = 500'000;
+    r.view.view_start_us = 0;
     zoom_time_scale(r.fields(), false, 0.0);
-    EXPECT_EQ(r.view.time_scale_unit, TimeScaleUnit::Seconds);
+    EXPECT_EQ(r.view.time_scale_unit, capture::TimeScaleUnit::Seconds);
 
     struct Case {
         double anchor, start;
     } cases[] = {{0.5, 1'025'000}, {0.0, 1'000'000}, {1.0, 1'050'000}, {-3.0, 1'000'000}, {7.0, 1'050'000}};
     for (const auto& c : cases) {
         Record z{1'000'000'000};
-        z.window.micros_per_div = 10'000;
-        z.window.view_start_us = 1'000'000;
+        z.view.micros_per_div = 10'000;
+        z.view.view_start_us = 1'000'000;
         zoom_time_scale(z.fields(), true, c.anchor);
-        EXPECT_EQ(z.window.view_start_us, c.start) << c.anchor;
-        EXPECT_FALSE(z.window.follow_tail);
+        EXPECT_EQ(z.view.view_start_us, c.start) << c.anchor;
+        EXPECT_FALSE(z.view.follow_tail);
     }
 }
 
 TEST(TimeScale, ZoomOutNearTheEndPullsTheWindowBackAndFollows) {
     Record r{1'000'000};
-    r.window.micros_per_div = 10'000;
-    r.window.view_start_us = 850'000;
-    r.window.follow_tail = false;
+    r.view.micros_per_div = 10'000;
+    r.view.view_start_us = 850'000;
+    r.view.follow_tail = false;
     zoom_time_scale(r.fields(), false, 0.5);
-    EXPECT_EQ(r.window.view_start_us, 800'000.0);
-    EXPECT_TRUE(r.window.follow_tail);
+    EXPECT_EQ(r.view.view_start_us, 800'000.0);
+    EXPECT_TRUE(r.view.follow_tail);
 }
 
 TEST(TimeScale, ClampingSwitchesFollowingByTheDistanceToTheNewestSample) {
@@ -116,37 +115,37 @@ TEST(TimeScale, ClampingSwitchesFollowingByTheDistanceToTheNewestSample) {
     for (const auto& c : cases) {
         Record r{1'000'000};
         clamp_view_window(r.fields(), c.wanted);
-        EXPECT_EQ(r.window.view_start_us, c.start) << c.wanted;
-        EXPECT_EQ(r.window.follow_tail, c.follow) << c.wanted;
+        EXPECT_EQ(r.view.view_start_us, c.start) << c.wanted;
+        EXPECT_EQ(r.view.follow_tail, c.follow) << c.wanted;
     }
     Record empty;
-    empty.window.follow_tail = false;
+    empty.view.follow_tail = false;
     zoom_time_scale(empty.fields(), true, 0.5);
-    EXPECT_EQ(empty.window.view_start_us, 0.0) << "without samples the window is pinned at 0";
-    EXPECT_TRUE(empty.window.follow_tail);
+    EXPECT_EQ(empty.view.view_start_us, 0.0) << "without samples the window is pinned at 0";
+    EXPECT_TRUE(empty.view.follow_tail);
 }
 
 TEST(TimeScale, FitShowsTheWholeRecording) {
     struct Case {
         std::optional<std::uint64_t> end;
         double micros_per_div;
-        TimeScaleUnit unit;
+        capture::TimeScaleUnit unit;
     } cases[] = {
-        {std::nullopt, 100, TimeScaleUnit::Microseconds},
-        {500, 100, TimeScaleUnit::Microseconds},
-        {2'000'000, 200'000, TimeScaleUnit::Milliseconds},
-        {7'000'000'000, 60'000'000, TimeScaleUnit::Minutes},
-        {1'234'567, 123'456.7, TimeScaleUnit::Milliseconds},  // not snapped to the ladder
+        {std::nullopt, 100, capture::TimeScaleUnit::Microseconds},
+        {500, 100, capture::TimeScaleUnit::Microseconds},
+        {2'000'000, 200'000, capture::TimeScaleUnit::Milliseconds},
+        {7'000'000'000, 60'000'000, capture::TimeScaleUnit::Minutes},
+        {1'234'567, 123'456.7, capture::TimeScaleUnit::Milliseconds},  // not snapped to the ladder
     };
     for (const auto& c : cases) {
         Record r{c.end};
-        r.window.view_start_us = 77;
+        r.view.view_start_us = 77;
         fit_time_scale(r.fields());
-        EXPECT_DOUBLE_EQ(r.window.micros_per_div, c.micros_per_div);
+        EXPECT_DOUBLE_EQ(r.view.micros_per_div, c.micros_per_div);
         EXPECT_EQ(r.view.scale_index, nearest_time_div_step(c.micros_per_div));
         EXPECT_EQ(r.view.time_scale_unit, c.unit);
-        EXPECT_EQ(r.window.view_start_us, 0.0);
-        EXPECT_FALSE(r.window.follow_tail);
+        EXPECT_EQ(r.view.view_start_us, 0.0);
+        EXPECT_FALSE(r.view.follow_tail);
     }
 }
 
@@ -158,15 +157,15 @@ TEST(TimeScale, ResetGoesBackToTenMillisecondsAtTheNewestSamples) {
     } cases[] = {{50'000, 0, true}, {1'000'000, 900'000, false}, {std::nullopt, 0, false}};
     for (const auto& c : cases) {
         Record r{c.end};
-        r.window.micros_per_div = 777;
-        r.view.time_scale_unit = TimeScaleUnit::Microseconds;
-        r.window.follow_tail = c.follow;
+        r.view.micros_per_div = 777;
+        r.view.time_scale_unit = capture::TimeScaleUnit::Microseconds;
+        r.view.follow_tail = c.follow;
         reset_time_scale(r.fields());
-        EXPECT_EQ(r.window.micros_per_div, 10'000.0);
+        EXPECT_EQ(r.view.micros_per_div, 10'000.0);
         EXPECT_EQ(r.view.scale_index, 6u);
-        EXPECT_EQ(r.view.time_scale_unit, TimeScaleUnit::Milliseconds);
-        EXPECT_EQ(r.window.view_start_us, c.start);
-        EXPECT_EQ(r.window.follow_tail, c.follow) << "following keeps its value";
+        EXPECT_EQ(r.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
+        EXPECT_EQ(r.view.view_start_us, c.start);
+        EXPECT_EQ(r.view.follow_tail, c.follow) << "following keeps its value";
     }
 }
 

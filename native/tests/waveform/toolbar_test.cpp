@@ -101,9 +101,8 @@ TEST(ToolbarLevels, TheFirstLevelThatFitsIsChosenElseLevelThree) {
 }
 
 struct Window {
-    capture::HistoryViewState window;
-    WaveformViewState view;
-    TimeScaleFields fields(std::optional<std::uint64_t> end) { return {window, view, end}; }
+    capture::WaveformViewState view;
+    TimeScaleFields fields(std::optional<std::uint64_t> end) { return {view, end}; }
 };
 
 TEST(TimeDivField, TypedValuesKeepTheCentreAndTheUnit) {
@@ -132,31 +131,31 @@ TEST(TimeDivField, TypedValuesKeepTheCentreAndTheUnit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Window w;
-        w.window.view_start_us = 1'000'000;
-        w.window.follow_tail = false;
-        w.view.time_scale_unit = TimeScaleUnit::Seconds;
+        w.view.view_start_us = 1'000'000;
+        w.view.follow_tail = false;
+        w.view.time_scale_unit = capture::TimeScaleUnit::Seconds;
         EXPECT_EQ(set_time_per_division(w.fields(100'000'000), c.typed_us), c.changed);
-        EXPECT_EQ(w.window.micros_per_div, c.micros_per_div);
+        EXPECT_EQ(w.view.micros_per_div, c.micros_per_div);
         EXPECT_EQ(w.view.scale_index, c.scale_index);
-        EXPECT_EQ(w.window.view_start_us, c.view_start);
-        EXPECT_EQ(w.window.follow_tail, c.follow);
-        EXPECT_EQ(w.view.time_scale_unit, TimeScaleUnit::Seconds) << "typing never changes the unit";
+        EXPECT_EQ(w.view.view_start_us, c.view_start);
+        EXPECT_EQ(w.view.follow_tail, c.follow);
+        EXPECT_EQ(w.view.time_scale_unit, capture::TimeScaleUnit::Seconds) << "typing never changes the unit";
     }
 
     // Without data the window is pinned at 0 and every change follows.
     Window empty;
-    empty.window.follow_tail = false;
+    empty.view.follow_tail = false;
     EXPECT_TRUE(set_time_per_division(empty.fields(std::nullopt), 2'000));
-    EXPECT_EQ(empty.window.view_start_us, 0.0);
-    EXPECT_TRUE(empty.window.follow_tail);
+    EXPECT_EQ(empty.view.view_start_us, 0.0);
+    EXPECT_TRUE(empty.view.follow_tail);
 }
 
 TEST(TimeDivField, ShowsTheValueAndRangeInTheChosenUnit) {
-    const TimeDivField ms = time_div_field(10'000, TimeScaleUnit::Milliseconds);
+    const TimeDivField ms = time_div_field(10'000, capture::TimeScaleUnit::Milliseconds);
     EXPECT_DOUBLE_EQ(ms.value, 10.0);
     EXPECT_DOUBLE_EQ(ms.min, 0.1);
     EXPECT_DOUBLE_EQ(ms.max, 60'000.0);
-    const TimeDivField min = time_div_field(30'000'000, TimeScaleUnit::Minutes);
+    const TimeDivField min = time_div_field(30'000'000, capture::TimeScaleUnit::Minutes);
     EXPECT_DOUBLE_EQ(min.value, 0.5);
     EXPECT_DOUBLE_EQ(min.max, 1.0);
     EXPECT_EQ(time_div_tooltip(false, 10'000), "Time per division — window 100.000 ms\nRight-click to reset");
@@ -164,7 +163,7 @@ TEST(TimeDivField, ShowsTheValueAndRangeInTheChosenUnit) {
 }
 
 TEST(CursorButtons, ClickArmsOrDisarmsAndClearDropsEverything) {
-    WaveformViewState view;
+    capture::WaveformViewState view;
     click_cursor_button(view, 1);
     EXPECT_EQ(view.armed_cursor, 1u);
     click_cursor_button(view, 2);
@@ -172,21 +171,20 @@ TEST(CursorButtons, ClickArmsOrDisarmsAndClearDropsEverything) {
     click_cursor_button(view, 2);
     EXPECT_FALSE(view.armed_cursor) << "the armed cursor's button disarms it";
 
-    capture::HistoryViewState window;
-    EXPECT_FALSE(any_cursor_set(window));
-    window.time_slots[capture::kMarkerA + 3] = 5;  // not one of A, B, C
-    EXPECT_FALSE(any_cursor_set(window));
-    window.time_slots[capture::kMarkerC] = 7;
-    EXPECT_TRUE(any_cursor_set(window));
+    EXPECT_FALSE(any_cursor_set(view));
+    view.time_slots[capture::kMarkerA + 3] = 5;  // not one of A, B, C
+    EXPECT_FALSE(any_cursor_set(view));
+    view.time_slots[capture::kMarkerC] = 7;
+    EXPECT_TRUE(any_cursor_set(view));
     view.armed_cursor = 0;
-    clear_cursors(window, view);
-    EXPECT_FALSE(any_cursor_set(window));
+    clear_cursors(view);
+    EXPECT_FALSE(any_cursor_set(view));
     EXPECT_FALSE(view.armed_cursor);
-    EXPECT_EQ(window.time_slots[capture::kMarkerA + 3], 5u);
+    EXPECT_EQ(view.time_slots[capture::kMarkerA + 3], 5u);
 
     // With no cursor set, Clear still disarms.
     view.armed_cursor = 1;
-    clear_cursors(window, view);
+    clear_cursors(view);
     EXPECT_FALSE(view.armed_cursor);
 }
 
@@ -212,10 +210,10 @@ TEST_F(CursorTooltip, KeyHintThenPositionThenWallClock) {
 }
 
 TEST(ToolbarTexts, LabelsInBothLanguages) {
-    WaveformViewState view;
-    EXPECT_EQ(view_button_label(false, RowHeight::Compact), "View  S");
-    EXPECT_EQ(view_button_label(false, RowHeight::Normal), "View  M");
-    EXPECT_EQ(view_button_label(true, RowHeight::Tall), "檢視  L");
+    capture::WaveformViewState view;
+    EXPECT_EQ(view_button_label(false, capture::RowHeight::Compact), "View  S");
+    EXPECT_EQ(view_button_label(false, capture::RowHeight::Normal), "View  M");
+    EXPECT_EQ(view_button_label(true, capture::RowHeight::Tall), "檢視  L");
     EXPECT_EQ(scans_entry_label(false, 0), "Scans  0");
     EXPECT_EQ(scans_entry_label(true, 12), "掃描  12");
     EXPECT_EQ(marker_tooltip(false, 2), "Select marker C, then click or drag in the waveform");

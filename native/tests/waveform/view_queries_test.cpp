@@ -1,7 +1,7 @@
 #include "waveform/view_queries.h"
 
 #include "capture/change_word.h"
-#include "waveform/bus_timeline.h"
+#include "capture/bus_timeline.h"
 #include "waveform/text_format.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +167,7 @@ TEST(VisibleWindowTimes, MergedMemberTimesGiveTheSameValuesAsSortingThemAll) {
         }
         const std::vector<CaptureSegment> segments = {{0, 3000, std::nullopt}, {3100, 9000, std::nullopt}};
         const std::vector<std::optional<std::size_t>> members = {0, std::nullopt, 3, 5, 9, 1, 2};
-        BusTimeline timeline;
+        capture::BusTimeline timeline;
         timeline.refresh(members, store);
         for (int q = 0; q < 30; ++q) {
             std::uint64_t a = random() % 10'000, b = random() % 10'000;
@@ -193,7 +193,7 @@ TEST(VisibleWindowTimes, ABusTimelineKeptInStepGivesTheSameValues) {
     std::vector<std::vector<std::uint64_t>> store(5);
     std::vector<std::optional<std::size_t>> members = {4, 0, std::nullopt, 2, 7};
     const std::vector<CaptureSegment> segments = {{0, 4000, std::nullopt}, {4200, 1'000'000, std::nullopt}};
-    BusTimeline timeline;
+    capture::BusTimeline timeline;
     auto check = [&](const char* step, bool refresh) {
         if (refresh) timeline.refresh(members, store);
         for (int q = 0; q < 12; ++q) {

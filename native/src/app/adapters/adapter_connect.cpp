@@ -12,7 +12,7 @@ std::size_t MainApp::refresh_adapters() { return backends::refresh_adapters(adap
 void MainApp::reset_cable_watch() { adapters.cable_watch = CableWatch{}; }
 
 Result<std::string, backends::ConnectError> MainApp::connect_adapter() {
-    if (capture.waveform_source == "generated-test") {
+    if (capture.waveform.source() == "generated-test") {
         const backends::ConnectError demo(backends::ConnectErrorKind::DemoWaveformShown);
         window.status_text = tr(demo.message());
         onboarding.support_panel.open = true;

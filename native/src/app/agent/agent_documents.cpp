@@ -38,9 +38,9 @@ docs::TelemetryStatus telemetry(const CaptureState& capture) {
 }
 
 docs::WaveformStatus waveform_status(const CaptureState& capture) {
-    const capture::WaveformHistory& history = *capture.history;
+    const capture::WaveformHistory& history = capture.waveform.history();
     const std::uint64_t retained = waveform::retained_sample_count(history);
-    return {.capture_source = capture.waveform_source,
+    return {.capture_source = capture.waveform.source(),
             .preserve_previous_scans = history.preserve_previous_scans,
             .store_holds_samples = retained > 0,
             .recording_points = base::sat_mul(retained, history.watched_pins.size())};
@@ -57,7 +57,7 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
 docs::WaveformAnalysis waveform_analysis(const MainApp& app, std::span<const model::HistorySample> samples) {
     if (samples.size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
     const auto result =
-        analysis::validation::evaluate_proof_checks(app.selected_device(), samples, app.capture.waveform_source);
+        analysis::validation::evaluate_proof_checks(app.selected_device(), samples, app.capture.waveform.source());
     return docs::WaveformAnalysis::of(analysis::validation::sample_statistics_json(result));
 }
 
@@ -105,7 +105,7 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
     // Read once for both analyses; a cache that cannot be read counts as no samples.
     std::vector<model::HistorySample> samples;
-    if (waveform::retained_sample_count(*app.capture.history) > 0) {
+    if (waveform::retained_sample_count(app.capture.waveform.history()) > 0) {
         if (auto collected = retained_validation_samples(app)) samples = std::move(*collected);
     }
     r.waveform_analysis = waveform_analysis(app, samples);

@@ -61,9 +61,9 @@ void MainApp::start_capture_after_chain_check() {
     capture.decode_pins.resize(device.pins.size());
     for (std::size_t i = 0; i < capture.decode_pins.size(); ++i) capture.decode_pins[i] = i;
     capture.retention_last_us.reset();
-    capture.history->begin_capture(watched);
-    if (!capture.history->segments.empty()) {
-        const model::CaptureSegment& segment = capture.history->segments.back();
+    capture.waveform.begin_capture(watched);
+    if (!capture.waveform.history().segments.empty()) {
+        const model::CaptureSegment& segment = capture.waveform.history().segments.back();
         model::bind_acquisition_model(capture.acquisition, device, source, segment.start_us, segment.started_unix_ms);
     } else {
         capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
@@ -72,12 +72,12 @@ void MainApp::start_capture_after_chain_check() {
         capture.acquisition.completed_end_us.reset();
     }
     capture.waveform_validation.reset();
-    capture.history->view.follow_tail = capture.follow_tail;
+    capture.waveform.view().follow_tail = capture.follow_tail;
     capture.capture_counters = backends::ScanStats{};
     capture.capture_counters.capacity = capture.scan_buffer_capacity;
     capture.capture_counters.running = true;
     capture.scan_running = true;
-    capture.waveform_source = source;
+    capture.waveform.set_source(source);
     window.central_tab = CentralTab::Waveform;
     const std::string& templ = described.status_template;
     window.status_text = i18n::translate_fill(chinese(), templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}});

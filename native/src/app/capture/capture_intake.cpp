@@ -5,7 +5,6 @@
 #include "model/acquisition_model.h"
 #include "i18n/translate.h"
 #include "base/saturating.h"
-#include "capture/scan_decode.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,20 +15,6 @@ namespace {
 constexpr std::size_t kScansPerFrame = 8192;
 constexpr const char* kWorkerStopped = "Boundary scan worker stopped.";
 
-model::LogicState level_state(std::uint8_t level) {
-    switch (level) {
-        case model::kLevelLow: return model::LogicState::Low;
-        case model::kLevelHigh: return model::LogicState::High;
-        case model::kLevelZ: return model::LogicState::Z;
-        default: return model::LogicState::X;
-    }
-}
-
-std::optional<model::LogicState> drive_state(std::uint8_t drive) {
-    if (drive > model::kLevelZ) return std::nullopt;
-    return level_state(drive);
-}
-
 }  // namespace
 
 std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::ScanRecord> scans) {
@@ -39,40 +24,11 @@ std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::S
     capture.stop_status.last_sample_us = scans.back().time_us;
     capture.waveform_validation.reset();
 
-    model::JtagDevice& device = selected_device();
-    const capture::DecodeTable table = capture::build_decode_table(device, capture.decode_pins);
-    std::vector<model::HistorySample>& kept = capture.intake_kept;
-    capture::retain_and_decode_scans(scans, capture.retention_last_us, capture.sample_interval_us, table, kept,
-                                     capture.history->spare_samples);
-    scans.clear();
+    capture::Waveform& shown = capture.waveform;
+    const std::optional<capture::TriggerHit> hit =
+        shown.take_scans(scans, shown.device(selected_device()),
+                         {capture.decode_pins, capture.sample_interval_us, capture.retention_last_us, capture.intake_kept});
     if (capture.intake_scans.capacity() < scans.capacity()) capture.intake_scans = std::move(scans);
-    if (kept.empty()) return std::nullopt;
-
-    // Live pin states from the newest kept scan.
-    const model::HistorySample& newest = kept.back();
-    for (std::size_t i = 0; i < capture.decode_pins.size() && i < newest.levels.size(); ++i) {
-        const std::size_t pin = capture.decode_pins[i];
-        if (pin >= device.pins.size()) continue;
-        device.pins[pin].value = level_state(newest.levels[i]);
-        device.pins[pin].drive = newest.drives.empty() ? std::nullopt : drive_state(newest.drives[i]);
-    }
-
-    // Raw worker times onto the store's timeline.
-    if (!capture.history->time_origin_us) capture.history->time_origin_us = kept.front().time_us;
-    const std::uint64_t origin = *capture.history->time_origin_us;
-    for (std::size_t j = 0; j < kept.size(); ++j) {
-        const std::uint64_t raw = kept[j].time_us;
-        kept[j].time_us = raw < origin ? capture.history->segment_offset_us : base::sat_add(capture.history->segment_offset_us, raw - origin);
-        kept[j].index = base::sat_add(capture.history->samples_appended, j);
-    }
-
-    const std::optional<capture::TriggerHit> hit = capture::evaluate_software_trigger(capture.history->view.trigger, kept);
-    capture.history->take_batch(kept);
-
-    capture::HistoryViewState& view = capture.history->view;
-    const double newest_us = capture.history->last_time_us ? static_cast<double>(*capture.history->last_time_us) : 0.0;
-    if (view.follow_tail) view.view_start_us = std::max(newest_us - 10.0 * view.micros_per_div, 0.0);
-    if (hit) capture::apply_trigger_view(view, capture.history->last_time_us, hit->time_us);
     return hit;
 }
 
@@ -122,9 +78,9 @@ void MainApp::poll_scan_session() {
     std::optional<capture::TriggerHit> hit;
     if (!scans.empty()) {
         hit = ingest_scans(std::move(scans));
-        if (capture.history->failure) {
-            backends::CaptureStopError request(Stop::StoreFailed, std::move(*capture.history->failure));
-            capture.history->failure.reset();
+        if (capture.waveform.history().failure) {
+            backends::CaptureStopError request(Stop::StoreFailed, std::move(*capture.waveform.history().failure));
+            capture.waveform.history().failure.reset();
             interrupt_capture(request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the

@@ -1,16 +1,14 @@
 #pragma once
-// The window's capture fields: settings, the capture store with its main view, the running scan
-// session and the provenance of the current capture segment.
+// The window's capture fields: settings, the main waveform, the running scan session and the
+// provenance of the current capture segment.
 
 #include "analysis/validation/proof_checks.h"
 #include "app/files/file_helpers.h"
 #include "backends/cable_lease.h"
 #include "backends/scan_session.h"
-#include "capture/waveform_history.h"
+#include "capture/waveform.h"
 #include "model/capture_segment_meta.h"
 #include "model/jtag_device.h"
-
-#include "waveform/view_state.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,8 +40,8 @@ struct CaptureState {
     std::uint64_t scan_buffer_capacity = 32'768;
     bool follow_tail = true;  // the "Follow live capture" preference
 
-    // Boxed: the store owns a cache writer thread and does not move.
-    std::unique_ptr<capture::WaveformHistory> history = std::make_unique<capture::WaveformHistory>();
+    // The main tab's waveform; it shows the model's selected device.
+    capture::Waveform waveform;
     // The capture's lease on the JTAG cable, held from its start until it is stopped.
     backends::CableLeaseToken cable_lease;
     std::optional<backends::ScanSession> scan_session;
@@ -58,11 +56,8 @@ struct CaptureState {
     // buffers made afresh every frame cost a page fault per page they touch.
     std::vector<backends::ScanRecord> intake_scans;
     std::vector<model::HistorySample> intake_kept;
-    std::string waveform_source = "empty";
     // The latest proof-check result; cleared whenever the samples or the pins change.
     std::optional<analysis::validation::WaveformValidation> waveform_validation;
-    // The main waveform's view fields beside those the store keeps.
-    waveform::WaveformViewState waveform_view;
 };
 
 }  // namespace qv::app

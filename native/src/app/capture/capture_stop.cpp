@@ -33,9 +33,9 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
     const std::size_t leftover = stopped.leftover.size();
     if (leftover > 0 && model.ok() && !capture.stop_status.text) {
         ingest_scans(std::move(stopped.leftover));
-        if (capture.history->failure) {
-            std::string failure = std::move(*capture.history->failure);
-            capture.history->failure.reset();
+        if (capture.waveform.history().failure) {
+            std::string failure = std::move(*capture.waveform.history().failure);
+            capture.waveform.history().failure.reset();
             record_stop_status(capture.stop_status, failure);
             log(LogLevel::Error, failure);
         } else {
@@ -65,12 +65,12 @@ void MainApp::stop_scan(std::string_view log_text, std::string_view display_text
     capture.scan_running = false;
 
     if (capture.acquisition.outcome == model::AcquisitionOutcome::Running) {
-        const bool same_segment = !capture.history->segments.empty() && capture.history->segments.back().started_unix_ms &&
+        const bool same_segment = !capture.waveform.history().segments.empty() && capture.waveform.history().segments.back().started_unix_ms &&
                                   capture.acquisition.segment_started_unix_ms &&
-                                  *capture.history->segments.back().started_unix_ms == *capture.acquisition.segment_started_unix_ms &&
-                                  capture.history->segments.back().start_us == capture.acquisition.segment_start_us;
+                                  *capture.waveform.history().segments.back().started_unix_ms == *capture.acquisition.segment_started_unix_ms &&
+                                  capture.waveform.history().segments.back().start_us == capture.acquisition.segment_start_us;
         if (same_segment) {
-            capture.acquisition.completed_end_us = capture.history->segments.back().end_us;
+            capture.acquisition.completed_end_us = capture.waveform.history().segments.back().end_us;
             capture.acquisition.outcome = model::AcquisitionOutcome::Completed;
         } else {
             mark_interrupted(capture.acquisition,

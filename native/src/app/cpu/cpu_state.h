@@ -3,10 +3,8 @@
 // own waveform and the cable leases of the CPU hardware users.
 
 #include "backends/cable_lease.h"
-#include "capture/waveform_history.h"
+#include "capture/waveform.h"
 #include "model/jtag_device.h"
-
-#include "waveform/view_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +24,10 @@ struct CpuDebugState {
     std::optional<std::filesystem::path> extensions_folder;
 };
 
-// The CPU package view's own waveform, loaded from a recording.
+// The CPU package view's own waveform, loaded from a recording with the device it was made with.
 struct CpuPackageRun {
-    std::unique_ptr<capture::WaveformHistory> history = std::make_unique<capture::WaveformHistory>();
+    capture::Waveform waveform;
     std::filesystem::path path;
-    std::string waveform_source;
-    model::JtagDevice device;
-    waveform::WaveformViewState waveform_view;
 };
 
 struct CpuState {

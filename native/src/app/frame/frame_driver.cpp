@@ -85,7 +85,7 @@ void MainApp::guard_window_close(FrameContext& ctx) {
 
 bool MainApp::replay_model_changed() const {
     // Only a recording still on show can be saved again; a later capture has replaced it.
-    if (!capture.waveform_source.starts_with("recording-file")) return false;
+    if (!capture.waveform.source().starts_with("recording-file")) return false;
     const model::JtagDevice& device = selected_device();
     return recording_files.replay_device_id && device.id == *recording_files.replay_device_id &&
            model::pin_layout_fingerprint(device.pins) != recording_files.replay_layout_fingerprint;

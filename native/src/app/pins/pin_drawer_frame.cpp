@@ -12,7 +12,7 @@ float clamp_pin_drawer_width(float width, float available_width) {
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
     return app.pins().apply_drawer_actions(actions, {app.selected_device().pins,
-                                                     app.capture.history->view.trigger.signal,
+                                                     app.capture.waveform.view().trigger.signal,
                                                      app.capture.waveform_validation,
                                                      app.window.status_text,
                                                      app.window.pins_drawer_open,

@@ -1,6 +1,7 @@
 // Putting a loaded recording into the main waveform view or the CPU package view.
 #include "app/main_app.h"
 
+#include "waveform/record.h"
 #include "waveform/time_scale.h"
 #include "app/files/file_helpers.h"
 #include "model/pin_layout_fingerprint.h"
@@ -20,39 +21,11 @@ std::string recording_source_text(const std::string& source) {
     return source.empty() ? std::string("recording-file") : "recording-file:" + source;
 }
 
-void load_into(capture::WaveformHistory& store, model::LoadedWaveform& recording) {
-    std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
-    store.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
-}
-
-void fit_view(capture::WaveformHistory& store, waveform::WaveformViewState& view) {
-    waveform::fit_time_scale({store.view, view, store.last_time_us});
-}
-
-}  // namespace
-
-void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
-                                     std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target) {
-    const std::string source = recording_source_text(recording.source);
-    if (target == recording::WaveformLoadTarget::CpuPackage) {
-        cpu.cpu_package_run.reset();
-        CpuPackageRun run;
-        run.history->history_storage_mode = capture.history->history_storage_mode;
-        run.history->ram_buffer_mib = capture.history->ram_buffer_mib;
-        run.history->storage_limit_gib = capture.history->storage_limit_gib;
-        run.device = recording.device;
-        load_into(*run.history, recording);
-        fit_view(*run.history, run.waveform_view);
-        run.path = path;
-        run.waveform_source = source;
-        cpu.cpu_package_run = std::move(run);
-        window.central_tab = CentralTab::Cpu;
-        return;
-    }
-
-    model::JtagDevice device = std::move(recording.device);
-    if (same_device(device_snapshot, device)) {
-        const model::JtagDevice& s = *device_snapshot;
+// The recording's device becomes the model's selection: the same device keeps what was read
+// from the chain, another one is added and selected.
+void select_recording_device(MainApp& app, model::JtagDevice device, const std::optional<model::JtagDevice>& snapshot) {
+    if (same_device(snapshot, device)) {
+        const model::JtagDevice& s = *snapshot;
         device.ir_length = s.ir_length;
         device.bsr_length = s.bsr_length;
         device.idcode = s.idcode;
@@ -61,19 +34,50 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
         device.sample_instruction = s.sample_instruction;
         device.idcode_instruction = s.idcode_instruction;
         device.sample_needs_review = s.sample_needs_review;
-        selected_device() = std::move(device);
+        app.selected_device() = std::move(device);
     } else {
         // A recording of another device carries no instruction we could trust to shift.
         device.sample_instruction.reset();
         device.idcode_instruction.reset();
-        model.devices.push_back(std::move(device));
-        model.selected_device_index = model.devices.size() - 1;
+        app.model.devices.push_back(std::move(device));
+        app.model.selected_device_index = app.model.devices.size() - 1;
     }
-    reset_scan_status();
-    load_into(*capture.history, recording);
-    fit_view(*capture.history, capture.waveform_view);
+}
+
+// A fresh CPU package waveform with the recording's device, under the main store's budget.
+capture::Waveform& open_cpu_package_run(CpuState& cpu, const capture::WaveformHistory& main_store,
+                                        model::JtagDevice device, const std::filesystem::path& path) {
+    cpu.cpu_package_run.reset();
+    CpuPackageRun& run = cpu.cpu_package_run.emplace(CpuPackageRun{capture::Waveform(std::move(device)), path});
+    capture::WaveformHistory& store = run.waveform.history();
+    store.history_storage_mode = main_store.history_storage_mode;
+    store.ram_buffer_mib = main_store.ram_buffer_mib;
+    store.storage_limit_gib = main_store.storage_limit_gib;
+    return run.waveform;
+}
+
+}  // namespace
+
+void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
+                                     std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target) {
+    const bool cpu_package = target == recording::WaveformLoadTarget::CpuPackage;
+    if (!cpu_package) {
+        select_recording_device(*this, std::move(recording.device), device_snapshot);
+        reset_scan_status();
+    }
+    capture::Waveform& shown = cpu_package
+                                   ? open_cpu_package_run(cpu, capture.waveform.history(), std::move(recording.device), path)
+                                   : capture.waveform;
+    const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
+    shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
+    waveform::fit_time_scale(waveform::record_of(shown).fields());
+    shown.set_source(recording_source_text(recording.source));
+    if (cpu_package) {
+        window.central_tab = CentralTab::Cpu;
+        return;
+    }
+
     capture.waveform_validation.reset();
-    capture.waveform_source = source;
     recording_files.replay_file_name = path_file_name_text(path);
     recording_files.replay_path = path;
     recording_files.replay_device_id = selected_device().id;

@@ -10,15 +10,15 @@ namespace qv::app {
 
 void MainApp::save_recording_dialog() {
     if (busy_operations_mask(*this).blocks_waveform_write()) return;
-    const capture::WaveformHistory& store = *capture.history;
-    if (store.samples_appended == 0 && store.memory_samples.empty()) {
+    const capture::WaveformHistory& store = capture.waveform.history();
+    if (store.samples_appended() == 0 && store.memory_samples.empty()) {
         log(LogLevel::Warning, "No waveform samples to record.");
         recording_files.after_save_action = AfterSaveAction::Nothing;
         return;
     }
     // A shown recording is offered again under its own name, in its own folder.
     std::optional<std::filesystem::path> current;
-    if (capture.waveform_source.starts_with("recording-file")) current = recording_files.replay_path;
+    if (capture.waveform.source().starts_with("recording-file")) current = recording_files.replay_path;
     const auto path = build_file_dialog("Quellmar .QM waveform", "qm", current);
     if (!path) {
         recording_files.after_save_action = AfterSaveAction::Nothing;
@@ -40,7 +40,7 @@ void MainApp::load_recording_dialog() {
 }
 
 void MainApp::export_waveform_dialog(bool vcd) {
-    if (capture.history->samples_appended == 0) {
+    if (capture.waveform.history().samples_appended() == 0) {
         log(LogLevel::Warning, "No waveform samples to export.");
         return;
     }

@@ -24,7 +24,7 @@ std::string grouped(std::uint64_t n) {
 
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
     const model::JtagDevice& device = selected_device();
-    auto started = recording_files.recording_save->start(*capture.history, device, capture.waveform_source, path, {}, existing);
+    auto started = recording_files.recording_save->start(capture.waveform, device, path, {}, existing);
     if (!started.ok()) return started.error().message();
     recording_files.recording_save_device_id = device.id;
     window.status_text = tr("Saving waveform: 0%");
@@ -69,7 +69,7 @@ void MainApp::poll_recording_save() {
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
-    if (capture.waveform_source.rfind("recording-file", 0) == 0 && job) {
+    if (capture.waveform.source().rfind("recording-file", 0) == 0 && job) {
         recording_files.replay_file_name = path_file_name_text(done.path);
         recording_files.replay_path = done.path;
         recording_files.replay_device_id = device_id;

@@ -8,7 +8,7 @@ namespace qv::app {
 
 Result<std::uint64_t, std::string> MainApp::export_waveform_file(bool vcd, const std::filesystem::path& path,
                                                                  platform::ExistingTarget existing) {
-    auto samples = capture.history->collect_complete();
+    auto samples = capture.waveform.history().collect_complete();
     if (!samples) return err(std::move(samples.error()));
     const model::JtagDevice& device = selected_device();
     auto written = vcd ? formats::vcd::write_vcd_file(path, device, *samples, existing)

@@ -25,8 +25,8 @@ ReportSources report_sources(const MainApp& app) {
     const CaptureState& capture = app.capture;
     const AdaptersState& adapters = app.adapters;
     const BusyOperations busy = busy_operations_mask(app);
-    return {.history = *capture.history,
-            .waveform_source = capture.waveform_source,
+    return {.history = capture.waveform.history(),
+            .waveform_source = capture.waveform.source(),
             .scan_running = busy.capture_running,
             .tck_hz = capture.tck_hz,
             .counters = capture.capture_counters,
@@ -63,7 +63,7 @@ void check_io_demo_capture(MainApp& app) { apply_report_outcome(app, app.reports
 
 Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app) {
     // The store's read is not const (it may wait for blocks in flight); the samples stay as they are.
-    return app.capture.history->collect_complete();
+    return app.capture.waveform.history().collect_complete();
 }
 
 nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples) {

@@ -3,11 +3,11 @@
 namespace qv::app {
 
 void empty_capture_history(CaptureState& capture) {
-    capture::WaveformHistory& store = *capture.history;
-    const capture::TriggerEdge edge = store.view.trigger.edge;
-    store.reset();
-    store.view.trigger.edge = edge;
-    capture.waveform_view.forget_samples();
+    capture::Waveform& shown = capture.waveform;
+    const capture::TriggerEdge edge = shown.view().trigger.edge;
+    shown.reset();
+    shown.view().trigger.edge = edge;
+    shown.view().forget_samples();
     capture.decode_pins.clear();
 
     capture.capture_counters = backends::ScanStats{};
@@ -15,7 +15,7 @@ void empty_capture_history(CaptureState& capture) {
     capture.capture_receive = CaptureReceiveStats{};
     capture.scan_running = false;
     capture.waveform_validation.reset();
-    capture.waveform_source = "empty";
+    capture.waveform.set_source("empty");
 }
 
 }  // namespace qv::app

@@ -67,17 +67,13 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
             return err(std::string("Install the CPU Boundary I/O package before capturing its report."));
         // Only an imported CPU package waveform exists in this build; a live one is never held.
         if (!cpu.cpu_package_run) return err(std::string("The CPU package waveform has no samples to report."));
-        report.source_label = cpu.cpu_package_run->waveform_source;
         report.source_path = cpu.cpu_package_run->path;
-        report.sample_count = waveform::retained_sample_count(*cpu.cpu_package_run->history);
-        window.central_tab = CentralTab::Cpu;
-    } else {
-        const std::uint64_t samples = waveform::retained_sample_count(*capture.history);
-        if (samples == 0) return err(std::string("The main waveform has no samples to report."));
-        report.source_label = capture.waveform_source;
-        report.sample_count = samples;
-        window.central_tab = CentralTab::Waveform;
     }
+    const capture::Waveform& shown = cpu_package ? cpu.cpu_package_run->waveform : capture.waveform;
+    report.sample_count = waveform::retained_sample_count(shown.history());
+    if (!cpu_package && report.sample_count == 0) return err(std::string("The main waveform has no samples to report."));
+    report.source_label = shown.source();
+    window.central_tab = cpu_package ? CentralTab::Cpu : CentralTab::Waveform;
     report.requested_at = waveform_report.clock();
     waveform_report.status = WaveformReportStatus{report.png_path, report.metadata_path,
                                                   "Waiting for the selected waveform view to render.",

@@ -10,7 +10,7 @@ namespace qv::app {
 view::MenuInputs menu_inputs(const MainApp& app) {
     view::MenuInputs in;
     in.busy = busy_operations_mask(app);
-    in.captured_samples = app.capture.history->samples_appended;
+    in.captured_samples = app.capture.waveform.history().samples_appended();
     in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
     return in;
 }

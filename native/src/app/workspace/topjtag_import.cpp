@@ -99,7 +99,7 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
 
     reset_scan_status();
     empty_capture_history(capture);
-    capture.waveform_source = "empty";
+    capture.waveform.set_source("empty");
     window.central_tab = CentralTab::Device;
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;

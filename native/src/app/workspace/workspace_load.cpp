@@ -84,22 +84,23 @@ void MainApp::install_workspace(PreparedWorkspace prepared) {
     empty_capture_history(capture);
     apply_waveform_preferences(file.waveform);
     apply_terminal_preferences(file.terminal, prepared.current_schema);
-    capture.waveform_source = "empty";
+    capture.waveform.set_source("empty");
     window.central_tab = CentralTab::Device;
 }
 
 void MainApp::apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs) {
-    capture::WaveformHistory& store = *capture.history;
+    capture::WaveformHistory& store = capture.waveform.history();
+    capture::WaveformViewState& view = capture.waveform.view();
     const double micros_per_div = usable_micros_per_div(prefs);
-    const waveform::TimeScaleFields fields{store.view, capture.waveform_view, store.last_time_us};
+    const waveform::TimeScaleFields fields{view, store.last_time_us};
     waveform::set_micros_per_div(fields, micros_per_div);
-    capture.waveform_view.time_scale_unit = waveform::time_scale_unit_for(store.view.micros_per_div);
+    view.time_scale_unit = waveform::time_scale_unit_for(view.micros_per_div);
     // The store was just emptied, so the newest sample is at 0 and so is the start.
-    store.view.view_start_us = 0.0;
+    view.view_start_us = 0.0;
     capture.follow_tail = prefs.follow_tail;
-    store.view.follow_tail = prefs.follow_tail;
-    capture.waveform_view.show_input_trace = prefs.show_input_trace;
-    capture.waveform_view.show_output_trace = prefs.show_output_trace;
+    view.follow_tail = prefs.follow_tail;
+    view.show_input_trace = prefs.show_input_trace;
+    view.show_output_trace = prefs.show_output_trace;
     store.preserve_previous_scans = prefs.preserve_previous_scans;
     store.apply_storage_settings(running_mode(prefs.history_storage_mode), prefs.ram_buffer_mib, prefs.storage_limit_gib);
 }

@@ -32,13 +32,13 @@ formats::workspace::WorkspaceFile MainApp::workspace_snapshot() const {
     file.scan_batch_size = capture.scan_batch_size;
     file.scan_buffer_capacity = capture.scan_buffer_capacity;
 
-    const capture::WaveformHistory& store = *capture.history;
+    const capture::WaveformHistory& store = capture.waveform.history();
     formats::workspace::WaveformPreferences& waveform = file.waveform;
-    waveform.scale_index = capture.waveform_view.scale_index;
-    waveform.micros_per_div = store.view.micros_per_div;
+    waveform.scale_index = capture.waveform.view().scale_index;
+    waveform.micros_per_div = capture.waveform.view().micros_per_div;
     waveform.follow_tail = capture.follow_tail;
-    waveform.show_input_trace = capture.waveform_view.show_input_trace;
-    waveform.show_output_trace = capture.waveform_view.show_output_trace;
+    waveform.show_input_trace = capture.waveform.view().show_input_trace;
+    waveform.show_output_trace = capture.waveform.view().show_output_trace;
     waveform.history_storage_mode = stored_mode(store.history_storage_mode);
     waveform.ram_buffer_mib = store.ram_buffer_mib;
     waveform.storage_limit_gib = store.storage_limit_gib;

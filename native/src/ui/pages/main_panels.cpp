@@ -183,7 +183,7 @@ std::string tab_widget_name(std::string_view label) {
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = app.selected_device();
     const auto load = app.recording_files.recording_load->job();
-    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(*app.capture.history), load);
+    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {
         if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window.setup_guide_requested = false;

@@ -55,8 +55,8 @@ protected:
         std::vector<model::HistorySample> samples;
         for (std::uint64_t i = 0; i < count; ++i)
             samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
-        app->capture.history->load_recording(std::move(samples), {0, 1}, {}, {});
-        app->capture.waveform_source = "generated-test";
+        app->capture.waveform.load_recording(std::move(samples), {0, 1}, {}, {});
+        app->capture.waveform.set_source("generated-test");
     }
     std::vector<activity::ActivityLogEntry> new_lines() const {
         const auto& entries = app->services().activity().activity_log.entries;

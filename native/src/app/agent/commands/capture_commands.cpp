@@ -76,7 +76,7 @@ AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const C
 }
 
 AgentReply run(MainApp& app, const command::WaveformView& view, const CommandCall&) {
-    waveform::WaveformViewState& shown = app.capture.waveform_view;
+    capture::WaveformViewState& shown = app.capture.waveform.view();
     if (view.show_input_traces) shown.show_input_trace = *view.show_input_traces;
     if (view.show_output_traces) shown.show_output_trace = *view.show_output_traces;
     return {200, {{"ok", true}, {"show_input_traces", shown.show_input_trace}, {"show_output_traces", shown.show_output_trace}}};

@@ -17,7 +17,7 @@ WaveformFileState waveform_file_state(const MainApp& app) {
         .topjtag_import_installed = app.packages.installed(FeaturePackageId::TopjtagImport),
         .waveform_converter_installed = app.packages.installed(FeaturePackageId::WaveformConverter),
         .busy = busy_operations_mask(app),
-        .retained_samples = waveform::retained_sample_count(*app.capture.history),
+        .retained_samples = waveform::retained_sample_count(app.capture.waveform.history()),
     };
 }
 

@@ -58,7 +58,7 @@ CableFace cable_face(const app::MainApp& app, const shell::UiFonts& fonts) {
     CableFace face;
     const auto& device = app.selected_device();
     face.adapter = "    " + app::view::cable_adapter_text(app.chinese(), app.adapters.connected_adapter) + "   ";
-    face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture.history->samples_appended) + "      ";
+    face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture.waveform.history().samples_appended()) + "      ";
     face.adapter_width = fonts.body->CalcTextSizeA(13, 1e9f, 0, face.adapter.c_str()).x;
     face.device_width = fonts.monospace->CalcTextSizeA(12, 1e9f, 0, face.device.c_str()).x;
     return face;
@@ -94,7 +94,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     const app::BusyOperations busy = app::busy_operations_mask(app);
     const auto primary = app::view::primary_button(
         {busy.chain_scan_running, app.adapters.connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
-    const auto& history = *app.capture.history;
+    const auto& history = app.capture.waveform.history();
     const std::string readout =
         app::view::resolution_readout_text(app.chinese(), app::view::latest_average_interval_us(history.memory_samples, history.segments));
     const std::string primary_label = widgets::tr(primary.label);

@@ -12,7 +12,7 @@ void capture_quality_panel(app::MainApp& app) {
     const auto& counters = app.capture.capture_counters;
     app::view::CaptureQualityInputs in;
     in.scans_received = app.capture.capture_receive.scans_received;
-    in.samples_retained = app.capture.history->samples_appended;
+    in.samples_retained = app.capture.waveform.history().samples_appended();
     if (const auto last = app.capture.capture_receive.last_receive) in.since_last_receive = std::chrono::steady_clock::now() - *last;
     in.effective_samples_per_second = counters.effective_samples_per_second;
     in.buffered_samples = counters.buffered_samples;

@@ -131,7 +131,7 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
 
 void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
     const wf::CaptureState state = wf::capture_state(
-        {app.capture.scan_running, app.capture.waveform_source, wf::retained_sample_count(*app.capture.history)});
+        {app.capture.scan_running, app.capture.waveform.source(), wf::retained_sample_count(app.capture.waveform.history())});
     wf::CaptureStateDetailInputs detail_in;
     if (const auto& adapter = app.adapters.connected_adapter) {
         detail_in.adapter_name = adapter->name;
@@ -174,10 +174,10 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
         const wf::CaptureStatistics stats{counters.scans_per_second, counters.effective_samples_per_second,
                                           counters.buffered_samples, counters.capacity,
                                           counters.dropped_samples, counters.paused};
-        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(*app.capture.history),
-                                                            app.capture.waveform_view.render_fps, app.chinese());
+        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(app.capture.waveform.history()),
+                                                            app.capture.waveform.view().render_fps, app.chinese());
         mono_label(row, fonts, im_colour(line.colour), line.text);
-        if (wf::is_hardware_timestamp_source(app.capture.waveform_source)) capture_quality_menu(app, row);
+        if (wf::is_hardware_timestamp_source(app.capture.waveform.source())) capture_quality_menu(app, row);
     } else {
         // No CPU JTAG events are kept on this build yet: the count reads 0.
         mono_label(row, fonts, kDetailGrey,

@@ -38,7 +38,7 @@ void compact_waveform_toolbar(wf::WaveformRecord record, const shell::UiFonts& f
     row.next(); semibold_caption(fonts, widgets::tr(wf::kTimeDivCaption));
     row.next(); zoom_out_button(record, fonts, true);
     row.next();
-    label(ImGui::GetFont(), ImGui::GetFontSize(), wf::format_toolbar_time(record.history.view.micros_per_div),
+    label(ImGui::GetFont(), ImGui::GetFontSize(), wf::format_toolbar_time(record.view.micros_per_div),
           ImGui::GetColorU32(ImGuiCol_Text));
     row.next(); zoom_in_button(record, fonts, true);
     row.next(); fit_button(record, true);
@@ -52,9 +52,9 @@ void compact_waveform_toolbar(wf::WaveformRecord record, const shell::UiFonts& f
         marker_button(record, k);
     }
     row.next();
-    if (text_button(widgets::tr(wf::kClearCursorsLabel), "compact-clear")) wf::clear_cursors(record.history.view, record.view);
+    if (text_button(widgets::tr(wf::kClearCursorsLabel), "compact-clear")) wf::clear_cursors(record.view);
     for (std::size_t k = 0; k < wf::kCursorCount; ++k) {
-        const auto& time = record.history.view.time_slots[capture::kMarkerA + k];
+        const auto& time = record.view.time_slots[capture::kMarkerA + k];
         if (!time) continue;
         row.next();
         label(ImGui::GetFont(), ImGui::GetFontSize(), wf::marker_time_text(k, *time), im_colour(wf::kCursorColours[k]));

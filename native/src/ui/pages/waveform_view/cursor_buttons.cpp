@@ -51,18 +51,18 @@ void cursor_button(wf::WaveformRecord record, std::span<const model::CaptureSegm
     ImGui::PopStyleColor(armed ? 4 : 1);
     widgets::name_last_item(kCursorNames[cursor]);
     if (ImGui::IsItemHovered())
-        item_tooltip(wf::cursor_tooltip(i18n::chinese_selected(), cursor, record.history.view.time_slots[capture::kMarkerA + cursor],
+        item_tooltip(wf::cursor_tooltip(i18n::chinese_selected(), cursor, record.view.time_slots[capture::kMarkerA + cursor],
                                         segments));
     if (clicked) wf::click_cursor_button(record.view, cursor);
 }
 
 float clear_cursors_button_width(wf::WaveformRecord record) {
-    return wf::any_cursor_set(record.history.view) ? button_width(widgets::tr(wf::kClearCursorsLabel)) : 0.0f;
+    return wf::any_cursor_set(record.view) ? button_width(widgets::tr(wf::kClearCursorsLabel)) : 0.0f;
 }
 
 void clear_cursors_button(wf::WaveformRecord record) {
-    if (!wf::any_cursor_set(record.history.view)) return;
-    if (text_button(widgets::tr(wf::kClearCursorsLabel), "clear-cursors")) wf::clear_cursors(record.history.view, record.view);
+    if (!wf::any_cursor_set(record.view)) return;
+    if (text_button(widgets::tr(wf::kClearCursorsLabel), "clear-cursors")) wf::clear_cursors(record.view);
     widgets::name_last_item("waveform.toolbar.clear");
     item_tooltip(widgets::tr(wf::kClearCursorsTooltip));
 }

@@ -28,7 +28,7 @@ void legend_row(wf::Rgba colour, std::string_view text) {
 
 }  // namespace
 
-void waveform_legend_menu(wf::WaveformViewState& view, const shell::UiFonts& fonts) {
+void waveform_legend_menu(capture::WaveformViewState& view, const shell::UiFonts& fonts) {
     small_grey(fonts, wf::kRowHeightCaption);
     for (const wf::RowHeightChoice& choice : wf::kRowHeightChoices) {
         const std::string text = widgets::tr(choice.label) + "##row-height";

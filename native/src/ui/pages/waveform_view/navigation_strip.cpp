@@ -99,7 +99,7 @@ void meters(wf::WaveformRecord record, const wf::MeterQuantities& q, const wf::M
 
 void time_navigation_strip(wf::WaveformRecord record, const shell::UiFonts& fonts) {
     const wf::TimeScaleFields f = record.fields();
-    capture::HistoryViewState& w = f.window;
+    capture::WaveformViewState& w = f.view;
     const double window = f.window_us();
     const double total = record.history.last_time_us ? static_cast<double>(*record.history.last_time_us) : 0.0;
     const double max_start = f.max_start_us();
@@ -150,7 +150,7 @@ void time_navigation_strip(wf::WaveformRecord record, const shell::UiFonts& font
 }
 
 void time_ruler_caption(wf::WaveformRecord record, ImDrawList* draw, ImVec2 min, ImVec2 max, const shell::UiFonts& fonts) {
-    const auto& slots = record.history.view.time_slots;
+    const auto& slots = record.view.time_slots;
     const std::array<std::optional<std::uint64_t>, 3> cursors{slots[capture::kMarkerA], slots[capture::kMarkerB],
                                                               slots[capture::kMarkerC]};
     const wf::RulerCaption caption = wf::ruler_caption(cursors, record.history.last_time_us.has_value());

@@ -4,7 +4,7 @@
 #include "ui/pages/waveform_view/plot_draw.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/area_layout.h"
-#include "waveform/bus_timeline.h"
+#include "capture/bus_timeline.h"
 #include "waveform/pin_lanes.h"
 #include "waveform/plot_rules.h"
 #include "waveform/text_format.h"
@@ -45,7 +45,7 @@ struct Frame {
     float p_left = 0.0f, p_right = 0.0f;
     ImVec2 clip_min{}, clip_max{};
     float row_height = 32.0f;
-    wf::RowHeight size = wf::RowHeight::Normal;
+    capture::RowHeight size = capture::RowHeight::Normal;
     double view_start = 0.0;
     double window = 1.0;
     std::optional<std::uint64_t> capture_end{};
@@ -123,7 +123,7 @@ void paint_segment_marks(Frame& f) {
 }
 
 void paint_cursors(Frame& f) {
-    const auto& slots = f.record.history.view.time_slots;
+    const auto& slots = f.record.view.time_slots;
     const auto armed = f.record.view.armed_cursor;
     for (std::size_t i = 0; i < 3; ++i) {
         if (!slots[i]) continue;
@@ -224,7 +224,7 @@ void paint_pin_label(Frame& f, std::size_t r, const model::Pin& pin, float top, 
     const std::string detail = wf::pin_detail_text(pin);
     const float x = f.w_min.x + kLabelInset;
     push_label_clip(f, top);
-    if (f.size == wf::RowHeight::Tall && !detail.empty()) {
+    if (f.size == capture::RowHeight::Tall && !detail.empty()) {
         text_at(f.draw, f.mono(), 12.0f, ImVec2(x, yc - 7.0f), Anchor::LeftCentre, label_colour, pin.display_name());
         text_at(f.draw, f.mono(), 11.0f, ImVec2(x, yc + 9.0f), Anchor::LeftCentre, grey, detail);
     } else {
@@ -363,7 +363,7 @@ void paint_overlays(Frame& f) {
         if (const auto x = f.x_inside(*view.hover_time_us))
             vertical_line(f.draw, *x, f.w_min.y, f.w_max.y, im_colour(kHoverLine), 1.0f);
     }
-    if (const auto fired = f.record.history.view.trigger.fired_time_us) {
+    if (const auto fired = f.record.view.trigger.fired_time_us) {
         if (const auto x = f.x_inside(static_cast<double>(*fired)))
             vertical_line(f.draw, *x, f.w_min.y, f.w_max.y, im_colour(wf::kTriggerColour), 2.0f);
     }
@@ -407,14 +407,14 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     f.clip_min = draw.GetClipRectMin();
     f.clip_max = draw.GetClipRectMax();
     f.size = record.view.row_height;
-    f.row_height = frame.row_height > 0.0f ? frame.row_height : wf::row_height_points(f.size);
-    f.view_start = record.history.view.view_start_us;
+    f.row_height = frame.row_height > 0.0f ? frame.row_height : capture::row_height_points(f.size);
+    f.view_start = record.view.view_start_us;
     f.window = fields.window_us();
     if (!(f.window > 0.0)) f.window = 1.0;
     f.capture_end = record.history.last_time_us;
     f.query = wf::query_window(f.view_start, f.window, f.capture_end);
     f.pin_budget = wf::pin_point_budget(static_cast<double>(f.p_right - f.p_left));
-    f.value_time = wf::value_column_time(record.view.hover_time_us, record.history.view.time_slots[capture::kMarkerA]);
+    f.value_time = wf::value_column_time(record.view.hover_time_us, record.view.time_slots[capture::kMarkerA]);
 
     const std::size_t total_rows = bus_rows.size() + pin_rows.size();
     if (record.view.bus_timelines.size() > bus_rows.size()) record.view.bus_timelines.resize(bus_rows.size());

@@ -14,8 +14,8 @@ namespace wf = qv::waveform;
 
 namespace {
 
-constexpr std::array<wf::TimeScaleUnit, 4> kUnits = {wf::TimeScaleUnit::Microseconds, wf::TimeScaleUnit::Milliseconds,
-                                                     wf::TimeScaleUnit::Seconds, wf::TimeScaleUnit::Minutes};
+constexpr std::array<capture::TimeScaleUnit, 4> kUnits = {capture::TimeScaleUnit::Microseconds, capture::TimeScaleUnit::Milliseconds,
+                                                     capture::TimeScaleUnit::Seconds, capture::TimeScaleUnit::Minutes};
 
 }  // namespace
 
@@ -34,12 +34,12 @@ void zoom_in_button(wf::WaveformRecord record, const shell::UiFonts& fonts, bool
 void time_div_field(wf::WaveformRecord record) {
     const wf::TimeScaleFields fields = record.fields();
     const double factor = wf::time_scale_unit_factor_us(record.view.time_scale_unit);
-    wf::TimeDivField field = wf::time_div_field(fields.window.micros_per_div, record.view.time_scale_unit);
+    wf::TimeDivField field = wf::time_div_field(fields.view.micros_per_div, record.view.time_scale_unit);
     ImGui::SetNextItemWidth(kTimeDivFieldWidth);
     if (ImGui::DragScalar("##time-div", ImGuiDataType_Double, &field.value, 0.1f, &field.min, &field.max, "%.3f"))
         wf::set_time_per_division(fields, field.value * factor);
     widgets::name_last_item("waveform.toolbar.time_div");
-    item_tooltip(wf::time_div_tooltip(i18n::chinese_selected(), fields.window.micros_per_div));
+    item_tooltip(wf::time_div_tooltip(i18n::chinese_selected(), fields.view.micros_per_div));
 
     bool reset = false;
     if (ImGui::BeginPopupContextItem("time-div-reset")) {
@@ -56,7 +56,7 @@ void time_scale_unit_selector(wf::WaveformRecord record) {
     const bool open = ImGui::BeginCombo("##native-time-scale-unit", face.c_str());
     widgets::name_last_item("waveform.toolbar.unit");
     if (!open) return;
-    for (const wf::TimeScaleUnit unit : kUnits) {
+    for (const capture::TimeScaleUnit unit : kUnits) {
         const std::string name = std::string(wf::time_scale_unit_name(unit)) + "##unit";
         if (ImGui::Selectable(name.c_str(), unit == record.view.time_scale_unit)) record.view.time_scale_unit = unit;
     }
@@ -72,7 +72,7 @@ void fit_button(wf::WaveformRecord record, bool compact) {
 float follow_toggle_width() { return button_width(widgets::tr(wf::kFollowLabel)); }
 
 void follow_toggle(wf::WaveformRecord record) {
-    bool& follow = record.history.view.follow_tail;
+    bool& follow = record.view.follow_tail;
     if (toggle_button(widgets::tr(wf::kFollowLabel), "follow", follow)) follow = !follow;
     widgets::name_last_item("waveform.toolbar.follow");
     item_tooltip(widgets::tr(wf::kFollowTooltip));

@@ -60,7 +60,7 @@ void help_icon(const shell::UiFonts& fonts) {
 }  // namespace
 
 wf::ToolbarItemWidths measure_toolbar_items(wf::WaveformRecord record, const wf::ToolbarContext& context, const shell::UiFonts& fonts) {
-    const capture::SoftwareTrigger& trigger = record.history.view.trigger;
+    const capture::SoftwareTrigger& trigger = record.view.trigger;
     wf::ToolbarItemWidths w{};
     const auto set = [&w](Item item, float width) { w[static_cast<std::size_t>(item)] = width; };
     set(Item::TimeDivCaption, caption_width(fonts, widgets::tr(wf::kTimeDivCaption)));
@@ -95,7 +95,7 @@ wf::ToolbarItemWidths measure_toolbar_items(wf::WaveformRecord record, const wf:
 
 void waveform_toolbar(wf::WaveformRecord record, wf::ToolbarLevel level, wf::ToolbarContext& context, const shell::UiFonts& fonts) {
     const auto shown = [level](Item item) { return wf::toolbar_item_shown(item, level); };
-    capture::SoftwareTrigger& trigger = record.history.view.trigger;
+    capture::SoftwareTrigger& trigger = record.view.trigger;
     ToolbarRow row(wf::kToolbarGap);
 
     if (shown(Item::TimeDivCaption)) { row.next(); caption(fonts, widgets::tr(wf::kTimeDivCaption)); }

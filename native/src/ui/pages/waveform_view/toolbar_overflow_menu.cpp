@@ -22,7 +22,7 @@ void waveform_toolbar_overflow_menu(wf::WaveformRecord record, wf::ToolbarLevel 
                                     const shell::UiFonts& fonts) {
     const bool chinese = i18n::chinese_selected();
     if (level == wf::ToolbarLevel::Overflowing) {
-        capture::SoftwareTrigger& trigger = record.history.view.trigger;
+        capture::SoftwareTrigger& trigger = record.view.trigger;
         grey_caption(wf::kTriggerCaption);
         trigger_menu_group(context, trigger);
         trigger_arm_button(trigger);
@@ -31,7 +31,7 @@ void waveform_toolbar_overflow_menu(wf::WaveformRecord record, wf::ToolbarLevel 
             trigger_state_label(trigger);
         }
         ImGui::Separator();
-        ImGui::Checkbox((widgets::tr(wf::kFollowLabel) + "##follow-menu").c_str(), &record.history.view.follow_tail);
+        ImGui::Checkbox((widgets::tr(wf::kFollowLabel) + "##follow-menu").c_str(), &record.view.follow_tail);
         widgets::name_last_item("waveform.toolbar.follow");
         item_tooltip(widgets::tr(wf::kFollowTooltip));
         ImGui::Separator();

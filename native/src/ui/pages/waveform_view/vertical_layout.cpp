@@ -68,7 +68,7 @@ LaneArea lane_area(wf::WaveformRecord record, const PanelRequest& request, float
 
 double pointer_time(wf::TimeScaleFields f, const wf::PlotSpan& plot, float pointer_x) {
     const double fraction = std::clamp((pointer_x - plot.left) / plot.width(), 0.0, 1.0);
-    return f.window.view_start_us + fraction * f.window_us();
+    return f.view.view_start_us + fraction * f.window_us();
 }
 
 void ruler_interaction(wf::TimeScaleFields f, const RulerRow& ruler, const wf::PlotSpan& plot) {
@@ -159,7 +159,7 @@ wf::ViewKeys frame_view_keys() {
 void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::WaveformPinRow> pin_rows,
                               std::span<const wf::WaveformBusRow> bus_rows, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const wf::TimeScaleFields f = record.fields();
-    wf::WaveformViewState& view = record.view;
+    capture::WaveformViewState& view = record.view;
 
     // The panel sets the hover fields again for this frame.
     const std::optional<std::size_t> previous_hover_row = view.hover_row;
@@ -186,14 +186,14 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     PanelRequest request;
     request.pin_rows = pin_rows;
     request.bus_rows = bus_rows;
-    request.row_height = wf::row_height_points(view.row_height);
+    request.row_height = capture::row_height_points(view.row_height);
     request.min_height = lane_height;
     request.value_column_width = wf::value_column_width(!bus_rows.empty());
     const LaneArea lanes = lane_area(record, request, lane_height, fonts);
 
     view.highlighted_row.reset();
 
-    const wf::LayoutSnapshot snapshot{{lanes.min.x, lanes.min.y, lanes.max.x, lanes.max.y},
+    const capture::LayoutSnapshot snapshot{{lanes.min.x, lanes.min.y, lanes.max.x, lanes.max.y},
                                       lanes.scroll,
                                       lanes.content_height,
                                       {ruler.min.x, ruler.min.y, ruler.max.x, ruler.max.y},
@@ -213,7 +213,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
         wf::apply_view_keys(f, record.history.change_lists, frame_view_keys());
     }
 
-    const double start_before = f.window.view_start_us;
+    const double start_before = f.view.view_start_us;
     const ImVec2 nav_min = ImGui::GetCursorScreenPos();
     time_navigation_strip(record, fonts);
     widgets::name_rect("waveform.nav", nav_min, ImVec2(nav_min.x + available.x, nav_min.y + ImGui::GetFrameHeight()));

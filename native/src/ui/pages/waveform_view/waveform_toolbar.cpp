@@ -14,7 +14,7 @@ namespace qv::ui::pages::waveform_view {
 namespace wf = qv::waveform;
 
 void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::span<const model::Pin> pins, const shell::UiFonts& fonts) {
-    capture::TriggerCandidates candidates = capture::trigger_candidates(pins, record.history.view.trigger);
+    capture::TriggerCandidates candidates = capture::trigger_candidates(pins, record.view.trigger);
     wf::ToolbarContext context;
     context.trigger_candidates = std::move(candidates.list);
     context.trigger_selector_text = std::move(candidates.selector_text);

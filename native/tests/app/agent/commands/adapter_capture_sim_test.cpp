@@ -85,7 +85,7 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     ASSERT_EQ(started.status, 202) << started.body.dump();
     sim_capture::run_until_samples(app, 50);
     ASSERT_TRUE(app.capture.scan_running) << app.window.status_text;
-    EXPECT_GE(app.capture.history->samples_appended, 50u);
+    EXPECT_GE(app.capture.waveform.history().samples_appended(), 50u);
     EXPECT_EQ(ac::run(app, command::StartCapture{}, {}).body["error"], "capture_running");
     EXPECT_EQ(ac::run(app, command::ConfigureCapture{100}, {}).body["error"], "capture_running");
 

@@ -152,16 +152,16 @@ TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
     };
     for (const auto& c : cases) {
         MainApp app = app_with({});
-        app.capture.waveform_view.show_input_trace = true;
-        app.capture.waveform_view.show_output_trace = true;
+        app.capture.waveform.view().show_input_trace = true;
+        app.capture.waveform.view().show_output_trace = true;
         const std::size_t logged_before = app.services().activity().activity_log.entries.size();
         const auto reply = ac::run(app, command::WaveformView{c.input, c.output}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{200,
                                                   {{"ok", true},
                                                    {"show_input_traces", c.expected_input},
                                                    {"show_output_traces", c.expected_output}}}));
-        EXPECT_EQ(app.capture.waveform_view.show_input_trace, c.expected_input);
-        EXPECT_EQ(app.capture.waveform_view.show_output_trace, c.expected_output);
+        EXPECT_EQ(app.capture.waveform.view().show_input_trace, c.expected_input);
+        EXPECT_EQ(app.capture.waveform.view().show_output_trace, c.expected_output);
         EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged_before);
     }
 }

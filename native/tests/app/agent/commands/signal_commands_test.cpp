@@ -287,7 +287,7 @@ protected:
         use_device({pin("clk", model::PinDirection::Clock, 0), pin("reset_n", model::PinDirection::Input, 1),
                     pin("done", model::PinDirection::Output, 2), pin("VCC", model::PinDirection::Power, 3)});
         load(12);
-        app.capture.waveform_source = "recording-file";
+        app.capture.waveform.set_source("recording-file");
     }
 
     void load(std::size_t count) {
@@ -296,7 +296,7 @@ protected:
             const auto level = [](bool high) { return high ? model::kLevelHigh : model::kLevelLow; };
             samples.push_back({{level(k % 2 == 1), level(k >= 5), level(k >= 10), model::kLevelHigh}, {}, k, k * 2000});
         }
-        app.capture.history->load_recording(std::move(samples), {0, 1, 2, 3}, {}, {});
+        app.capture.waveform.load_recording(std::move(samples), {0, 1, 2, 3}, {}, {});
     }
 
     static analysis::TimingCheck reset_to_done(std::string id, std::optional<std::uint64_t> min_us,
@@ -340,12 +340,12 @@ TEST_F(KnownCapture, EdgeRefusalsInOrder) {
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(400, "waveform_edges_request_invalid", "signal nosuch is not in the loaded model"));
 
-    app.capture.history->history_complete = false;  // before the request is looked at
+    app.capture.waveform.history().history_complete = false;  // before the request is looked at
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
 
     // One sample is no refusal here: the report answers it.
-    app.capture.history->history_complete = true;
+    app.capture.waveform.history().history_complete = true;
     load(1);
     EXPECT_EQ(call(command::WaveformEdges{edges_of({analysis::SignalRef::pin(1)})}).status, 200);
 }
@@ -362,7 +362,7 @@ TEST_F(KnownCapture, TimingRefusalsInOrder) {
               failure(409, "waveform_samples_unavailable",
                       "Capture or load at least two waveform samples before checking timing."));
 
-    app.capture.history->history_complete = false;
+    app.capture.waveform.history().history_complete = false;
     EXPECT_EQ(failure_of(call(unknown)), failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
     EXPECT_EQ(log_size(), logged);
 }

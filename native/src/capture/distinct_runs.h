@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace qv::waveform {
+namespace qv::capture {
 
 // Appends the distinct times of change words (already in time order) to out.
 void append_distinct_times(std::span<const std::uint64_t> words, std::vector<std::uint64_t>& out);
@@ -16,4 +16,4 @@ void append_distinct_times(std::span<const std::uint64_t> words, std::vector<std
 // one run of ascending, distinct times left in `from`. `to` is a work buffer the caller may keep.
 void merge_distinct_runs(std::vector<std::uint64_t>& from, std::vector<std::size_t>& ends, std::vector<std::uint64_t>& to);
 
-}  // namespace qv::waveform
+}  // namespace qv::capture

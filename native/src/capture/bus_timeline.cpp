@@ -1,11 +1,11 @@
-#include "waveform/bus_timeline.h"
+#include "capture/bus_timeline.h"
 
 #include "capture/change_word.h"
-#include "waveform/distinct_runs.h"
+#include "capture/distinct_runs.h"
 
 #include <algorithm>
 
-namespace qv::waveform {
+namespace qv::capture {
 namespace {
 
 using capture::change_word_time;
@@ -90,4 +90,4 @@ std::size_t BusTimeline::memory_bytes() const {
     return sizeof(*this) + times_.capacity() * sizeof(std::uint64_t) + members_.capacity() * sizeof(members_[0]) + seen_.capacity() * sizeof(Seen);
 }
 
-}  // namespace qv::waveform
+}  // namespace qv::capture

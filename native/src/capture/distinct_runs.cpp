@@ -1,10 +1,10 @@
-#include "waveform/distinct_runs.h"
+#include "capture/distinct_runs.h"
 
 #include "capture/change_word.h"
 
 #include <algorithm>
 
-namespace qv::waveform {
+namespace qv::capture {
 
 void append_distinct_times(std::span<const std::uint64_t> words, std::vector<std::uint64_t>& out) {
     const std::size_t begin = out.size();
@@ -34,4 +34,4 @@ void merge_distinct_runs(std::vector<std::uint64_t>& from, std::vector<std::size
     }
 }
 
-}  // namespace qv::waveform
+}  // namespace qv::capture

@@ -1,6 +1,6 @@
-#include "waveform/view_state.h"
+#include "capture/waveform_view_state.h"
 
-namespace qv::waveform {
+namespace qv::capture {
 
 float row_height_points(RowHeight height) {
     switch (height) {
@@ -20,6 +20,15 @@ char row_height_letter(RowHeight height) {
     return 'M';
 }
 
+void WaveformViewState::forget_window() {
+    time_slots = {};
+    view_start_us = 0.0;
+    follow_tail = true;
+    lane_scroll = 0.0f;
+    trigger.last_level.reset();
+    trigger.fired_time_us.reset();
+}
+
 void WaveformViewState::forget_samples() {
     armed_cursor.reset();
     zoom_drag_start_us.reset();
@@ -28,4 +37,4 @@ void WaveformViewState::forget_samples() {
     cache_failure_notice.reset();
 }
 
-}  // namespace qv::waveform
+}  // namespace qv::capture

@@ -1,10 +1,10 @@
 #pragma once
-// The view fields of one shown waveform (main tab, CPU package waveform, compare panes) that
-// the capture store does not keep itself. The window (micros_per_div, view_start_us,
-// follow_tail), the cursors and the trigger live in the store's view, which its clear resets.
+// The view fields of one shown waveform (main tab, CPU package waveform, compare panes): the
+// window onto the time line (micros_per_div, view_start_us, follow_tail), the lane scroll, the
+// cursors and the software trigger, and what the drawing remembers between frames. The store
+// keeps samples only; the Waveform that owns both resets these when it drops its samples.
 
-#include "waveform/bus_timeline.h"
-#include "waveform/time_scale.h"
+#include "capture/bus_timeline.h"
 
 #include <array>
 #include <chrono>
@@ -14,7 +14,28 @@
 #include <string>
 #include <vector>
 
-namespace qv::waveform {
+namespace qv::capture {
+
+enum class TriggerEdge { Rising, Falling, Either };
+enum class TriggerState { Idle, Armed, Triggered };
+
+struct SoftwareTrigger {
+    std::optional<std::size_t> signal;
+    TriggerEdge edge = TriggerEdge::Rising;
+    TriggerState state = TriggerState::Idle;
+    std::optional<std::uint8_t> last_level;
+    std::optional<std::uint64_t> fired_time_us;
+};
+
+// Slots of the time markers A, B, C and the view's three cursors.
+inline constexpr std::size_t kMarkerA = 0, kMarkerB = 1, kMarkerC = 2, kTimeSlotCount = 6;
+
+// How the Time/div value is shown and edited (stored as its byte in workspaces); the stored
+// value is always microseconds per division.
+enum class TimeScaleUnit : std::uint8_t { Microseconds = 0, Milliseconds = 1, Seconds = 2, Minutes = 3 };
+// The ladder step of 10 ms/div.
+inline constexpr std::size_t kDefaultScaleIndex = 6;
+
 
 enum class RowHeight : std::uint8_t { Compact = 0, Normal = 1, Tall = 2 };
 
@@ -39,6 +60,14 @@ struct LayoutSnapshot {
 };
 
 struct WaveformViewState {
+    // The window of ten divisions and the lane scroll.
+    double micros_per_div = 10000.0;
+    double view_start_us = 0.0;
+    bool follow_tail = true;
+    float lane_scroll = 0.0f;
+    std::array<std::optional<std::uint64_t>, kTimeSlotCount> time_slots{};
+    SoftwareTrigger trigger;
+
     std::size_t scale_index = kDefaultScaleIndex;
     TimeScaleUnit time_scale_unit = TimeScaleUnit::Milliseconds;
     bool show_input_trace = true;
@@ -67,8 +96,11 @@ struct WaveformViewState {
     // row; the timeline follows its members' lists itself, so nothing else needs to reset it.
     std::vector<BusTimeline> bus_timelines;
 
-    // What clearing the retained samples drops besides the store's own view fields.
+    // What dropping the retained samples resets of the window: cursors, start, following, lane
+    // scroll and the trigger's last level and firing time.
+    void forget_window();
+    // What clearing the retained samples drops of the drawing's own fields.
     void forget_samples();
 };
 
-}  // namespace qv::waveform
+}  // namespace qv::capture

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace qv::waveform {
+namespace qv::capture {
 
 class BusTimeline {
 public:
@@ -40,4 +40,4 @@ private:
     std::vector<std::uint64_t> times_;
 };
 
-}  // namespace qv::waveform
+}  // namespace qv::capture
