@@ -1,5 +1,6 @@
 #include "agent/connection_file.h"
 
+#include "base/error_table.h"
 #include "base/json/strict_json.h"
 #include "platform/private_file.h"
 #include "platform/small_record_file.h"
@@ -9,15 +10,17 @@
 #include <array>
 
 namespace qv::agent {
-namespace {
 
-constexpr base::ErrorEntry<McpConnectionErrorKind> ERRORS[] = {
-    {McpConnectionErrorKind::ReadFailed, "mcp_connection_read_failed", "MCP connection state could not be read: {detail}"},
-    {McpConnectionErrorKind::WriteFailed, "mcp_connection_write_failed", "MCP connection state could not be written: {detail}"},
-    {McpConnectionErrorKind::Invalid, "mcp_connection_invalid", "MCP connection state is invalid"},
-    {McpConnectionErrorKind::CodeGenerationFailed, "mcp_code_generation_failed", "secure MCP verification-code generation failed"},
+using K = McpConnectionErrorKind;
+constexpr base::ErrorEntry<K> ERRORS[] = {
+    {K::ReadFailed, "mcp_connection_read_failed", "MCP connection state could not be read: {detail}"},
+    {K::WriteFailed, "mcp_connection_write_failed", "MCP connection state could not be written: {detail}"},
+    {K::Invalid, "mcp_connection_invalid", "MCP connection state is invalid"},
+    {K::CodeGenerationFailed, "mcp_code_generation_failed", "secure MCP verification-code generation failed"},
 };
-static_assert(base::in_kind_order(ERRORS));
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(ERRORS); }
+
+namespace {
 
 constexpr char URL_SAFE_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -57,8 +60,6 @@ std::optional<std::string> token_of_record(std::string_view text) {
 }
 
 }  // namespace
-
-std::span<const base::ErrorEntry<McpConnectionErrorKind>> error_entries(McpConnectionErrorKind) { return ERRORS; }
 
 AgentMcpPairing::AgentMcpPairing(std::filesystem::path folder, std::string token)
     : folder_(std::move(folder)), token_(std::move(token)) {}

@@ -1,11 +1,11 @@
 #include "analysis/analysis_error.h"
 
-namespace qv::analysis {
-namespace {
+#include "base/error_table.h"
 
-using K = AnalysisErrorKind;
+namespace qv::analysis {
 
 // "{detail}" is a pin index, a signal name or a check id, exactly as the agent gave it.
+using K = AnalysisErrorKind;
 constexpr base::ErrorEntry<K> kEntries[] = {
     {K::PinIndexOutOfRange, "pin_index_out_of_range", "pin_index {detail} is out of range"},
     {K::SignalNotInModel, "signal_not_in_model", "signal {detail} is not in the loaded model"},
@@ -24,10 +24,6 @@ constexpr base::ErrorEntry<K> kEntries[] = {
     {K::IntervalMaxBelowMin, "interval_max_below_min", "check {detail} has max_us below min_us"},
     {K::IntervalWindowOrder, "interval_window_order", "check {detail} has t_end_us before t_start_us"},
 };
-static_assert(base::in_kind_order(kEntries));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<AnalysisErrorKind>> error_entries(AnalysisErrorKind) { return kEntries; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kEntries); }
 
 }  // namespace qv::analysis

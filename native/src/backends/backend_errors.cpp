@@ -1,52 +1,49 @@
 #include "backends/backend_errors.h"
 
+#include "base/error_table.h"
+
 namespace qv::backends {
-namespace {
 
 using Connect = ConnectErrorKind;
 constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
-    {Connect::DemoWaveformShown, "demo_waveform_shown",
-     "Exit Demo or clear the synthetic waveform before connecting hardware."},
+    {Connect::DemoWaveformShown, "demo_waveform_shown", "Exit Demo or clear the synthetic waveform before connecting hardware."},
     {Connect::AlreadyConnected, "adapter_already_connected", "A JTAG adapter is already connected."},
     {Connect::NoAdapterSelected, "no_adapter_selected", "No USB adapter selected"},
     {Connect::FtdiEnumerationFailed, "ftdi_enumeration_failed", "Unable to enumerate FTDI devices"},
-    {Connect::FtdiChannelGone, "ftdi_channel_gone",
-     "Selected FTDI channel {detail} is no longer uniquely available. Refresh USB adapters and reconnect."},
+    {Connect::FtdiChannelGone, "ftdi_channel_gone", "Selected FTDI channel {detail} is no longer uniquely available. Refresh USB adapters and reconnect."},
     {Connect::FtdiChannelUnsupported, "ftdi_channel_unsupported", "{detail}"},
     {Connect::FtdiOpenFailed, "ftdi_open_failed", "Unable to open FTDI adapter"},
     {Connect::FtdiVerifyFailed, "ftdi_verify_failed", "Unable to verify the opened FTDI channel"},
-    {Connect::FtdiChannelChanged, "ftdi_channel_changed",
-     "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
+    {Connect::FtdiChannelChanged, "ftdi_channel_changed", "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
     {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
 };
+std::span<const base::ErrorEntry<Connect>> error_entries(Connect) { return base::ordered_entries(kConnectErrors); }
 
-constexpr base::ErrorEntry<DisconnectErrorKind> kDisconnectErrors[] = {
-    {DisconnectErrorKind::NotConnected, "adapter_not_connected", "No JTAG adapter is connected."},
+using Disconnect = DisconnectErrorKind;
+constexpr base::ErrorEntry<Disconnect> kDisconnectErrors[] = {
+    {Disconnect::NotConnected, "adapter_not_connected", "No JTAG adapter is connected."},
 };
+std::span<const base::ErrorEntry<Disconnect>> error_entries(Disconnect) { return base::ordered_entries(kDisconnectErrors); }
 
 using Chain = ChainReadErrorKind;
 constexpr base::ErrorEntry<Chain> kChainReadErrors[] = {
-    {Chain::NotConnected, "adapter_not_connected",
-     "Connect a supported JTAG adapter before checking the physical IDCODE."},
+    {Chain::NotConnected, "adapter_not_connected", "Connect a supported JTAG adapter before checking the physical IDCODE."},
     {Chain::LinkUnavailable, "jtag_link_unavailable", "The connected FTDI adapter has no active MPSSE clock."},
     {Chain::JobNotStarted, "chain_job_not_started", "Failed to start the JTAG chain scan worker: {detail}"},
     {Chain::JobStopped, "chain_job_stopped", "JTAG chain scan worker stopped unexpectedly."},
     {Chain::ToolNotFound, "jtag_tool_not_found", "{detail}"},
     {Chain::ReadFailed, "chain_read_failed", "{detail}"},
 };
+std::span<const base::ErrorEntry<Chain>> error_entries(Chain) { return base::ordered_entries(kChainReadErrors); }
 
 using Start = CaptureStartErrorKind;
 constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::CpuValidationRunning, "cpu_validation_running", "CPU validation is using the JTAG adapter."},
     {Start::JtagBusy, "jtag_busy", "Wait for the current JTAG or waveform file operation to finish."},
     {Start::CaptureBlocked, "capture_blocked", "Capture blocked by an active JTAG or waveform file operation."},
-    {Start::NoSampleInstruction, "no_sample_instruction",
-     "This device has no SAMPLE instruction. Import its BSDL before capturing."},
-    {Start::SampleOpcodeMismatch, "sample_opcode_mismatch",
-     "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
-    {Start::SampleUnreviewed, "sample_unreviewed",
-     "This device's SAMPLE instruction came from a workspace file. Review it in the application or import the "
-     "BSDL."},
+    {Start::NoSampleInstruction, "no_sample_instruction", "This device has no SAMPLE instruction. Import its BSDL before capturing."},
+    {Start::SampleOpcodeMismatch, "sample_opcode_mismatch", "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
+    {Start::SampleUnreviewed, "sample_unreviewed", "This device's SAMPLE instruction came from a workspace file. Review it in the application or import the BSDL."},
     {Start::NoBoundaryLength, "no_boundary_length", "The selected BSDL does not define BOUNDARY_LENGTH."},
     {Start::ZeroRegisterLength, "zero_register_length", "IR and boundary register lengths must be non-zero."},
     {Start::SampleNotShiftable, "sample_not_shiftable", "{detail}"},
@@ -56,6 +53,7 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::ToolNotFound, "jtag_tool_not_found", "{detail}"},
     {Start::StartFailed, "capture_start_failed", "{detail}"},
 };
+std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 
 using Stop = CaptureStopErrorKind;
 constexpr base::ErrorEntry<Stop> kCaptureStopErrors[] = {
@@ -64,24 +62,12 @@ constexpr base::ErrorEntry<Stop> kCaptureStopErrors[] = {
     {Stop::WorkerEndedBeforeStop, "scan_worker_ended_before_stop", "{detail} terminated before stop"},
     {Stop::WorkerFault, "scan_worker_fault", "{detail}"},
     {Stop::WorkerStopped, "scan_worker_stopped", "Boundary scan worker stopped unexpectedly."},
-    {Stop::CableRemoved, "cable_removed",
-     "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning."},
+    {Stop::CableRemoved, "cable_removed", "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning."},
     {Stop::ModelChanged, "capture_model_changed", "{detail}"},
     {Stop::StoreFailed, "capture_store_failed", "{detail}"},
     {Stop::SegmentChanged, "capture_segment_changed", "Capture segment changed or disappeared before stop."},
     {Stop::NoSegment, "capture_segment_missing", "No segment created at capture start."},
 };
-
-static_assert(base::in_kind_order(kConnectErrors) && base::in_kind_order(kDisconnectErrors) &&
-              base::in_kind_order(kChainReadErrors) && base::in_kind_order(kCaptureStartErrors) &&
-              base::in_kind_order(kCaptureStopErrors));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind) { return kConnectErrors; }
-std::span<const base::ErrorEntry<DisconnectErrorKind>> error_entries(DisconnectErrorKind) { return kDisconnectErrors; }
-std::span<const base::ErrorEntry<ChainReadErrorKind>> error_entries(ChainReadErrorKind) { return kChainReadErrors; }
-std::span<const base::ErrorEntry<CaptureStartErrorKind>> error_entries(CaptureStartErrorKind) { return kCaptureStartErrors; }
-std::span<const base::ErrorEntry<CaptureStopErrorKind>> error_entries(CaptureStopErrorKind) { return kCaptureStopErrors; }
+std::span<const base::ErrorEntry<Stop>> error_entries(Stop) { return base::ordered_entries(kCaptureStopErrors); }
 
 }  // namespace qv::backends

@@ -1,7 +1,8 @@
 #include "backends/cable_lease.h"
 
+#include "base/error_table.h"
+
 namespace qv::backends {
-namespace {
 
 using Holder = CableHolder;
 constexpr base::ErrorEntry<Holder> kCableBusyErrors[] = {
@@ -13,11 +14,7 @@ constexpr base::ErrorEntry<Holder> kCableBusyErrors[] = {
     {Holder::HpsRelay, "cable_held_by_hps_relay", "The JTAG cable is in use by the HPS debug-port relay."},
     {Holder::De1BoardControl, "cable_held_by_de1_board_control", "The JTAG cable is in use by DE1 board control."},
 };
-static_assert(base::in_kind_order(kCableBusyErrors));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<CableHolder>> error_entries(CableHolder) { return kCableBusyErrors; }
+std::span<const base::ErrorEntry<Holder>> error_entries(Holder) { return base::ordered_entries(kCableBusyErrors); }
 
 CableLeaseToken& CableLeaseToken::operator=(CableLeaseToken&& other) noexcept {
     if (this != &other) {

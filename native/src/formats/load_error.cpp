@@ -1,13 +1,11 @@
 #include "formats/load_error.h"
 
+#include "base/error_table.h"
 
 namespace qv::formats {
 
-namespace {
-
 using K = LoadErrorKind;
-
-constexpr base::ErrorEntry<LoadErrorKind> kVariants[] = {
+constexpr base::ErrorEntry<K> kVariants[] = {
     {K::FileUnreadable, "file_unreadable", "Unable to read {detail}"},
     {K::HeaderUnreadable, "header_unreadable", "Unable to read waveform header"},
     {K::ExpandsBeyondLimit, "expands_beyond_limit", "Compressed Quellmar waveform expands beyond the {detail} MiB load limit"},
@@ -26,8 +24,7 @@ constexpr base::ErrorEntry<LoadErrorKind> kVariants[] = {
     {K::VcdBadTimestamp, "vcd_bad_timestamp", "VCD timestamp is not a non-negative integer"},
     {K::VcdTimestampsNotMonotonic, "vcd_timestamps_not_monotonic", "VCD timestamps are not monotonic"},
     {K::VcdTimestampTooLarge, "vcd_timestamp_too_large", "VCD timestamp is too large"},
-    {K::VcdVectorOrRealValue, "vcd_vector_or_real_value",
-     "VCD vector and real values are not supported by this scalar waveform importer"},
+    {K::VcdVectorOrRealValue, "vcd_vector_or_real_value", "VCD vector and real values are not supported by this scalar waveform importer"},
     {K::VcdUnknownIdentifier, "vcd_unknown_identifier", "VCD value references an unknown identifier"},
     {K::VcdTimescaleMissingUnit, "vcd_timescale_missing_unit", "VCD timescale is missing a unit"},
     {K::VcdTimescaleInvalid, "vcd_timescale_invalid", "VCD timescale is invalid"},
@@ -40,18 +37,12 @@ constexpr base::ErrorEntry<LoadErrorKind> kVariants[] = {
     {K::VcdOverBudget, "vcd_over_budget", "VCD exceeds the bounded in-memory import budget"},
     {K::WorkerLost, "worker_lost", "Waveform load worker stopped before returning a result."},
     {K::Busy, "busy", "Another waveform save or load operation is already running."},
-    {K::CaptureRunning, "capture_running",
-     "Stop capture and wait for pending JTAG operations before loading the main waveform."},
+    {K::CaptureRunning, "capture_running", "Stop capture and wait for pending JTAG operations before loading the main waveform."},
     {K::PathNotAbsolute, "path_not_absolute", "Waveform path must be absolute."},
     {K::FileMissing, "file_missing", "Waveform file does not exist: {detail}"},
     {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
     {K::RecordingOverBudget, "recording_over_budget", "Waveform recording exceeds the bounded in-memory load budget"},
 };
-
-static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's order");
-
-}  // namespace
-
-std::span<const base::ErrorEntry<LoadErrorKind>> error_entries(LoadErrorKind) { return kVariants; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 
 }  // namespace qv::formats

@@ -1,18 +1,15 @@
 #include "formats/save_error.h"
 
-#include <cerrno>
+#include "base/error_table.h"
 
+#include <cerrno>
 
 namespace qv::formats {
 
-namespace {
-
 using K = SaveErrorKind;
-
-constexpr base::ErrorEntry<SaveErrorKind> kVariants[] = {
+constexpr base::ErrorEntry<K> kVariants[] = {
     // The same sentence as the capture store's own refusal to collect a rolled-over history.
-    {K::HistoryRolledOver, "history_rolled_over",
-     "The memory-only waveform history rolled over. Use Auto disk cache for complete recordings."},
+    {K::HistoryRolledOver, "history_rolled_over", "The memory-only waveform history rolled over. Use Auto disk cache for complete recordings."},
     {K::CacheFlushFailed, "cache_flush_failed", "Unable to flush waveform cache: {detail}"},
     {K::CreateFailed, "create_failed", "Unable to create {detail}"},
     {K::EncodeFailed, "encode_failed", "Unable to encode compressed waveform recording"},
@@ -23,12 +20,7 @@ constexpr base::ErrorEntry<SaveErrorKind> kVariants[] = {
     {K::WorkerLost, "worker_lost", "Waveform save worker stopped before returning a result."},
     {K::TargetExists, "target_exists", "{detail} already exists; choose a new file name."},
 };
-
-static_assert(base::in_kind_order(kVariants), "one row per kind, in the kind's order");
-
-}  // namespace
-
-std::span<const base::ErrorEntry<SaveErrorKind>> error_entries(SaveErrorKind) { return kVariants; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 
 SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause) {
     return SaveError{errno_code == EEXIST ? K::TargetExists : otherwise, path, std::move(cause)};

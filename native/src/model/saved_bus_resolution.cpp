@@ -1,28 +1,24 @@
 #include "model/saved_bus_resolution.h"
 
 #include "base/ascii_text.h"
+#include "base/error_table.h"
 #include "base/unicode_text.h"
 #include "model/bus_device.h"
 #include "model/pin_lookup.h"
 
 namespace qv::model {
 
-namespace {
-
-constexpr base::ErrorEntry<BusRejection> kRejections[] = {
-    {BusRejection::EmptyName, "bus_name_empty", "its name is empty"},
-    {BusRejection::TooFewPins, "bus_too_few_pins", "it has fewer than two pins"},
-    {BusRejection::WidthMismatch, "bus_width_mismatch", "its index range does not match its pin count"},
-    {BusRejection::NoDevice, "bus_device_missing", "its device is not loaded"},
-    {BusRejection::MissingPin, "bus_pin_missing", "a member pin is not on its device"},
-    {BusRejection::PinTaken, "bus_pin_taken", "a member pin is listed twice or already in an earlier Bus"},
-    {BusRejection::NameTaken, "bus_name_taken", "an earlier Bus of its device has the same name"},
+using K = BusRejection;
+constexpr base::ErrorEntry<K> kRejections[] = {
+    {K::EmptyName, "bus_name_empty", "its name is empty"},
+    {K::TooFewPins, "bus_too_few_pins", "it has fewer than two pins"},
+    {K::WidthMismatch, "bus_width_mismatch", "its index range does not match its pin count"},
+    {K::NoDevice, "bus_device_missing", "its device is not loaded"},
+    {K::MissingPin, "bus_pin_missing", "a member pin is not on its device"},
+    {K::PinTaken, "bus_pin_taken", "a member pin is listed twice or already in an earlier Bus"},
+    {K::NameTaken, "bus_name_taken", "an earlier Bus of its device has the same name"},
 };
-static_assert(base::in_kind_order(kRejections));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<BusRejection>> error_entries(BusRejection) { return kRejections; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kRejections); }
 
 std::string_view bus_rejection_reason(BusRejection rejection) {
     return kRejections[static_cast<std::size_t>(rejection)].sentence;

@@ -1,19 +1,17 @@
 #include "terminal/serial_connection.h"
 
+#include "base/error_table.h"
+
 namespace qv::terminal {
-namespace {
 
-constexpr base::ErrorEntry<ConnectErrorKind> kConnectErrors[] = {
-    {ConnectErrorKind::NoPortSelected, "no_port_selected", "No serial port selected"},
-    {ConnectErrorKind::OpenFailed, "port_open_failed", "Unable to open {detail}"},
-    {ConnectErrorKind::CloneFailed, "port_clone_failed", "{detail}"},
-    {ConnectErrorKind::ReaderNotStarted, "reader_not_started", "The serial reader thread could not be started."},
+using K = ConnectErrorKind;
+constexpr base::ErrorEntry<K> kConnectErrors[] = {
+    {K::NoPortSelected, "no_port_selected", "No serial port selected"},
+    {K::OpenFailed, "port_open_failed", "Unable to open {detail}"},
+    {K::CloneFailed, "port_clone_failed", "{detail}"},
+    {K::ReaderNotStarted, "reader_not_started", "The serial reader thread could not be started."},
 };
-static_assert(base::in_kind_order(kConnectErrors));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<ConnectErrorKind>> error_entries(ConnectErrorKind) { return kConnectErrors; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kConnectErrors); }
 
 Result<SerialConnection, ConnectError> SerialConnection::open(const std::string& port_name, std::uint32_t baud,
                                                               std::shared_ptr<ReceivedText> received) {

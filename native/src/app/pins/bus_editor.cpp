@@ -1,5 +1,6 @@
 #include "app/pins/bus_editor.h"
 
+#include "base/error_table.h"
 #include "base/unicode_text.h"
 #include "model/bus_device.h"
 #include "model/pin_lookup.h"
@@ -9,16 +10,18 @@
 #include <utility>
 
 namespace qv::app {
-namespace {
 
-constexpr base::ErrorEntry<BusSaveError> kSaveErrors[] = {
-    {BusSaveError::EmptyName, "bus_name_empty", "Enter a Bus name."},
-    {BusSaveError::TooFewPins, "bus_too_few_pins", "A Bus needs at least two pins."},
-    {BusSaveError::RangeMismatch, "bus_range_mismatch", "Index range [{msb}:{lsb}] is {width} bit, but {pins} pins are selected."},
-    {BusSaveError::MissingPin, "bus_pin_missing", "One or more Bus pins are not available in the current device."},
-    {BusSaveError::NameTaken, "bus_name_taken", "A Bus with this name already exists for the current device."},
+using K = BusSaveError;
+constexpr base::ErrorEntry<K> kSaveErrors[] = {
+    {K::EmptyName, "bus_name_empty", "Enter a Bus name."},
+    {K::TooFewPins, "bus_too_few_pins", "A Bus needs at least two pins."},
+    {K::RangeMismatch, "bus_range_mismatch", "Index range [{msb}:{lsb}] is {width} bit, but {pins} pins are selected."},
+    {K::MissingPin, "bus_pin_missing", "One or more Bus pins are not available in the current device."},
+    {K::NameTaken, "bus_name_taken", "A Bus with this name already exists for the current device."},
 };
-static_assert(base::in_kind_order(kSaveErrors));
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kSaveErrors); }
+
+namespace {
 
 void replace_all(std::string& text, std::string_view placeholder, const std::string& value) {
     for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
@@ -152,8 +155,6 @@ void move_selected_member_down(BusEditorState& state) {
     std::swap(pins[*state.selected_member], pins[*state.selected_member + 1]);
     ++*state.selected_member;
 }
-
-std::span<const base::ErrorEntry<BusSaveError>> error_entries(BusSaveError) { return kSaveErrors; }
 
 std::string bus_save_message(BusSaveError error, const model::BusGroup& bus) {
     std::string text(kSaveErrors[static_cast<std::size_t>(error)].sentence);

@@ -1,7 +1,8 @@
 #include "app/workspace/workspace_errors.h"
 
+#include "base/error_table.h"
+
 namespace qv::app {
-namespace {
 
 using K = WorkspaceErrorKind;
 constexpr base::ErrorEntry<K> kEntries[] = {
@@ -14,10 +15,6 @@ constexpr base::ErrorEntry<K> kEntries[] = {
     {K::UnsupportedPinConfigSchema, "pin_config_unsupported_schema", "Unsupported pin config schema: {detail}"},
     {K::PinConfigEmpty, "pin_config_empty", "Pin config contains no pins"},
 };
-static_assert(base::in_kind_order(kEntries));
-
-}  // namespace
-
-std::span<const base::ErrorEntry<WorkspaceErrorKind>> error_entries(WorkspaceErrorKind) { return kEntries; }
+std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kEntries); }
 
 }  // namespace qv::app
