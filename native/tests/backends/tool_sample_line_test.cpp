@@ -76,6 +76,10 @@ TEST(StreamScripts, CarryTheRegistersAndSelectionInPlace) {
     EXPECT_NE(quartus.find("set dr [device_dr_shift -length 1485 -dr_value " + std::string(372, '0') +
                            " -value_in_hex]} message]} {\n"),
               std::string::npos);
+    // Every line of a several-line failure stays inside the shift's catch.
+    EXPECT_NE(quartus.find("-value_in_hex]} message]} {\n        puts \"QUELLMAR_ERROR=$message\"\n        flush stdout\n"
+                           "        exit 6\n    }\n    set now"),
+              std::string::npos);
     EXPECT_TRUE(quartus.ends_with("    flush stdout\n}\n"));
     EXPECT_EQ(quartus.find("EXTEST"), std::string::npos);
 

@@ -5,7 +5,7 @@
 namespace qv::backends::quartus {
 namespace {
 
-constexpr std::string_view kQuartusScript = R"(package require ::quartus::jtag
+constexpr std::string_view kQuartusOpening = R"(package require ::quartus::jtag
 set hardware_names [get_hardware_names]
 if {[llength $hardware_names] == 0} {
     puts "QUELLMAR_ERROR=No JTAG hardware found"
@@ -46,27 +46,16 @@ if {[catch {
     flush stdout
     exit 5
 }
-puts "QUELLMAR_READY=$dev,{IRL},{DRL}"
-flush stdout
-set t0 [clock microseconds]
-set i 0
-while {1} {
-    if {[catch {set dr [device_dr_shift -length {DRL} -dr_value {DRH} -value_in_hex]} message]} {
-        puts "QUELLMAR_ERROR=$message"
-        flush stdout
-        exit 6
-    }
-    set now [clock microseconds]
-    puts "QUELLMAR_SAMPLE=$i,[expr {$now - $t0}],$dr"
-    incr i
-    flush stdout
-}
 )";
 
 }  // namespace
 
 std::string quartus_stream_script(const tool_session::StreamScriptValues& values) {
-    return tool_session::fill_stream_script(kQuartusScript, values);
+    const std::string loop = tool_session::sample_loop_tcl(
+        "$dev", "device_dr_shift -length {DRL} -dr_value {DRH} -value_in_hex",
+        "puts \"QUELLMAR_ERROR=$message\"\nflush stdout\nexit 6");
+    const std::string script = std::string(kQuartusOpening) + loop;
+    return tool_session::fill_stream_script(script, values);
 }
 
 Result<std::string, std::string> quartus_cable_selection_tcl(const std::optional<std::string>& cable_name) {

@@ -51,6 +51,36 @@ std::string fill_stream_script(std::string_view templ, const StreamScriptValues&
     return out;
 }
 
+std::string sample_loop_tcl(std::string_view device, std::string_view shift, std::string_view on_failure) {
+    std::string failure;
+    for (std::size_t start = 0; start <= on_failure.size();) {
+        const std::size_t end = std::min(on_failure.find('\n', start), on_failure.size());
+        failure += "        ";
+        failure += on_failure.substr(start, end - start);
+        failure += '\n';
+        start = end + 1;
+    }
+    std::string out = "puts \"QUELLMAR_READY=";
+    out += device;
+    out += R"(,{IRL},{DRL}"
+flush stdout
+set t0 [clock microseconds]
+set i 0
+while {1} {
+    if {[catch {set dr [)";
+    out += shift;
+    out += "]} message]} {\n";
+    out += failure;
+    out += R"(    }
+    set now [clock microseconds]
+    puts "QUELLMAR_SAMPLE=$i,[expr {$now - $t0}],$dr"
+    incr i
+    flush stdout
+}
+)";
+    return out;
+}
+
 bool is_safe_tcl_name(std::string_view text, std::string_view extra) {
     if (text.size() > 128) return false;
     for (char c : text) {

@@ -29,6 +29,12 @@ struct StreamScriptValues {
 // Fills {IRL}, {IRH}, {DRL}, {DRH} and {FRAGMENT} of a vendor's script template.
 std::string fill_stream_script(std::string_view templ, const StreamScriptValues& values);
 
+// The end every capture script shares, as template text: the ready line naming `device` (a Tcl
+// word), then one sample line per `shift` (a Tcl command that returns the boundary register in
+// hex) until the tool is stopped. A failed shift runs the `on_failure` lines, which see the tool's
+// text in `message`.
+std::string sample_loop_tcl(std::string_view device, std::string_view shift, std::string_view on_failure);
+
 // Cable names and serials are pasted into generated scripts, so they are checked first: at most
 // 128 characters, ASCII letters and digits and the `extra` characters only.
 bool is_safe_tcl_name(std::string_view text, std::string_view extra);

@@ -5,7 +5,7 @@
 namespace qv::backends::vivado {
 namespace {
 
-constexpr std::string_view kVivadoScript = R"(proc quellmar_fail {code message} {
+constexpr std::string_view kVivadoOpening = R"(proc quellmar_fail {code message} {
     puts "QUELLMAR_ERROR=$message"
     flush stdout
     exit $code
@@ -35,25 +35,14 @@ if {[catch {
 }
 set dev [lindex $devices 0]
 set part [get_property PART $dev]
-puts "QUELLMAR_READY=$part,{IRL},{DRL}"
-flush stdout
-set t0 [clock microseconds]
-set i 0
-while {1} {
-    if {[catch {set dr [scan_dr_hw_jtag {DRL} -tdi {DRH}]} message]} {
-        quellmar_fail 8 $message
-    }
-    set now [clock microseconds]
-    puts "QUELLMAR_SAMPLE=$i,[expr {$now - $t0}],$dr"
-    incr i
-    flush stdout
-}
 )";
 
 }  // namespace
 
 std::string vivado_stream_script(const tool_session::StreamScriptValues& values) {
-    return tool_session::fill_stream_script(kVivadoScript, values);
+    const std::string loop = tool_session::sample_loop_tcl("$part", "scan_dr_hw_jtag {DRL} -tdi {DRH}", "quellmar_fail 8 $message");
+    const std::string script = std::string(kVivadoOpening) + loop;
+    return tool_session::fill_stream_script(script, values);
 }
 
 Result<std::string, std::string> vivado_target_selection_tcl(const std::optional<std::string>& cable_serial) {
