@@ -20,18 +20,6 @@ inline std::optional<std::string> pattern_build_error(const RE2& pattern) {
     return pattern.error();
 }
 
-// Which of a one-assignment pattern's two groups holds the name; the other holds the pin.
-enum class NameGroup { First, Second };
-
-// One line of a format that gives one assignment a line, found anywhere in the line.
-inline bool read_assignment_line(const RE2& pattern, NameGroup name, std::string_view line, PinCollector& found) {
-    re2::StringPiece groups[3];
-    if (!base::find_at(pattern, line, 0, groups, 3)) return false;
-    const bool first = name == NameGroup::First;
-    found.add(piece_view(groups[first ? 1 : 2]), piece_view(groups[first ? 2 : 1]));
-    return true;
-}
-
 // Lattice LPF: LOCATE COMP statements, and IOBUF PORT statements for the directions.
 bool read_lpf_statement(std::string_view statement, PinCollector& found);
 std::optional<std::string> lpf_pattern_error();
@@ -40,6 +28,7 @@ std::optional<std::string> lpf_pattern_error();
 bool read_quartus_pin_line(std::string_view line, PinCollector& found);
 std::optional<std::string> quartus_pin_pattern_error();
 
+// The one-assignment-a-line formats (assignment_line_readers.cpp).
 // Quartus QSF set_location_assignment.
 bool read_qsf_line(std::string_view line, PinCollector& found);
 std::optional<std::string> qsf_pattern_error();
