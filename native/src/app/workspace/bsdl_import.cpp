@@ -5,6 +5,7 @@
 
 #include "backends/device_identity.h"
 #include "formats/bsdl/bsdl_reader.h"
+#include "model/device_list.h"
 
 namespace qv::app {
 
@@ -21,17 +22,9 @@ std::pair<std::string, std::size_t> MainApp::apply_imported_bsdl(model::JtagDevi
     std::pair<std::string, std::size_t> summary{device.name, device.pins.size()};
     std::size_t position = model.devices.size();
     if (replace_same_name) {
-        for (std::size_t i = 0; i < model.devices.size(); ++i) {
-            if (model.devices[i].name == device.name) {
-                position = i;
-                break;
-            }
-        }
-    }
-    if (position == model.devices.size()) {
-        model.devices.push_back(std::move(device));
+        position = model::put_device(model.devices, std::move(device), &model::JtagDevice::name);
     } else {
-        model.devices[position] = std::move(device);
+        model.devices.push_back(std::move(device));
     }
     model.selected_device_index = position;
     pins().clear_selection();

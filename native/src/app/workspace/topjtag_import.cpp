@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "formats/topprobe/topjtag_project.h"
 #include "i18n/translate.h"
+#include "model/device_list.h"
 #include "platform/regular_file.h"
 
 #include <cinttypes>
@@ -80,18 +81,7 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
     std::optional<std::size_t> first_position;
     for (model::JtagDevice& device : project.devices) {
         device_ids.push_back(device.id);
-        std::size_t position = model.devices.size();
-        for (std::size_t i = 0; i < model.devices.size(); ++i) {
-            if (model.devices[i].id == device.id) {
-                position = i;
-                break;
-            }
-        }
-        if (position == model.devices.size()) {
-            model.devices.push_back(std::move(device));
-        } else {
-            model.devices[position] = std::move(device);
-        }
+        const std::size_t position = model::put_device(model.devices, std::move(device), &model::JtagDevice::id);
         if (!first_position) first_position = position;
     }
     if (first_position) model.selected_device_index = *first_position;
