@@ -4,9 +4,6 @@
 #include "base/unicode_text.h"
 
 namespace qv::model {
-namespace {
-
-// Substring test against the A-Z-lowered text, without copying it.
 bool contains_lowered(std::string_view text, std::string_view query) {
     if (query.size() > text.size()) return false;
     for (std::size_t start = 0; start + query.size() <= text.size(); ++start) {
@@ -16,8 +13,6 @@ bool contains_lowered(std::string_view text, std::string_view query) {
     }
     return false;
 }
-
-}  // namespace
 
 std::string pin_search_query(std::string_view text) { return base::ascii_lower(base::trim_unicode_space(text)); }
 

@@ -15,6 +15,10 @@ namespace qv::model {
 // A search text as the pin searches use it: white space trimmed at both ends, A-Z lowered.
 std::string pin_search_query(std::string_view text);
 
+// Whether the query (prepared with pin_search_query) is inside the text with A-Z lowered; the
+// text is not copied.
+bool contains_lowered(std::string_view text, std::string_view query);
+
 struct PackagePinFilter {
     std::string_view query;  // prepared with pin_search_query
     bool io_only = false;        // "Boundary-scan I/O only"

@@ -1,30 +1,15 @@
 #include "app/pins/pin_list_search.h"
 
-#include "base/ascii_text.h"
-#include "base/unicode_text.h"
-
 namespace qv::app {
 namespace {
 
-// Substring test against the text with A-Z lowered, without copying the text.
-bool contains_lowered(std::string_view text, std::string_view query) {
-    if (query.size() > text.size()) return false;
-    for (std::size_t at = 0; at + query.size() <= text.size(); ++at) {
-        std::size_t k = 0;
-        while (k < query.size() && base::ascii_lower_char(text[at + k]) == query[k]) ++k;
-        if (k == query.size()) return true;
-    }
-    return false;
-}
-
 bool pin_matches(const model::Pin& pin, std::string_view query) {
+    using model::contains_lowered;
     return contains_lowered(pin.display_name(), query) || contains_lowered(pin.number, query) ||
            contains_lowered(pin.port, query) || contains_lowered(model::pin_direction_name(pin.direction), query);
 }
 
 }  // namespace
-
-std::string pin_search_query(std::string_view text) { return base::ascii_lower(base::trim_unicode_space(text)); }
 
 std::optional<std::size_t> next_pin_list_match(PinListSearch& search) {
     while (search.position < search.pins.size()) {

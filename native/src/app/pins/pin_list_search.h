@@ -2,6 +2,7 @@
 // The Pins drawer's search: which pins a query finds, one match per step in list order.
 
 #include "model/jtag_device.h"
+#include "model/package_pin_search.h"
 
 #include <cstddef>
 #include <optional>
@@ -19,8 +20,8 @@ struct PinListSearch {
     std::string query;         // from pin_search_query
 };
 
-// The search text trimmed of white space with A-Z lowered; other bytes stay as typed.
-std::string pin_search_query(std::string_view text);
+// The search text trimmed of white space with A-Z lowered, as the Chip page's search takes it.
+using model::pin_search_query;
 
 // The next pin from the position whose display name, number, port or direction name (lowered
 // A-Z only) contains the query; every pin when the query is empty. None at the end of the list.
