@@ -20,7 +20,7 @@ std::optional<std::string> final_file_name(const std::filesystem::path& path) {
 std::optional<std::string> activity_phrase(const AgentCommand& command) {
     const command::CommandRow& row = command::row_of(command);
     if (row.make_phrase != nullptr) return row.make_phrase(command);
-    if (row.quiet) return std::nullopt;
+    if (row.quiet()) return std::nullopt;
     return std::string(row.phrase);
 }
 

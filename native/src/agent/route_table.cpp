@@ -11,8 +11,9 @@ std::span<const RouteEntry> agent_routes() {
     static const std::vector<RouteEntry> routes = [] {
         std::vector<RouteEntry> all;
         for (const command::CommandRow* row : command::table()) {
-            all.push_back({row->method, row->path, row->parse});
-            if (!row->short_path.empty()) all.push_back({row->method, row->short_path, row->parse});
+            const command::CommandRoute& route = row->route;
+            all.push_back({route.method, route.path, route.parse});
+            if (!route.short_path.empty()) all.push_back({route.method, route.short_path, route.parse});
         }
         return all;
     }();

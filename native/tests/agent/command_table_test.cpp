@@ -34,13 +34,14 @@ TEST(CommandTable, EveryRowIsCompleteAndUnique) {
         EXPECT_FALSE(row->name.empty());
         EXPECT_TRUE(names.insert(std::string(row->name)).second) << "name used twice";
 
-        EXPECT_TRUE(row->method == "GET" || row->method == "POST");
-        EXPECT_TRUE(row->path.starts_with("/v1/agent/"));
-        EXPECT_NE(row->parse, nullptr);
-        EXPECT_TRUE(routes.insert(route_key(row->method, row->path)).second) << "route used twice";
-        if (!row->short_path.empty()) {
-            EXPECT_TRUE(row->short_path.starts_with("/") && !row->short_path.starts_with("/v1/"));
-            EXPECT_TRUE(routes.insert(route_key(row->method, row->short_path)).second) << "short route used twice";
+        const command::CommandRoute& route = row->route;
+        EXPECT_TRUE(route.method == "GET" || route.method == "POST");
+        EXPECT_TRUE(route.path.starts_with("/v1/agent/"));
+        EXPECT_NE(route.parse, nullptr);
+        EXPECT_TRUE(routes.insert(route_key(route.method, route.path)).second) << "route used twice";
+        if (!route.short_path.empty()) {
+            EXPECT_TRUE(route.short_path.starts_with("/") && !route.short_path.starts_with("/v1/"));
+            EXPECT_TRUE(routes.insert(route_key(route.method, route.short_path)).second) << "short route used twice";
         }
 
         const mcp::McpTool& tool = row->tool;
@@ -49,12 +50,12 @@ TEST(CommandTable, EveryRowIsCompleteAndUnique) {
         EXPECT_FALSE(tool.description.empty());
         EXPECT_TRUE(tool.input_schema.build != nullptr || !tool.input_schema.text.empty());
         // Only a GET route reads a query, so only its tool builds one.
-        if (row->method == "POST") {
+        if (route.method == "POST") {
             EXPECT_EQ(tool.query, mcp::ToolQuery::None);
         }
 
         // A status query has no phrase; every other command has exactly one source of it.
-        if (row->quiet) {
+        if (row->quiet()) {
             EXPECT_TRUE(row->phrase.empty() && row->make_phrase == nullptr);
         } else {
             EXPECT_NE(row->phrase.empty(), row->make_phrase == nullptr);
@@ -71,14 +72,14 @@ TEST(CommandTable, EachCommandTypeHasItsOwnRow) {
         EXPECT_EQ(&row, command::table()[index]);
         EXPECT_EQ(command_name(command), row.name);
         const auto phrase = activity_phrase(command);
-        EXPECT_EQ(phrase.has_value(), !row.quiet);
+        EXPECT_EQ(phrase.has_value(), !row.quiet());
         if (phrase) {
             EXPECT_FALSE(phrase->empty());
         }
 
-        for (const std::string_view path : {row.path, row.short_path}) {
+        for (const std::string_view path : {row.route.path, row.route.short_path}) {
             if (path.empty()) continue;
-            const RouteOutcome outcome = parse_agent_route({std::string(row.method), std::string(path), "", nullptr});
+            const RouteOutcome outcome = parse_agent_route({std::string(row.route.method), std::string(path), "", nullptr});
             if (const auto* made = std::get_if<AgentCommand>(&outcome)) {
                 EXPECT_EQ(made->index(), index) << path;
             } else if (const auto* reply = std::get_if<http::AgentReply>(&outcome)) {
@@ -93,8 +94,9 @@ TEST(CommandTable, EachCommandTypeHasItsOwnRow) {
 TEST(CommandTable, RoutesAreTheRows) {
     std::vector<std::string> expected, actual;
     for (const command::CommandRow* row : command::table()) {
-        expected.push_back(route_key(row->method, row->path));
-        if (!row->short_path.empty()) expected.push_back(route_key(row->method, row->short_path));
+        const command::CommandRoute& route = row->route;
+        expected.push_back(route_key(route.method, route.path));
+        if (!route.short_path.empty()) expected.push_back(route_key(route.method, route.short_path));
     }
     for (const RouteEntry& route : agent_routes()) actual.push_back(route_key(route.method, route.path));
     EXPECT_EQ(actual, expected);
@@ -118,7 +120,7 @@ TEST(CommandTable, ToolsAreTheRows) {
         EXPECT_EQ(tool.group, row.tool.group);
         EXPECT_EQ(tool.query, row.tool.query);
         EXPECT_EQ(tool.description, row.tool.description);
-        EXPECT_EQ(route_key(tool.method, tool.path), route_key(row.method, row.path));
+        EXPECT_EQ(route_key(tool.method, tool.path), route_key(row.route.method, row.route.path));
         EXPECT_EQ(mcp::find_tool(row.tool.name), &tool);
     }
     EXPECT_EQ(next, command::table().size());

@@ -6,17 +6,25 @@
 #include <algorithm>
 
 namespace qv::agent::command {
-namespace {
 
 using http::bad_request_reply;
-using mcp::ToolQuery;
 
-RouteOutcome ai_debug_messages(const AgentRouteRequest& r) {
+constexpr char ai_debug_messages_input_schema[] =
+    R"({"type":"object","properties":{"after_id":{"type":"integer","minimum":0,"default":0},)"
+    R"("limit":{"type":"integer","minimum":1,"maximum":128,"default":50}},"additionalProperties":false})";
+
+template <>
+RouteOutcome parse_route<AiDebugMessages>(const AgentRouteRequest& r) {
     return AgentCommand(command::AiDebugMessages{query_unsigned_value(r.query, "after_id").value_or(0),
                                                  std::min<std::uint64_t>(parse_limit(r.query), 128)});
 }
 
-RouteOutcome ai_debug_reply(const AgentRouteRequest& r) {
+constexpr char ai_debug_reply_input_schema[] =
+    R"({"type":"object","properties":{"reply_to":{"type":"integer","minimum":1},)"
+    R"("text":{"type":"string","minLength":1,"maxLength":4096}},"required":["text"],"additionalProperties":false})";
+
+template <>
+RouteOutcome parse_route<AiDebugReply>(const AgentRouteRequest& r) {
     const Body* text = body_member(r.body, "text");
     std::string_view trimmed;
     if (text != nullptr && text->is_string()) trimmed = base::trim_unicode_space(text->get_ref<const std::string&>());
@@ -31,41 +39,14 @@ RouteOutcome ai_debug_reply(const AgentRouteRequest& r) {
     return AgentCommand(std::move(reply));
 }
 
-}  // namespace
+constinit const CommandRow AiDebugMessages::row{"AiDebugMessages", "", nullptr,
+    {"GET", "/v1/agent/ai-debug/messages", parse_route<AiDebugMessages>},
+    {"quellmar_ai_debug_messages", ToolGroup::None, ToolQuery::AfterIdLimit, ai_debug_messages_input_schema,
+     "Read messages typed in the Quellmar AI Debug window. Use after_id as a cursor, inspect status/log/report as needed, then answer user messages with quellmar_ai_debug_reply."}};
 
-constinit const CommandRow AiDebugMessages::row{
-    .name = "AiDebugMessages",
-    .method = "GET",
-    .path = "/v1/agent/ai-debug/messages",
-    .parse = ai_debug_messages,
-    .tool = {
-        .name = "quellmar_ai_debug_messages",
-        .query = ToolQuery::AfterIdLimit,
-        .description =
-            "Read messages typed in the Quellmar AI Debug window. Use after_id as a cursor, inspect status/log/report as needed, "
-            "then answer user messages with quellmar_ai_debug_reply.",
-        .input_schema =
-            R"({"type":"object","properties":{"after_id":{"type":"integer","minimum":0,"default":0},)"
-            R"("limit":{"type":"integer","minimum":1,"maximum":128,"default":50}},"additionalProperties":false})",
-    },
-    .quiet = true,
-};
-
-constinit const CommandRow AiDebugReply::row{
-    .name = "AiDebugReply",
-    .method = "POST",
-    .path = "/v1/agent/ai-debug/reply",
-    .parse = ai_debug_reply,
-    .tool = {
-        .name = "quellmar_ai_debug_reply",
-        .description =
-            "Post the connected AI response into the Quellmar AI Debug window. Set reply_to to the user message id when "
-            "responding to a specific question.",
-        .input_schema =
-            R"({"type":"object","properties":{"reply_to":{"type":"integer","minimum":1},)"
-            R"("text":{"type":"string","minLength":1,"maxLength":4096}},"required":["text"],"additionalProperties":false})",
-    },
-    .phrase = "replying in AI Debug",
-};
+constinit const CommandRow AiDebugReply::row{"AiDebugReply", "replying in AI Debug", nullptr,
+    {"POST", "/v1/agent/ai-debug/reply", parse_route<AiDebugReply>},
+    {"quellmar_ai_debug_reply", ToolGroup::None, ToolQuery::None, ai_debug_reply_input_schema,
+     "Post the connected AI response into the Quellmar AI Debug window. Set reply_to to the user message id when responding to a specific question."}};
 
 }  // namespace qv::agent::command

@@ -10,18 +10,6 @@ namespace {
 
 using http::bad_request_reply;
 using mcp::de1_control_input_schema;
-using mcp::ToolGroup;
-
-RouteOutcome de1_control(const AgentRouteRequest& r) {
-    if (!r.query.empty())
-        return bad_request_reply("de1_request_invalid", "DE1 control does not accept query or raw transport parameters.");
-    auto request = read_wire_request(r.body);
-    if (!request)
-        return bad_request_reply("de1_request_invalid",
-                                 "Use only action=initialize, reinitialize, read_status, write_control with a byte control, "
-                                 "clear_errors, or recover; no other fields.");
-    return AgentCommand(command::De1Control{request.value()});
-}
 
 std::optional<std::string> board_control_phrase(const AgentCommand& c) {
     const WireRequest& request = std::get<command::De1Control>(c).request;
@@ -42,23 +30,21 @@ std::optional<std::string> board_control_phrase(const AgentCommand& c) {
 
 }  // namespace
 
-constinit const CommandRow De1Control::row{
-    .name = "De1Control",
-    .method = "POST",
-    .path = "/v1/agent/de1/control",
-    .parse = de1_control,
-    .tool = {
-        .name = "quellmar_de1_control",
-        .group = ToolGroup::BoardControl,
-        .description =
-            "FPGA session-v2 fixed CSR control (256-bit) over the JTAG cable. Initialize on a freshly configured unbound target. "
-            "Explicit reinitialize requires a previously confirmed host session, no pending outcome and fresh unbound-target "
-            "evidence; it does not reset FPGA configuration. Requires the exact validated cable and idle JTAG. After uncertainty "
-            "use recover only; it queries, never rebinds or repeats a write. The meaning of the 8-bit control byte and of "
-            "read_status is defined by the loaded FPGA design. Acknowledgement is not hardware acceptance.",
-        .input_schema = de1_control_input_schema,
-    },
-    .make_phrase = board_control_phrase,
-};
+template <>
+RouteOutcome parse_route<De1Control>(const AgentRouteRequest& r) {
+    if (!r.query.empty())
+        return bad_request_reply("de1_request_invalid", "DE1 control does not accept query or raw transport parameters.");
+    auto request = read_wire_request(r.body);
+    if (!request)
+        return bad_request_reply("de1_request_invalid",
+                                 "Use only action=initialize, reinitialize, read_status, write_control with a byte control, "
+                                 "clear_errors, or recover; no other fields.");
+    return AgentCommand(command::De1Control{request.value()});
+}
+
+constinit const CommandRow De1Control::row{"De1Control", "", board_control_phrase,
+    {"POST", "/v1/agent/de1/control", parse_route<De1Control>},
+    {"quellmar_de1_control", ToolGroup::BoardControl, ToolQuery::None, de1_control_input_schema,
+     "FPGA session-v2 fixed CSR control (256-bit) over the JTAG cable. Initialize on a freshly configured unbound target. Explicit reinitialize requires a previously confirmed host session, no pending outcome and fresh unbound-target evidence; it does not reset FPGA configuration. Requires the exact validated cable and idle JTAG. After uncertainty use recover only; it queries, never rebinds or repeats a write. The meaning of the 8-bit control byte and of read_status is defined by the loaded FPGA design. Acknowledgement is not hardware acceptance."}};
 
 }  // namespace qv::agent::command

@@ -3,56 +3,22 @@
 #include "agent/mcp/tool_schemas.h"
 
 namespace qv::agent::command {
-namespace {
 
 using mcp::empty_input_schema;
-using mcp::ToolGroup;
 
-}  // namespace
+constinit const CommandRow CpuReadId::row{"CpuReadId", "reading the CPU ID", nullptr,
+    {"POST", "/v1/agent/cpu/id/read", without_inputs<CpuReadId>},
+    {"quellmar_cpu_read_id", ToolGroup::CpuBoundaryIo, ToolQuery::None, empty_input_schema,
+     "Read the physical JTAG chain IDCODEs for the installed CPU Boundary I/O package before selecting or validating a local BSDL."}};
 
-constinit const CommandRow CpuReadId::row{
-    .name = "CpuReadId",
-    .method = "POST",
-    .path = "/v1/agent/cpu/id/read",
-    .parse = without_inputs<command::CpuReadId>,
-    .tool = {
-        .name = "quellmar_cpu_read_id",
-        .group = ToolGroup::CpuBoundaryIo,
-        .description =
-            "Read the physical JTAG chain IDCODEs for the installed CPU Boundary I/O package before selecting or validating a "
-            "local BSDL.",
-        .input_schema = empty_input_schema,
-    },
-    .phrase = "reading the CPU ID",
-};
+constinit const CommandRow CpuStartWaveform::row{"CpuStartWaveform", "starting CPU waveform", nullptr,
+    {"POST", "/v1/agent/cpu/waveform/start", without_inputs<CpuStartWaveform>},
+    {"quellmar_cpu_start_waveform", ToolGroup::CpuBoundaryIo, ToolQuery::None, empty_input_schema,
+     "Start the CPU package's isolated coarse I/O waveform only after current IDCODEs match the loaded local BSDL profile."}};
 
-constinit const CommandRow CpuStartWaveform::row{
-    .name = "CpuStartWaveform",
-    .method = "POST",
-    .path = "/v1/agent/cpu/waveform/start",
-    .parse = without_inputs<command::CpuStartWaveform>,
-    .tool = {
-        .name = "quellmar_cpu_start_waveform",
-        .group = ToolGroup::CpuBoundaryIo,
-        .description =
-            "Start the CPU package's isolated coarse I/O waveform only after current IDCODEs match the loaded local BSDL profile.",
-        .input_schema = empty_input_schema,
-    },
-    .phrase = "starting CPU waveform",
-};
-
-constinit const CommandRow CpuStopWaveform::row{
-    .name = "CpuStopWaveform",
-    .method = "POST",
-    .path = "/v1/agent/cpu/waveform/stop",
-    .parse = without_inputs<command::CpuStopWaveform>,
-    .tool = {
-        .name = "quellmar_cpu_stop_waveform",
-        .group = ToolGroup::CpuBoundaryIo,
-        .description = "Stop the CPU package waveform while retaining its bounded activity summary and observed IDCODEs.",
-        .input_schema = empty_input_schema,
-    },
-    .phrase = "stopping CPU waveform",
-};
+constinit const CommandRow CpuStopWaveform::row{"CpuStopWaveform", "stopping CPU waveform", nullptr,
+    {"POST", "/v1/agent/cpu/waveform/stop", without_inputs<CpuStopWaveform>},
+    {"quellmar_cpu_stop_waveform", ToolGroup::CpuBoundaryIo, ToolQuery::None, empty_input_schema,
+     "Stop the CPU package waveform while retaining its bounded activity summary and observed IDCODEs."}};
 
 }  // namespace qv::agent::command

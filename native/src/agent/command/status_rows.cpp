@@ -4,55 +4,26 @@
 #include "agent/route_rules.h"
 
 namespace qv::agent::command {
-namespace {
 
 using mcp::empty_input_schema;
-using mcp::ToolQuery;
+using mcp::limit_input_schema;
 
-RouteOutcome logs(const AgentRouteRequest& r) { return AgentCommand(command::Logs{parse_limit(r.query)}); }
+template <>
+RouteOutcome parse_route<Logs>(const AgentRouteRequest& r) { return AgentCommand(command::Logs{parse_limit(r.query)}); }
 
-}  // namespace
+constinit const CommandRow Status::row{"Status", "", nullptr,
+    {"GET", "/v1/agent/status", without_inputs<Status>, "/status"},
+    {"quellmar_status", ToolGroup::None, ToolQuery::None, empty_input_schema,
+     "Read adapter, JTAG, capture, model, waveform, and Log state."}};
 
-constinit const CommandRow Status::row{
-    .name = "Status",
-    .method = "GET",
-    .path = "/v1/agent/status",
-    .short_path = "/status",
-    .parse = without_inputs<command::Status>,
-    .tool = {
-        .name = "quellmar_status",
-        .description = "Read adapter, JTAG, capture, model, waveform, and Log state.",
-        .input_schema = empty_input_schema,
-    },
-    .quiet = true,
-};
+constinit const CommandRow Report::row{"Report", "", nullptr,
+    {"GET", "/v1/agent/report", without_inputs<Report>},
+    {"quellmar_report", ToolGroup::None, ToolQuery::None, empty_input_schema,
+     "Read a machine-readable Quellmar interface and state report."}};
 
-constinit const CommandRow Report::row{
-    .name = "Report",
-    .method = "GET",
-    .path = "/v1/agent/report",
-    .parse = without_inputs<command::Report>,
-    .tool = {
-        .name = "quellmar_report",
-        .description = "Read a machine-readable Quellmar interface and state report.",
-        .input_schema = empty_input_schema,
-    },
-    .quiet = true,
-};
-
-constinit const CommandRow Logs::row{
-    .name = "Logs",
-    .method = "GET",
-    .path = "/v1/agent/logs",
-    .parse = logs,
-    .tool = {
-        .name = "quellmar_logs",
-        .query = ToolQuery::Limit,
-        .description = "Read recent System Log rows.",
-        .input_schema =
-            R"({"type":"object","properties":{"limit":{"type":"integer","minimum":1,"maximum":1000,"default":200}},"additionalProperties":false})",
-    },
-    .quiet = true,
-};
+constinit const CommandRow Logs::row{"Logs", "", nullptr,
+    {"GET", "/v1/agent/logs", parse_route<Logs>},
+    {"quellmar_logs", ToolGroup::None, ToolQuery::Limit, limit_input_schema,
+     "Read recent System Log rows."}};
 
 }  // namespace qv::agent::command

@@ -1,6 +1,6 @@
 #pragma once
 // What an MCP tool adds to its agent route: its name, availability group, the query it builds
-// from its arguments, and the description and input schema the catalogue advertises.
+// from its arguments, and the input schema and description the catalogue advertises.
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +34,8 @@ struct McpTool {
     std::string_view name = {};
     ToolGroup group = ToolGroup::None;
     ToolQuery query = ToolQuery::None;
-    std::string_view description = {};
     ToolInputSchema input_schema;
+    std::string_view description = {};
 };
 
 }  // namespace qv::agent::mcp

@@ -119,7 +119,7 @@ json de1_control_input_schema() {
     return {{"type", "object"}, {"oneOf", std::move(alternatives)}};
 }
 
-json tool_input_schemas() {
+json check_timing_input_schema() {
     json checks = {
         {"type", "array"},
         {"minItems", 1},

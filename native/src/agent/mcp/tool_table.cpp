@@ -23,7 +23,7 @@ constexpr std::size_t WAIT_TOOL_PLACE = command_index<command::CheckTiming> + 1;
 
 ToolEntry entry_of(const command::CommandRow& row) {
     const McpTool& tool = row.tool;
-    return {tool.name, tool.group, row.method, row.path, tool.query, tool.description, tool.input_schema};
+    return {tool.name, tool.group, row.route.method, row.route.path, tool.query, tool.description, tool.input_schema};
 }
 
 }  // namespace

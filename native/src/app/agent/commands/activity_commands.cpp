@@ -1,4 +1,4 @@
-#include "app/agent/commands/activity_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 

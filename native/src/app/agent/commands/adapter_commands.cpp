@@ -1,6 +1,6 @@
 // The adapter and chain commands. Each refuses in a fixed order and changes nothing when it
 // refuses; the work itself is the window's own adapter and chain operations.
-#include "app/agent/commands/adapter_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 

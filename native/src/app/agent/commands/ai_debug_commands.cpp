@@ -1,17 +1,22 @@
-#include "app/agent/commands/ai_debug_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "i18n/translate.h"
 
-namespace qv::app {
+#include <cstdint>
+#include <string>
+
+namespace qv::app::agent_commands {
+namespace {
 
 namespace ai_debug = agent::ai_debug;
 
+// " (reply to #{target})" in the window's language.
 std::string ai_debug_reply_suffix(const MainApp& app, std::uint64_t target) {
     return i18n::translate_fill(app.chinese(), " (reply to #{target})", {{"target", target}});
 }
 
-namespace agent_commands {
+}  // namespace
 
 AgentReply run(MainApp& app, const command::AiDebugMessages& messages, const CommandCall&) {
     ai_debug::AiDebugConversation& conversation = app.agent.ai_debug;
@@ -34,6 +39,4 @@ AgentReply run(MainApp& app, const command::AiDebugReply& reply, const CommandCa
     return {200, ai_debug::ai_debug_reply_body(id, reply.reply_to)};
 }
 
-}  // namespace agent_commands
-
-}  // namespace qv::app
+}  // namespace qv::app::agent_commands

@@ -2,7 +2,7 @@
 // still describe one DE1-SoC set-up before anything is sent to the board. The control session
 // itself is not part of this build: a request that passes every check is answered as an
 // unavailable command, with nothing run.
-#include "app/agent/commands/board_control_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "board/de1_preflight.h"

@@ -1,6 +1,6 @@
 // The capture commands. Start goes through the window's Start Scan once the agent-facing checks
 // have passed, so the capture itself still waits for the chain's IDCODE to match.
-#include "app/agent/commands/capture_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "capture/scan_start_rules.h"

@@ -1,19 +1,8 @@
-// The agent command executor. Each command type has its handler, a `run` overload in the file of
-// its group; the handler table below is built over the command variant in the command table's
-// order (agent/command/command_table.h), so a command type without a handler does not compile.
-#include "app/agent/commands/activity_commands.h"
-#include "app/agent/commands/adapter_commands.h"
-#include "app/agent/commands/ai_debug_commands.h"
-#include "app/agent/commands/board_control_commands.h"
-#include "app/agent/commands/capture_commands.h"
-#include "app/agent/commands/command_call.h"
-#include "app/agent/commands/cpu_package_commands.h"
-#include "app/agent/commands/debug_port_commands.h"
-#include "app/agent/commands/device_file_commands.h"
-#include "app/agent/commands/signal_commands.h"
-#include "app/agent/commands/status_commands.h"
-#include "app/agent/commands/terminal_commands.h"
-#include "app/agent/commands/waveform_file_commands.h"
+// The agent command executor. Each command type has its handler, a `run` overload declared in
+// command_handlers.h; the handler table below is built over the command variant in the command
+// table's order (agent/command/command_table.h), so a command type without a handler does not
+// compile.
+#include "app/agent/commands/command_handlers.h"
 #include "app/main_app.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The CPU Boundary I/O package is not available in this release: ID discovery and the CPU
 // waveform never start, so the two start commands set the page's status text and answer with
 // it. The routes stay so that an agent gets a clear refusal.
-#include "app/agent/commands/cpu_package_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 

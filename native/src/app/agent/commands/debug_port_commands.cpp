@@ -1,7 +1,7 @@
 // The debug-port commands refuse while their package is not installed. The MCU session and the
 // HPS debug-port reader are not part of this build: no MCU can be connected, and the other
 // requests of an installed package are answered as unavailable commands.
-#include "app/agent/commands/debug_port_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 

@@ -1,4 +1,4 @@
-#include "app/agent/commands/device_file_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/main_app.h"

@@ -1,4 +1,4 @@
-#include "app/agent/commands/signal_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"

@@ -1,6 +1,6 @@
 // The terminal commands go through the same operations as the Terminal tab; each checks its
 // preconditions first, so a refused command changes and logs nothing.
-#include "app/agent/commands/terminal_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/main_app.h"

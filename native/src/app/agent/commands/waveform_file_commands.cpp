@@ -1,4 +1,4 @@
-#include "app/agent/commands/waveform_file_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/agent/commands/waveform_file_refusals.h"

@@ -1,7 +1,6 @@
 // An agent's whole road against the simulated FT2232H through the command handlers: list and
 // select the adapter, connect, identify the chain, capture, stop and disconnect.
-#include "app/agent/commands/adapter_commands.h"
-#include "app/agent/commands/capture_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"

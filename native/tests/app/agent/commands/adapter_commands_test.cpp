@@ -1,6 +1,6 @@
 // The adapter and chain commands on a headless MainApp: each handler's refusal order, that a
 // refusal changes nothing, and the documents and log lines of the accepted commands.
-#include "app/agent/commands/adapter_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"

@@ -1,6 +1,6 @@
 // The capture commands on a headless MainApp: the refusal order of start, stop and configure,
 // the SAMPLE instruction verdicts, the configure and view answers.
-#include "app/agent/commands/capture_commands.h"
+#include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
