@@ -69,34 +69,31 @@ json quiet_before_check_schema() {
     return object_schema(std::move(properties), json::array({"type", "id", "signals", "reference"}));
 }
 
-json pulse_width_check_schema() {
+// pulse_width and period: every interval of one signal (told apart by `choice`) against bounds,
+// within an optional window.
+json signal_interval_check_schema(std::string_view kind, std::string_view choice_name, json choice, json required) {
     json properties = {
-        {"type", kind_const("pulse_width")},
+        {"type", kind_const(kind)},
         {"id", check_id_schema()},
         {"signal", signal_ref_schema()},
-        {"level", {{"type", "string"}, {"enum", json::array({"high", "low"})}}},
+        {std::string(choice_name), std::move(choice)},
         {"min_us", non_negative_integer()},
         {"max_us", non_negative_integer()},
         {"t_start_us", non_negative_integer()},
         {"t_end_us", non_negative_integer()},
         {"source", check_source_schema()},
     };
-    return object_schema(std::move(properties), json::array({"type", "id", "signal", "level"}));
+    return object_schema(std::move(properties), std::move(required));
+}
+
+json pulse_width_check_schema() {
+    return signal_interval_check_schema("pulse_width", "level", {{"type", "string"}, {"enum", json::array({"high", "low"})}},
+                                        json::array({"type", "id", "signal", "level"}));
 }
 
 json period_check_schema() {
-    json properties = {
-        {"type", kind_const("period")},
-        {"id", check_id_schema()},
-        {"signal", signal_ref_schema()},
-        {"edge", {{"type", "string"}, {"enum", json::array({"rising", "falling"})}, {"default", "rising"}}},
-        {"min_us", non_negative_integer()},
-        {"max_us", non_negative_integer()},
-        {"t_start_us", non_negative_integer()},
-        {"t_end_us", non_negative_integer()},
-        {"source", check_source_schema()},
-    };
-    return object_schema(std::move(properties), json::array({"type", "id", "signal"}));
+    json edge = {{"type", "string"}, {"enum", json::array({"rising", "falling"})}, {"default", "rising"}};
+    return signal_interval_check_schema("period", "edge", std::move(edge), json::array({"type", "id", "signal"}));
 }
 
 }  // namespace

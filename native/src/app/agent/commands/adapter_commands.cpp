@@ -5,14 +5,10 @@
 #include "app/main_app.h"
 
 #include <string>
+#include <string_view>
 
 namespace qv::app::agent_commands {
 namespace {
-
-using agent::http::accepted_reply;
-using agent::http::bad_request_reply;
-using agent::http::conflict_reply;
-using agent::http::internal_error_reply;
 
 // A chain identification or a CPU-package job holds the adapter; a capture does not count here.
 bool adapter_jobs_running(const MainApp& app) {
@@ -22,8 +18,11 @@ bool adapter_jobs_running(const MainApp& app) {
 
 AgentReply adapter_jobs_refusal() { return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish."); }
 
-AgentReply message_with_status(const MainApp& app, const std::string& message) {
-    return {200, {{"ok", true}, {"message", message}, {"status", app.agent_status_json()}}};
+// A connect or disconnect: its message with the new status, or the 500 that names the failure.
+template <typename Error>
+AgentReply adapter_change_reply(const MainApp& app, const Result<std::string, Error>& changed, std::string_view failure_code) {
+    if (!changed.ok()) return internal_error_reply(failure_code, changed.error().message());
+    return {200, {{"ok", true}, {"message", changed.value()}, {"status", app.agent_status_json()}}};
 }
 
 }  // namespace
@@ -57,17 +56,13 @@ AgentReply run(MainApp& app, const command::SelectAdapter& select, const Command
 AgentReply run(MainApp& app, const command::Connect&, const CommandCall&) {
     if (app.adapters.connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    auto connected = app.connect_adapter();
-    if (!connected.ok()) return internal_error_reply("connect_failed", connected.error().message());
-    return message_with_status(app, connected.value());
+    return adapter_change_reply(app, app.connect_adapter(), "connect_failed");
 }
 
 AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
     if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    auto disconnected = app.disconnect_adapter();
-    if (!disconnected.ok()) return internal_error_reply("disconnect_failed", disconnected.error().message());
-    return message_with_status(app, disconnected.value());
+    return adapter_change_reply(app, app.disconnect_adapter(), "disconnect_failed");
 }
 
 AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {

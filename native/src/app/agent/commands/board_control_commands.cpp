@@ -10,7 +10,6 @@
 namespace qv::app::agent_commands {
 
 AgentReply run(MainApp& app, const command::De1Control& control, const CommandCall&) {
-    using agent::http::conflict_reply;
     const auto& adapters = app.adapters;
     if (busy_operations_mask(app).any()) {
         return conflict_reply("jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control.");

@@ -11,9 +11,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::accepted_reply;
-using agent::http::conflict_reply;
-
 // The refusal for a SAMPLE instruction that cannot be trusted; nothing when it is ready.
 std::optional<AgentReply> sample_instruction_refusal(capture::SampleInstructionState state) {
     using State = capture::SampleInstructionState;

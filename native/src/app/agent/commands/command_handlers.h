@@ -16,6 +16,12 @@ namespace qv::app::agent_commands {
 using agent::http::AgentReply;
 namespace command = agent::command;
 
+// The replies a handler answers with.
+using agent::http::accepted_reply;
+using agent::http::bad_request_reply;
+using agent::http::conflict_reply;
+using agent::http::internal_error_reply;
+
 // What every handler receives besides the application and its command.
 struct CommandCall {
     // The envelope's reply deadline; only board control bounds its hardware run by it.

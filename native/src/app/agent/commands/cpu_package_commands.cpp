@@ -7,7 +7,6 @@
 
 namespace qv::app::agent_commands {
 
-using agent::http::conflict_reply;
 
 AgentReply run(MainApp& app, const command::CpuReadId&, const CommandCall&) {
     app.cpu.cpu_status = app.tr("CPU Boundary I/O is not available in this release.");

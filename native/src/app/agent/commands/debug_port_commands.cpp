@@ -8,8 +8,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::conflict_reply;
-
 std::optional<AgentReply> mcu_debug_missing(const MainApp& app) {
     if (app.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");

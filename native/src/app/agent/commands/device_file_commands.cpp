@@ -7,9 +7,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::accepted_reply;
-using agent::http::conflict_reply;
-
 std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
 nlohmann::json text_array(const std::vector<std::string>& texts) {

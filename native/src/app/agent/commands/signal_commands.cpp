@@ -13,9 +13,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::bad_request_reply;
-using agent::http::conflict_reply;
-using agent::http::internal_error_reply;
 using nlohmann::json;
 
 constexpr std::uint64_t kMaxPageRows = 1000;

@@ -11,11 +11,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::accepted_reply;
-using agent::http::bad_request_reply;
-using agent::http::conflict_reply;
-using agent::http::internal_error_reply;
-
 // The largest macro source an agent may run.
 constexpr std::size_t kAgentMacroMaxBytes = 65536;
 

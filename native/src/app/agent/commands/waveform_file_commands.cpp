@@ -10,9 +10,6 @@
 namespace qv::app::agent_commands {
 namespace {
 
-using agent::http::accepted_reply;
-using agent::http::conflict_reply;
-
 std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
 std::string target_name(agent::WaveformTarget target) { return std::string(waveform_target_text(target)); }
