@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
 #include "capture/scan_decode.h"
@@ -105,7 +106,7 @@ Run run(std::uint64_t interval_us, int frames) {
     tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{report, std::nullopt}, nullptr});
     app.adapters.idcode_check_job.emplace(std::move(rx));
     app.adapters.scan_after_idcode_check = true;
-    app.handle_chain_scan_result();
+    handle_chain_scan_result(app);
     if (!app.capture.scan_session) {
         std::fprintf(stderr, "capture did not start: %s\n", app.window.status_text.c_str());
         std::exit(1);
@@ -134,7 +135,7 @@ Run run(std::uint64_t interval_us, int frames) {
         }
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ms();
-        app.poll_scan_session();
+        poll_scan_session(app);
         out.mean_cpu_ms += thread_cpu_ms() - cpu_start;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += ms;
@@ -143,7 +144,7 @@ Run run(std::uint64_t interval_us, int frames) {
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
     out.retained = app.capture.waveform.history().samples_appended();
-    app.stop_scan("bench", "bench");
+    stop_scan(app, "bench", "bench");
     return out;
 }
 

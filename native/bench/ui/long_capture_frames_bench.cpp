@@ -33,6 +33,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include "app/capture/capture_operations.h"
 #include "app/frame/frame_context.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
@@ -198,12 +199,12 @@ int main(int argc, char** argv) {
     };
 
     std::printf("simulated FT2232H at %.1f MHz TCK, Cyclone V (%u-bit boundary register, %zu pins), retained interval %llu us, %.0f s\n",
-                tck.value() / 1e6, app->selected_device().bsr_length.value_or(0), app->selected_device().pins.size(),
+                tck.value() / 1e6, selected_device(*app).bsr_length.value_or(0), selected_device(*app).pins.size(),
                 static_cast<unsigned long long>(interval_us), seconds);
     std::fflush(stdout);
 
     frame(nullptr);
-    app->start_scan();  // the IDCODE check first; its result starts the worker
+    start_scan(*app);  // the IDCODE check first; its result starts the worker
     const auto idcode_deadline = Clock::now() + std::chrono::seconds(20);
     while (!app->capture.scan_session && Clock::now() < idcode_deadline) {
         frame(nullptr);
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
     }
     const bool ran_to_the_end = app->capture.scan_session.has_value();
     const double captured_s = std::chrono::duration<double>(Clock::now() - start).count();
-    if (ran_to_the_end) app->start_scan();  // Stop: the worker's last batches are taken in
+    if (ran_to_the_end) start_scan(*app);  // Stop: the worker's last batches are taken in
     frame(nullptr);
 
     const backends::ScanStats& counters = app->capture.capture_counters;

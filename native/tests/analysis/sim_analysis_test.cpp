@@ -6,6 +6,7 @@
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
+#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -54,10 +55,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
         app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
         app.capture.scan_batch_size = 16;
-        app.start_scan();
+        start_scan(app);
         app::sim_capture::run_until_samples(app, 120);
         ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
-        app.start_scan();  // Stop
+        start_scan(app);  // Stop
         ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received) << "a scan was dropped";
         auto samples = app.capture.waveform.history().collect_complete();
         ASSERT_TRUE(samples.ok()) << samples.error();
@@ -66,7 +67,7 @@ protected:
             ASSERT_GT(samples_[k].time_us, samples_[k - 1].time_us) << "every scan has its own microsecond";
     }
 
-    const std::vector<model::Pin>& pins() const { return app_->selected_device().pins; }
+    const std::vector<model::Pin>& pins() const { return selected_device(*app_).pins; }
 
     // The generator of the given kind on an input cell of the device.
     Generated generated(sim::GeneratorKind kind) const {

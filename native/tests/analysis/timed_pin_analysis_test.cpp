@@ -8,6 +8,7 @@
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
+#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -48,7 +49,7 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
 
     // Six periods of KEY[3], and the reset released with captures to spare.
-    app.start_scan();
+    start_scan(app);
     const auto started = std::chrono::steady_clock::now();
     app::sim_capture::run_frames(
         app,
@@ -58,12 +59,12 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
         },
         60s);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
-    app.start_scan();  // Stop
+    start_scan(app);  // Stop
     auto samples = app.capture.waveform.history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();
-    const auto& pins = app.selected_device().pins;
-    const std::size_t reset = pin_at(app.selected_device(), "AA14");
-    const std::size_t timed = pin_at(app.selected_device(), "Y16");
+    const auto& pins = selected_device(app).pins;
+    const std::size_t reset = pin_at(selected_device(app), "AA14");
+    const std::size_t timed = pin_at(selected_device(app), "Y16");
 
     EdgeQuery query;
     query.signals = {SignalRef::pin(reset)};

@@ -1,6 +1,8 @@
 // The status, report and AI Debug commands answered by the application itself.
 #include "app/main_app.h"
 
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "support/cable_holders.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
@@ -24,7 +26,7 @@ protected:
     }();
 
     agent::http::AgentReply run(agent::AgentCommand command) {
-        return app.execute_agent_command(std::move(command), platform::monotonic_now());
+        return execute_agent_command(app, std::move(command), platform::monotonic_now());
     }
 
     static std::vector<model::HistorySample> samples(std::size_t count) {
@@ -41,8 +43,8 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("ok"), true);
-    EXPECT_EQ(doc.at("selected_model").at("name"), app.selected_device().name);
-    EXPECT_EQ(doc.at("selected_model").at("pin_count"), app.selected_device().pins.size());
+    EXPECT_EQ(doc.at("selected_model").at("name"), selected_device(app).name);
+    EXPECT_EQ(doc.at("selected_model").at("pin_count"), selected_device(app).pins.size());
     EXPECT_EQ(doc.at("waveform").at("capture_source"), "empty");
     EXPECT_EQ(doc.at("waveform").at("recording_points"), 0);
     EXPECT_EQ(doc.at("waveform").at("next_capture_preserves_history"), false);
@@ -66,7 +68,7 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
     app.capture.capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
     app.capture.capture_counters.effective_samples_per_second = 512.0;
     app.capture.sample_interval_us = 250;
-    const nlohmann::json doc = app.agent_status_json();
+    const nlohmann::json doc = agent_status_json(app);
     EXPECT_EQ(doc.at("operations").at("capture_running"), true);
     EXPECT_EQ(doc.at("telemetry").at("scans_total"), 640);
     EXPECT_EQ(doc.at("telemetry").at("scans_per_second"), nullptr);
@@ -77,7 +79,7 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
 TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
     app.capture.waveform.load_recording(samples(3), {0, 1}, {}, {});
     app.capture.waveform.set_source("recording");
-    const nlohmann::json status = app.agent_status_json();
+    const nlohmann::json status = agent_status_json(app);
     EXPECT_EQ(status.at("waveform").at("recording_points"), 6);
     EXPECT_EQ(status.at("waveform").at("capture_source"), "recording");
     EXPECT_EQ(status.at("waveform").at("next_capture_preserves_history"),
@@ -108,7 +110,7 @@ TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("schema"), "quellmar.agent.report.v1");
-    EXPECT_EQ(doc.at("status"), app.agent_status_json());
+    EXPECT_EQ(doc.at("status"), agent_status_json(app));
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("selected_port"), nullptr);
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("ports"), nlohmann::json(ports));
     EXPECT_EQ(doc.at("interfaces").at("jtag").at("detected").size(), app.adapters.adapters.size());

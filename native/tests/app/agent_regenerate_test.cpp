@@ -2,6 +2,7 @@
 // and accepted, the code is hidden again, and neither code reaches a message or the log.
 #include "app/main_app.h"
 
+#include "app/agent/agent_operations.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -58,7 +59,7 @@ protected:
             }
             return out.substr(0, out.find("\r\n"));
         });
-        while (reply.wait_for(2ms) != std::future_status::ready) app.pump_agent_requests();
+        while (reply.wait_for(2ms) != std::future_status::ready) pump_agent_requests(app);
         return reply.get();
     }
 
@@ -76,7 +77,7 @@ TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
     ASSERT_EQ(status_line_with(app, port, old_code), "HTTP/1.1 200 OK");
     app.agent.mcp_code_visible = true;
 
-    app.regenerate_agent_mcp_code();
+    regenerate_agent_mcp_code(app);
     ASSERT_TRUE(app.agent.running());
     const std::string new_code = app.agent.pairing->token();
     EXPECT_NE(new_code, old_code);
@@ -101,7 +102,7 @@ TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFai
     ASSERT_TRUE(holder);
     set_agent_bridge_port_for_tests(holder.value().port());
 
-    app.regenerate_agent_mcp_code();
+    regenerate_agent_mcp_code(app);
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_NE(connection_file().find(app.agent.pairing->token()), std::string::npos);
     const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
@@ -112,7 +113,7 @@ TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFai
 TEST_F(RegenerateCode, WithoutPairingSettingsTheBridgeStopsAndSaysSo) {
     auto app = start();
     app.agent.pairing.reset();
-    app.regenerate_agent_mcp_code();
+    regenerate_agent_mcp_code(app);
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_EQ(app.window.status_text, "Agent MCP pairing settings are missing; remove and reinstall the package.");
 }

@@ -3,6 +3,7 @@
 // through the per-frame hand-off, and refusing to start on a taken port.
 #include "app/main_app.h"
 
+#include "app/agent/agent_operations.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -55,7 +56,7 @@ protected:
             }
             return out;
         });
-        while (reply.wait_for(2ms) != std::future_status::ready) app.pump_agent_requests();
+        while (reply.wait_for(2ms) != std::future_status::ready) pump_agent_requests(app);
         return reply.get();
     }
 
@@ -143,14 +144,14 @@ TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
     std::filesystem::create_directories(dir.path() / "extensions");
     auto app = MainApp::create(inputs());
     ASSERT_FALSE(app.agent.bridge);
-    app.install_agent_mcp_package();
+    install_agent_mcp_package(app);
     ASSERT_TRUE(app.agent.bridge);
     const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, installed);
     EXPECT_EQ(app.window.status_text, installed);
     EXPECT_TRUE(logged(app, installed));
     const std::string code = app.agent.pairing->token();
-    app.install_agent_mcp_package();  // again: same code, a fresh bridge on the same port
+    install_agent_mcp_package(app);  // again: same code, a fresh bridge on the same port
     EXPECT_EQ(app.agent.pairing->token(), code);
     EXPECT_TRUE(app.agent.running());
 }
@@ -159,7 +160,7 @@ TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
     const auto file = dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json";
     test::write_file(file, "{not json");
     auto app = MainApp::create(inputs());
-    app.install_agent_mcp_package();
+    install_agent_mcp_package(app);
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status,
@@ -169,11 +170,11 @@ TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
 
 TEST_F(AgentStart, ToolFlagsFollowThePackages) {
     auto app = MainApp::create(inputs());
-    EXPECT_EQ(app.agent_tool_flags(), 0x01);
+    EXPECT_EQ(agent_tool_flags(app), 0x01);
     app.packages[FeaturePackageId::TopjtagImport].installed = true;
     app.packages[FeaturePackageId::WaveformConverter].installed = true;
     app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // never opens its tools
-    EXPECT_EQ(app.agent_tool_flags(), 0x25);
+    EXPECT_EQ(agent_tool_flags(app), 0x25);
 }
 
 }  // namespace

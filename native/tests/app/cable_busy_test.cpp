@@ -1,7 +1,9 @@
 // "Busy" read from the cable lease: the flags each holder sets, and the window's enabled flags
 // agreeing with the agent's refusals whoever holds the cable.
 #include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
 #include "app/agent/commands/waveform_file_refusals.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/device_manager.h"
@@ -76,7 +78,7 @@ struct HeldCable {
     ~HeldCable() { test::free_cable(app); }
 
     agent::http::AgentReply agent(agent::AgentCommand command) {
-        return app.execute_agent_command(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return execute_agent_command(app, std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
 };
 
@@ -118,7 +120,7 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
             const auto save = agent_commands::save_refusal(agent_commands::waveform_file_state(held.app));
             EXPECT_EQ(save && refused_as_busy(*save), !c.save) << what;
 
-            const nlohmann::json operations = held.app.agent_status_json()["operations"];
+            const nlohmann::json operations = agent_status_json(held.app)["operations"];
             EXPECT_EQ(operations["capture_running"], busy.capture_running) << what;
             EXPECT_EQ(operations["chain_scan_running"], busy.chain_scan_running) << what;
             EXPECT_EQ(operations["cpu_operation_running"], busy.cpu_operation_running) << what;
@@ -132,7 +134,7 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
         EXPECT_EQ(HeldCable(c.holder).agent(agent::command::StartCapture{}).body.value("error", std::string()), c.start_capture_error)
             << what;
         HeldCable window(c.holder);
-        window.app.start_scan();
+        start_scan(window.app);
         if (c.start_scan_status) EXPECT_EQ(window.app.window.status_text, c.start_scan_status) << what;
         else EXPECT_EQ(window.app.adapters.cable_lease.holder(), std::nullopt) << what << ": Start Scan stops the capture";
     }

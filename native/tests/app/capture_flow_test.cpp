@@ -3,6 +3,9 @@
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
+#include "app/recording/recording_operations.h"
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
@@ -132,7 +135,7 @@ protected:
     void start_capture() {
         app.adapters.scan_after_idcode_check = true;
         deliver_chain(chain("0ABCD0DD"));
-        app.handle_chain_scan_result();
+        handle_chain_scan_result(app);
         ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
     }
 
@@ -172,7 +175,7 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         app.model.devices = {test_device()};
         test::free_cable(app);
         c.arrange(app);
-        app.start_scan();
+        start_scan(app);
         EXPECT_EQ(app.window.status_text, c.status);
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_FALSE(app.adapters.scan_after_idcode_check);
@@ -180,7 +183,7 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
     app.adapters.idcode_check_job.reset();
     app.model.devices = {test_device()};
     app.model.devices[0].sample_needs_review = true;
-    app.start_scan();
+    start_scan(app);
     EXPECT_TRUE(app.window.workspace_trust_prompt);
     EXPECT_FALSE(app.adapters.idcode_check_job);
 }
@@ -191,12 +194,12 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
 TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWaveform) {
     start_capture();
     send({scan(1000, 0b001), scan(1100, 0b011)});
-    app.start_scan();  // Stop
+    start_scan(app);  // Stop
     ASSERT_EQ(retained_levels().size(), 2u);
     app.model.devices = {model::build_performance_fixture()};
-    const std::string placeholder = app.selected_device().name;
+    const std::string placeholder = selected_device(app).name;
 
-    app.start_scan();
+    start_scan(app);
     const std::string detail = "BSDL " + placeholder + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
     EXPECT_EQ(app.window.status_text, "BSDL/device ID check failed; Start Scan blocked");
     EXPECT_EQ(app.adapters.chain_result, detail);
@@ -208,7 +211,7 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
     EXPECT_EQ(app.adapters.chain_report->devices.at(0).idcode, "0ABCD0DD");
     EXPECT_TRUE(app.adapters.link);
     EXPECT_EQ(app.model.devices.size(), 1u);
-    EXPECT_EQ(app.selected_device().name, placeholder);
+    EXPECT_EQ(selected_device(app).name, placeholder);
     EXPECT_EQ(retained_levels().size(), 2u);
     EXPECT_EQ(app.capture.waveform.history().segments.size(), 1u);
 }
@@ -216,7 +219,7 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     app.adapters.scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DF"));
-    app.handle_chain_scan_result();
+    handle_chain_scan_result(app);
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_EQ(app.window.status_text, "BSDL/device ID mismatch; Start Scan blocked");
     EXPECT_FALSE(script->setup);
@@ -225,7 +228,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     app.model.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
     app.adapters.scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DD"));
-    app.handle_chain_scan_result();
+    handle_chain_scan_result(app);
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(script->setup);
 
@@ -233,7 +236,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     app.model.devices = {test_device()};
     app.adapters.scan_after_idcode_check = true;
     test::hold_cable(app, backends::CableHolder::ChainRead);
-    app.handle_chain_scan_result();
+    handle_chain_scan_result(app);
     EXPECT_FALSE(app.adapters.idcode_check_job);
     EXPECT_EQ(app.window.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "the vanished read gave the cable back";
@@ -251,14 +254,14 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
 // The chain read holds the cable on its worker until the frame takes its result: meanwhile Start
 // Scan and a second read wait.
 TEST_F(CaptureFlow, AChainReadHoldsTheCableUntilItsResultIsTaken) {
-    app.check_physical_idcode();
+    check_physical_idcode(app);
     ASSERT_TRUE(app.adapters.idcode_check_job);
     EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::ChainRead);
-    app.start_scan();
+    start_scan(app);
     EXPECT_EQ(app.window.status_text, "Wait for the current JTAG or waveform file operation to finish.");
     EXPECT_FALSE(app.adapters.scan_after_idcode_check);
     ASSERT_TRUE(test::wait_until([&] {
-        app.handle_chain_scan_result();
+        handle_chain_scan_result(app);
         return !app.adapters.idcode_check_job;
     }));
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
@@ -268,14 +271,14 @@ TEST_F(CaptureFlow, AChainReadHoldsTheCableUntilItsResultIsTaken) {
 TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
-    app.poll_scan_session();
+    poll_scan_session(app);
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
     EXPECT_EQ(app.capture.waveform.history().memory_samples[1].time_us, 100u);  // on the segment's own timeline
     EXPECT_EQ(app.capture.capture_receive.scans_received, 3u);
     EXPECT_EQ(app.model.devices[0].pins[1].value, model::LogicState::High);
 
     send({scan(1200, 0b100), scan(1210, 0b100)});
-    app.start_scan();  // toggles the capture off
+    start_scan(app);  // toggles the capture off
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
@@ -296,10 +299,10 @@ TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
         for (int i = 0; i < 100; ++i) scans.push_back(scan(static_cast<std::uint64_t>(b * 100 + i) * 1000, 0));
         send(std::move(scans));
     }
-    app.poll_scan_session();
+    poll_scan_session(app);
     EXPECT_EQ(app.capture.capture_receive.scans_received, 8200u);
     EXPECT_EQ(app.capture.capture_counters.buffered_samples, 1800u);
-    app.stop_scan("x", "x");
+    stop_scan(app, "x", "x");
 }
 
 // Which ending wins when several arrive in one frame.
@@ -334,7 +337,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         if (c.store_request) app.capture.waveform.history().failure = "cache failed";
         if (c.fault) script->errors->try_send("tool died");
         if (c.worker_gone) script->flags->running->store(false);
-        app.poll_scan_session();
+        poll_scan_session(app);
 
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "every ending gives the cable back";
@@ -361,10 +364,10 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
 TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) {
     start_capture();
     send({scan(0, 1)});
-    app.poll_scan_session();
+    poll_scan_session(app);
     send({scan(500, 1)});
     app.model.devices[0].pins[0].custom_name = "renamed";
-    app.poll_scan_session();
+    poll_scan_session(app);
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 1u);  // nothing read under the new model
@@ -372,7 +375,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     app.model.devices = {test_device()};
     start_capture();
     script->worker_dies_at_stop = true;
-    app.stop_scan("Boundary scan stopped.", "Boundary scan stopped.");
+    stop_scan(app, "Boundary scan stopped.", "Boundary scan stopped.");
     EXPECT_EQ(app.capture.acquisition.failure, kWorkerDied);
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
@@ -395,10 +398,10 @@ protected:
     // One probe answered: start it, wait for its thread, take the answer.
     void probe_round() {
         app.adapters.cable_watch.next_probe_at.reset();
-        app.watch_usb_cable();  // starts a probe (or takes a pending answer)
+        watch_usb_cable(app);  // starts a probe (or takes a pending answer)
         (void)qv::test::wait_until([&] {
             if (!app.adapters.cable_watch.probe) return true;
-            app.watch_usb_cable();
+            watch_usb_cable(app);
             return app.adapters.cable_watch.absent_count == 0 && !app.adapters.connected_adapter;
         });
     }
@@ -418,7 +421,7 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
 
     start_capture();
     send({scan(0, 1), scan(400, 0)});
-    app.poll_scan_session();
+    poll_scan_session(app);
     {
         std::lock_guard lock(mutex);
         answers = {P::Absent};
@@ -444,7 +447,7 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
     probe_round();
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
     test::hold_cable(app, backends::CableHolder::ChainRead);
-    app.watch_usb_cable();
+    watch_usb_cable(app);
     test::free_cable(app);
     probe_round();
     EXPECT_TRUE(app.adapters.connected_adapter);
@@ -457,24 +460,24 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     std::vector<backends::ScanRecord> scans;
     for (std::uint64_t i = 0; i < 50; ++i) scans.push_back(scan(i * 100, static_cast<std::uint8_t>(i % 8)));
     send(std::move(scans));
-    app.poll_scan_session();
-    app.start_scan();
+    poll_scan_session(app);
+    start_scan(app);
     const auto captured = retained_levels();
     ASSERT_EQ(captured.size(), 50u);
 
     const auto path = dir.path() / "capture.qm";
-    ASSERT_EQ(app.start_recording_save(path), std::nullopt);
+    ASSERT_EQ(start_recording_save(app, path), std::nullopt);
     (void)qv::test::wait_until([&] {
-        app.poll_recording_save();
+        poll_recording_save(app);
         return !app.recording_files.recording_save->pending();
     });
     ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
     EXPECT_EQ(app.window.status_text, "Saved 50 waveform samples");
 
     app.capture.waveform.reset();
-    ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
+    ASSERT_EQ(request_waveform_load(app, path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     (void)qv::test::wait_until([&] {
-        app.poll_recording_load();
+        poll_recording_load(app);
         return !app.recording_files.recording_load->pending();
     });
     EXPECT_EQ(app.window.status_text, "Loaded 50 samples from capture.qm");
@@ -494,10 +497,10 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     qv::test::write_file(bomb, qv::test::native_recording(qv::test::kRecordingHead + R"("signals":[)",
                                                           std::string(std::size_t{1} << 20, ' '), 1024, "]}"));
     const auto load_and_wait = [&](recording::WaveformLoadTarget target) {
-        ASSERT_EQ(app.request_waveform_load(bomb, target), std::nullopt);
+        ASSERT_EQ(request_waveform_load(app, bomb, target), std::nullopt);
         ASSERT_TRUE(qv::test::wait_until([&] {
-            app.poll_scan_session();  // the frames go on while the load runs
-            app.poll_recording_load();
+            poll_scan_session(app);  // the frames go on while the load runs
+            poll_recording_load(app);
             return !app.recording_files.recording_load->pending();
         }));
         EXPECT_EQ(app.window.status_text, "Waveform load failed");
@@ -507,15 +510,15 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010)});
-    app.poll_scan_session();
+    poll_scan_session(app);
     const std::size_t before = retained_levels().size();
     load_and_wait(recording::WaveformLoadTarget::CpuPackage);
     EXPECT_TRUE(app.capture.scan_session);
     send({scan(1100, 0b011), scan(1150, 0b100)});
-    app.poll_scan_session();
+    poll_scan_session(app);
     EXPECT_GT(retained_levels().size(), before);
 
-    app.start_scan();  // stop; the capture is not saved
+    start_scan(app);  // stop; the capture is not saved
     const auto captured = retained_levels();
     ASSERT_FALSE(captured.empty());
     load_and_wait(recording::WaveformLoadTarget::MainWaveform);
@@ -546,9 +549,9 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         rec.device.sample_instruction.reset();
         rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
+        apply_loaded_recording(app, std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
-        EXPECT_EQ(app.selected_device().sample_instruction.has_value(), c.replaces) << c.name;
+        EXPECT_EQ(selected_device(app).sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.capture.waveform.view().micros_per_div, 500.0);
     }
 }
@@ -561,7 +564,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     view.micros_per_div = 100;  // a window of 1,000 µs
     capture::SoftwareTrigger& trigger = view.trigger;
     // As the toolbar row does every frame: the candidates, then the pick in the signal selector.
-    const capture::TriggerCandidates candidates = capture::trigger_candidates(app.selected_device().pins, trigger);
+    const capture::TriggerCandidates candidates = capture::trigger_candidates(selected_device(app).pins, trigger);
     ASSERT_EQ(candidates.list.size(), 3u);
     EXPECT_EQ(trigger.signal, 0u) << "the first candidate is chosen";
     trigger.signal = candidates.list[1].pin;
@@ -572,7 +575,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     std::vector<backends::ScanRecord> scans;
     for (std::uint64_t t = 0; t <= 10'000; t += 100) scans.push_back(scan(t, t >= 5'000 ? 0b010 : 0b000));
     send(std::move(scans));
-    app.poll_scan_session();
+    poll_scan_session(app);
 
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);

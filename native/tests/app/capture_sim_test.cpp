@@ -3,7 +3,11 @@
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
+#include "app/recording/recording_operations.h"
+#include "app/workspace/workspace_operations.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "formats/waveform_loader.h"
 #include "platform/temp_dir.h"
@@ -67,11 +71,11 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    app.start_scan();
+    start_scan(app);
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     sim_capture::run_until_samples(app, 120);
     ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
-    app.start_scan();  // Stop
+    start_scan(app);  // Stop
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_TRUE(app.adapters.link);  // handed back
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
@@ -79,7 +83,7 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     // Nothing was dropped, so retained sample k is the k-th capture.
     ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), app.selected_device(),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), selected_device(app),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -93,7 +97,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     use_board([](nlohmann::json& doc) { doc["ftdi"][0]["faults"]["unplug_after_reads"] = 60; });
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    app.start_scan();
+    start_scan(app);
     run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture.waveform.history().samples_appended() > 0; });
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_GT(app.capture.waveform.history().samples_appended(), 0u);
@@ -112,9 +116,9 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     // What the message promises: the kept samples are saved as they are, with the cable gone.
     const std::uint64_t kept = app.capture.waveform.history().samples_appended();
     const fs::path saved = dir_ / "pulled.qm";
-    ASSERT_EQ(app.start_recording_save(saved), std::nullopt);
+    ASSERT_EQ(start_recording_save(app, saved), std::nullopt);
     run_frames(app, [&] {
-        app.poll_recording_save();
+        poll_recording_save(app);
         return !app.recording_files.recording_save->pending();
     });
     ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
@@ -129,10 +133,10 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    app.start_scan();
+    start_scan(app);
     sim_capture::run_until_samples(app, 20);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
-    auto gone = app.disconnect_adapter();
+    auto gone = disconnect_adapter(app);
     ASSERT_TRUE(gone.ok());
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);
@@ -191,10 +195,10 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         use_board(c.board);
         MainApp app = MainApp::create(StartupInputs{});
         connect(app);
-        app.import_bsdl_from(c.bsdl);
-        const std::string model = app.selected_device().name;
+        import_bsdl_from(app, c.bsdl);
+        const std::string model = selected_device(app).name;
         const std::size_t models = app.model.devices.size();
-        app.start_scan();
+        start_scan(app);
         run_frames(app, [&] { return !app.adapters.idcode_check_job; });
         EXPECT_TRUE(app.window.status_text.starts_with(c.status)) << app.window.status_text;
         bool logged = false;
@@ -202,7 +206,7 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         EXPECT_TRUE(logged) << c.logged;
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_FALSE(app.capture.scan_running);
-        EXPECT_EQ(app.selected_device().name, model);
+        EXPECT_EQ(selected_device(app).name, model);
         EXPECT_EQ(app.model.devices.size(), models);
         EXPECT_TRUE(app.adapters.connected_adapter);
         EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE read";
@@ -222,18 +226,18 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     const fs::path workspace = dir_ / "bench.qvw";
     {
         MainApp saver = MainApp::create(StartupInputs{});
-        saver.import_bsdl_from(kCycloneBsdl);
-        ASSERT_TRUE(saver.save_workspace_to(workspace).ok());
+        import_bsdl_from(saver, kCycloneBsdl);
+        ASSERT_TRUE(save_workspace_to(saver, workspace).ok());
     }
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    ASSERT_TRUE(app.load_workspace_from(workspace).ok());
-    ASSERT_TRUE(app.selected_device().sample_needs_review);
+    ASSERT_TRUE(load_workspace_from(app, workspace).ok());
+    ASSERT_TRUE(selected_device(app).sample_needs_review);
 
-    app.start_scan();
+    start_scan(app);
     EXPECT_TRUE(app.window.workspace_trust_prompt);
     EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reaches the cable before the review";
-    const auto review = scan_review_of(app.selected_device());
+    const auto review = scan_review_of(selected_device(app));
     ASSERT_TRUE(review);
     EXPECT_EQ(review->bits, "0000000101");
 
@@ -242,15 +246,15 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     sim_capture::run_until_samples(app, 20);
     EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
     EXPECT_GE(app.capture.waveform.history().samples_appended(), 20u);
-    app.start_scan();
+    start_scan(app);
     EXPECT_FALSE(app.capture.scan_running);
 
     // Released once: the next Start Scan goes straight to the chain check.
-    app.start_scan();
+    start_scan(app);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
     run_frames(app, [&] { return app.capture.scan_running || sim_capture::capture_ended(app); });
     EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
-    app.start_scan();
+    start_scan(app);
     EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
 }
 
@@ -274,11 +278,11 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
         if (app.adapters.adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
     ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
     app.adapters.selected_adapter = ftdi;
-    auto connected = app.connect_adapter();
+    auto connected = connect_adapter(app);
     ASSERT_TRUE(connected.ok()) << connected.error().message();
     ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
 
-    app.start_scan();
+    start_scan(app);
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     run_frames(app, [&] { return !app.adapters.idcode_check_job; });
     EXPECT_FALSE(app.capture.scan_session);

@@ -5,6 +5,7 @@
 // is left of them afterwards: processes and generated scripts.
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "support/sim_capture_support.h"
@@ -218,7 +219,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     const ToolRoad& road = GetParam();
     use_de1();
     MainApp app = window_for(road);
-    app.start_scan();
+    start_scan(app);
     ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
     sim_capture::run_until_samples(app, 150);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
@@ -239,7 +240,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     EXPECT_EQ(fs::path(tool->argv.back()), scripts.front());
 
     const auto before = Clock::now();
-    app.start_scan();  // Stop
+    start_scan(app);  // Stop
     EXPECT_LT(Clock::now() - before, 5s) << "the stop waited on the tool";
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);
@@ -255,7 +256,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     ASSERT_EQ(app.capture.capture_counters.received, app.capture.capture_receive.scans_received);
     ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  app.capture.waveform.history(), app.selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  app.capture.waveform.history(), selected_device(app), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();
@@ -286,7 +287,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     const ToolFault& c = GetParam();
     use_de1(c.change);
     MainApp app = window_for(*c.road);
-    app.start_scan();
+    start_scan(app);
     auto longest_frame = sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 60s);
     ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
     if (c.kill_tool_after_32_scans) {

@@ -1,7 +1,10 @@
 // The window's device actions: choosing another device model, importing a BSDL, and the review
 // that Start Scan asks for before shifting a SAMPLE instruction read from a workspace.
+#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "app/main_app.h"
+#include "app/model/device_selection.h"
+#include "app/workspace/workspace_operations.h"
 
 #include "support/test_files.h"
 
@@ -28,18 +31,18 @@ TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh)
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
 
-    app.import_bsdl_from(CYCLONE_V);
+    import_bsdl_from(app, CYCLONE_V);
     ASSERT_EQ(app.model.devices.size(), 2u);
     EXPECT_EQ(app.model.selected_device_index, 1u);
-    EXPECT_EQ(app.selected_device().name, "CYCLONE_V_5CSEMA5F31");
-    EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.selected_device().pins.size()) + " pins.");
+    EXPECT_EQ(selected_device(app).name, "CYCLONE_V_5CSEMA5F31");
+    EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(selected_device(app).pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
     EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
-    EXPECT_FALSE(app.selected_device().sample_needs_review);
+    EXPECT_FALSE(selected_device(app).sample_needs_review);
 
     // The same file again from the window: a second device of the same name, selected.
-    app.import_bsdl_from(CYCLONE_V);
+    import_bsdl_from(app, CYCLONE_V);
     ASSERT_EQ(app.model.devices.size(), 3u);
     EXPECT_EQ(app.model.selected_device_index, 2u);
 }
@@ -51,7 +54,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
     std::ofstream(broken) << "entity nothing is\n";
     const auto before = app.model.devices;
     for (const auto& path : {broken, dir.path() / "missing.bsd"}) {
-        app.import_bsdl_from(path);
+        import_bsdl_from(app, path);
         EXPECT_TRUE(last_log(app).starts_with("BSDL import failed: ")) << last_log(app);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
         EXPECT_EQ(app.model.devices, before);
@@ -61,46 +64,46 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
 TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    app.import_bsdl_from(CYCLONE_V);
+    import_bsdl_from(app, CYCLONE_V);
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
 
-    app.select_device(1);  // already selected: nothing happens
+    select_device(app, 1);  // already selected: nothing happens
     EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 2u);
 
-    app.select_device(0);
+    select_device(app, 0);
     EXPECT_EQ(app.model.selected_device_index, 0u);
     EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
-    EXPECT_EQ(app.window.status_text, "Selected " + app.selected_device().name + "; waveform cleared");
+    EXPECT_EQ(app.window.status_text, "Selected " + selected_device(app).name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }
 
 TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    app.import_bsdl_from(CYCLONE_V);
-    app.selected_device().sample_needs_review = true;  // as a workspace load leaves it
-    const auto review = scan_review_of(app.selected_device());
+    import_bsdl_from(app, CYCLONE_V);
+    selected_device(app).sample_needs_review = true;  // as a workspace load leaves it
+    const auto review = scan_review_of(selected_device(app));
     ASSERT_TRUE(review);
     EXPECT_EQ(review->instruction, "SAMPLE");
-    EXPECT_EQ(review->bits, app.selected_device().sample_instruction->opcode);
+    EXPECT_EQ(review->bits, selected_device(app).sample_instruction->opcode);
     EXPECT_EQ(review->device, "CYCLONE_V_5CSEMA5F31");
 
-    app.start_scan();
+    start_scan(app);
     ASSERT_TRUE(app.window.workspace_trust_prompt);
     answer_scan_review(app, ScanReviewAnswer::Pending);
     EXPECT_TRUE(app.window.workspace_trust_prompt) << "the window stays up";
     answer_scan_review(app, ScanReviewAnswer::Cancel);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
-    EXPECT_TRUE(app.selected_device().sample_needs_review) << "cancel leaves the device unreviewed";
+    EXPECT_TRUE(selected_device(app).sample_needs_review) << "cancel leaves the device unreviewed";
 
-    app.start_scan();
+    start_scan(app);
     ASSERT_TRUE(app.window.workspace_trust_prompt);
     answer_scan_review(app, ScanReviewAnswer::Continue);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
-    EXPECT_FALSE(app.selected_device().sample_needs_review);
+    EXPECT_FALSE(selected_device(app).sample_needs_review);
     // The scan went on to the chain check, which has no adapter here.
     EXPECT_EQ(last_log(app), "Connect a supported JTAG adapter before checking the physical IDCODE.");
 

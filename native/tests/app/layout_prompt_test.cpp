@@ -2,6 +2,8 @@
 // load, with the file dialogs answered by the test.
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/recording/recording_operations.h"
 #include "app/view/layout_prompt.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
@@ -41,9 +43,9 @@ protected:
         MainApp& a = *app_;
         a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
         a.capture.waveform.set_source("recording-file");
-        a.recording_files.replay_device_id = a.selected_device().id;
-        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(a.selected_device().pins);
-        a.selected_device().pins[0].visible = !a.selected_device().pins[0].visible;
+        a.recording_files.replay_device_id = selected_device(a).id;
+        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(a).pins);
+        selected_device(a).pins[0].visible = !selected_device(a).pins[0].visible;
         ASSERT_TRUE(a.replay_model_changed());
     }
 
@@ -59,17 +61,17 @@ protected:
 };
 
 TEST_F(LayoutPromptTest, LoadAsksFirstOnlyWhenTheLayoutChanged) {
-    app().request_recording_load();
+    request_recording_load(app());
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
 
     show_edited_recording();
-    app().request_recording_load();
+    request_recording_load(app());
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
 
     // "Don't save" goes on to the load's file dialog.
-    app().answer_layout_prompt(LayoutPromptChoice::DontSave);
+    answer_layout_prompt(app(), LayoutPromptChoice::DontSave);
     EXPECT_EQ(open_dialogs_, 2);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
 }
@@ -83,7 +85,7 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
     for (const Case& c : cases) {
         app().window = {};
         app().window.layout_prompt_reason = LayoutPrompt::Closing;
-        app().answer_layout_prompt(c.choice);
+        answer_layout_prompt(app(), c.choice);
         EXPECT_EQ(app().window.close_window_requested, c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window.close_confirmed, c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window.layout_prompt_reason,
@@ -95,7 +97,7 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
 TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
     show_edited_recording();
     app().window.layout_prompt_reason = LayoutPrompt::Closing;
-    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    answer_layout_prompt(app(), LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 1);
     EXPECT_FALSE(app().recording_files.recording_save->pending());
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
@@ -106,7 +108,7 @@ TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
 TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
     app().window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
     save_answer_ = dir_.path() / "never.qm";
-    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    answer_layout_prompt(app(), LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 0);
     EXPECT_EQ(app().services().activity().activity_log.entries.back().message, "No waveform samples to record.");
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
@@ -117,12 +119,12 @@ TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
     show_edited_recording();
     app().window.layout_prompt_reason = LayoutPrompt::Closing;
     save_answer_ = dir_.path() / "kept.qm";
-    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    answer_layout_prompt(app(), LayoutPromptChoice::Save);
     ASSERT_TRUE(app().recording_files.recording_save->pending());
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::CloseWindow);
     EXPECT_FALSE(app().window.close_window_requested);
     ASSERT_TRUE(test::wait_until([&] {
-        app().poll_recording_save();
+        poll_recording_save(app());
         return !app().recording_files.recording_save->pending();
     }));
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "kept.qm"));

@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
 #include "model/pin_layout_fingerprint.h"
@@ -104,8 +106,8 @@ TEST(MainAppNew, StartsOnTheBenchmarkDeviceSelected) {
     ASSERT_EQ(app.model.devices.size(), 1u);
     EXPECT_EQ(app.model.devices[0], qv::model::build_performance_fixture());
     EXPECT_EQ(app.model.selected_device_index, 0u);
-    EXPECT_EQ(app.selected_device().name, "UI Performance Benchmark (100k x 32)");
-    EXPECT_EQ(app.selected_device().pins.size(), 32u);
+    EXPECT_EQ(selected_device(app).name, "UI Performance Benchmark (100k x 32)");
+    EXPECT_EQ(selected_device(app).pins.size(), 32u);
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
@@ -258,9 +260,9 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     TempFolder dir;
     accept(dir.path());
     auto app = MainApp::create(inputs_for(dir.path()));
-    const std::string device_id = app.selected_device().id;
-    const std::uint64_t stored = qv::model::pin_layout_fingerprint(app.selected_device().pins);
-    app.selected_device().pins[3].visible = false;  // the pin edit made after the recording was loaded
+    const std::string device_id = selected_device(app).id;
+    const std::uint64_t stored = qv::model::pin_layout_fingerprint(selected_device(app).pins);
+    selected_device(app).pins[3].visible = false;  // the pin edit made after the recording was loaded
     struct Case {
         const char* source;
         std::optional<std::string> replay_device_id;
@@ -276,7 +278,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
         {"generated-test", device_id, stored, false},
         {"recording-file", std::nullopt, stored, false},
         {"recording-file", std::string("another-device"), stored, false},
-        {"recording-file", device_id, qv::model::pin_layout_fingerprint(app.selected_device().pins), false},
+        {"recording-file", device_id, qv::model::pin_layout_fingerprint(selected_device(app).pins), false},
     };
     RecordingPainter painter;
     for (const auto& c : cases) {
@@ -389,7 +391,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     // The synthetic demo waveform must go first; not even the cable watch is touched.
     app.capture.waveform.set_source("generated-test");
     app.adapters.cable_watch.absent_count = 1;
-    auto demo = app.connect_adapter();
+    auto demo = connect_adapter(app);
     ASSERT_FALSE(demo.ok());
     EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
     EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
@@ -399,7 +401,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
 
     app.capture.waveform.set_source("empty");
     const auto entries = app.services().activity().activity_log.entries.size();
-    auto none = app.connect_adapter();
+    auto none = connect_adapter(app);
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "No USB adapter selected");
     EXPECT_EQ(none.error().code(), "no_adapter_selected");
@@ -410,7 +412,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 0);
     EXPECT_FALSE(app.adapters.connected_adapter);
 
-    auto nothing = app.disconnect_adapter();
+    auto nothing = disconnect_adapter(app);
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error().message(), "No JTAG adapter is connected.");
     EXPECT_EQ(nothing.error().code(), "adapter_not_connected");
@@ -426,7 +428,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     app.adapters.scan_after_idcode_check = true;
     app.adapters.chain_result = "old fault";
 
-    auto vivado = app.connect_adapter();
+    auto vivado = connect_adapter(app);
     ASSERT_TRUE(vivado.ok()) << vivado.error().message();
     EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
     EXPECT_EQ(app.window.status_text, *vivado);
@@ -435,12 +437,12 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     EXPECT_FALSE(app.adapters.chain_result);
     EXPECT_FALSE(app.adapters.idcode_check_job) << "Vivado reads the chain only when asked";
 
-    auto again = app.connect_adapter();
+    auto again = connect_adapter(app);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().message(), "A JTAG adapter is already connected.");
     EXPECT_EQ(app.window.status_text, *vivado) << "the refusal leaves the status line alone";
 
-    auto gone = app.disconnect_adapter();
+    auto gone = disconnect_adapter(app);
     ASSERT_TRUE(gone.ok());
     EXPECT_EQ(*gone, "USB adapter disconnected.");
     EXPECT_EQ(app.window.status_text, "Disconnected");
@@ -448,7 +450,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     EXPECT_FALSE(app.adapters.connected_adapter);
 
     app.adapters.selected_adapter = 1;
-    auto blaster = app.connect_adapter();
+    auto blaster = connect_adapter(app);
     ASSERT_TRUE(blaster.ok()) << blaster.error().message();
     EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
     EXPECT_TRUE(app.adapters.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";

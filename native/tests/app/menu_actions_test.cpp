@@ -1,6 +1,9 @@
 // What the menus and the setup guide start: the file dialogs in front of the waveform-file
 // operations, the pin-layout question before a load, the environment check and the language.
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_operations.h"
 #include "app/window/menu_actions.h"
 
 #include "i18n/ui_language_file.h"
@@ -64,8 +67,8 @@ protected:
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
         app_->capture.waveform.set_source("recording-file");
-        app_->recording_files.replay_device_id = app_->selected_device().id;
-        app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(app_->selected_device().pins) + 1;
+        app_->recording_files.replay_device_id = selected_device(*app_).id;
+        app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(*app_).pins) + 1;
     }
     const activity::ActivityLogEntry& last_log() const { return app_->services().activity().activity_log.entries.back(); }
 
@@ -83,7 +86,7 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
 
     app_->window.layout_prompt_reason = LayoutPrompt::None;
     test::hold_cable(*app_, backends::CableHolder::Capture);
-    app_->request_recording_load();  // the setup guide's button, clicked as a capture started
+    request_recording_load(*app_);  // the setup guide's button, clicked as a capture started
     EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
     EXPECT_TRUE(dialogs.opened.empty());
 }
@@ -107,7 +110,7 @@ TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
 
 TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     DialogScript dialogs;
-    app_->save_recording_dialog();
+    save_recording_dialog(*app_);
     EXPECT_TRUE(dialogs.saved.empty());
     EXPECT_EQ(last_log().level, LogLevel::Warning);
     EXPECT_EQ(last_log().message, "No waveform samples to record.");
@@ -123,7 +126,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
 
     // A CPU-package job holds the history: no dialog at all.
     test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);
-    app_->save_recording_dialog();
+    save_recording_dialog(*app_);
     EXPECT_EQ(dialogs.saved.size(), 1u);
 }
 
@@ -135,7 +138,7 @@ TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0].proposed_name, "quellmar-capture.qm");
     ASSERT_TRUE(test::wait_until([&] {
-        app_->poll_recording_save();
+        poll_recording_save(*app_);
         return !app_->recording_files.recording_save->pending();
     }));
     EXPECT_TRUE(fs::is_regular_file(dir_.path() / "saved.qm"));
@@ -144,13 +147,13 @@ TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
 
 TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
     DialogScript dialogs;
-    app_->export_waveform_dialog(false);
+    export_waveform_dialog(*app_, false);
     EXPECT_TRUE(dialogs.saved.empty());
     EXPECT_EQ(last_log().message, "No waveform samples to export.");
 
     add_samples(3);
     dialogs.answer = dir_.path() / "out.vcd";
-    app_->export_waveform_dialog(true);
+    export_waveform_dialog(*app_, true);
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Value Change Dump", "vcd", std::nullopt, "quellmar-capture.vcd"}));
     EXPECT_TRUE(test::read_file(dir_.path() / "out.vcd").starts_with("$date"));
@@ -158,7 +161,7 @@ TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
     // A folder in the file's place: the failure is logged, nothing is claimed.
     fs::create_directories(dir_.path() / "taken.csv");
     dialogs.answer = dir_.path() / "taken.csv";
-    app_->export_waveform_dialog(false);
+    export_waveform_dialog(*app_, false);
     EXPECT_EQ(dialogs.saved.back().filter_name, "CSV report");
     EXPECT_EQ(last_log().level, LogLevel::Error);
 }
@@ -203,7 +206,7 @@ TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     open_environment_check(*app_);  // a second click while it runs
     EXPECT_EQ(&*app_->adapters.environment_check.pending, first);
     ASSERT_TRUE(test::wait_until([&] {
-        app_->poll_environment_check();
+        poll_environment_check(*app_);
         return !app_->adapters.environment_check.running();
     }));
     const auto& lines = app_->adapters.environment_check.report.lines;
@@ -216,7 +219,7 @@ TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     open_environment_check(*app_);
     EXPECT_EQ(app_->adapters.environment_check.report.lines.size(), 6u);
     EXPECT_TRUE(test::wait_until([&] {
-        app_->poll_environment_check();
+        poll_environment_check(*app_);
         return !app_->adapters.environment_check.running();
     }));
 }

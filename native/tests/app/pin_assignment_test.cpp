@@ -1,5 +1,9 @@
 #include "app/main_app.h"
+#include "app/workspace/pin_assignment_report.h"
+#include "formats/pins/pin_assignments.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/workspace/workspace_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "support/test_files.h"
 
@@ -23,8 +27,8 @@ protected:
     }
     // Imports the DE1-SoC's FPGA from its BSDL and makes it the selected device.
     void import_cyclone() {
-        app_->import_bsdl_from(kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
-        ASSERT_EQ(app_->selected_device().name, "CYCLONE_V_5CSEMA5F31");
+        import_bsdl_from(*app_, kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
+        ASSERT_EQ(selected_device(*app_).name, "CYCLONE_V_5CSEMA5F31");
     }
     const std::string& last_message() const { return app_->services().activity().activity_log.entries.back().message; }
 
@@ -46,12 +50,12 @@ TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndAgentsReplaceBySameNam
 
     auto again = formats::bsdl::parse_bsdl_file(kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
     ASSERT_TRUE(again.ok());
-    const auto summary = app_->apply_imported_bsdl(std::move(again.value()), true);
+    const auto summary = apply_imported_bsdl(*app_, std::move(again.value()), true);
     EXPECT_EQ(summary, (std::pair<std::string, std::size_t>{"CYCLONE_V_5CSEMA5F31", 327}));
     EXPECT_EQ(app_->model.devices.size(), before + 2) << "an agent's import replaces the first of that name";
     EXPECT_EQ(app_->model.selected_device_index, before);
 
-    app_->import_bsdl_from(dir_.path() / "missing.bsd");
+    import_bsdl_from(*app_, dir_.path() / "missing.bsd");
     EXPECT_EQ(last_message().rfind("BSDL import failed: ", 0), 0u);
     EXPECT_EQ(app_->model.devices.size(), before + 2);
 }
@@ -60,20 +64,20 @@ TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndAgentsReplaceBySameNam
 // pin of the BSDL's pin map, no site or net repeats with another partner.
 TEST_F(PinAssignment, RealDe1SocFilesApplyToTheCycloneV) {
     import_cyclone();
-    app_->import_pin_assignment_from(kFixtures + "/pin/spaceinv_DE1_SoC.qsf");
+    import_pin_assignment_from(*app_, kFixtures + "/pin/spaceinv_DE1_SoC.qsf");
     // Guessed directions never override a pin with a boundary cell, and every site here has one.
     EXPECT_EQ(last_message(), "Applied spaceinv_DE1_SoC.qsf: 241 pins renamed, 0 directions updated, 0 sites not found, 0 conflicts.");
 
     import_cyclone();
     auto entries = formats::pins::parse_pin_assignment_file(kFixtures + "/pin/spaceinv_DE1_SoC.pin");
     ASSERT_TRUE(entries.ok());
-    const PinAssignmentReport report = app_->apply_pin_assignment(kFixtures + "/pin/spaceinv_DE1_SoC.pin", entries.value());
+    const PinAssignmentReport report = apply_pin_assignment(*app_, kFixtures + "/pin/spaceinv_DE1_SoC.pin", entries.value());
     EXPECT_EQ(report.pins_renamed, 109u);
     EXPECT_EQ(report.directions_updated, 109u) << "the report states every direction";
     EXPECT_TRUE(report.sites_not_found.empty());
     EXPECT_TRUE(report.conflicts.empty());
     EXPECT_EQ(last_message(), "Applied spaceinv_DE1_SoC.pin: 109 pins renamed, 109 directions updated, 0 sites not found, 0 conflicts.");
-    const auto& pins = app_->selected_device().pins;
+    const auto& pins = selected_device(*app_).pins;
     const auto led = std::find_if(pins.begin(), pins.end(), [](const model::Pin& p) { return p.number == "V16"; });
     ASSERT_NE(led, pins.end());
     EXPECT_EQ(led->custom_name, "LEDR[0]");
@@ -92,8 +96,8 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
         "set_location_assignment PIN_AF14 -to CLOCK_50\n";
     auto entries = formats::pins::parse_pin_assignments(qsf);
     ASSERT_TRUE(entries.ok());
-    const auto before = app_->selected_device().pins;
-    const PinAssignmentReport report = app_->apply_pin_assignment(dir_.path() / "board.qsf", entries.value());
+    const auto before = selected_device(*app_).pins;
+    const PinAssignmentReport report = apply_pin_assignment(*app_, dir_.path() / "board.qsf", entries.value());
     EXPECT_EQ(report.conflicts, (std::vector<std::string>{"Site V16 has multiple nets: ALPHA, ZED",
                                                            "Net LEDR[1] has multiple sites: W16, W17"}));
     EXPECT_EQ(report.sites_not_found, (std::vector<std::string>{"PIN_ZZ99"}));
@@ -106,19 +110,19 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
     EXPECT_EQ(log.back().message, "Net LEDR[1] has multiple sites: W16, W17");
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i].number == "AF14") {
-            EXPECT_EQ(app_->selected_device().pins[i].custom_name, "CLOCK_50");
+            EXPECT_EQ(selected_device(*app_).pins[i].custom_name, "CLOCK_50");
         } else {
-            EXPECT_EQ(app_->selected_device().pins[i].custom_name, before[i].custom_name) << before[i].number;
+            EXPECT_EQ(selected_device(*app_).pins[i].custom_name, before[i].custom_name) << before[i].number;
         }
     }
 }
 
 TEST_F(PinAssignment, RealUlx3sConstraintsApplyToTheEcp5) {
-    app_->import_bsdl_from(kFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
-    ASSERT_EQ(app_->selected_device().name, "LFE5U_25F_XXBG381");
+    import_bsdl_from(*app_, kFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
+    ASSERT_EQ(selected_device(*app_).name, "LFE5U_25F_XXBG381");
     auto entries = formats::pins::parse_pin_assignment_file(kFixtures + "/pin/ulx3s_v20.lpf");
     ASSERT_TRUE(entries.ok());
-    const PinAssignmentReport report = app_->apply_pin_assignment(kFixtures + "/pin/ulx3s_v20.lpf", entries.value());
+    const PinAssignmentReport report = apply_pin_assignment(*app_, kFixtures + "/pin/ulx3s_v20.lpf", entries.value());
     // 184 LOCATE COMP lines on 184 distinct package pins of the pin map, no net on two sites.
     EXPECT_EQ(report.pins_renamed, 184u);
     EXPECT_TRUE(report.sites_not_found.empty());

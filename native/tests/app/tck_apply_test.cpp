@@ -2,6 +2,7 @@
 // logs the clock the link then runs, and on a failed write changes nothing.
 #include "app/main_app.h"
 
+#include "app/adapters/adapter_operations.h"
 #include "support/cable_holders.h"
 #include "support/test_files.h"
 
@@ -76,12 +77,12 @@ TEST(ApplyTck, ProgramsTheClampedRequestAndLogsTheRunningClock) {
         Bench b;
         b.connect();
         b.app.capture.tck_hz = c.tck_hz;
-        ASSERT_TRUE(b.app.tck_apply_enabled());
-        b.app.apply_tck();
+        ASSERT_TRUE(tck_apply_enabled(b.app));
+        apply_tck(b.app);
         EXPECT_EQ(b.link->requests, std::vector<std::uint32_t>{c.sent});
         EXPECT_EQ(b.log().entries.back().message, c.line);
         EXPECT_EQ(b.log().entries.back().level, activity::LogLevel::Success);
-        EXPECT_EQ(b.app.connected_tck_mhz(), std::string(c.shown));
+        EXPECT_EQ(connected_tck_mhz(b.app), std::string(c.shown));
         EXPECT_EQ(b.app.capture.tck_hz, c.tck_hz) << "the request itself stays as stored";
     }
 }
@@ -90,36 +91,36 @@ TEST(ApplyTck, AFailedWriteLogsAnErrorAndChangesNothing) {
     Bench b;
     b.connect(false, true);
     b.app.capture.tck_hz = 10'000'000;
-    b.app.apply_tck();
+    apply_tck(b.app);
     EXPECT_EQ(b.log().entries.back().message, "Unable to set TCK speed");
     EXPECT_EQ(b.log().entries.back().level, activity::LogLevel::Error);
-    EXPECT_EQ(b.app.connected_tck_mhz(), std::string("6.000"));
+    EXPECT_EQ(connected_tck_mhz(b.app), std::string("6.000"));
     EXPECT_EQ(b.app.capture.tck_hz, 10'000'000u);
 }
 
 TEST(ApplyTck, HeldWithoutAClockedLinkAndWhileACaptureRuns) {
     Bench none;
-    EXPECT_FALSE(none.app.tck_apply_enabled());
-    EXPECT_EQ(none.app.connected_tck_mhz(), std::nullopt);
+    EXPECT_FALSE(tck_apply_enabled(none.app));
+    EXPECT_EQ(connected_tck_mhz(none.app), std::nullopt);
     const auto lines = none.log().entries.size();
-    none.app.apply_tck();
+    apply_tck(none.app);
     EXPECT_EQ(none.log().entries.size(), lines) << "nothing connected: nothing happens";
 
     Bench tool;
     tool.connect(true);
-    EXPECT_FALSE(tool.app.tck_apply_enabled());
-    EXPECT_EQ(tool.app.connected_tck_mhz(), std::nullopt);
-    tool.app.apply_tck();
+    EXPECT_FALSE(tck_apply_enabled(tool.app));
+    EXPECT_EQ(connected_tck_mhz(tool.app), std::nullopt);
+    apply_tck(tool.app);
     EXPECT_TRUE(tool.link->requests.empty());
 
     Bench running;
     running.connect();
     test::hold_cable(running.app, backends::CableHolder::Capture);
-    EXPECT_FALSE(running.app.tck_apply_enabled());
-    running.app.apply_tck();
+    EXPECT_FALSE(tck_apply_enabled(running.app));
+    apply_tck(running.app);
     EXPECT_TRUE(running.link->requests.empty());
     test::free_cable(running.app);
-    EXPECT_TRUE(running.app.tck_apply_enabled()) << "enabled again after the stop";
+    EXPECT_TRUE(tck_apply_enabled(running.app)) << "enabled again after the stop";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/workspace/workspace_operations.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     const std::size_t before = app.services().activity().activity_log.entries.size();
     const std::size_t devices_before = app.model.devices.size();
 
-    auto report = app.import_topjtag_project(write("Bench Board.topprobe", project_));
+    auto report = import_topjtag_project(app, write("Bench Board.topprobe", project_));
     ASSERT_TRUE(report.ok()) << report.error();
     const nlohmann::json expected_components = nlohmann::json::parse(R"([
         {"entity": "EP_TEST", "idcode_matches_bsdl": true, "position": 1, "read_idcode": "0x02D120DD", "renamed_pins": 2, "waveform_pins": 3},
@@ -64,7 +66,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     EXPECT_EQ(r.dump().find("\"cable\""), 1u) << "keys in sorted order";
 
     EXPECT_EQ(app.model.devices.size(), devices_before + 2);
-    EXPECT_EQ(app.selected_device().id, "topjtag-bench-board-1");
+    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_EQ(app.window.central_tab, CentralTab::Device);
@@ -86,9 +88,9 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
                      }));
 
     app.model.selected_device_index = 0;
-    ASSERT_TRUE(app.import_topjtag_project(dir_.path() / "Bench Board.topprobe").ok());
+    ASSERT_TRUE(import_topjtag_project(app, dir_.path() / "Bench Board.topprobe").ok());
     EXPECT_EQ(app.model.devices.size(), devices_before + 2) << "the same project replaces its devices in place";
-    EXPECT_EQ(app.selected_device().id, "topjtag-bench-board-1");
+    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
 }
 
 TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
@@ -116,7 +118,7 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         {write("bad.topprobe", "<CorsicaProbe>\xff</CorsicaProbe>"), "stream did not contain valid UTF-8"},
     };
     for (const auto& c : cases) {
-        auto result = app.import_topjtag_project(c.path);
+        auto result = import_topjtag_project(app, c.path);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error(), c.reason);
         const std::string shown = "TopJTAG import failed: " + c.path.filename().string() + ": " + c.reason;
@@ -127,13 +129,13 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "recording-file");
     }
-    EXPECT_FALSE(app.import_topjtag_project(dir_.path() / "missing.topprobe").ok());
+    EXPECT_FALSE(import_topjtag_project(app, dir_.path() / "missing.topprobe").ok());
 }
 
 TEST_F(TopJtagImport, AFileOfExactlyThirtyTwoMebibytesIsRead) {
     std::string padded = project_;
     padded.resize(std::size_t{32} << 20, ' ');
-    auto report = app_->import_topjtag_project(write("full.topprobe", padded));
+    auto report = import_topjtag_project(*app_, write("full.topprobe", padded));
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report.value()["devices"].size(), 2u);
 }
@@ -146,7 +148,7 @@ TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
     inputs.per_user_folder = dir_.path();
     inputs.ui_preview = "topprobe: " + project.string() + " ";
     const MainApp app = MainApp::create(inputs);
-    EXPECT_EQ(app.selected_device().id, "topjtag-bench-board-1");
+    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
     const auto& entries = app.services().activity().activity_log.entries;
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
         return e.message == "Imported TopJTAG project Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins.";
@@ -154,7 +156,7 @@ TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
 
     inputs.ui_preview = "topprobe:" + (dir_.path() / "missing.topprobe").string();
     const MainApp refused = MainApp::create(inputs);
-    EXPECT_EQ(refused.selected_device().id, app_->selected_device().id);
+    EXPECT_EQ(selected_device(refused).id, selected_device(*app_).id);
     EXPECT_EQ(refused.model.devices.size(), app_->model.devices.size());
 }
 

@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/waveform/waveform_operations.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     StartupInputs inputs;
     inputs.per_user_folder = dir.path();
     auto app = MainApp::create(inputs);
-    const auto pins_before = app.selected_device().pins;
+    const auto pins_before = selected_device(app).pins;
 
     auto& store = app.capture.waveform.history();
     app.capture.waveform.load_recording(samples(50), {0, 1}, {}, {1000, 2000, 3000});
@@ -39,7 +41,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
     app.capture.waveform.set_source("recording-file");
 
-    app.clear_waveform_history();
+    clear_waveform_history(app);
 
     EXPECT_TRUE(store.segments.empty());
     EXPECT_TRUE(store.memory_samples.empty());
@@ -68,7 +70,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     EXPECT_EQ(app.capture.waveform.view().scale_index, 4u);
     EXPECT_EQ(app.capture.waveform.view().row_height, capture::RowHeight::Tall);
     EXPECT_FALSE(app.capture.waveform.view().show_output_trace);
-    EXPECT_EQ(app.selected_device().pins, pins_before);
+    EXPECT_EQ(selected_device(app).pins, pins_before);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // through a loaded recording: fit, Ctrl-wheel zoom, a ruler click placing a cursor and N.
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/recording/recording_operations.h"
 #include "app/view/waveform_page.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -84,9 +86,9 @@ std::filesystem::path write_recording(const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
     writer.capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
     const auto path = folder / "road.qm";
-    EXPECT_EQ(writer.start_recording_save(path), std::nullopt);
+    EXPECT_EQ(start_recording_save(writer, path), std::nullopt);
     EXPECT_TRUE(test::wait_until([&] {
-        writer.poll_recording_save();
+        poll_recording_save(writer);
         return !writer.recording_files.recording_save->pending();
     }));
     EXPECT_TRUE(writer.recording_files.last_waveform_save && writer.recording_files.last_waveform_save->outcome.ok())
@@ -104,14 +106,14 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
     ASSERT_TRUE(app.recording_files.recording_load->pending());
     auto samples = [&] { return waveform::retained_sample_count(app.capture.waveform.history()); };
-    EXPECT_EQ(view::waveform_page_case(app.selected_device().id, samples(), app.recording_files.recording_load->job()),
+    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), app.recording_files.recording_load->job()),
               WaveformPageCase::Opening);
     ASSERT_TRUE(test::wait_until([&] {
-        app.poll_recording_load();
+        poll_recording_load(app);
         return !app.recording_files.recording_load->pending();
     }));
     EXPECT_EQ(app.window.status_text, "Loaded 1,001 samples from road.qm");
-    EXPECT_EQ(view::waveform_page_case(app.selected_device().id, samples(), std::nullopt), WaveformPageCase::Body);
+    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), std::nullopt), WaveformPageCase::Body);
     EXPECT_EQ(waveform::capture_state({false, app.capture.waveform.source(), samples()}), waveform::CaptureState::Replay);
 
     const waveform::WaveformRecord record = waveform::record_of(app.capture.waveform);

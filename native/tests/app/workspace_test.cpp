@@ -1,5 +1,7 @@
 #include "app/main_app.h"
+#include "app/workspace/workspace_preparation.h"
 
+#include "app/workspace/workspace_operations.h"
 #include "formats/workspace/workspace_writer.h"
 #include "support/pty_board.h"
 #include "support/sample_device.h"
@@ -72,15 +74,15 @@ protected:
 TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     MainApp source = fresh_app();
     build_rich_setup(source);
-    ASSERT_TRUE(source.save_workspace_to(file("a.qmworkspace")).ok());
+    ASSERT_TRUE(save_workspace_to(source, file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(source).message, "Saved workspace to " + file("a.qmworkspace").string() + ".");
     EXPECT_EQ(last_line(source).level, LogLevel::Success);
 
     MainApp target = fresh_app();
     target.capture.waveform.set_source("recording-file");
-    ASSERT_TRUE(target.load_workspace_from(file("a.qmworkspace")).ok());
+    ASSERT_TRUE(load_workspace_from(target, file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(target).message, "Loaded workspace " + file("a.qmworkspace").string() + " with 2 device(s).");
-    ASSERT_TRUE(target.save_workspace_to(file("b.qmworkspace")).ok());
+    ASSERT_TRUE(save_workspace_to(target, file("b.qmworkspace")).ok());
     EXPECT_EQ(test::read_file(file("b.qmworkspace")), test::read_file(file("a.qmworkspace")));
 
     ASSERT_EQ(target.model.devices.size(), 2u);
@@ -104,7 +106,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
 TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     MainApp source = fresh_app();
     source.model.devices.clear();
-    ASSERT_TRUE(source.save_workspace_to(file("empty.qmworkspace")).ok()) << "a set-up without devices still saves";
+    ASSERT_TRUE(save_workspace_to(source, file("empty.qmworkspace")).ok()) << "a set-up without devices still saves";
 
     test::write_file(file("bad.json"), R"({"tck_hz": -1})");
     test::write_file(file("v1.json"), R"({"schema": "quellmar.workspace.v1", "devices": [{}]})");
@@ -124,14 +126,14 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     build_rich_setup(app);
     app.capture.scan_running = true;
     app.capture.waveform.set_source("live");
-    const std::string before = formats::workspace::write_workspace(app.workspace_snapshot());
+    const std::string before = formats::workspace::write_workspace(workspace_snapshot(app));
     for (const auto& c : cases) {
-        const auto result = app.load_workspace_from(c.path);
+        const auto result = load_workspace_from(app, c.path);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error().message(), c.message);
         EXPECT_EQ(last_line(app).message, c.message);
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
-        EXPECT_EQ(formats::workspace::write_workspace(app.workspace_snapshot()), before) << c.path;
+        EXPECT_EQ(formats::workspace::write_workspace(workspace_snapshot(app)), before) << c.path;
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "live");
     }
@@ -206,20 +208,20 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
         app.capture.scan_buffer_capacity = 4096;
         app.workspace.terminal.macro_text = "keep me";
         test::write_file(file("w.json"), "{\"devices\": " + devices + ", " + c.members + "}");
-        ASSERT_TRUE(app.load_workspace_from(file("w.json")).ok()) << c.members;
+        ASSERT_TRUE(load_workspace_from(app, file("w.json")).ok()) << c.members;
         c.check(app);
     }
 }
 
 TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     MainApp source = fresh_app();
-    ASSERT_TRUE(source.save_workspace_to(file("w.qmworkspace")).ok());
+    ASSERT_TRUE(save_workspace_to(source, file("w.qmworkspace")).ok());
 
     MainApp app = fresh_app();
     app.capture.scan_running = true;
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
-    ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
+    ASSERT_TRUE(load_workspace_from(app, file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_TRUE(app.capture.waveform.history().memory_samples.empty());
     EXPECT_FALSE(app.capture.waveform_validation);
@@ -227,7 +229,7 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
 
 TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnected) {
     MainApp source = fresh_app();
-    ASSERT_TRUE(source.save_workspace_to(file("w.qmworkspace")).ok());
+    ASSERT_TRUE(save_workspace_to(source, file("w.qmworkspace")).ok());
     test::write_file(file("bad.qmworkspace"), "{\"devices\": []}");
 
     test::PtyBoard board;
@@ -236,11 +238,11 @@ TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnect
     app.terminal().form().selected_index = static_cast<std::size_t>(std::find(ports.begin(), ports.end(), board.port_path()) - ports.begin());
     ASSERT_TRUE(app.terminal().connect().ok());
     const std::size_t lines = app.terminal().state().screen.lines.size();
-    ASSERT_FALSE(app.load_workspace_from(file("bad.qmworkspace")).ok());
+    ASSERT_FALSE(load_workspace_from(app, file("bad.qmworkspace")).ok());
     EXPECT_TRUE(app.terminal().state().connected);
     EXPECT_EQ(app.terminal().state().screen.lines.size(), lines);
 
-    ASSERT_TRUE(app.load_workspace_from(file("w.qmworkspace")).ok());
+    ASSERT_TRUE(load_workspace_from(app, file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.terminal().state().connected);
     ASSERT_FALSE(app.terminal().state().screen.lines.empty());
     EXPECT_EQ(app.terminal().state().screen.lines.back().text, "Disconnected");
@@ -328,14 +330,14 @@ TEST(WorkspacePreparation, BusesThatDoNotResolveAreDroppedAndEqualDisplayOrdersF
 TEST_F(WorkspaceOps, SavingReplacesTheFileWholeAndAFailedWriteKeepsWhatWasThere) {
     MainApp app = fresh_app();
     test::write_file(file("w.qmworkspace"), "old contents");
-    ASSERT_TRUE(app.save_workspace_to(file("w.qmworkspace")).ok());
+    ASSERT_TRUE(save_workspace_to(app, file("w.qmworkspace")).ok());
     EXPECT_NE(test::read_file(file("w.qmworkspace")), "old contents");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
 
     const auto missing_folder = file("no-such-folder") / "w.qmworkspace";
-    const auto result = app.save_workspace_to(missing_folder);
+    const auto result = save_workspace_to(app, missing_folder);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(last_line(app).message, "Unable to write " + missing_folder.string());
     EXPECT_EQ(last_line(app).level, LogLevel::Error);

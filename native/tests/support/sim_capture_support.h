@@ -3,6 +3,7 @@
 // single-TAP board, its FTDI channel attached as the adapter, the frame loop and the comparison
 // of retained levels with a simulated TAP's pin generators.
 
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -76,8 +77,8 @@ inline std::chrono::steady_clock::duration run_frames(MainApp& app, const std::f
     Clock::duration longest{};
     while (!done() && Clock::now() < deadline) {
         const auto before = Clock::now();
-        app.poll_scan_session();
-        app.handle_chain_scan_result();
+        poll_scan_session(app);
+        handle_chain_scan_result(app);
         longest = std::max(longest, Clock::now() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -1,6 +1,7 @@
 // The Chip tab drawn by ImGui without a window: a quad-flat package gives the searchable pin
 // table, whose rows follow the search and the filters and whose names pick the current pin; a
 // ball-grid package gives the map.
+#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -71,7 +72,7 @@ protected:
     }
     std::size_t matching(std::string_view search, bool io_only, bool waveform_only) {
         const std::string query = model::pin_search_query(search);
-        model::PackagePinSearch walk{app_->selected_device().pins, {query, io_only, waveform_only}};
+        model::PackagePinSearch walk{selected_device(*app_).pins, {query, io_only, waveform_only}};
         std::size_t count = 0;
         while (model::next_package_pin_match(walk)) ++count;
         return count;
@@ -87,7 +88,7 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     show_device("STM32F469_F479_LQFP208.bsdl");
     settle();
     EXPECT_FALSE(named("chip.ball_map"));
-    EXPECT_EQ(value("chip.table.rows"), static_cast<double>(app_->selected_device().pins.size()));
+    EXPECT_EQ(value("chip.table.rows"), static_cast<double>(selected_device(*app_).pins.size()));
 
     // The search and the filters leave out the pins that fail them.
     app_->pins().chip_view().search = "  PA1 ";
@@ -99,7 +100,7 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     settle();
     const auto io_rows = matching("", true, false);
     EXPECT_EQ(value("chip.table.rows"), static_cast<double>(io_rows));
-    EXPECT_LT(io_rows, app_->selected_device().pins.size());
+    EXPECT_LT(io_rows, selected_device(*app_).pins.size());
     app_->pins().chip_view().io_only = false;
     settle();
 
@@ -121,7 +122,7 @@ TEST_F(ChipPageFrames, BallGridPackageShowsTheMapAndAFocusedPinPastTheDeviceShow
     EXPECT_FALSE(value("chip.table.rows"));
     EXPECT_EQ(value("chip.focused_pin"), 100'000.0);
     // Row A is the first row, in view: each of its balls is laid out.
-    const auto& pins = app_->selected_device().pins;
+    const auto& pins = selected_device(*app_).pins;
     std::size_t row_a = 0;
     for (std::size_t i = 0; i < pins.size(); ++i) {
         const auto& number = pins[i].number;

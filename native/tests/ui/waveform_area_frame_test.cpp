@@ -1,6 +1,7 @@
 // The waveform tab drawn by ImGui without a window: the page, the area and the status row are
 // laid out over the real fonts, and clicks and typed keys go through ImGui's input as a
 // person's would.
+#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "support/test_files.h"
@@ -159,7 +160,7 @@ TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
 TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
     capture::WaveformHistory upper_store, lower_store;
     capture::WaveformViewState upper_view, lower_view;
-    const auto& pins = app_->selected_device().pins;
+    const auto& pins = selected_device(*app_).pins;
     for (int i = 0; i < 2; ++i) {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));

@@ -1,4 +1,7 @@
 // The USB cable watch: notices a connected cable that was pulled out.
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
 #include <thread>
@@ -15,22 +18,36 @@ AdapterIdentity adapter_identity(const backends::AdapterDescriptor& adapter) {
                            adapter.kind};
 }
 
-void MainApp::watch_usb_cable() {
-    CableWatch& watch = adapters.cable_watch;
+namespace {
+
+void handle_cable_removed(MainApp& app) {
+    const std::string removed = backends::CaptureStopError(backends::CaptureStopErrorKind::CableRemoved).message();
+    app.adapters.chain_result = removed;
+    if (app.capture.scan_session) record_stop_status(app.capture.stop_status, removed);
+    stop_scan(app, removed, removed);
+    close_adapter_connection(app);
+    app.window.status_text = app.tr(removed);
+    app.services().log(LogLevel::Error, removed);
+}
+
+}  // namespace
+
+void watch_usb_cable(MainApp& app) {
+    CableWatch& watch = app.adapters.cable_watch;
     std::optional<AdapterIdentity> current;
-    if (adapters.connected_adapter) current = adapter_identity(*adapters.connected_adapter);
+    if (app.adapters.connected_adapter) current = adapter_identity(*app.adapters.connected_adapter);
     if (current != watch.identity) {
         watch.identity = current;
         watch.probe.reset();
         watch.absent_count = 0;
         watch.next_probe_at.reset();
     }
-    if (busy_operations_mask(*this).chain_scan_running) {
+    if (busy_operations_mask(app).chain_scan_running) {
         watch.probe.reset();
         watch.absent_count = 0;
         return;
     }
-    if (!adapters.connected_adapter) return;
+    if (!app.adapters.connected_adapter) return;
 
     if (watch.probe) {
         auto answer = watch.probe->try_recv();
@@ -39,7 +56,7 @@ void MainApp::watch_usb_cable() {
         if (answer.has_value() && *answer == backends::AdapterPresence::Absent) {
             watch.absent_count = watch.absent_count == 255 ? 255 : watch.absent_count + 1;
             if (watch.absent_count >= 2) {
-                handle_cable_removed();
+                handle_cable_removed(app);
                 return;
             }
         } else {
@@ -51,18 +68,8 @@ void MainApp::watch_usb_cable() {
     auto [tx, rx] = platform::make_bounded_channel<backends::AdapterPresence>(1);
     watch.probe = std::move(rx);
     watch.next_probe_at = now + std::chrono::seconds(1);
-    const PresenceProbe probe = adapters.presence_probe ? adapters.presence_probe : PresenceProbe(backends::adapter_presence_job);
-    std::thread(probe, *adapters.connected_adapter, std::move(tx)).detach();
-}
-
-void MainApp::handle_cable_removed() {
-    const std::string removed = backends::CaptureStopError(backends::CaptureStopErrorKind::CableRemoved).message();
-    adapters.chain_result = removed;
-    if (capture.scan_session) record_stop_status(capture.stop_status, removed);
-    stop_scan(removed, removed);
-    close_adapter_connection();
-    window.status_text = tr(removed);
-    log(LogLevel::Error, removed);
+    const PresenceProbe probe = app.adapters.presence_probe ? app.adapters.presence_probe : PresenceProbe(backends::adapter_presence_job);
+    std::thread(probe, *app.adapters.connected_adapter, std::move(tx)).detach();
 }
 
 }  // namespace qv::app

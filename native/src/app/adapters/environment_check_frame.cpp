@@ -3,8 +3,8 @@
 
 namespace qv::app {
 
-void MainApp::start_environment_check() { adapters.environment_check.start(); }
+void start_environment_check(MainApp& app) { app.adapters.environment_check.start(); }
 
-void MainApp::poll_environment_check() { (void)adapters.environment_check.poll(); }
+void poll_environment_check(MainApp& app) { (void)app.adapters.environment_check.poll(); }
 
 }  // namespace qv::app

@@ -3,7 +3,10 @@
 #include "app/agent/agent_documents.h"
 
 #include "analysis/validation/validation_json.h"
+#include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
 #include "app/agent/commands/terminal_status_document.h"
+#include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
 #include "app/reports/report_roads.h"
@@ -57,7 +60,7 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
 docs::WaveformAnalysis waveform_analysis(const MainApp& app, std::span<const model::HistorySample> samples) {
     if (samples.size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
     const auto result =
-        analysis::validation::evaluate_proof_checks(app.selected_device(), samples, app.capture.waveform.source());
+        analysis::validation::evaluate_proof_checks(selected_device(app), samples, app.capture.waveform.source());
     return docs::WaveformAnalysis::of(analysis::validation::sample_statistics_json(result));
 }
 
@@ -85,7 +88,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                     .cpu_debug_read_running = false,
                     .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
-    if (!app.model.devices.empty()) s.selected_model = &app.selected_device();
+    if (!app.model.devices.empty()) s.selected_model = &selected_device(app);
     s.status_text = app.window.status_text;
     s.telemetry = telemetry(app.capture);
     s.terminal = agent_commands::terminal_run_status(app.terminal().state());
@@ -129,11 +132,11 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
     return r;
 }
 
-nlohmann::json MainApp::agent_status_json() const { return docs::status_document_json(status_snapshot(*this)); }
+nlohmann::json agent_status_json(const MainApp& app) { return docs::status_document_json(status_snapshot(app)); }
 
-nlohmann::json MainApp::agent_report_json() const {
-    docs::ReportSnapshot snapshot = report_snapshot(*this);
-    snapshot.status = agent_status_json();
+nlohmann::json agent_report_json(const MainApp& app) {
+    docs::ReportSnapshot snapshot = report_snapshot(app);
+    snapshot.status = agent_status_json(app);
     return docs::report_document_json(snapshot);
 }
 

@@ -3,50 +3,51 @@
 // package's status, the status line and the activity log.
 #include "app/main_app.h"
 
+#include "app/agent/agent_operations.h"
 #include "i18n/translate.h"
 #include "onboarding/installed_extension.h"
 
 namespace qv::app {
 
-void MainApp::report_agent_mcp(LogLevel level, std::string message) {
-    packages[FeaturePackageId::AgentMcp].status = message;
-    window.status_text = message;
-    log(level, std::move(message));
+void report_agent_mcp(MainApp& app, LogLevel level, std::string message) {
+    app.packages[FeaturePackageId::AgentMcp].status = message;
+    app.window.status_text = message;
+    app.services().log(level, std::move(message));
 }
 
-void MainApp::install_agent_mcp_package() {
-    if (!packages.extensions_folder) {
-        report_agent_mcp(LogLevel::Error, tr("Agent MCP package install location is unavailable."));
+void install_agent_mcp_package(MainApp& app) {
+    if (!app.packages.extensions_folder) {
+        report_agent_mcp(app, LogLevel::Error, app.tr("Agent MCP package install location is unavailable."));
         return;
     }
     const std::string_view id = onboarding::AGENT_MCP_PACKAGE.id;
-    if (auto written = onboarding::write_installed_extension_record(*packages.extensions_folder, id, AGENT_MCP_PACKAGE_VERSION); !written) {
-        report_agent_mcp(LogLevel::Error, i18n::translate_fill(chinese(), "Agent MCP package install failed: {error}",
+    if (auto written = onboarding::write_installed_extension_record(*app.packages.extensions_folder, id, AGENT_MCP_PACKAGE_VERSION); !written) {
+        report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Agent MCP package install failed: {error}",
                                                                {{"error", written.error().message()}}));
         return;
     }
-    packages[FeaturePackageId::AgentMcp].installed = true;
-    auto pairing = agent::load_or_create_mcp_connection(*packages.extensions_folder / std::string(id));
+    app.packages[FeaturePackageId::AgentMcp].installed = true;
+    auto pairing = agent::load_or_create_mcp_connection(*app.packages.extensions_folder / std::string(id));
     if (!pairing) {
-        report_agent_mcp(LogLevel::Error, i18n::translate_fill(chinese(), "Creating the Agent MCP pairing settings failed: {error}",
+        report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Creating the Agent MCP pairing settings failed: {error}",
                                                                {{"error", pairing.error().message()}}));
         return;
     }
     // The running bridge holds the port: it stops before the new one binds.
-    stop_agent_bridge();
-    auto started = start_agent_bridge(pairing.value().token());
+    stop_agent_bridge(app);
+    auto started = start_agent_bridge(app, pairing.value().token());
     if (!started) {
-        agent.pairing.emplace(std::move(pairing.value()));
-        report_agent_mcp(LogLevel::Error, i18n::translate_fill(chinese(), "Agent MCP is installed but could not start: {error}",
+        app.agent.pairing.emplace(std::move(pairing.value()));
+        report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Agent MCP is installed but could not start: {error}",
                                                                {{"error", started.error().text()}}));
         return;
     }
-    agent.bridge = std::move(started.value());
-    agent.pairing.emplace(std::move(pairing.value()));
-    report_agent_mcp(LogLevel::Success,
-                     i18n::translate_fill(chinese(), "Agent MCP v{AGENT_MCP_BUNDLED_PACKAGE_VERSION} installed; endpoint http://127.0.0.1:{port}/mcp.",
+    app.agent.bridge = std::move(started.value());
+    app.agent.pairing.emplace(std::move(pairing.value()));
+    report_agent_mcp(app, LogLevel::Success,
+                     i18n::translate_fill(app.chinese(), "Agent MCP v{AGENT_MCP_BUNDLED_PACKAGE_VERSION} installed; endpoint http://127.0.0.1:{port}/mcp.",
                                           {{"AGENT_MCP_BUNDLED_PACKAGE_VERSION", std::string(AGENT_MCP_PACKAGE_VERSION)},
-                                           {"port", std::to_string(agent.bridge->port())}}));
+                                           {"port", std::to_string(app.agent.bridge->port())}}));
 }
 
 }  // namespace qv::app

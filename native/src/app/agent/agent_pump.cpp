@@ -3,6 +3,7 @@
 #include "app/main_app.h"
 
 #include "agent/activity_phrase.h"
+#include "app/agent/agent_operations.h"
 
 namespace qv::app {
 namespace {
@@ -15,7 +16,7 @@ public:
     agent::http::AgentReply execute(agent::AgentCommand command, platform::MonotonicInstant deadline) override {
         if (auto phrase = agent::activity_phrase(command))
             agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
-        return app_.execute_agent_command(std::move(command), deadline);
+        return execute_agent_command(app_, std::move(command), deadline);
     }
 
 private:
@@ -24,27 +25,27 @@ private:
 
 }  // namespace
 
-std::uint8_t MainApp::agent_tool_flags() const {
+std::uint8_t agent_tool_flags(const MainApp& app) {
     std::uint8_t flags = 0x01;  // board control is always offered
-    if (packages.installed(FeaturePackageId::TopjtagImport)) flags |= 0x04;
-    if (packages.installed(FeaturePackageId::McuDebug)) flags |= 0x08;
-    if (packages.installed(FeaturePackageId::CpuDebug)) flags |= 0x10;
-    if (packages.installed(FeaturePackageId::WaveformConverter)) flags |= 0x20;
+    if (app.packages.installed(FeaturePackageId::TopjtagImport)) flags |= 0x04;
+    if (app.packages.installed(FeaturePackageId::McuDebug)) flags |= 0x08;
+    if (app.packages.installed(FeaturePackageId::CpuDebug)) flags |= 0x10;
+    if (app.packages.installed(FeaturePackageId::WaveformConverter)) flags |= 0x20;
     return flags;
 }
 
-void MainApp::pump_agent_requests() {
-    if (!agent.bridge) return;
-    if (!agent.bridge->listening()) {
+void pump_agent_requests(MainApp& app) {
+    if (!app.agent.bridge) return;
+    if (!app.agent.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.
-        agent.bridge.reset();
-        PackageStatus& package = packages[FeaturePackageId::AgentMcp];
+        app.agent.bridge.reset();
+        PackageStatus& package = app.packages[FeaturePackageId::AgentMcp];
         package.status = "Agent MCP is installed but could not start: the listening socket failed";
-        log(LogLevel::Error, package.status);
+        app.services().log(LogLevel::Error, package.status);
         return;
     }
-    FrameExecutor executor(*this);
-    agent::pump_agent_link(agent.bridge.get(), agent_tool_flags(), executor, agent.clock);
+    FrameExecutor executor(app);
+    agent::pump_agent_link(app.agent.bridge.get(), agent_tool_flags(app), executor, app.agent.clock);
 }
 
 }  // namespace qv::app

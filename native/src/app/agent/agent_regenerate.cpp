@@ -3,43 +3,44 @@
 // the old code is refused from then on. The code itself never reaches a message or the log.
 #include "app/main_app.h"
 
+#include "app/agent/agent_operations.h"
 #include "i18n/translate.h"
 #include "platform/zero_fill.h"
 
 namespace qv::app {
 
-void MainApp::regenerate_agent_mcp_code() {
-    agent.mcp_code_visible = false;
+void regenerate_agent_mcp_code(MainApp& app) {
+    app.agent.mcp_code_visible = false;
     // No connection is accepted from here until the bridge runs with the new code.
-    stop_agent_bridge();
-    if (!agent.pairing) {
-        report_agent_mcp(LogLevel::Error, tr("Agent MCP pairing settings are missing; remove and reinstall the package."));
+    stop_agent_bridge(app);
+    if (!app.agent.pairing) {
+        report_agent_mcp(app, LogLevel::Error, app.tr("Agent MCP pairing settings are missing; remove and reinstall the package."));
         return;
     }
     auto token = agent::generate_mcp_token();
     if (!token) {
-        report_agent_mcp(LogLevel::Error, i18n::translate_fill(chinese(), "Updating the access code failed: {error}",
+        report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Updating the access code failed: {error}",
                                                                        {{"error", token.error().message()}}));
         return;
     }
-    agent.pairing->replace_token(std::move(token.value()));
+    app.agent.pairing->replace_token(std::move(token.value()));
     platform::zero_fill(token.value());
-    if (auto written = agent::write_mcp_connection(*agent.pairing); !written) {
-        report_agent_mcp(LogLevel::Error, i18n::translate_fill(chinese(), "Updating the access code failed: {error}",
+    if (auto written = agent::write_mcp_connection(*app.agent.pairing); !written) {
+        report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Updating the access code failed: {error}",
                                                                        {{"error", written.error().message()}}));
         return;
     }
-    std::string code = agent.pairing->token();
-    auto started = start_agent_bridge(code);
+    std::string code = app.agent.pairing->token();
+    auto started = start_agent_bridge(app, code);
     platform::zero_fill(code);
     if (!started) {
-        report_agent_mcp(LogLevel::Error,
-                                 i18n::translate_fill(chinese(), "Access code updated, but Agent MCP could not restart: {error}",
+        report_agent_mcp(app, LogLevel::Error,
+                                 i18n::translate_fill(app.chinese(), "Access code updated, but Agent MCP could not restart: {error}",
                                                       {{"error", started.error().text()}}));
         return;
     }
-    agent.bridge = std::move(started.value());
-    report_agent_mcp(LogLevel::Success, tr("Agent MCP access code updated; every agent using the old code is now rejected."));
+    app.agent.bridge = std::move(started.value());
+    report_agent_mcp(app, LogLevel::Success, app.tr("Agent MCP access code updated; every agent using the old code is now rejected."));
 }
 
 }  // namespace qv::app

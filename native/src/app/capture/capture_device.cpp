@@ -5,13 +5,13 @@
 
 namespace qv::app {
 
-model::JtagDevice& MainApp::selected_device() {
-    if (model.devices.empty()) model.devices.emplace_back();
-    return model.devices[std::min(model.selected_device_index, model.devices.size() - 1)];
+model::JtagDevice& selected_device(MainApp& app) {
+    if (app.model.devices.empty()) app.model.devices.emplace_back();
+    return app.model.devices[std::min(app.model.selected_device_index, app.model.devices.size() - 1)];
 }
 
-const model::JtagDevice& MainApp::selected_device() const {
-    return model.devices[std::min(model.selected_device_index, model.devices.size() - 1)];
+const model::JtagDevice& selected_device(const MainApp& app) {
+    return app.model.devices[std::min(app.model.selected_device_index, app.model.devices.size() - 1)];
 }
 
 }  // namespace qv::app

@@ -1,10 +1,13 @@
 // The per-frame capture intake: batches into the capture store, the software trigger and
 // every way a running capture ends from the frame loop.
 #include "app/main_app.h"
+#include "capture/software_trigger.h"
 
-#include "model/acquisition_model.h"
-#include "i18n/translate.h"
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "base/saturating.h"
+#include "i18n/translate.h"
+#include "model/acquisition_model.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,43 +18,48 @@ namespace {
 constexpr std::size_t kScansPerFrame = 8192;
 constexpr const char* kWorkerStopped = "Boundary scan worker stopped.";
 
+void report_worker_fault(MainApp& app, const backends::CaptureStopError& fault) {
+    app.adapters.chain_result = fault.message();
+    close_adapter_connection(app);
+    app.services().log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + fault.message());
+}
 }  // namespace
 
-std::optional<capture::TriggerHit> MainApp::ingest_scans(std::vector<backends::ScanRecord> scans) {
+std::optional<capture::TriggerHit> ingest_scans(MainApp& app, std::vector<backends::ScanRecord> scans) {
     if (scans.empty()) return std::nullopt;
-    capture.capture_receive.scans_received = base::sat_add(capture.capture_receive.scans_received, scans.size());
-    capture.capture_receive.last_receive = std::chrono::steady_clock::now();
-    capture.stop_status.last_sample_us = scans.back().time_us;
-    capture.waveform_validation.reset();
+    app.capture.capture_receive.scans_received = base::sat_add(app.capture.capture_receive.scans_received, scans.size());
+    app.capture.capture_receive.last_receive = std::chrono::steady_clock::now();
+    app.capture.stop_status.last_sample_us = scans.back().time_us;
+    app.capture.waveform_validation.reset();
 
-    capture::Waveform& shown = capture.waveform;
+    capture::Waveform& shown = app.capture.waveform;
     const std::optional<capture::TriggerHit> hit =
-        shown.take_scans(scans, shown.device(selected_device()),
-                         {capture.decode_pins, capture.sample_interval_us, capture.retention_last_us, capture.intake_kept});
-    if (capture.intake_scans.capacity() < scans.capacity()) capture.intake_scans = std::move(scans);
+        shown.take_scans(scans, shown.device(selected_device(app)),
+                         {app.capture.decode_pins, app.capture.sample_interval_us, app.capture.retention_last_us, app.capture.intake_kept});
+    if (app.capture.intake_scans.capacity() < scans.capacity()) app.capture.intake_scans = std::move(scans);
     return hit;
 }
 
-void MainApp::interrupt_capture(const backends::CaptureStopError& reason) {
+void interrupt_capture(MainApp& app, const backends::CaptureStopError& reason) {
     const std::string text = reason.message();
-    record_stop_status(capture.stop_status, text);
-    capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
-    if (!capture.acquisition.failure) capture.acquisition.failure = text;
-    capture.acquisition.completed_end_us.reset();
-    stop_scan(text, text);
+    record_stop_status(app.capture.stop_status, text);
+    app.capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
+    if (!app.capture.acquisition.failure) app.capture.acquisition.failure = text;
+    app.capture.acquisition.completed_end_us.reset();
+    stop_scan(app, text, text);
 }
 
-void MainApp::poll_scan_session() {
-    if (!capture.scan_session) return;
+void poll_scan_session(MainApp& app) {
+    if (!app.capture.scan_session) return;
 
     using Stop = backends::CaptureStopErrorKind;
-    if (auto model = model::check_acquisition_model(capture.acquisition, selected_device()); !model.ok()) {
-        interrupt_capture(backends::CaptureStopError(Stop::ModelChanged, model.error()));
+    if (auto model = model::check_acquisition_model(app.capture.acquisition, selected_device(app)); !model.ok()) {
+        interrupt_capture(app, backends::CaptureStopError(Stop::ModelChanged, model.error()));
         return;
     }
 
-    backends::ScanSession& session = *capture.scan_session;
-    std::vector<backends::ScanRecord> scans = std::move(capture.intake_scans);
+    backends::ScanSession& session = *app.capture.scan_session;
+    std::vector<backends::ScanRecord> scans = std::move(app.capture.intake_scans);
     scans.clear();
     scans.reserve(kScansPerFrame + session.scans_per_batch);
     while (scans.size() < kScansPerFrame) {
@@ -68,8 +76,8 @@ void MainApp::poll_scan_session() {
     std::optional<backends::CaptureStopError> fault;
     if (auto report = session.final_error.try_recv(); report.has_value()) fault.emplace(Stop::WorkerFault, std::move(*report));
 
-    capture.capture_counters = session.stats;
-    capture.scan_running = session.stats.running;
+    app.capture.capture_counters = session.stats;
+    app.capture.scan_running = session.stats.running;
     // A worker sends its fault before it clears its flag. The flag read before the fault was
     // looked for decides whether the worker is gone: read after it, a worker that faulted in
     // between would look as if it had ended by itself and its fault text would be lost.
@@ -77,53 +85,47 @@ void MainApp::poll_scan_session() {
 
     std::optional<capture::TriggerHit> hit;
     if (!scans.empty()) {
-        hit = ingest_scans(std::move(scans));
-        if (capture.waveform.history().failure) {
-            backends::CaptureStopError request(Stop::StoreFailed, std::move(*capture.waveform.history().failure));
-            capture.waveform.history().failure.reset();
-            interrupt_capture(request);
+        hit = ingest_scans(app, std::move(scans));
+        if (app.capture.waveform.history().failure) {
+            backends::CaptureStopError request(Stop::StoreFailed, std::move(*app.capture.waveform.history().failure));
+            app.capture.waveform.history().failure.reset();
+            interrupt_capture(app, request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the
             // connection it used is closed as for any worker fault.
-            if (fault) report_worker_fault(*fault);
+            if (fault) report_worker_fault(app, *fault);
             return;
         }
     }
     if (fault) {
-        interrupt_capture(*fault);
-        report_worker_fault(*fault);
+        interrupt_capture(app, *fault);
+        report_worker_fault(app, *fault);
         return;
     }
     if (hit) {
-        report_trigger_hit(*hit);
+        report_trigger_hit(app, *hit);
         return;
     }
     if (!worker_alive) {
         const std::string stopped = backends::CaptureStopError(Stop::WorkerStopped).message();
-        record_stop_status(capture.stop_status, stopped);
-        capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
-        if (!capture.acquisition.failure) capture.acquisition.failure = stopped;
-        capture.acquisition.completed_end_us.reset();
-        stop_scan(kWorkerStopped, kWorkerStopped);
+        record_stop_status(app.capture.stop_status, stopped);
+        app.capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;
+        if (!app.capture.acquisition.failure) app.capture.acquisition.failure = stopped;
+        app.capture.acquisition.completed_end_us.reset();
+        stop_scan(app, kWorkerStopped, kWorkerStopped);
     }
 }
 
-void MainApp::report_worker_fault(const backends::CaptureStopError& fault) {
-    adapters.chain_result = fault.message();
-    close_adapter_connection();
-    log(LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + fault.message());
-}
-
-void MainApp::report_trigger_hit(const capture::TriggerHit& hit) {
-    const std::string signal = capture::trigger_signal_name(selected_device().pins, hit.signal);
+void report_trigger_hit(MainApp& app, const capture::TriggerHit& hit) {
+    const std::string signal = capture::trigger_signal_name(selected_device(app).pins, hit.signal);
     const std::string time = capture::trigger_time_text(hit.time_us);
     const char* edge = capture::trigger_edge_name(hit.edge);
     const std::string english =
         i18n::translate_fill(false, capture::kTriggerMessageTemplate, {{"edge", edge}, {"signal", signal}, {"time", time}});
-    const std::string shown = i18n::translate_fill(chinese(), capture::kTriggerMessageTemplate,
-                                             {{"edge", std::string(tr(edge))}, {"signal", signal}, {"time", time}});
-    log(LogLevel::Success, english);
-    stop_scan(english, shown);
+    const std::string shown = i18n::translate_fill(app.chinese(), capture::kTriggerMessageTemplate,
+                                             {{"edge", std::string(app.tr(edge))}, {"signal", signal}, {"time", time}});
+    app.services().log(LogLevel::Success, english);
+    stop_scan(app, english, shown);
 }
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/capture/scan_review.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/view/device_manager.h"
 
@@ -13,14 +14,14 @@ std::optional<ScanReview> scan_review_of(const model::JtagDevice& device) {
 
 void answer_scan_review(MainApp& app, ScanReviewAnswer answer) {
     if (!app.window.workspace_trust_prompt) return;
-    if (!scan_review_of(app.selected_device()) || answer == ScanReviewAnswer::Cancel) {
+    if (!scan_review_of(selected_device(app)) || answer == ScanReviewAnswer::Cancel) {
         app.window.workspace_trust_prompt = false;
         return;
     }
     if (answer != ScanReviewAnswer::Continue) return;
     app.window.workspace_trust_prompt = false;
-    app.selected_device().sample_needs_review = false;
-    app.start_scan();
+    selected_device(app).sample_needs_review = false;
+    start_scan(app);
 }
 
 }  // namespace qv::app

@@ -1,11 +1,17 @@
 // MainApp::update: the frame start (agreement gate, window handle, close guard), the phases in
 // their fixed order and the next-frame request.
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_operations.h"
+#include "app/waveform/waveform_operations.h"
 
 #include "app/view/agent_panel_summary.h"
 #include "app/view/window_layout.h"
-#include "onboarding/acceptance_record.h"
 #include "model/pin_layout_fingerprint.h"
+#include "onboarding/acceptance_record.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,12 +45,12 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, waveform files, then the controllers: serial terminal, pins, reports, MCU
     // debug) run here in that order.
-    pump_agent_requests();
-    poll_scan_session();
-    watch_usb_cable();
-    handle_chain_scan_result();
-    poll_recording_save();
-    poll_recording_load();
+    pump_agent_requests(*this);
+    poll_scan_session(*this);
+    watch_usb_cable(*this);
+    handle_chain_scan_result(*this);
+    poll_recording_save(*this);
+    poll_recording_load(*this);
     for (Controller* controller : controllers_) controller->poll(ctx);
     if (auto text = terminal_->take_status_text()) window.status_text = std::move(*text);
     if (window.close_window_requested) {
@@ -54,16 +60,16 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     if (window.load_dialog_requested) {
         // A save asked to continue with opening a recording.
         window.load_dialog_requested = false;
-        load_recording_dialog();
+        load_recording_dialog(*this);
     }
     if (adapters.environment_check.running()) {
-        poll_environment_check();
+        poll_environment_check(*this);
         // The spinner turns and the report shows without any input.
         if (adapters.environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
     }
 
     layout_main_window(ctx, painter);
-    finish_waveform_screenshot_report(ctx);
+    finish_waveform_screenshot_report(*this, ctx);
     painter.windows_after_layout(*this, ctx);
     schedule_next_frame(ctx);
 }
@@ -86,7 +92,7 @@ void MainApp::guard_window_close(FrameContext& ctx) {
 bool MainApp::replay_model_changed() const {
     // Only a recording still on show can be saved again; a later capture has replaced it.
     if (!capture.waveform.source().starts_with("recording-file")) return false;
-    const model::JtagDevice& device = selected_device();
+    const model::JtagDevice& device = selected_device(*this);
     return recording_files.replay_device_id && device.id == *recording_files.replay_device_id &&
            model::pin_layout_fingerprint(device.pins) != recording_files.replay_layout_fingerprint;
 }
@@ -141,7 +147,7 @@ void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
     }
     onboarding.agreement_error.reset();
     onboarding.agreement_pending = false;
-    finish_agent_mcp_start();
+    finish_agent_mcp_start(*this);
 }
 
 }  // namespace qv::app

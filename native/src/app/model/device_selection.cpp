@@ -1,32 +1,36 @@
 // Choosing another device model, and the Import BSDL and pin-assignment actions of the window
 // (busy test, then the file dialog). A new model starts the waveform afresh.
+#include "app/adapters/busy_operations.h"
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/recording/recording_operations.h"
 #include "app/waveform/empty_capture.h"
+#include "app/workspace/workspace_operations.h"
 #include "backends/device_identity.h"
 #include "i18n/translate.h"
 #include "platform/open_dialog.h"
 
 namespace qv::app {
 
-void MainApp::select_device(std::size_t index) {
-    if (index >= model.devices.size() || index == model.selected_device_index) return;
-    reset_scan_status();
-    model.selected_device_index = index;
-    empty_capture_history(capture);
-    adapters.chain_result.reset();  // the hardware error notice belonged to the previous model
-    window.status_text = i18n::translate_fill(chinese(), "Selected {device}; waveform cleared", {{"device", selected_device().name}});
+void select_device(MainApp& app, std::size_t index) {
+    if (index >= app.model.devices.size() || index == app.model.selected_device_index) return;
+    reset_scan_status(app);
+    app.model.selected_device_index = index;
+    empty_capture_history(app.capture);
+    app.adapters.chain_result.reset();  // the hardware error notice belonged to the previous model
+    app.window.status_text = i18n::translate_fill(app.chinese(), "Selected {device}; waveform cleared", {{"device", selected_device(app).name}});
 }
 
-void MainApp::import_bsdl_dialog() {
-    if (busy_operations_mask(*this).any()) return;
-    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(*path);
+void import_bsdl_dialog(MainApp& app) {
+    if (busy_operations_mask(app).any()) return;
+    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(app, *path);
 }
 
-void MainApp::import_pin_assignment_dialog() {
-    if (busy_operations_mask(*this).any()) return;
+void import_pin_assignment_dialog(MainApp& app) {
+    if (busy_operations_mask(app).any()) return;
     if (auto path = platform::show_open_dialog({"Pin assignment", {"lpf", "qsf", "pin", "xdc", "ucf", "csv", "txt"}}))
-        import_pin_assignment_from(*path);
+        import_pin_assignment_from(app, *path);
 }
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/pins/pin_drawer_frame.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ float clamp_pin_drawer_width(float width, float available_width) {
 }
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
-    return app.pins().apply_drawer_actions(actions, {app.selected_device().pins,
+    return app.pins().apply_drawer_actions(actions, {selected_device(app).pins,
                                                      app.capture.waveform.view().trigger.signal,
                                                      app.capture.waveform_validation,
                                                      app.window.status_text,

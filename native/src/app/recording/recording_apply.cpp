@@ -1,10 +1,12 @@
 // Putting a loaded recording into the main waveform view or the CPU package view.
 #include "app/main_app.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/files/file_helpers.h"
+#include "app/recording/recording_operations.h"
+#include "model/pin_layout_fingerprint.h"
 #include "waveform/record.h"
 #include "waveform/time_scale.h"
-#include "app/files/file_helpers.h"
-#include "model/pin_layout_fingerprint.h"
 
 namespace qv::app {
 namespace {
@@ -34,7 +36,7 @@ void select_recording_device(MainApp& app, model::JtagDevice device, const std::
         device.sample_instruction = s.sample_instruction;
         device.idcode_instruction = s.idcode_instruction;
         device.sample_needs_review = s.sample_needs_review;
-        app.selected_device() = std::move(device);
+        selected_device(app) = std::move(device);
     } else {
         // A recording of another device carries no instruction we could trust to shift.
         device.sample_instruction.reset();
@@ -58,43 +60,32 @@ capture::Waveform& open_cpu_package_run(CpuState& cpu, const capture::WaveformHi
 
 }  // namespace
 
-void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
+void apply_loaded_recording(MainApp& app, model::LoadedWaveform recording, const std::filesystem::path& path,
                                      std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target) {
     const bool cpu_package = target == recording::WaveformLoadTarget::CpuPackage;
     if (!cpu_package) {
-        select_recording_device(*this, std::move(recording.device), device_snapshot);
-        reset_scan_status();
+        select_recording_device(app, std::move(recording.device), device_snapshot);
+        reset_scan_status(app);
     }
     capture::Waveform& shown = cpu_package
-                                   ? open_cpu_package_run(cpu, capture.waveform.history(), std::move(recording.device), path)
-                                   : capture.waveform;
+                                   ? open_cpu_package_run(app.cpu, app.capture.waveform.history(), std::move(recording.device), path)
+                                   : app.capture.waveform;
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
     shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording_source_text(recording.source));
     if (cpu_package) {
-        window.central_tab = CentralTab::Cpu;
+        app.window.central_tab = CentralTab::Cpu;
         return;
     }
 
-    capture.waveform_validation.reset();
-    recording_files.replay_file_name = path_file_name_text(path);
-    recording_files.replay_path = path;
-    recording_files.replay_device_id = selected_device().id;
-    recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device().pins);
-    window.setup_guide_active = false;
-    window.central_tab = CentralTab::Waveform;
-}
-
-void MainApp::reset_scan_status() {
-    capture.capture_counters = backends::ScanStats{};
-    capture.capture_counters.capacity = capture.scan_buffer_capacity;
-    capture.scan_running = false;
-    capture.capture_receive = CaptureReceiveStats{};
-    capture.stop_status = CaptureStopStatus{};
-    adapters.chain_result.reset();
-    adapters.idcode_check_job.reset();
-    adapters.scan_after_idcode_check = false;
+    app.capture.waveform_validation.reset();
+    app.recording_files.replay_file_name = path_file_name_text(path);
+    app.recording_files.replay_path = path;
+    app.recording_files.replay_device_id = selected_device(app).id;
+    app.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(app).pins);
+    app.window.setup_guide_active = false;
+    app.window.central_tab = CentralTab::Waveform;
 }
 
 }  // namespace qv::app

@@ -1,7 +1,11 @@
 // Waveform files from the main window: starting a save or a load, taking their results each
 // frame, and handing a loaded recording on.
+#include "app/adapters/busy_operations.h"
 #include "app/main_app.h"
+#include "platform/atomic_file.h"
 
+#include "app/capture/capture_operations.h"
+#include "app/recording/recording_operations.h"
 #include "i18n/translate.h"
 #include "model/pin_layout_fingerprint.h"
 
@@ -22,75 +26,75 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
-    const model::JtagDevice& device = selected_device();
-    auto started = recording_files.recording_save->start(capture.waveform, device, path, {}, existing);
+std::optional<std::string> start_recording_save(MainApp& app, const std::filesystem::path& path, platform::ExistingTarget existing) {
+    const model::JtagDevice& device = selected_device(app);
+    auto started = app.recording_files.recording_save->start(app.capture.waveform, device, path, {}, existing);
     if (!started.ok()) return started.error().message();
-    recording_files.recording_save_device_id = device.id;
-    window.status_text = tr("Saving waveform: 0%");
-    log(LogLevel::Info, started.value());
+    app.recording_files.recording_save_device_id = device.id;
+    app.window.status_text = app.tr("Saving waveform: 0%");
+    app.services().log(LogLevel::Info, started.value());
     return std::nullopt;
 }
 
-std::optional<std::string> MainApp::request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target) {
+std::optional<std::string> request_waveform_load(MainApp& app, const std::filesystem::path& path, recording::WaveformLoadTarget target) {
     recording::LoadRequestState state;
-    const BusyOperations busy = busy_operations_mask(*this);
+    const BusyOperations busy = busy_operations_mask(app);
     state.save_or_load_pending = busy.waveform_file_running;
     state.capture_or_jtag_busy = busy.cable_busy();
-    state.cpu_package_installed = packages.installed(FeaturePackageId::CpuBoundaryIo);
+    state.cpu_package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
-    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device();
-    auto requested = recording_files.recording_load->request(state, path, target, std::move(snapshot));
+    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(app);
+    auto requested = app.recording_files.recording_load->request(state, path, target, std::move(snapshot));
     if (!requested.ok()) return requested.error().message();
-    log(LogLevel::Info, requested.value());
+    app.services().log(LogLevel::Info, requested.value());
     return std::nullopt;
 }
 
-void MainApp::poll_recording_save() {
-    const std::optional<recording::PendingRecordingSave> job = recording_files.recording_save->job();
-    recording::SavePoll poll = recording_files.recording_save->poll();
+void poll_recording_save(MainApp& app) {
+    const std::optional<recording::PendingRecordingSave> job = app.recording_files.recording_save->job();
+    recording::SavePoll poll = app.recording_files.recording_save->poll();
     if (poll.progress)
-        window.status_text = i18n::translate_fill(chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}});
+        app.window.status_text = i18n::translate_fill(app.chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}});
     if (!poll.finished && !poll.worker_lost) return;
 
-    recording_files.last_waveform_save = recording_files.recording_save->outcome()
-                             ? std::optional<LastWaveformSave>(LastWaveformSave{recording_files.recording_save->outcome()->path,
-                                                                                recording_files.recording_save->outcome()->result,
-                                                                                recording_files.recording_save->outcome()->sample_count})
+    app.recording_files.last_waveform_save = app.recording_files.recording_save->outcome()
+                             ? std::optional<LastWaveformSave>(LastWaveformSave{app.recording_files.recording_save->outcome()->path,
+                                                                                app.recording_files.recording_save->outcome()->result,
+                                                                                app.recording_files.recording_save->outcome()->sample_count})
                              : std::nullopt;
-    const std::optional<std::string> device_id = std::move(recording_files.recording_save_device_id);
-    recording_files.recording_save_device_id.reset();
+    const std::optional<std::string> device_id = std::move(app.recording_files.recording_save_device_id);
+    app.recording_files.recording_save_device_id.reset();
     if (poll.worker_lost || !poll.finished->result.ok()) {
-        recording_files.after_save_action = AfterSaveAction::Nothing;
-        window.status_text = tr("Waveform save failed");
+        app.recording_files.after_save_action = AfterSaveAction::Nothing;
+        app.window.status_text = app.tr("Waveform save failed");
         const formats::SaveError failure = poll.worker_lost ? formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}
                                                             : poll.finished->result.error();
-        log(LogLevel::Error, failure.message());
+        app.services().log(LogLevel::Error, failure.message());
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
-    if (capture.waveform.source().rfind("recording-file", 0) == 0 && job) {
-        recording_files.replay_file_name = path_file_name_text(done.path);
-        recording_files.replay_path = done.path;
-        recording_files.replay_device_id = device_id;
-        recording_files.replay_layout_fingerprint = job->layout_fingerprint;
+    if (app.capture.waveform.source().rfind("recording-file", 0) == 0 && job) {
+        app.recording_files.replay_file_name = path_file_name_text(done.path);
+        app.recording_files.replay_path = done.path;
+        app.recording_files.replay_device_id = device_id;
+        app.recording_files.replay_layout_fingerprint = job->layout_fingerprint;
     }
-    const AfterSaveAction action = recording_files.after_save_action;
-    recording_files.after_save_action = AfterSaveAction::Nothing;
-    if (action == AfterSaveAction::OpenRecording) window.load_dialog_requested = true;
+    const AfterSaveAction action = app.recording_files.after_save_action;
+    app.recording_files.after_save_action = AfterSaveAction::Nothing;
+    if (action == AfterSaveAction::OpenRecording) app.window.load_dialog_requested = true;
     if (action == AfterSaveAction::CloseWindow) {
-        window.close_confirmed = true;
-        window.close_window_requested = true;
+        app.window.close_confirmed = true;
+        app.window.close_window_requested = true;
     }
-    window.status_text = i18n::translate_fill(chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}});
-    log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
+    app.window.status_text = i18n::translate_fill(app.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}});
+    app.services().log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
 }
 
-void MainApp::poll_recording_load() {
-    const std::optional<recording::PendingWaveformLoad> job = recording_files.recording_load->job();
-    recording::LoadPoll poll = recording_files.recording_load->poll();
+void poll_recording_load(MainApp& app) {
+    const std::optional<recording::PendingWaveformLoad> job = app.recording_files.recording_load->job();
+    recording::LoadPoll poll = app.recording_files.recording_load->poll();
     if (poll.progress && job)
-        window.status_text = i18n::translate_fill(chinese(), "Loading {target} waveform: {percent}%",
+        app.window.status_text = i18n::translate_fill(app.chinese(), "Loading {target} waveform: {percent}%",
                                      {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}});
     if (!poll.finished && !poll.worker_lost) return;
 
@@ -100,18 +104,18 @@ void MainApp::poll_recording_load() {
         const std::uint64_t count = recording.samples.size();
         const std::filesystem::path path = finished->path;
         const recording::WaveformLoadTarget target = finished->target;
-        apply_loaded_recording(std::move(recording), path, std::move(finished->device_snapshot), target);
-        log(LogLevel::Success, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
+        apply_loaded_recording(app, std::move(recording), path, std::move(finished->device_snapshot), target);
+        app.services().log(LogLevel::Success, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
                    path.string() + ".");
-        window.status_text = i18n::translate_fill(chinese(), "Loaded {count} samples from {file}",
+        app.window.status_text = i18n::translate_fill(app.chinese(), "Loaded {count} samples from {file}",
                                      {{"count", grouped(count)}, {"file", path_file_name_text(path)}});
         return;
     }
-    window.status_text = tr("Waveform load failed");
+    app.window.status_text = app.tr("Waveform load failed");
     const formats::LoadError failure = finished && finished->result && !finished->result->ok()
                                            ? finished->result->error()
                                            : formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, {}};
-    log(LogLevel::Error, failure.message());  // the message only, never the cause
+    app.services().log(LogLevel::Error, failure.message());  // the message only, never the cause
 }
 
 }  // namespace qv::app

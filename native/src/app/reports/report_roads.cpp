@@ -1,7 +1,9 @@
 #include "app/reports/report_roads.h"
 
+#include "app/adapters/busy_operations.h"
 #include "app/agent/agent_documents.h"
 #include "app/agent/commands/terminal_status_document.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "base/utf8.h"
 
@@ -32,7 +34,7 @@ ReportSources report_sources(const MainApp& app) {
             .counters = capture.capture_counters,
             .acquisition = capture.acquisition,
             .devices = app.model.devices,
-            .device = app.model.devices.empty() ? nullptr : &app.selected_device(),
+            .device = app.model.devices.empty() ? nullptr : &selected_device(app),
             .adapters = adapters.adapters,
             .selected_adapter_index = adapters.selected_adapter,
             .connected_adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,

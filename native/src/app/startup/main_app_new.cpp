@@ -2,15 +2,19 @@
 // the preview option.
 #include "app/main_app.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/agent/agent_operations.h"
+#include "app/recording/recording_operations.h"
 #include "app/startup/preview_option.h"
+#include "app/workspace/workspace_operations.h"
+#include "base/utf8.h"
 #include "i18n/translate.h"
 #include "i18n/ui_language_file.h"
-#include "base/utf8.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
+#include "onboarding/tour_record.h"
 #include "platform/serial_port_list.h"
 #include "platform/user_dirs.h"
-#include "onboarding/tour_record.h"
 
 #include <cstdlib>
 #include <type_traits>
@@ -30,6 +34,79 @@ StartupInputs startup_inputs_from_environment() {
     return inputs;
 }
 
+namespace {
+
+void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std::string>& folder) {
+    auto fill_error = [&app](std::string_view templ, const onboarding::ExtensionStateError& e) {
+        return i18n::translate_fill(app.chinese(), templ, {{"error", e.message()}});
+    };
+    auto extensions = onboarding::extensions_dir_in(folder);
+    for (const FeaturePackageInfo& info : FEATURE_PACKAGES) {
+        PackageStatus& package = app.packages[info.id];
+        if (!extensions.ok()) {
+            if (!info.storage_unavailable_template.empty())
+                package.status = fill_error(info.storage_unavailable_template, extensions.error());
+            continue;
+        }
+        auto answer = onboarding::read_installed_extension(extensions.value(), info.package.id,
+                                                           info.package.expected_version);
+        package.installed = answer.ok() && answer.value();
+        package.status = answer.ok() ? std::string() : fill_error(info.unreadable_template, answer.error());
+    }
+    if (!extensions.ok()) return;
+    app.packages.extensions_folder = extensions.value();
+    app.cpu.mcu_debug.extensions_folder = extensions.value();
+    app.cpu.cpu_debug.extensions_folder = extensions.value();
+
+    settle_agent_mcp_at_startup(app);
+}
+
+void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
+                      "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
+    if (app.adapters.ftdi_driver_problem) {
+        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
+    }
+    if (!app.onboarding.agreement_pending) finish_agent_mcp_start(app);
+}
+
+void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
+    if (!raw) return;
+    auto request = parse_preview_option(*raw);
+    if (!request) return;
+    std::visit(
+        [&app](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, PreviewTab>) {
+                app.window.central_tab = r.tab;
+                app.onboarding.tour_step.reset();
+            } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
+                app.onboarding.tour_step = r.step;
+            } else if constexpr (std::is_same_v<R, PreviewWindow>) {
+                (r.window == PreviewWindowKind::Settings ? app.window.settings_open : app.window.extensions_open) = true;
+                app.onboarding.tour_step.reset();
+            } else if constexpr (std::is_same_v<R, PreviewDetails>) {
+                app.window.details_open = true;
+                app.window.details_section = r.section;
+                app.onboarding.tour_step.reset();
+            } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
+                app.onboarding.tour_step.reset();
+                // The outcome shows in the status texts and the log.
+                if (!r.path.empty()) (void)import_topjtag_project(app, r.path);
+            } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
+                app.onboarding.tour_step.reset();
+                app.window.central_tab = CentralTab::Waveform;
+                if (auto refusal = request_waveform_load(app, r.path, recording::WaveformLoadTarget::MainWaveform)) {
+                    app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
+                }
+            }
+        },
+        *request);
+}
+
+}  // namespace
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
@@ -43,9 +120,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.agreement_error = std::move(acceptance.error);
     app.onboarding.agreement_file = std::move(acceptance.file);
 
-    const std::size_t adapters_found = app.refresh_adapters();
+    const std::size_t adapters_found = refresh_adapters(app);
 
-    app.read_feature_packages(inputs.per_user_folder);
+    read_feature_packages(app, inputs.per_user_folder);
 
     auto tour = onboarding::read_tour_at_startup(inputs.per_user_folder);
     app.onboarding.tour_step = tour.tour_step;
@@ -58,78 +135,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.controllers_ = {app.terminal_.get(), app.pins_.get(), app.reports_.get()};
 
-    app.write_first_log_lines(adapters_found);
-    app.apply_preview_option(inputs.ui_preview);
+    write_first_log_lines(app, adapters_found);
+    apply_preview_option(app, inputs.ui_preview);
     return app;
-}
-
-void MainApp::read_feature_packages(const Result<std::filesystem::path, std::string>& folder) {
-    auto fill_error = [this](std::string_view templ, const onboarding::ExtensionStateError& e) {
-        return i18n::translate_fill(chinese(), templ, {{"error", e.message()}});
-    };
-    auto extensions = onboarding::extensions_dir_in(folder);
-    for (const FeaturePackageInfo& info : FEATURE_PACKAGES) {
-        PackageStatus& package = packages[info.id];
-        if (!extensions.ok()) {
-            if (!info.storage_unavailable_template.empty())
-                package.status = fill_error(info.storage_unavailable_template, extensions.error());
-            continue;
-        }
-        auto answer = onboarding::read_installed_extension(extensions.value(), info.package.id,
-                                                           info.package.expected_version);
-        package.installed = answer.ok() && answer.value();
-        package.status = answer.ok() ? std::string() : fill_error(info.unreadable_template, answer.error());
-    }
-    if (!extensions.ok()) return;
-    packages.extensions_folder = extensions.value();
-    cpu.mcu_debug.extensions_folder = extensions.value();
-    cpu.cpu_debug.extensions_folder = extensions.value();
-
-    settle_agent_mcp_at_startup();
-}
-
-void MainApp::write_first_log_lines(std::size_t adapters_found) {
-    activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
-    activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Info,
-                      "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
-    if (adapters.ftdi_driver_problem) {
-        activity::push_activity_log(services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*adapters.ftdi_driver_problem));
-    }
-    if (!onboarding.agreement_pending) finish_agent_mcp_start();
-}
-
-void MainApp::apply_preview_option(const std::optional<std::string>& raw) {
-    if (!raw) return;
-    auto request = parse_preview_option(*raw);
-    if (!request) return;
-    std::visit(
-        [this](const auto& r) {
-            using R = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<R, PreviewTab>) {
-                window.central_tab = r.tab;
-                onboarding.tour_step.reset();
-            } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
-                onboarding.tour_step = r.step;
-            } else if constexpr (std::is_same_v<R, PreviewWindow>) {
-                (r.window == PreviewWindowKind::Settings ? window.settings_open : window.extensions_open) = true;
-                onboarding.tour_step.reset();
-            } else if constexpr (std::is_same_v<R, PreviewDetails>) {
-                window.details_open = true;
-                window.details_section = r.section;
-                onboarding.tour_step.reset();
-            } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
-                onboarding.tour_step.reset();
-                // The outcome shows in the status texts and the log.
-                if (!r.path.empty()) (void)import_topjtag_project(r.path);
-            } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
-                onboarding.tour_step.reset();
-                window.central_tab = CentralTab::Waveform;
-                if (auto refusal = request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
-                    log(LogLevel::Error, i18n::translate_fill(chinese(), "UI preview: {error}", {{"error", *refusal}}));
-                }
-            }
-        },
-        *request);
 }
 
 }  // namespace qv::app

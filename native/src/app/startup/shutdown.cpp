@@ -1,9 +1,34 @@
 // MainApp::on_exit and the clear colour.
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_operations.h"
 
 #include "platform/zero_fill.h"
 
 namespace qv::app {
+
+namespace {
+
+void stop_capture_workers(MainApp& app) {
+    if (app.capture.scan_session) {
+        // The session's queued scans go with it; the live pin states and retained buffers follow.
+        backends::ScanSession session = std::move(*app.capture.scan_session);
+        app.capture.scan_session.reset();
+        backends::ScanSessionStop stopped = session.stop();
+        for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
+        app.adapters.take_back(std::move(stopped.link));
+    }
+    app.capture.scan_running = false;
+    app.capture.cable_lease.give_back();
+    app.adapters.idcode_check_job.reset();
+    // The controllers join their threads when they go.
+    app.recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
+    app.recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
+    app.adapters.link.reset();
+}
+
+}  // namespace
 
 void MainApp::on_exit() {
     // The CPU package page's texts are overwritten before the state is dropped.
@@ -12,27 +37,9 @@ void MainApp::on_exit() {
     platform::zero_fill(cpu.cpu_waveform_status);
     // Worker threads (Agent Bridge, the controllers' (terminal workflow and reader), scan worker,
     // recording save and load) are stopped and joined here in that order by their subsystems.
-    stop_agent_bridge();
+    stop_agent_bridge(*this);
     for (Controller* controller : controllers_) controller->on_exit();
-    stop_capture_workers();
-}
-
-void MainApp::stop_capture_workers() {
-    if (capture.scan_session) {
-        // The session's queued scans go with it; the live pin states and retained buffers follow.
-        backends::ScanSession session = std::move(*capture.scan_session);
-        capture.scan_session.reset();
-        backends::ScanSessionStop stopped = session.stop();
-        for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
-        adapters.take_back(std::move(stopped.link));
-    }
-    capture.scan_running = false;
-    capture.cable_lease.give_back();
-    adapters.idcode_check_job.reset();
-    // The controllers join their threads when they go.
-    recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
-    recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
-    adapters.link.reset();
+    stop_capture_workers(*this);
 }
 
 std::array<float, 4> MainApp::clear_color() {

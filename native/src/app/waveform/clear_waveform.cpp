@@ -1,5 +1,6 @@
 // Clear-all of the main waveform: every sample, segment, cursor and statistic goes; the device,
 // its pins and Buses, the time scale, the row height and the trace switches stay.
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/waveform/empty_capture.h"
 
@@ -7,11 +8,11 @@
 
 namespace qv::app {
 
-void MainApp::clear_waveform_history() {
-    if (capture.scan_running) stop_scan(waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
-    empty_capture_history(capture);
-    window.status_text = tr(waveform::kHistoryClearedNotice);
-    log(LogLevel::Success, std::string(waveform::kClearedLogLine));
+void clear_waveform_history(MainApp& app) {
+    if (app.capture.scan_running) stop_scan(app, waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
+    empty_capture_history(app.capture);
+    app.window.status_text = app.tr(waveform::kHistoryClearedNotice);
+    app.services().log(LogLevel::Success, std::string(waveform::kClearedLogLine));
 }
 
 }  // namespace qv::app

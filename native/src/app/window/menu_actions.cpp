@@ -1,6 +1,11 @@
 #include "app/window/menu_actions.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/model/device_selection.h"
+#include "app/recording/recording_operations.h"
 #include "app/reports/report_roads.h"
 
 #include <algorithm>
@@ -36,11 +41,11 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
     if (!entry_enabled(app, action)) return;
     switch (action) {
         case view::MenuAction::Separator: return;
-        case view::MenuAction::ImportBsdl: app.import_bsdl_dialog(); return;
-        case view::MenuAction::ApplyPinAssignment: app.import_pin_assignment_dialog(); return;
-        case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
-        case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
-        case view::MenuAction::LoadRecording: app.request_recording_load(); return;
+        case view::MenuAction::ImportBsdl: import_bsdl_dialog(app); return;
+        case view::MenuAction::ApplyPinAssignment: import_pin_assignment_dialog(app); return;
+        case view::MenuAction::ImportTopjtagProject: topjtag_import_dialog(app); return;
+        case view::MenuAction::SaveRecording: save_recording_dialog(app); return;
+        case view::MenuAction::LoadRecording: request_recording_load(app); return;
         case view::MenuAction::ValidateWaveform: validate_current_waveform(app); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
@@ -51,7 +56,7 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
 
 void open_environment_check(MainApp& app) {
     app.window.environment_window_open = true;
-    app.start_environment_check();
+    start_environment_check(app);
 }
 
 void open_setup_guide(MainApp& app) {
@@ -64,16 +69,16 @@ void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }
 void run_quick_action(MainApp& app, view::QuickAction action) {
     const bool busy = busy_operations_mask(app).any();
     switch (action) {
-        case view::QuickAction::DetectCables: (void)app.rescan_usb_adapters(); return;
+        case view::QuickAction::DetectCables: (void)rescan_usb_adapters(app); return;
         case view::QuickAction::EnvironmentCheck: open_environment_check(app); return;
         case view::QuickAction::ImportBsdl:
-            if (!busy) app.import_bsdl_dialog();
+            if (!busy) import_bsdl_dialog(app);
             return;
         case view::QuickAction::ApplyPinAssignment:
-            if (!busy) app.import_pin_assignment_dialog();
+            if (!busy) import_pin_assignment_dialog(app);
             return;
         case view::QuickAction::StartScan:
-            if (!busy && app.adapters.connected_adapter) app.start_scan();
+            if (!busy && app.adapters.connected_adapter) start_scan(app);
             return;
     }
 }

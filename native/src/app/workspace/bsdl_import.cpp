@@ -1,7 +1,9 @@
 // Import BSDL: one file becomes a device model, added to the list (or, for agents, put in place of
 // the device of the same name) and selected; the capture of the previous model is dropped.
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/waveform/empty_capture.h"
+#include "app/workspace/workspace_operations.h"
 
 #include "backends/device_identity.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -9,31 +11,31 @@
 
 namespace qv::app {
 
-void MainApp::import_bsdl_from(const std::filesystem::path& path) {
+void import_bsdl_from(MainApp& app, const std::filesystem::path& path) {
     auto device = formats::bsdl::parse_bsdl_file(path);
     if (!device) {
-        log(LogLevel::Error, "BSDL import failed: " + device.error().message());
+        app.services().log(LogLevel::Error, "BSDL import failed: " + device.error().message());
         return;
     }
-    (void)apply_imported_bsdl(std::move(device.value()), false);
+    (void)apply_imported_bsdl(app, std::move(device.value()), false);
 }
 
-std::pair<std::string, std::size_t> MainApp::apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) {
+std::pair<std::string, std::size_t> apply_imported_bsdl(MainApp& app, model::JtagDevice device, bool replace_same_name) {
     std::pair<std::string, std::size_t> summary{device.name, device.pins.size()};
-    std::size_t position = model.devices.size();
+    std::size_t position = app.model.devices.size();
     if (replace_same_name) {
-        position = model::put_device(model.devices, std::move(device), &model::JtagDevice::name);
+        position = model::put_device(app.model.devices, std::move(device), &model::JtagDevice::name);
     } else {
-        model.devices.push_back(std::move(device));
+        app.model.devices.push_back(std::move(device));
     }
-    model.selected_device_index = position;
-    pins().clear_selection();
+    app.model.selected_device_index = position;
+    app.pins().clear_selection();
 
-    reset_scan_status();
-    empty_capture_history(capture);
-    log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
-    if (adapters.chain_report) {
-        (void)check_bsdl_idcode(backends::check_capture_target_in_chain(selected_device(), *adapters.chain_report));
+    reset_scan_status(app);
+    empty_capture_history(app.capture);
+    app.services().log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
+    if (app.adapters.chain_report) {
+        (void)check_bsdl_idcode(app, backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report));
     }
     return summary;
 }

@@ -1,7 +1,9 @@
 // Import legacy Pin Config: the whole file is read and checked before anything changes; then a
 // running capture stops and the selected device's pins take the file's settings.
 #include "app/main_app.h"
+#include "app/workspace/workspace_errors.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/workspace/pin_config_apply.h"
 #include "formats/workspace/pin_config.h"
 #include "platform/text_files.h"
@@ -25,18 +27,18 @@ Result<formats::workspace::PinViewConfig, WorkspaceError> read_pin_config_file(c
 
 }  // namespace
 
-Status<WorkspaceError> MainApp::import_pin_config_from(const std::filesystem::path& path) {
+Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesystem::path& path) {
     auto config = read_pin_config_file(path);
     if (!config) {
-        log(LogLevel::Error, config.error().message());
+        app.services().log(LogLevel::Error, config.error().message());
         return err(std::move(config.error()));
     }
-    if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
 
-    model::JtagDevice& device = selected_device();
+    model::JtagDevice& device = selected_device(app);
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
-    capture.waveform_validation.reset();
-    log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
+    app.capture.waveform_validation.reset();
+    app.services().log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
         "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
             std::to_string(outcome.missing) +
             " entries were not found. Save the workspace to retain them in the project.");

@@ -1,6 +1,7 @@
 // Import TopJTAG Project: a .topprobe file (a regular file of at most 32 MiB, never through a
 // symbolic link) becomes device models merged into the device list; nothing changes before the
 // whole project has been read.
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/waveform/empty_capture.h"
 
@@ -59,38 +60,38 @@ Result<std::string, std::string> read_topjtag_project_file(const std::filesystem
     return text;
 }
 
-Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::filesystem::path& path) {
+Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const std::filesystem::path& path) {
     const std::string file = path.has_filename() ? path.filename().string() : std::string();
     auto fail = [&](std::string reason) -> Result<nlohmann::json, std::string> {
         const std::string shown =
-            i18n::translate_fill(chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
-        packages[FeaturePackageId::TopjtagImport].status = shown;
-        window.status_text = shown;
-        log(LogLevel::Error, shown);
+            i18n::translate_fill(app.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
+        app.packages[FeaturePackageId::TopjtagImport].status = shown;
+        app.window.status_text = shown;
+        app.services().log(LogLevel::Error, shown);
         return err(std::move(reason));
     };
-    auto text = read_topjtag_project_file(path, chinese());
+    auto text = read_topjtag_project_file(path, app.chinese());
     if (!text) return fail(std::move(text.error()));
     auto parsed = formats::topprobe::parse_topjtag_project(text.value(), file_stem_text(file));
     if (!parsed) return fail(std::move(parsed.error()));
     formats::topprobe::TopJtagProject project = std::move(parsed.value());
 
-    if (capture.scan_running || capture.scan_session) stop_scan(kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
 
     nlohmann::json device_ids = nlohmann::json::array();
     std::optional<std::size_t> first_position;
     for (model::JtagDevice& device : project.devices) {
         device_ids.push_back(device.id);
-        const std::size_t position = model::put_device(model.devices, std::move(device), &model::JtagDevice::id);
+        const std::size_t position = model::put_device(app.model.devices, std::move(device), &model::JtagDevice::id);
         if (!first_position) first_position = position;
     }
-    if (first_position) model.selected_device_index = *first_position;
-    pins().clear_selection();
+    if (first_position) app.model.selected_device_index = *first_position;
+    app.pins().clear_selection();
 
-    reset_scan_status();
-    empty_capture_history(capture);
-    capture.waveform.set_source("empty");
-    window.central_tab = CentralTab::Device;
+    reset_scan_status(app);
+    empty_capture_history(app.capture);
+    app.capture.waveform.set_source("empty");
+    app.window.central_tab = CentralTab::Device;
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;
     nlohmann::json components = nlohmann::json::array();
@@ -110,44 +111,44 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
     const std::size_t device_count = project.components.size();
 
     std::string status = i18n::translate_fill(
-        chinese(), "Imported {file}: {devices} device(s), {renamed} net names, {shown} waveform pins.",
+        app.chinese(), "Imported {file}: {devices} device(s), {renamed} net names, {shown} waveform pins.",
         {{"file", file}, {"devices", std::to_string(device_count)}, {"renamed", std::to_string(renamed)}, {"shown", std::to_string(shown)}});
     if (mismatches != 0) {
-        status += " " + i18n::translate_fill(chinese(),
+        status += " " + i18n::translate_fill(app.chinese(),
                                              "{count} device(s) were used in TopJTAG with a BSDL whose IDCODE does not match the "
                                              "hardware; scanning stays blocked until the BSDL matches.",
                                              {{"count", std::to_string(mismatches)}});
     }
-    packages[FeaturePackageId::TopjtagImport].status = status;
-    window.status_text = status;
+    app.packages[FeaturePackageId::TopjtagImport].status = status;
+    app.window.status_text = status;
 
-    log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +
+    app.services().log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +
                                std::to_string(renamed) + " net names, " + std::to_string(shown) + " waveform pins.");
     for (const formats::topprobe::TopJtagComponent& c : project.components) {
         if (c.idcode_matches_bsdl != false) continue;
-        log(LogLevel::Warning, "TopJTAG project component " + std::to_string(c.position) + " (" + c.entity +
+        app.services().log(LogLevel::Warning, "TopJTAG project component " + std::to_string(c.position) + " (" + c.entity +
                                    ") last read IDCODE " + hex_idcode(*c.read_idcode) +
                                    ", which does not match its BSDL; Quellmar will block a scan until the BSDL matches the hardware.");
     }
     if (project.unmatched_nets + project.unmatched_signals != 0) {
-        log(LogLevel::Warning, "TopJTAG project: " + std::to_string(project.unmatched_nets) + " net name(s) and " +
+        app.services().log(LogLevel::Warning, "TopJTAG project: " + std::to_string(project.unmatched_nets) + " net name(s) and " +
                                    std::to_string(project.unmatched_signals) +
                                    " waveform signal(s) refer to ports that are not in the BSDL and were skipped.");
     }
     if (project.skipped_buses + project.skipped_watch != 0) {
-        log(LogLevel::Info, "TopJTAG project: " + std::to_string(project.skipped_buses) + " bus(es) and " +
+        app.services().log(LogLevel::Info, "TopJTAG project: " + std::to_string(project.skipped_buses) + " bus(es) and " +
                                 std::to_string(project.skipped_watch) +
                                 " watch item(s) are not imported; define buses in the Bus editor.");
     }
     if (project.cable) {
-        log(LogLevel::Info,
+        app.services().log(LogLevel::Info,
             "The TopJTAG project used a " + *project.cable + " cable; choose the adapter in Quellmar's Connection menu.");
     }
 
     nlohmann::json chain_identity_matches;  // null until a chain identification has run
-    if (adapters.chain_report) {
-        const auto comparison = backends::check_capture_target_in_chain(selected_device(), *adapters.chain_report);
-        chain_identity_matches = check_bsdl_idcode(comparison);
+    if (app.adapters.chain_report) {
+        const auto comparison = backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report);
+        chain_identity_matches = check_bsdl_idcode(app, comparison);
     }
 
     nlohmann::json report = {
@@ -158,7 +159,7 @@ Result<nlohmann::json, std::string> MainApp::import_topjtag_project(const std::f
         {"file", file},
         {"idcode_mismatches", mismatches},
         {"ok", true},
-        {"selected_device", selected_device().id},
+        {"selected_device", selected_device(app).id},
         {"skipped_buses", project.skipped_buses},
         {"skipped_watch", project.skipped_watch},
         {"unmatched_nets", project.unmatched_nets},

@@ -1,25 +1,26 @@
 // The skeleton of the main window: top toolbar, system log, activity bar, Details drawer or
 // strip and the central page with its tab bar; and the Pins drawer handle.
-#include "app/view/icon_text.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_drawer_frame.h"
+#include "app/view/icon_text.h"
 #include "app/view/main_tab_bar.h"
 #include "app/view/side_tabs.h"
 #include "app/view/waveform_page.h"
 #include "app/view/window_layout.h"
 #include "model/bus_device.h"
-#include "ui/pages/main_panels.h"
-#include "ui/pages/terminal/terminal_page.h"
 #include "ui/pages/agent/agent_page.h"
-#include "ui/pages/pins/pin_manager_drawer.h"
-#include "ui/pages/pins/rename_pin_window.h"
-#include "ui/pages/pins/chip_page.h"
+#include "ui/pages/details/details_drawer.h"
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
-#include "ui/pages/details/details_drawer.h"
-#include "ui/pages/settings/settings_window.h"
 #include "ui/pages/log/system_log_panel.h"
+#include "ui/pages/main_panels.h"
+#include "ui/pages/pins/chip_page.h"
+#include "ui/pages/pins/pin_manager_drawer.h"
+#include "ui/pages/pins/rename_pin_window.h"
+#include "ui/pages/settings/settings_window.h"
 #include "ui/pages/setup/setup_guide_page.h"
+#include "ui/pages/terminal/terminal_page.h"
 #include "ui/pages/toolbar/top_toolbar.h"
 #include "ui/pages/waveform_view/capture_status_row.h"
 #include "ui/pages/waveform_view/waveform_body.h"
@@ -181,7 +182,7 @@ std::string tab_widget_name(std::string_view label) {
 }
 
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const model::JtagDevice& device = app.selected_device();
+    const model::JtagDevice& device = selected_device(app);
     const auto load = app.recording_files.recording_load->job();
     const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.

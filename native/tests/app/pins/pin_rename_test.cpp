@@ -1,4 +1,5 @@
 // The "Rename pin" window's answers: apply (and log), cancel, or keep editing.
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_rename.h"
 #include "support/test_files.h"
@@ -21,7 +22,7 @@ MainApp app_in(const std::filesystem::path& folder) {
 TEST(PinRename, ApplyCancelAndStillOpen) {
     qv::test::TempFolder dir;
     MainApp app = app_in(dir.path());
-    auto& pin = app.selected_device().pins.at(0);
+    auto& pin = selected_device(app).pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.services().activity().activity_log.entries.size();
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};

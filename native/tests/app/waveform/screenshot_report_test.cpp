@@ -2,6 +2,7 @@
 
 #include "app/waveform/screenshot_crop.h"
 #include "app/waveform/screenshot_sidecar.h"
+#include "app/waveform/waveform_operations.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -136,20 +137,20 @@ TEST(ScreenshotReportRequest, OutputExtensionMustBeExactlyLowercasePng) {
 }
 
 TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
-    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "shot.PNG", false).error(),
+    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "shot.PNG", false).error(),
               "Waveform report output must use the lowercase .png extension.");
-    EXPECT_EQ(app.request_waveform_screenshot_report("shot.png", false).error(), "Waveform report output path has no parent directory.");
+    EXPECT_EQ(request_waveform_screenshot_report(app, "shot.png", false).error(), "Waveform report output path has no parent directory.");
     // The directories are made before the target is checked.
     const auto nested = dir.path() / "new" / "dir" / "cpu.png";
-    EXPECT_EQ(app.request_waveform_screenshot_report(nested, true).error(),
+    EXPECT_EQ(request_waveform_screenshot_report(app, nested, true).error(),
               "Install the CPU Boundary I/O package before capturing its report.");
     EXPECT_TRUE(std::filesystem::is_directory(nested.parent_path()));
     EXPECT_FALSE(app.waveform_report.status.has_value());
     app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
-    EXPECT_EQ(app.request_waveform_screenshot_report(nested, true).error(), "The CPU package waveform has no samples to report.");
+    EXPECT_EQ(request_waveform_screenshot_report(app, nested, true).error(), "The CPU package waveform has no samples to report.");
 
     const auto png = dir.path() / "out" / "report.png";
-    auto accepted = app.request_waveform_screenshot_report(png, false);
+    auto accepted = request_waveform_screenshot_report(app, png, false);
     ASSERT_TRUE(accepted) << accepted.error();
     EXPECT_EQ(accepted.value(), dir.path() / "out" / "report.json");
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
@@ -157,7 +158,7 @@ TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Pending);
     EXPECT_EQ(app.waveform_report.status->message, "Waiting for the selected waveform view to render.");
 
-    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "second.png", false).error(),
+    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "second.png", false).error(),
               "Another waveform screenshot report is already running.");
     EXPECT_EQ(app.waveform_report.pending->png_path, png);
 }
@@ -167,23 +168,23 @@ TEST(ScreenshotReportRequestEmpty, MainWaveformWithoutSamplesIsRefused) {
     StartupInputs inputs;
     inputs.per_user_folder = dir.path();
     auto app = MainApp::create(inputs);
-    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "r.png", false).error(), "The main waveform has no samples to report.");
+    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "r.png", false).error(), "The main waveform has no samples to report.");
 }
 
 TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     const auto png = dir.path() / "report.png";
-    ASSERT_TRUE(app.request_waveform_screenshot_report(png, false));
+    ASSERT_TRUE(request_waveform_screenshot_report(app, png, false));
     ShotFrame frame;
     frame.scale = 1.5f;
     // No panel laid out yet: nothing is asked for.
     app.window.waveform_panel_rect.reset();
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_TRUE(frame.requests.empty());
 
     app.window.waveform_panel_rect = Rect{10.2f, 20.0f, 110.0f, 80.3f};
     // A tagged screenshot before the request is dropped and changes nothing.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     ASSERT_EQ(frame.requests, std::vector<std::string>{"quellmar-waveform-report-v1"});
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Capturing);
     EXPECT_EQ(app.waveform_report.status->message, "Capturing only the selected waveform panel.");
@@ -192,7 +193,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     // Another tag is ignored; the report's own is taken.
     frame.delivered.push_back({"someone-else", gradient(10, 10)});
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_FALSE(app.waveform_report.pending);
     ASSERT_EQ(app.waveform_report.status->state, WaveformReportState::Complete) << app.waveform_report.status->message;
 
@@ -223,7 +224,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     EXPECT_EQ(sidecar["target"], "main_waveform");
 
     // The next report can start at once.
-    EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "again.png", false));
+    EXPECT_TRUE(request_waveform_screenshot_report(app, dir.path() / "again.png", false));
 }
 
 TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
@@ -231,10 +232,10 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     app.window.waveform_panel_rect = Rect{500, 500, 600, 600};
 
     // A panel wholly outside the screenshot cannot be cropped.
-    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "a.png", false));
-    app.finish_waveform_screenshot_report(frame);
+    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "a.png", false));
+    finish_waveform_screenshot_report(app, frame);
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report.status->message, "Unable to crop the selected waveform panel from the application screenshot.");
     EXPECT_EQ(app.window.status_text, "Waveform screenshot report failed");
@@ -244,10 +245,10 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     // The sidecar cannot be written (a folder stands at its path): the PNG stays.
     app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
     std::filesystem::create_directory(dir.path() / "b.json");
-    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "b.png", false));
-    app.finish_waveform_screenshot_report(frame);
+    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "b.png", false));
+    finish_waveform_screenshot_report(app, frame);
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report.status->message, "Unable to write " + (dir.path() / "b.json").string());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.png"));
@@ -256,22 +257,22 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
 TEST_F(ReportFixture, ReportThatNeverGetsItsFrameIsAbandonedAfterTheTimeLimit) {
     ShotFrame frame;
     app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
-    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "late.png", false));
-    app.finish_waveform_screenshot_report(frame);  // asked for; the screenshot never comes (window minimised)
+    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "late.png", false));
+    finish_waveform_screenshot_report(app, frame);  // asked for; the screenshot never comes (window minimised)
     now += SCREENSHOT_REPORT_TIME_LIMIT - 1ms;
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_TRUE(app.waveform_report.pending);
     now += 1ms;
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_FALSE(app.waveform_report.pending);
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report.status->message,
               "The waveform panel was not drawn within 10 seconds; the screenshot report was abandoned.");
     // A screenshot arriving afterwards is dropped; a new request is accepted.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.finish_waveform_screenshot_report(frame);
+    finish_waveform_screenshot_report(app, frame);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));
-    EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "next.png", false));
+    EXPECT_TRUE(request_waveform_screenshot_report(app, dir.path() / "next.png", false));
 }
 
 TEST(ScreenshotSidecar, EvidenceBoundaryFollowsTheSourceLabel) {

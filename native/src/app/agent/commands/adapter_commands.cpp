@@ -2,6 +2,10 @@
 // refuses; the work itself is the window's own adapter and chain operations.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
 #include <string>
@@ -22,20 +26,20 @@ AgentReply adapter_jobs_refusal() { return conflict_reply("jtag_busy", "Wait for
 template <typename Error>
 AgentReply adapter_change_reply(const MainApp& app, const Result<std::string, Error>& changed, std::string_view failure_code) {
     if (!changed.ok()) return internal_error_reply(failure_code, changed.error().message());
-    return {200, {{"ok", true}, {"message", changed.value()}, {"status", app.agent_status_json()}}};
+    return {200, {{"ok", true}, {"message", changed.value()}, {"status", agent_status_json(app)}}};
 }
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::Adapters&, const CommandCall&) { return {200, app.adapter_list_json()}; }
+AgentReply run(MainApp& app, const command::Adapters&, const CommandCall&) { return {200, adapter_list_json(app)}; }
 
 AgentReply run(MainApp& app, const command::RefreshAdapters&, const CommandCall&) {
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    const std::size_t found = app.refresh_adapters();
+    const std::size_t found = refresh_adapters(app);
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent refreshed USB adapters: " + std::to_string(found) + " supported adapter(s).");
-    app.log_ftdi_driver_warning();
-    return {200, app.adapter_list_json()};
+    log_ftdi_driver_warning(app);
+    return {200, adapter_list_json(app)};
 }
 
 AgentReply run(MainApp& app, const command::SelectAdapter& select, const CommandCall&) {
@@ -50,19 +54,19 @@ AgentReply run(MainApp& app, const command::SelectAdapter& select, const Command
     app.adapters.selected_adapter = static_cast<std::size_t>(select.index);
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent selected JTAG adapter index " + std::to_string(select.index) + ".");
-    return {200, app.adapter_list_json()};
+    return {200, adapter_list_json(app)};
 }
 
 AgentReply run(MainApp& app, const command::Connect&, const CommandCall&) {
     if (app.adapters.connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    return adapter_change_reply(app, app.connect_adapter(), "connect_failed");
+    return adapter_change_reply(app, connect_adapter(app), "connect_failed");
 }
 
 AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
     if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    return adapter_change_reply(app, app.disconnect_adapter(), "disconnect_failed");
+    return adapter_change_reply(app, disconnect_adapter(app), "disconnect_failed");
 }
 
 AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
@@ -71,7 +75,7 @@ AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     // The identification answers the agent only; it must not go on into a capture.
     app.adapters.scan_after_idcode_check = false;
-    app.check_physical_idcode();
+    check_physical_idcode(app);
     return accepted_reply("scan_chain", "JTAG chain scan started.");
 }
 

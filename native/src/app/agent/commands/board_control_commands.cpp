@@ -4,6 +4,7 @@
 // unavailable command, with nothing run.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/adapters/busy_operations.h"
 #include "app/main_app.h"
 #include "board/de1_preflight.h"
 

@@ -2,6 +2,9 @@
 // have passed, so the capture itself still waits for the chain's IDCODE to match.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "capture/scan_start_rules.h"
 
@@ -33,7 +36,7 @@ std::optional<AgentReply> sample_instruction_refusal(capture::SampleInstructionS
 // no SAMPLE instruction to shift, and a refusal must not add a placeholder device.
 capture::SampleInstructionState selected_sample_state(const MainApp& app) {
     if (app.model.devices.empty()) return capture::SampleInstructionState::Missing;
-    return capture::sample_instruction_state(app.selected_device());
+    return capture::sample_instruction_state(selected_device(app));
 }
 
 }  // namespace
@@ -45,15 +48,15 @@ AgentReply run(MainApp& app, const command::StartCapture&, const CommandCall&) {
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(app))) return *refused;
-    app.start_scan();
+    start_scan(app);
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }
 
 AgentReply run(MainApp& app, const command::StopCapture&, const CommandCall&) {
     if (!busy_operations_mask(app).capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
     constexpr std::string_view kReason = "Boundary scan stopped by Agent Bridge.";
-    app.stop_scan(kReason, kReason);
-    return {200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", app.agent_status_json()}}};
+    stop_scan(app, kReason, kReason);
+    return {200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", agent_status_json(app)}}};
 }
 
 AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const CommandCall&) {

@@ -44,10 +44,10 @@ struct HandlerTable<std::variant<Commands...>> {
 }  // namespace
 }  // namespace agent_commands
 
-agent::http::AgentReply MainApp::execute_agent_command(agent::AgentCommand command, platform::MonotonicInstant deadline) {
+agent::http::AgentReply execute_agent_command(MainApp& app, agent::AgentCommand command, platform::MonotonicInstant deadline) {
     using agent_commands::HandlerTable;
     const agent_commands::CommandCall call{deadline};
-    return HandlerTable<agent::AgentCommand>::handlers[command.index()](*this, command, call);
+    return HandlerTable<agent::AgentCommand>::handlers[command.index()](app, command, call);
 }
 
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
 
@@ -21,11 +22,11 @@ constexpr std::uint64_t kMaxPageRows = 1000;
 // without pins rather than indexed.
 std::span<const model::Pin> selected_pins(const MainApp& app) {
     if (app.model.devices.empty()) return {};
-    return app.selected_device().pins;
+    return selected_device(app).pins;
 }
 
 std::string selected_model_name(const MainApp& app) {
-    return app.model.devices.empty() ? std::string() : app.selected_device().name;
+    return app.model.devices.empty() ? std::string() : selected_device(app).name;
 }
 
 json signal_row(const model::Pin& pin, std::size_t pin_index, std::uint64_t position, bool selected) {
@@ -123,7 +124,7 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
     const std::vector<std::size_t> sources(request.source_indices.begin(), request.source_indices.end());
     const auto target = static_cast<std::size_t>(request.target_index);
     const bool after = request.placement == agent::SignalPlacement::After;
-    move_pins_in_order(app.selected_device().pins, sources, target, after);
+    move_pins_in_order(selected_device(app).pins, sources, target, after);
 
     // The moved pins become the selection and the pin table follows the waveform order again,
     // so the user sees what the agent moved.

@@ -1,5 +1,6 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 
+#include "app/adapters/busy_operations.h"
 #include "app/main_app.h"
 #include "waveform/capture_status.h"
 

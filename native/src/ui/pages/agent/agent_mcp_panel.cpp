@@ -2,6 +2,7 @@
 // the copy, show and regenerate buttons, and the card's status and security note.
 #include "ui/pages/agent/agent_page.h"
 
+#include "app/agent/agent_operations.h"
 #include "app/agent/secret_text.h"
 #include "app/view/agent_mcp_card.h"
 #include "ui/widgets/semibold_label.h"
@@ -78,7 +79,7 @@ void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet
     const bool regenerate_pressed = ImGui::Button((regenerate + "##agent-mcp-regenerate").c_str());
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Every agent using the old code is rejected right away.").c_str());
     widgets::name_last_item("agent.mcp.regenerate");
-    if (regenerate_pressed) app.regenerate_agent_mcp_code();
+    if (regenerate_pressed) regenerate_agent_mcp_code(app);
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const s
     ImGui::Dummy(ImVec2(0, 4));
     if (!app.packages.installed(app::FeaturePackageId::AgentMcp)) {
         widgets::text_view(widgets::tr("Agent MCP is not installed."));
-        if (ImGui::Button(widgets::tr("Install bundled package").c_str())) app.install_agent_mcp_package();
+        if (ImGui::Button(widgets::tr("Install bundled package").c_str())) install_agent_mcp_package(app);
         widgets::name_last_item("agent.mcp.install");
         ImGui::PopTextWrapPos();
         return;

@@ -1,9 +1,12 @@
 #include "ui/pages/details/details_drawer.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
+#include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
 #include "app/view/icon_text.h"
 #include "app/view/top_toolbar.h"
-#include "app/view/capture_settings.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -80,8 +83,8 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::connection_detail_rows(app.chinese(), app.adapters.connected_adapter, app.connected_tck_mhz(),
-                                                   app.selected_device().name, app.adapters.chain_report);
+    const auto rows = view::connection_detail_rows(app.chinese(), app.adapters.connected_adapter, connected_tck_mhz(app),
+                                                   selected_device(app).name, app.adapters.chain_report);
     detail_grid("detail-connection", "connection", rows, fonts);
     if (const auto& fault = app.adapters.chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
@@ -92,7 +95,7 @@ void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::pin_detail_rows(app.chinese(), app.selected_device(), app.pins().state().focused_pin);
+    const auto rows = view::pin_detail_rows(app.chinese(), selected_device(app), app.pins().state().focused_pin);
     if (!rows) {
         widgets::coloured_text(MUTED, widgets::tr("Select a pin in the Pins drawer."));
         return;

@@ -1,5 +1,7 @@
 #include "ui/pages/devices/device_manager.h"
 
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/view/device_manager.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -18,7 +20,7 @@ void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
     const app::BusyOperations busy = app::busy_operations_mask(app);
     const auto scan = app::view::scan_chain_button(connected, busy.chain_scan_running, busy.any());
     ImGui::BeginDisabled(!scan.enabled);
-    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) app.check_physical_idcode();
+    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) check_physical_idcode(app);
     ImGui::EndDisabled();
     widgets::name_last_item("device.scan_chain");
     if (!connected) {

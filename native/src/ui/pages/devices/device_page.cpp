@@ -1,11 +1,13 @@
 #include "ui/pages/devices/device_page.h"
 
-#include "app/view/device_page.h"
+#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/view/device_manager.h"
+#include "app/view/device_page.h"
+#include "i18n/translate.h"
 #include "ui/pages/devices/device_details.h"
 #include "ui/pages/devices/device_manager.h"
 #include "ui/pages/devices/device_page_sections.h"
-#include "i18n/translate.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -23,7 +25,7 @@ void interface_status(const app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::text_view(widgets::tr(app::view::INTERFACE_STATUS_HEADING));
     ImGui::PopFont();
     const std::string line =
-        app::view::interface_status_line(app.chinese(), app.adapters.connected_adapter, app.connected_tck_mhz());
+        app::view::interface_status_line(app.chinese(), app.adapters.connected_adapter, connected_tck_mhz(app));
     widgets::text_view(line);
     widgets::name_last_item("device.interface=" + line);
 }
@@ -76,7 +78,7 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
 void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
-    const model::JtagDevice device = app.selected_device();
+    const model::JtagDevice device = selected_device(app);
     const app::view::DeviceCheck check = app::view::device_check(device, app.adapters.chain_report);
     jtag_device_manager(app, fonts);
     ImGui::Separator();

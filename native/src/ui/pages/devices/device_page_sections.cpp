@@ -1,5 +1,6 @@
 #include "ui/pages/devices/device_page_sections.h"
 
+#include "app/adapters/busy_operations.h"
 #include "app/reports/report_roads.h"
 #include "app/view/device_page.h"
 #include "app/window/developer_tools.h"

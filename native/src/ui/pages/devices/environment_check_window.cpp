@@ -1,5 +1,7 @@
 #include "ui/pages/devices/environment_check_window.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
 #include "app/view/environment_check_window.h"
 #include "app/window/web_page.h"
 #include "ui/widgets/link_button.h"
@@ -67,7 +69,7 @@ void environment_check_window(app::MainApp& app) {
         again = environment_check_body(busy, app.adapters.environment_check);
     }
     ImGui::End();
-    if (again) app.start_environment_check();
+    if (again) start_environment_check(app);
 }
 
 }  // namespace qv::ui::pages::devices

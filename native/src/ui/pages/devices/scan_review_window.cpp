@@ -1,5 +1,6 @@
 #include "ui/pages/devices/scan_review_window.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "i18n/translate.h"
 #include "ui/widgets/ui_text.h"
@@ -11,7 +12,7 @@ namespace qv::ui::pages::devices {
 
 void scan_review_window(app::MainApp& app) {
     if (!app.window.workspace_trust_prompt) return;
-    const auto review = app::scan_review_of(app.selected_device());
+    const auto review = app::scan_review_of(selected_device(app));
     auto answer = app::ScanReviewAnswer::Pending;
     if (review) {
         bool open = true;

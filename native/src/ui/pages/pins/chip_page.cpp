@@ -1,5 +1,6 @@
 #include "ui/pages/pins/chip_page.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/pins/chip_layout.h"
 #include "app/pins/pin_sampled.h"
 #include "model/package_pin_search.h"
@@ -32,7 +33,7 @@ void apply_clicked_pin(app::MainApp& app, std::size_t pin) {
 
 void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     // Drawing changes only the pin-view fields, never the device.
-    const model::JtagDevice& device = app.selected_device();
+    const model::JtagDevice& device = selected_device(app);
     const std::span<const model::Pin> pins = device.pins;
     const app::ChipCounts counts = app::chip_counts(pins);
     const capture::WaveformHistory& history = app.capture.waveform.history();

@@ -1,5 +1,6 @@
 #include "ui/pages/pins/pin_layout_prompt.h"
 
+#include "app/recording/recording_operations.h"
 #include "app/view/layout_prompt.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
@@ -57,7 +58,7 @@ void pin_layout_prompt_window(app::MainApp& app, const shell::UiFonts& fonts) {
         if (choice != app::LayoutPromptChoice::None) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
-    app.answer_layout_prompt(choice);
+    answer_layout_prompt(app, choice);
 }
 
 }  // namespace qv::ui::pages::pins

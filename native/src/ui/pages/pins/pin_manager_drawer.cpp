@@ -1,14 +1,16 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 
+#include "app/capture/capture_operations.h"
 #include "app/pins/lanes_list_layout.h"
 #include "app/pins/pin_drawer_frame.h"
-#include "model/bus_device.h"
 #include "app/pins/pin_list_search.h"
 #include "app/pins/pin_order.h"
+#include "app/pins/pin_row_menu.h"
+#include "app/recording/recording_operations.h"
 #include "app/view/icon_text.h"
 #include "i18n/translate.h"
+#include "model/bus_device.h"
 #include "ui/pages/pins/pin_row_context_menu.h"
-#include "app/pins/pin_row_menu.h"
 #include "ui/pages/pins/pin_table.h"
 #include "ui/pages/waveform_view/navigation_strip.h"
 #include "ui/pages/waveform_view/pin_lanes_view.h"
@@ -50,7 +52,7 @@ Snapshot take_snapshot(const app::MainApp& app) {
 }
 
 bool is_placeholder(const app::MainApp& app) {
-    return app.selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(app.capture.waveform.history()) == 0;
+    return selected_device(app).id == "native-performance-fixture" && waveform::retained_sample_count(app.capture.waveform.history()) == 0;
 }
 
 void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
@@ -86,7 +88,7 @@ void header_row(const app::MainApp& app, const Snapshot& snap, bool placeholder,
     ImGui::PopFont();
     ImGui::SameLine();
     const std::string count = placeholder ? std::string("\xE2\x80\x94")
-                                          : std::to_string(waveform_rows) + " / " + std::to_string(app.selected_device().pins.size());
+                                          : std::to_string(waveform_rows) + " / " + std::to_string(selected_device(app).pins.size());
     widgets::coloured_text(kMuted, count);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Pins in the waveform / all pins").c_str());
     header_buttons(snap, placeholder, actions, fonts);
@@ -147,7 +149,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
     all_none_group(app.capture.scan_running, actions);
     ImGui::Separator();
 
-    model::JtagDevice& device = app.selected_device();
+    model::JtagDevice& device = selected_device(app);
     actions.displayed_rows = app::pin_list_matches(device.pins, app.pins().drawer().list_search);
     app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
 
@@ -173,7 +175,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
 // "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
 void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& snap, const waveform::WaveformRows& rows,
                     const std::vector<model::BusGroup>& buses, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
-    const model::JtagDevice& device = app.selected_device();
+    const model::JtagDevice& device = selected_device(app);
     actions.displayed_rows = rows.pin_rows;
     std::vector<std::string> labels;
     for (std::size_t b : rows.bus_rows) labels.push_back(waveform::bus_row_label(buses[b]));
@@ -260,7 +262,7 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
 void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const Snapshot snap = take_snapshot(app);
     app::PinDrawerActions actions;
-    model::JtagDevice& device = app.selected_device();
+    model::JtagDevice& device = selected_device(app);
     const bool placeholder = is_placeholder(app);
     const auto buses = model::buses_of_device(app.pins().state().bus_groups, device);
     const auto rows = waveform::build_waveform_rows(device.pins, buses);
@@ -280,7 +282,7 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
     const auto effects = app::apply_pin_drawer_frame(app, actions);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
-    if (effects.save_recording) app.pin_drawer_save_dialog();
+    if (effects.save_recording) pin_drawer_save_dialog(app);
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const std::string base = "pins.pin." + std::to_string(i);
         widgets::name_value(base + ".order", device.pins[i].display_order);

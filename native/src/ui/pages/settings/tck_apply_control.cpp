@@ -1,5 +1,6 @@
 #include "ui/pages/settings/tck_apply_control.h"
 
+#include "app/adapters/adapter_operations.h"
 #include "app/view/capture_settings.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -20,12 +21,12 @@ void tck_apply_control(app::MainApp& app) {
     widgets::name_last_item("settings.tck_mhz");
     widgets::name_value("settings.tck_hz", app.capture.tck_hz);
     ImGui::SameLine();
-    const bool enabled = app.tck_apply_enabled();
+    const bool enabled = tck_apply_enabled(app);
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button((widgets::tr("Apply TCK") + "##apply-tck").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item(enabled ? "settings.apply_tck" : "settings.apply_tck.disabled");
-    if (clicked && enabled) app.apply_tck();
+    if (clicked && enabled) apply_tck(app);
 }
 
 }  // namespace qv::ui::pages::settings

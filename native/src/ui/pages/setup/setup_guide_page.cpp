@@ -1,5 +1,8 @@
 #include "ui/pages/setup/setup_guide_page.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/recording/recording_operations.h"
 #include "app/view/setup_guide.h"
 #include "app/window/menu_actions.h"
 #include "ui/widgets/ftdi_driver_notice.h"
@@ -93,7 +96,7 @@ void no_board_actions(app::MainApp& app, bool busy) {
     const bool load = ImGui::Button((widgets::tr("Load .QM") + "##setup-load-qm").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.load_qm");
-    if (load && !busy) app.request_recording_load();
+    if (load && !busy) request_recording_load(app);
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     widgets::name_rect("setup.page", min, ImVec2(min.x + size.x, min.y + size.y));
     const bool busy = app::busy_operations_mask(app).any();
-    const int current = app::view::current_setup_step(app.workflow_stage());
+    const int current = app::view::current_setup_step(workflow_stage(app));
 
     ImGui::Dummy(ImVec2(0, 48));
     const float width = std::min(COLUMN_WIDTH, ImGui::GetContentRegionAvail().x);

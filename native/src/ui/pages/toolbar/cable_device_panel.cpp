@@ -1,5 +1,9 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
+#include "app/model/device_selection.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
@@ -26,11 +30,11 @@ bool face_button(const app::view::ButtonFace& face, const char* id, const char* 
 void device_selector(app::MainApp& app, bool enabled) {
     ImGui::SetNextItemWidth(330);
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::BeginCombo("##device-selector", app.selected_device().name.c_str())) {
+    if (ImGui::BeginCombo("##device-selector", selected_device(app).name.c_str())) {
         for (std::size_t i = 0; i < app.model.devices.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             const bool selected = i == app.model.selected_device_index;
-            if (ImGui::Selectable(app.model.devices[i].name.c_str(), selected) && !selected) app.select_device(i);
+            if (ImGui::Selectable(app.model.devices[i].name.c_str(), selected) && !selected) select_device(app, i);
             widgets::name_last_item("cable.device." + std::to_string(i));
             ImGui::PopID();
         }
@@ -63,14 +67,14 @@ void usb_adapter_selector(app::MainApp& app, bool enabled) {
 
 void adapter_connection_controls(app::MainApp& app) {
     const app::BusyOperations busy = app::busy_operations_mask(app);
-    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) app.rescan_usb_adapters();
+    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) rescan_usb_adapters(app);
     ImGui::SameLine();
     const bool connected = app.adapters.connected_adapter.has_value();
     const auto face = app::view::connection_button(connected, busy.chain_scan_running, busy.cpu_operation_running);
     if (face_button(face, "cable-connect", "cable.connect")) {
         // Both operations report their outcome in the status line and the log themselves.
-        if (connected) (void)app.disconnect_adapter();
-        else (void)app.connect_adapter();
+        if (connected) (void)disconnect_adapter(app);
+        else (void)connect_adapter(app);
         ImGui::CloseCurrentPopup();
     }
 }

@@ -1,5 +1,8 @@
 #include "ui/pages/toolbar/top_toolbar.h"
 
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
@@ -56,7 +59,7 @@ struct CableFace {
 
 CableFace cable_face(const app::MainApp& app, const shell::UiFonts& fonts) {
     CableFace face;
-    const auto& device = app.selected_device();
+    const auto& device = selected_device(app);
     face.adapter = "    " + app::view::cable_adapter_text(app.chinese(), app.adapters.connected_adapter) + "   ";
     face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture.waveform.history().samples_appended()) + "      ";
     face.adapter_width = fonts.body->CalcTextSizeA(13, 1e9f, 0, face.adapter.c_str()).x;
@@ -110,8 +113,8 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     ImGui::SetCursorScreenPos(ImVec2(primary_x, top));
     if (filled_button(primary_label, "toolbar-primary", 96, IM_COL32(20, 20, 20, 255), TITLE, primary.enabled)) {
         // Both operations report their own outcome (status line and log).
-        if (!app.adapters.connected_adapter) (void)app.connect_adapter();
-        else app.start_scan();
+        if (!app.adapters.connected_adapter) (void)connect_adapter(app);
+        else start_scan(app);
     }
     widgets::name_last_item("toolbar.primary");
     widgets::name_last_item("toolbar.primary=" + std::string(primary.label));

@@ -1,7 +1,8 @@
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
-#include "ui/widgets/ui_text.h"
+#include "app/waveform/waveform_operations.h"
 #include "ui/widgets/named_button.h"
+#include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/scan_history.h"
 
@@ -36,7 +37,7 @@ void clear_waveform_prompt_window(app::MainApp& app) {
         case ClearPromptChoice::Cancel: app.window.clear_waveform_prompt_open = false; return;
         case ClearPromptChoice::ClearAll:
             app.window.clear_waveform_prompt_open = false;
-            app.clear_waveform_history();
+            clear_waveform_history(app);
             return;
     }
 }

@@ -2,6 +2,7 @@
 // select the adapter, connect, identify the chain, capture, stop and disconnect.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/agent/agent_operations.h"
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "platform/temp_dir.h"
@@ -98,7 +99,7 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
 
     const auto gone = ac::run(app, command::Disconnect{}, {});
     ASSERT_EQ(gone.status, 200) << gone.body.dump();
-    EXPECT_EQ(gone.body["status"], app.agent_status_json());
+    EXPECT_EQ(gone.body["status"], agent_status_json(app));
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link);
 

@@ -2,6 +2,7 @@
 // refusal changes nothing, and the documents and log lines of the accepted commands.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/agent/agent_operations.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
 
@@ -62,7 +63,7 @@ TEST(AdapterCommands, RefreshLogsTheCountAndAnswersTheList) {
     arrange(app, {.capture = true});
     const auto reply = ac::run(app, command::RefreshAdapters{}, {});
     ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, app.adapter_list_json());
+    EXPECT_EQ(reply.body, adapter_list_json(app));
     const std::string line = "Agent refreshed USB adapters: " + std::to_string(app.adapters.adapters.size()) + " supported adapter(s).";
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, line)) << line;
     release(app);
@@ -130,7 +131,7 @@ TEST(AdapterCommands, DisconnectDuringACaptureAnswersTheStatusAfterwards) {
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     EXPECT_EQ(reply.body["message"], "USB adapter disconnected.");
     EXPECT_EQ(reply.body["ok"], true);
-    EXPECT_EQ(reply.body["status"], app.agent_status_json());
+    EXPECT_EQ(reply.body["status"], agent_status_json(app));
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
     EXPECT_FALSE(app.adapters.connected_adapter);
 }

@@ -108,7 +108,7 @@ TEST(CaptureCommands, StopNeedsARunningCapture) {
     EXPECT_EQ(reply.body["message"], "Boundary-scan capture stopped.");
     EXPECT_EQ(reply.body["ok"], true);
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
-    EXPECT_EQ(reply.body["status"], running.agent_status_json());
+    EXPECT_EQ(reply.body["status"], agent_status_json(running));
     EXPECT_FALSE(running.capture.scan_running);
 }
 

@@ -1,7 +1,12 @@
 // The device-file, waveform-load, save, export, report and project-import commands, run through
 // the executor as an agent's requests are.
+#include "app/adapters/busy_operations.h"
+#include "app/agent/agent_operations.h"
 #include "app/agent/commands/waveform_file_refusals.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_operations.h"
+#include "platform/atomic_file.h"
 
 #include "support/cable_holders.h"
 #include "support/test_files.h"
@@ -34,12 +39,12 @@ protected:
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     AgentReply run(agent::AgentCommand command) {
-        return app().execute_agent_command(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return execute_agent_command(app(), std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
     // `count` samples a millisecond apart on every pin of the selected device, pin i toggling
     // every i+1 samples.
     void fill_waveform(std::uint64_t count) {
-        const std::size_t pins = app().selected_device().pins.size();
+        const std::size_t pins = selected_device(app()).pins.size();
         std::vector<model::HistorySample> samples;
         for (std::uint64_t t = 0; t < count; ++t) {
             model::HistorySample s;
@@ -55,13 +60,13 @@ protected:
     }
     void wait_for_save() {
         ASSERT_TRUE(test::wait_until([&] {
-            app().poll_recording_save();
+            poll_recording_save(app());
             return !app().recording_files.recording_save->pending();
         }));
     }
     void wait_for_load() {
         ASSERT_TRUE(test::wait_until([&] {
-            app().poll_recording_load();
+            poll_recording_load(app());
             return !app().recording_files.recording_load->pending();
         }));
     }
@@ -135,7 +140,7 @@ TEST(WaveformFileRefusals, EachCommandAnswersItsFirstFailingPrecondition) {
 
 TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     const std::size_t devices = app().model.devices.size();
-    const std::string selected = app().selected_device().name;
+    const std::string selected = selected_device(app()).name;
     const std::string bsdl = kFixtures + "/bsdl/5CSEMA5F31C6.bsd";
 
     test::hold_cable(app(), backends::CableHolder::Capture);
@@ -149,7 +154,7 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     expect_conflict(run(command::LoadDeviceFiles{dir(), std::nullopt}), "bsdl_load_failed",
                     "BSDL import failed: " + dir().string() + " is not a regular file");
     EXPECT_EQ(app().model.devices.size(), devices) << "a refused load applies nothing";
-    EXPECT_EQ(app().selected_device().name, selected);
+    EXPECT_EQ(selected_device(app()).name, selected);
 
     const AgentReply both = run(command::LoadDeviceFiles{bsdl, kFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
     ASSERT_EQ(both.status, 200) << both.body.dump();
@@ -229,7 +234,7 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     wait_for_load();
     const auto& after = app().capture.waveform.history().memory_samples;
     ASSERT_EQ(after.size(), before.size()) << app().window.status_text;
-    const model::JtagDevice& device = app().selected_device();
+    const model::JtagDevice& device = selected_device(app());
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");
     const auto led = std::find_if(device.pins.begin(), device.pins.end(), [](const model::Pin& p) { return p.number == "V16"; });
     ASSERT_NE(led, device.pins.end());
@@ -251,7 +256,7 @@ TEST_F(FileCommands, AFileOrLinkPlantedAfterTheCheckIsNotOverwritten) {
 
     const auto linked = dir() / "linked.qm";
     std::filesystem::create_symlink(elsewhere, linked);
-    ASSERT_EQ(app().start_recording_save(linked, platform::ExistingTarget::Keep), std::nullopt);
+    ASSERT_EQ(start_recording_save(app(), linked, platform::ExistingTarget::Keep), std::nullopt);
     wait_for_save();
     ASSERT_TRUE(app().recording_files.last_waveform_save);
     const auto& outcome = app().recording_files.last_waveform_save->outcome;
@@ -262,14 +267,14 @@ TEST_F(FileCommands, AFileOrLinkPlantedAfterTheCheckIsNotOverwritten) {
 
     const auto planted = dir() / "planted.vcd";
     test::write_file(planted, "planted");
-    auto exported = app().export_waveform_file(true, planted, platform::ExistingTarget::Keep);
+    auto exported = export_waveform_file(app(), true, planted, platform::ExistingTarget::Keep);
     ASSERT_FALSE(exported.ok());
     EXPECT_EQ(exported.error(), planted.string() + " already exists; choose a new file name.");
     EXPECT_EQ(test::read_file(planted), "planted");
 
     const auto export_link = dir() / "link.csv";
     std::filesystem::create_symlink(elsewhere, export_link);
-    EXPECT_FALSE(app().export_waveform_file(false, export_link, platform::ExistingTarget::Keep).ok());
+    EXPECT_FALSE(export_waveform_file(app(), false, export_link, platform::ExistingTarget::Keep).ok());
     EXPECT_EQ(test::read_file(elsewhere), "precious");
 }
 

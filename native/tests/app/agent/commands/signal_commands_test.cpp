@@ -4,6 +4,8 @@
 // refusals in their fixed order.
 
 #include "agent/route_table.h"
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
 #include "waveform/rows.h"
@@ -47,12 +49,12 @@ protected:
         app.model.selected_device_index = 0;
     }
 
-    AgentReply call(AgentCommand command) { return app.execute_agent_command(std::move(command), platform::monotonic_now()); }
+    AgentReply call(AgentCommand command) { return execute_agent_command(app, std::move(command), platform::monotonic_now()); }
 
     std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
     std::vector<std::uint32_t> display_orders() const {
         std::vector<std::uint32_t> out;
-        for (const auto& p : app.selected_device().pins) out.push_back(p.display_order);
+        for (const auto& p : selected_device(app).pins) out.push_back(p.display_order);
         return out;
     }
 
@@ -167,9 +169,9 @@ std::vector<model::Pin> order_pins() {
 
 // The pins in the order the window's pin table lists them with no column sort.
 std::vector<std::size_t> pin_table_order(const MainApp& app) {
-    std::vector<std::size_t> rows(app.selected_device().pins.size());
+    std::vector<std::size_t> rows(selected_device(app).pins.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    sort_pins_by_key(rows, app.selected_device().pins, app.pins().state().drawer.sort_column, app.pins().state().drawer.sort_ascending);
+    sort_pins_by_key(rows, selected_device(app).pins, app.pins().state().drawer.sort_column, app.pins().state().drawer.sort_ascending);
     return rows;
 }
 
@@ -212,7 +214,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         std::vector<std::size_t> lanes;
         for (std::size_t p : c.table_order)
             if (p < 6) lanes.push_back(p);
-        EXPECT_EQ(waveform::build_waveform_rows(app.selected_device().pins, {}).pin_rows, lanes);
+        EXPECT_EQ(waveform::build_waveform_rows(selected_device(app).pins, {}).pin_rows, lanes);
 
         // Dense display orders 0..n-1, and the sources are the selection.
         const AgentReply all = call(command::WaveformSignals{0, 200, false});
