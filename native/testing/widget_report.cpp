@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 
 namespace qv::testing {
@@ -20,10 +21,11 @@ void WidgetReport::after_frame(std::uint64_t frame, int width, int height, const
     const auto& registry = app::widget_positions();
     const auto& rects = registry.last_frame();
     const auto& values = registry.last_frame_values();
-    if (written_ && rects == last_rects_ && values == last_values_ && log.sequence == last_log_sequence_ &&
-        drawn_width_ == written_width_ &&
-        drawn_height_ == written_height_)
-        return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool unchanged = written_ && rects == last_rects_ && values == last_values_ &&
+                           log.sequence == last_log_sequence_ && drawn_width_ == written_width_ &&
+                           drawn_height_ == written_height_;
+    if (unchanged && now - written_at_ < kHeartbeat) return;
 
     nlohmann::ordered_json doc;
     doc["frame"] = frame - 1;
@@ -39,6 +41,7 @@ void WidgetReport::after_frame(std::uint64_t frame, int width, int height, const
         return;
     }
     written_ = true;
+    written_at_ = now;
     written_width_ = drawn_width_;
     written_height_ = drawn_height_;
     last_rects_ = rects;

@@ -1,6 +1,8 @@
 #pragma once
 // QV_TEST_WIDGETS=<json path>: switches the widget registry on and, after every frame whose
-// published set of named widgets or the window's size changed, rewrites the file (temporary name, then rename) with
+// published set of named widgets or the window's size changed (and at least every 100 ms while
+// frames come, so that a test can tell a layout that stands still from a report not yet
+// rewritten), rewrites the file (temporary name, then rename) with
 //   {"frame": n, "window": {"w": .., "h": ..}, "widgets": {name: [x0, y0, x1, y1]},
 //    "values": {name: number}, "log": [activity-log message, oldest first]}
 // where n counts frames from 1 and names the frame that drew the set. The GUI tests read it to
@@ -9,6 +11,7 @@
 #include "activity/activity_log.h"
 #include "app/frame/widget_positions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,7 +33,9 @@ private:
     std::filesystem::path path_;
     int drawn_width_ = 0, drawn_height_ = 0;  // the size the published set was drawn at
     int next_width_ = 0, next_height_ = 0;
+    static constexpr std::chrono::milliseconds kHeartbeat{100};
     bool written_ = false;
+    std::chrono::steady_clock::time_point written_at_;
     int written_width_ = 0, written_height_ = 0;
     std::map<std::string, app::WidgetRect, std::less<>> last_rects_;
     std::map<std::string, double, std::less<>> last_values_;

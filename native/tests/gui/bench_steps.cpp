@@ -70,6 +70,9 @@ bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {
     for (int turn = 0; turn < 12 && !gui.poll_for(inside, std::chrono::milliseconds(400)); ++turn)
         gui.wheel(window->centre_x(), window->centre_y(), -3);
     if (!gui.wait_for("the workspace button inside the Settings window", inside) || !gui.click(name)) return false;
+    // The button acts when its release is read, a frame or two after the click: on a loaded
+    // machine a close given at once can be read first.
+    if (!gui.wait_for_frames(3)) return false;
     // The close cross sits at the right end of the window's title bar. A click that fell into a
     // slow sanitizer frame, while the button's own work ran, is given again.
     const auto closed = [](const WidgetSnapshot& s) { return !s.widget("settings.window"); };

@@ -295,8 +295,30 @@ void GuiProgram::modified_click_at(float x, float y, std::string_view modifier) 
              kInputPause});
 }
 
+std::optional<WidgetBox> GuiProgram::wait_for_settled_widget(std::string_view name,
+                                                             std::chrono::milliseconds deadline) const {
+    std::optional<WidgetSnapshot> earlier;
+    const auto settled = [&](const WidgetSnapshot& s) {
+        const auto box = s.widget(name);
+        if (!box) return false;
+        if (earlier && earlier->frame < s.frame && earlier->widget(name) == box) return true;
+        if (!earlier || earlier->frame != s.frame) earlier = s;
+        return false;
+    };
+    const auto snapshot = wait_for("widget " + std::string(name) + " in place", settled, deadline);
+    if (!snapshot) return std::nullopt;
+    return snapshot->widget(name);
+}
+
+bool GuiProgram::wait_for_frames(std::uint64_t count, std::chrono::milliseconds deadline) const {
+    const std::uint64_t target = widgets().frame + count;
+    return wait_for(std::to_string(count) + " more frames", [target](const WidgetSnapshot& s) { return s.frame >= target; },
+                    deadline)
+        .has_value();
+}
+
 bool GuiProgram::click(std::string_view name) const {
-    const auto box = wait_for_widget(name);
+    const auto box = wait_for_settled_widget(name);
     if (!box) return false;
     click_at(box->centre_x(), box->centre_y());
     return true;
@@ -387,12 +409,35 @@ ScreenImage GuiProgram::screenshot() const {
     return std::move(*image);
 }
 
+namespace {
+
+// The widgets' places, leaving out the ones named by their text (a status line that changes its
+// words, not its layout).
+bool same_places(const WidgetSnapshot& a, const WidgetSnapshot& b) {
+    const auto placed = [](const WidgetSnapshot& s) {
+        std::vector<std::pair<std::string_view, WidgetBox>> out;
+        for (const auto& [name, box] : s.widgets)
+            if (name.find('=') == std::string::npos) out.emplace_back(name, box);
+        return out;
+    };
+    return placed(a) == placed(b);
+}
+
+}  // namespace
+
 ScreenImage GuiProgram::wait_for_screen(std::string_view what, const std::function<bool(const ScreenImage&)>& holds,
                                         std::chrono::milliseconds deadline) const {
+    // A grab counts only while the layout stands still around it: the widgets' places agree in a
+    // report from before the grab (one frame after another such report, so that frame is on the
+    // screen) and in the one after, and the predicate reads the same places as the picture.
     const auto end = Clock::now() + deadline;
     for (;;) {
+        const WidgetSnapshot before = widgets();
+        const auto next = poll_for([&](const WidgetSnapshot& s) { return s.frame > before.frame; },
+                                   std::chrono::milliseconds(2000));
         auto image = screenshot();
-        if (image.empty() || holds(image)) return image;
+        const bool steady = next && same_places(*next, before) && same_places(widgets(), before);
+        if (image.empty() || (steady && holds(image))) return image;
         if (Clock::now() >= end) {
             ADD_FAILURE() << "waited " << deadline.count() << " ms for the screen to show " << what;
             return image;

@@ -40,6 +40,7 @@ struct WidgetBox {
     float height() const { return y1 - y0; }
     // The part of this box inside `clip` (a scroll area shows only part of its content).
     WidgetBox within(const WidgetBox& clip) const;
+    bool operator==(const WidgetBox&) const = default;
 };
 
 // One report of the named widgets: what one frame drew.
@@ -97,8 +98,14 @@ public:
     void ctrl_click_at(float x, float y) const;
     // A click with a modifier key ("ctrl", "shift", "alt") held over several frames around it.
     void modified_click_at(float x, float y, std::string_view modifier) const;
-    // Waits for the widget and clicks its centre; false (a failure) when it never appears.
+    // Waits for the widget to stand still and clicks its centre; false (a failure) when it never
+    // appears.
     bool click(std::string_view name) const;
+    // The widget once two frames in a row drew it in the same place: a window growing to fit or
+    // a list closing up moves it for a frame or two, longer on a loaded machine.
+    // Until the program has drawn `count` more frames than the newest report shows.
+    bool wait_for_frames(std::uint64_t count, std::chrono::milliseconds deadline = kGuiWait) const;
+    std::optional<WidgetBox> wait_for_settled_widget(std::string_view name, std::chrono::milliseconds deadline = kGuiWait) const;
     void drag(float from_x, float from_y, float to_x, float to_y) const;
     // Turns the wheel over (x, y): positive clicks away from the user (up), holding the
     // modifiers ("ctrl", "shift", "alt").
