@@ -95,8 +95,6 @@ public:
 private:
     MainApp() = default;
 
-    void log(LogLevel level, std::string message) { services_->log(level, std::move(message)); }
-
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);
     void layout_main_window(FrameContext& ctx, FramePainter& painter);

@@ -2,9 +2,9 @@
 // Errors as values. A module's error kinds are an enum class; one table gives every kind a stable
 // snake_case code (what agents match on) and one fixed English sentence, where "{detail}" marks
 // the place of the detail the kind carries (a path, a name, a limit). The module declares
-// `std::span<const base::ErrorEntry<Kind>> error_entries(Kind)` beside its enum, with the table
-// in the enum's order (check it with `static_assert(base::in_kind_order(table))`), and names its
-// error `base::CodedError<Kind>` or a record built on it.
+// `std::span<const base::ErrorEntry<Kind>> error_entries(Kind)` beside its enum, returning its
+// table through `base::ordered_entries` (base/error_table.h), which checks the enum's order, and
+// names its error `base::CodedError<Kind>` or a record built on it.
 
 #include <cstddef>
 #include <span>
