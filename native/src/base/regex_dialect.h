@@ -26,4 +26,15 @@ std::unique_ptr<RE2> compile_unicode_pattern(std::string_view perl_pattern);
 // Groups of the leftmost match at or after `start`; `groups` must hold `count` views.
 bool find_at(const RE2& pattern, std::string_view text, std::size_t start, re2::StringPiece* groups, int count);
 
+// True when the characters on either side of byte `at` differ in being word characters (the
+// class above); the text's ends count as non-word. Bytes that are not UTF-8 are non-word.
+bool is_unicode_word_boundary(std::string_view text, std::size_t at);
+
+// find_at for a pattern framed by Unicode \b: the leftmost match whose start (and, when asked, end)
+// stands at a word boundary. RE2's own \b is ASCII only, so the frame is checked here and a match
+// that fails it is searched again one character on. Exact for patterns that can match only one
+// way from a given start, as keyword patterns do; `count` is at least 1.
+bool find_between_word_boundaries(const RE2& pattern, std::string_view text, std::size_t start,
+                                  re2::StringPiece* groups, int count, bool boundary_at_end);
+
 }  // namespace qv::base
