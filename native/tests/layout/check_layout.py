@@ -26,7 +26,7 @@ LEVELS = [
     ["platform"],
     ["activity", "i18n"],
     ["model"],
-    ["formats", "backends"],
+    ["formats", "backends", "cpu_models"],
     ["capture", "terminal", "board"],
     ["recording", "waveform", "analysis"],
     ["onboarding", "updater", "reports"],
