@@ -57,6 +57,23 @@ TEST(SimSysfs, De1SocTreeListsTheThreeCables) {
     EXPECT_FALSE(env->unplug_usb("../x"));
 }
 
+TEST(SimSysfs, DebugProbesAreUsbDevicesToo) {
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "stm32f4_remote_bitbang.json", work_dir("stm32"));
+    ASSERT_TRUE(env) << env.error();
+    qv::platform::set_usb_devices_root_for_tests(env->sysfs_root());
+    auto devices = qv::platform::enumerate_usb_devices();
+    qv::platform::set_usb_devices_root_for_tests({});
+    ASSERT_TRUE(devices) << devices.error();
+    ASSERT_EQ(devices->size(), 1u);
+    EXPECT_EQ((*devices)[0].vid, 0x0483);
+    EXPECT_EQ((*devices)[0].pid, 0x374B);
+    EXPECT_EQ((*devices)[0].serial_number, std::optional<std::string>("066DFF495057717867"));
+    // A probe may not take a bus id another device has.
+    EXPECT_FALSE(SimEnvironment::from_json(R"({"chains": {"c": {"devices": [{"ir_length": 4}]}},
+        "usb": [{"busid": "3-1", "vid": 1}], "debug_probes": [{"busid": "3-1", "chain": "c"}]})",
+                                           work_dir("clash")));
+}
+
 TEST(SimSysfs, RefusesBusIdsThatAreNotFolderNames) {
     for (const char* busid : {"../evil", "a/b", ".."}) {
         auto env = SimEnvironment::from_json(std::string(R"({"usb":[{"busid":")") + busid + R"(","vid":1,"pid":2}]})",

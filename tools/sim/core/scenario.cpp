@@ -5,107 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/arm_debug_port_reader.h"
+#include "core/field_reader.h"
+
 namespace qv::sim {
 
 namespace {
 
 using nlohmann::json;
-
-// Reads fields with one shared error slot: the first problem wins and later reads are no-ops,
-// so the parser reads straight through and checks once at the end.
-struct Reader {
-    std::string error;
-
-    bool failed() const { return !error.empty(); }
-    void fail(const std::string& where, const std::string& what) {
-        if (error.empty()) error = where + ": " + what;
-    }
-
-    std::optional<std::uint64_t> number(const json& value, const std::string& where) {
-        if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-        if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-            return static_cast<std::uint64_t>(value.get<std::int64_t>());
-        if (value.is_string()) {
-            std::string text = value.get<std::string>();
-            int base = 10;
-            if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-                text = text.substr(2);
-                base = 16;
-            }
-            if (!text.empty() && text.size() <= 16) {
-                std::uint64_t v = 0;
-                bool ok = true;
-                for (char c : text) {
-                    int d = (c >= '0' && c <= '9') ? c - '0'
-                            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                     : 99;
-                    if (d >= base) ok = false;
-                    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-                }
-                if (ok) return v;
-            }
-        }
-        fail(where, "expected a non-negative number or a hex text such as \"0x1F\"");
-        return std::nullopt;
-    }
-
-    std::uint64_t u64(const json& obj, const char* key, std::uint64_t fallback, const std::string& where) {
-        if (!obj.contains(key)) return fallback;
-        return number(obj.at(key), where + "." + key).value_or(fallback);
-    }
-
-    int integer(const json& obj, const char* key, int fallback, const std::string& where) {
-        if (!obj.contains(key)) return fallback;
-        const json& v = obj.at(key);
-        if (v.is_number_integer()) return static_cast<int>(v.get<std::int64_t>());
-        fail(where + "." + key, "expected an integer");
-        return fallback;
-    }
-
-    std::string text(const json& obj, const char* key, const std::string& fallback, const std::string& where) {
-        if (!obj.contains(key)) return fallback;
-        if (obj.at(key).is_string()) return obj.at(key).get<std::string>();
-        fail(where + "." + key, "expected a string");
-        return fallback;
-    }
-
-    bool flag(const json& obj, const char* key, bool fallback, const std::string& where) {
-        if (!obj.contains(key)) return fallback;
-        if (obj.at(key).is_boolean()) return obj.at(key).get<bool>();
-        fail(where + "." + key, "expected true or false");
-        return fallback;
-    }
-
-    std::vector<std::uint8_t> bytes(const json& value, const std::string& where) {
-        std::vector<std::uint8_t> out;
-        if (!value.is_array()) {
-            fail(where, "expected an array of bytes");
-            return out;
-        }
-        for (const json& b : value) {
-            auto v = number(b, where);
-            if (v && *v > 0xFF) fail(where, "byte above 0xFF");
-            out.push_back(static_cast<std::uint8_t>(v.value_or(0)));
-        }
-        return out;
-    }
-
-    std::vector<std::string> strings(const json& obj, const char* key, const std::string& where) {
-        std::vector<std::string> out;
-        if (!obj.contains(key)) return out;
-        const json& v = obj.at(key);
-        if (!v.is_array()) {
-            fail(where + "." + key, "expected an array of strings");
-            return out;
-        }
-        for (const json& s : v) {
-            if (s.is_string()) out.push_back(s.get<std::string>());
-            else fail(where + "." + key, "expected an array of strings");
-        }
-        return out;
-    }
-};
 
 std::uint64_t opcode_value(const std::string& bits) {
     std::uint64_t v = 0;
@@ -113,7 +20,7 @@ std::uint64_t opcode_value(const std::string& bits) {
     return v;
 }
 
-PinGenerator read_generator(Reader& r, const json& g, const std::string& where) {
+PinGenerator read_generator(FieldReader& r, const json& g, const std::string& where) {
     PinGenerator gen;
     const std::string kind = r.text(g, "kind", "constant", where);
     if (kind == "constant") gen.kind = GeneratorKind::Constant;
@@ -149,7 +56,7 @@ void default_control_levels(TapSpec& tap) {
     }
 }
 
-void read_tap(Reader& r, const json& d, const std::filesystem::path& base, TapSpec& tap,
+void read_tap(FieldReader& r, const json& d, const std::filesystem::path& base, TapSpec& tap,
               const std::string& where) {
     if (!d.is_object()) {
         r.fail(where, "expected an object");
@@ -200,6 +107,14 @@ void read_tap(Reader& r, const json& d, const std::filesystem::path& base, TapSp
                 else tap.opcodes[name] = opcode_value(code.get<std::string>());
             }
     }
+    if (d.contains("arm_debug_port")) {
+        tap.arm_debug_port.emplace();
+        read_arm_debug_port(r, d.at("arm_debug_port"), *tap.arm_debug_port, where + ".arm_debug_port");
+        // A JTAG-DP's fixed instructions, unless the scenario names them.
+        if (tap.ir_length != 4) r.fail(where + ".ir_length", "an ARM debug port has a 4-bit IR");
+        for (const auto& [name, code] : {std::pair{"ABORT", 0x8u}, {"DPACC", 0xAu}, {"APACC", 0xBu}, {"IDCODE", 0xEu}})
+            tap.opcodes.emplace(name, code);
+    }
     if (!tap.opcodes.contains("BYPASS")) tap.opcodes["BYPASS"] = (tap.ir_length >= 64) ? ~0ull : ((1ull << tap.ir_length) - 1);
     if (d.contains("generators")) {
         const json& gens = d.at("generators");
@@ -241,7 +156,7 @@ void read_tap(Reader& r, const json& d, const std::filesystem::path& base, TapSp
     }
 }
 
-std::optional<DeviceIdentity> read_identity(Reader& r, const json& f, const std::string& where,
+std::optional<DeviceIdentity> read_identity(FieldReader& r, const json& f, const std::string& where,
                                             DeviceIdentity id) {
     static const std::map<std::string, std::uint32_t> kTypes = {
         {"FT2232C", 4}, {"FT232R", 5}, {"FT2232H", 6}, {"FT4232H", 7}, {"FT232H", 8},
@@ -258,7 +173,7 @@ std::optional<DeviceIdentity> read_identity(Reader& r, const json& f, const std:
     return id;
 }
 
-void read_faults(Reader& r, const json& f, FtdiFaults& faults, const std::string& where) {
+void read_faults(FieldReader& r, const json& f, FtdiFaults& faults, const std::string& where) {
     if (!f.is_object()) {
         r.fail(where, "expected an object");
         return;
@@ -288,7 +203,7 @@ void read_faults(Reader& r, const json& f, FtdiFaults& faults, const std::string
     faults.corrupt_read_xor = static_cast<std::uint8_t>(r.u64(f, "corrupt_read_xor", 0, where));
 }
 
-ToolKnobs read_knobs(Reader& r, const json& k, const std::string& where) {
+ToolKnobs read_knobs(FieldReader& r, const json& k, const std::string& where) {
     ToolKnobs knobs;
     if (!k.is_object()) {
         r.fail(where, "expected an object");
@@ -312,7 +227,7 @@ ToolKnobs read_knobs(Reader& r, const json& k, const std::string& where) {
     return knobs;
 }
 
-std::vector<CableSpec> read_cables(Reader& r, const json& tool, const char* key, const std::string& where) {
+std::vector<CableSpec> read_cables(FieldReader& r, const json& tool, const char* key, const std::string& where) {
     std::vector<CableSpec> out;
     if (!tool.contains(key)) return out;
     const json& list = tool.at(key);
@@ -332,12 +247,26 @@ std::vector<CableSpec> read_cables(Reader& r, const json& tool, const char* key,
     return out;
 }
 
+UsbSpec read_usb(FieldReader& r, const json& obj, const std::string& where, const std::string& bus_prefix, int busnum,
+                 std::size_t index) {
+    UsbSpec u;
+    u.busid = r.text(obj, "busid", bus_prefix + std::to_string(index + 1), where);
+    u.vid = static_cast<std::uint16_t>(r.u64(obj, "vid", 0, where));
+    u.pid = static_cast<std::uint16_t>(r.u64(obj, "pid", 0, where));
+    u.serial = r.text(obj, "serial", "", where);
+    u.product = r.text(obj, "product", "", where);
+    u.manufacturer = r.text(obj, "manufacturer", "", where);
+    u.busnum = r.integer(obj, "busnum", busnum, where);
+    u.devnum = r.integer(obj, "devnum", static_cast<int>(index) + 2, where);
+    return u;
+}
+
 }  // namespace
 
 Result<Scenario, std::string> parse_scenario(std::string_view json_text, const std::filesystem::path& base_dir) {
     json doc = json::parse(json_text.begin(), json_text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return err(std::string("scenario is not a JSON object"));
-    Reader r;
+    FieldReader r;
     Scenario s;
     s.base_dir = base_dir;
     s.name = r.text(doc, "name", "", "scenario");
@@ -397,18 +326,22 @@ Result<Scenario, std::string> parse_scenario(std::string_view json_text, const s
         const json& list = doc.at("usb");
         if (!list.is_array()) r.fail("scenario.usb", "expected an array");
         else
+            for (std::size_t i = 0; i < list.size(); ++i)
+                s.usb.push_back(read_usb(r, list[i], "usb[" + std::to_string(i) + "]", "2-", 2, i));
+    }
+
+    if (doc.contains("debug_probes")) {
+        const json& list = doc.at("debug_probes");
+        if (!list.is_array()) r.fail("scenario.debug_probes", "expected an array");
+        else
             for (std::size_t i = 0; i < list.size(); ++i) {
-                const std::string where = "usb[" + std::to_string(i) + "]";
-                UsbSpec u;
-                u.busid = r.text(list[i], "busid", "2-" + std::to_string(i + 1), where);
-                u.vid = static_cast<std::uint16_t>(r.u64(list[i], "vid", 0, where));
-                u.pid = static_cast<std::uint16_t>(r.u64(list[i], "pid", 0, where));
-                u.serial = r.text(list[i], "serial", "", where);
-                u.product = r.text(list[i], "product", "", where);
-                u.manufacturer = r.text(list[i], "manufacturer", "", where);
-                u.busnum = r.integer(list[i], "busnum", 2, where);
-                u.devnum = r.integer(list[i], "devnum", static_cast<int>(i) + 2, where);
-                s.usb.push_back(std::move(u));
+                const std::string where = "debug_probes[" + std::to_string(i) + "]";
+                DebugProbeSpec probe;
+                probe.usb = read_usb(r, list[i], where, "3-", 3, i);
+                probe.chain = r.text(list[i], "chain", "", where);
+                probe.openocd_target = r.text(list[i], "openocd_target", "", where);
+                if (!s.chains.contains(probe.chain)) r.fail(where + ".chain", "no chain named '" + probe.chain + "'");
+                s.debug_probes.push_back(std::move(probe));
             }
     }
 

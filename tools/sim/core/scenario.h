@@ -17,6 +17,32 @@
 
 namespace qv::sim {
 
+// A RAM or peripheral word of the debug port's memory map, optionally counting up with time.
+struct MemoryWordSpec {
+    std::uint32_t address = 0;
+    std::uint32_t value = 0;
+    std::uint64_t increment_every_us = 0;  // 0: constant
+    TimeBase time_base = TimeBase::Microsecond;
+};
+
+struct MemoryRegionSpec {
+    std::uint32_t base = 0;
+    std::uint32_t size = 0;
+};
+
+enum class CoreRunState : std::uint8_t { Running, Halted, Sleeping, LockedUp };
+
+// An ARM JTAG debug port with one MEM-AP onto a Cortex-M memory map.
+struct ArmDebugPortSpec {
+    std::uint32_t cpuid = 0x410FC241;   // Cortex-M4 r0p1
+    std::uint32_t ap_idr = 0x24770011;  // AHB-AP of a Cortex-M4
+    CoreRunState core_state = CoreRunState::Running;
+    std::vector<MemoryRegionSpec> ram;
+    std::vector<MemoryWordSpec> words;
+    std::uint32_t wait_tck = 0;        // TCK clocks a memory access (DRW, BDn) keeps the AP busy
+    std::uint32_t power_up_reads = 1;  // CTRL/STAT reads before the ACKs follow the requests
+};
+
 struct CellDrive {
     int cell = 0;
     PinGenerator generator;
@@ -33,6 +59,7 @@ struct TapSpec {
     std::map<int, int> control_levels;             // control cell -> captured value
     int default_level = 0;
     std::optional<BsdlSummary> bsdl;
+    std::optional<ArmDebugPortSpec> arm_debug_port;  // DPACC/APACC/ABORT select its registers
 };
 
 struct ChainSpec {
@@ -90,6 +117,13 @@ struct UsbSpec {
     int devnum = 3;
 };
 
+// A debug probe that OpenOCD reaches through the remote_bitbang front end.
+struct DebugProbeSpec {
+    UsbSpec usb;
+    std::string chain;
+    std::string openocd_target;  // target configuration OpenOCD is started with
+};
+
 struct CableSpec {
     std::string name;   // Quartus hardware name or Vivado target name
     std::string chain;
@@ -123,6 +157,7 @@ struct Scenario {
     std::vector<FtdiSpec> ftdi;
     std::uint32_t d2xx_list_status = 0;  // FT_CreateDeviceInfoList status
     std::vector<UsbSpec> usb;
+    std::vector<DebugProbeSpec> debug_probes;
     std::vector<CableSpec> quartus_cables;
     ToolKnobs quartus;
     ToolKnobs jtagconfig;

@@ -24,4 +24,13 @@ bool SimChain::clock(bool tms, bool tdi) {
     return bit;
 }
 
+bool SimChain::tdo() const {
+    if (tdo_stuck_) return *tdo_stuck_ != 0;
+    return taps_.empty() ? true : taps_.back()->tdo();
+}
+
+void SimChain::test_reset() {
+    for (auto& tap : taps_) tap->test_reset();
+}
+
 }  // namespace qv::sim

@@ -19,6 +19,11 @@ public:
 
     // One TCK with the given TMS and TDI; returns the chain's TDO for this clock.
     bool clock(bool tms, bool tdi);
+    // The TDO level presented now, before the next rising edge (a bit-banging adapter samples it
+    // with TCK low).
+    bool tdo() const;
+    // TRST asserted: every TAP to Test-Logic-Reset.
+    void test_reset();
 
     void set_tck_hz(std::uint32_t hz);
     std::uint32_t tck_hz() const { return tck_hz_; }

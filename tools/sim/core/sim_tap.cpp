@@ -11,6 +11,7 @@ SimTap::SimTap(const TapSpec& spec, int index, EventLog* log) : spec_(spec), ind
         auto it = spec_.opcodes.find(preferred);
         if (it != spec_.opcodes.end()) names_[it->second] = it->first;
     }
+    if (spec_.arm_debug_port) debug_port_ = std::make_unique<JtagDebugPort>(*spec_.arm_debug_port);
     boundary_base_.assign(static_cast<std::size_t>(spec_.boundary_length),
                           static_cast<std::uint8_t>(spec_.default_level ? 1 : 0));
     for (const auto& [cell, level] : spec_.control_levels)
@@ -37,6 +38,11 @@ SimTap::Register SimTap::selected() const {
     if ((name == "SAMPLE" || name == "PRELOAD" || name == "SAMPLE/PRELOAD" || name == "EXTEST") &&
         spec_.boundary_length > 0)
         return Register::Boundary;
+    if (debug_port_) {
+        if (name == "DPACC") return Register::Dpacc;
+        if (name == "APACC") return Register::Apacc;
+        if (name == "ABORT") return Register::Abort;
+    }
     return Register::Bypass;
 }
 
@@ -45,6 +51,9 @@ std::size_t SimTap::selected_dr_length() const {
         case Register::Bypass: return 1;
         case Register::Idcode: return 32;
         case Register::Boundary: return static_cast<std::size_t>(spec_.boundary_length);
+        case Register::Dpacc:
+        case Register::Apacc:
+        case Register::Abort: return jtag_dp::kScanBits;
     }
     return 1;
 }
@@ -54,6 +63,9 @@ std::string SimTap::register_name(Register r) const {
         case Register::Bypass: return "BYPASS";
         case Register::Idcode: return "IDCODE";
         case Register::Boundary: return "BOUNDARY";
+        case Register::Dpacc: return "DPACC";
+        case Register::Apacc: return "APACC";
+        case Register::Abort: return "ABORT";
     }
     return "";
 }
@@ -93,7 +105,25 @@ std::vector<std::uint8_t> SimTap::shifted_value(std::size_t length) const {
     return value;
 }
 
-void SimTap::enter(TapState next, std::uint64_t /*time_us*/) {
+std::optional<DpScan> SimTap::dp_scan(Register r) {
+    switch (r) {
+        case Register::Dpacc: return DpScan::Dpacc;
+        case Register::Apacc: return DpScan::Apacc;
+        case Register::Abort: return DpScan::Abort;
+        default: return std::nullopt;
+    }
+}
+
+bool SimTap::tdo() const {
+    if (state_ != TapState::ShiftIr && state_ != TapState::ShiftDr) return true;
+    const std::size_t n = captured_.size();
+    if (shift_pos_ < n) return captured_[shift_pos_] != 0;
+    return shift_pos_ - n < shifted_in_.size() ? shifted_in_[shift_pos_ - n] != 0 : true;
+}
+
+void SimTap::test_reset() { enter(TapState::TestLogicReset, 0); }
+
+void SimTap::enter(TapState next, std::uint64_t time_us) {
     if (next == TapState::UpdateIr) {
         const std::size_t len = static_cast<std::size_t>(spec_.ir_length);
         std::vector<std::uint8_t> bits = shifted_value(len);
@@ -103,6 +133,12 @@ void SimTap::enter(TapState next, std::uint64_t /*time_us*/) {
         idcode_after_reset_ = false;
         if (log_) log_->ir_update(IrUpdate{index_, spec_.name, value, instruction_name()});
     } else if (next == TapState::UpdateDr) {
+        if (auto scan = dp_scan(selected())) {
+            std::uint64_t bits = 0;
+            const std::vector<std::uint8_t> value = shifted_value(jtag_dp::kScanBits);
+            for (std::size_t i = 0; i < value.size(); ++i) bits |= static_cast<std::uint64_t>(value[i]) << i;
+            debug_port_->update(*scan, bits, time_us);
+        }
         if (log_) {
             DrShift ev;
             ev.tap = index_;
@@ -122,6 +158,7 @@ void SimTap::enter(TapState next, std::uint64_t /*time_us*/) {
 }
 
 bool SimTap::clock(bool tms, bool tdi, std::uint64_t time_us) {
+    if (debug_port_) debug_port_->tick();
     bool tdo = true;
     switch (state_) {
         case TapState::CaptureIr: {
@@ -139,6 +176,11 @@ bool SimTap::clock(bool tms, bool tdi, std::uint64_t time_us) {
             } else if (r == Register::Boundary) {
                 begin_shift(boundary_levels(boundary_captures_, time_us));
                 ++boundary_captures_;
+            } else if (auto scan = dp_scan(r)) {
+                const std::uint64_t bits = debug_port_->capture(*scan);
+                std::vector<std::uint8_t> cap(jtag_dp::kScanBits);
+                for (std::size_t i = 0; i < cap.size(); ++i) cap[i] = static_cast<std::uint8_t>((bits >> i) & 1u);
+                begin_shift(std::move(cap));
             } else {
                 begin_shift(std::vector<std::uint8_t>(1, 0));
             }

@@ -13,8 +13,8 @@ namespace qv::sim {
 namespace fs = std::filesystem;
 
 SimPaths built_sim_paths() {
-    return SimPaths{QV_SIM_D2XX_DIR, QV_SIM_D2XX_INCOMPLETE_DIR, QV_SIM_QUARTUS_ROOT, QV_SIM_VIVADO_ROOT,
-                    QV_SIM_SCENARIOS_DIR};
+    return SimPaths{QV_SIM_D2XX_DIR,     QV_SIM_D2XX_INCOMPLETE_DIR, QV_SIM_QUARTUS_ROOT,
+                    QV_SIM_VIVADO_ROOT,  QV_SIM_REMOTE_BITBANG,      QV_SIM_SCENARIOS_DIR};
 }
 
 namespace {
@@ -75,10 +75,13 @@ Status<std::string> write_sysfs_tree(const Scenario& scenario, const fs::path& r
         d.devnum = f.devnum;
         if (auto st = write_device(root, d); !st) return st;
     }
-    for (const UsbSpec& u : scenario.usb) {
-        if (written[u.busid]) return err("USB bus id '" + u.busid + "' is used twice");
-        written[u.busid] = true;
-        if (auto st = write_device(root, u); !st) return st;
+    std::vector<const UsbSpec*> others;
+    for (const UsbSpec& u : scenario.usb) others.push_back(&u);
+    for (const DebugProbeSpec& p : scenario.debug_probes) others.push_back(&p.usb);
+    for (const UsbSpec* u : others) {
+        if (written[u->busid]) return err("USB bus id '" + u->busid + "' is used twice");
+        written[u->busid] = true;
+        if (auto st = write_device(root, *u); !st) return st;
     }
     return ok_unit();
 }

@@ -26,6 +26,7 @@ struct SimPaths {
     std::filesystem::path d2xx_incomplete_dir;  // a libftd2xx.so without FT_GetDeviceInfoList
     std::filesystem::path quartus_root;         // bin64/quartus_stp, bin64/jtagconfig
     std::filesystem::path vivado_root;          // bin/vivado
+    std::filesystem::path remote_bitbang;       // the remote_bitbang front end for OpenOCD
     std::filesystem::path scenarios_dir;        // the shipped scenarios
 };
 SimPaths built_sim_paths();
