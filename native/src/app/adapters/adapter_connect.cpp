@@ -3,6 +3,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
+#include "app/cpu/cpu_operations.h"
 #include "base/one_line_text.h"
 #include "i18n/translate.h"
 
@@ -49,6 +50,7 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
     constexpr std::string_view kStopped = "Scan stopped before disconnect.";
     stop_scan(app, kStopped, kStopped);  // without a capture this only clears the running flags
     auto result = backends::disconnect_adapter(app.adapters);
+    drop_cpu_profile(app);
     app.adapters.scan_after_idcode_check = false;
     app.adapters.chain_result.reset();
     app.window.status_text = app.tr("Disconnected");
@@ -56,6 +58,9 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
     return result;
 }
 
-void close_adapter_connection(MainApp& app) { app.adapters.detach(); }
+void close_adapter_connection(MainApp& app) {
+    app.adapters.detach();
+    drop_cpu_profile(app);
+}
 
 }  // namespace qv::app

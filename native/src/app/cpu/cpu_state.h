@@ -4,6 +4,7 @@
 
 #include "backends/cable_lease.h"
 #include "capture/waveform.h"
+#include "cpu_models/cpu_profile.h"
 #include "model/jtag_device.h"
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::app {
 
@@ -36,6 +38,17 @@ struct CpuState {
     std::string cpu_waveform_status;
     std::string cpu_waveform_filter;
     std::optional<CpuPackageRun> cpu_package_run;
+    // The local CPU BSDL paired with the hardware ID read; at most one, zero-filled whenever it
+    // is dropped or replaced.
+    std::optional<cpu_models::CpuProfile> cpu_profile;
+    // The IDCODEs last read from the chain, the TAP nearest TDO first.
+    std::vector<std::uint32_t> cpu_observed_idcodes;
+    // The one IDCODE read that a single-TAP profile was paired with.
+    std::optional<std::uint32_t> cpu_single_tap_pairing;
+    bool cpu_compliance_confirmed = false;
+    // The file the BSDL selection handed over, imported by the next frame. Nothing starts a
+    // selection in this release.
+    std::optional<std::filesystem::path> cpu_bsdl_selection;
     // The CPU hardware users' leases on the JTAG cable; while one is held, Start Scan and chain
     // reads wait.
     backends::CableLeaseToken cpu_task_lease;

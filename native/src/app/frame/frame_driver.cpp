@@ -4,6 +4,7 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
+#include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
 #include "app/waveform/waveform_operations.h"
@@ -43,12 +44,13 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     guard_window_close(ctx);
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
-    // identification, waveform files, then the controllers: serial terminal, pins, reports, MCU
-    // debug) run here in that order.
+    // identification, the CPU BSDL import, waveform files, then the controllers: serial
+    // terminal, pins, reports, MCU debug) run here in that order.
     pump_agent_requests(*this);
     poll_scan_session(*this);
     watch_usb_cable(*this);
     handle_chain_scan_result(*this);
+    poll_cpu_bsdl_selection(*this);
     poll_recording_save(*this);
     poll_recording_load(*this);
     for (Controller* controller : controllers_) controller->poll(ctx);

@@ -1,6 +1,7 @@
 // MainApp::on_exit and the clear colour.
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
+#include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
 
@@ -31,10 +32,12 @@ void stop_capture_workers(MainApp& app) {
 }  // namespace
 
 void MainApp::on_exit() {
-    // The CPU package page's texts are overwritten before the state is dropped.
+    // The CPU package page's texts and its profile are overwritten before the state is dropped.
     platform::zero_fill(cpu.cpu_status);
     platform::zero_fill(cpu.cpu_waveform_filter);
     platform::zero_fill(cpu.cpu_waveform_status);
+    drop_cpu_profile(*this);
+    platform::zero_fill(cpu.cpu_observed_idcodes);
     // Worker threads (Agent Bridge, the controllers' (terminal workflow and reader), scan worker,
     // recording save and load) are stopped and joined here in that order by their subsystems.
     stop_agent_bridge(*this);
