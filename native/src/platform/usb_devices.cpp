@@ -71,6 +71,7 @@ Result<std::vector<UsbDeviceRecord>, std::string> enumerate_usb_devices() {
         record.bus_id = read_attribute(entry / "busnum").value_or("");
         const auto address = parse_number<unsigned>(read_attribute(entry / "devnum"), 10);
         record.address = static_cast<std::uint8_t>(address && *address <= 255 ? *address : 0);
+        record.product = read_attribute(entry / "product");
         devices.push_back(std::move(record));
     }
     return devices;

@@ -18,6 +18,7 @@ struct UsbDeviceRecord {
     std::optional<std::string> serial_number;
     std::string bus_id;  // the bus number as sysfs writes it
     std::uint8_t address = 0;
+    std::optional<std::string> product;  // the product string, when the device gives one
 };
 
 // Devices in directory-name order (so the same tree lists the same way). Entries without a
