@@ -70,6 +70,10 @@ Status<UpdateError> apply_update(const std::vector<std::string>& args, const App
             system.sleep(kReplaceRetryInterval);
             continue;
         }
+        // A copy refused at open (the old program still runs) left the target as it was: there is
+        // nothing to restore, and restoring would be refused for the same reason.
+        if (auto now_digest = sha256_file(target); now_digest && *now_digest == *old_digest)
+            return err(UpdateError::with_io(UpdateErrorKind::ReplaceTimeout, copied.error()));
         if (auto restored = backup_and_verify(backup, target, system.copy_file); !restored)
             return err(replacement_timeout_rollback_error(copied.error(), restored.error()));
         return err(UpdateError::with_io(UpdateErrorKind::ReplaceTimeout, copied.error()));

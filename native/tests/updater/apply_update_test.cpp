@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 
 #include "platform/file_copy.h"
@@ -175,9 +178,37 @@ TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
     EXPECT_TRUE(started.empty());
 }
 
+TEST_F(ApplyUpdate, OldProgramThatNeverExitsLeavesItsFileUntouched) {
+    // The real copy against a program that really runs from the target: every attempt is refused
+    // at open, so nothing was changed and nothing needs restoring.
+    fs::copy_file("/bin/sleep", target, fs::copy_options::overwrite_existing);
+    const std::string installed = read_file(target);
+    const pid_t old_program = ::fork();
+    ASSERT_GE(old_program, 0);
+    if (old_program == 0) {
+        ::execl(target.c_str(), "quellmar-vorn", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait until the child runs the target (exec done), so writing to it is refused.
+    for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(old_program) + "/exe") != target; ++i)
+        ::usleep(10'000);
+    auto result = run();
+    ::kill(old_program, SIGKILL);
+    ::waitpid(old_program, nullptr, 0);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(), "Could not replace the old program in time: Text file busy (os error 26)");
+    EXPECT_EQ(read_file(target), installed);
+    EXPECT_EQ(read_file(target.string() + ".previous.exe"), installed);
+    EXPECT_TRUE(started.empty());
+}
+
 TEST_F(ApplyUpdate, TimeOutWithAFailedRestoreNamesBothCauses) {
-    copy_hook = [this](const fs::path& from, const fs::path&) -> std::optional<qv::platform::IoError> {
-        if (from == self) return qv::platform::IoError::from_errno(ETXTBSY);
+    // A copy that truncated the target and then failed has damaged it; the restore is refused too.
+    copy_hook = [this](const fs::path& from, const fs::path& to) -> std::optional<qv::platform::IoError> {
+        if (from == self) {
+            write_file(to, "new ver");
+            return qv::platform::IoError::from_errno(ETXTBSY);
+        }
         if (from == fs::path(target.string() + ".previous.exe")) return qv::platform::IoError::from_errno(EACCES);
         return std::nullopt;
     };
