@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest
+  # the updater tests make a TLS certificate for their local update service
+  openssl
   # GUI: Dear ImGui with GLFW over Mesa's OpenGL
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libgl1-mesa-dri mesa-utils
   # core libraries

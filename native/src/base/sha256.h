@@ -22,6 +22,24 @@ std::string sha256_hex(std::string_view bytes);
 
 std::string to_lower_hex(std::span<const std::uint8_t> bytes);
 
+// A digest fed piece by piece, for data that never sits in memory whole.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+    void update(std::span<const char> bytes);
+    Sha256Digest finish();
+
+private:
+    void* context_;  // EVP_MD_CTX
+};
+
+// Equal texts, compared in time that does not depend on where they first differ.
+bool equal_in_constant_time(std::string_view a, std::string_view b);
+
 // Streams the file through the digest in 64 KiB pieces; the error is the system's message
 // prefixed with the path.
 Result<std::string, std::string> sha256_file_hex(const std::filesystem::path& path);

@@ -21,6 +21,9 @@ std::pair<char32_t, std::size_t> decode_utf8_at(std::string_view text, std::size
 // Removes white space from both ends.
 std::string_view trim_unicode_space(std::string_view text);
 
+// True for a C0 control, DEL, or a C1 control (U+0080 to U+009F, written C2 80 to C2 9F).
+bool has_control_character(std::string_view text);
+
 // Removes every white-space character.
 std::string remove_unicode_space(std::string_view text);
 

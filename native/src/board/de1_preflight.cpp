@@ -1,5 +1,7 @@
 #include "board/de1_preflight.h"
 
+#include "base/unicode_text.h"
+
 namespace qv::board {
 namespace {
 
@@ -8,18 +10,6 @@ bool is_idcode(const backends::ChainDevice& device, std::uint32_t expected) {
     return value && *value == expected;
 }
 
-// C0 controls, DEL, and C1 controls (U+0080 to U+009F, written C2 80 to C2 9F).
-bool has_control_character(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return true;
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -36,7 +26,7 @@ Result<De1TransportSelection, std::string_view> de1_preflight_message(const back
     if (adapter.kind != backends::AdapterKind::UsbBlaster || adapter.vid != kUsbBlasterIiVid || adapter.pid != kUsbBlasterIiPid) {
         return err(std::string_view("DE1 control requires the selected USB-Blaster II 09FB:6010."));
     }
-    if (cable_name.empty() || cable_name.size() > kCableNameMaxBytes || has_control_character(cable_name)) {
+    if (cable_name.empty() || cable_name.size() > kCableNameMaxBytes || base::has_control_character(cable_name)) {
         return err(std::string_view("DE1 control requires an exact completed preflight cable name."));
     }
     return De1TransportSelection{std::string(cable_name), adapter.name, adapter.serial_number, "09FB:6010", adapter.port, true};

@@ -1,0 +1,37 @@
+#pragma once
+// The download of a checked manifest's program file: streamed to a partial file while its
+// SHA-256 is computed, compared with the manifest's, then renamed to its versioned name. Any
+// failure removes the partial file. Nothing is installed here.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "base/result.h"
+#include "updater/update_client.h"
+#include "updater/update_error.h"
+#include "updater/update_events.h"
+#include "updater/update_manifest.h"
+
+namespace qv::updater {
+
+inline constexpr std::uint64_t kMaxDownloadBytes = 536870912;  // 512 MiB
+inline constexpr const char* kPartialFileName = "download.part";
+
+// Where downloads go: a private per-user folder, never a shared temporary one, since the file
+// is later started as a program.
+base::Result<std::filesystem::path, UpdateError> update_download_folder();
+
+// "Quellmar-Vorn-<version>" with the platform's program suffix.
+std::string downloaded_file_name(std::string_view version);
+
+struct DownloadSettings {
+    std::filesystem::path folder;
+    UpdateClientOptions client = download_client_options();
+    std::uint64_t max_bytes = kMaxDownloadBytes;
+};
+
+base::Result<DownloadedUpdate, UpdateError> download_update(const UpdateManifest& manifest, const DownloadSettings& settings,
+                                                            const std::function<void(const DownloadProgress&)>& report);
+
+}  // namespace qv::updater
