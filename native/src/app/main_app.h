@@ -18,8 +18,10 @@
 #include "app/pins/pins_controller.h"
 #include "app/recording/recording_files_state.h"
 #include "app/reports/reports_controller.h"
+#include "app/settings/settings_state.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
+#include "app/updater/updater_state.h"
 #include "app/view/repaint_rule.h"
 #include "app/waveform/screenshot_report_state.h"
 #include "app/window/window_state.h"
@@ -60,6 +62,8 @@ public:
     AgentState agent;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
+    SettingsState settings;
+    UpdaterState updater;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);

@@ -36,6 +36,7 @@ TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
 
     ASSERT_TRUE(gui.wait_for("Connect", [](const WidgetSnapshot& s) { return has(s, "toolbar.primary=Connect"); }));
     ASSERT_TRUE(gui.click("side.settings"));
+    ASSERT_TRUE(gui.click("settings.tab.capture"));
     ASSERT_TRUE(gui.wait_for("Apply TCK held until a cable is connected",
                              [](const WidgetSnapshot& s) { return has(s, "settings.apply_tck.disabled"); }));
 

@@ -62,6 +62,8 @@ bool settings_workspace_button(const GuiProgram& gui, std::string_view button) {
     const std::string name = "settings.workspace." + std::string(button);
     const auto window = gui.wait_for_widget("settings.window");
     if (!window) return false;
+    // The workspace row is on the General page; the window opens on the page shown last.
+    if (!gui.click("settings.tab.general")) return false;
     // The row may sit below the window's fold: scroll the window until the button is inside it.
     const auto inside = [&](const WidgetSnapshot& s) {
         const auto box = s.widget(name);

@@ -159,7 +159,7 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
             return err("the agreement record: " + saved.error());
     }
     platform::SpawnOptions program;
-    program.program = QV_PROGRAM_UNDER_TEST_PATH;
+    program.program = options.program.empty() ? std::filesystem::path(QV_PROGRAM_UNDER_TEST_PATH) : options.program;
     program.env = {{"DISPLAY", gui->display_},
                    {"LOCALAPPDATA", lad.string()},
                    {"QV_TEST_WIDGETS", gui->report_path_.string()},

@@ -68,6 +68,7 @@ struct GuiOptions {
     bool accept_agreement = true;    // as a returning user: the main window, not the agreement
     bool busy = true;                // frames every 16 ms, so changes show at once
     int screen_width = 1920, screen_height = 1080;
+    std::filesystem::path program;   // another copy of the test build to run; empty: the built one
 };
 
 class GuiProgram {

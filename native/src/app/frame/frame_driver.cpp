@@ -7,6 +7,7 @@
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
+#include "app/updater/updater_operations.h"
 #include "app/waveform/waveform_operations.h"
 
 #include "app/view/agent_panel_summary.h"
@@ -47,6 +48,11 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
     // terminal, pins, reports, MCU debug) run here in that order.
     pump_agent_requests(*this);
+    poll_update_events(*this);
+    if (updater.install_requested) {
+        updater.install_requested = false;
+        install_downloaded_update(*this, ctx);
+    }
     poll_scan_session(*this);
     watch_usb_cable(*this);
     handle_chain_scan_result(*this);

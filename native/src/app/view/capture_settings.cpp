@@ -29,8 +29,8 @@ std::uint64_t sample_interval_from_ms(double ms) {
     if (std::isnan(ms)) return SAMPLE_INTERVAL_MIN_US;
     const double us = std::round(ms * 1'000.0);  // std::round takes halves away from zero
     if (us <= static_cast<double>(SAMPLE_INTERVAL_MIN_US)) return SAMPLE_INTERVAL_MIN_US;
-    // The fields stop at 60,000 ms; anything beyond 64 bits still stores a value, not a wrap.
-    if (us >= 1.8e19) return UINT64_MAX;
+    // A typed value is not held by the drag range: keep to the range the agent's route accepts.
+    if (us >= static_cast<double>(SAMPLE_INTERVAL_MAX_US)) return SAMPLE_INTERVAL_MAX_US;
     return static_cast<std::uint64_t>(us);
 }
 

@@ -10,6 +10,7 @@ namespace qv::app::view {
 inline constexpr std::uint32_t TCK_MIN_HZ = 1'000'000;
 inline constexpr std::uint32_t TCK_MAX_HZ = 24'000'000;
 inline constexpr std::uint64_t SAMPLE_INTERVAL_MIN_US = 10;
+inline constexpr std::uint64_t SAMPLE_INTERVAL_MAX_US = 60'000'000;
 inline constexpr std::uint64_t SCAN_BATCH_MIN = 1, SCAN_BATCH_MAX = 256;
 inline constexpr std::uint64_t SCAN_BUFFER_MIN = 1'024, SCAN_BUFFER_MAX = 1'000'000;
 
@@ -24,7 +25,7 @@ bool apply_tck_enabled(bool link_sets_tck, bool capture_running);
 std::string tck_applied_log_line(std::uint32_t applied_hz);
 
 // The interval fields show milliseconds; a change stores the nearest whole microsecond, halves
-// away from zero, at least 10 (NaN and negative values count as the least).
+// away from zero, from 10 to 60,000,000 (NaN and negative values count as the least).
 double sample_interval_ms(std::uint64_t sample_interval_us);
 std::uint64_t sample_interval_from_ms(double ms);
 

@@ -13,9 +13,17 @@ QV_EMBED(qv_inter_semibold, QV_INTER_SEMIBOLD)
 QV_EMBED(qv_monospace, QV_MONO_FONT)
 QV_EMBED(qv_lucide, QV_LUCIDE_TTF)
 QV_EMBED(qv_agreement, QV_AGREEMENT_TEXT)
+QV_EMBED(qv_notices, QV_THIRD_PARTY_NOTICES)
+QV_EMBED(qv_notice_inter, QV_NOTICE_INTER)
+QV_EMBED(qv_notice_jetbrains, QV_NOTICE_JETBRAINS)
+QV_EMBED(qv_notice_lucide, QV_NOTICE_LUCIDE)
 
 namespace qv::ui::shell {
 namespace {
+
+std::string_view text_of(const unsigned char* begin, const unsigned char* end) {
+    return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+}
 
 std::span<const unsigned char> span_of(const unsigned char* begin, const unsigned char* end) {
     return {begin, static_cast<std::size_t>(end - begin)};
@@ -29,6 +37,15 @@ std::span<const unsigned char> monospace_font() { return span_of(qv_monospace_be
 std::span<const unsigned char> lucide_icon_font() { return span_of(qv_lucide_begin, qv_lucide_end); }
 std::string_view agreement_text() {
     return {reinterpret_cast<const char*>(qv_agreement_begin), static_cast<std::size_t>(qv_agreement_end - qv_agreement_begin)};
+}
+
+std::string_view third_party_notices_text() { return text_of(qv_notices_begin, qv_notices_end); }
+
+std::span<const FontNotice> font_and_icon_notices() {
+    static const FontNotice notices[] = {{"Inter", text_of(qv_notice_inter_begin, qv_notice_inter_end)},
+                                         {"JetBrains Mono", text_of(qv_notice_jetbrains_begin, qv_notice_jetbrains_end)},
+                                         {"Lucide", text_of(qv_notice_lucide_begin, qv_notice_lucide_end)}};
+    return notices;
 }
 
 }  // namespace qv::ui::shell

@@ -31,6 +31,8 @@ TEST(BakedGlyphs, EveryTranslatedCharacterIsBaked) {
     }
     EXPECT_GT(checked, 100u);  // the table's Han characters were seen
     for (const char32_t c : {U'A', U'~', U'é', U'\u3002', U'\uFF0C'}) EXPECT_TRUE(ranges_hold(ranges, c));
+    // The language selector's own-language label, which no translation carries.
+    for (const char32_t c : {U'\u7E41', U'\u9AD4', U'\u4E2D', U'\u6587'}) EXPECT_TRUE(ranges_hold(ranges, c)) << std::hex << static_cast<std::uint32_t>(c);
     // Not whole blocks: a Han character the program never shows is left to the fallback.
     std::size_t baked = 0;
     for (const auto& r : ranges) baked += r.last - r.first + 1;

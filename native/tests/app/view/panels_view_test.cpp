@@ -56,7 +56,8 @@ TEST(CaptureSettings, IntervalAndSlidersStoreOnlyValuesInTheirRanges) {
         std::uint64_t us;
     };
     for (const Case& c : {Case{0.004, 10}, Case{0.01, 10}, Case{1.0625, 1'063}, Case{2.5, 2'500}, Case{1.0, 1'000},
-                          Case{60'000, 60'000'000}, Case{-1, 10}, Case{NAN, 10}}) {
+                          Case{60'000, 60'000'000}, Case{-1, 10}, Case{NAN, 10},
+                          Case{99'999, 60'000'000}, Case{1e30, 60'000'000}, Case{INFINITY, 60'000'000}}) {
         EXPECT_EQ(sample_interval_from_ms(c.ms), c.us) << c.ms;
     }
     EXPECT_DOUBLE_EQ(sample_interval_ms(2'500), 2.5);

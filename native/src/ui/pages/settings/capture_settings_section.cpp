@@ -57,7 +57,8 @@ void capture_settings_section(app::MainApp& app, ImU32 note_colour) {
     double ms = view::sample_interval_ms(capture.sample_interval_us);
     const double min_ms = 0.01, max_ms = 60'000.0;
     ImGui::SetNextItemWidth(160);
-    if (ImGui::DragScalar("##sample-interval", ImGuiDataType_Double, &ms, 0.1f, &min_ms, &max_ms, "%.3f ms")) {
+    if (ImGui::DragScalar("##sample-interval", ImGuiDataType_Double, &ms, 0.1f, &min_ms, &max_ms, "%.3f ms",
+                          ImGuiSliderFlags_AlwaysClamp)) {
         capture.sample_interval_us = view::sample_interval_from_ms(ms);
     }
     widgets::name_last_item("settings.sample_interval");

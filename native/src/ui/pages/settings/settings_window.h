@@ -1,5 +1,6 @@
 #pragma once
-// The Settings window, while its flag is set: the "JTAG capture" section for now.
+// The Settings window, while its flag is set: a tab column on the left and the chosen page in a
+// scroll area of its own on the right.
 
 #include "app/main_app.h"
 #include "ui/shell/font_setup.h"

@@ -1,0 +1,32 @@
+#pragma once
+// The updater's state in the window: the stage of the one job that may run, the status line, the
+// last manifest and the verified download waiting for install permission. Nothing is saved.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "updater/update_client.h"
+#include "updater/update_events.h"
+#include "updater/update_jobs.h"
+
+namespace qv::app {
+
+enum class UpdateStage : std::uint8_t { Checking = 0, Downloading = 1, Verifying = 2, StartingInstaller = 3, Idle = 4 };
+
+struct UpdaterState {
+    UpdateStage stage = UpdateStage::Idle;
+    std::string status;
+    std::optional<updater::UpdateManifest> manifest;
+    std::optional<updater::DownloadedUpdate> downloaded;
+    std::optional<updater::DownloadProgress> progress;
+    bool window_open = false;
+    // "Allow install and restart" was pressed; the frame hands over (it can close the window).
+    bool install_requested = false;
+    // The running job's channel; replaced by each new job, so an older job's messages are dropped.
+    std::optional<updater::UpdateReceiver> receiver;
+    // Where downloads go (empty: the per-user folder).
+    std::filesystem::path download_folder;
+};
+
+}  // namespace qv::app

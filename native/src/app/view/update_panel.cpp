@@ -1,0 +1,39 @@
+#include "app/view/update_panel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "i18n/translate.h"
+
+namespace qv::app::view {
+namespace {
+
+std::string mib(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+}  // namespace
+
+std::string_view check_button_label(UpdateStage stage) {
+    return stage == UpdateStage::Checking ? "Checking..." : "Check for Updates";
+}
+
+DownloadBar download_bar(bool chinese, const std::optional<updater::DownloadProgress>& progress) {
+    if (!progress) return {std::string(i18n::translate(chinese, "Preparing download\u2026")), 0.0f};
+    if (progress->finished) return {std::string(i18n::translate(chinese, "Downloaded 100% \u00B7 verifying SHA-256\u2026")), 1.0f};
+    if (progress->total && *progress->total > 0) {
+        const double share = static_cast<double>(progress->downloaded) / static_cast<double>(*progress->total);
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.0f", share * 100.0);
+        return {i18n::translate_fill(chinese, "Downloading {downloaded} / {total} MiB ({percent}%)",
+                                     {{"downloaded", mib(progress->downloaded)}, {"total", mib(*progress->total)},
+                                      {"percent", std::string(percent)}}),
+                static_cast<float>(std::min(share, 1.0))};
+    }
+    return {i18n::translate_fill(chinese, "Downloaded {downloaded} MiB", {{"downloaded", mib(progress->downloaded)}}),
+            std::nullopt};
+}
+
+}  // namespace qv::app::view

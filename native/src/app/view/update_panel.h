@@ -1,0 +1,21 @@
+#pragma once
+// What the update section and the update window show for the updater's state.
+
+#include <optional>
+#include <string>
+
+#include "app/updater/updater_state.h"
+
+namespace qv::app::view {
+
+// "Checking..." while a check runs, else "Check for Updates" (English; translated when drawn).
+std::string_view check_button_label(UpdateStage stage);
+
+// The download bar: its text and fill, or no fill for an animated bar when the size is unknown.
+struct DownloadBar {
+    std::string text;
+    std::optional<float> fraction;
+};
+DownloadBar download_bar(bool chinese, const std::optional<updater::DownloadProgress>& progress);
+
+}  // namespace qv::app::view

@@ -1,0 +1,16 @@
+#pragma once
+// One function per page of the Settings window, each drawing into the page area.
+
+#include "app/main_app.h"
+#include "ui/shell/font_setup.h"
+
+namespace qv::ui::pages::settings {
+
+void general_page(app::MainApp& app, const shell::UiFonts& fonts);
+void capture_page(app::MainApp& app, const shell::UiFonts& fonts);
+void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts);
+void terminal_settings_page(app::MainApp& app, const shell::UiFonts& fonts);
+void updates_page(app::MainApp& app, const shell::UiFonts& fonts);
+void advanced_page(app::MainApp& app, const shell::UiFonts& fonts);
+
+}  // namespace qv::ui::pages::settings

@@ -1,0 +1,116 @@
+#include "ui/pages/settings/update_window.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/updater/updater_operations.h"
+#include "app/view/update_panel.h"
+#include "i18n/translate.h"
+#include "ui/pages/settings/settings_widgets.h"
+#include "ui/widgets/widget_names.h"
+
+namespace qv::ui::pages::settings {
+namespace {
+
+enum class Request { None, Close, StartDownload, Install };
+
+constexpr ImU32 kLightGreen = IM_COL32(144, 238, 144, 255);
+
+void update_steps_row() {
+    const char* steps[] = {"Check", "Download", "Verify", "Install"};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            ImGui::SameLine();
+            widgets::text_view("\xE2\x86\x92");
+            ImGui::SameLine();
+        }
+        widgets::text_view(std::to_string(i + 1) + ". " + widgets::tr(steps[i]));
+    }
+}
+
+Request stage_part(app::MainApp& app) {
+    const auto& u = app.updater;
+    Request request = Request::None;
+    switch (u.stage) {
+        case app::UpdateStage::StartingInstaller:
+            wrapped(widgets::tr("Install allowed; handing over to the updater and restarting\u2026"));
+            break;
+        case app::UpdateStage::Idle:
+            if (!u.downloaded) {
+                wrapped(widgets::tr("New version information received; download not started. This never installs automatically."));
+                if (ImGui::Button(widgets::tr("Cancel").c_str())) request = Request::Close;
+                ImGui::SameLine();
+                if (ImGui::Button(widgets::tr("Start download").c_str())) request = Request::StartDownload;
+                widgets::name_last_item("update.start_download");
+            } else {
+                widgets::text_view(widgets::tr("Downloaded 100% \u00B7 SHA-256 verified"));
+                ImGui::PushTextWrapPos(0.0f);
+                widgets::coloured_text(kLightGreen, widgets::tr("The update file is verified; install permission not given yet."));
+                ImGui::PopTextWrapPos();
+                if (ImGui::Button(widgets::tr("Install later").c_str())) request = Request::Close;
+                ImGui::SameLine();
+                if (ImGui::Button(widgets::tr("Allow install and restart").c_str())) request = Request::Install;
+                widgets::name_last_item("update.allow_install");
+                if (ImGui::IsItemHovered())
+                    ImGui::SetTooltip("%s", widgets::tr("The program closes, replaces the current EXE and reopens after verification").c_str());
+            }
+            break;
+        default: {
+            const auto bar = app::view::download_bar(app.chinese(), u.progress);
+            // Without a known size the bar runs back and forth.
+            const float fraction = bar.fraction ? *bar.fraction
+                                                : static_cast<float>(0.5 + 0.5 * std::sin(ImGui::GetTime() * 3.0));
+            ImGui::ProgressBar(fraction, ImVec2(-1, 0), bar.text.c_str());
+            widgets::name_last_item("update.progress");
+        }
+    }
+    return request;
+}
+
+Request update_status_panel(app::MainApp& app, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest) {
+    ImGui::PushFont(fonts.heading);
+    widgets::text_view(i18n::translate_fill(app.chinese(), "Update available: v{version}", {{"version", manifest.version}}));
+    ImGui::PopFont();
+    widgets::text_view(app::update_channel_name(app.chinese()) + " / " + manifest.release_date);
+    ImGui::Separator();
+    ImGui::PushFont(fonts.heading);
+    widgets::text_view(widgets::tr("What's new"));
+    ImGui::PopFont();
+    for (const auto& note : manifest.release_notes) wrapped("\xE2\x80\xA2 " + note);
+    ImGui::Separator();
+    update_steps_row();
+    const Request request = stage_part(app);
+    if (!app.updater.status.empty()) wrapped(app.updater.status);
+    return request;
+}
+
+}  // namespace
+
+void update_window(app::MainApp& app, const shell::UiFonts& fonts) {
+    if (!app.updater.manifest) {
+        app.updater.window_open = false;
+        return;
+    }
+    const auto manifest = *app.updater.manifest;
+    bool open = app.updater.window_open;
+    Request request = Request::None;
+    // 520 points wide, as tall as its content; centred over the window when it appears.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(520, FLT_MAX));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    const std::string title = widgets::tr("Quellmar Vorn update") + "###quellmar-vorn-update";
+    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                                ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+        widgets::name_rect("update.window", ImGui::GetWindowPos(),
+                           ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                  ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+        request = update_status_panel(app, fonts, manifest);
+    }
+    ImGui::End();
+    if (request == Request::Close) open = false;
+    app.updater.window_open = open;
+    if (request == Request::StartDownload && app.updater.stage == app::UpdateStage::Idle) app::start_update_download(app);
+    if (request == Request::Install) app.updater.install_requested = true;
+}
+
+}  // namespace qv::ui::pages::settings

@@ -1,0 +1,107 @@
+// The "Updates and about" page: version and update controls, the update window, the running
+// application, and the open-source notices.
+#include <string>
+
+#include "app/settings/settings_operations.h"
+#include "app/updater/updater_operations.h"
+#include "app/view/update_panel.h"
+#include "i18n/translate.h"
+#include "ui/pages/settings/notices_view.h"
+#include "ui/pages/settings/settings_pages.h"
+#include "ui/pages/settings/settings_widgets.h"
+#include "ui/pages/settings/update_window.h"
+#include "ui/widgets/widget_names.h"
+#include "updater/update_version.h"
+
+namespace qv::ui::pages::settings {
+namespace {
+
+void update_version_rows(app::MainApp& app) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 2));
+    if (ImGui::BeginTable("software-version-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        widgets::text_view(widgets::tr("Current version"));
+        ImGui::TableNextColumn();
+        widgets::text_view("v" + std::string(updater::kCurrentVersion) + " (Release)");
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        widgets::text_view(widgets::tr("Update channel"));
+        ImGui::TableNextColumn();
+        const std::string channel = app::update_channel_name(app.chinese());
+        ImGui::BeginDisabled(app.updater.stage != app::UpdateStage::Idle);
+        ImGui::SetNextItemWidth(200);
+        if (ImGui::BeginCombo("##software-update-channel", channel.c_str())) {
+            ImGui::Selectable(channel.c_str(), true);
+            ImGui::EndCombo();
+        }
+        ImGui::EndDisabled();
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+}
+
+void check_for_updates_button(app::MainApp& app) {
+    const bool idle = app.updater.stage == app::UpdateStage::Idle;
+    ImGui::BeginDisabled(!idle);
+    const std::string label = widgets::tr(app::view::check_button_label(app.updater.stage)) + "###check-for-updates";
+    if (ImGui::Button(label.c_str()) && idle) app::start_update_check(app);
+    ImGui::EndDisabled();
+    widgets::name_last_item(idle ? "settings.updates.check" : "settings.updates.check.disabled");
+    if (!app.updater.status.empty()) wrapped(app.updater.status);
+}
+
+void release_summary(app::MainApp& app, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest, bool newer) {
+    ImGui::BeginGroup();
+    ImGui::PushFont(fonts.heading);
+    widgets::text_view("v" + manifest.version);
+    ImGui::PopFont();
+    ImGui::SameLine();
+    widgets::text_view(app::update_channel_name(app.chinese()));
+    ImGui::SameLine();
+    if (newer) {
+        widgets::coloured_text(IM_COL32(255, 255, 0, 255), widgets::tr("Update available"));
+        ImGui::SameLine();
+        if (ImGui::Button(widgets::tr("Open the update flow").c_str())) app.updater.window_open = true;
+        widgets::name_last_item("settings.updates.open_flow");
+    } else {
+        widgets::text_view(widgets::tr("Current version is up to date"));
+    }
+    widgets::text_view(i18n::translate_fill(app.chinese(), "Released: {release_date}", {{"release_date", manifest.release_date}}));
+    wrapped(widgets::tr(newer ? "Download, verification and install permission are shown together in one update window."
+                              : "Nothing to download or install now."));
+    ImGui::EndGroup();
+}
+
+void application_section(const shell::UiFonts& fonts, bool chinese) {
+    ImGui::Separator();
+    heading(fonts, "Application");
+    widgets::text_view(i18n::translate_fill(chinese, "Version: {version}", {{"version", std::string(updater::kCurrentVersion)}}));
+    widgets::text_view(widgets::tr("Renderer: native OpenGL"));
+    widgets::text_view(widgets::tr("Frontend: ") + "Dear ImGui " + IMGUI_VERSION + " + GLFW");
+    widgets::text_view(widgets::tr("WebView: disabled"));
+    widgets::text_view(widgets::tr("localhost: not used"));
+}
+
+}  // namespace
+
+void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
+    heading(fonts, "Software Version & Updates");
+    update_version_rows(app);
+    check_for_updates_button(app);
+    if (app.updater.manifest) {
+        const auto manifest = *app.updater.manifest;
+        release_summary(app, fonts, manifest, updater::announces_newer_version(manifest.version));
+    }
+    if (app.updater.window_open) update_window(app, fonts);
+
+    application_section(fonts, app.chinese());
+    ImGui::Separator();
+    heading(fonts, "About");
+    const std::string fonts_title = widgets::tr("Open-source fonts and icons") + "###open-source-fonts";
+    if (ImGui::CollapsingHeader(fonts_title.c_str())) fonts_and_icons_section(fonts);
+    const std::string licenses_title = widgets::tr("Third-party software licenses") + "###third-party-licenses";
+    if (ImGui::CollapsingHeader(licenses_title.c_str())) third_party_notices_section(app, fonts);
+}
+
+}  // namespace qv::ui::pages::settings

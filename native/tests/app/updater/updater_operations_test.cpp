@@ -1,0 +1,161 @@
+// The updater in the window: a check and a download against a local update service, the frame
+// taking their messages, and the hand-over refusing what it must not start.
+#include "app/updater/updater_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/sha256.h"
+#include "support/env_guard.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+#include "testing/update_service.h"
+#include "updater/update_check.h"
+
+using namespace qv::app;
+using qv::testing::ServiceReply;
+using qv::test::TempFolder;
+
+namespace {
+
+const std::string kProgram = "#!/bin/sh\nexit 0\n";
+
+// A window that only notes whether it was asked to close.
+class ClosingWindow : public FrameContext {
+public:
+    bool closed = false;
+    std::optional<std::uint64_t> now_unix_ms() const override { return std::nullopt; }
+    float available_width() const override { return 1280; }
+    Rect screen_rect() const override { return {0, 0, 1280, 800}; }
+    std::optional<std::uintptr_t> native_window_handle() const override { return std::nullopt; }
+    std::optional<Size2> monitor_size() const override { return std::nullopt; }
+    std::optional<Rect> window_rect() const override { return std::nullopt; }
+    bool close_requested() const override { return false; }
+    void cancel_close() override {}
+    void close_window() override { closed = true; }
+    void maximise_window() override {}
+    void request_repaint_after(std::chrono::milliseconds) override {}
+};
+
+class UpdaterInWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartupInputs inputs;
+        inputs.per_user_folder = folder.path();
+        app.emplace(MainApp::create(inputs));
+        app->updater.download_folder = folder.path() / "downloads";
+        auto started = qv::testing::UpdateService::start();
+        ASSERT_TRUE(started.ok()) << started.error();
+        service = std::move(*started);
+        service->route("/qv", ServiceReply{200, {}, kProgram});
+        env.set(qv::updater::kManifestUrlVariable, service->url("/m.json"));
+    }
+
+    void announce(const std::string& version, const std::string& digest) {
+        service->route("/m.json", ServiceReply{200, {},
+                                               nlohmann::ordered_json{{"channel", "stable"},
+                                                                      {"version", version},
+                                                                      {"build_flavor", "release"},
+                                                                      {"release_date", "2026-12-01"},
+                                                                      {"min_os_version", std::string(qv::updater::kManifestPlatform)},
+                                                                      {"download_url", service->url("/qv")},
+                                                                      {"sha256", digest},
+                                                                      {"release_notes", {"Fixes"}}}
+                                                   .dump()});
+    }
+
+    // Runs frames' updater phase until the job has reported.
+    void settle() {
+        ASSERT_TRUE(qv::test::wait_until([&] {
+            poll_update_events(*app);
+            return app->updater.stage == UpdateStage::Idle;
+        }));
+    }
+
+    std::string last_log() const { return app->services().activity().activity_log.entries.back().message; }
+
+    TempFolder folder;
+    EnvGuard env;
+    std::optional<MainApp> app;
+    std::unique_ptr<qv::testing::UpdateService> service;
+};
+
+}  // namespace
+
+TEST_F(UpdaterInWindow, CheckFindsANewerVersionAndTheDownloadIsVerified) {
+    announce("1.0.2", qv::base::sha256_hex(kProgram));
+    start_update_check(*app);
+    EXPECT_EQ(app->updater.stage, UpdateStage::Checking);
+    EXPECT_EQ(app->updater.status, "Checking Stable release\u2026");
+    start_update_check(*app);  // a second check cannot start while one runs
+    settle();
+    EXPECT_EQ(app->updater.status, "New version v1.0.2 found.");
+    EXPECT_EQ(last_log(), "New version v1.0.2 found.");
+    EXPECT_TRUE(app->updater.window_open);
+    ASSERT_TRUE(app->updater.manifest.has_value());
+    EXPECT_EQ(service->requests().size(), 1u);
+
+    start_update_download(*app);
+    EXPECT_EQ(app->updater.stage, UpdateStage::Downloading);
+    EXPECT_EQ(app->updater.status, "Downloading v1.0.2 and verifying SHA-256\u2026");
+    settle();
+    EXPECT_EQ(app->updater.status, "v1.0.2 downloaded and SHA-256 verified.");
+    ASSERT_TRUE(app->updater.downloaded.has_value());
+    EXPECT_EQ(qv::test::read_file(app->updater.downloaded->path), kProgram);
+    ASSERT_TRUE(app->updater.progress.has_value());
+    EXPECT_TRUE(app->updater.progress->finished);
+
+    // A new check forgets the download: install is no longer offered.
+    start_update_check(*app);
+    EXPECT_FALSE(app->updater.downloaded.has_value());
+    settle();
+}
+
+TEST_F(UpdaterInWindow, UpToDateFailuresAndALostJob) {
+    announce("1.0.1", std::string(64, 'a'));
+    start_update_check(*app);
+    settle();
+    EXPECT_EQ(app->updater.status, "Stable release is up to date.");
+    EXPECT_FALSE(app->updater.window_open);
+
+    // A download whose file fails verification leaves nothing to install.
+    start_update_download(*app);
+    settle();
+    EXPECT_EQ(app->updater.status, "Update download failed: The update file SHA-256 does not match");
+    EXPECT_EQ(last_log(), app->updater.status);
+    EXPECT_FALSE(app->updater.downloaded.has_value());
+
+    service->route("/m.json", ServiceReply{503, {}, "busy"});
+    start_update_check(*app);
+    settle();
+    EXPECT_EQ(app->updater.status, "Update check failed: The update service returned HTTP 503");
+    EXPECT_FALSE(app->updater.manifest.has_value());
+
+    // A job that ends without its final message.
+    auto [sender, receiver] = qv::platform::make_bounded_channel<qv::updater::UpdateEvent>(1);
+    app->updater.receiver.emplace(std::move(receiver));
+    app->updater.stage = UpdateStage::Checking;
+    { auto gone = std::move(sender); }
+    poll_update_events(*app);
+    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
+    EXPECT_EQ(app->updater.status, "The update task stopped unexpectedly.");
+    EXPECT_FALSE(app->updater.receiver.has_value());
+}
+
+TEST_F(UpdaterInWindow, InstallNeedsAVerifiedProgramFile) {
+    ClosingWindow window;
+    install_downloaded_update(*app, window);
+    EXPECT_EQ(app->updater.status, "The update file has not been downloaded and verified; it cannot be installed.");
+    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
+
+    // A file that is not a program is never started.
+    const auto text_file = folder.path() / "notes.txt";
+    qv::test::write_file(text_file, "not a program");
+    app->updater.downloaded = qv::updater::DownloadedUpdate{"1.0.2", text_file};
+    install_downloaded_update(*app, window);
+    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
+    EXPECT_EQ(app->updater.status, "Update start failed: Invalid update arguments");
+    EXPECT_EQ(last_log(), app->updater.status);
+    EXPECT_FALSE(window.closed);
+}

@@ -1,0 +1,76 @@
+// The Settings window as a person uses it: File > Settings… opens it on General, the tab column
+// switches pages, it reopens on the page shown last, a typed interval beyond its range is held
+// to it, and the Terminal page's boxes change their settings at once. Screenshots of each page
+// stay in the test's folder.
+#include "gui/gui_program.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test::gui {
+namespace {
+
+bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
+
+bool open_settings(GuiProgram& gui) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!gui.click("menu.file")) return false;
+        if (gui.poll_for([](const WidgetSnapshot& s) { return drawn(s, "menu.file.settings"); }, std::chrono::seconds(3)))
+            return gui.click("menu.file.settings") && gui.wait_for_widget("settings.window").has_value();
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(SettingsWindowGui, TabsPagesAndTypedValues) {
+    const auto dir = fresh_test_dir("gui");
+    GuiOptions options;
+    options.work_dir = dir;
+    auto started = GuiProgram::start(options);
+    ASSERT_TRUE(started.ok()) << started.error();
+    auto& gui = *started.value();
+
+    ASSERT_TRUE(open_settings(gui));
+    ASSERT_TRUE(gui.wait_for_widget("settings.workspace.save"));  // General comes first
+    gui.screenshot("settings-general");
+    for (const char* tab : {"waveform", "terminal", "advanced", "updates"}) {
+        ASSERT_TRUE(gui.click("settings.tab." + std::string(tab)));
+        ASSERT_TRUE(gui.wait_for_frames(3));
+        gui.screenshot("settings-" + std::string(tab));
+    }
+    ASSERT_TRUE(gui.wait_for_widget("settings.updates.check"));
+
+    // 99,999 ms typed into the interval is held to the 60,000 ms the agent's route also allows.
+    ASSERT_TRUE(gui.click("settings.tab.capture"));
+    const auto at_limit = [](const WidgetSnapshot& s) { return s.value("settings.sample_interval_us") == 60'000'000.0; };
+    // Typing starts once the page stands still; a ctrl-click read in a busy frame is given again.
+    for (int attempt = 0; attempt < 3 && !at_limit(gui.widgets()); ++attempt) {
+        const auto interval = gui.wait_for_settled_widget("settings.sample_interval");
+        ASSERT_TRUE(interval);
+        gui.modified_click_at(interval->centre_x(), interval->centre_y(), "ctrl");
+        gui.key("ctrl+a");
+        gui.type_text("99999");
+        gui.key("Return");
+        gui.poll_for(at_limit, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(gui.wait_for("the interval at its limit", at_limit));
+    gui.screenshot("settings-capture");
+
+    // The Terminal page's box clears its setting in the same frame.
+    ASSERT_TRUE(gui.click("settings.tab.terminal"));
+    ASSERT_TRUE(gui.wait_for("macros on", [](const WidgetSnapshot& s) { return s.value("settings.terminal.macros") == 1.0; }));
+    ASSERT_TRUE(gui.click("settings.terminal.macros"));
+    ASSERT_TRUE(gui.wait_for("macros off", [](const WidgetSnapshot& s) { return s.value("settings.terminal.macros") == 0.0; }));
+
+    // Closed and opened again, the window shows the Terminal page.
+    const auto window = gui.wait_for_widget("settings.window");
+    ASSERT_TRUE(window);
+    gui.click_at(window->x1 - 14, window->y0 + 10);
+    ASSERT_TRUE(gui.wait_for("the window closed", [](const WidgetSnapshot& s) { return !drawn(s, "settings.window"); }));
+    ASSERT_TRUE(open_settings(gui));
+    ASSERT_TRUE(gui.wait_for_widget("settings.terminal.macros"));
+    EXPECT_FALSE(gui.widgets().widget("settings.workspace.save"));
+}
+
+}  // namespace qv::test::gui
