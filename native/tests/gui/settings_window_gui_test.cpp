@@ -40,6 +40,9 @@ TEST(SettingsWindowGui, TabsPagesAndTypedValues) {
         gui.screenshot("settings-" + std::string(tab));
     }
     ASSERT_TRUE(gui.wait_for_widget("settings.updates.check"));
+    ASSERT_TRUE(gui.click("settings.about.licenses"));
+    ASSERT_TRUE(gui.wait_for_widget("settings.notices.save"));
+    gui.screenshot("settings-notices");
 
     // 99,999 ms typed into the interval is held to the 60,000 ms the agent's route also allows.
     ASSERT_TRUE(gui.click("settings.tab.capture"));

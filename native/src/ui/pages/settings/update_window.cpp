@@ -52,7 +52,7 @@ Request stage_part(app::MainApp& app) {
                 if (ImGui::Button(widgets::tr("Allow install and restart").c_str())) request = Request::Install;
                 widgets::name_last_item("update.allow_install");
                 if (ImGui::IsItemHovered())
-                    ImGui::SetTooltip("%s", widgets::tr("The program closes, replaces the current EXE and reopens after verification").c_str());
+                    ImGui::SetTooltip("%s", widgets::tr("The program closes, replaces the installed program and reopens after verification").c_str());
             }
             break;
         default: {

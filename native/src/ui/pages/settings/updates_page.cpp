@@ -99,9 +99,13 @@ void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::Separator();
     heading(fonts, "About");
     const std::string fonts_title = widgets::tr("Open-source fonts and icons") + "###open-source-fonts";
-    if (ImGui::CollapsingHeader(fonts_title.c_str())) fonts_and_icons_section(fonts);
+    const bool fonts_open = ImGui::CollapsingHeader(fonts_title.c_str());
+    widgets::name_last_item("settings.about.fonts");
+    if (fonts_open) fonts_and_icons_section(fonts);
     const std::string licenses_title = widgets::tr("Third-party software licenses") + "###third-party-licenses";
-    if (ImGui::CollapsingHeader(licenses_title.c_str())) third_party_notices_section(app, fonts);
+    const bool licenses_open = ImGui::CollapsingHeader(licenses_title.c_str());
+    widgets::name_last_item("settings.about.licenses");
+    if (licenses_open) third_party_notices_section(app, fonts);
 }
 
 }  // namespace qv::ui::pages::settings
