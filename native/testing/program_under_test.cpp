@@ -1,11 +1,13 @@
 // The program as the GUI tests run it: the same process entry and window as the shipped
 // program, with the test frame hook (set up from the QV_TEST_* variables) riding along.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/agent/agent_state.h"
 #include "app/startup/process_entry.h"
+#include "debug/openocd_mcu_library.h"
 #include "testing/environment_number.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     // The agent tests give each program its own free port instead of 18080.
     if (auto port = qv::testing::environment_number("QV_TEST_AGENT_PORT"); port && *port <= 65535)
         qv::app::set_agent_bridge_port_for_tests(static_cast<std::uint16_t>(*port));
+    // The MCU tests reach a simulated probe through openocd's remote_bitbang adapter.
+    if (const char* commands = std::getenv("QV_TEST_MCU_ADAPTER_COMMANDS"); commands != nullptr && *commands != '\0')
+        qv::debug::set_mcu_adapter_commands_for_tests(std::string(commands));
     if (!switches.open_files.empty()) {
         qv::platform::set_open_dialog_handler([files = switches.open_files](const qv::platform::OpenDialogRequest& request) {
             for (const auto& file : files) {

@@ -12,6 +12,7 @@
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
 #include "app/frame/frame_context.h"
+#include "app/mcu/mcu_debug_controller.h"
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_state.h"
@@ -37,13 +38,15 @@
 
 namespace qv::app {
 
-// What construction reads from outside: the per-user folder lookup and the preview option.
+// What construction reads from outside: the per-user folder lookup, the preview option and the
+// debug-probe library the MCU tab uses.
 struct StartupInputs {
     Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
     std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
     i18n::UiLanguage language = i18n::UiLanguage::English;
     std::optional<std::filesystem::path> language_file;
     std::vector<std::string> extra_serial_ports;  // device paths the terminal lists beside the found ports
+    std::optional<debug::McuProbeLibrary> mcu_probe_library;  // absent: OpenOCD
 };
 
 // Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
@@ -95,6 +98,8 @@ public:
     const PinsController& pins() const { return *pins_; }
     ReportsController& reports() { return *reports_; }
     const ReportsController& reports() const { return *reports_; }
+    McuDebugController& mcu_debug() { return *mcu_debug_; }
+    const McuDebugController& mcu_debug() const { return *mcu_debug_; }
 
 private:
     MainApp() = default;
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<TerminalController> terminal_;
     std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
+    std::unique_ptr<McuDebugController> mcu_debug_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

@@ -27,7 +27,7 @@ LEVELS = [
     ["activity", "i18n"],
     ["model"],
     ["formats", "backends", "cpu_models"],
-    ["capture", "terminal", "board"],
+    ["capture", "terminal", "board", "debug"],
     ["recording", "waveform", "analysis"],
     ["onboarding", "updater", "reports"],
     ["agent"],

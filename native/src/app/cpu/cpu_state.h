@@ -1,5 +1,5 @@
 #pragma once
-// The CPU package page, the MCU Debug and CPU Debug pages: their texts, the CPU package view's
+// The CPU package page and the CPU Debug page: their texts, the CPU package view's
 // own waveform and the cable leases of the CPU hardware users.
 
 #include "backends/cable_lease.h"
@@ -17,11 +17,7 @@
 
 namespace qv::app {
 
-// The MCU Debug and CPU Debug pages; their packages' installed flags are in the packages table.
-struct McuDebugState {
-    std::optional<std::filesystem::path> extensions_folder;
-};
-
+// The CPU Debug page; its package's installed flag is in the packages table.
 struct CpuDebugState {
     std::optional<std::filesystem::path> extensions_folder;
 };
@@ -53,7 +49,6 @@ struct CpuState {
     // reads wait.
     backends::CableLeaseToken cpu_task_lease;
     backends::CableLeaseToken cpu_waveform_lease;
-    McuDebugState mcu_debug;
     CpuDebugState cpu_debug;
 };
 

@@ -8,6 +8,7 @@
 #include "app/startup/preview_option.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
+#include "debug/openocd_mcu_library.h"
 #include "i18n/translate.h"
 #include "i18n/ui_language_file.h"
 #include "onboarding/acceptance_record.h"
@@ -55,7 +56,6 @@ void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std
     }
     if (!extensions.ok()) return;
     app.packages.extensions_folder = extensions.value();
-    app.cpu.mcu_debug.extensions_folder = extensions.value();
     app.cpu.cpu_debug.extensions_folder = extensions.value();
 
     settle_agent_mcp_at_startup(app);
@@ -133,7 +133,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
 
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
-    app.controllers_ = {app.terminal_.get(), app.pins_.get(), app.reports_.get()};
+    app.mcu_debug_ = std::make_unique<McuDebugController>(
+        *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
+    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.pins_.get(), app.reports_.get()};
 
     write_first_log_lines(app, adapters_found);
     apply_preview_option(app, inputs.ui_preview);

@@ -15,6 +15,7 @@
 #include "ui/pages/devices/scan_review_window.h"
 #include "ui/pages/log/system_log_panel.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/mcu/mcu_page.h"
 #include "ui/pages/pins/chip_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
@@ -241,6 +242,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
     if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
     if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
+    if (app.window.central_tab == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The debug-port commands refuse while their package is not installed. The MCU session and the
-// HPS debug-port reader are not part of this build: no MCU can be connected, and the other
-// requests of an installed package are answered as unavailable commands.
+// The debug-port commands refuse while their package is not installed. The MCU commands read
+// the session the operator opened in the MCU tab through the tab's own operations, so the tab
+// shows what an agent read; no agent command opens or closes a session. The HPS debug-port
+// reader is not part of this build: its requests are answered as unavailable commands.
 #include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
+#include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
 namespace {
@@ -18,17 +20,91 @@ std::optional<AgentReply> cpu_debug_missing(const MainApp& app) {
     return conflict_reply("cpu_debug_not_installed", "Install the CPU Debug package in Extensions first.");
 }
 
-}  // namespace
-
-AgentReply run(MainApp& app, const command::McuStatus& status, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(app)) return *refused;
-    return command_unavailable_reply(agent::AgentCommand(status));
+const char* core_state_name(McuCoreState state) {
+    switch (state) {
+        case McuCoreState::Running: return "running";
+        case McuCoreState::Halted: return "halted";
+        case McuCoreState::Sleeping: return "sleeping";
+        case McuCoreState::LockedUp: return "locked_up";
+        case McuCoreState::Unknown:
+        case McuCoreState::NotRead: break;
+    }
+    return "unknown";
 }
 
-AgentReply run(MainApp& app, const command::McuReadMemory&, const CommandCall&) {
+const char* phase_name(debug::McuSessionPhase phase) {
+    switch (phase) {
+        case debug::McuSessionPhase::Connecting: return "connecting";
+        case debug::McuSessionPhase::Connected: return "connected";
+        case debug::McuSessionPhase::Failed: break;
+    }
+    return "failed";
+}
+
+nlohmann::json probes_json(const McuDebugState& state) {
+    nlohmann::json probes = nlohmann::json::array();
+    if (!state.probes) return probes;
+    for (const DebugProbeEntry& probe : *state.probes) {
+        probes.push_back({{"identifier", probe.identifier},
+                          {"product_id", probe.product_id},
+                          {"serial_number", probe.serial_number ? nlohmann::json(*probe.serial_number) : nlohmann::json()},
+                          {"vendor_id", probe.vendor_id}});
+    }
+    return probes;
+}
+
+nlohmann::json session_json(const McuDebugState& state) {
+    if (!state.session) return nullptr;
+    const debug::McuSession& session = *state.session;
+    const bool connected = session.status.phase == debug::McuSessionPhase::Connected;
+    return {{"chip", session.core_type},
+            {"cores", connected ? nlohmann::json(session.status.cores) : nlohmann::json()},
+            {"probe", session.probe_label},
+            {"state", phase_name(session.status.phase)}};
+}
+
+}  // namespace
+
+AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
     if (auto refused = mcu_debug_missing(app)) return *refused;
-    return conflict_reply("mcu_not_connected",
-                          "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
+    McuDebugController& mcu = app.mcu_debug();
+    mcu.list_debug_probes();
+    nlohmann::json core_state, core_state_error;
+    if (mcu.state().connected()) {
+        auto read = mcu.read_mcu_core_state();
+        if (read) {
+            core_state = core_state_name(*read);
+        } else {
+            core_state_error = read.error();
+        }
+    }
+    return {200,
+            {{"connect", "Connecting halts the CPU briefly, so only the operator connects, from the MCU tab."},
+             {"core0_state", core_state},
+             {"core0_state_error", core_state_error},
+             {"ok", true},
+             {"probes", probes_json(mcu.state())},
+             {"session", session_json(mcu.state())}}};
+}
+
+AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCall&) {
+    if (auto refused = mcu_debug_missing(app)) return *refused;
+    McuDebugController& mcu = app.mcu_debug();
+    if (!mcu.state().connected()) {
+        return conflict_reply("mcu_not_connected",
+                              "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
+    }
+    auto address = mcu.parse_mcu_address(read.address);
+    if (!address) return bad_request_reply("mcu_address_invalid", address.error());
+    if (auto refused = debug::check_mcu_read_range(*address, read.words)) return bad_request_reply("mcu_read_invalid", *refused);
+    if (auto done = mcu.read_mcu_memory(*address, read.words); !done) return internal_error_reply("mcu_read_failed", done.error());
+    nlohmann::json words = nlohmann::json::array();
+    for (std::uint32_t word : mcu.state().memory_words.value_or(std::vector<std::uint32_t>{})) words.push_back(debug::mcu_hex32(word));
+    return {200,
+            {{"address", debug::mcu_hex32(*address)},
+             {"note", "Read while the program runs; values can change between reads."},
+             {"ok", true},
+             {"words", words}}};
 }
 
 AgentReply run(MainApp& app, const command::CpuDebugStatus& status, const CommandCall&) {
