@@ -14,6 +14,7 @@
 #include "backends/debug_probe/openocd_session.h"
 #include "platform/process.h"
 #include "platform/usb_devices.h"
+#include "support/simulated_probe.h"
 #include "support/test_files.h"
 #include "testing/sim_environment.h"
 
@@ -23,6 +24,8 @@ using namespace std::chrono_literals;
 using dp::ProbeErrorKind;
 
 namespace {
+
+using qv::test::SimulatedProbe;
 
 const dp::DebugProbeEntry kStLink{"STM32 STLink", "066DFF495057717867", 0x0483, 0x374B, "interface/stlink.cfg"};
 
@@ -36,45 +39,6 @@ fs::path scenario_with_core(const fs::path& dir, const std::string& state) {
     std::ofstream(file) << doc.dump();
     return file;
 }
-
-// sim_remote_bitbang serving a scenario's probe on a loopback port.
-class SimulatedProbe {
-public:
-    explicit SimulatedProbe(const fs::path& scenario) {
-        qv::platform::SpawnOptions options;
-        options.program = qv::sim::built_sim_paths().remote_bitbang;
-        options.args = {"--scenario", scenario.string(), "--port", "0"};
-        auto child = qv::platform::ChildProcess::spawn(options);
-        if (!child) return;
-        child_.emplace(std::move(*child));
-        std::string text;
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{child_->stdout_pipe().get(), POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[256];
-            const ssize_t n = read(p.fd, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        const std::string prefix = "listening 127.0.0.1:";
-        if (text.rfind(prefix, 0) == 0) port_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
-    }
-
-    bool ready() const { return !port_.empty(); }
-    void unplug() { child_->kill_tree(); }
-
-    dp::SessionOptions options() const {
-        dp::SessionOptions options;
-        options.adapter_commands_for_tests = "adapter driver remote_bitbang; remote_bitbang port " + port_ +
-                                             "; remote_bitbang host 127.0.0.1; transport select jtag";
-        return options;
-    }
-
-private:
-    std::optional<qv::platform::ChildProcess> child_;
-    std::string port_;
-};
 
 // The openocd processes this process started (children of any of its threads).
 std::vector<pid_t> openocd_children() {

@@ -58,6 +58,8 @@ void probe_selectors(app::McuDebugController& mcu, const shell::UiFonts& fonts) 
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
     if (ImGui::BeginCombo("##mcu-chip", state.core_type.c_str())) {
+        const ImVec2 list_min = ImGui::GetWindowPos(), list_size = ImGui::GetWindowSize();
+        widgets::name_rect("mcu.chip-list", list_min, ImVec2(list_min.x + list_size.x, list_min.y + list_size.y));
         for (std::size_t i = 0; i < state.core_types.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             const std::string& name = state.core_types[i];
@@ -99,6 +101,7 @@ const widgets::CardStyle kGridStyle{IM_COL32(0x0D, 0x0D, 0x0D, 255), 0, 4, ImVec
 
 // Core 0's state and its refresh button; true when the refresh was clicked.
 bool core_state_row(const app::McuDebugState& state, const shell::UiFonts& fonts) {
+    ImGui::AlignTextToFramePadding();
     widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Core 0"));
     ImGui::SameLine();
     const auto label = app::view::mcu_core_state_label(state.core_state);
@@ -159,14 +162,13 @@ void target_card(app::McuDebugController& mcu, float width, const shell::UiFonts
 // Address, Words and Read; true when a read was asked for.
 bool read_form(app::McuDebugState& state) {
     bool read_requested = false;
+    ImGui::AlignTextToFramePadding();
     widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Address"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
-    widgets::text_field("##mcu-address", "", state.address_text);
+    // Enter ends the edit (the field loses the focus) and reads.
+    if (widgets::text_field("##mcu-address", "", state.address_text, ImGuiInputTextFlags_EnterReturnsTrue)) read_requested = true;
     widgets::name_last_item("mcu.address");
-    if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                                         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
-        read_requested = true;
     ImGui::SameLine(0, 8);
     widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Words"));
     ImGui::SameLine();

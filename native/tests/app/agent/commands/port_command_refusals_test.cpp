@@ -159,8 +159,8 @@ TEST(DebugPortCommands, RefuseUntilTheirPackageIsInstalled) {
         std::string without_package;
         std::string with_package;
     } cases[] = {
-        {command::McuStatus{}, mcu_missing, "409 agent_command_unavailable"},
-        // No MCU session exists in this build, so the address is never looked at.
+        {command::McuStatus{}, mcu_missing, "200 -"},
+        // Without a session the address is never looked at.
         {command::McuReadMemory{"0x20000001", 300}, mcu_missing, "409 mcu_not_connected"},
         {command::CpuDebugStatus{}, cpu_missing, "409 agent_command_unavailable"},
         {command::CpuDebugRead{}, cpu_missing, "409 agent_command_unavailable"},

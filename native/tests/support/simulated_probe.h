@@ -1,0 +1,66 @@
+#pragma once
+// A simulated debug probe for OpenOCD tests: sim_remote_bitbang serving a scenario's probe on a
+// free loopback port, which the real openocd reaches with `adapter driver remote_bitbang`.
+// unplug() ends it, as a probe pulled out of its socket.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backends/debug_probe/openocd_session.h"
+#include "platform/process.h"
+#include "testing/sim_environment.h"
+
+namespace qv::test {
+
+using namespace std::chrono_literals;
+
+// sim_remote_bitbang serving a scenario's probe on a loopback port.
+class SimulatedProbe {
+public:
+    explicit SimulatedProbe(const std::filesystem::path& scenario) {
+        qv::platform::SpawnOptions options;
+        options.program = qv::sim::built_sim_paths().remote_bitbang;
+        options.args = {"--scenario", scenario.string(), "--port", "0"};
+        auto child = qv::platform::ChildProcess::spawn(options);
+        if (!child) return;
+        child_.emplace(std::move(*child));
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{child_->stdout_pipe().get(), POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[256];
+            const ssize_t n = read(p.fd, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string prefix = "listening 127.0.0.1:";
+        if (text.rfind(prefix, 0) == 0) port_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
+    }
+
+    bool ready() const { return !port_.empty(); }
+    void unplug() { child_->kill_tree(); }
+
+    const std::string& port() const { return port_; }
+    // The openocd commands that reach this probe in place of the real probe's interface file.
+    std::string adapter_commands() const {
+        return "adapter driver remote_bitbang; remote_bitbang port " + port_ +
+               "; remote_bitbang host 127.0.0.1; transport select jtag";
+    }
+    qv::backends::debug_probe::SessionOptions options() const {
+        qv::backends::debug_probe::SessionOptions options;
+        options.adapter_commands_for_tests = adapter_commands();
+        return options;
+    }
+
+private:
+    std::optional<qv::platform::ChildProcess> child_;
+    std::string port_;
+};
+
+}  // namespace qv::test
