@@ -86,6 +86,7 @@ void connect_in_the_window(const GuiProgram& program) {
 
 void type_address(const GuiProgram& program, std::string_view text) {
     ASSERT_TRUE(program.click("mcu.address"));
+    program.wait_for_frames(3);
     program.key("ctrl+a");
     program.type_text(text);
 }
@@ -137,10 +138,12 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     // the counter, which has counted.
     const auto words = program.wait_for_settled_widget("mcu.words");
     ASSERT_TRUE(words);
-    program.double_click_at(words->centre_x(), words->centre_y());
+    program.modified_click_at(words->centre_x(), words->centre_y(), "ctrl");  // the field turns into a text field
+    program.wait_for_frames(3);
     program.key("ctrl+a");
     program.type_text("1");
     program.key("Return");
+    ASSERT_TRUE(program.wait_for("one word to read", [](const WidgetSnapshot& s) { return value(s, "mcu.words") == 1; }));
     type_address(program, "0x2000_0010");
     program.key("Return");
     read = program.wait_for("a one-word read of the counter", [&](const WidgetSnapshot& s) {

@@ -177,6 +177,7 @@ bool read_form(app::McuDebugState& state) {
                       &app::view::kMcuMaxWords, "%llu", ImGuiSliderFlags_AlwaysClamp);
     widgets::name_last_item("mcu.words");
     state.word_count = std::clamp(state.word_count, app::view::kMcuMinWords, app::view::kMcuMaxWords);
+    widgets::name_value("mcu.words", static_cast<double>(state.word_count));
     ImGui::SameLine(0, 8);
     ImGui::BeginDisabled(!state.connected());
     if (ImGui::Button(widgets::tr("Read").c_str())) read_requested = true;
