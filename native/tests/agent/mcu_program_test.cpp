@@ -142,10 +142,10 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     program.wait_for_frames(3);
     program.key("ctrl+a");
     program.type_text("1");
-    program.key("Return");
+    program.hold_key("Return");
     ASSERT_TRUE(program.wait_for("one word to read", [](const WidgetSnapshot& s) { return value(s, "mcu.words") == 1; }));
     type_address(program, "0x2000_0010");
-    program.key("Return");
+    program.hold_key("Return");
     read = program.wait_for("a one-word read of the counter", [&](const WidgetSnapshot& s) {
         return value(s, "mcu.memory-words") == 1 && value(s, "mcu.memory-word.0") != counter;
     });

@@ -363,6 +363,10 @@ void GuiProgram::key(std::string_view keys) const {
     xdotool({"key", std::string(keys), "sleep", kInputPause});
 }
 
+void GuiProgram::hold_key(std::string_view key) const {
+    xdotool({"keydown", std::string(key), "sleep", "0.3", "keyup", std::string(key), "sleep", kInputPause});
+}
+
 void GuiProgram::type_text(std::string_view text) const {
     // "type" takes every later argument as more text, so the pause is a command of its own.
     xdotool({"type", "--delay", "20", "--", std::string(text)});

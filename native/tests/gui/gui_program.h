@@ -113,6 +113,8 @@ public:
     void wheel(float x, float y, int clicks, const std::vector<std::string>& modifiers = {}) const;
     // Keys by X name ("f", "ctrl+z", "Home"), sent to the focused window.
     void key(std::string_view keys) const;
+    // One key by X name held down over several frames, as a person's press is.
+    void hold_key(std::string_view key) const;
     // Text typed character by character, as into a text field.
     void type_text(std::string_view text) const;
     // Sets the window's inner size (no window manager: the server does it at once).
