@@ -51,6 +51,7 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
     stop_scan(app, kStopped, kStopped);  // without a capture this only clears the running flags
     auto result = backends::disconnect_adapter(app.adapters);
     drop_cpu_profile(app);
+    forget_cpu_attempts(app);
     app.adapters.scan_after_idcode_check = false;
     app.adapters.chain_result.reset();
     app.window.status_text = app.tr("Disconnected");
@@ -61,6 +62,7 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
 void close_adapter_connection(MainApp& app) {
     app.adapters.detach();
     drop_cpu_profile(app);
+    forget_cpu_attempts(app);
 }
 
 }  // namespace qv::app

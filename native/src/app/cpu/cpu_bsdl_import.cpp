@@ -78,6 +78,8 @@ void import_cpu_bsdl_from(MainApp& app, const std::filesystem::path& path) {
 void poll_cpu_bsdl_selection(MainApp& app) {
     if (!app.cpu.cpu_bsdl_selection) return;
     const std::filesystem::path path = std::exchange(app.cpu.cpu_bsdl_selection, std::nullopt).value();
+    stop_cpu_waveform(app, app.tr("CPU waveform stopped; loading the new local BSDL."));
+    forget_cpu_attempts(app);
     import_cpu_bsdl_from(app, path);
 }
 

@@ -2,6 +2,7 @@
 // The CPU package page and the CPU Debug page: their texts, the CPU package view's
 // own waveform and the cable leases of the CPU hardware users.
 
+#include "app/cpu/cpu_package_state.h"
 #include "backends/cable_lease.h"
 #include "capture/waveform.h"
 #include "cpu_models/cpu_profile.h"
@@ -49,6 +50,7 @@ struct CpuState {
     // reads wait.
     backends::CableLeaseToken cpu_task_lease;
     backends::CableLeaseToken cpu_waveform_lease;
+    CpuPackageState package;
     CpuDebugState cpu_debug;
 };
 

@@ -32,7 +32,11 @@ void stop_capture_workers(MainApp& app) {
 }  // namespace
 
 void MainApp::on_exit() {
-    // The CPU package page's texts and its profile are overwritten before the state is dropped.
+    // The CPU package's waveform, trace, texts and profile are overwritten before the state is
+    // dropped; a running CPU waveform worker is joined first.
+    clear_cpu_waveform(*this);
+    for (CpuIoSnapshotRow& row : cpu.package.io_snapshot) platform::zero_fill(row.name);
+    cpu.package.io_snapshot.clear();
     platform::zero_fill(cpu.cpu_status);
     platform::zero_fill(cpu.cpu_waveform_filter);
     platform::zero_fill(cpu.cpu_waveform_status);

@@ -119,6 +119,9 @@ Result<std::filesystem::path, std::string> request_waveform_screenshot_report(Ma
         // Only an imported CPU package waveform exists in this build; a live one is never held.
         if (!app.cpu.cpu_package_run) return err(std::string("The CPU package waveform has no samples to report."));
         report.source_path = app.cpu.cpu_package_run->path;
+        // The view is laid out alone for the report; a rectangle from the whole panel before it
+        // would crop the wrong region.
+        app.waveform_report.cpu_package_panel_rect.reset();
     }
     const capture::Waveform& shown = cpu_package ? app.cpu.cpu_package_run->waveform : app.capture.waveform;
     report.sample_count = waveform::retained_sample_count(shown.history());

@@ -10,6 +10,7 @@
 #include "app/view/window_layout.h"
 #include "model/bus_device.h"
 #include "ui/pages/agent/agent_page.h"
+#include "ui/pages/cpu/cpu_package_page.h"
 #include "ui/pages/details/details_drawer.h"
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
@@ -243,6 +244,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
     if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
+    if (app.window.central_tab == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/view/system_log.h"
 #include "i18n/translate.h"
+#include "ui/pages/cpu/cpu_package_page.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -30,6 +31,9 @@ void system_log_body(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
     widgets::coloured_text(TITLE, widgets::tr("Engineering JTAG Trace & System Log"));
+    ImGui::PopFont();
+    if (!app.cpu.package.trace.events.empty()) cpu::cpu_jtag_events_panel(app, fonts, 135);
+    ImGui::PushFont(fonts.heading);
     widgets::coloured_text(TITLE, widgets::tr("Application Log"));
     ImGui::PopFont();
     ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
