@@ -288,22 +288,45 @@ void id_first_steps(app::MainApp& app, const view::CpuPanelInputs& in) {
     }
 }
 
+// The detection block: a framed group sized to its rows (label column, then the coloured value).
 void detection_frame(app::MainApp& app, const view::CpuPanelInputs& in, const shell::UiFonts& fonts) {
-    const view::AttemptSummary summary =
-        view::attempt_summary(*in.events, in.validation_running || in.waveform_running);
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(28, 28, 28, 255));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ImGui::GetStyle().FrameRounding);
+    const view::AttemptSummary summary = view::attempt_summary(*in.events, in.validation_running || in.waveform_running);
     const auto rows = view::detection_rows(in, summary, app.chinese());
-    const float height = 12 + ImGui::GetTextLineHeightWithSpacing() * 1.5f + static_cast<float>(rows.size()) * (ImGui::GetTextLineHeight() + 5);
-    ImGui::BeginChild("cpu-jtag-detection-frame", ImVec2(0, height), true, ImGuiWindowFlags_NoScrollbar);
+    float label_width = 0;
+    for (const auto& row : rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.label.c_str()).x);
+
+    auto* draw = ImGui::GetWindowDrawList();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    ImGui::SetCursorScreenPos(ImVec2(top.x + 6, top.y + 6));
+    ImGui::BeginGroup();
     widgets::semibold_label(fonts, 13, tr("CPU JTAG detection"));
     ImGui::Dummy(ImVec2(0, 3));
-    labelled_grid("cpu-jtag-detection-status", rows, fonts, 5);
-    ImGui::EndChild();
-    widgets::name_last_item("cpu.detection");
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 5));
+    ImGui::PushTextWrapPos(top.x + width - 12 - ImGui::GetWindowPos().x);
+    const float value_x = ImGui::GetCursorPosX() + label_width + 18;
+    for (const auto& row : rows) {
+        widgets::text_view(row.label);
+        ImGui::SameLine(value_x);
+        const std::optional<ImU32> c = row.colour ? std::optional<ImU32>(colour(*row.colour)) : std::nullopt;
+        if (row.monospace) mono(fonts, row.value, c);
+        else if (c) widgets::coloured_text(*c, row.value);
+        else widgets::text_view(row.value);
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleVar();
+    ImGui::EndGroup();
+    const float bottom = ImGui::GetItemRectMax().y + 6;
+    draw->ChannelsSetCurrent(0);
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    draw->AddRectFilled(top, ImVec2(top.x + width, bottom), IM_COL32(28, 28, 28, 255), rounding);
+    draw->AddRect(top, ImVec2(top.x + width, bottom), ImGui::GetColorU32(ImGuiCol_Border), rounding);
+    draw->ChannelsMerge();
+    widgets::name_rect("cpu.detection", top, ImVec2(top.x + width, bottom));
+    ImGui::SetCursorScreenPos(ImVec2(top.x, bottom));
+    ImGui::Dummy(ImVec2(width, 0));
 }
 
 void snapshot_table(app::MainApp& app, const shell::UiFonts& fonts) {
