@@ -1,6 +1,7 @@
 #include "app/view/cpu_jtag_trace_view.h"
 
 #include "app/cpu/cpu_pairing.h"
+#include "app/view/cable_device_panel.h"
 #include "app/view/cpu_package_panel.h"
 
 #include <cstdio>
@@ -61,19 +62,9 @@ TraceFrameValues trace_frame_values(const cpu_models::CpuProfile* profile, std::
     v.actual = format_idcode_list(observed);
     v.id_count = observed.size();
     if (tck_hz) v.tck = tck_text(*tck_hz);
-    if (adapter) v.adapter_family = adapter_family_name(*adapter);
+    if (adapter) v.adapter_family = adapter_kind_label(*adapter);
     v.sample_frames = sample_frames;
     return v;
-}
-
-std::string_view adapter_family_name(backends::AdapterKind kind) {
-    switch (kind) {
-        case backends::AdapterKind::FtdiMpsse: return "FTDI MPSSE";
-        case backends::AdapterKind::UsbBlaster: return "USB-Blaster";
-        case backends::AdapterKind::Lattice: return "Lattice USB";
-        case backends::AdapterKind::XilinxVivado: return "AMD/Xilinx via Vivado";
-    }
-    return "FTDI MPSSE";
 }
 
 std::string trace_count_text(std::size_t events) {

@@ -35,9 +35,6 @@ TraceFrameValues trace_frame_values(const cpu_models::CpuProfile* profile, std::
                                     std::optional<backends::AdapterKind> adapter, std::optional<std::uint32_t> tck_hz,
                                     std::uint64_t sample_frames);
 
-// "FTDI MPSSE", "USB-Blaster", "Lattice USB", "AMD/Xilinx via Vivado".
-std::string_view adapter_family_name(backends::AdapterKind kind);
-
 // "128 / 128 events".
 std::string trace_count_text(std::size_t events);
 // "+    1.234 ms".

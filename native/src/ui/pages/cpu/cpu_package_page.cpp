@@ -72,6 +72,14 @@ bool gated_button(std::string_view label, std::string_view id, std::string_view 
     return clicked && enabled;
 }
 
+// A row's value in its colour (the text colour without one), monospace where asked.
+void value_text(const view::LabelledValue& row, const shell::UiFonts& fonts) {
+    const std::optional<ImU32> c = row.colour ? std::optional<ImU32>(colour(*row.colour)) : std::nullopt;
+    if (row.monospace) mono(fonts, row.value, c);
+    else if (c) widgets::coloured_text(*c, row.value);
+    else widgets::text_view(row.value);
+}
+
 void labelled_grid(const char* id, const std::vector<view::LabelledValue>& rows, const shell::UiFonts& fonts, float row_spacing) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, row_spacing * 0.5f));
     if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -80,10 +88,7 @@ void labelled_grid(const char* id, const std::vector<view::LabelledValue>& rows,
             ImGui::TableNextColumn();
             widgets::text_view(row.label);
             ImGui::TableNextColumn();
-            const std::optional<ImU32> c = row.colour ? std::optional<ImU32>(colour(*row.colour)) : std::nullopt;
-            if (row.monospace) mono(fonts, row.value, c);
-            else if (c) widgets::coloured_text(*c, row.value);
-            else widgets::text_view(row.value);
+            value_text(row, fonts);
         }
         ImGui::EndTable();
     }
@@ -310,10 +315,7 @@ void detection_frame(app::MainApp& app, const view::CpuPanelInputs& in, const sh
     for (const auto& row : rows) {
         widgets::text_view(row.label);
         ImGui::SameLine(value_x);
-        const std::optional<ImU32> c = row.colour ? std::optional<ImU32>(colour(*row.colour)) : std::nullopt;
-        if (row.monospace) mono(fonts, row.value, c);
-        else if (c) widgets::coloured_text(*c, row.value);
-        else widgets::text_view(row.value);
+        value_text(row, fonts);
     }
     ImGui::PopTextWrapPos();
     ImGui::PopStyleVar();
