@@ -24,7 +24,7 @@ InstanceLockError setup_error(const std::filesystem::path& path, IoError source)
 
 std::string InstanceLockError::display() const {
     switch (kind) {
-        case Kind::MissingLocalAppData: return "LOCALAPPDATA is unavailable for the current Windows user";
+        case Kind::MissingLocalAppData: return "no per-user folder for the current user: LOCALAPPDATA, XDG_DATA_HOME and HOME are all unset";
         case Kind::AlreadyRunning: return "another Quellmar Vorn process already holds the per-user cache lock";
         case Kind::Setup: return "unable to prepare per-user instance lock at " + path.string() + ": " + source.text();
     }

@@ -18,7 +18,7 @@ struct InstanceLockError {
     std::filesystem::path path;  // Setup only: the lock file's path
     IoError source;              // Setup only
 
-    // "LOCALAPPDATA is unavailable for the current Windows user", ...
+    // "no per-user folder for the current user: ...", ...
     std::string display() const;
     // MissingLocalAppData, AlreadyRunning, or Setup { path: "...", source: ... }
     std::string debug() const;

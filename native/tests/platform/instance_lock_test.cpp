@@ -75,7 +75,7 @@ TEST(InstanceLock, MissingRootAndSetupFailures) {
     auto missing = qv::platform::acquire_instance_lock();
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Kind::MissingLocalAppData);
-    EXPECT_EQ(missing.error().display(), "LOCALAPPDATA is unavailable for the current Windows user");
+    EXPECT_EQ(missing.error().display(), "no per-user folder for the current user: LOCALAPPDATA, XDG_DATA_HOME and HOME are all unset");
     EXPECT_EQ(missing.error().debug(), "MissingLocalAppData");
 
     // A file where the folder should be.

@@ -62,7 +62,7 @@ void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std
 }
 
 void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
-    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Windows UI initialized without WebView or localhost.");
+    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                       "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
     if (app.adapters.ftdi_driver_problem) {

@@ -35,7 +35,7 @@ struct ProcessEntryHooks {
     updater::ApplyUpdateSystem update_system = updater::ApplyUpdateSystem::real();
 };
 
-inline constexpr const char* kAlreadyRunningText = "Quellmar Vorn is already running for this Windows user.";
+inline constexpr const char* kAlreadyRunningText = "Quellmar Vorn is already running for this user.";
 inline constexpr const char* kStartFailedHeading = "Quellmar Vorn could not start.";
 inline constexpr const char* kUpdateFailedText = "Quellmar Vorn cannot apply the update.\n\n{error}";
 

@@ -91,7 +91,7 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_TRUE(app.packages[FeaturePackageId::WaveformCompare].status.empty());
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
     ASSERT_FALSE(app.services().activity().activity_log.entries.empty());
-    EXPECT_EQ(app.services().activity().activity_log.entries[0].message, "Native Windows UI initialized without WebView or localhost.");
+    EXPECT_EQ(app.services().activity().activity_log.entries[0].message, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
     EXPECT_EQ(app.services().activity().activity_log.entries[0].level, qv::activity::LogLevel::Success);
     EXPECT_EQ(app.services().activity().activity_log.entries[0].sequence, 1u);
     ASSERT_GE(app.services().activity().activity_log.entries.size(), 2u);

@@ -89,7 +89,7 @@ TEST(ProcessEntry, SecondStartShowsTheInformationBox) {
     EXPECT_FALSE(window);
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0], std::make_pair(qv::platform::MessageLevel::Information,
-                                                std::string("Quellmar Vorn is already running for this Windows user.")));
+                                                std::string("Quellmar Vorn is already running for this user.")));
 }
 
 TEST(ProcessEntry, ShellFailureIsExitStatusOne) {

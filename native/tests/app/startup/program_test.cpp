@@ -52,7 +52,7 @@ TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
     ASSERT_TRUE(first.ok());
     auto second = run_program(kProgram, {}, {{"LOCALAPPDATA", root.string()}});
     EXPECT_EQ(second.status.code, 0);
-    EXPECT_NE(second.stderr_text.find("Quellmar Vorn is already running for this Windows user."), std::string::npos)
+    EXPECT_NE(second.stderr_text.find("Quellmar Vorn is already running for this user."), std::string::npos)
         << second.stderr_text;
 
     first = qv::platform::acquire_instance_lock_at(root / "elsewhere.lock");  // releases the first lock
@@ -65,7 +65,7 @@ TEST(Program, SecondStartWhileTheFirstHoldsTheLockExitsQuietly) {
 TEST(Program, EmptyLocalAppDataWithoutAnyPerUserFolderFails) {
     auto run = run_program(kProgram, {}, {{"LOCALAPPDATA", ""}}, {"XDG_DATA_HOME", "HOME"});
     EXPECT_EQ(run.status.code, 1);
-    EXPECT_NE(run.stderr_text.find("LOCALAPPDATA is unavailable for the current Windows user"), std::string::npos);
+    EXPECT_NE(run.stderr_text.find("no per-user folder for the current user: LOCALAPPDATA, XDG_DATA_HOME and HOME are all unset"), std::string::npos);
     EXPECT_TRUE(run.stderr_text.ends_with("Error: MissingLocalAppData\n")) << run.stderr_text;
 }
 
