@@ -65,6 +65,11 @@ public:
     }
     bool ok() const { return !port_path_.empty() && shell_ > 0; }
     const std::string& port_path() const { return port_path_; }
+    // What the program sent to the shell so far.
+    std::string sent() {
+        std::lock_guard lock(transcript_mutex_);
+        return to_shell_;
+    }
     // What passed each way so far, for a failure message.
     std::string transcript() {
         std::lock_guard lock(transcript_mutex_);
@@ -115,19 +120,8 @@ Tints count_tints(const ScreenImage& image, const WidgetBox& box) {
     return tints;
 }
 
-TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
-    const auto dir = fresh_test_dir("gui");
-    ShellBoard board;
-    ASSERT_TRUE(board.ok());
-
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}, {"QUELLMAR_UI_PREVIEW", "tab:terminal"}};
-    auto started = GuiProgram::start(options);
-    ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
-
-    // The injected port is listed last: choose it in the port menu.
+// Chooses the board's port (listed last) in the port menu and connects to it.
+void connect_to_board(GuiProgram& gui) {
     ASSERT_TRUE(gui.click("terminal.port"));
     const auto menu = gui.wait_for("the port rows", [](const WidgetSnapshot& s) { return s.widget("terminal.port-row.0").has_value(); });
     ASSERT_TRUE(menu);
@@ -136,11 +130,30 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     ASSERT_TRUE(gui.click("terminal.port-row." + std::to_string(rows - 1)));
     ASSERT_TRUE(gui.click("terminal.output"));  // a click outside closes the menu
     ASSERT_TRUE(gui.wait_for("the menu closed", [](const WidgetSnapshot& s) { return !s.widget("terminal.port-row.0"); }));
+    ASSERT_TRUE(gui.click("terminal.connect"));
+    ASSERT_TRUE(gui.wait_for("the connection line", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 1; }));
+}
+
+GuiOptions terminal_options(const std::filesystem::path& dir, const ShellBoard& board) {
+    GuiOptions options;
+    options.work_dir = dir;
+    options.env = {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}, {"QUELLMAR_UI_PREVIEW", "tab:terminal"}};
+    return options;
+}
+
+TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
+    const auto dir = fresh_test_dir("gui");
+    ShellBoard board;
+    ASSERT_TRUE(board.ok());
+
+    auto started = GuiProgram::start(terminal_options(dir, board));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
 
     // The connection line comes first; the shell's first prompt may still be on its way, so the
     // test types at once and looks for the prompt's colours after the command.
-    ASSERT_TRUE(gui.click("terminal.connect"));
-    ASSERT_TRUE(gui.wait_for("the connection line", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 1; }));
+    connect_to_board(gui);
+    if (HasFatalFailure()) return;
 
     const auto marker = dir / "ran";
     ASSERT_TRUE(gui.click("terminal.command"));
@@ -169,6 +182,33 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     ASSERT_TRUE(gui.click("terminal.run"));
     EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(macro_marker); }, std::chrono::seconds(20))) << "the macro did not run\n" << board.transcript();
     gui.screenshot("terminal-macro");
+}
+
+// The command line keeps the keys after Enter and after Send: lines typed one after another,
+// Enter pressed right after the last character, reach the board as separate lines.
+TEST(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
+    const auto dir = fresh_test_dir("gui");
+    ShellBoard board;
+    ASSERT_TRUE(board.ok());
+    auto started = GuiProgram::start(terminal_options(dir, board));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    connect_to_board(gui);
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(gui.click("terminal.command"));
+    gui.type_text("echo fastA\necho fastB\n");  // no click between: the field keeps the keys
+    EXPECT_TRUE(wait_until([&] { return board.sent().find("echo fastB\r\n") != std::string::npos; }, std::chrono::seconds(20)))
+        << board.transcript();
+    EXPECT_NE(board.sent().find("echo fastA\r\necho fastB\r\n"), std::string::npos) << board.transcript();
+
+    gui.type_text("echo bySend");
+    ASSERT_TRUE(gui.click("terminal.send"));
+    gui.type_text("echo afterSend\n");  // typed straight after the click on Send
+    EXPECT_TRUE(wait_until([&] { return board.sent().find("echo afterSend\r\n") != std::string::npos; }, std::chrono::seconds(20)))
+        << board.transcript();
+    EXPECT_NE(board.sent().find("echo bySend\r\necho afterSend\r\n"), std::string::npos) << board.transcript();
+    gui.screenshot("terminal-quick-lines");
 }
 
 }  // namespace

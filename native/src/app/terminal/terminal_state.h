@@ -60,6 +60,7 @@ struct TerminalForm {
     bool show_macro_editor = false;
     float macro_editor_width = 320;  // dragged by its left edge, kept while the program runs
     bool scroll_to_latest = false;
+    bool focus_command = false;  // the command line takes the keys again after a send
 };
 
 struct TerminalState {

@@ -9,6 +9,7 @@
 #include "ui/shell/font_setup.h"
 #include "ui/shell/glfw_frame_context.h"
 #include "ui/shell/imgui_painter.h"
+#include "ui/shell/key_events.h"
 #include "ui/shell/scroll_events.h"
 #include "ui/shell/style_setup.h"
 
@@ -119,6 +120,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) return err(std::string("The window input could not be set up."));
     session.glfw_backend = true;
     install_scroll_recorder(window);
+    install_key_queue(window);
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return err(std::string("The OpenGL renderer could not be set up."));
     session.gl_backend = true;
     // The atlas lives on in the texture; its pixels in memory (five bytes each) are not needed again.
@@ -152,6 +154,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         if (start.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         const bool close_requested = glfwWindowShouldClose(window);
 
+        deliver_frame_keys();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -186,6 +189,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         if (ctx.close_commanded() || end.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         next_frame_at.reset();
         if (end.next_frame_delay) next_frame_at = start.at + *end.next_frame_delay;
+        if (keys_waiting()) next_frame_at = Clock::now();  // held keys go on in the next frame
     }
 
     app.on_exit();

@@ -10,6 +10,7 @@
 #include "ui/widgets/widget_names.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv::ui::pages::terminal {
 namespace {
@@ -64,7 +65,12 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
         return recalled->text;
     };
     const std::string hint = widgets::tr(connected ? "Type a command and press Enter" : "Connect to send commands");
-    if (string_input("##terminal-command", form.command_text, hint.c_str(), field_w, history)) submitted = true;
+    // After a send by the button the field takes the keys back here, one frame later.
+    if (std::exchange(form.focus_command, false) && connected) ImGui::SetKeyboardFocusHere();
+    const bool entered = string_input("##terminal-command", form.command_text, hint.c_str(), field_w, history);
+    // Enter leaves the field: ask for it back at once, while it is still the last item.
+    if (entered && connected) ImGui::SetKeyboardFocusHere(-1);
+    if (entered) submitted = true;
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
     ImGui::PopFont();
@@ -83,7 +89,7 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
 
     if (submitted && connected) {
         app.terminal().send_command();
-        ImGui::SetKeyboardFocusHere(-1);  // the field, ready for the next line
+        if (!entered) form.focus_command = true;  // the field, ready for the next line
     }
 }
 

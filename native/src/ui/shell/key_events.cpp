@@ -1,0 +1,74 @@
+#include "ui/shell/key_events.h"
+
+#include "app/view/key_event_pacing.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <deque>
+#include <vector>
+
+namespace qv::ui::shell {
+namespace {
+
+struct HeldEvent {
+    app::view::QueuedInput input;
+    GLFWwindow* window = nullptr;
+    int scancode = 0;
+    int mods = 0;
+    unsigned int code_point = 0;
+};
+
+GLFWkeyfun previous_key = nullptr;
+GLFWcharfun previous_char = nullptr;
+std::deque<HeldEvent> held;
+
+app::view::KeyAction action_of(int action) {
+    if (action == GLFW_RELEASE) return app::view::KeyAction::Release;
+    return action == GLFW_REPEAT ? app::view::KeyAction::Repeat : app::view::KeyAction::Press;
+}
+
+int glfw_action(app::view::KeyAction action) {
+    switch (action) {
+        case app::view::KeyAction::Press: return GLFW_PRESS;
+        case app::view::KeyAction::Repeat: return GLFW_REPEAT;
+        case app::view::KeyAction::Release: return GLFW_RELEASE;
+    }
+    return GLFW_RELEASE;
+}
+
+void hold_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    held.push_back({{false, key, action_of(action)}, window, scancode, mods, 0});
+}
+
+void hold_char(GLFWwindow* window, unsigned int code_point) {
+    held.push_back({{true, 0, app::view::KeyAction::Press}, window, 0, 0, code_point});
+}
+
+}  // namespace
+
+void install_key_queue(GLFWwindow* window) {
+    previous_key = glfwSetKeyCallback(window, hold_key);
+    previous_char = glfwSetCharCallback(window, hold_char);
+}
+
+void deliver_frame_keys() {
+    if (held.empty()) return;
+    std::vector<app::view::QueuedInput> inputs;
+    inputs.reserve(held.size());
+    for (const auto& event : held) inputs.push_back(event.input);
+    const std::size_t share = app::view::inputs_for_frame(inputs);
+    for (std::size_t i = 0; i < share; ++i) {
+        const HeldEvent event = held.front();
+        held.pop_front();
+        if (event.input.is_char) {
+            if (previous_char) previous_char(event.window, event.code_point);
+        } else if (previous_key) {
+            previous_key(event.window, event.input.key, event.scancode, glfw_action(event.input.action), event.mods);
+        }
+    }
+}
+
+bool keys_waiting() { return !held.empty(); }
+
+}  // namespace qv::ui::shell
