@@ -88,6 +88,14 @@ std::string ruler_time_text(double t) {
     return std::string(buffer, end) + " µs";
 }
 
+std::string ruler_time_text(double t, double resolution_us) {
+    if (t >= 1'000.0 || !(resolution_us > 0) || !std::isfinite(resolution_us)) return ruler_time_text(t);
+    const int decimals = static_cast<int>(std::clamp(std::ceil(-1e-9 - std::log10(resolution_us)), 0.0, 3.0));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f \xC2\xB5s", decimals, t);
+    return buffer;
+}
+
 double time_box_left(double x, double box_width, const PlotSpan& plot) {
     return std::max(plot.left, std::min(x - box_width / 2.0, plot.right - box_width));
 }

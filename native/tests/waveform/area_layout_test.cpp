@@ -69,6 +69,16 @@ TEST(RulerPainting, TimeTextBoxAndTickLabels) {
     EXPECT_EQ(ruler_time_text(12'500), "12.500 ms");
     EXPECT_EQ(ruler_time_text(12.5), "12.5 µs");
     EXPECT_EQ(ruler_time_text(500), "500 µs");
+    // With the time one pixel spans, the decimals that resolve it (at most three).
+    const struct {
+        double t, resolution;
+        const char* text;
+    } scaled[] = {
+        {83.10249307479224, 0.1, "83.1 µs"},   {83.10249307479224, 0.08, "83.10 µs"}, {83.6, 2.5, "84 µs"},
+        {500, 0.1, "500.0 µs"},                {0.4, 1e-6, "0.400 µs"},               {12'500, 0.1, "12.500 ms"},
+        {83.10249307479224, 0, "83.10249307479224 µs"},  // no scale: every digit
+    };
+    for (const auto& c : scaled) EXPECT_EQ(ruler_time_text(c.t, c.resolution), c.text) << c.t << " at " << c.resolution;
 
     EXPECT_EQ(time_box_left(600, 60, kPlot), 570.0);
     EXPECT_EQ(time_box_left(110, 60, kPlot), 100.0);

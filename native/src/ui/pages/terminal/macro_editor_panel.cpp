@@ -53,8 +53,12 @@ void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
     if (!line.text.empty()) {
         text = i18n::translate_fill(app.chinese(), line.text, {{"step", line.step}, {"count", line.count}, {"error", line.error}});
     }
+    // A failure can be long (a path, a port's error): wrapped within the panel, whole on hover.
+    ImGui::PushTextWrapPos(0.0f);
     widgets::coloured_text(hex_colour(0x979797), text);
+    ImGui::PopTextWrapPos();
     widgets::name_last_item("terminal.macro-status");
+    if (!text.empty()) item_hover_text(text);
 }
 
 }  // namespace

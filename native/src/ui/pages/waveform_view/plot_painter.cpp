@@ -374,7 +374,8 @@ void paint_overlays(Frame& f) {
         f.draw.AddRect(a, b, im_colour(wf::kLightText), 0.0f, 0, 1.5f);
         text_at(f.draw, f.mono_small(), 11.0f, ImVec2((x1 + x2) / 2.0f, f.w_min.y + 5.0f), Anchor::CentreTop,
                 im_colour(wf::kLightText),
-                wf::ruler_time_text(std::fabs(*view.zoom_drag_end_us - *view.zoom_drag_start_us)));
+                wf::ruler_time_text(std::fabs(*view.zoom_drag_end_us - *view.zoom_drag_start_us),
+                                    f.window / std::max(1.0, static_cast<double>(f.p_right - f.p_left))));
     }
 }
 

@@ -109,7 +109,7 @@ void paint_ruler(wf::WaveformRecord record, const RulerRow& ruler, const wf::Plo
     std::optional<wf::TimeBox> box;
     std::string box_text;
     if (label_time && wf::time_in_window(f, *label_time)) {
-        box_text = wf::ruler_time_text(*label_time);
+        box_text = wf::ruler_time_text(*label_time, f.window_us() / std::max(1.0, plot.width()));
         const double width = text_size(fonts.monospace, 11.0f, box_text).x + 10.0;
         const double left = wf::time_box_left(wf::x_of_time(f, plot, *label_time), width, plot);
         box = wf::TimeBox{left, left + width};
