@@ -8,15 +8,18 @@
 namespace qv::app {
 namespace {
 
-// Lends the application to the hand-off for one frame. Each command's phrase is recorded before
-// it runs, whatever its outcome.
+// Lends the application to the hand-off for one frame. A command's phrase says what the
+// application is doing, so it is recorded only for a command that was accepted: a refused one
+// ("busy", a bad path) did nothing to tell.
 class FrameExecutor final : public agent::AgentCommandExecutor {
 public:
     explicit FrameExecutor(MainApp& app) : app_(app) {}
     agent::http::AgentReply execute(agent::AgentCommand command, platform::MonotonicInstant deadline) override {
-        if (auto phrase = agent::activity_phrase(command))
+        auto phrase = agent::activity_phrase(command);
+        auto reply = execute_agent_command(app_, std::move(command), deadline);
+        if (phrase && reply.success())
             agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
-        return execute_agent_command(app_, std::move(command), deadline);
+        return reply;
     }
 
 private:

@@ -34,6 +34,38 @@ std::vector<AgentOverlayRow> agent_overlay_rows(const agent::AgentActivities& ac
     return rows;
 }
 
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
+}
+
+}  // namespace
+
+std::vector<PlacedOverlayRow> place_overlay_rows(const std::vector<AgentOverlayRow>& rows, std::span<const Rect> bands,
+                                                 std::span<const Rect> obstacles) {
+    std::vector<PlacedOverlayRow> placed;
+    std::size_t next = 0;
+    for (const Rect& band : bands) {
+        if (next >= rows.size()) break;
+        const float right = band.max_x - AGENT_OVERLAY_BAND_INSET;
+        const float width = std::min(AGENT_OVERLAY_MAX_WIDTH, right - band.min_x - AGENT_OVERLAY_BAND_INSET);
+        if (!(width >= AGENT_OVERLAY_MIN_BAND_WIDTH) || !(band.height() >= AGENT_OVERLAY_ROW_PITCH)) continue;
+        const auto room = static_cast<std::size_t>(band.height() / AGENT_OVERLAY_ROW_PITCH);
+        const std::size_t count = std::min(room, rows.size() - next);
+        // The band's rows centred in its height.
+        const float top = band.min_y + (band.height() - static_cast<float>(count) * AGENT_OVERLAY_ROW_PITCH) / 2;
+        for (std::size_t k = 0; k < count; ++k, ++next) {
+            const AgentOverlayRow& row = rows[next];
+            const float y = top + static_cast<float>(k) * AGENT_OVERLAY_ROW_PITCH;
+            const Rect area{right - width, y, right, y + AGENT_OVERLAY_ROW_PITCH};
+            if (std::any_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return overlaps(area, o); })) continue;
+            placed.push_back({row.text, row.font_size, row.alpha, right, y, width, row.first});
+        }
+    }
+    return placed;
+}
+
 std::string shorten_overlay_text(std::string_view text, float max_width, const std::function<float(std::string_view)>& width_of) {
     if (width_of(text) <= max_width) return std::string(text);
     std::vector<std::size_t> starts;  // byte offset of each character

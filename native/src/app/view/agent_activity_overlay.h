@@ -4,9 +4,11 @@
 // appears, over-long rows scrolled (the newest) or shortened with "…" (the others).
 
 #include "agent/agent_activity.h"
+#include "app/window/layout_rects.h"
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,27 @@ struct AgentOverlayRow {
 // The rows to draw below `content_top`; empty when every entry is 20 seconds old or more.
 std::vector<AgentOverlayRow> agent_overlay_rows(const agent::AgentActivities& activities, platform::MonotonicInstant now,
                                                 float content_top);
+
+// Where the rows go on screen. The window's free bands (the top toolbar between its status line
+// and its right-hand controls, the tab row after its last tab) hold them, in that order, as many
+// rows as each band's height takes at the row pitch; a row that would touch an open popup, menu
+// or tooltip is left out, and rows beyond the bands' room are not drawn. So the rows never lie
+// over a control.
+inline constexpr float AGENT_OVERLAY_BAND_INSET = 8;      // from the band's right edge
+inline constexpr float AGENT_OVERLAY_MIN_BAND_WIDTH = 80;  // narrower bands hold no row
+
+struct PlacedOverlayRow {
+    std::string text;
+    float font_size = AGENT_OVERLAY_OTHER_FONT_SIZE;
+    float alpha = 1;
+    float right = 0;      // the text's right edge
+    float y = 0;          // its top
+    float max_width = 0;  // at most AGENT_OVERLAY_MAX_WIDTH
+    bool first = false;
+};
+
+std::vector<PlacedOverlayRow> place_overlay_rows(const std::vector<AgentOverlayRow>& rows, std::span<const Rect> bands,
+                                                 std::span<const Rect> obstacles);
 
 // An older row's text cut to `max_width`: characters go from the end, "…" is appended, until it
 // fits; a text that would keep fewer than four characters is left whole.

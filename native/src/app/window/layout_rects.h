@@ -22,6 +22,10 @@ struct LayoutRects {
     std::optional<Rect> resolution_readout;
     std::optional<Rect> details;
     std::optional<Rect> system_log;
+    // Room with no controls, for the agent activity rows: the top toolbar between its status
+    // line and its right-hand controls, and the tab row after its last tab.
+    std::optional<Rect> toolbar_free;
+    std::optional<Rect> tab_row_free;
 
     void clear() { *this = LayoutRects{}; }
 };

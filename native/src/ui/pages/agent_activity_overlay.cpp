@@ -3,8 +3,10 @@
 #include "app/view/agent_activity_overlay.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
+#include <vector>
 
 namespace qv::ui::pages {
 namespace {
@@ -21,21 +23,40 @@ void draw_text(ImDrawList* draw, ImFont* font, float size, ImVec2 at, ImU32 col,
     draw->AddText(font, size, at, col, text.data(), text.data() + text.size());
 }
 
+// Popups, menus and tooltips shown this frame: the rows keep out of them.
+std::vector<app::Rect> open_popups() {
+    std::vector<app::Rect> rects;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->Active || (window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) == 0) continue;
+        rects.push_back({window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
+    }
+    return rects;
+}
+
+std::vector<app::Rect> free_bands(const app::LayoutRects& layout) {
+    std::vector<app::Rect> bands;
+    for (const auto& band : {layout.toolbar_free, layout.tab_row_free})
+        if (band) bands.push_back(*band);
+    return bands;
+}
+
 }  // namespace
 
 bool draw_agent_activity_overlay(const app::MainApp& app, const shell::UiFonts& fonts) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const auto rows = view::agent_overlay_rows(app.agent.recent_agent_activities, app.agent.clock(), viewport->WorkPos.y);
     if (rows.empty() || fonts.body == nullptr) return !rows.empty();
+    const auto bands = free_bands(app.window.layout_rects);
+    const auto popups = open_popups();
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImFont* font = fonts.body;
-    const float right = viewport->WorkPos.x + viewport->WorkSize.x - view::AGENT_OVERLAY_RIGHT_INSET;
-    for (const auto& row : rows) {
+    for (const auto& row : view::place_overlay_rows(rows, bands, popups)) {
         const ImU32 text_colour = colour(222, 228, 236, view::overlay_alpha_byte(row.alpha, 255));
         const ImU32 shadow = colour(5, 8, 13, view::overlay_alpha_byte(row.alpha, 220));
         const float width = text_width(font, row.font_size, row.text);
-        if (row.first && width > view::AGENT_OVERLAY_MAX_WIDTH) {
-            const float left = right - view::AGENT_OVERLAY_MAX_WIDTH;
+        const float right = row.right;
+        if (row.first && width > row.max_width) {
+            const float left = right - row.max_width;
             draw->PushClipRect(ImVec2(left, row.y - 2), ImVec2(right, row.y + 18), true);
             const float x = left - view::overlay_scroll_offset(ImGui::GetTime(), width);
             for (const float start : {x, x + width + view::AGENT_OVERLAY_SCROLL_GAP}) {
@@ -46,7 +67,7 @@ bool draw_agent_activity_overlay(const app::MainApp& app, const shell::UiFonts& 
             continue;
         }
         const std::string text = row.first ? row.text
-                                           : view::shorten_overlay_text(row.text, view::AGENT_OVERLAY_MAX_WIDTH, [&](std::string_view t) {
+                                           : view::shorten_overlay_text(row.text, row.max_width, [&](std::string_view t) {
                                                  return text_width(font, row.font_size, t);
                                              });
         const float x = right - text_width(font, row.font_size, text);  // right-aligned

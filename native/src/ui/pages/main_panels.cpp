@@ -237,6 +237,11 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(92), 4);
         }
     }
+    if (!tabs.empty()) {
+        const ImVec2 last_min = ImGui::GetItemRectMin(), last_max = ImGui::GetItemRectMax();
+        const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+        app.window.layout_rects.tab_row_free = app::Rect{last_max.x + 16, last_min.y, right, last_max.y};
+    }
     ImGui::Separator();
     if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);

@@ -95,17 +95,17 @@ TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
     ASSERT_TRUE(app.agent.bridge);
     const auto fixed = platform::monotonic_now() + 1h;
     app.agent.clock = [fixed] { return fixed; };
-    // Recorded before the command runs, whatever it answers; queries record nothing.
-    for (int i = 0; i < 3; ++i) request_through_frames(app, port, "POST", "/v1/agent/connect");
+    // Accepted commands are recorded and counted; queries record nothing, and a refused command
+    // (connecting with no cable) is not shown as if it ran.
+    for (int i = 0; i < 3; ++i) request_through_frames(app, port, "POST", "/v1/agent/adapters/refresh");
     request_through_frames(app, port, "GET", "/v1/agent/status");
-    request_through_frames(app, port, "POST", "/v1/agent/disconnect");
+    const std::string refused = request_through_frames(app, port, "POST", "/v1/agent/connect");
+    EXPECT_FALSE(refused.starts_with("HTTP/1.1 2")) << refused;
     const auto& recent = app.agent.recent_agent_activities;
-    ASSERT_EQ(recent.size(), 2u);
-    EXPECT_EQ(recent[0].phrase, "disconnecting the JTAG adapter");
-    EXPECT_EQ(recent[0].count, 1u);
-    EXPECT_EQ(recent[1].phrase, "connecting the JTAG adapter");
-    EXPECT_EQ(recent[1].count, 3u);
-    EXPECT_EQ(recent[1].at, fixed);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].phrase, "refreshing JTAG adapters");
+    EXPECT_EQ(recent[0].count, 3u);
+    EXPECT_EQ(recent[0].at, fixed);
 
     activity::push_activity_log_str(app.services().activity().activity_log, LogLevel::Data, "the newest line");
     const std::string logs = request_through_frames(app, port, "GET", "/v1/agent/logs?limit=1");

@@ -67,5 +67,52 @@ TEST(AgentOverlay, ScrollOffsetWrapsAfterTheTextAndGap) {
     EXPECT_EQ(overlay_alpha_byte(-1.0f, 255), 0);
 }
 
+// The rows fill the free bands in order and never cover a popup or tooltip.
+TEST(AgentOverlay, RowsGoIntoTheFreeBandsAndKeepClearOfPopups) {
+    const agent::AgentActivities activities = {activity("a", 1s), activity("b", 2s), activity("c", 3s), activity("d", 4s)};
+    const auto rows = agent_overlay_rows(activities, kNow, 0);
+    ASSERT_EQ(rows.size(), 4u);
+    const Rect toolbar{400, 0, 1000, 40};   // two rows high
+    const Rect tab_row{500, 44, 1300, 68};  // one row high
+    const Rect bands[] = {toolbar, tab_row};
+
+    const auto placed = place_overlay_rows(rows, bands, {});
+    ASSERT_EQ(placed.size(), 3u) << "the fourth row has no room";
+    EXPECT_TRUE(placed[0].first);
+    EXPECT_EQ(placed[0].right, 992.0f);
+    EXPECT_EQ(placed[0].y, 2.0f);  // two rows centred in 40 points
+    EXPECT_EQ(placed[0].max_width, 440.0f);
+    EXPECT_EQ(placed[1].y, 20.0f);
+    EXPECT_EQ(placed[2].text, "c");
+    EXPECT_EQ(placed[2].right, 1292.0f);
+    EXPECT_EQ(placed[2].y, 47.0f);
+    for (const auto& row : placed) {
+        const Rect& band = row.y < 40 ? toolbar : tab_row;
+        EXPECT_GE(row.right - row.max_width, band.min_x) << row.text;
+        EXPECT_LE(row.right, band.max_x) << row.text;
+        EXPECT_GE(row.y, band.min_y) << row.text;
+        EXPECT_LE(row.y + AGENT_OVERLAY_ROW_PITCH, band.max_y) << row.text;
+    }
+
+    const struct {
+        const char* what;
+        std::vector<Rect> bands, obstacles;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"no free band: nothing drawn", {}, {}, {}},
+        {"a narrow band holds nothing", {Rect{400, 0, 470, 40}, tab_row}, {}, {"\xE2\x97\x8F Agent: a"}},
+        {"a band lower than a row holds nothing", {Rect{400, 0, 1000, 12}, tab_row}, {}, {"\xE2\x97\x8F Agent: a"}},
+        {"a popup over the toolbar hides the rows it touches",
+         {toolbar, tab_row}, {Rect{900, 25, 1100, 40}}, {"\xE2\x97\x8F Agent: a", "c"}},
+        {"a tooltip elsewhere changes nothing",
+         {toolbar, tab_row}, {Rect{0, 100, 300, 200}}, {"\xE2\x97\x8F Agent: a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> texts;
+        for (const auto& row : place_overlay_rows(rows, c.bands, c.obstacles)) texts.push_back(row.text);
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qv::app::view
