@@ -373,6 +373,12 @@ void GuiProgram::type_text(std::string_view text) const {
     xdotool({"sleep", kInputPause});
 }
 
+void GuiProgram::type_line(std::string_view text) const {
+    // A typed "\n" is no Return key to the window (xdotool sends another key for it).
+    xdotool({"type", "--delay", "20", "--", std::string(text)});
+    xdotool({"key", "Return", "sleep", kInputPause});
+}
+
 void GuiProgram::resize_window(int width, int height) const {
     xdotool({"windowsize", window_id_, std::to_string(width), std::to_string(height)});
 }

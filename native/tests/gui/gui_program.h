@@ -117,6 +117,8 @@ public:
     void hold_key(std::string_view key) const;
     // Text typed character by character, as into a text field.
     void type_text(std::string_view text) const;
+    // The same, then Return pressed at once after the last character, as a quick typist does.
+    void type_line(std::string_view text) const;
     // Sets the window's inner size (no window manager: the server does it at once).
     void resize_window(int width, int height) const;
     // Where the window sits on the screen, and its size, as the server reports them.

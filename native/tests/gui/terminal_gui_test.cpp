@@ -197,18 +197,41 @@ TEST(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
     if (HasFatalFailure()) return;
 
     ASSERT_TRUE(gui.click("terminal.command"));
-    gui.type_text("echo fastA\necho fastB\n");  // no click between: the field keeps the keys
+    gui.type_line("echo fastA");  // no click between: the field keeps the keys
+    gui.type_line("echo fastB");
     EXPECT_TRUE(wait_until([&] { return board.sent().find("echo fastB\r\n") != std::string::npos; }, std::chrono::seconds(20)))
         << board.transcript();
     EXPECT_NE(board.sent().find("echo fastA\r\necho fastB\r\n"), std::string::npos) << board.transcript();
 
     gui.type_text("echo bySend");
     ASSERT_TRUE(gui.click("terminal.send"));
-    gui.type_text("echo afterSend\n");  // typed straight after the click on Send
+    ASSERT_TRUE(gui.wait_for_frames(3));
+    gui.type_line("echo afterSend");  // typed after the click on Send, with no click on the field
     EXPECT_TRUE(wait_until([&] { return board.sent().find("echo afterSend\r\n") != std::string::npos; }, std::chrono::seconds(20)))
         << board.transcript();
     EXPECT_NE(board.sent().find("echo bySend\r\necho afterSend\r\n"), std::string::npos) << board.transcript();
     gui.screenshot("terminal-quick-lines");
+}
+
+// Characters the fonts were not baked with (a check mark and Han characters from the board) are
+// added to the fonts once met, and drawn from the next frame on.
+TEST(TerminalGui, CharactersFromTheBoardOutsideTheBakedSetAreDrawn) {
+    const auto dir = fresh_test_dir("gui");
+    ShellBoard board;
+    ASSERT_TRUE(board.ok());
+    auto started = GuiProgram::start(terminal_options(dir, board));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    EXPECT_EQ(gui.widgets().value("fonts.extra_glyphs").value_or(-1), 0);
+    connect_to_board(gui);
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(gui.click("terminal.command"));
+    gui.type_line("printf '\\342\\234\\223 \\351\\276\\234\\351\\261\\267\\n'");  // ✓ 龜鱷
+    EXPECT_TRUE(gui.wait_for("the new glyphs baked", [](const WidgetSnapshot& s) {
+        return s.value("fonts.extra_glyphs").value_or(0) >= 3;
+    }, std::chrono::seconds(20))) << board.transcript();
+    gui.screenshot("terminal-new-glyphs");
 }
 
 }  // namespace

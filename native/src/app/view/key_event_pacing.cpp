@@ -3,12 +3,11 @@
 namespace qv::app::view {
 
 std::size_t inputs_for_frame(std::span<const QueuedInput> queue) {
-    bool pressed = false;  // a key went down in this share
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const QueuedInput& input = queue[i];
-        if (input.is_char) continue;            // characters are queued by ImGui itself
-        if (pressed) return i;                  // the press is seen alone before anything follows
-        if (input.action != KeyAction::Release) pressed = true;
+        if (input.is_char || input.action == KeyAction::Release) continue;
+        const bool types_a_character = i + 1 < queue.size() && queue[i + 1].is_char;
+        if (!types_a_character) return i + 1;  // seen down alone; what follows waits a frame
     }
     return queue.size();
 }

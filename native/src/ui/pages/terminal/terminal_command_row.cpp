@@ -65,7 +65,8 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
         return recalled->text;
     };
     const std::string hint = widgets::tr(connected ? "Type a command and press Enter" : "Connect to send commands");
-    // After a send by the button the field takes the keys back here, one frame later.
+    // After a send by the button the field takes the keys back here. (Asking from the button's
+    // own frame does not reach the field after a mouse click in ImGui 1.86.)
     if (std::exchange(form.focus_command, false) && connected) ImGui::SetKeyboardFocusHere();
     const bool entered = string_input("##terminal-command", form.command_text, hint.c_str(), field_w, history);
     // Enter leaves the field: ask for it back at once, while it is still the last item.
@@ -81,7 +82,10 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 6);
     IconButtonLook send_look;
     send_look.enabled = connected;
-    if (icon_button("##terminal-send", "terminal.send", fonts, 0xE0A1, 13, send_label, send_look)) submitted = true;
+    if (icon_button("##terminal-send", "terminal.send", fonts, 0xE0A1, 13, send_label, send_look)) {
+        submitted = true;
+        form.focus_command = connected;  // the field, ready for the next line
+    }
     ImGui::SameLine(0, 6);
     ImGui::PushFont(fonts.small);
     widgets::coloured_text(hex_colour(0x838383), counters);
@@ -89,7 +93,6 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
 
     if (submitted && connected) {
         app.terminal().send_command();
-        if (!entered) form.focus_command = true;  // the field, ready for the next line
     }
 }
 
