@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/view/icon_text.h"
+#include "app/view/language_names.h"
 #include "base/unicode_text.h"
 #include "i18n/builtin_translations.h"
 
@@ -36,15 +37,15 @@ std::span<const char32_t> program_icon_code_points() { return kProgramIcons; }
 
 std::vector<GlyphRange> translated_text_glyph_ranges() {
     std::vector<GlyphRange> ranges(std::begin(kFixedTextRanges), std::end(kFixedTextRanges));
-    // The language selector names Traditional Chinese in its own script, never translated.
-    constexpr std::string_view kUntranslated = "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87";
-    for (const std::string_view text : {i18n::builtin_translation_source(), kUntranslated}) {
+    auto add_text = [&](std::string_view text) {
         for (std::size_t i = 0; i < text.size();) {
             const auto [code_point, length] = base::decode_utf8_at(text, i);
             if (code_point >= 0x20) ranges.push_back({code_point, code_point});
             i += std::max<std::size_t>(length, 1);
         }
-    }
+    };
+    add_text(i18n::builtin_translation_source());
+    for (const std::string_view name : LANGUAGE_NAMES) add_text(name);
     return merged(std::move(ranges));
 }
 

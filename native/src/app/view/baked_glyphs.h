@@ -18,7 +18,8 @@ struct GlyphRange {
 std::span<const char32_t> program_icon_code_points();
 
 // What the system CJK face adds to each text font: Latin, CJK punctuation and fullwidth
-// forms, and every character of the built-in translation table. Sorted and disjoint.
+// forms, every character of the built-in translation table and of the language menu's names.
+// Sorted and disjoint.
 std::vector<GlyphRange> translated_text_glyph_ranges();
 
 // The icon font's code points for program_icon_code_points(). Sorted and disjoint.

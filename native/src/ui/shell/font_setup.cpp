@@ -106,7 +106,19 @@ std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io) {
     return fonts;
 }
 
-std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
+// `a` and `b` in ImGui's form as one list.
+std::vector<ImWchar> joined(const ImWchar* a, const std::vector<ImWchar>& b) {
+    std::vector<ImWchar> out;
+    for (; a != nullptr && *a != 0; ++a) out.push_back(*a);
+    for (const ImWchar c : b)
+        if (c != 0) out.push_back(c);
+    out.push_back(0);
+    return out;
+}
+
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) { return setup_fonts(atlas, {}); }
+
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::view::GlyphRange>& extra) {
     auto fonts = std::make_unique<UiFonts>();
     // Mapped only until the atlas is baked; the pages never read are never loaded.
     const auto system_faces = app::find_chinese_ui_fonts();
@@ -119,8 +131,20 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
         fonts->cjk_ranges = imgui_ranges(app::view::translated_text_glyph_ranges());
         fonts->cjk_body_ranges = fonts->cjk_ranges;
     }
+    std::vector<ImWchar> extra_pairs;  // without the closing 0
+    if (!extra.empty()) {
+        fonts->extra_ranges = imgui_ranges(extra);
+        extra_pairs.assign(fonts->extra_ranges.begin(), fonts->extra_ranges.end() - 1);
+        if (fonts->system_cjk_font) {
+            fonts->cjk_ranges = joined(fonts->cjk_ranges.data(), extra_pairs);
+            fonts->cjk_body_ranges = fonts->cjk_ranges;
+        }
+    }
+    fonts->text_face_ranges = joined(TEXT_FACE_RANGES, extra_pairs);
     const ImWchar* cjk = fonts->cjk_ranges.empty() ? nullptr : fonts->cjk_ranges.data();
     const ImWchar* cjk_body = fonts->cjk_body_ranges.empty() ? nullptr : fonts->cjk_body_ranges.data();
+    // The fonts that merge no system face take it for the extras alone.
+    const ImWchar* extra_only = fonts->extra_ranges.empty() ? nullptr : fonts->extra_ranges.data();
     // The program's pictograms only, not the whole icon font.
     fonts->icon_ranges = imgui_ranges(app::view::icon_glyph_ranges());
 
@@ -128,8 +152,8 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
     // A family: the built-in face first, then the system font, then ImGui's own default font.
     auto text_font = [&](std::span<const unsigned char> face, float size, const std::optional<app::SystemFace>& system,
                          const ImWchar* ranges) {
-        ImFont* font = add_embedded(lender, face, size, false, TEXT_FACE_RANGES);
-        if (system) merge_system_font(lender, *system, size, ranges);
+        ImFont* font = add_embedded(lender, face, size, false, fonts->text_face_ranges.data());
+        if (system && ranges != nullptr) merge_system_font(lender, *system, size, ranges);
         ImFontConfig fallback;
         fallback.MergeMode = true;
         fallback.SizePixels = size;
@@ -137,16 +161,17 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) {
         return font;
     };
     const auto& semibold_system = bold_system ? bold_system : regular_system;
+    const std::optional<app::SystemFace> no_system;
     const app::view::TextSizes sizes;
     fonts->body = text_font(inter_regular_font(), sizes.body, regular_system, cjk_body);
     fonts->button = fonts->body;
     fonts->small = text_font(inter_regular_font(), sizes.small, regular_system, cjk);
     fonts->monospace = text_font(monospace_font(), sizes.monospace, regular_system, cjk);
     // Ruler labels, badges and the time box: digits, units and letters only.
-    fonts->mono_small = text_font(monospace_font(), sizes.small, std::nullopt, nullptr);
+    fonts->mono_small = text_font(monospace_font(), sizes.small, extra_only ? regular_system : no_system, extra_only);
     fonts->heading = text_font(inter_semibold_font(), sizes.heading, semibold_system, cjk);
     // The agreement heading is English in both languages.
-    fonts->title = text_font(inter_semibold_font(), 20, std::nullopt, nullptr);
+    fonts->title = text_font(inter_semibold_font(), 20, extra_only ? semibold_system : no_system, extra_only);
 
     for (float size : ICON_SIZES) {
         ImFont* icons = add_embedded(lender, lucide_icon_font(), size, false, fonts->icon_ranges.data());

@@ -3,6 +3,7 @@
 // Traditional Chinese UI font merged into every text font as the fallback for CJK glyphs.
 // The atlas is baked once at start-up; the font files are needed only while it is built.
 
+#include "app/view/baked_glyphs.h"
 #include "app/view/icon_text.h"
 
 #include <imgui.h>
@@ -32,6 +33,11 @@ struct UiFonts {
     std::vector<ImWchar> cjk_ranges;
     std::vector<ImWchar> cjk_body_ranges;
     std::vector<ImWchar> icon_ranges;  // the program's pictograms in the icon font
+    // Characters met while drawing that the first bake lacked (glyph_demand.h): the built-in
+    // faces' own ranges and the system face's, each with them added.
+    std::vector<ImWchar> text_face_ranges;
+    std::vector<ImWchar> extra_ranges;
+    std::vector<ImWchar> cjk_extra_ranges;
 
     // The baked icon font closest to the requested size.
     ImFont* icon_font(float size) const;
@@ -41,6 +47,8 @@ struct UiFonts {
 // that is drawn, and the renderer backend uploads them. Touches nothing outside `atlas`, so it
 // may run on another thread while the window is made.
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas);
+// The same with `extra` characters added to every text font, from whichever face has them.
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::view::GlyphRange>& extra);
 // The same for the context's own atlas, with the body font as the default font.
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io);
 

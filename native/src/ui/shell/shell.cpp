@@ -2,6 +2,7 @@
 
 #include "app/main_app.h"
 #include "app/view/baked_glyphs.h"
+#include "app/view/glyph_demand.h"
 #include "app/view/icon_text.h"
 #include "app/frame/ui_waker.h"
 #include "app/frame/widget_positions.h"
@@ -12,8 +13,10 @@
 #include "ui/shell/key_events.h"
 #include "ui/shell/scroll_events.h"
 #include "ui/shell/style_setup.h"
+#include "ui/shell/text_draw_hook.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
@@ -21,6 +24,7 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -59,6 +63,22 @@ BakedFonts bake_fonts() {
     return baked;
 }
 
+// The characters drawn that the fonts lack, while the window is open.
+app::view::GlyphDemand* glyph_demand = nullptr;
+
+void note_missing_glyphs(const ImFont* font, const char* begin, const char* end) {
+    for (const char* s = begin; s < end;) {
+        if (static_cast<unsigned char>(*s) < 0x80) {  // ASCII is always baked
+            ++s;
+            continue;
+        }
+        unsigned int c = 0;
+        const int length = ImTextCharFromUtf8(&c, s, end);
+        s += length > 0 ? length : 1;
+        if (c != 0 && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) glyph_demand->note_missing(c);
+    }
+}
+
 // Everything that must be undone in reverse order, whatever path leaves run_main_window.
 struct GlfwSession {
     bool initialised = false;
@@ -66,6 +86,8 @@ struct GlfwSession {
     bool imgui = false, glfw_backend = false, gl_backend = false;
     std::unique_ptr<ImFontAtlas> font_atlas;  // lent to the ImGui context, which does not free it
     ~GlfwSession() {
+        set_text_draw_hook(nullptr);
+        glyph_demand = nullptr;
         app::set_ui_waker(nullptr);
         if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend) ImGui_ImplGlfw_Shutdown();
@@ -75,6 +97,21 @@ struct GlfwSession {
         if (initialised) glfwTerminate();
     }
 };
+
+// Bakes the fonts again with the extra characters and puts them in place of the old ones. Runs
+// between two frames, when no draw list refers to the old atlas; the pages keep their UiFonts.
+void rebake_fonts(GlfwSession& session, UiFonts& fonts, const std::vector<app::view::GlyphRange>& extra) {
+    auto atlas = std::make_unique<ImFontAtlas>();
+    auto baked = setup_fonts(*atlas, extra);
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = atlas.get();
+    io.FontDefault = baked->body;
+    fonts = std::move(*baked);
+    session.font_atlas = std::move(atlas);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    io.Fonts->ClearTexData();
+}
 
 }  // namespace
 
@@ -127,6 +164,10 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return err(std::string("The OpenGL renderer could not be set up."));
     io.Fonts->ClearTexData();
     app::set_ui_waker(&wake_from_worker);
+    app::view::GlyphDemand demand;
+    std::size_t baked_extra_glyphs = 0;  // characters the fonts hold beyond the first bake
+    glyph_demand = &demand;
+    set_text_draw_hook(&note_missing_glyphs);
 
     auto app = app::MainApp::create(app::startup_inputs_from_environment());
     ImGuiPainter painter(*fonts);
@@ -159,6 +200,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         app::widget_positions().frame_started();
+        app::widget_positions().note_value("fonts.extra_glyphs", static_cast<double>(baked_extra_glyphs));
         GlfwFrameContext ctx(window, close_requested, std::exchange(screenshots, {}));
         app.update(ctx, painter);
         ImGui::Render();
@@ -179,6 +221,15 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         if (!screenshots.empty()) ctx.request_repaint_after(std::chrono::milliseconds(0));
         glfwSwapBuffers(window);
         clear_scroll_events();
+        // Characters met in this frame that the fonts lack are drawn from the next bake on.
+        bool rebaked = false;
+        if (const auto due = demand.due_at(); due && *due <= Clock::now()) {
+            const auto extra = demand.take(Clock::now());
+            rebake_fonts(session, *fonts, extra);
+            rebaked = true;
+            baked_extra_glyphs = 0;
+            for (const auto& range : extra) baked_extra_glyphs += range.last - range.first + 1;
+        }
         const bool last_frame = close_requested && !ctx.close_cancelled();
         app::FrameEnd end{ctx.next_frame_delay(), last_frame};
         for (auto* hook : frame_hooks) hook->frame_ended(app, end);
@@ -189,7 +240,11 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         if (ctx.close_commanded() || end.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         next_frame_at.reset();
         if (end.next_frame_delay) next_frame_at = start.at + *end.next_frame_delay;
-        if (keys_waiting()) next_frame_at = Clock::now();  // held keys go on in the next frame
+        if (keys_waiting() || rebaked) next_frame_at = Clock::now();  // held keys, or the new glyphs
+        if (const auto due = demand.due_at()) {
+            const auto at = std::max(*due, Clock::now());
+            next_frame_at = next_frame_at ? std::min(*next_frame_at, at) : at;
+        }
     }
 
     app.on_exit();

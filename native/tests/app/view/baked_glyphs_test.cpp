@@ -11,6 +11,7 @@
 
 #include "app/view/baked_glyphs.h"
 #include "app/view/icon_text.h"
+#include "app/view/language_names.h"
 #include "base/unicode_text.h"
 #include "i18n/builtin_translations.h"
 
@@ -37,6 +38,19 @@ TEST(BakedGlyphs, EveryTranslatedCharacterIsBaked) {
     std::size_t baked = 0;
     for (const auto& r : ranges) baked += r.last - r.first + 1;
     EXPECT_LT(baked, 8000u);
+}
+
+// The language menu names each language in its own script, outside the translation table.
+TEST(BakedGlyphs, TheLanguageMenuNamesAreBaked) {
+    const auto ranges = translated_text_glyph_ranges();
+    for (const std::string_view name : LANGUAGE_NAMES) {
+        for (std::size_t i = 0; i < name.size();) {
+            const auto [code_point, length] = base::decode_utf8_at(name, i);
+            i += std::max<std::size_t>(length, 1);
+            EXPECT_TRUE(ranges_hold(ranges, code_point)) << name << std::hex << " U+" << static_cast<std::uint32_t>(code_point);
+        }
+    }
+    EXPECT_TRUE(ranges_hold(ranges, U'\u7E41'));  // the one the table lacks
 }
 
 // Every icon code point written in the window's sources must be listed to be baked.
