@@ -1,5 +1,6 @@
 #pragma once
-// The JTAG device manager: its toolbar row (Scan Chain) and the rows of the chain grid.
+// The JTAG device manager: its toolbar row (Scan Chain, Export Diagnostics) and the rows of the
+// chain grid.
 
 #include "app/main_app.h"
 #include "ui/shell/font_setup.h"
