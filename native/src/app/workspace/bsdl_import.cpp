@@ -1,5 +1,7 @@
-// Import BSDL: one file becomes a device model, added to the list (or, for agents, put in place of
-// the device of the same name) and selected; the capture of the previous model is dropped.
+// Import BSDL: one file becomes a device model, put in place of the device of the same name (or
+// added to the list) and selected; the capture of the previous model is dropped. The window and
+// the agents import alike: a second import of one file never leaves two devices nobody can tell
+// apart in the device list.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/waveform/empty_capture.h"
@@ -17,7 +19,7 @@ void import_bsdl_from(MainApp& app, const std::filesystem::path& path) {
         app.services().log(LogLevel::Error, "BSDL import failed: " + device.error().message());
         return;
     }
-    (void)apply_imported_bsdl(app, std::move(device.value()), false);
+    (void)apply_imported_bsdl(app, std::move(device.value()), true);
 }
 
 std::pair<std::string, std::size_t> apply_imported_bsdl(MainApp& app, model::JtagDevice device, bool replace_same_name) {

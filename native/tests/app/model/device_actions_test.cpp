@@ -25,7 +25,7 @@ const std::filesystem::path CYCLONE_V = std::filesystem::path(QV_TEST_FIXTURES) 
 
 std::string last_log(const MainApp& app) { return app.services().activity().activity_log.entries.back().message; }
 
-TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh) {
+TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveformAfresh) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
@@ -41,10 +41,13 @@ TEST(DeviceActions, ImportingABsdlAppendsAndSelectsItAndStartsTheWaveformAfresh)
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_FALSE(selected_device(app).sample_needs_review);
 
-    // The same file again from the window: a second device of the same name, selected.
+    // The same file again from the window: it takes the place of the device of that name, as an
+    // agent's load does, and stays selected.
+    selected_device(app).pins.front().custom_name = "renamed";
     import_bsdl_from(app, CYCLONE_V);
-    ASSERT_EQ(app.model.devices.size(), 3u);
-    EXPECT_EQ(app.model.selected_device_index, 2u);
+    ASSERT_EQ(app.model.devices.size(), 2u);
+    EXPECT_EQ(app.model.selected_device_index, 1u);
+    EXPECT_FALSE(selected_device(app).pins.front().custom_name) << "the fresh model, not the old one";
 }
 
 TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {

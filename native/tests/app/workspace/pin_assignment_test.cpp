@@ -38,26 +38,26 @@ protected:
 
 }  // namespace
 
-TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndAgentsReplaceBySameName) {
+TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySameName) {
     const std::size_t before = app_->model.devices.size();
     app_->capture.waveform.set_source("recording-file");
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
     EXPECT_EQ(app_->capture.waveform.source(), "empty");
     import_cyclone();
-    EXPECT_EQ(app_->model.devices.size(), before + 2) << "the window always appends";
-    EXPECT_EQ(app_->model.selected_device_index, before + 1);
+    EXPECT_EQ(app_->model.devices.size(), before + 1) << "the window replaces the device of that name";
+    EXPECT_EQ(app_->model.selected_device_index, before);
 
     auto again = formats::bsdl::parse_bsdl_file(kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
     ASSERT_TRUE(again.ok());
     const auto summary = apply_imported_bsdl(*app_, std::move(again.value()), true);
     EXPECT_EQ(summary, (std::pair<std::string, std::size_t>{"CYCLONE_V_5CSEMA5F31", 327}));
-    EXPECT_EQ(app_->model.devices.size(), before + 2) << "an agent's import replaces the first of that name";
+    EXPECT_EQ(app_->model.devices.size(), before + 1) << "an agent's import replaces the first of that name";
     EXPECT_EQ(app_->model.selected_device_index, before);
 
     import_bsdl_from(*app_, dir_.path() / "missing.bsd");
     EXPECT_EQ(last_message().rfind("BSDL import failed: ", 0), 0u);
-    EXPECT_EQ(app_->model.devices.size(), before + 2);
+    EXPECT_EQ(app_->model.devices.size(), before + 1);
 }
 
 // Counts checked against the files with a separate script: every site of both files is a package
