@@ -45,6 +45,7 @@ bool choose_language(GuiProgram& gui, std::string_view option, double value) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto box = gui.wait_for_widget(option);
         if (!box) continue;
+        gui.screenshot("language_menu");  // each language named in its own script
         // Along the submenu's row first, so the pointer does not cross another entry.
         gui.move_to(box->centre_x(), language->centre_y());
         gui.click_at(box->centre_x(), box->centre_y());

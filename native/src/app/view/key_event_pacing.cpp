@@ -2,14 +2,19 @@
 
 namespace qv::app::view {
 
-std::size_t inputs_for_frame(std::span<const QueuedInput> queue) {
+FrameShare inputs_for_frame(std::span<const QueuedInput> queue, bool settling) {
+    if (settling) {
+        std::size_t releases = 0;
+        while (releases < queue.size() && !queue[releases].is_char && queue[releases].action == KeyAction::Release) ++releases;
+        return {releases, false};
+    }
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const QueuedInput& input = queue[i];
-        if (input.is_char || input.action == KeyAction::Release) continue;
+        if (input.is_char || input.modifier || input.action == KeyAction::Release) continue;
         const bool types_a_character = i + 1 < queue.size() && queue[i + 1].is_char;
-        if (!types_a_character) return i + 1;  // seen down alone; what follows waits a frame
+        if (!types_a_character) return {i + 1, true};  // seen down alone; what follows waits
     }
-    return queue.size();
+    return {queue.size(), false};
 }
 
 }  // namespace qv::app::view

@@ -37,12 +37,18 @@ int glfw_action(app::view::KeyAction action) {
     return GLFW_RELEASE;
 }
 
+bool settling = false;  // the frame after a key that types nothing went down
+
+bool is_modifier(int key) {
+    return (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER) || key == GLFW_KEY_CAPS_LOCK;
+}
+
 void hold_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    held.push_back({{false, key, action_of(action)}, window, scancode, mods, 0});
+    held.push_back({{false, is_modifier(key), key, action_of(action)}, window, scancode, mods, 0});
 }
 
 void hold_char(GLFWwindow* window, unsigned int code_point) {
-    held.push_back({{true, 0, app::view::KeyAction::Press}, window, 0, 0, code_point});
+    held.push_back({{true, false, 0, app::view::KeyAction::Press}, window, 0, 0, code_point});
 }
 
 }  // namespace
@@ -53,12 +59,16 @@ void install_key_queue(GLFWwindow* window) {
 }
 
 void deliver_frame_keys() {
-    if (held.empty()) return;
+    if (held.empty()) {
+        settling = false;
+        return;
+    }
     std::vector<app::view::QueuedInput> inputs;
     inputs.reserve(held.size());
     for (const auto& event : held) inputs.push_back(event.input);
-    const std::size_t share = app::view::inputs_for_frame(inputs);
-    for (std::size_t i = 0; i < share; ++i) {
+    const auto share = app::view::inputs_for_frame(inputs, settling);
+    settling = share.key_went_down;
+    for (std::size_t i = 0; i < share.count; ++i) {
         const HeldEvent event = held.front();
         held.pop_front();
         if (event.input.is_char) {

@@ -8,47 +8,58 @@
 namespace qv::app::view {
 namespace {
 
-QueuedInput press(int key) { return {false, key, KeyAction::Press}; }
-QueuedInput release(int key) { return {false, key, KeyAction::Release}; }
-QueuedInput ch() { return {true, 0, KeyAction::Press}; }
+QueuedInput press(int key) { return {false, false, key, KeyAction::Press}; }
+QueuedInput release(int key) { return {false, false, key, KeyAction::Release}; }
+QueuedInput modifier(int key, KeyAction action) { return {false, true, key, action}; }
+QueuedInput ch() { return {true, false, 0, KeyAction::Press}; }
 
 constexpr int A = 65, B = 66, ENTER = 257, SHIFT = 340, CTRL = 341;
 
 TEST(KeyEventPacing, AKeyThatTypesNothingIsSeenDownInAFrameOfItsOwn) {
+    const QueuedInput shift_down = modifier(SHIFT, KeyAction::Press), shift_up = modifier(SHIFT, KeyAction::Release);
+    const QueuedInput ctrl_down = modifier(CTRL, KeyAction::Press), ctrl_up = modifier(CTRL, KeyAction::Release);
     const struct {
         const char* what;
         std::vector<QueuedInput> queue;
-        std::size_t share;
+        FrameShare share;
     } cases[] = {
-        {"nothing queued", {}, 0},
-        {"characters alone all go", {ch(), ch(), ch()}, 3},
-        {"typed letters go together, presses and releases", {press(A), ch(), release(A), press(B), ch(), release(B)}, 6},
-        {"Enter after the line: its release waits", {press(A), ch(), release(A), press(ENTER), release(ENTER)}, 4},
-        {"typing after Enter waits for the next frame", {press(ENTER), press(A), ch()}, 1},
-        {"a modifier is seen down before the key it changes", {press(SHIFT), press(A), ch()}, 1},
-        {"a shortcut's key types nothing: alone, its release waits", {press(A), release(CTRL), release(A)}, 1},
-        {"a repeat of a key that types nothing counts as a press", {{false, ENTER, KeyAction::Repeat}, release(ENTER)}, 1},
-        {"a release of a key pressed earlier goes at once", {release(ENTER), press(A), ch()}, 3},
+        {"nothing queued", {}, {0, false}},
+        {"characters alone all go", {ch(), ch(), ch()}, {3, false}},
+        {"typed letters go together", {press(A), ch(), release(A), press(B), ch(), release(B)}, {6, false}},
+        {"capitals too: the modifier passes", {shift_down, press(A), ch(), release(A), shift_up, press(B), ch()}, {7, false}},
+        {"Enter after the line ends the share", {press(A), ch(), release(A), press(ENTER), release(ENTER), press(B)}, {4, true}},
+        {"typing after Enter waits", {press(ENTER), press(A), ch()}, {1, true}},
+        {"a shortcut's key is down with its modifier", {ctrl_down, press(A), release(A), ctrl_up}, {2, true}},
+        {"a repeat of a key that types nothing counts", {{false, false, ENTER, KeyAction::Repeat}, release(ENTER)}, {1, true}},
     };
-    for (const auto& c : cases) EXPECT_EQ(inputs_for_frame(c.queue), c.share) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(inputs_for_frame(c.queue, false), c.share) << c.what;
+
+    // The frame after: releases only, then the rest.
+    const std::vector<QueuedInput> after_enter = {release(ENTER), press(A), ch(), release(A)};
+    EXPECT_EQ(inputs_for_frame(after_enter, true), (FrameShare{1, false}));
+    EXPECT_EQ(inputs_for_frame(std::vector<QueuedInput>{press(A), ch()}, true), (FrameShare{0, false}));
 }
 
-// "a", Enter, "b" typed within one wait for events: the Enter gets a frame after "a" and
-// before "b", so the command line sends "a" alone.
+// "a", Enter, "b" typed within one wait for events: "a" and the Enter go first, the Enter's
+// release in a frame of its own, and "b" after it, so the command line sends "a" alone and
+// has taken the keys back before "b" arrives.
 TEST(KeyEventPacing, AQuickLineAndEnterAndTheNextLineReachTheFramesInOrder) {
     std::vector<QueuedInput> queue = {press(A), ch(), release(A), press(ENTER), release(ENTER), press(B), ch(), release(B)};
     std::vector<std::vector<QueuedInput>> frames;
-    while (!queue.empty()) {
-        const auto n = inputs_for_frame(queue);
-        ASSERT_GT(n, 0u);
-        frames.emplace_back(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
+    bool settling = false;
+    for (int frame = 0; frame < 10 && !queue.empty(); ++frame) {
+        const auto share = inputs_for_frame(queue, settling);
+        settling = share.key_went_down;
+        frames.emplace_back(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(share.count));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(share.count));
     }
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_TRUE(queue.empty());
+    ASSERT_EQ(frames.size(), 3u);
     ASSERT_EQ(frames[0].size(), 4u);  // "a" typed, then Enter down
     EXPECT_EQ(frames[0].back().key, ENTER);
-    EXPECT_EQ(frames[1].front().key, ENTER);  // Enter up only in the frame after, with "b"
+    ASSERT_EQ(frames[1].size(), 1u);  // Enter up alone
     EXPECT_EQ(frames[1].front().action, KeyAction::Release);
+    EXPECT_EQ(frames[2].size(), 3u);  // then "b"
 }
 
 }  // namespace
