@@ -1,10 +1,11 @@
 #include "onboarding/installed_extension.h"
+#include "onboarding/package_file_removal.h"
 
 #include "base/json/strict_json.h"
 #include "platform/user_dirs.h"
+#include "platform/atomic_file.h"
 #include "platform/small_record_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -97,11 +98,11 @@ Status<ExtensionStateError> write_installed_extension_record(const std::filesyst
 
     const std::string bytes = installed_extension_json(
         {std::string(INSTALLED_EXTENSION_SCHEMA), std::string(package_id), std::string(package_version), true});
-    std::ofstream out(folder / RECORD_FILE_NAME, std::ios::binary | std::ios::trunc);
-    if (!out) return err(state_error(ExtensionStateErrorKind::Write, std::error_code(errno, std::generic_category()).message()));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return err(state_error(ExtensionStateErrorKind::Write, std::error_code(EIO, std::generic_category()).message()));
+    // Written beside the record and renamed over it: an interrupted write never leaves a
+    // damaged record that would read as not installed.
+    if (auto written = platform::replace_file_contents(folder / RECORD_FILE_NAME, bytes); !written) {
+        return err(state_error(ExtensionStateErrorKind::Write, written.error().text()));
+    }
     return ok_unit();
 }
 
@@ -117,6 +118,14 @@ Status<ExtensionStateError> remove_installed_extension_record(const std::filesys
     if (!std::filesystem::remove(folder, ec) && ec && ec != std::errc::no_such_file_or_directory) {
         return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
     }
+    return ok_unit();
+}
+
+Status<ExtensionStateError> remove_package_file(const std::filesystem::path& extensions_folder, std::string_view package_id,
+                                                std::string_view file_name) {
+    std::error_code ec;
+    std::filesystem::remove(extensions_folder / std::string(package_id) / std::string(file_name), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
     return ok_unit();
 }
 

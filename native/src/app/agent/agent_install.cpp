@@ -4,15 +4,14 @@
 #include "app/main_app.h"
 
 #include "app/agent/agent_operations.h"
+#include "app/packages/package_actions.h"
 #include "i18n/translate.h"
 #include "onboarding/installed_extension.h"
 
 namespace qv::app {
 
 void report_agent_mcp(MainApp& app, LogLevel level, std::string message) {
-    app.packages[FeaturePackageId::AgentMcp].status = message;
-    app.window.status_text = message;
-    app.services().log(level, std::move(message));
+    report_package(app, FeaturePackageId::AgentMcp, level, std::move(message));
 }
 
 void install_agent_mcp_package(MainApp& app) {

@@ -1,0 +1,52 @@
+#include "app/packages/package_teardown.h"
+
+#include "app/agent/agent_operations.h"
+#include "app/cpu/cpu_operations.h"
+#include "app/main_app.h"
+
+namespace qv::app {
+namespace {
+
+void leave_tab(MainApp& app, CentralTab tab, CentralTab instead) {
+    if (app.window.central_tab == tab) app.window.central_tab = instead;
+}
+
+}  // namespace
+
+void open_after_install(MainApp& app, FeaturePackageId id) {
+    if (id == FeaturePackageId::CpuBoundaryIo) app.window.central_tab = CentralTab::Cpu;
+}
+
+void close_before_removal(MainApp& app, FeaturePackageId id) {
+    switch (id) {
+        case FeaturePackageId::CpuBoundaryIo:
+            // The local CPU profile and the package's own waveform go, zero-filled.
+            drop_cpu_profile(app);
+            app.cpu.cpu_package_run.reset();
+            return;
+        case FeaturePackageId::AgentMcp:
+            // The port closes and the code leaves memory even when a later step fails.
+            stop_agent_bridge(app);
+            app.agent.pairing.reset();
+            return;
+        case FeaturePackageId::McuDebug:
+        case FeaturePackageId::WaveformCompare:
+        case FeaturePackageId::WaveformConverter:
+        case FeaturePackageId::TopjtagImport:
+        case FeaturePackageId::CpuDebug: return;
+    }
+}
+
+void forget_after_removal(MainApp& app, FeaturePackageId id) {
+    switch (id) {
+        case FeaturePackageId::CpuBoundaryIo: leave_tab(app, CentralTab::Cpu, CentralTab::Device); return;
+        case FeaturePackageId::McuDebug: leave_tab(app, CentralTab::Mcu, CentralTab::Waveform); return;
+        case FeaturePackageId::CpuDebug: leave_tab(app, CentralTab::CpuDebug, CentralTab::Waveform); return;
+        case FeaturePackageId::WaveformCompare:
+        case FeaturePackageId::WaveformConverter:
+        case FeaturePackageId::TopjtagImport:
+        case FeaturePackageId::AgentMcp: return;
+    }
+}
+
+}  // namespace qv::app

@@ -1,0 +1,170 @@
+// The Extensions window through the real program on a virtual screen: opened from its side
+// button, every package installed and removed with real clicks, its tab coming and going, and
+// the official MCP TypeScript SDK client (tools/agent-client) seeing the tools follow.
+#include "agent/connection_file.h"
+#include "gui/gui_program.h"
+#include "i18n/ui_language_file.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint16_t free_port() {
+    auto listener = platform::LoopbackListener::bind(0, 1);
+    return listener ? listener.value().port() : 0;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class ExtensionsProgram : public ::testing::Test {
+protected:
+    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
+    fs::path dir;
+    fs::path extensions;
+    std::uint16_t port = 0;
+    std::unique_ptr<gui::GuiProgram> program;
+    std::string code;
+
+    // The Agent MCP package is installed before the start, so the agent can watch the others.
+    void start(i18n::UiLanguage language) {
+        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
+            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
+        dir = fresh_test_dir(language == i18n::UiLanguage::English ? "extensions" : "extensions-zh");
+        const fs::path state = dir / "lad" / "QuellmarVorn";
+        extensions = state / "extensions";
+        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+        ASSERT_TRUE(i18n::store_ui_language(state / "ui-language.json", language).ok());
+        port = free_port();
+        ASSERT_NE(port, 0);
+        gui::GuiOptions options;
+        options.work_dir = dir;
+        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
+        // Tall enough that every card of the list shows without scrolling.
+        options.screen_height = 1600;
+        auto started = gui::GuiProgram::start(options);
+        ASSERT_TRUE(started) << started.error();
+        program = std::move(started.value());
+        const fs::path package = extensions / "quellmar.agent-mcp";
+        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
+        auto pairing = agent::load_or_create_mcp_connection(package);
+        ASSERT_TRUE(pairing) << pairing.error().message();
+        code = pairing.value().token();
+        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+    }
+
+    // tools/list as a newly connected agent sees it.
+    std::vector<std::string> tools() const {
+        const fs::path out = dir / "tools.txt";
+        const std::string command = "cd " + quoted(client_dir) + " && node list_tools.mjs http://127.0.0.1:" + std::to_string(port) +
+                                    "/mcp " + code + " > " + quoted(out) + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        std::vector<std::string> names;
+        for (std::string line; std::getline(in, line);) names.push_back(line);
+        EXPECT_EQ(status, 0) << command;
+        return names;
+    }
+    static bool lists(const std::vector<std::string>& names, std::string_view tool) {
+        return std::find(names.begin(), names.end(), tool) != names.end();
+    }
+};
+
+struct PackageRoad {
+    std::string package;  // the package id without "quellmar."
+    std::string tab;      // the tab button the package adds, or empty
+    std::string tool;     // an MCP tool the package adds, or empty
+    std::string card = "extensions." + package;
+};
+
+const std::vector<PackageRoad> ROADS = {
+    {"cpu-boundary-io", "tab.cpu", ""},
+    {"waveform-compare", "", ""},
+    {"waveform-converter", "", "quellmar_export_waveform"},
+    {"topjtag-import", "", "quellmar_import_topjtag_project"},
+    {"mcu-debug", "tab.mcu", "quellmar_mcu_status"},
+    {"cpu-debug", "tab.cpu_debug", "quellmar_cpu_debug_status"},
+};
+
+TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
+    start(i18n::UiLanguage::English);
+    ASSERT_TRUE(program->click("side.extensions"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.window"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
+    program->screenshot("catalogue");
+
+    const auto before = tools();
+    for (const auto& road : ROADS) {
+        if (!road.tool.empty()) EXPECT_FALSE(lists(before, road.tool)) << road.tool;
+        if (!road.tab.empty()) EXPECT_FALSE(program->widgets().widget(road.tab)) << road.tab;
+    }
+
+    for (const auto& road : ROADS) {
+        SCOPED_TRACE(road.card);
+        ASSERT_TRUE(program->click(road.card + ".install"));
+        ASSERT_TRUE(program->wait_for("the card shows the package installed", [&](const gui::WidgetSnapshot& s) {
+            return s.widget(road.card + ".installed") && s.widget(road.card + ".status") &&
+                   (road.tab.empty() || s.widget(road.tab));
+        }));
+        if (!road.tool.empty()) EXPECT_TRUE(lists(tools(), road.tool)) << road.tool;
+        EXPECT_TRUE(fs::exists(extensions / ("quellmar." + road.package) / "installed.json"));
+    }
+    program->screenshot("all-installed");
+
+    for (const auto& road : ROADS) {
+        SCOPED_TRACE(road.card);
+        ASSERT_TRUE(program->click(road.card + ".remove"));
+        ASSERT_TRUE(program->wait_for("the card shows the package removed", [&](const gui::WidgetSnapshot& s) {
+            return s.widget(road.card) && s.widget(road.card + ".install") && (road.tab.empty() || !s.widget(road.tab));
+        }));
+        EXPECT_FALSE(fs::exists(extensions / ("quellmar." + road.package)));
+        if (!road.tool.empty()) EXPECT_FALSE(lists(tools(), road.tool)) << road.tool;
+    }
+    EXPECT_TRUE(program->widgets().widget("extensions.window")) << "Install and Remove leave the window open";
+
+    // The MCU Debug card's open button selects its tab and closes the window.
+    ASSERT_TRUE(program->click("extensions.mcu-debug.install"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.mcu-debug.open"));
+    ASSERT_TRUE(program->click("extensions.mcu-debug.open"));
+    ASSERT_TRUE(program->wait_for("the window closes", [](const gui::WidgetSnapshot& s) {
+        return !s.widget("extensions.window") && s.widget("side.extensions") && s.widget("tab.mcu");
+    }));
+}
+
+TEST_F(ExtensionsProgram, RemovingAgentMcpClosesThePortFromTheCard) {
+    start(i18n::UiLanguage::TraditionalChinese);
+    ASSERT_TRUE(program->click("side.extensions"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
+    ASSERT_TRUE(program->click("extensions.mcu-debug.install"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.mcu-debug.installed"));
+    program->screenshot("catalogue-zh");
+
+    ASSERT_TRUE(program->click("extensions.agent-mcp.remove"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.install"));
+    EXPECT_FALSE(platform::connect_loopback(port).ok());
+    EXPECT_FALSE(fs::exists(extensions / "quellmar.agent-mcp"));
+    program->screenshot("agent-removed-zh");
+
+    // Installed again, the bridge answers with a new code.
+    ASSERT_TRUE(program->click("extensions.agent-mcp.install"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
+    ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+    auto pairing = agent::load_or_create_mcp_connection(extensions / "quellmar.agent-mcp");
+    ASSERT_TRUE(pairing);
+    EXPECT_NE(pairing.value().token(), code);
+    code = pairing.value().token();
+    EXPECT_TRUE(lists(tools(), "quellmar_mcu_status"));
+}
+
+}  // namespace
+}  // namespace qv::test

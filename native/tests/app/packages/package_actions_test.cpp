@@ -1,0 +1,256 @@
+// Install and remove of the feature packages: the record on disk, the installed flag, the one
+// message reported in three places, the tabs the packages open and leave, the agent's tool
+// flags, and the Agent MCP package's port and access code.
+#include "app/main_app.h"
+
+#include "app/agent/agent_operations.h"
+#include "app/packages/package_actions.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PackageActions : public ::testing::Test {
+protected:
+    test::TempFolder dir;  // before `app`, which is made in it
+    MainApp app = make_app(dir.path());
+
+    static MainApp make_app(Result<fs::path, std::string> folder) {
+        StartupInputs in;
+        in.per_user_folder = std::move(folder);
+        return MainApp::create(in);
+    }
+    fs::path extensions() const { return dir.path() / "extensions"; }
+    fs::path record(std::string_view id) const { return extensions() / std::string(id) / "installed.json"; }
+    const std::string& last_log() const { return app.services().activity().activity_log.entries.back().message; }
+
+    // The message stands in all three places.
+    void expect_reported(FeaturePackageId id, const std::string& message, activity::LogLevel level) const {
+        EXPECT_EQ(app.packages[id].status, message);
+        EXPECT_EQ(app.window.status_text, message);
+        EXPECT_EQ(last_log(), message);
+        EXPECT_EQ(app.services().activity().activity_log.entries.back().level, level);
+    }
+};
+
+struct PackageCase {
+    FeaturePackageId id;
+    std::string_view package_id;
+    std::string installed;
+    std::string removed;
+};
+
+const std::vector<PackageCase> PACKAGES = {
+    {FeaturePackageId::CpuBoundaryIo, "quellmar.cpu-boundary-io",
+     "CPU Boundary I/O v0.1.0-beta.1 bundled package installed and enabled.", "CPU Boundary I/O package removed."},
+    {FeaturePackageId::WaveformCompare, "quellmar.waveform-compare",
+     "Waveform Compare v0.1.0-beta.1 bundled package installed and opened.", "Waveform Compare package removed."},
+    {FeaturePackageId::WaveformConverter, "quellmar.waveform-converter",
+     "Waveform Converter v0.1.0-beta.1 bundled package installed and opened.", "Waveform Converter package removed."},
+    {FeaturePackageId::TopjtagImport, "quellmar.topjtag-import",
+     "TopJTAG Project Import v0.1.0-beta.1 installed. Use File > Import TopJTAG Project….",
+     "TopJTAG Project Import package removed; imported devices stay."},
+    {FeaturePackageId::McuDebug, "quellmar.mcu-debug", "MCU Debug v0.1.0-alpha.1 installed. Open the MCU tab.",
+     "MCU Debug package removed."},
+    {FeaturePackageId::CpuDebug, "quellmar.cpu-debug", "CPU Debug v0.1.0-alpha.1 installed. Open the CPU Debug tab.",
+     "CPU Debug package removed."},
+};
+
+TEST_F(PackageActions, InstallRemoveInstallKeepsTheRecordExactlyWhileInstalled) {
+    for (const auto& c : PACKAGES) {
+        SCOPED_TRACE(std::string(c.package_id));
+        install_package(app, c.id);
+        EXPECT_TRUE(app.packages.installed(c.id));
+        expect_reported(c.id, c.installed, activity::LogLevel::Success);
+        // Only the record: nothing of the write is left beside it.
+        std::vector<fs::path> entries(fs::directory_iterator(extensions() / std::string(c.package_id)), {});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0], record(c.package_id));
+
+        remove_package(app, c.id);
+        EXPECT_FALSE(app.packages.installed(c.id));
+        expect_reported(c.id, c.removed, activity::LogLevel::Success);
+        EXPECT_FALSE(fs::exists(extensions() / std::string(c.package_id)));
+
+        install_package(app, c.id);
+        EXPECT_TRUE(app.packages.installed(c.id));
+        // A restart reads what the actions left.
+        EXPECT_TRUE(make_app(dir.path()).packages.installed(c.id));
+    }
+}
+
+TEST_F(PackageActions, MissingPerUserFolderIsReportedAndNothingIsWritten) {
+    const std::vector<std::pair<FeaturePackageId, std::string>> install_messages = {
+        {FeaturePackageId::CpuBoundaryIo, "CPU package install location is unavailable."},
+        {FeaturePackageId::WaveformCompare, "Waveform Compare package install location is unavailable."},
+        {FeaturePackageId::WaveformConverter, "Waveform Converter package install location is unavailable."},
+        {FeaturePackageId::TopjtagImport, "TopJTAG Project Import package install failed: the install location is unavailable"},
+        {FeaturePackageId::McuDebug, "MCU Debug package install failed: the install location is unavailable"},
+        {FeaturePackageId::CpuDebug, "CPU Debug package install failed: the install location is unavailable"},
+        {FeaturePackageId::AgentMcp, "Agent MCP package install location is unavailable."},
+    };
+    app = make_app(err(std::string("LOCALAPPDATA is not set")));
+    for (const auto& [id, message] : install_messages) {
+        install_package(app, id);
+        EXPECT_FALSE(app.packages.installed(id));
+        expect_reported(id, message, activity::LogLevel::Error);
+    }
+    // Removal names the missing folder the same way and leaves the flag as it was.
+    app.packages[FeaturePackageId::McuDebug].installed = true;
+    remove_package(app, FeaturePackageId::McuDebug);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    expect_reported(FeaturePackageId::McuDebug, "MCU Debug package removal failed: the install location is unavailable",
+                    activity::LogLevel::Error);
+    EXPECT_FALSE(fs::exists(extensions()));
+}
+
+TEST_F(PackageActions, FailedWriteOrDeleteLeavesTheFlagAsItWas) {
+    // A file where the extensions folder belongs: no package folder can be made.
+    test::write_file(extensions(), "not a folder");
+    install_package(app, FeaturePackageId::CpuDebug);
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::CpuDebug));
+    EXPECT_EQ(app.packages[FeaturePackageId::CpuDebug].status.rfind(
+                  "CPU Debug package install failed: extension installation state could not be written: ", 0),
+              0u)
+        << app.packages[FeaturePackageId::CpuDebug].status;
+    fs::remove(extensions());
+
+    // Another file in the package folder keeps the folder; the record is gone but the failure
+    // is reported and the package still counts as installed until the next start.
+    install_package(app, FeaturePackageId::McuDebug);
+    test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
+    app.window.central_tab = CentralTab::Mcu;
+    remove_package(app, FeaturePackageId::McuDebug);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    EXPECT_EQ(app.window.central_tab, CentralTab::Mcu);
+    EXPECT_EQ(app.packages[FeaturePackageId::McuDebug].status.rfind(
+                  "MCU Debug package removal failed: extension installation state could not be written: ", 0),
+              0u);
+    EXPECT_TRUE(fs::exists(extensions() / "quellmar.mcu-debug" / "notes.txt"));
+}
+
+TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
+    struct Case {
+        FeaturePackageId id;
+        CentralTab selected_before_removal;
+        CentralTab after;
+    };
+    const std::vector<Case> cases = {
+        {FeaturePackageId::CpuBoundaryIo, CentralTab::Cpu, CentralTab::Device},
+        {FeaturePackageId::McuDebug, CentralTab::Mcu, CentralTab::Waveform},
+        {FeaturePackageId::CpuDebug, CentralTab::CpuDebug, CentralTab::Waveform},
+        // Another tab stays selected.
+        {FeaturePackageId::McuDebug, CentralTab::Terminal, CentralTab::Terminal},
+        {FeaturePackageId::CpuBoundaryIo, CentralTab::Chip, CentralTab::Chip},
+    };
+    for (const auto& c : cases) {
+        app.window.central_tab = CentralTab::Waveform;
+        install_package(app, c.id);
+        if (c.id == FeaturePackageId::CpuBoundaryIo) EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+        app.window.central_tab = c.selected_before_removal;
+        remove_package(app, c.id);
+        EXPECT_EQ(app.window.central_tab, c.after);
+    }
+    // The debug packages' open buttons ask for their tab; the CPU package selects its own.
+    install_package(app, FeaturePackageId::McuDebug);
+    EXPECT_TRUE(open_package(app, FeaturePackageId::McuDebug));
+    install_package(app, FeaturePackageId::CpuBoundaryIo);
+    app.window.central_tab = CentralTab::Waveform;
+    EXPECT_FALSE(open_package(app, FeaturePackageId::CpuBoundaryIo));
+    EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+    EXPECT_FALSE(open_package(app, FeaturePackageId::CpuDebug)) << "not installed";
+}
+
+TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
+    const std::vector<std::pair<FeaturePackageId, std::uint8_t>> cases = {
+        {FeaturePackageId::TopjtagImport, 0x04},
+        {FeaturePackageId::McuDebug, 0x08},
+        {FeaturePackageId::CpuDebug, 0x10},
+        {FeaturePackageId::WaveformConverter, 0x20},
+    };
+    for (const auto& [id, flag] : cases) {
+        install_package(app, id);
+        EXPECT_EQ(agent_tool_flags(app) & flag, flag);
+        remove_package(app, id);
+        EXPECT_EQ(agent_tool_flags(app) & flag, 0);
+    }
+}
+
+TEST_F(PackageActions, DamagedRecordIsReportedAtStartAndLeftAsItWas) {
+    const std::string damaged = "{\n  \"schema\": \"quellmar.installed-extension/v1\",\n  \"extension_id\": \"quellmar.mcu-debug\"";
+    test::write_file(record("quellmar.mcu-debug"), damaged);
+    MainApp restarted = make_app(dir.path());
+    EXPECT_FALSE(restarted.packages.installed(FeaturePackageId::McuDebug));
+    EXPECT_EQ(restarted.packages[FeaturePackageId::McuDebug].status,
+              "MCU Debug package status cannot be read: extension installation state is invalid");
+    EXPECT_EQ(test::read_file(record("quellmar.mcu-debug")), damaged);
+
+    // Installing again replaces it with a valid record.
+    install_package(restarted, FeaturePackageId::McuDebug);
+    EXPECT_TRUE(make_app(dir.path()).packages.installed(FeaturePackageId::McuDebug));
+}
+
+class AgentMcpPackage : public PackageActions {
+protected:
+    std::uint16_t port = 0;
+    void SetUp() override {
+        auto probe = platform::LoopbackListener::bind(0, 1);
+        ASSERT_TRUE(probe);
+        port = probe.value().port();
+        set_agent_bridge_port_for_tests(port);
+    }
+    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
+    fs::path package() const { return extensions() / "quellmar.agent-mcp"; }
+};
+
+TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
+    install_package(app, FeaturePackageId::AgentMcp);
+    ASSERT_TRUE(app.agent.running()) << app.packages[FeaturePackageId::AgentMcp].status;
+    ASSERT_TRUE(fs::exists(package() / "connection.json"));
+    EXPECT_TRUE(platform::connect_loopback(port).ok());
+
+    remove_package(app, FeaturePackageId::AgentMcp);
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_FALSE(platform::connect_loopback(port).ok());
+    EXPECT_FALSE(fs::exists(package()));
+    expect_reported(FeaturePackageId::AgentMcp,
+                    "Agent MCP package removed; the local MCP port and the old access code are revoked.",
+                    activity::LogLevel::Success);
+}
+
+TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStillStopsTheBridge) {
+    install_package(app, FeaturePackageId::AgentMcp);
+    ASSERT_TRUE(app.agent.running());
+    fs::remove(package() / "connection.json");
+    remove_package(app, FeaturePackageId::AgentMcp);
+    EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_FALSE(fs::exists(package()));
+
+    // A folder in place of the connection file cannot be deleted: the record stays, but the
+    // bridge and the code are gone all the same.
+    install_package(app, FeaturePackageId::AgentMcp);
+    ASSERT_TRUE(app.agent.running());
+    fs::remove(package() / "connection.json");
+    fs::create_directories(package() / "connection.json" / "inside");
+    remove_package(app, FeaturePackageId::AgentMcp);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
+    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_TRUE(fs::exists(record("quellmar.agent-mcp")));
+    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status.rfind(
+                  "Agent MCP package removal failed: extension installation state could not be written: ", 0),
+              0u);
+}
+
+}  // namespace
+}  // namespace qv::app
