@@ -50,11 +50,12 @@ protected:
         gui::GuiOptions options;
         options.work_dir = dir;
         options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
-        // Tall enough that every card of the list shows without scrolling.
         options.screen_height = 1600;
         auto started = gui::GuiProgram::start(options);
         ASSERT_TRUE(started) << started.error();
         program = std::move(started.value());
+        // Tall enough that every card of the list shows without scrolling.
+        program->resize_window(1600, 1560);
         const fs::path package = extensions / "quellmar.agent-mcp";
         ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
         auto pairing = agent::load_or_create_mcp_connection(package);
@@ -105,8 +106,12 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
 
     const auto before = tools();
     for (const auto& road : ROADS) {
-        if (!road.tool.empty()) EXPECT_FALSE(lists(before, road.tool)) << road.tool;
-        if (!road.tab.empty()) EXPECT_FALSE(program->widgets().widget(road.tab)) << road.tab;
+        if (!road.tool.empty()) {
+            EXPECT_FALSE(lists(before, road.tool)) << road.tool;
+        }
+        if (!road.tab.empty()) {
+            EXPECT_FALSE(program->widgets().widget(road.tab)) << road.tab;
+        }
     }
 
     for (const auto& road : ROADS) {
@@ -116,7 +121,9 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
             return s.widget(road.card + ".installed") && s.widget(road.card + ".status") &&
                    (road.tab.empty() || s.widget(road.tab));
         }));
-        if (!road.tool.empty()) EXPECT_TRUE(lists(tools(), road.tool)) << road.tool;
+        if (!road.tool.empty()) {
+            EXPECT_TRUE(lists(tools(), road.tool)) << road.tool;
+        }
         EXPECT_TRUE(fs::exists(extensions / ("quellmar." + road.package) / "installed.json"));
     }
     program->screenshot("all-installed");
@@ -128,7 +135,9 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
             return s.widget(road.card) && s.widget(road.card + ".install") && (road.tab.empty() || !s.widget(road.tab));
         }));
         EXPECT_FALSE(fs::exists(extensions / ("quellmar." + road.package)));
-        if (!road.tool.empty()) EXPECT_FALSE(lists(tools(), road.tool)) << road.tool;
+        if (!road.tool.empty()) {
+            EXPECT_FALSE(lists(tools(), road.tool)) << road.tool;
+        }
     }
     EXPECT_TRUE(program->widgets().widget("extensions.window")) << "Install and Remove leave the window open";
 

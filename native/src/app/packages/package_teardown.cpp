@@ -30,6 +30,9 @@ void close_before_removal(MainApp& app, FeaturePackageId id) {
             app.agent.pairing.reset();
             return;
         case FeaturePackageId::McuDebug:
+            // Whatever becomes of the record, no session outlives the removal.
+            app.mcu_debug().disconnect();
+            return;
         case FeaturePackageId::WaveformCompare:
         case FeaturePackageId::WaveformConverter:
         case FeaturePackageId::TopjtagImport:

@@ -7,6 +7,7 @@
 #include "app/packages/package_actions.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/scripted_mcu_library.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,22 @@ TEST_F(PackageActions, FailedWriteOrDeleteLeavesTheFlagAsItWas) {
     EXPECT_TRUE(fs::exists(extensions() / "quellmar.mcu-debug" / "notes.txt"));
 }
 
+TEST_F(PackageActions, RemovingMcuDebugClosesTheSessionEvenWhenTheRecordStays) {
+    StartupInputs in;
+    in.per_user_folder = dir.path();
+    in.mcu_probe_library = test::scripted_library(std::make_shared<test::Script>());
+    app = MainApp::create(in);
+    install_package(app, FeaturePackageId::McuDebug);
+    app.mcu_debug().list_debug_probes();
+    app.mcu_debug().connect_mcu();
+    ASSERT_TRUE(app.mcu_debug().state().session);
+
+    test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
+    remove_package(app, FeaturePackageId::McuDebug);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    EXPECT_FALSE(app.mcu_debug().state().session);
+}
+
 TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
     struct Case {
         FeaturePackageId id;
@@ -154,7 +171,9 @@ TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
     for (const auto& c : cases) {
         app.window.central_tab = CentralTab::Waveform;
         install_package(app, c.id);
-        if (c.id == FeaturePackageId::CpuBoundaryIo) EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+        if (c.id == FeaturePackageId::CpuBoundaryIo) {
+            EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+        }
         app.window.central_tab = c.selected_before_removal;
         remove_package(app, c.id);
         EXPECT_EQ(app.window.central_tab, c.after);

@@ -201,7 +201,12 @@ void extensions_window(app::MainApp& app, const shell::UiFonts& fonts) {
         ImGuiStorage& storage = *ImGui::GetStateStorage();
         const ImGuiID height_key = ImGui::GetID("extensions-window-height");
         const float wanted = storage.GetFloat(height_key, 0);
-        if (wanted > 0 && std::fabs(ImGui::GetWindowHeight() - wanted) > 0.5f) ImGui::SetWindowSize(ImVec2(ImGui::GetWindowWidth(), wanted));
+        if (wanted > 0 && std::fabs(ImGui::GetWindowHeight() - wanted) > 0.5f) {
+            ImGui::SetWindowSize(ImVec2(ImGui::GetWindowWidth(), wanted));
+            // A window that grew past the screen's bottom moves up.
+            if (ImGui::GetWindowPos().y + wanted > display.y)
+                ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, std::max(0.0f, display.y - wanted)));
+        }
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("extensions.window", pos, ImVec2(pos.x + size.x, pos.y + size.y));
         requests = feature_packages_list(app, fonts);
