@@ -3,6 +3,7 @@
 #include "agent/connection_file.h"
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
+#include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/packages/package_catalogue.h"
 #include "app/packages/package_teardown.h"
@@ -97,7 +98,7 @@ bool open_package(MainApp& app, FeaturePackageId id) {
 }
 
 bool package_remove_enabled(const MainApp& app, FeaturePackageId id) {
-    return id != FeaturePackageId::CpuBoundaryIo || !app.cpu.cpu_task_lease.held();
+    return id != FeaturePackageId::CpuBoundaryIo || !cpu_validation_running(app);
 }
 
 bool package_open_enabled(const MainApp& app, FeaturePackageId id) {

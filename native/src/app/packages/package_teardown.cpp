@@ -20,9 +20,8 @@ void open_after_install(MainApp& app, FeaturePackageId id) {
 void close_before_removal(MainApp& app, FeaturePackageId id) {
     switch (id) {
         case FeaturePackageId::CpuBoundaryIo:
-            // The local CPU profile and the package's own waveform go, zero-filled.
-            drop_cpu_profile(app);
-            app.cpu.cpu_package_run.reset();
+            // The local CPU profile and the package's own data go, zero-filled.
+            stop_cpu_waveform_and_discard(app);
             return;
         case FeaturePackageId::AgentMcp:
             // The port closes and the code leaves memory even when a later step fails.

@@ -7,6 +7,7 @@
 #include "app/packages/package_actions.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/cable_holders.h"
 #include "support/scripted_mcu_library.h"
 #include "support/test_files.h"
 
@@ -186,6 +187,24 @@ TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
     EXPECT_FALSE(open_package(app, FeaturePackageId::CpuBoundaryIo));
     EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
     EXPECT_FALSE(open_package(app, FeaturePackageId::CpuDebug)) << "not installed";
+}
+
+TEST_F(PackageActions, BusyCableHoldsBackCpuRemovalAndTheTopjtagImport) {
+    install_package(app, FeaturePackageId::CpuBoundaryIo);
+    install_package(app, FeaturePackageId::TopjtagImport);
+    test::hold_cable(app, backends::CableHolder::CpuPackageJob);
+    EXPECT_FALSE(package_remove_enabled(app, FeaturePackageId::CpuBoundaryIo));
+    remove_package(app, FeaturePackageId::CpuBoundaryIo);
+    EXPECT_TRUE(app.packages.installed(FeaturePackageId::CpuBoundaryIo)) << "a click that slips through does nothing";
+    EXPECT_TRUE(fs::exists(record("quellmar.cpu-boundary-io")));
+    EXPECT_FALSE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
+    test::free_cable(app);
+
+    test::hold_cable(app, backends::CableHolder::Capture);
+    EXPECT_TRUE(package_remove_enabled(app, FeaturePackageId::CpuBoundaryIo));
+    EXPECT_FALSE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
+    test::free_cable(app);
+    EXPECT_TRUE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
 }
 
 TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
