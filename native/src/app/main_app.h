@@ -11,6 +11,7 @@
 #include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
+#include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
 #include "app/model/model_state.h"
@@ -100,6 +101,8 @@ public:
     const ReportsController& reports() const { return *reports_; }
     McuDebugController& mcu_debug() { return *mcu_debug_; }
     const McuDebugController& mcu_debug() const { return *mcu_debug_; }
+    CpuDebugController& cpu_debug() { return *cpu_debug_; }
+    const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
 
 private:
     MainApp() = default;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
     std::unique_ptr<McuDebugController> mcu_debug_;
+    std::unique_ptr<CpuDebugController> cpu_debug_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

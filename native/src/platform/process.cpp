@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/descriptor_io.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -133,6 +135,14 @@ Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
     UniqueFd error_read(error_pipe[0]), error_write(error_pipe[1]);
     UniqueFd dev_null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!dev_null.valid()) return err(IoError::from_errno(errno));
+    UniqueFd in_read, in_write;
+    if (options.stdin_pipe) {
+        int in_pipe[2];
+        if (::pipe2(in_pipe, O_CLOEXEC) != 0) return err(IoError::from_errno(errno));
+        in_read = UniqueFd(in_pipe[0]);
+        in_write = UniqueFd(in_pipe[1]);
+    }
+    const int child_stdin = options.stdin_pipe ? in_read.get() : dev_null.get();
 
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -147,7 +157,7 @@ Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::dup2(dev_null.get(), STDIN_FILENO) < 0 || ::dup2(out_write.get(), STDOUT_FILENO) < 0 ||
+        if (::dup2(child_stdin, STDIN_FILENO) < 0 || ::dup2(out_write.get(), STDOUT_FILENO) < 0 ||
             ::dup2(err_write.get(), STDERR_FILENO) < 0)
             child_fail(error_write.get(), errno);
         if (!working_dir.empty() && ::chdir(working_dir.c_str()) != 0) child_fail(error_write.get(), errno);
@@ -159,6 +169,7 @@ Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
     out_write.reset();
     err_write.reset();
     error_write.reset();
+    in_read.reset();
 
     int child_errno = 0;
     ssize_t got;
@@ -171,14 +182,15 @@ Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
         }
         return err(IoError::from_errno(child_errno));
     }
-    return ChildProcess(pid, std::move(out_read), std::move(err_read));
+    return ChildProcess(pid, std::move(out_read), std::move(err_read), std::move(in_write));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       status_(std::move(other.status_)),
       stdout_(std::move(other.stdout_)),
-      stderr_(std::move(other.stderr_)) {}
+      stderr_(std::move(other.stderr_)),
+      stdin_(std::move(other.stdin_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -187,6 +199,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         status_ = std::move(other.status_);
         stdout_ = std::move(other.stdout_);
         stderr_ = std::move(other.stderr_);
+        stdin_ = std::move(other.stdin_);
     }
     return *this;
 }
@@ -194,10 +207,32 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 ChildProcess::~ChildProcess() { close(); }
 
 void ChildProcess::close() {
+    stdin_.reset();
     if (pid_ > 0 && !status_) kill_tree();
     stdout_.reset();
     stderr_.reset();
     pid_ = -1;
+}
+
+Status<IoError> ChildProcess::write_stdin(std::string_view bytes) {
+    if (!stdin_.valid()) return err(IoError::from_errno(EBADF));
+    // SIGPIPE is held back on this thread while writing, and one raised by this write is taken
+    // before it is let through again, so a child that went away gives EPIPE.
+    sigset_t pipe_signal, previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    auto written = write_all(stdin_.get(), bytes);
+    if (!written && written.error().code == EPIPE && !was_pending) {
+        const timespec no_wait{0, 0};
+        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written;
 }
 
 std::optional<ExitStatus> ChildProcess::try_wait() {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct SpawnOptions {
     std::vector<std::pair<std::string, std::string>> env;
     // Variables removed from the child's environment.
     std::vector<std::string> env_remove;
+    // Standard input on a pipe the caller writes (write_stdin), instead of /dev/null.
+    bool stdin_pipe = false;
 };
 
 struct ExitStatus {
@@ -64,6 +67,13 @@ public:
     UniqueFd take_stdout() { return std::move(stdout_); }
     UniqueFd take_stderr() { return std::move(stderr_); }
 
+    // Writes every byte to the child's standard input (spawned with stdin_pipe). A child that has
+    // gone gives EPIPE here, never a signal to this process.
+    Status<IoError> write_stdin(std::string_view bytes);
+    // Closes the child's standard input: it reads end of file.
+    void close_stdin() { stdin_.reset(); }
+    bool stdin_open() const { return stdin_.valid(); }
+
     // The exit status once the child has ended; nullopt while it runs.
     std::optional<ExitStatus> try_wait();
     ExitStatus wait();
@@ -77,13 +87,15 @@ public:
     ExitStatus terminate_tree(std::chrono::milliseconds grace);
 
 private:
-    ChildProcess(pid_t pid, UniqueFd out, UniqueFd err) : pid_(pid), stdout_(std::move(out)), stderr_(std::move(err)) {}
+    ChildProcess(pid_t pid, UniqueFd out, UniqueFd err, UniqueFd in)
+        : pid_(pid), stdout_(std::move(out)), stderr_(std::move(err)), stdin_(std::move(in)) {}
     void close();
 
     pid_t pid_ = -1;
     std::optional<ExitStatus> status_;
     UniqueFd stdout_;
     UniqueFd stderr_;
+    UniqueFd stdin_;
 };
 
 struct CapturedOutput {

@@ -251,7 +251,8 @@ TEST(FakeQuartusStp, ReportsScriptErrorsAndDeviceNames) {
                                     .string()});
     EXPECT_EQ(names.code, 0);
     EXPECT_EQ(with_prefix(names.lines, "NAME="),
-              (std::vector<std::string>{"@1: SOCVHPS (0x4BA00477)", "@2: 5CSEMA5 (0x02D120DD)"}));
+              (std::vector<std::string>{"@1: SOCVHPS (0x4BA00477)", "@2: 5CSE(BA5|MA5)/5CSTFD5D5/.. (0x02D120DD)"}))
+        << "Quartus names the FPGA by its part family";
 
     ToolRun locked = run_tool(*env, quartus_tool("quartus_stp"), {"-t", write_script(dir, quartus_stream_script()).string()});
     EXPECT_EQ(locked.code, 5);

@@ -87,6 +87,7 @@ void read_tap(FieldReader& r, const json& d, const std::filesystem::path& base, 
     }
     tap.name = r.text(d, "name", tap.name, where);
     tap.vivado_part = r.text(d, "vivado_part", tap.name, where);
+    tap.quartus_name = r.text(d, "quartus_name", tap.name, where);
     tap.ir_length = r.integer(d, "ir_length", tap.ir_length, where);
     tap.boundary_length = r.integer(d, "boundary_length", tap.boundary_length, where);
     tap.default_level = r.integer(d, "default_level", 0, where);

@@ -51,6 +51,7 @@ struct CellDrive {
 struct TapSpec {
     std::string name;         // jtagconfig / get_device_names name
     std::string vivado_part;  // PART property in the fake Vivado
+    std::string quartus_name;  // the name Quartus's JTAG package gives the device (get_device_names)
     std::optional<std::uint32_t> idcode;
     int ir_length = 0;
     int boundary_length = 0;                       // 0: no boundary register

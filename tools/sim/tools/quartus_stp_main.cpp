@@ -33,7 +33,7 @@ struct QuartusSession {
 
 std::string device_label(const TapSpec& tap, std::size_t position) {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "@%zu: %s (0x%08" PRIX32 ")", position + 1, tap.name.c_str(),
+    std::snprintf(buf, sizeof buf, "@%zu: %s (0x%08" PRIX32 ")", position + 1, tap.quartus_name.c_str(),
                   tap.idcode.value_or(0));
     return buf;
 }

@@ -85,7 +85,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
     const BusyOperations busy = busy_operations_mask(app);
     s.operations = {.capture_running = busy.capture_running,
                     .chain_scan_running = busy.chain_scan_running,
-                    .cpu_debug_read_running = false,
+                    .cpu_debug_read_running = app.cpu_debug().state().read.has_value(),
                     .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
     if (!app.model.devices.empty()) s.selected_model = &selected_device(app);

@@ -1,6 +1,6 @@
 #pragma once
-// The CPU package page and the CPU Debug page: their texts, the CPU package view's
-// own waveform and the cable leases of the CPU hardware users.
+// The CPU package page: its texts, the CPU package view's own waveform and the cable leases of
+// the CPU hardware users.
 
 #include "app/cpu/cpu_package_state.h"
 #include "backends/cable_lease.h"
@@ -17,11 +17,6 @@
 #include <vector>
 
 namespace qv::app {
-
-// The CPU Debug page; its package's installed flag is in the packages table.
-struct CpuDebugState {
-    std::optional<std::filesystem::path> extensions_folder;
-};
 
 // The CPU package view's own waveform, loaded from a recording with the device it was made with.
 struct CpuPackageRun {
@@ -51,7 +46,6 @@ struct CpuState {
     backends::CableLeaseToken cpu_task_lease;
     backends::CableLeaseToken cpu_waveform_lease;
     CpuPackageState package;
-    CpuDebugState cpu_debug;
 };
 
 }  // namespace qv::app

@@ -56,7 +56,6 @@ void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std
     }
     if (!extensions.ok()) return;
     app.packages.extensions_folder = extensions.value();
-    app.cpu.cpu_debug.extensions_folder = extensions.value();
 
     settle_agent_mcp_at_startup(app);
 }
@@ -135,7 +134,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
-    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.pins_.get(), app.reports_.get()};
+    app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get()};
 
     write_first_log_lines(app, adapters_found);
     apply_preview_option(app, inputs.ui_preview);

@@ -11,6 +11,7 @@
 #include "model/bus_device.h"
 #include "ui/pages/agent/agent_page.h"
 #include "ui/pages/cpu/cpu_package_page.h"
+#include "ui/pages/cpu_debug/cpu_debug_page.h"
 #include "ui/pages/details/details_drawer.h"
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
@@ -251,6 +252,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
     if (app.window.central_tab == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
+    if (app.window.central_tab == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The debug-port commands refuse while their package is not installed. The MCU commands read
 // the session the operator opened in the MCU tab through the tab's own operations, so the tab
 // shows what an agent read; no agent command opens or closes a session. The HPS debug-port
-// reader is not part of this build: its requests are answered as unavailable commands.
+// commands start the CPU Debug tab's read and report its state.
 #include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
+#include "app/cpu_debug/cpu_debug_operations.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
@@ -63,6 +64,23 @@ nlohmann::json session_json(const McuDebugState& state) {
             {"state", phase_name(session.status.phase)}};
 }
 
+nlohmann::json optional_text(const std::optional<std::string>& text) { return text ? nlohmann::json(*text) : nlohmann::json(); }
+
+nlohmann::json last_read_json(const HpsLastRead& last) {
+    const auto& dp = last.snapshot;
+    return {{"access_port", (dp.select >> 24) & 0xFF},
+            {"access_port_bank", (dp.select >> 4) & 0xF},
+            {"cable", last.cable},
+            {"ctrl_stat", debug::mcu_hex32(dp.ctrl_stat)},
+            {"debug_powered", ((dp.ctrl_stat >> 29) & 1) != 0},
+            {"idcode", debug::mcu_hex32(dp.idcode)},
+            {"read_at", last.read_at},
+            {"select", debug::mcu_hex32(dp.select)},
+            {"sticky_error", ((dp.ctrl_stat >> 5) & 1) != 0},
+            {"sticky_overrun", ((dp.ctrl_stat >> 1) & 1) != 0},
+            {"system_powered", ((dp.ctrl_stat >> 31) & 1) != 0}};
+}
+
 }  // namespace
 
 AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
@@ -107,14 +125,26 @@ AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCa
              {"words", words}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugStatus& status, const CommandCall&) {
+AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(app)) return *refused;
-    return command_unavailable_reply(agent::AgentCommand(status));
+    const CpuDebugState& state = app.cpu_debug().state();
+    const auto blocked = check_hps_debug_read_allowed(app);
+    return {200,
+            {{"blocked", blocked ? nlohmann::json(std::string(*blocked)) : nlohmann::json()},
+             {"cable", optional_text(hps_chain_cable(app))},
+             {"last_error", state.error.empty() ? nlohmann::json() : nlohmann::json(state.error)},
+             {"last_read", state.last_read ? last_read_json(*state.last_read) : nlohmann::json()},
+             {"ok", true},
+             {"reading", state.read.has_value()},
+             {"scope", "Read-only: nothing is written and the CPU keeps running."},
+             {"target", "DE1-SoC HPS (Cortex-A9), ARM JTAG-DP"}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugRead& read, const CommandCall&) {
+AgentReply run(MainApp& app, const command::CpuDebugRead&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(app)) return *refused;
-    return command_unavailable_reply(agent::AgentCommand(read));
+    if (auto started = start_hps_debug_read(app); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
+    return accepted_reply("cpu_debug_read",
+                          "Reading the DE1-SoC HPS debug port; wait until cpu_debug_read_done, then call quellmar_cpu_debug_status.");
 }
 
 }  // namespace qv::app::agent_commands

@@ -162,8 +162,9 @@ TEST(DebugPortCommands, RefuseUntilTheirPackageIsInstalled) {
         {command::McuStatus{}, mcu_missing, "200 -"},
         // Without a session the address is never looked at.
         {command::McuReadMemory{"0x20000001", 300}, mcu_missing, "409 mcu_not_connected"},
-        {command::CpuDebugStatus{}, cpu_missing, "409 agent_command_unavailable"},
-        {command::CpuDebugRead{}, cpu_missing, "409 agent_command_unavailable"},
+        {command::CpuDebugStatus{}, cpu_missing, "200 -"},
+        // No chain has been read, so the read is refused.
+        {command::CpuDebugRead{}, cpu_missing, "409 cpu_debug_read_blocked"},
     };
     for (const auto& c : cases) {
         AgentRig rig;
