@@ -190,7 +190,7 @@ TEST(FakeQuartusStp, StreamingScriptLoadsSampleOnceAndStreamsSamples) {
     fs::path script = write_script(fs::path(env->scenario_path()).parent_path(), quartus_stream_script());
     ToolRun run = run_tool(*env, quartus_tool("quartus_stp"), {"-t", script.string()});
     EXPECT_EQ(run.code, 6) << run.out << run.err;
-    EXPECT_EQ(with_prefix(run.lines, "QUELLMAR_READY="), std::vector<std::string>{"@2: 5CSEMA5 (0x02D120DD),10,1485"});
+    EXPECT_EQ(with_prefix(run.lines, "QUELLMAR_READY="), std::vector<std::string>{"@2: 5CSE(BA5|MA5)/5CSTFD5D5/.. (0x02D120DD),10,1485"});
     EXPECT_EQ(with_prefix(run.lines, "QUELLMAR_ERROR="), std::vector<std::string>{"Cable was unplugged"});
     std::vector<std::string> samples = with_prefix(run.lines, "QUELLMAR_SAMPLE=");
     ASSERT_EQ(samples.size(), 6u);
