@@ -43,7 +43,10 @@ void forget_after_removal(MainApp& app, FeaturePackageId id) {
     switch (id) {
         case FeaturePackageId::CpuBoundaryIo: leave_tab(app, CentralTab::Cpu, CentralTab::Device); return;
         case FeaturePackageId::McuDebug: leave_tab(app, CentralTab::Mcu, CentralTab::Waveform); return;
-        case FeaturePackageId::CpuDebug: leave_tab(app, CentralTab::CpuDebug, CentralTab::Waveform); return;
+        case FeaturePackageId::CpuDebug:
+            app.cpu_debug().forget_last_read();
+            leave_tab(app, CentralTab::CpuDebug, CentralTab::Waveform);
+            return;
         case FeaturePackageId::WaveformCompare:
         case FeaturePackageId::WaveformConverter:
         case FeaturePackageId::TopjtagImport:

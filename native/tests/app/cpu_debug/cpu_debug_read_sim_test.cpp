@@ -4,6 +4,7 @@
 #include "app/agent/agent_operations.h"
 #include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
+#include "app/packages/package_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,9 @@ TEST(CpuDebugRead, AReadThroughTheSimulatedChainThenAFailedOneKeepsTheLastRead) 
     EXPECT_EQ(reply.body["last_error"],
               "Could not read the debug port: The Quartus relay stopped: The checked JTAG cable is no longer listed: Gone [9-9]");
     EXPECT_EQ(reply.body["last_read"]["idcode"], "0x4BA00477");
+
+    // Installing and removing the package through its actions: the last read goes with it.
+    install_package(rig.app, FeaturePackageId::CpuDebug);
+    remove_package(rig.app, FeaturePackageId::CpuDebug);
+    EXPECT_FALSE(rig.app.cpu_debug().state().last_read);
 }
