@@ -1,5 +1,6 @@
 // The "Updates and about" page: version and update controls, the update window, the running
 // application, and the open-source notices.
+#include <algorithm>
 #include <string>
 
 #include "app/settings/settings_operations.h"
@@ -19,14 +20,20 @@ namespace {
 void update_version_rows(app::MainApp& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 2));
     if (ImGui::BeginTable("software-version-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+        // Widths from the texts themselves, so the first frame of the page is laid out whole.
+        const std::string current_label = widgets::tr("Current version"), channel_label = widgets::tr("Update channel");
+        const std::string current = "v" + std::string(updater::kCurrentVersion) + " (Release)";
+        ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed,
+                                std::max(ImGui::CalcTextSize(current_label.c_str()).x, ImGui::CalcTextSize(channel_label.c_str()).x));
+        ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthFixed, std::max(ImGui::CalcTextSize(current.c_str()).x, 200.0f));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        widgets::text_view(widgets::tr("Current version"));
+        widgets::text_view(current_label);
         ImGui::TableNextColumn();
-        widgets::text_view("v" + std::string(updater::kCurrentVersion) + " (Release)");
+        widgets::text_view(current);
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        widgets::text_view(widgets::tr("Update channel"));
+        widgets::text_view(channel_label);
         ImGui::TableNextColumn();
         const std::string channel = app::update_channel_name(app.chinese());
         ImGui::BeginDisabled(app.updater.stage != app::UpdateStage::Idle);
