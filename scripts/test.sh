@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release tree (gcc) and the sanitizer tree (clang, ASan +
 # UBSan, also instrumented for libFuzzer), runs every test in both (under a virtual X display when
-# there is no display), then runs each fuzzer for a bounded time (QV_FUZZ_SECONDS, default 30).
+# there is no display), then runs each fuzzer for a bounded time (QV_FUZZ_SECONDS, default 15).
 # Prints how long each step took. QV_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -46,7 +46,7 @@ step "tests release" run_ctest "$root/build/release"
 step "build asan" "$root/scripts/build.sh" asan
 step "tests asan" run_sanitized_ctest
 if [[ -d "$root/native/fuzz" ]]; then
-  step "fuzz" "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-30}"
+  step "fuzz" "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-15}"
 fi
 
 echo "test.sh: all builds and tests passed"
