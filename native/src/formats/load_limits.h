@@ -6,10 +6,23 @@
 namespace qv::formats {
 
 struct RecordingLoadLimits {
-    // Decoded bytes of a native recording's JSON. A loaded recording is held whole in
-    // memory before the store spills it, so nothing larger than the largest RAM
-    // budget (8192 MiB) can be held; a tiny file must not expand past that.
-    std::uint64_t max_decompressed_bytes = std::uint64_t{8192} << 20;
+    // Decoded bytes of a native recording's JSON read for nothing the load keeps: the head
+    // (device, signals, segments, markers) and the text around the rows. Past this the decoded
+    // text may only grow with the level codes the load holds, so a recording of any length
+    // this program wrote reads back, while a small file that inflates to white space or to
+    // data the load drops is stopped here rather than inflated for minutes.
+    std::uint64_t decompressed_base_bytes = std::uint64_t{1024} << 20;
+    // Decoded bytes allowed per level code held. A written sample spends a key and a few bytes
+    // on each level of its "values" and "drives", and each is held twice (the row read and the
+    // row kept), so keys of some 500 bytes still fit; data the load drops earns nothing.
+    std::uint64_t decompressed_bytes_per_level = 256;
+
+    // Decoded bytes a load may have read once `levels` codes are held.
+    std::uint64_t decompressed_allowance(std::uint64_t levels) const {
+        const unsigned __int128 allowed =
+            static_cast<unsigned __int128>(decompressed_bytes_per_level) * levels + decompressed_base_bytes;
+        return allowed > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(allowed);
+    }
 
     // Level codes held in dense rows: one per signal for each sample read, one per pin for each
     // converted sample. Their total may reach this base plus so many per byte of JSON text read,
@@ -45,6 +58,7 @@ public:
         return !exceeded_ && static_cast<unsigned __int128>(taken_) + levels <= allowed;
     }
     bool exceeded() const { return exceeded_; }
+    std::uint64_t taken() const { return taken_; }
 
 private:
     std::uint64_t base_;

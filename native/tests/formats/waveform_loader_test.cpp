@@ -106,7 +106,7 @@ TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
     const std::string bomb = kMagic + gzip(payload, 1);
     EXPECT_LT(bomb.size(), 200'000u);
     RecordingLoadLimits limits;
-    limits.max_decompressed_bytes = std::uint64_t{8} << 20;
+    limits.decompressed_base_bytes = std::uint64_t{8} << 20;
     EXPECT_EQ(load_message(bomb, limits),
               "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
 }

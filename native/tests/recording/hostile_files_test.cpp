@@ -128,6 +128,18 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
         {"a string of 1 GiB",
          file("string.qm", [] { return native_recording(kRecordingHead + R"("source":")", std::string(kMiB, 'a'), 1024, "\"}"); }),
          "invalid_compressed_recording"},
+        // About 2 MB that inflates to 4 GiB of samples whose values are keys no signal has:
+        // refused once the text passes the base, whatever its length.
+        {"samples padded with what the load drops",
+         file("padded.qm",
+              [] {
+                  std::string unit = R"({"index":0,"time_ms":0,"values":{"s0":1)";
+                  for (int k = 0; k < 1000; ++k) unit += R"(,"x":")" + std::string(1000, 'a') + "\"";
+                  unit += "}},";
+                  return native_recording(kRecordingHead + recording_signals(1, "s") + R"(,"samples":[)", unit, 4096,
+                                          R"({"index":0,"time_ms":0,"values":{"s0":1}}]})");
+              }),
+         "expands_beyond_limit"},
         // One level per signal for every empty sample would need 1 GB.
         {"20,000 signals and 50,000 empty samples",
          file("wide.qm",

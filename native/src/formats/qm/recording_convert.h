@@ -45,6 +45,8 @@ public:
     const std::optional<RecordingLayout>& layout() const { return layout_; }
     std::vector<model::HistorySample>& rows() { return rows_; }
     std::uint64_t drive_rows() const { return drive_rows_; }
+    // Levels of the rows built so far, as the load will take them.
+    std::uint64_t reserved_levels() const { return reserved_levels_; }
 
 private:
     const std::optional<model::JtagDevice>& current_device_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "formats/progress_reader.h"
@@ -90,36 +91,38 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         const std::uint64_t total = file_size > 8 ? file_size - 8 : 1;
         ProgressReader reader(raw_read, std::span<const std::uint8_t>(first.data() + 8, n - 8), total, 2, 62,
                               progress);
-        base::GzipMemberReader gz([&reader](std::span<std::uint8_t> buf) { return reader.read(buf); },
-                            limits.max_decompressed_bytes, kCompressedInput);
-        // Written by the inflating worker before it hands over its failure; read here only after
-        // the parser has met that failure.
-        bool inflate_too_large = false;
-        bool too_large = false;
+        // No fixed cap on the inflated size: the parser holds the text to what the load keeps.
+        base::GzipMemberReader gz([&reader](std::span<std::uint8_t> buf) { return reader.read(buf); }, UINT64_MAX,
+                                  kCompressedInput);
+        std::uint64_t decoded_bytes = 0;
+        std::optional<std::uint64_t> refused_at;  // the allowance the text passed
         Result<WaveformRecording, std::string> doc = err(std::string());
         {
-            // Inflating runs ahead of the parser on its own thread; it is stopped and joined at
-            // the end of this block, before anything else reports progress.
+            // Inflating runs ahead of the parser on its own thread, at most its few buffers; it
+            // is stopped and joined at the end of this block, before anything else reports
+            // progress.
             ReadAheadSource inflated([&](std::span<char> out) -> Result<std::size_t, std::string> {
                 auto r = gz.read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
-                if (!r) {
-                    inflate_too_large = r.error().kind == base::GzipReadError::Kind::TooLarge;
-                    return err(r.error().message);
-                }
+                if (!r) return err(r.error().message);
                 return *r;
             });
+            // On the parser's thread, where the levels are taken and the rows built.
             base::json::ByteChunkSource decoded = [&](std::span<char> out) -> Result<std::size_t, std::string> {
                 auto r = inflated.read(out);
-                if (!r) too_large = inflate_too_large;
+                if (!r) return r;
+                decoded_bytes += *r;
+                const std::uint64_t allowed = limits.decompressed_allowance(budget.taken() + rows.reserved_levels());
+                if (decoded_bytes > allowed) {
+                    refused_at = allowed;
+                    return err(std::string("decoded text beyond what the load keeps"));
+                }
                 return r;
             };
             doc = read_recording_document(decoded, &budget, &rows);
         }
         if (budget.exceeded()) return over_budget();
-        if (too_large) {
-            const std::string limit_mib = std::to_string(limits.max_decompressed_bytes >> 20);
-            return err(LoadError{LoadErrorKind::ExpandsBeyondLimit, limit_mib, {}});
-        }
+        if (refused_at)
+            return err(LoadError{LoadErrorKind::ExpandsBeyondLimit, std::to_string(*refused_at >> 20), {}});
         if (!doc) return err(LoadError{LoadErrorKind::InvalidCompressedRecording, {}, doc.error()});
         recording = std::move(doc.value());
     } else {

@@ -1,0 +1,145 @@
+// Loading back a long capture the program saved (default 10 minutes at 1 ms, 298 pins, levels
+// and drives in every sample): the save's time and file, the JSON it holds, then for each of
+// several loads its time and peak memory over the heap before it, as min/median/max, beside
+// what the loaded recording's samples own.
+//
+//   long_capture_load_bench [minutes] [pins] [runs] [work-folder]
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/gzip_member.h"
+#include "formats/qm/recording_writer.h"
+#include "formats/waveform_loader.h"
+#include "support/process_figures.h"
+
+namespace {
+
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+
+double store_mib(const qv::model::LoadedWaveform& loaded) {
+    std::size_t bytes = loaded.samples.capacity() * sizeof(qv::model::HistorySample);
+    for (const auto& s : loaded.samples) bytes += s.levels.capacity() + s.drives.capacity();
+    return static_cast<double>(bytes) / (1 << 20);
+}
+
+// Decoded bytes of the file's gzip member, counted by inflating it once.
+std::uint64_t json_bytes(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 8, SEEK_SET);  // past the magic
+    qv::base::GzipMemberReader gz(
+        [f](std::span<std::uint8_t> buf) -> qv::Result<std::size_t, std::string> {
+            return std::fread(buf.data(), 1, buf.size(), f);
+        },
+        UINT64_MAX, 1 << 20);
+    std::vector<std::uint8_t> chunk(1 << 20);
+    std::uint64_t total = 0;
+    for (;;) {
+        auto got = gz.read(chunk);
+        if (!got || *got == 0) break;
+        total += *got;
+    }
+    std::fclose(f);
+    return total;
+}
+
+struct Spread {
+    double min, median, max;
+};
+Spread spread_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::uint64_t minutes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10;
+    const std::size_t pin_count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 298;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+    const std::filesystem::path dir =
+        argc > 4 ? std::filesystem::path(argv[4]) : std::filesystem::temp_directory_path() / "qv-long-capture-bench";
+    std::filesystem::create_directories(dir);
+    const std::uint64_t samples = minutes * 60'000;
+
+    qv::formats::qm::RecordingWriteInput input;
+    input.path = dir / "capture.qm";
+    input.device.id = "bench";
+    input.device.name = "Bench device";
+    for (std::size_t p = 0; p < pin_count; ++p) {
+        qv::model::Pin pin;
+        pin.id = "IO_L" + std::to_string(p) + "P_T1_MRCC_14";
+        pin.name = pin.id;
+        pin.number = "A" + std::to_string(p);
+        pin.port = pin.name;
+        pin.direction = qv::model::PinDirection::Bidir;
+        pin.display_order = static_cast<std::uint32_t>(p);
+        input.device.pins.push_back(pin);
+    }
+    input.tail.reserve(samples);
+    for (std::uint64_t i = 0; i < samples; ++i) {
+        qv::model::HistorySample s;
+        s.levels.resize(pin_count);
+        s.drives.resize(pin_count);
+        for (std::size_t p = 0; p < pin_count; ++p) {
+            s.levels[p] = static_cast<std::uint8_t>((i >> (p % 16)) & 1);
+            s.drives[p] = static_cast<std::uint8_t>(p % 3 == 0 ? 2 : (i >> (p % 16)) & 1);
+        }
+        s.index = i;
+        s.time_us = i * 1000;
+        input.tail.push_back(std::move(s));
+    }
+    input.sample_count = samples;
+    input.source = "generated-test";
+    input.segments.push_back({0, (samples - 1) * 1000, std::nullopt});
+
+    auto start = Clock::now();
+    auto saved = qv::formats::qm::write_recording(input, {});
+    const double save_s = seconds_since(start);
+    if (!saved) {
+        std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
+        return 1;
+    }
+    input.tail.clear();
+    input.tail.shrink_to_fit();
+    const double json_gib = static_cast<double>(json_bytes(input.path)) / (1 << 30);
+
+    std::vector<double> times, peaks;
+    double store = 0.0;
+    for (int r = 0; r < runs; ++r) {
+        ::malloc_trim(0);
+        qv::bench::reset_peak_rss();
+        const double rss_before = qv::bench::status_mib("VmRSS:");
+        qv::formats::LoadProgress progress;
+        start = Clock::now();
+        auto loaded = qv::formats::load_recording_file(input.path, std::nullopt, progress);
+        const double load_s = seconds_since(start);
+        const double peak = qv::bench::status_mib("VmHWM:") - rss_before;
+        if (!loaded) {
+            std::fprintf(stderr, "load failed after %.1f s: %s\n", load_s, loaded.error().message().c_str());
+            return 1;
+        }
+        store = store_mib(*loaded);
+        times.push_back(load_s);
+        peaks.push_back(peak);
+        std::printf("load %d                  %.2f s, peak %.0f MiB\n", r + 1, load_s, peak);
+    }
+    const Spread t = spread_of(times), m = spread_of(peaks);
+    std::printf("capture                 %llu min at 1 ms, %zu pins: %llu samples with levels and drives\n",
+                static_cast<unsigned long long>(minutes), pin_count, static_cast<unsigned long long>(samples));
+    std::printf("saved                   %.1f MiB file in %.1f s, holding %.2f GiB of JSON\n",
+                static_cast<double>(*saved) / (1 << 20), save_s, json_gib);
+    std::printf("load time               min %.2f  median %.2f  max %.2f s  (%d runs)\n", t.min, t.median, t.max, runs);
+    std::printf("load peak memory        min %.0f  median %.0f  max %.0f MiB\n", m.min, m.median, m.max);
+    std::printf("loaded store            %.0f MiB  (median peak / store %.2f)\n", store, m.median / store);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
