@@ -6,17 +6,20 @@ namespace qv::backends {
 
 void AdapterState::attach(LinkPtr connected) {
     connected_adapter = connected->adapter();
+    actual_tck_hz = connected->tck_hz();
     link = std::move(connected);
 }
 
 void AdapterState::take_back(LinkPtr returned) {
     if (!returned || link || connected_adapter != returned->adapter()) return;
     link = std::move(returned);
+    actual_tck_hz = link->tck_hz();  // a chain read may have lowered the clock
 }
 
 void AdapterState::detach() {
     link.reset();
     connected_adapter.reset();
+    actual_tck_hz.reset();
     chain_report.reset();
 }
 
@@ -39,6 +42,7 @@ Result<std::string, ConnectError> connect_adapter(AdapterState& state, std::uint
     const AdapterDescriptor adapter = state.adapters[*state.selected_adapter];
     state.link.reset();  // a stale handle is closed before anything new is opened
     state.connected_adapter.reset();
+    state.actual_tck_hz.reset();
     auto connected = connect_backend(adapter, tck_hz);
     if (!connected) return err(std::move(connected).error());
     std::string message = connected.value()->connected_message();

@@ -22,6 +22,9 @@ struct AdapterState {
     std::optional<AdapterDescriptor> connected_adapter;
     // The connected backend while it is here; a chain read or a capture holds it meanwhile.
     LinkPtr link;
+    // The TCK the connected link last said it runs; kept while a job holds the link, nothing for
+    // cables a vendor tool clocks.
+    std::optional<std::uint32_t> actual_tck_hz;
     std::optional<ftdi_mpsse::FtdiDriverError> ftdi_driver_problem;
     std::optional<ChainScanReport> chain_report;
 

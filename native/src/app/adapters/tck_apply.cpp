@@ -35,6 +35,7 @@ void apply_tck(MainApp& app) {
         app.services().log(LogLevel::Error, "Unable to set TCK speed");
         return;
     }
+    app.adapters.actual_tck_hz = *applied;
     app.services().log(LogLevel::Success, view::tck_applied_log_line(*applied));
 }
 

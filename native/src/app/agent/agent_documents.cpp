@@ -75,7 +75,7 @@ std::optional<std::string> selected_terminal_port(const MainApp& app) {
 docs::StatusSnapshot status_snapshot(const MainApp& app) {
     docs::StatusSnapshot s;
     s.adapter = {.connected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr,
-                 .actual_tck_hz = std::nullopt,
+                 .actual_tck_hz = app.adapters.connected_adapter ? app.adapters.actual_tck_hz : std::nullopt,
                  .requested_tck_hz = app.capture.tck_hz};
     s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(app);

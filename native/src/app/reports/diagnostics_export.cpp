@@ -43,7 +43,7 @@ void ReportsController::export_diagnostics_to(const ReportSources& sources, cons
     in.adapters = sources.adapters;
     in.selected_adapter_index = sources.selected_adapter_index;
     in.connected_adapter = sources.connected_adapter;
-    in.actual_tck_hz = std::nullopt;  // the open connection does not report its applied TCK
+    in.actual_tck_hz = sources.actual_tck_hz;
     in.requested_tck_hz = sources.tck_hz;
     in.chain = sources.chain;
     in.tools = {.jtagconfig = tool_text(backends::tool_session::find_quartus_bin("jtagconfig")),

@@ -38,6 +38,7 @@ ReportSources report_sources(const MainApp& app) {
             .adapters = adapters.adapters,
             .selected_adapter_index = adapters.selected_adapter,
             .connected_adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,
+            .actual_tck_hz = adapters.connected_adapter ? adapters.actual_tck_hz : std::nullopt,
             .chain = adapters.chain_report ? &*adapters.chain_report : nullptr,
             .terminal = diagnostics_terminal(app),
             .status_text = app.window.status_text,

@@ -35,6 +35,7 @@ struct ReportSources {
     std::span<const backends::AdapterDescriptor> adapters;
     std::optional<std::size_t> selected_adapter_index;
     const backends::AdapterDescriptor* connected_adapter = nullptr;
+    std::optional<std::uint32_t> actual_tck_hz;  // the clock the connected link runs
     const backends::ChainScanReport* chain = nullptr;
     reports::DiagnosticsTerminal terminal;
     std::string_view status_text;

@@ -204,6 +204,22 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     for (const auto& entry : app->services().activity().activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
 
+TEST_F(Reports, DiagnosticsCarryTheClockTheConnectedCableRuns) {
+    answer = dir.path() / "diagnostics.json";
+    app->capture.tck_hz = 24'000'000;
+    app->adapters.actual_tck_hz = 15'000'000;  // left from a cable that is gone: not shown
+    export_hardware_diagnostics(*app);
+    auto hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");
+    EXPECT_EQ(hardware.at("actual_tck_hz"), nullptr);
+    EXPECT_EQ(hardware.at("requested_tck_hz"), 24'000'000);
+
+    app->adapters.connected_adapter =
+        backends::AdapterDescriptor{"FT2232H", "FT01", 0x0403, 0x6010, 1, 2, backends::AdapterKind::FtdiMpsse};
+    export_hardware_diagnostics(*app);
+    hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");
+    EXPECT_EQ(hardware.at("actual_tck_hz"), 15'000'000);
+}
+
 TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
     load_samples(3);
     mark_log();

@@ -54,6 +54,10 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     MainApp app = MainApp::create(StartupInputs{});
     ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
     app.capture.sample_interval_us = 1;
+    // 7 MHz is no divisor of the FT2232H's 60 MHz clock: the cable runs the next slower, 6 MHz.
+    app.capture.tck_hz = 7'000'000;
+    const auto clock_in = [](const nlohmann::json& status) { return status["adapter"]["actual_tck_hz"]; };
+    EXPECT_EQ(clock_in(agent_status_json(app)), nullptr) << "no cable connected";
 
     const auto refreshed = ac::run(app, command::RefreshAdapters{}, {});
     ASSERT_EQ(refreshed.status, 200);
@@ -70,6 +74,8 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     const auto connected = ac::run(app, command::Connect{}, {});
     ASSERT_EQ(connected.status, 200) << connected.body.dump();
     EXPECT_TRUE(connected.body["message"].get<std::string>().starts_with("Connected to ")) << connected.body["message"];
+    EXPECT_EQ(clock_in(connected.body["status"]), 6'000'000);
+    EXPECT_EQ(connected.body["status"]["adapter"]["requested_tck_hz"], 7'000'000);
     EXPECT_EQ(ac::run(app, command::Adapters{}, {}).body["connected"], refreshed.body["adapters"][*ftdi]);
     EXPECT_EQ(ac::run(app, command::Connect{}, {}).body["error"], "already_connected");
 
@@ -85,6 +91,7 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     ASSERT_EQ(started.status, 202) << started.body.dump();
     sim_capture::run_until_samples(app, 50);
     ASSERT_TRUE(app.capture.scan_running) << app.window.status_text;
+    EXPECT_EQ(clock_in(agent_status_json(app)), 6'000'000) << "the capture holds the link, the clock still shows";
     EXPECT_GE(app.capture.waveform.history().samples_appended(), 50u);
     EXPECT_EQ(ac::run(app, command::StartCapture{}, {}).body["error"], "capture_running");
     EXPECT_EQ(ac::run(app, command::ConfigureCapture{100}, {}).body["error"], "capture_running");
@@ -100,6 +107,7 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     const auto gone = ac::run(app, command::Disconnect{}, {});
     ASSERT_EQ(gone.status, 200) << gone.body.dump();
     EXPECT_EQ(gone.body["status"], agent_status_json(app));
+    EXPECT_EQ(clock_in(gone.body["status"]), nullptr);
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link);
 
