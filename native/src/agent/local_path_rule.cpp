@@ -1,5 +1,7 @@
 #include "agent/local_path_rule.h"
 
+#include "base/unicode_text.h"
+
 namespace qv::agent {
 namespace {
 
@@ -27,6 +29,7 @@ LocalPathVerdict posix_local_path_verdict(std::string_view text) {
 }
 
 LocalPathVerdict local_path_verdict(std::string_view trimmed) {
+    if (base::has_control_character(trimmed)) return LocalPathVerdict::ControlCharacter;
 #ifdef _WIN32
     return windows_local_path_verdict(trimmed);
 #else

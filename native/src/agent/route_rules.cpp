@@ -93,6 +93,8 @@ RuleResult<std::filesystem::path> required_local_path(const Body& body, std::str
             return err(http::bad_request_reply(code, name_with(key, " must be an absolute local path")));
         case LocalPathVerdict::NotLocalDrive:
             return err(http::bad_request_reply(code, name_with(key, " must be a local drive path, not a network share or device path")));
+        case LocalPathVerdict::ControlCharacter:
+            return err(http::bad_request_reply(code, name_with(key, " must not contain control characters")));
         case LocalPathVerdict::Accepted: break;
     }
     return std::filesystem::path(std::string(trimmed));

@@ -84,6 +84,12 @@ TEST(RouteTable, BodyRulesGiveTheFirstFailure) {
         {"/v1/agent/waveform/save", R"({"path":"/w/run.QM"})", "waveform_save_path_invalid|path must use the lowercase .qm extension"},
         {"/v1/agent/waveform/save", R"({"path":"/w/.qm"})", "waveform_save_path_invalid|path must use the lowercase .qm extension"},
         {"/v1/agent/waveform/save", R"({"path":"  "})", "waveform_save_path_invalid|path must be a non-empty path"},
+        // A NUL would cut the name at the system call: the file would be "/w/fresh", without its .qm.
+        {"/v1/agent/waveform/save", R"({"path":"/w/fresh\u0000.qm"})", "waveform_save_path_invalid|path must not contain control characters"},
+        {"/v1/agent/waveform/export", R"({"format":"csv","path":"/w/a\u001b[2J.csv"})", "waveform_export_path_invalid|path must not contain control characters"},
+        {"/v1/agent/device/load", R"({"pin_assignment_path":"/w/p\u0085ins.csv"})", "device_file_path_invalid|pin_assignment_path must not contain control characters"},
+        {"/v1/agent/waveform/load", R"({"target":"main_waveform","path":"/w/a\nb.vcd"})", "waveform_path_invalid|path must not contain control characters"},
+        {"/v1/agent/topjtag/import", R"({"path":"rel\u007f.topprobe"})", "topjtag_path_invalid|path must not contain control characters"},
         {"/v1/agent/waveform/load", R"({"path":"/w/a.vcd"})", "waveform_target_required|target is required and must be exactly main_waveform or cpu_package"},
         {"/v1/agent/topjtag/import", R"({"path":"/b/board.TopProbe"})", "command ImportTopjtagProject"},
         {"/v1/agent/topjtag/import", R"({"path":"/b/board.topprobe.bak"})", "topjtag_path_invalid|path must be a TopJTAG Probe project (.topprobe)"},
@@ -170,6 +176,11 @@ TEST(LocalPathRule, WindowsDrivePathsOnly) {
     for (const Case& c : cases) EXPECT_EQ(windows_local_path_verdict(c.text), c.verdict) << c.text;
     EXPECT_EQ(posix_local_path_verdict("/home/u/a.qm"), LocalPathVerdict::Accepted);
     EXPECT_EQ(posix_local_path_verdict("a.qm"), LocalPathVerdict::NotAbsolute);
+    // Control characters: C0, DEL and the C1 range; other non-ASCII letters are names like any.
+    for (const std::string text : {std::string("/w/a\0b.qm", 9), std::string("/w/\x1f"), std::string("/w/\x7f"), std::string("/w/\xc2\x9f")})
+        EXPECT_EQ(local_path_verdict(text), LocalPathVerdict::ControlCharacter) << text;
+    for (const std::string text : {"/w/\xc2\xa0x.qm", "/w/\xe7\xb9\x81.qm", "/w/\xc3\x85.qm"})
+        EXPECT_EQ(local_path_verdict(text), LocalPathVerdict::Accepted) << text;
     EXPECT_EQ(path_extension("/w/x.tar.gz"), "gz");
     EXPECT_EQ(path_extension("/w/.."), "");
     EXPECT_EQ(path_extension("/w.d/noext"), "");
