@@ -1,5 +1,6 @@
 #include "terminal/step_runner.h"
 
+#include "base/saturating.h"
 #include "platform/clock.h"
 
 #include <system_error>
@@ -52,13 +53,13 @@ struct Runner {
     }
 
     StepEnd delay(const DelayStep& s) {
-        const auto deadline = platform::monotonic_now() + std::chrono::milliseconds(s.milliseconds);
+        const auto deadline = base::sat_after_ms(platform::monotonic_now(), s.milliseconds);
         while (live() && platform::monotonic_now() < deadline) std::this_thread::sleep_for(kRunnerPoll);
         return StepEnd::Next;
     }
 
     StepEnd expect(const ExpectStep& s, std::uint64_t i) {
-        const auto deadline = platform::monotonic_now() + std::chrono::milliseconds(s.timeout_ms);
+        const auto deadline = base::sat_after_ms(platform::monotonic_now(), s.timeout_ms);
         while (live()) {
             if (platform::monotonic_now() >= deadline) {
                 fail("Timed out after " + std::to_string(s.timeout_ms) + " ms waiting for terminal pattern '" + s.text + "'",

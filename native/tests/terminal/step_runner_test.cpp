@@ -128,3 +128,24 @@ TEST(StepRunner, AClosedConnectionFailsTheNextSend) {
     EXPECT_EQ(failed->code, "send_failed");
     EXPECT_EQ(failed->message, "sending on a disconnected channel");
 }
+
+TEST(StepRunner, DelaysAndTimeOutsBeyondTheClocksRangeWaitUntilStopped) {
+    BoardRig rig;
+    ASSERT_TRUE(rig.connection);
+    // Past the clock's range in nanoseconds a deadline that wrapped would lie in the past: the
+    // delay ended at once and the wait failed with a false time-out.
+    for (const char* source : {"mpause 9223372036854\nlogwrite 'after'", "pause 18446744073709551615\nlogwrite 'after'",
+                               "wait 'never' 9223372036855", "wait 'never' 18446744073709551615"}) {
+        auto steps = parse_macro_steps(source);
+        ASSERT_TRUE(steps.ok()) << source;
+        auto run = TerminalRun::start(std::move(steps.value()), rig.connection->transmitter(), rig.received);
+        ASSERT_TRUE(run);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(run->running()) << source;
+        run->stop_and_join();
+        std::vector<TerminalRunEvent> events;
+        while (auto e = run->events().try_recv()) events.push_back(std::move(*e));
+        EXPECT_EQ(last_of<run_event::Failed>(events), nullptr) << source;
+        EXPECT_EQ(last_of<run_event::Log>(events), nullptr) << source;
+    }
+}
