@@ -26,6 +26,7 @@ void write_waiting_blocks(SerialReaderPorts& ports, SerialReaderLinks& links) {
         if (!block) return;
         const WriteReport report = write_block(ports.writing, block->bytes, ports.baud);
         if (block->report) {
+            if (report.complete()) links.events.send(reader_event::Written{std::move(block->traffic_text)});
             block->report->send(report);
         } else if (!report.complete()) {
             links.events.send(reader_event::WriteFailed{report, block->origin});

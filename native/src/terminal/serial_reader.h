@@ -32,11 +32,18 @@ struct TxBlock {
     // The runner waits here for the outcome of its send; a block without one reports a failed
     // write to the UI thread on the receive channel instead.
     std::optional<platform::OneshotSender<WriteReport>> report;
+    // What the terminal log shows for a runner's block once it is on the wire (without the line
+    // end); the command line logs its own text when it queues.
+    std::string traffic_text;
 };
 
 namespace reader_event {
 struct Received {
     std::string bytes;
+};
+// A runner's block went out whole: said here, in order with what the board answers to it.
+struct Written {
+    std::string traffic_text;
 };
 struct WriteFailed {
     WriteReport report;
@@ -50,7 +57,8 @@ struct PortLost {
 struct PortBack {};
 }  // namespace reader_event
 
-using ReaderEvent = std::variant<reader_event::Received, reader_event::WriteFailed, reader_event::PortLost, reader_event::PortBack>;
+using ReaderEvent = std::variant<reader_event::Received, reader_event::Written, reader_event::WriteFailed,
+                                 reader_event::PortLost, reader_event::PortBack>;
 
 inline constexpr std::size_t kReadChunkBytes = 4096;
 inline constexpr std::chrono::milliseconds kReadTimeout{20};

@@ -27,7 +27,7 @@ struct Runner {
         if (s.newline) bytes += "\r\n";
         auto [report_send, report_recv] = platform::make_oneshot<WriteReport>();
         const std::size_t total = bytes.size();
-        if (!links.transmit.send(TxBlock{std::move(bytes), TxOrigin::StepRunner, std::move(report_send)})) {
+        if (!links.transmit.send(TxBlock{std::move(bytes), TxOrigin::StepRunner, std::move(report_send), s.text})) {
             fail(std::string(kDisconnectedChannelText), "send_failed", i);
             return StepEnd::Failed;
         }

@@ -126,7 +126,7 @@ TEST(SerialReader, ReceivesWritesAndKeepsTheWindowBoundedOnABurst) {
     auto connection = SerialConnection::open(board.port_path(), 115200, received);
     ASSERT_TRUE(connection.ok());
 
-    ASSERT_TRUE(connection->queue(TxBlock{"hello\r\n", TxOrigin::CommandLine, std::nullopt}));
+    ASSERT_TRUE(connection->queue(TxBlock{"hello\r\n", TxOrigin::CommandLine, std::nullopt, {}}));
     EXPECT_EQ(board.read_available(), "hello\r\n");
 
     // 70,000 bytes of two-byte characters after one odd byte: the window keeps at most 64 KiB
@@ -197,7 +197,7 @@ TEST(SerialReader, APulledCableIsReportedOnceWithoutSpinningAndTheConnectionStil
     EXPECT_EQ(got.lost, 1);
 
     // Writing to the hung-up port fails and says so instead of vanishing.
-    ASSERT_TRUE(connection->queue(TxBlock{"status\r\n", TxOrigin::CommandLine, std::nullopt}));
+    ASSERT_TRUE(connection->queue(TxBlock{"status\r\n", TxOrigin::CommandLine, std::nullopt, {}}));
     ASSERT_TRUE(wait_until([&] {
         drain(*connection, got);
         return !got.write_failures.empty();
@@ -208,5 +208,5 @@ TEST(SerialReader, APulledCableIsReportedOnceWithoutSpinningAndTheConnectionStil
     const auto start = std::chrono::steady_clock::now();
     connection->close();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_FALSE(connection->queue(TxBlock{"x", TxOrigin::CommandLine, std::nullopt}));
+    EXPECT_FALSE(connection->queue(TxBlock{"x", TxOrigin::CommandLine, std::nullopt, {}}));
 }

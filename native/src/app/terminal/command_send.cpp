@@ -24,7 +24,7 @@ void TerminalController::send_command() {
     std::string bytes = text;
     bytes += terminal::line_ending_bytes(state_.form.line_ending);
     const std::size_t queued = bytes.size();
-    if (!state_.connection->queue(terminal::TxBlock{std::move(bytes), terminal::TxOrigin::CommandLine, std::nullopt})) {
+    if (!state_.connection->queue(terminal::TxBlock{std::move(bytes), terminal::TxOrigin::CommandLine, std::nullopt, {}})) {
         log(LogLevel::Error, std::string(terminal::kDisconnectedChannelText));
         state_.form.command_text = std::move(text);
         return;

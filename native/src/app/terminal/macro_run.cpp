@@ -38,13 +38,15 @@ void TerminalController::stop_macro() {
     if (!run.run) return;
     std::unique_ptr<terminal::TerminalRun> stopping = std::move(run.run);
     stopping->stop_and_join();
-    // What the steps that ran already sent and logged still reaches the logs; their progress,
+    // What the steps that ran already logged still reaches the log; their progress,
     // failure or finish is overruled by the stop.
     while (auto event = stopping->events().try_recv()) {
         if (std::holds_alternative<terminal::run_event::Log>(*event) || std::holds_alternative<terminal::run_event::Sent>(*event)) {
             apply_run_event(*event);
         }
     }
+    // The sends of the finished steps reach the terminal log from the reader, in order.
+    poll_port();
     run.status = MacroStatus::Stopped;
     run.error_code = "cancelled";
     run.error = "Stopped by operator or Agent client.";

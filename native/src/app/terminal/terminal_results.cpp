@@ -48,6 +48,9 @@ void TerminalController::poll_port() {
                            log_traffic(terminal::TrafficDirection::Received, r.bytes);
                            total += r.bytes.size();
                        },
+                       [&](terminal::reader_event::Written& w) {
+                           log_traffic(terminal::TrafficDirection::Sent, w.traffic_text);
+                       },
                        [&](terminal::reader_event::WriteFailed& w) {
                            if (w.origin == terminal::TxOrigin::CommandLine) {
                                state_.tx_bytes = base::sat_sub(state_.tx_bytes, w.report.total - w.report.written);
@@ -78,7 +81,8 @@ bool TerminalController::apply_run_event(terminal::TerminalRunEvent& event) {
     bool ended = false;
     std::visit(Overloaded{
                    [&](terminal::run_event::Log& e) { log(LogLevel::Data, std::move(e.text)); },
-                   [&](terminal::run_event::Sent& e) { log_traffic(terminal::TrafficDirection::Sent, e.text); },
+                   // The reader logs the bytes as they go out, in order with the answers.
+                   [&](terminal::run_event::Sent&) {},
                    [&](terminal::run_event::Progress& e) {
                        state_.run.step_index = e.step;
                        state_.run.step_count = e.count;
@@ -113,6 +117,9 @@ void TerminalController::poll_run() {
     if (!ended) return;
     std::unique_ptr<terminal::TerminalRun> finished = std::move(run.run);
     finished->stop_and_join();
+    // The reader said each send before the runner went on: take those too, so the run never
+    // reads as ended while its last send is missing from the terminal log.
+    poll_port();
     if (run.status != MacroStatus::Failed) {
         run.status = MacroStatus::Completed;
         run.step_index = run.step_count;

@@ -2,6 +2,7 @@
 // receive and run phases, the terminal log, stops and a pulled cable.
 #include "app/terminal/terminal_controller.h"
 
+#include "app/agent/commands/terminal_status_document.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 #include "support/pty_board.h"
@@ -85,6 +86,12 @@ TEST(TerminalController, AMacroSendsStatusWaitsForOkAndTheLogHoldsTheExactTraffi
 
     ASSERT_TRUE(rig.terminal.run_macro("sendln 'status'\nwait 'OK' 2000\nlogwrite 'boot done'\n", "Terminal UI").ok());
     EXPECT_TRUE(rig.logged("Terminal workflow run 1 started in background by Terminal UI.", LogLevel::Info));
+    // No frame runs until the worker is done: the frame then finds the send and the answer at once.
+    ASSERT_TRUE(wait_until([&] { return !rig.terminal.state().run.run->running(); }));
+    EXPECT_TRUE(agent_commands::terminal_macro_running(rig.terminal.state())) << "the status agrees with macro_status";
+    EXPECT_EQ(agent_commands::terminal_status_summary(rig.terminal.state())["macro_status"], "running");
+    rig.frame();
+    EXPECT_FALSE(agent_commands::terminal_macro_running(rig.terminal.state()));
     ASSERT_TRUE(rig.frames_until([&] { return rig.terminal.state().run.run == nullptr; }));
     EXPECT_EQ(macro_status_word(rig.terminal.state().run.status), "completed");
     EXPECT_EQ(rig.terminal.state().run.step_index, std::optional<std::uint64_t>(3));
@@ -97,13 +104,9 @@ TEST(TerminalController, AMacroSendsStatusWaitsForOkAndTheLogHoldsTheExactTraffi
 
     rig.terminal.stop_log();
     EXPECT_TRUE(rig.logged("Terminal log saved to " + log_path.string() + ".", LogLevel::Success));
-    // The frame takes received bytes before run events, so the two entries may come in either
-    // order when the answer arrives within the frame of the send.
+    // The send is logged as it goes out, so the answer always follows it.
     const std::string log = without_times(qv::test::read_file(log_path));
-    const std::string header = "# Quellmar Vorn terminal log\n";
-    ASSERT_TRUE(log.starts_with(header)) << log;
-    const std::string tx = "[t] TX status\n", rx = "[t] RX OK\\r\\n\n";
-    EXPECT_TRUE(log == header + tx + rx || log == header + rx + tx) << log;
+    EXPECT_EQ(log, "# Quellmar Vorn terminal log\n[t] TX status\n[t] RX OK\\r\\n\n");
 }
 
 TEST(TerminalController, TheCommandLineSendsWithTheLineEndingEchoesAndKeepsHistory) {

@@ -14,7 +14,9 @@ nlohmann::json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-bool terminal_macro_running(const TerminalState& terminal) { return terminal.run.run && terminal.run.run->running(); }
+// The window's own record, not the worker's flag: the flag drops before the frame has taken the
+// run's last events, and a status that read it would say idle beside a "running" macro_status.
+bool terminal_macro_running(const TerminalState& terminal) { return terminal.run.run != nullptr; }
 
 agent::documents::TerminalRunStatus terminal_run_status(const TerminalState& terminal) {
     const auto& run = terminal.run;

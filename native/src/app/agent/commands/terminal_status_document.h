@@ -17,7 +17,7 @@ namespace qv::app::agent_commands {
 // The line count of terminal documents that a command does not ask for.
 inline constexpr std::uint64_t kTerminalDocumentLines = 200;
 
-// A macro or workflow run is present and its worker has not finished.
+// A macro or workflow run is present and the frame has not yet taken its end.
 bool terminal_macro_running(const TerminalState& terminal);
 
 // The terminal as the status document and the terminal document both describe it.
