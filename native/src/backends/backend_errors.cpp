@@ -52,6 +52,10 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::ChainNotSingleTap, "chain_not_single_tap", "FTDI capture supports a one-TAP chain only; Start Scan blocked"},
     {Start::ToolNotFound, "jtag_tool_not_found", "{detail}"},
     {Start::StartFailed, "capture_start_failed", "{detail}"},
+    {Start::BoundaryLengthTooLong, "boundary_length_too_long",
+     "The selected BSDL's BOUNDARY_LENGTH {detail} is longer than the 524296 bits a capture can shift."},
+    {Start::BoundaryShorterThanCells, "boundary_length_short",
+     "The selected BSDL's BOUNDARY_LENGTH is shorter than its boundary cells: {detail}. Correct the BSDL before capturing."},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

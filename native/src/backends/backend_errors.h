@@ -56,6 +56,8 @@ enum class CaptureStartErrorKind : std::uint8_t {
     ChainNotSingleTap = 11,  // detail: why the chain read does not prove one TAP
     ToolNotFound = 12,       // detail: where the tool was looked for and what to install
     StartFailed = 13,        // detail: what the backend reports
+    BoundaryLengthTooLong = 14,     // detail: the BSDL's BOUNDARY_LENGTH digits
+    BoundaryShorterThanCells = 15,  // detail: the length and the highest cell number
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {

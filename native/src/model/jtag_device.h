@@ -82,6 +82,9 @@ struct JtagDevice {
     // True while the SAMPLE instruction came from a workspace file and the user has not
     // confirmed a capture with it. Run-time only, never in files.
     bool sample_needs_review = false;
+    // BOUNDARY_LENGTH as written when it is too long for a capture to shift (bsr_length is then
+    // absent), so Start Scan can say so. Run-time only, never in files.
+    std::optional<std::string> unusable_bsr_length;
 
     friend bool operator==(const JtagDevice&, const JtagDevice&) = default;
 };

@@ -117,6 +117,10 @@ TEST(BsdlReader, RegisterLengths) {
     EXPECT_EQ(parse_ok(replace_all(small_bsdl(), "entity is 4;", "entity is 524297;")).ir_length, 8u);
     EXPECT_EQ(parse_ok(replace_all(small_bsdl(), "entity is 3;", "entity is 0;")).bsr_length, 0u);
     EXPECT_FALSE(parse_ok(replace_all(small_bsdl(), "entity is 3;", "entity is 600000;")).bsr_length.has_value());
+    // ... but Start Scan can still say which length it was.
+    EXPECT_EQ(parse_ok(replace_all(small_bsdl(), "entity is 3;", "entity is 2000000000;")).unusable_bsr_length,
+              std::optional<std::string>("2000000000"));
+    EXPECT_EQ(parse_ok(small_bsdl()).unusable_bsr_length, std::nullopt);
 }
 
 TEST(BsdlReader, PinSources) {

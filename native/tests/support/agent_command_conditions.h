@@ -36,6 +36,7 @@ inline model::JtagDevice ready_device() {
     device.id = "dut";
     device.name = "DUT";
     device.ir_length = 10;
+    device.bsr_length = 8;
     device.idcode = "0x02D120DD";
     device.sample_instruction = model::JtagInstruction{"SAMPLE", "0000000101", 5};
     return device;

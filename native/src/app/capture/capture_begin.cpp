@@ -26,8 +26,10 @@ void start_capture_after_chain_check(MainApp& app) {
         app.window.status_text = app.tr(refused->message());
         return refuse(*refused);
     }
-    if (!device.bsr_length) return refuse(Kind::NoBoundaryLength);
-    if (device.ir_length == 0 || *device.bsr_length == 0) return refuse(Kind::ZeroRegisterLength);
+    if (auto refused = register_refusal(device)) {
+        app.adapters.chain_result = refused->message();
+        return refuse(*refused);
+    }
     // Never shift an opcode that does not fill the instruction register exactly: the
     // remaining bits would select another instruction, possibly EXTEST.
     if (auto shiftable = model::check_sample_instruction_shiftable(device); !shiftable.ok()) {

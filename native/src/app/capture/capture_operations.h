@@ -23,6 +23,9 @@ class MainApp;
 model::JtagDevice& selected_device(MainApp& app);
 const model::JtagDevice& selected_device(const MainApp& app);
 void start_scan(MainApp& app);
+// Start Scan's check of the selected device's boundary register, before anything reaches the
+// cable: a refusal goes to the status line, the log and the last JTAG error, and is returned.
+std::optional<backends::CaptureStartError> refuse_unshiftable_register(MainApp& app);
 void check_physical_idcode(MainApp& app);
 bool check_bsdl_idcode(MainApp& app, const Result<backends::IdcodeComparison, std::string>& comparison);
 void handle_chain_scan_result(MainApp& app);

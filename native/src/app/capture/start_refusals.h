@@ -12,4 +12,9 @@ namespace qv::app {
 // file and has not been reviewed; nothing when it can be shifted as it is.
 std::optional<backends::CaptureStartError> sample_refusal(const model::JtagDevice& device);
 
+// The boundary register cannot be shifted as described: BOUNDARY_LENGTH missing, too long, zero
+// (or a zero instruction register), or shorter than the cells the pins name, which would capture
+// a register too short and show levels read from nowhere.
+std::optional<backends::CaptureStartError> register_refusal(const model::JtagDevice& device);
+
 }  // namespace qv::app

@@ -8,6 +8,16 @@
 
 namespace qv::app {
 
+std::optional<backends::CaptureStartError> refuse_unshiftable_register(MainApp& app) {
+    auto refused = register_refusal(selected_device(app));
+    if (!refused) return std::nullopt;
+    const std::string message = refused->message();
+    app.window.status_text = message;
+    app.adapters.chain_result = message;
+    app.services().log(LogLevel::Error, message);
+    return refused;
+}
+
 void start_scan(MainApp& app) {
     using Kind = backends::CaptureStartErrorKind;
     const BusyOperations busy = busy_operations_mask(app);
@@ -33,6 +43,7 @@ void start_scan(MainApp& app) {
         app.services().log(LogLevel::Warning, refused->message());
         return;
     }
+    if (refuse_unshiftable_register(app)) return;
     if (device.idcode) {
         app.adapters.scan_after_idcode_check = true;
         check_physical_idcode(app);

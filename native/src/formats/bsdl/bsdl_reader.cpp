@@ -303,7 +303,10 @@ Result<model::JtagDevice, BsdlError> parse_bsdl(std::string_view text, const std
     if (!ir_digits) ir_digits = first_group(*p.ir_length, cleaned);
     const auto ir_length = ir_digits ? register_length(*ir_digits) : std::nullopt;
     device.ir_length = ir_length.value_or(8);
-    if (auto bsr_digits = first_group(*p.boundary_length, cleaned)) device.bsr_length = register_length(*bsr_digits);
+    if (auto bsr_digits = first_group(*p.boundary_length, cleaned)) {
+        device.bsr_length = register_length(*bsr_digits);
+        if (!device.bsr_length) device.unusable_bsr_length = std::string(*bsr_digits);
+    }
 
     device.manufacturer = guess_manufacturer(cleaned);
 

@@ -48,6 +48,8 @@ AgentReply run(MainApp& app, const command::StartCapture&, const CommandCall&) {
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(app))) return *refused;
+    // Refused here, before the 202, so the agent hears the true reason.
+    if (auto refused = refuse_unshiftable_register(app)) return conflict_reply(refused->code(), refused->message());
     start_scan(app);
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }

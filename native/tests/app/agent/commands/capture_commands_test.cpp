@@ -2,6 +2,8 @@
 // the SAMPLE instruction verdicts, the configure and view answers.
 #include "app/agent/commands/command_handlers.h"
 
+#include "app/agent/agent_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
 
@@ -71,6 +73,55 @@ TEST(CaptureCommands, StartRefusesInOrder) {
         EXPECT_FALSE(app.window.workspace_trust_prompt) << c.what << ": the window's review prompt is not the agent's answer";
         release(app);
     }
+}
+
+// A boundary register that cannot be shifted as described is refused on both roads before the
+// IDCODE read: the agent hears the reason instead of a 202, and the last JTAG error says it.
+TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
+    const auto with_register = [](std::optional<std::uint32_t> length, std::optional<std::string> unusable, std::uint32_t cell) {
+        model::JtagDevice device = ready_device();
+        device.bsr_length = length;
+        device.unusable_bsr_length = std::move(unusable);
+        model::Pin pin;
+        pin.id = "p";
+        pin.bsr_cell = 0;
+        pin.bsr_output_cell = cell;
+        device.pins = {pin};
+        return device;
+    };
+    const struct {
+        model::JtagDevice device;
+        const char* error;
+        const char* message;
+    } cases[] = {
+        {with_register(std::nullopt, std::nullopt, 0), "no_boundary_length", "The selected BSDL does not define BOUNDARY_LENGTH."},
+        {with_register(std::nullopt, "2000000000", 0), "boundary_length_too_long",
+         "The selected BSDL's BOUNDARY_LENGTH 2000000000 is longer than the 524296 bits a capture can shift."},
+        {with_register(0, std::nullopt, 0), "zero_register_length", "IR and boundary register lengths must be non-zero."},
+        // A Cyclone V's 1485 cells behind a BOUNDARY_LENGTH of 10.
+        {with_register(10, std::nullopt, 1484), "boundary_length_short",
+         "The selected BSDL's BOUNDARY_LENGTH is shorter than its boundary cells: 10 bits, but cell 1484 needs 1485. Correct "
+         "the BSDL before capturing."},
+        {with_register(1484, std::nullopt, 1484), "boundary_length_short",
+         "The selected BSDL's BOUNDARY_LENGTH is shorter than its boundary cells: 1484 bits, but cell 1484 needs 1485. Correct "
+         "the BSDL before capturing."},
+    };
+    for (const auto& c : cases) {
+        MainApp app = app_with({.connected = true}, c.device);
+        const auto reply = ac::run(app, command::StartCapture{}, {});
+        EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.error;
+        EXPECT_EQ(agent_status_json(app)["last_jtag_error"], c.message);
+        EXPECT_EQ(app.window.status_text, c.message);
+        EXPECT_TRUE(logged(app, activity::LogLevel::Error, c.message));
+        EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reached the cable";
+
+        MainApp window = app_with({.connected = true}, c.device);
+        start_scan(window);
+        EXPECT_EQ(window.adapters.chain_result, std::optional<std::string>(c.message));
+        EXPECT_FALSE(window.adapters.idcode_check_job);
+    }
+    MainApp fits = app_with({.connected = true}, with_register(1485, std::nullopt, 1484));
+    EXPECT_EQ(ac::run(fits, command::StartCapture{}, {}).status, 202);
 }
 
 // With an empty device list there is nothing to shift: refused, and no placeholder device appears.
