@@ -6,6 +6,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/workspace/pin_config_apply.h"
 #include "formats/workspace/pin_config.h"
+#include "i18n/translate.h"
 #include "platform/text_files.h"
 
 namespace qv::app {
@@ -31,6 +32,8 @@ Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesyste
     auto config = read_pin_config_file(path);
     if (!config) {
         app.services().log(LogLevel::Error, config.error().message());
+        app.window.status_text =
+            i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}});
         return err(std::move(config.error()));
     }
     if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);

@@ -17,4 +17,11 @@ constexpr base::ErrorEntry<K> kEntries[] = {
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kEntries); }
 
+std::string failure_reason(const WorkspaceError& error) {
+    // The reader's text already names the path: "<path>: <system error>", "<path> is larger
+    // than 16 MiB", "<path> is not a regular file".
+    if (error.kind == K::ReadFailed && !error.cause.empty()) return error.cause;
+    return error.message();
+}
+
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace qv::app {
 
@@ -23,5 +24,9 @@ enum class WorkspaceErrorKind : std::uint8_t {
 std::span<const base::ErrorEntry<WorkspaceErrorKind>> error_entries(WorkspaceErrorKind);
 
 using WorkspaceError = base::CodedError<WorkspaceErrorKind>;
+
+// What the status line says after a refused load or import: a read names the system's reason
+// (a missing file, a folder, a file over the size limit), the others their sentence.
+std::string failure_reason(const WorkspaceError& error);
 
 }  // namespace qv::app

@@ -9,6 +9,7 @@
 
 #include "app/workspace/workspace_preparation.h"
 #include "formats/workspace/workspace_reader.h"
+#include "i18n/translate.h"
 #include "platform/text_files.h"
 #include "terminal/terminal_screen.h"
 #include "waveform/time_scale.h"
@@ -110,6 +111,9 @@ Status<WorkspaceError> load_workspace_from(MainApp& app, const std::filesystem::
     auto prepared = read_workspace_for_loading(path);
     if (!prepared) {
         app.services().log(LogLevel::Error, prepared.error().message());
+        // The log badge alone is easy to miss: the status line says it too, with the reason.
+        app.window.status_text =
+            i18n::translate_fill(app.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}});
         return err(std::move(prepared.error()));
     }
     const auto dropped_buses = prepared.value().dropped_buses;

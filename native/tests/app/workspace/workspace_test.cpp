@@ -114,13 +114,15 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     const struct {
         std::filesystem::path path;
         std::string message;
+        std::string status;  // where the user looks: what failed and why
     } cases[] = {
-        {file("empty.qmworkspace"), "Workspace contains no JTAG devices"},
-        {file("bad.json"), "Invalid Quellmar workspace JSON"},
-        {file("v1.json"), "Unsupported workspace schema: quellmar.workspace.v1"},
-        {file("missing.json"), "Unable to read " + file("missing.json").string()},
-        {file("huge.json"), "Unable to read " + file("huge.json").string()},
-        {dir_.path(), "Unable to read " + dir_.path().string()},
+        {file("empty.qmworkspace"), "Workspace contains no JTAG devices", "Workspace contains no JTAG devices"},
+        {file("bad.json"), "Invalid Quellmar workspace JSON", "Invalid Quellmar workspace JSON"},
+        {file("v1.json"), "Unsupported workspace schema: quellmar.workspace.v1", "Unsupported workspace schema: quellmar.workspace.v1"},
+        {file("missing.json"), "Unable to read " + file("missing.json").string(),
+         file("missing.json").string() + ": No such file or directory (os error 2)"},
+        {file("huge.json"), "Unable to read " + file("huge.json").string(), file("huge.json").string() + " is larger than 16 MiB"},
+        {dir_.path(), "Unable to read " + dir_.path().string(), dir_.path().string() + " is not a regular file"},
     };
     MainApp app = fresh_app();
     build_rich_setup(app);
@@ -133,6 +135,7 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
         EXPECT_EQ(result.error().message(), c.message);
         EXPECT_EQ(last_line(app).message, c.message);
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
+        EXPECT_EQ(app.window.status_text, "Workspace not loaded: " + c.status);
         EXPECT_EQ(formats::workspace::write_workspace(workspace_snapshot(app)), before) << c.path;
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "live");
