@@ -42,6 +42,7 @@ constexpr base::ErrorEntry<K> kVariants[] = {
     {K::FileMissing, "file_missing", "Waveform file does not exist: {detail}"},
     {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
     {K::RecordingOverBudget, "recording_over_budget", "Waveform recording exceeds the bounded in-memory load budget"},
+    {K::NotRegularFile, "not_regular_file", "Waveform path is not a regular file: {detail}"},
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 

@@ -50,6 +50,7 @@ enum class LoadErrorKind : std::uint8_t {
     FileMissing = 33,             // detail: path
     CpuPackageMissing = 34,
     RecordingOverBudget = 35,
+    NotRegularFile = 36,          // detail: path
 };
 
 // Every kind's code and sentence, in the kind's order.

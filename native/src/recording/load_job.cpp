@@ -92,8 +92,12 @@ std::optional<formats::LoadError> check_waveform_load_request(const LoadRequestS
     if (target == WaveformLoadTarget::MainWaveform && state.capture_or_jtag_busy)
         return refuse(LoadErrorKind::CaptureRunning);
     if (!path.is_absolute()) return refuse(LoadErrorKind::PathNotAbsolute);
+    // A device, folder or pipe exists but is no recording: saying it is missing would mislead.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return refuse(LoadErrorKind::FileMissing, path.string());
+    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
+        return refuse(LoadErrorKind::FileMissing, path.string());
+    if (type != std::filesystem::file_type::regular) return refuse(LoadErrorKind::NotRegularFile, path.string());
     if (target == WaveformLoadTarget::CpuPackage && !state.cpu_package_installed)
         return refuse(LoadErrorKind::CpuPackageMissing);
     return std::nullopt;

@@ -159,8 +159,11 @@ TEST(LoadRequest, RefusalsInOrder) {
     s = {};
     EXPECT_EQ(refusal("relative.qm", WaveformLoadTarget::MainWaveform),
               "Waveform path must be absolute.");
-    EXPECT_EQ(refusal("/tmp", WaveformLoadTarget::MainWaveform),
-              "Waveform file does not exist: /tmp");
+    // A folder or a device exists: it is named for what it is, not called missing.
+    EXPECT_EQ(refusal("/tmp", WaveformLoadTarget::MainWaveform), "Waveform path is not a regular file: /tmp");
+    EXPECT_EQ(refusal("/dev/zero", WaveformLoadTarget::MainWaveform), "Waveform path is not a regular file: /dev/zero");
+    EXPECT_EQ(refusal("/tmp/qv-no-such-recording.qm", WaveformLoadTarget::MainWaveform),
+              "Waveform file does not exist: /tmp/qv-no-such-recording.qm");
     EXPECT_EQ(refusal(file, WaveformLoadTarget::CpuPackage),
               "Install the CPU Boundary I/O package before loading a CPU waveform.");
 }
