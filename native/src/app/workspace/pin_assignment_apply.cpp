@@ -37,7 +37,7 @@ std::string source_label(const std::filesystem::path& source) {
 }  // namespace
 
 void import_pin_assignment_from(MainApp& app, const std::filesystem::path& path) {
-    auto entries = formats::pins::parse_pin_assignment_file(path);
+    auto entries = formats::pins::read_pin_assignment_import(path);
     if (!entries) {
         app.services().log(LogLevel::Error, "Pin assignment failed: " + entries.error().message);
         return;

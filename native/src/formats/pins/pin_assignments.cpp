@@ -150,4 +150,10 @@ Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignment_file
     return parse_pin_assignments(text.value());
 }
 
+Result<std::vector<PinAssignment>, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path) {
+    auto entries = parse_pin_assignment_file(path);
+    if (entries && entries.value().empty()) return err(PinAssignmentError{path.string() + " holds no pin assignments"});
+    return entries;
+}
+
 }  // namespace qv::formats::pins

@@ -38,6 +38,10 @@ Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignments(std
 // Reads the file (a regular file of at most 16 MiB, UTF-8) and parses it.
 Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignment_file(const std::filesystem::path& path);
 
+// The file as an import reads it: a file in which no line of any known format names a pin is
+// refused ("<path> holds no pin assignments"), so that renaming nothing is never called a success.
+Result<std::vector<PinAssignment>, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path);
+
 // Trims white space, then the characters " ' ; { } from both ends, then white space again.
 std::string trim_token_delimiters(std::string_view text);
 

@@ -2,6 +2,7 @@
 #include "app/workspace/pin_assignment_report.h"
 #include "formats/pins/pin_assignments.h"
 
+#include "app/agent/commands/agent_file_helpers.h"
 #include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -58,6 +59,23 @@ TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySame
     import_bsdl_from(*app_, dir_.path() / "missing.bsd");
     EXPECT_EQ(last_message().rfind("BSDL import failed: ", 0), 0u);
     EXPECT_EQ(app_->model.devices.size(), before + 1);
+}
+
+// A file in which no line names a pin (a password file, an all-commented constraint file) renames
+// nothing: both roads call it a failure, never "0 pins renamed" as a success.
+TEST_F(PinAssignment, AFileWithoutAssignmentsIsRefusedOnBothRoads) {
+    import_cyclone();
+    const auto before = app_->model.devices;
+    for (const std::filesystem::path& path :
+         {dir_.path() / "shadow", std::filesystem::path(kFixtures + "/pin/Basys-3-Master.xdc")}) {
+        if (path.filename() == "shadow") test::write_file(path, "root:*:19000:0:99999:7:::\ndaemon:*:19000:0:99999:7:::\n");
+        const std::string expected = path.string() + " holds no pin assignments";
+        import_pin_assignment_from(*app_, path);
+        EXPECT_EQ(last_message(), "Pin assignment failed: " + expected);
+        EXPECT_EQ(app_->services().activity().activity_log.entries.back().level, LogLevel::Error);
+        EXPECT_EQ(agent_commands::read_pin_assignment_file(path).error(), expected);
+    }
+    EXPECT_EQ(app_->model.devices, before);
 }
 
 // Counts checked against the files with a separate script: every site of both files is a package

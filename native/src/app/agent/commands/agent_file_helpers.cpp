@@ -13,7 +13,7 @@ Result<model::JtagDevice, std::string> read_bsdl_file(const std::filesystem::pat
 }
 
 Result<std::vector<formats::pins::PinAssignment>, std::string> read_pin_assignment_file(const std::filesystem::path& path) {
-    auto entries = formats::pins::parse_pin_assignment_file(path);
+    auto entries = formats::pins::read_pin_assignment_import(path);
     if (!entries) return err(std::move(entries.error().message));
     return std::move(entries.value());
 }
