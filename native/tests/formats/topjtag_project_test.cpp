@@ -168,6 +168,11 @@ TEST(TopJtagProject, HostileAndMalformedDocumentsFailWithTheirSentence) {
 
     EXPECT_EQ(failure_of(R"(<CorsicaProbe A="1" A="2"/>)").rfind("Invalid XML attribute: ", 0), 0u);
     EXPECT_EQ(failure_of("<CorsicaProbe></Other>").rfind("The project is not valid XML: ", 0), 0u);
+    // The reader's refusals are told in the program's own words, with the line, never the
+    // XML library's text.
+    EXPECT_EQ(failure_of(R"(<CorsicaProbe A="1" A="2"/>)"), "Invalid XML attribute: an attribute is given twice (line 1)");
+    EXPECT_EQ(failure_of("<CorsicaProbe>\n</Other>"), "The project is not valid XML: an end tag does not match its start tag (line 2)");
+    EXPECT_EQ(failure_of("<CorsicaProbe>&nope;</CorsicaProbe>").rfind("The project is not valid XML: a character reference or entity", 0), 0u);
 }
 
 TEST(TopJtagProject, ElementCountLimitHoldsQuickly) {

@@ -31,12 +31,35 @@ struct XmlFailure {
     std::string message;
 };
 
+// Our own words for what the XML reader refused, with where: the library's texts are written for
+// its developers (and change between its versions), so none of them reaches a user.
+std::string reader_description(const xmlError& error) {
+    std::string_view what = "a syntax error";
+    switch (error.code) {
+        case XML_ERR_TAG_NAME_MISMATCH: what = "an end tag does not match its start tag"; break;
+        case XML_ERR_ATTRIBUTE_REDEFINED: what = "an attribute is given twice"; break;
+        case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        case XML_ERR_ATTRIBUTE_NOT_STARTED:
+        case XML_ERR_ATTRIBUTE_NOT_FINISHED: what = "an attribute has no quoted value"; break;
+        case XML_ERR_LT_IN_ATTRIBUTE: what = "an attribute value holds a \"<\""; break;
+        case XML_ERR_UNDECLARED_ENTITY:
+        case XML_ERR_ENTITYREF_SEMICOL_MISSING: what = "a character reference or entity is not defined or not ended"; break;
+        case XML_ERR_INVALID_CHAR: what = "a character that XML does not allow"; break;
+        case XML_ERR_INVALID_ENCODING: what = "text that is not in the declared encoding"; break;
+        case XML_ERR_NAME_REQUIRED:
+        case XML_ERR_GT_REQUIRED:
+        case XML_ERR_LTSLASH_REQUIRED: what = "a tag that is not closed properly"; break;
+        default: break;
+    }
+    std::string text(what);
+    if (error.line > 0) text += " (line " + std::to_string(error.line) + ")";
+    return text;
+}
+
 void keep_first_error(void* context, xmlError* error) {
     auto* failure = static_cast<std::optional<XmlFailure>*>(context);
     if (failure->has_value() || error == nullptr || error->level < XML_ERR_ERROR) return;
-    std::string message = error->message ? error->message : "unknown error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    *failure = XmlFailure{error->code, std::move(message)};
+    *failure = XmlFailure{error->code, reader_description(*error)};
 }
 
 std::string with_detail(std::string_view sentence, const std::string& detail) { return std::string(sentence) + detail; }
