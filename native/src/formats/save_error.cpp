@@ -22,6 +22,20 @@ constexpr base::ErrorEntry<K> kVariants[] = {
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 
+std::string save_failure_text(const SaveError& error) {
+    switch (error.kind) {
+        case K::CreateFailed:
+        case K::EncodeFailed:
+        case K::CompressionUnfinished:
+        case K::FinishFailed:
+        case K::WriteFailed:
+            if (!error.cause.empty()) return error.message() + ": " + error.cause;
+            break;
+        default: break;
+    }
+    return error.message();
+}
+
 SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause) {
     return SaveError{errno_code == EEXIST ? K::TargetExists : otherwise, path, std::move(cause)};
 }

@@ -30,6 +30,10 @@ std::span<const base::ErrorEntry<SaveErrorKind>> error_entries(SaveErrorKind tag
 
 using SaveError = base::CodedError<SaveErrorKind>;
 
+// The text the log and the agent show: the sentence, and for a failure of the file system (a
+// missing or read-only folder, a full disk) the system's reason after a colon.
+std::string save_failure_text(const SaveError& error);
+
 // A write that could not put its finished file in place: TargetExists when the write had to
 // create a new file and something got there first, else `otherwise` with the path as detail.
 SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause);

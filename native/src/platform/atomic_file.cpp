@@ -76,7 +76,11 @@ void AtomicFile::discard() {
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
-    return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    if (!file_) return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    write_errno_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool AtomicFile::write(std::string_view bytes) {

@@ -35,6 +35,8 @@ public:
     // False on a short write; the temporary stays until commit or destruction.
     bool write(std::span<const std::uint8_t> bytes);
     bool write(std::string_view bytes);
+    // Why the last failed write failed (a full disk, a file-size limit); code 0 before any.
+    IoError write_error() const { return IoError::from_errno(write_errno_); }
 
     // Flushes, syncs to the disk, closes and renames the temporary over the target. A failed close is a failure
     // (it can lose buffered data); on any failure the temporary is removed. With ExistingTarget::Keep an
@@ -52,6 +54,7 @@ private:
     std::filesystem::path target_;
     ExistingTarget existing_ = ExistingTarget::Replace;
     bool committed_ = false;
+    int write_errno_ = 0;
 };
 
 // Writes `bytes` to `target` through an AtomicFile.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "formats/waveform_loader.h"
 #include "formats/qm/recording_writer.h"
 #include "support/recording_test_support.h"
@@ -176,6 +179,8 @@ TEST(RecordingRoundTrip, FailedSaveLeavesTheOldRecordingIntact) {
     r = qm::write_recording(input, {});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), "Unable to create " + input.path.string());
+    EXPECT_EQ(formats::save_failure_text(r.error()),
+              "Unable to create " + input.path.string() + ": No such file or directory (os error 2)");
 
     // Saving over an existing file replaces it.
     input.path = dir / "keep.qm";
@@ -189,6 +194,38 @@ TEST(RecordingRoundTrip, TimeTextIsShortestWithPointZero) {
     EXPECT_EQ(qm::format_time_ms(1), "0.001");
     EXPECT_EQ(qm::format_time_ms(0), "0.0");
     EXPECT_EQ(qm::format_time_ms(123456789), "123456.789");
+}
+
+// A disk that fills up half way: the file-size limit stands in for it (a real full disk needs a
+// mount), and the failure carries the system's reason instead of the bare sentence.
+TEST(RecordingRoundTrip, AWriteThatRunsOutOfRoomSaysWhy) {
+    const auto dir = test::fresh_test_dir("recording-full");
+    qm::RecordingWriteInput input;
+    input.path = dir / "full.qm";
+    input.device = three_pin_device();
+    std::uint32_t noise = 12345;  // levels that do not compress to nothing
+    for (std::uint64_t i = 0; i < 200'000; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        input.tail.push_back({{static_cast<std::uint8_t>((noise >> 16) % 3), static_cast<std::uint8_t>((noise >> 20) % 2), 1},
+                              {}, i, i * 7 + (noise >> 24)});
+    }
+    input.sample_count = input.tail.size();
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = qm::write_recording(input, {});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(r.ok());
+    const std::string text = formats::save_failure_text(r.error());
+    EXPECT_TRUE(text.ends_with(": File too large (os error 27)")) << text;
+    EXPECT_FALSE(std::filesystem::exists(input.path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0) << "no temporary left behind";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "backends/tool_session/tool_location.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
+#include "formats/save_error.h"
 #include "recording/load_job.h"
 #include "waveform/capture_status.h"
 
@@ -53,7 +54,7 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
     if (!files.last_waveform_save) return std::nullopt;
     const LastWaveformSave& save = *files.last_waveform_save;
     if (save.outcome) return docs::LastWaveformSaveStatus{save.path, docs::SavedRecording{save.sample_count, save.outcome.value()}};
-    return docs::LastWaveformSaveStatus{save.path, save.outcome.error().message()};
+    return docs::LastWaveformSaveStatus{save.path, formats::save_failure_text(save.outcome.error())};
 }
 
 // The proof-check statistics of the current waveform; the evaluation itself is dropped.

@@ -69,7 +69,7 @@ void poll_recording_save(MainApp& app) {
         app.window.status_text = app.tr("Waveform save failed");
         const formats::SaveError failure = poll.worker_lost ? formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}
                                                             : poll.finished->result.error();
-        app.services().log(LogLevel::Error, failure.message());
+        app.services().log(LogLevel::Error, formats::save_failure_text(failure));
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;

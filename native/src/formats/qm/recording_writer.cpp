@@ -97,7 +97,13 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     const auto fail = [](SaveErrorKind kind, std::string detail = {}, std::string cause = {}) {
         return err(SaveError{kind, std::move(detail), std::move(cause)});
     };
-    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return fail(SaveErrorKind::EncodeFailed);
+    // The system's reason of a failed write (a full disk, a file-size limit), when there is one.
+    const auto write_reason = [&] {
+        const platform::IoError error = file->write_error();
+        return error.code != 0 ? error.text() : std::string();
+    };
+    const auto write_failed = [&] { return fail(SaveErrorKind::EncodeFailed, {}, write_reason()); };
+    if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return write_failed();
     base::GzipMemberWriter gz([&](std::span<const std::uint8_t> bytes) { return file->write(bytes); },
                               kCompressionLevel);
 
@@ -194,9 +200,9 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     for (const auto& row : input.tail) write_row(row);
     out += "]}";
     drain(true);
-    if (!ok) return fail(SaveErrorKind::EncodeFailed);
+    if (!ok) return write_failed();
     report(97);
-    if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished);
+    if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
     if (auto committed = file->commit(); !committed)
         return err(placement_failure(SaveErrorKind::FinishFailed, input.path.string(), committed.error().code,
                                      committed.error().text()));
