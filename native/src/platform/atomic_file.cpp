@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,18 +11,41 @@
 #include <utility>
 #include <string>
 
+#include "platform/owner_process.h"
+
 namespace qv::platform {
 
 namespace {
 
 constexpr std::size_t kFileBuffer = 8192;
 
-// ".<name>.writing-<unique>", with the name cut short where the whole would pass the file
-// system's limit on one name; the target keeps its name.
+constexpr std::string_view kWritingMark = ".writing-";
+
+// ".<name>.writing-<pid>-<unique>", with the name cut short where the whole would pass the file
+// system's limit on one name; the target keeps its name. The writer's id lets a later save
+// clear what a killed one left.
 std::string temporary_name(const std::string& target_name, const std::string& unique) {
-    const std::string suffix = ".writing-" + unique;
+    const std::string suffix = std::string(kWritingMark) + std::to_string(::getpid()) + "-" + unique;
     const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
     return "." + target_name.substr(0, room) + suffix;
+}
+
+// Removes the temporaries of earlier writes of `target` whose writer is gone: our own regular
+// files only, never a live process's.
+void sweep_stale_temporaries(const std::filesystem::path& target) {
+    const std::string dotted = "." + target.filename().string();
+    const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.rfind(kWritingMark);
+        if (mark == std::string::npos || mark < 2 || !dotted.starts_with(std::string_view(name).substr(0, mark))) continue;
+        const auto pid = leading_process_id(std::string_view(name).substr(mark + kWritingMark.size()));
+        if (!pid || !owner_is_gone(*pid)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        ::unlink(it->path().c_str());
+    }
 }
 
 // Opens a new file that nothing else has had a chance to be: never an existing file, never
@@ -43,6 +67,7 @@ std::FILE* create_exclusive(const std::filesystem::path& path) {
 
 Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& target, ExistingTarget existing) {
     static std::atomic<std::uint64_t> counter{0};
+    sweep_stale_temporaries(target);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temporary =

@@ -12,6 +12,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/io_error.h"
+#include "platform/owner_process.h"
 
 namespace qv::platform {
 namespace {
@@ -50,6 +51,8 @@ std::string random_name_part() {
     return out;
 }
 
+constexpr std::string_view kPrivatePrefix = "quellmar-vorn-";
+
 }  // namespace
 
 Result<std::filesystem::path, std::string> make_private_dir(const std::filesystem::path& base,
@@ -69,11 +72,30 @@ Result<std::filesystem::path, std::string> private_temp_dir() {
     static std::optional<std::filesystem::path> folder;
     std::lock_guard lock(mutex);
     if (folder && is_private_folder(*folder)) return *folder;
-    auto made = make_private_dir(temp_base(), "quellmar-vorn-");
+    // The owner's id in the name lets a later run sweep the folder once this process is gone.
+    auto made = make_private_dir(temp_base(), std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
     if (!made) return made;
     folder = made.value();
     return made;
 }
+
+std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {
+    std::size_t swept = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(kPrivatePrefix)) continue;
+        const auto pid = leading_process_id(std::string_view(name).substr(kPrivatePrefix.size()));
+        // Older folders without an owner's id, other users' folders and live ones stay.
+        if (!pid || !is_private_folder(it->path()) || !owner_is_gone(*pid)) continue;
+        std::error_code removed;
+        std::filesystem::remove_all(it->path(), removed);
+        if (!removed) ++swept;
+    }
+    return swept;
+}
+
+std::size_t sweep_stale_private_dirs() { return sweep_stale_private_dirs_in(temp_base()); }
 
 Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
                                                      std::string_view suffix) {

@@ -13,9 +13,15 @@
 namespace qv::platform {
 
 // The process's private folder (mode 0700, owned by this user), created with mkdtemp under
-// $XDG_RUNTIME_DIR when that is a usable private folder, else under /tmp. Created on the first
-// call; later calls return the same folder.
+// $XDG_RUNTIME_DIR when that is a usable private folder, else under /tmp, named
+// "quellmar-vorn-<pid>-XXXXXX". Created on the first call; later calls return the same folder.
 Result<std::filesystem::path, std::string> private_temp_dir();
+
+// Removes the private folders (with their cache blocks and scripts) that earlier runs left in
+// the temporary folder when they were killed: only this user's private folders whose named
+// process is gone. Returns how many went.
+std::size_t sweep_stale_private_dirs();
+std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base);
 
 // A new private folder under `base` (mkdtemp with `name_prefix` + six random characters), with
 // owner and mode checked after creation.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,16 @@ GuiProgram::~GuiProgram() {
 }
 
 bool GuiProgram::running() { return program_ && !program_->try_wait(); }
+
+std::uint64_t GuiProgram::program_pid() const { return program_ ? static_cast<std::uint64_t>(program_->pid()) : 0; }
+
+std::optional<platform::ExitStatus> GuiProgram::signal_and_wait(int signal, std::chrono::milliseconds deadline) {
+    if (!program_) return std::nullopt;
+    ::kill(program_->pid(), signal);
+    auto status = program_->wait_until(Clock::now() + deadline);
+    if (!status) ADD_FAILURE() << "the program did not end within " << deadline.count() << " ms of signal " << signal;
+    return status;
+}
 
 std::string GuiProgram::program_output() const {
     std::lock_guard lock(drains_->mutex);

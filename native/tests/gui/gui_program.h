@@ -138,6 +138,10 @@ public:
 
     const std::string& display() const { return display_; }
     bool running();
+    // Sends `signal` to the program alone (as a service manager or a terminal's Ctrl+C does) and
+    // waits for it to end: its exit status, or nothing (a failure) at the deadline.
+    std::optional<platform::ExitStatus> signal_and_wait(int signal, std::chrono::milliseconds deadline = kGuiWait);
+    std::uint64_t program_pid() const;
     // What the program wrote to its standard error so far.
     std::string program_output() const;
 

@@ -7,6 +7,7 @@
 #include "i18n/ui_language_file.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/temp_dir.h"
 
 namespace qv::app {
 namespace {
@@ -47,6 +48,9 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
         print_error(error.debug());
         return 1;
     }
+
+    // What killed runs left (cache blocks, scripts) goes before this run makes its own.
+    (void)platform::sweep_stale_private_dirs();
 
     // The lock is held until the window has closed, whatever the shell returns.
     Status<std::string> shell = ok_unit();

@@ -6,6 +6,7 @@
 #include "app/view/icon_text.h"
 #include "app/frame/ui_waker.h"
 #include "app/frame/widget_positions.h"
+#include "app/startup/termination_request.h"
 #include "ui/shell/back_buffer.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/glfw_frame_context.h"
@@ -168,6 +169,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     std::size_t baked_extra_glyphs = 0;  // characters the fonts hold beyond the first bake
     glyph_demand = &demand;
     set_text_draw_hook(&note_missing_glyphs);
+    app::watch_termination_signals();
 
     auto app = app::MainApp::create(app::startup_inputs_from_environment());
     ImGuiPainter painter(*fonts);
@@ -192,7 +194,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         }
         app::FrameStart start{Clock::now()};
         for (auto* hook : frame_hooks) hook->frame_started(app, start);
-        if (start.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (start.close_window || app::take_termination_request()) glfwSetWindowShouldClose(window, GLFW_TRUE);
         const bool close_requested = glfwWindowShouldClose(window);
 
         deliver_frame_keys();

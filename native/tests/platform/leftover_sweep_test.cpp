@@ -1,0 +1,107 @@
+// What a killed run leaves (its private folder, a half-written file's temporary) is cleared by a
+// later run once its maker is gone, and never while it runs; SIGTERM becomes a request to end.
+#include "platform/atomic_file.h"
+#include "platform/owner_process.h"
+#include "platform/process.h"
+#include "platform/temp_dir.h"
+#include "platform/termination_signal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace qv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint64_t ended_process_id() {
+    SpawnOptions spawn;
+    spawn.program = "true";
+    auto child = ChildProcess::spawn(spawn);
+    EXPECT_TRUE(child.ok());
+    if (!child.ok()) return 0;
+    const auto pid = static_cast<std::uint64_t>(child.value().pid());
+    child.value().wait();
+    return pid;
+}
+
+fs::path folder(const fs::path& path, mode_t mode) {
+    fs::create_directories(path);
+    ::chmod(path.c_str(), mode);
+    std::ofstream(path / "block.qmhist") << "x";
+    return path;
+}
+
+TEST(OwnerProcess, ReadsTheLeadingIdAndTellsLiveFromGone) {
+    EXPECT_EQ(leading_process_id("1234-abc"), std::optional<std::uint64_t>(1234));
+    for (const char* text : {"", "-1", "12a-", "1234", "abc-1", "99999999999-x"}) EXPECT_EQ(leading_process_id(text), std::nullopt) << text;
+    const std::uint64_t gone = ended_process_id();
+    EXPECT_TRUE(owner_is_gone(gone));
+    EXPECT_FALSE(owner_is_gone(static_cast<std::uint64_t>(::getpid()))) << "never this process";
+    EXPECT_FALSE(owner_is_gone(1)) << "init always runs";
+}
+
+TEST(LeftoverSweep, OnlyOurPrivateFoldersOfGoneProcessesGo) {
+    auto base = make_private_dir(::testing::TempDir(), "qv-sweep-");
+    ASSERT_TRUE(base.ok()) << base.error();
+    const std::string gone = std::to_string(ended_process_id());
+    const fs::path stale = folder(*base / ("quellmar-vorn-" + gone + "-AbC123"), 0700);
+    const fs::path live = folder(*base / "quellmar-vorn-1-AbC123", 0700);
+    const fs::path ours = folder(*base / ("quellmar-vorn-" + std::to_string(::getpid()) + "-AbC123"), 0700);
+    const fs::path older = folder(*base / "quellmar-vorn-AbC123", 0700);            // no owner's id: unknown
+    const fs::path open = folder(*base / ("quellmar-vorn-" + gone + "-Open12"), 0755);  // not private
+    const fs::path other = folder(*base / ("other-" + gone + "-AbC123"), 0700);
+
+    EXPECT_EQ(sweep_stale_private_dirs_in(*base), 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const fs::path& kept : {live, ours, older, open, other}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    fs::remove_all(*base);
+}
+
+TEST(LeftoverSweep, AWriteClearsTheTemporariesThatKilledWritersLeft) {
+    auto base = make_private_dir(::testing::TempDir(), "qv-sweep-");
+    ASSERT_TRUE(base.ok()) << base.error();
+    const std::string gone = std::to_string(ended_process_id());
+    const fs::path target = *base / "run.qm";
+    const fs::path stale = *base / (".run.qm.writing-" + gone + "-77-0");
+    const fs::path live = *base / ".run.qm.writing-1-77-0";
+    const fs::path other = *base / (".notes.txt.writing-" + gone + "-77-0");
+    for (const fs::path& p : {stale, live, other}) std::ofstream(p) << "half";
+
+    auto file = AtomicFile::create(target);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file->write(std::string_view("new")));
+    ASSERT_TRUE(file->commit().ok());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a running writer's temporary stays";
+    EXPECT_TRUE(fs::exists(other)) << "another target's temporary is not this write's business";
+    fs::remove_all(*base);
+}
+
+std::atomic<int> g_wakes{0};
+
+TEST(TerminationSignal, ASignalIsARequestTakenOnceAndWakesTheWaiter) {
+    ASSERT_TRUE(watch_termination_signals([] { ++g_wakes; }));
+    EXPECT_FALSE(take_termination_request());
+    ASSERT_EQ(::raise(SIGTERM), 0);  // the process lives on: the handler only notes it
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_wakes.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(g_wakes.load(), 1);
+    EXPECT_TRUE(take_termination_request());
+    EXPECT_FALSE(take_termination_request());
+    // The handler went with the first signal: a second one would end the process at once.
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace qv::platform
