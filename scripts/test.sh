@@ -21,17 +21,28 @@ run_ctest() {
   # Many tests wait on child processes and timers rather than the processor: run a few more
   # than there are cores. The window tests drive the real program with X input at the pace of
   # its frames; they run after the others, three at a time, so that a sanitizer build's frames
-  # are not starved by the processor-heavy tests. A window test whose synthetic X input still
-  # fell into a slow frame is run once more; a fault fails both runs.
-  local common=(ctest --test-dir "$dir" --output-on-failure --repeat until-pass:2)
-  local cmd=("${common[@]}" -LE gui -j "$((jobs + 2))")
-  local window_cmd=("${common[@]}" -L gui -j 3)
-  if [[ -z "${DISPLAY:-}" ]]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" "${cmd[@]}"
-    xvfb-run -a -s "-screen 0 1920x1080x24" "${window_cmd[@]}"
+  # are not starved by the processor-heavy tests. Every test must pass on its first run: a
+  # failed one is run once more only to report whether it fails again, and the step still fails.
+  local common=(ctest --test-dir "$dir" --output-on-failure)
+  local wrap=()
+  [[ -z "${DISPLAY:-}" ]] && wrap=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  local failed=0
+  "${wrap[@]}" "${common[@]}" -LE gui -j "$((jobs + 2))" || failed=1
+  if (( failed )); then report_rerun "${wrap[@]}" "${common[@]}"; fi
+  local window_failed=0
+  "${wrap[@]}" "${common[@]}" -L gui -j 3 || window_failed=1
+  if (( window_failed )); then report_rerun "${wrap[@]}" "${common[@]}"; fi
+  (( failed == 0 && window_failed == 0 ))
+}
+
+# Runs the tests that just failed once more and says which passed the second time; it never
+# turns the failure into a pass.
+report_rerun() {
+  echo "test.sh: running the failed tests once more, for the report only (the run has failed)"
+  if "$@" --rerun-failed; then
+    echo "test.sh: the failed tests passed when run again: they fail intermittently; find the cause"
   else
-    "${cmd[@]}"
-    "${window_cmd[@]}"
+    echo "test.sh: the failed tests failed again"
   fi
 }
 

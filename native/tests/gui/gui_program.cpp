@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -22,8 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPoll = std::chrono::milliseconds(10);
-// Long enough for the program to run a frame between two X events, so that hover, press and
-// release land in the frames a person's slower hand would give them.
+// A short breath between X events inside one step (a wheel's notches, a drag's moves). Where the
+// program must read events in separate frames (hover, press, release), the steps wait for its
+// frames instead: on two loaded cores a software-rendered frame takes a few hundred
+// milliseconds, and three events 30 ms apart were read by one frame, which lost clicks.
 constexpr const char* kInputPause = "0.03";
 
 std::string text_of(double number) {
@@ -99,6 +102,10 @@ std::string WidgetSnapshot::describe() const {
     for (const auto& [name, b] : widgets)
         out << "  " << name << " [" << b.x0 << ", " << b.y0 << ", " << b.x1 << ", " << b.y1 << "]\n";
     for (const auto& [name, v] : values) out << "  " << name << " = " << text_of(v) << "\n";
+    // The log tells a lost click (nothing happened) from a failed action.
+    const std::size_t shown = std::min<std::size_t>(log.size(), 8);
+    if (shown != 0) out << "  last log lines:\n";
+    for (std::size_t i = log.size() - shown; i < log.size(); ++i) out << "    " << log[i] << "\n";
     return out.str();
 }
 
@@ -144,7 +151,9 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
     server.program = "Xvfb";
     server.args = {"-displayfd", "1", "-screen", "0",
                    std::to_string(options.screen_width) + "x" + std::to_string(options.screen_height) + "x24",
-                   "-nolisten", "tcp", "-noreset"};
+                   "-nolisten", "tcp", "-noreset",
+                   // A key held over a few slow frames must not repeat.
+                   "-ardelay", "30000"};
     auto spawned_server = platform::ChildProcess::spawn(server);
     if (!spawned_server.ok()) return err("Xvfb did not start: " + spawned_server.error().text());
     gui->server_.emplace(std::move(spawned_server).value());
@@ -281,13 +290,36 @@ std::string GuiProgram::xdotool(const std::vector<std::string>& args) const {
     return result.value().stdout_text;
 }
 
-void GuiProgram::move_to(float x, float y) const {
-    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause});
+bool GuiProgram::program_ended() const {
+    if (!program_) return true;
+    // A zombie still answers kill(pid, 0): its state in /proc says it has ended.
+    std::ifstream stat("/proc/" + std::to_string(program_->pid()) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X';
 }
 
+void GuiProgram::input_step(const std::vector<std::string>& args) const {
+    // The newest report may come from a frame whose events were already taken; the frame after
+    // the next one surely began after these events arrived. The program draws frames without
+    // pause while it is tested (QV_TEST_BUSY), so they come.
+    const std::uint64_t before = widgets().frame;
+    xdotool(args);
+    const auto end = Clock::now() + kGuiWait;
+    while (Clock::now() < end && !program_ended()) {
+        if (widgets().frame >= before + 2) return;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void GuiProgram::move_to(float x, float y) const { input_step({"mousemove", text_of(std::round(x)), text_of(std::round(y))}); }
+
 void GuiProgram::click_at(float x, float y, int button) const {
-    xdotool({"mousemove", text_of(std::round(x)), text_of(std::round(y)), "sleep", kInputPause, "mousedown",
-             std::to_string(button), "sleep", kInputPause, "mouseup", std::to_string(button), "sleep", kInputPause});
+    // As a hand clicks: the frame sees the pointer arrive, then the button down, then up.
+    input_step({"mousemove", text_of(std::round(x)), text_of(std::round(y))});
+    input_step({"mousedown", std::to_string(button)});
+    input_step({"mouseup", std::to_string(button)});
 }
 
 void GuiProgram::double_click_at(float x, float y) const {
@@ -367,22 +399,23 @@ void GuiProgram::wheel(float x, float y, int clicks, const std::vector<std::stri
     for (int i = 0; i < std::abs(clicks); ++i)
         args.insert(args.end(), {"click", clicks > 0 ? "4" : "5", "sleep", kInputPause});
     for (const auto& m : modifiers) args.insert(args.end(), {"keyup", m, "sleep", kInputPause});
-    xdotool(args);
+    // The scroll is taken before anything reads where the widgets now are.
+    input_step(args);
 }
 
 void GuiProgram::key(std::string_view keys) const {
-    xdotool({"key", std::string(keys), "sleep", kInputPause});
+    // Down and up in frames of their own: the toolkit reads a key's state once a frame, so a
+    // press and release read together are lost (the server's auto-repeat is off for this).
+    input_step({"keydown", std::string(keys)});
+    input_step({"keyup", std::string(keys)});
 }
 
 void GuiProgram::hold_key(std::string_view key) const {
-    xdotool({"keydown", std::string(key), "sleep", "0.3", "keyup", std::string(key), "sleep", kInputPause});
+    input_step({"keydown", std::string(key), "sleep", "0.3"});
+    input_step({"keyup", std::string(key)});
 }
 
-void GuiProgram::type_text(std::string_view text) const {
-    // "type" takes every later argument as more text, so the pause is a command of its own.
-    xdotool({"type", "--delay", "20", "--", std::string(text)});
-    xdotool({"sleep", kInputPause});
-}
+void GuiProgram::type_text(std::string_view text) const { input_step({"type", "--delay", "20", "--", std::string(text)}); }
 
 void GuiProgram::type_line(std::string_view text) const {
     // A typed "\n" is no Return key to the window (xdotool sends another key for it).

@@ -148,6 +148,10 @@ public:
 private:
     GuiProgram() = default;
     std::string xdotool(const std::vector<std::string>& args) const;
+    // Sends one step of input, then waits until a frame that began after it has been drawn (or
+    // the program has ended).
+    void input_step(const std::vector<std::string>& args) const;
+    bool program_ended() const;
 
     struct Drains;
     GuiOptions options_;
