@@ -41,9 +41,7 @@ void TerminalController::stop_macro() {
     // What the steps that ran already logged still reaches the log; their progress,
     // failure or finish is overruled by the stop.
     while (auto event = stopping->events().try_recv()) {
-        if (std::holds_alternative<terminal::run_event::Log>(*event) || std::holds_alternative<terminal::run_event::Sent>(*event)) {
-            apply_run_event(*event);
-        }
+        if (std::holds_alternative<terminal::run_event::Log>(*event)) apply_run_event(*event);
     }
     // The sends of the finished steps reach the terminal log from the reader, in order.
     poll_port();
