@@ -39,6 +39,13 @@ constexpr bool kCapsAddressSpace = true;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
+#if defined(QV_SANITIZED)
+// Parsing a gibibyte of text under the sanitizers takes minutes; the release tree runs those cases.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using test::kRecordingHead;
 using test::native_recording;
 
@@ -105,6 +112,7 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
         std::function<std::filesystem::path(const std::filesystem::path&)> make;
         std::string expected;  // the Finished message's error code, or "loaded"
         std::size_t headroom = 512 * kMiB;
+        bool parses_a_gibibyte = false;  // the load reads a whole gibibyte of text before it refuses
     };
     const auto file = [](std::string name, std::function<std::string()> bytes) {
         return [name, bytes](const std::filesystem::path& dir) {
@@ -139,7 +147,7 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
                   return native_recording(kRecordingHead + recording_signals(1, "s") + R"(,"samples":[)", unit, 4096,
                                           R"({"index":0,"time_ms":0,"values":{"s0":1}}]})");
               }),
-         "expands_beyond_limit"},
+         "expands_beyond_limit", 512 * kMiB, true},
         // One level per signal for every empty sample would need 1 GB.
         {"20,000 signals and 50,000 empty samples",
          file("wide.qm",
@@ -185,6 +193,7 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
         {"an empty file", file("empty.qm", [] { return std::string(); }), "invalid_recording_json"},
     };
     for (const Case& c : cases) {
+        if (kSanitized && c.parses_a_gibibyte) continue;
         const auto path = c.make(folder.path());
         const ChildOutcome outcome = load_in_child(path, c.headroom, std::chrono::seconds(60));
         EXPECT_FALSE(outcome.timed_out) << c.name;
