@@ -107,7 +107,6 @@ TEST_F(UpdateRoad, VerifiedBuildReplacesTheInstalledCopyWhichStartsAgain) {
         return log_has_line(s, "v1.0.2 downloaded and SHA-256 verified.");
     }));
     gui->screenshot("update-verified");
-    const auto before = gui->widgets().frame;
     ASSERT_TRUE(gui->click("update.allow_install"));
 
     // The old program closes; the apply step copies the new build over it once it has gone.
@@ -115,11 +114,14 @@ TEST_F(UpdateRoad, VerifiedBuildReplacesTheInstalledCopyWhichStartsAgain) {
         << gui->program_output();
     EXPECT_FALSE(gui->running());
     EXPECT_EQ(read_file(installed.string() + ".previous.exe"), old_build);
-    // The new copy runs from the installed path and draws its window: its report starts over.
+    // The old program has gone, so any report of another frame than the newest one now comes
+    // from the new copy, which runs from the installed path and draws its window. (Its frame
+    // count may pass the old one's on a slow machine, so the count is not compared.)
+    const auto last_seen = gui->widgets().frame;
     ASSERT_TRUE(wait_until([&] { return !processes_running(installed).empty(); }, std::chrono::seconds(30)));
     started_copies = processes_running(installed);
     ASSERT_TRUE(gui->wait_for("the new copy's window", [&](const WidgetSnapshot& s) {
-        return s.frame < before && s.widget("side.settings").has_value();
+        return s.frame != last_seen && s.widget("side.settings").has_value();
     }, std::chrono::seconds(60)));
     gui->screenshot("update-restarted");
 }
