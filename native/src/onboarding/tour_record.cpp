@@ -1,10 +1,9 @@
 #include "onboarding/tour_record.h"
 
 #include "base/json/strict_json.h"
+#include "platform/atomic_file.h"
 #include "platform/small_record_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -51,13 +50,17 @@ TourStartup read_tour_at_startup(const Result<std::filesystem::path, std::string
 }
 
 Status<std::string> write_tour_record(const std::filesystem::path& file, std::uint64_t finished_unix_ms) {
+    std::error_code ec;
+    if (const auto parent = file.parent_path(); !parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return err(platform::IoError::from_errno(ec.value()).text());
+    }
     const std::string bytes =
         tour_record_json({std::string(TOUR_SCHEMA), std::string(TOUR_VERSION), finished_unix_ms});
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return err(std::error_code(errno ? errno : EIO, std::generic_category()).message());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return err(std::error_code(EIO, std::generic_category()).message());
+    // Written beside the record and renamed over it: an interrupted write never leaves a
+    // half record behind.
+    auto written = platform::replace_file_contents(file, bytes);
+    if (!written.ok()) return err(written.error().text());
     return ok_unit();
 }
 

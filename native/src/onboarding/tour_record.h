@@ -30,7 +30,8 @@ struct TourStartup {
 std::optional<TourRecord> parse_tour_record(std::string_view text);
 std::string tour_record_json(const TourRecord& record);
 TourStartup read_tour_at_startup(const Result<std::filesystem::path, std::string>& per_user_folder);
-// Error value: the I/O error's text.
+// Creates missing parent folders; the record is replaced in one step. Error value: the
+// system's reason.
 Status<std::string> write_tour_record(const std::filesystem::path& file, std::uint64_t finished_unix_ms);
 
 }  // namespace qv::onboarding

@@ -1,6 +1,7 @@
 #include "gui/gui_program.h"
 
 #include "onboarding/acceptance_record.h"
+#include "onboarding/tour_record.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,10 @@ Result<std::unique_ptr<GuiProgram>, std::string> GuiProgram::start(const GuiOpti
     if (options.accept_agreement) {
         if (auto saved = onboarding::save_acceptance(lad / "QuellmarVorn" / "agreement.json", 1); !saved.ok())
             return err("the agreement record: " + saved.error());
+    }
+    if (options.tour_seen) {
+        if (auto saved = onboarding::write_tour_record(lad / "QuellmarVorn" / onboarding::TOUR_FILE_NAME, 1); !saved.ok())
+            return err("the tour record: " + saved.error());
     }
     platform::SpawnOptions program;
     program.program = options.program.empty() ? std::filesystem::path(QV_PROGRAM_UNDER_TEST_PATH) : options.program;

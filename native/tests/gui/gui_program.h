@@ -66,6 +66,7 @@ struct GuiOptions {
     std::filesystem::path work_dir;  // LOCALAPPDATA, the widget report and the program's output
     std::vector<std::pair<std::string, std::string>> env;
     bool accept_agreement = true;    // as a returning user: the main window, not the agreement
+    bool tour_seen = true;           // ... who has been shown the interface tour
     bool busy = true;                // frames every 16 ms, so changes show at once
     int screen_width = 1920, screen_height = 1080;
     std::filesystem::path program;   // another copy of the test build to run; empty: the built one

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 using namespace qv::onboarding;
 using qv::test::TempFolder;
 using qv::test::write_file;
@@ -39,4 +42,21 @@ TEST(TourRecord, WrittenRecordEndsTheTourAtTheNextStart) {
     EXPECT_EQ(qv::test::read_file(dir.path() / "ui-tour.json"),
               "{\n  \"schema\": \"quellmar.ui-tour/v1\",\n  \"tour_version\": \"2026-10-12\",\n  \"finished_unix_ms\": 42\n}");
     EXPECT_FALSE(read_tour_at_startup(dir.path()).tour_step.has_value());
+}
+
+TEST(TourRecord, WriteMakesMissingFoldersAndReplacesTheRecordWhole) {
+    TempFolder dir;
+    const auto file = dir.path() / "a" / "b" / "ui-tour.json";
+    ASSERT_TRUE(write_tour_record(file, 1).ok());
+    ASSERT_TRUE(write_tour_record(file, 2).ok());
+    EXPECT_NE(qv::test::read_file(file).find("\"finished_unix_ms\": 2\n}"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1) << "no temporary left beside it";
+
+    // A folder where the record belongs is refused with the system's reason and left as it was.
+    std::filesystem::create_directories(dir.path() / "c" / "ui-tour.json" / "keep");
+    const auto refused = write_tour_record(dir.path() / "c" / "ui-tour.json", 3);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("(os error "), std::string::npos) << refused.error();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "c" / "ui-tour.json" / "keep"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "c"), {}), 1);
 }

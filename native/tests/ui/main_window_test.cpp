@@ -2,6 +2,7 @@
 #include "i18n/ui_language.h"
 #include "i18n/ui_language_file.h"
 #include "onboarding/acceptance_record.h"
+#include "onboarding/tour_record.h"
 #include "platform/process.h"
 #include "support/test_files.h"
 
@@ -85,8 +86,10 @@ Image read_png(const std::filesystem::path& path) {
     return out;
 }
 
+// A returning user: the agreement accepted and the interface tour already shown.
 void accept_agreement(const std::filesystem::path& folder) {
     ASSERT_TRUE(qv::onboarding::save_acceptance(folder / "lad" / "QuellmarVorn" / "agreement.json", 1).ok());
+    ASSERT_TRUE(qv::onboarding::write_tour_record(folder / "lad" / "QuellmarVorn" / "ui-tour.json", 1).ok());
 }
 
 bool is_grey(const std::array<int, 3>& pixel, int level) {

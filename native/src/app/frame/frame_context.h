@@ -3,6 +3,7 @@
 // facts, window commands and the next-frame request. The shell implements it over GLFW.
 
 #include "app/frame/frame_hook.h"
+#include "app/view/interface_tour.h"
 #include "app/window/layout_rects.h"
 
 #include <chrono>
@@ -63,6 +64,15 @@ struct AgreementColumn {
     float width = 0;
 };
 
+// One stop of the interface tour as the frame hands it to the painter.
+struct TourHint {
+    view::TourStop stop = view::TourStop::PinsDrawer;
+    std::size_t position = 0;  // counted from 0
+    std::size_t count = view::TOUR_STOP_COUNT;
+    Rect target;   // ringed by the spotlight
+    Rect content;  // the window's content area, which the card stays inside
+};
+
 // The drawing side of a frame (ImGui in the program, a recorder in tests).
 class FramePainter {
 public:
@@ -72,6 +82,8 @@ public:
     virtual void main_window_panels(MainApp& app, FrameContext& ctx) = 0;
     // The Pins drawer handle at the given rectangle.
     virtual void pins_drawer_handle(MainApp& app, FrameContext& ctx, Rect handle) = 0;
+    // The spotlight around the stop's target and the hint card beside it; the card's request.
+    virtual view::TourAction interface_tour_hint(MainApp& app, FrameContext& ctx, const TourHint& hint) = 0;
     // Overlays, support window and the tool and file windows that follow the layout.
     virtual void windows_after_layout(MainApp& app, FrameContext& ctx) = 0;
 };

@@ -6,6 +6,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
+#include "app/onboarding/interface_tour.h"
 #include "app/recording/recording_operations.h"
 #include "app/updater/updater_operations.h"
 #include "app/waveform/waveform_operations.h"
@@ -115,6 +116,7 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
         }
     }
     window.layout_rects.clear();
+    prepare_interface_tour_stop(*this);
     painter.main_window_panels(*this, ctx);
     if (window.system_log_open) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
@@ -124,6 +126,7 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
         const auto& anchor = window.pins_drawer_open ? window.layout_rects.pins_drawer : window.layout_rects.activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
+    run_interface_tour(*this, ctx, painter);
 }
 
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {

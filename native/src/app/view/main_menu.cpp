@@ -33,6 +33,7 @@ std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
 
 std::vector<MenuEntry> help_menu_entries(const MenuInputs& in) {
     return {{MenuAction::SetupGuide, "Setup Guide", "menu.help.setup_guide", "", true},
+            {MenuAction::InterfaceTour, "Interface Tour", "menu.help.interface_tour", "", true},
             {MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
              !in.busy.hardware_running()}};
 }

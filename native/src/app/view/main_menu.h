@@ -31,6 +31,7 @@ enum class MenuAction : std::uint8_t {
     EnvironmentCheck,
     Settings,
     SetupGuide,
+    InterfaceTour,
 };
 
 struct MenuEntry {

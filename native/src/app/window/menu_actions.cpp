@@ -5,6 +5,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/model/device_selection.h"
+#include "app/onboarding/interface_tour.h"
 #include "app/recording/recording_operations.h"
 #include "app/reports/report_roads.h"
 
@@ -51,6 +52,7 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
         case view::MenuAction::Settings: app.window.settings_open = true; return;
         case view::MenuAction::SetupGuide: open_setup_guide(app); return;
+        case view::MenuAction::InterfaceTour: start_interface_tour(app); return;
     }
 }
 

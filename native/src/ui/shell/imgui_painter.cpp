@@ -4,6 +4,7 @@
 #include "ui/pages/agreement_page.h"
 #include "ui/pages/devices/environment_check_window.h"
 #include "ui/pages/main_panels.h"
+#include "ui/pages/onboarding/interface_tour_hint.h"
 #include "ui/pages/pins/bus_editor_window.h"
 #include "ui/pages/pins/pin_layout_prompt.h"
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
@@ -20,6 +21,10 @@ void ImGuiPainter::main_window_panels(app::MainApp& app, app::FrameContext& ctx)
 
 void ImGuiPainter::pins_drawer_handle(app::MainApp& app, app::FrameContext&, app::Rect handle) {
     pages::draw_pins_drawer_handle(app, handle, fonts_);
+}
+
+app::view::TourAction ImGuiPainter::interface_tour_hint(app::MainApp&, app::FrameContext&, const app::TourHint& hint) {
+    return pages::onboarding::paint_interface_tour_hint(hint, fonts_);
 }
 
 void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {

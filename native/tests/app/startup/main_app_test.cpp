@@ -7,6 +7,8 @@
 #include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
+#include "onboarding/tour_record.h"
+#include "support/fake_frame.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -19,29 +21,7 @@ using qv::test::TempFolder;
 
 namespace {
 
-class FakeFrame : public FrameContext {
-public:
-    std::optional<std::uint64_t> now = 1'800'000'000'000;
-    float width = 1440;
-    std::optional<std::uintptr_t> handle;
-    std::optional<Size2> monitor;
-    std::optional<Rect> window;
-    bool close = false;
-    bool cancelled = false, closed = false, maximised = false;
-    std::vector<std::chrono::milliseconds> repaints;
-
-    std::optional<std::uint64_t> now_unix_ms() const override { return now; }
-    float available_width() const override { return width; }
-    Rect screen_rect() const override { return {0, 0, width, 900}; }
-    std::optional<std::uintptr_t> native_window_handle() const override { return handle; }
-    std::optional<Size2> monitor_size() const override { return monitor; }
-    std::optional<Rect> window_rect() const override { return window; }
-    bool close_requested() const override { return close; }
-    void cancel_close() override { cancelled = true; }
-    void close_window() override { closed = true; }
-    void maximise_window() override { maximised = true; }
-    void request_repaint_after(std::chrono::milliseconds d) override { repaints.push_back(d); }
-};
+using qv::test::FakeFrame;
 
 // Records what was drawn; lays out the skeleton's activity bar like the real panels do.
 class RecordingPainter : public FramePainter {
@@ -62,6 +42,10 @@ public:
         calls.push_back("handle");
         handle = r;
     }
+    qv::app::view::TourAction interface_tour_hint(MainApp&, FrameContext&, const TourHint&) override {
+        calls.push_back("tour");
+        return qv::app::view::TourAction::None;
+    }
     void windows_after_layout(MainApp&, FrameContext&) override { calls.push_back("windows"); }
 };
 
@@ -72,8 +56,10 @@ StartupInputs inputs_for(const std::filesystem::path& folder, std::optional<std:
     return in;
 }
 
+// A returning user: the agreement accepted and the interface tour already shown.
 void accept(const std::filesystem::path& folder) {
     ASSERT_TRUE(qv::onboarding::save_acceptance(folder / "agreement.json", 1).ok());
+    ASSERT_TRUE(qv::onboarding::write_tour_record(folder / "ui-tour.json", 1).ok());
 }
 
 }  // namespace
@@ -164,6 +150,7 @@ TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
 
 TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
     TempFolder dir;
+    ASSERT_TRUE(qv::onboarding::write_tour_record(dir.path() / "ui-tour.json", 1).ok());  // the tour was seen
     auto app = MainApp::create(inputs_for(dir.path()));
     FakeFrame frame;
     frame.handle = 0x1234;

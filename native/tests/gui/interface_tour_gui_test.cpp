@@ -1,0 +1,114 @@
+// The interface tour as a new user meets it: after the agreement it rings the Pins drawer, the
+// resolution readout, the Details tabs, the system log and the agent rows' band in turn, each
+// with its card beside the ringed element, walked with real clicks to "Start hardware setup",
+// which shows the setup guide. Restarted, the program remembers the tour; Help > Interface Tour
+// runs it again (here in Traditional Chinese) and "Skip tour" ends it. Screenshots of every stop
+// in both languages stay in the test's folder.
+#include "gui/gui_program.h"
+#include "i18n/ui_language_file.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test::gui {
+namespace {
+
+bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
+
+bool inside(const WidgetBox& inner, const WidgetBox& outer) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+bool overlaps(const WidgetBox& a, const WidgetBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+std::optional<WidgetSnapshot> wait_for_stop(GuiProgram& gui, int position) {
+    return gui.wait_for("tour stop " + std::to_string(position + 1), [&](const WidgetSnapshot& s) {
+        return s.value("tour.position") == position && drawn(s, "tour.card") && drawn(s, "tour.next");
+    });
+}
+
+// Opens Help and chooses Interface Tour; the menu may need a second click on a loaded machine.
+bool start_tour_from_help(GuiProgram& gui) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!gui.click("menu.help")) return false;
+        if (!gui.poll_for([](const WidgetSnapshot& s) { return drawn(s, "menu.help.interface_tour"); }, std::chrono::seconds(3)))
+            continue;
+        if (gui.click("menu.help.interface_tour")) return true;
+    }
+    return false;
+}
+
+TEST(InterfaceTour, WalksEveryStopThenIsRememberedAndRunsAgainFromHelp) {
+    const auto dir = fresh_test_dir("gui");
+    const auto record = dir / "lad" / "QuellmarVorn" / "ui-tour.json";
+    GuiOptions options;
+    options.work_dir = dir;
+    options.tour_seen = false;
+    {
+        auto started = GuiProgram::start(options);
+        ASSERT_TRUE(started.ok()) << started.error();
+        GuiProgram& gui = *started.value();
+
+        // The element each stop rings: its target holds (or is) that element's named widget.
+        const char* elements[] = {"pins.hide_panel", "toolbar.readout", "details.strip.capture", "status.log_toggle", nullptr};
+        for (int position = 0; position < 5; ++position) {
+            const auto stop = wait_for_stop(gui, position);
+            ASSERT_TRUE(stop);
+            const auto target = stop->widget("tour.target");
+            const auto card = stop->widget("tour.card");
+            ASSERT_TRUE(target && card);
+            if (elements[position]) {
+                const auto element = stop->widget(elements[position]);
+                ASSERT_TRUE(element) << elements[position];
+                EXPECT_TRUE(inside(*element, *target)) << elements[position];
+            } else {
+                EXPECT_GT(target->x0, stop->window_width / 2) << "the agent rows' band at the top right";
+                EXPECT_LT(target->y1, 100);
+            }
+            EXPECT_FALSE(overlaps(*card, *target)) << "the card sits beside stop " << position + 1;
+            EXPECT_EQ(drawn(*stop, "tour.back"), position > 0);
+            gui.screenshot("tour_stop_" + std::to_string(position + 1));
+            if (position == 2) {
+                // Back once, then on again.
+                ASSERT_TRUE(gui.click("tour.back"));
+                ASSERT_TRUE(wait_for_stop(gui, 1));
+                ASSERT_TRUE(gui.click("tour.next"));
+                ASSERT_TRUE(wait_for_stop(gui, 2));
+            }
+            EXPECT_FALSE(std::filesystem::exists(record));
+            ASSERT_TRUE(gui.click("tour.next"));
+        }
+        // "Start hardware setup" ends the tour on the setup guide and remembers it.
+        ASSERT_TRUE(gui.wait_for("the setup guide after the tour", [](const WidgetSnapshot& s) {
+            return !drawn(s, "tour.card") && drawn(s, "setup.page") && drawn(s, "setup.close");
+        }));
+        EXPECT_NE(read_file(record).find("\"tour_version\": \"2026-10-12\""), std::string::npos);
+        gui.screenshot("tour_ended_on_the_guide");
+    }
+
+    // The next start, in Traditional Chinese: no tour until Help asks for it.
+    write_file(dir / "lad" / "QuellmarVorn" / "ui-language.json",
+               i18n::ui_language_file_text(i18n::UiLanguage::TraditionalChinese));
+    auto started = GuiProgram::start(options);
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = *started.value();
+    ASSERT_TRUE(gui.wait_for_widget("menu.help"));
+    ASSERT_TRUE(gui.wait_for_frames(10));
+    EXPECT_FALSE(drawn(gui.widgets(), "tour.card")) << "the record ends the tour at start-up";
+
+    ASSERT_TRUE(start_tour_from_help(gui));
+    for (int position = 0; position < 4; ++position) {
+        ASSERT_TRUE(wait_for_stop(gui, position));
+        gui.screenshot("tour_stop_" + std::to_string(position + 1) + "_chinese");
+        if (position < 3) ASSERT_TRUE(gui.click("tour.next"));
+    }
+    ASSERT_TRUE(gui.click("tour.skip"));
+    ASSERT_TRUE(gui.wait_for("the tour skipped", [](const WidgetSnapshot& s) {
+        return !drawn(s, "tour.card") && drawn(s, "setup.page");
+    }));
+    gui.screenshot("tour_skipped_chinese");
+    EXPECT_TRUE(gui.running());
+}
+
+}  // namespace
+}  // namespace qv::test::gui
