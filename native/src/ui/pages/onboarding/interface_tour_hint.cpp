@@ -63,8 +63,8 @@ view::TourAction paint_interface_tour_hint(const app::TourHint& hint, const shel
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar);
-    // Above the panels even when another window was clicked after it appeared.
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // Above the panels when it appears; menus and windows opened later still cover it.
+    if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     tour_stop_header(hint, fonts);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
     widgets::text_view(widgets::tr(view::tour_stop_hint(hint.stop)));
