@@ -10,6 +10,7 @@
 #include "app/adapters/adapters_state.h"
 #include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
+#include "app/compare/waveform_compare.h"
 #include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
@@ -63,6 +64,7 @@ public:
     CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
+    WaveformCompare waveform_compare;
     AgentState agent;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;

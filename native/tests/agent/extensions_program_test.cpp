@@ -64,6 +64,15 @@ protected:
         ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
     }
 
+    // A tool window that an install opened over the catalogue, put away with its close cross
+    // at the right end of its title bar.
+    bool close_tool_window(std::string_view name) const {
+        const auto window = program->wait_for_settled_widget(name);
+        if (!window) return false;
+        program->click_at(window->x1 - 14, window->y0 + 10);
+        return program->wait_for("the tool window closed", [&](const gui::WidgetSnapshot& s) { return !s.widget(name); }).has_value();
+    }
+
     // tools/list as a newly connected agent sees it.
     std::vector<std::string> tools() const {
         const fs::path out = dir / "tools.txt";
@@ -125,6 +134,9 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
             EXPECT_TRUE(lists(tools(), road.tool)) << road.tool;
         }
         EXPECT_TRUE(fs::exists(extensions / ("quellmar." + road.package) / "installed.json"));
+        if (road.package == "waveform-compare") {
+            ASSERT_TRUE(close_tool_window("compare.window")) << "installing the package opens its window";
+        }
     }
     program->screenshot("all-installed");
 

@@ -4,6 +4,7 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
+#include "app/compare/compare_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
@@ -47,7 +48,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
 
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
-    // terminal, pins, reports, MCU debug) run here in that order.
+    // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
     pump_agent_requests(*this);
     poll_update_events(*this);
     if (updater.install_requested) {
@@ -61,6 +62,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_save(*this);
     poll_recording_load(*this);
     for (Controller* controller : controllers_) controller->poll(ctx);
+    poll_compare_window_loads(*this);
     if (auto text = terminal_->take_status_text()) window.status_text = std::move(*text);
     if (window.close_window_requested) {
         window.close_window_requested = false;

@@ -90,7 +90,7 @@ bool open_package(MainApp& app, FeaturePackageId id) {
         case FeaturePackageId::TopjtagImport: topjtag_import_dialog(app); return false;
         case FeaturePackageId::McuDebug:
         case FeaturePackageId::CpuDebug: return true;
-        case FeaturePackageId::WaveformCompare:
+        case FeaturePackageId::WaveformCompare: app.waveform_compare.window_open = true; return false;
         case FeaturePackageId::WaveformConverter:
         case FeaturePackageId::AgentMcp: return false;
     }

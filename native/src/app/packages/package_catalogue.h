@@ -17,8 +17,7 @@ struct PackageCard {
     // Looked up under its own English text; its one placeholder takes the package's version.
     std::string_view version_template;
     std::string_view version_placeholder;
-    // The open button in the installed row; empty when the package has none (the compare and
-    // converter windows are not part of this release, so their cards offer nothing to open).
+    // The open button in the installed row; empty when the package has none.
     std::string_view open_button;
     // The Install button's hover text; empty when it has none.
     std::string_view install_tooltip;
@@ -43,7 +42,7 @@ inline constexpr std::array<PackageCard, 7> PACKAGE_CARDS = {{
     {FeaturePackageId::WaveformCompare, "Waveform Compare",
      "Load two waveforms top and bottom, browse each independently, and lock them together on a marker or label.", {},
      "Package v{WAVEFORM_COMPARE_BUNDLED_PACKAGE_VERSION}  •  Bundled package (no network download)",
-     "WAVEFORM_COMPARE_BUNDLED_PACKAGE_VERSION", {}, BUNDLED_INSTALL_TOOLTIP,
+     "WAVEFORM_COMPARE_BUNDLED_PACKAGE_VERSION", "Open", BUNDLED_INSTALL_TOOLTIP,
      "Waveform Compare package install location is unavailable.",
      "Waveform Compare v{WAVEFORM_COMPARE_BUNDLED_PACKAGE_VERSION} bundled package installed and opened.",
      "Waveform Compare package install failed: {error}", "Waveform Compare package removed.",

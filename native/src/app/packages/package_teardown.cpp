@@ -15,6 +15,7 @@ void leave_tab(MainApp& app, CentralTab tab, CentralTab instead) {
 
 void open_after_install(MainApp& app, FeaturePackageId id) {
     if (id == FeaturePackageId::CpuBoundaryIo) app.window.central_tab = CentralTab::Cpu;
+    if (id == FeaturePackageId::WaveformCompare) app.waveform_compare.window_open = true;
 }
 
 void close_before_removal(MainApp& app, FeaturePackageId id) {
@@ -48,6 +49,9 @@ void forget_after_removal(MainApp& app, FeaturePackageId id) {
             leave_tab(app, CentralTab::CpuDebug, CentralTab::Waveform);
             return;
         case FeaturePackageId::WaveformCompare:
+            // The window closes and both panes drop their recordings and any load.
+            reset_waveform_compare(app.waveform_compare, app.chinese());
+            return;
         case FeaturePackageId::WaveformConverter:
         case FeaturePackageId::TopjtagImport:
         case FeaturePackageId::AgentMcp: return;

@@ -130,6 +130,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.window.status_text = app.tr("Native UI ready");
     app.cpu.cpu_status = app.tr("Not verified");
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
+    reset_waveform_compare(app.waveform_compare, app.chinese());
 
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.mcu_debug_ = std::make_unique<McuDebugController>(

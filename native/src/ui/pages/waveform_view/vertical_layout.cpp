@@ -226,7 +226,10 @@ void scroll_area_with_id(wf::WaveformRecord record, std::span<const model::Pin> 
     wf::count_render_frame(record.view, std::chrono::steady_clock::now());
     const wf::WaveformRows rows = wf::build_waveform_rows(pins, {});
     const std::vector<wf::WaveformPinRow> pin_rows = wf::pin_row_records(rows, pins);
+    const ImVec2 toolbar_min = ImGui::GetCursorScreenPos();
     compact_waveform_toolbar(record, fonts);
+    widgets::name_rect(std::string(id) + ".toolbar", toolbar_min,
+                       ImVec2(toolbar_min.x + ImGui::GetContentRegionAvail().x, ImGui::GetItemRectMax().y));
     ImGui::Separator();
     waveform_vertical_layout(record, pin_rows, {}, ctx, fonts);
     ImGui::PopID();
