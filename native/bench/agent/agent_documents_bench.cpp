@@ -1,6 +1,7 @@
-// Time to build the status and report documents on the UI thread for a 1,500-pin device with a
-// retained 1 M-sample capture and a full activity log, next to the 16 ms frame they are built in.
-// The report also runs the four vendor-tool searches, as every report does.
+// Time to build the status and report documents for a 1,500-pin device with a retained 1 M-sample
+// capture and a full activity log, next to the 16 ms frame. The status is built on the UI thread;
+// the report here is built whole on one thread, as its worker does (the frame's own share of a
+// report is in agent_report_bench). The report also runs the four vendor-tool searches.
 //
 //   agent_documents_bench [runs]
 

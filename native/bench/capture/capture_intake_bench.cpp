@@ -1,11 +1,15 @@
-// Time per frame of the capture intake: 8192 scans of a 1485-bit boundary register taken
+// Time per frame of the capture intake: 8192 scans of a 1500-bit boundary register taken
 // from the scan channel, decoded for 500 watched pins, retained and appended to the
 // capture store, next to the 16 ms budget of one frame. Eight register bits change between
 // two scans; the second line keeps every scan (retention interval 1 us) as the worst case.
 // Beside each, the reference from the same run: the same frames only decoded (retention and
-// pin decode, nothing stored).
+// pin decode, nothing stored). The intake's CPU counts every thread of the process, not the UI
+// thread alone: the helper that faults in the store's pages ahead of it works for the intake too.
+// The benchmark's own scan making, on the UI thread between frames, is left out. Each line is
+// the min / median / max of `repeats` runs, each on a fresh application.
 //
-//   capture_intake_bench [frames] [interval-us]   (an interval runs that line alone)
+//   capture_intake_bench [frames] [interval-us] [repeats]   (an interval runs that line alone;
+//                                                             repeats default 3)
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +32,7 @@ using namespace qv::app;
 
 namespace {
 
-constexpr std::uint32_t kRegisterBits = 1485;
+constexpr std::uint32_t kRegisterBits = 1500;  // three cells for each of the 500 pins
 constexpr std::size_t kPins = 500;
 constexpr std::size_t kScansPerFrame = 8192;
 constexpr std::uint64_t kScansPerBatch = 64;
@@ -52,7 +56,8 @@ public:
         sender_.emplace(std::move(start.batches));
         return backends::launch_scan_worker(std::move(start.session), std::move(self), 0,
                                             [](int, const platform::WorkerFlags& flags) {
-                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                // Long naps: its wake-ups are no intake work.
+                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
                                             },
                                             "");
     }
@@ -88,7 +93,9 @@ model::JtagDevice bench_device() {
 using bench::thread_cpu_ms;
 
 struct Run {
-    double mean_ms = 0, worst_ms = 0, mean_cpu_ms = 0;
+    double mean_ms = 0, worst_ms = 0;
+    double mean_cpu_ms = 0;        // the UI thread, in the intake
+    double mean_other_cpu_ms = 0;  // every other thread, over the whole run
     std::uint64_t retained = 0;
 };
 
@@ -109,6 +116,8 @@ Run run(std::uint64_t interval_us, int frames) {
     handle_chain_scan_result(app);
     if (!app.capture.scan_session) {
         std::fprintf(stderr, "capture did not start: %s\n", app.window.status_text.c_str());
+        for (const auto& entry : app.services().activity().activity_log.entries)
+            std::fprintf(stderr, "  %s\n", entry.message.c_str());
         std::exit(1);
     }
 
@@ -117,6 +126,8 @@ Run run(std::uint64_t interval_us, int frames) {
     std::uint64_t index = 0, received = 0;
     Run out;
     double total = 0;
+    const double process_start_ms = bench::process_cpu_seconds() * 1e3;
+    const double ui_start_ms = thread_cpu_ms();
     for (int f = 0; f < frames; ++f) {
         for (std::size_t b = 0; b < kScansPerFrame / kScansPerBatch; ++b) {
             std::vector<backends::ScanRecord> scans;
@@ -141,8 +152,13 @@ Run run(std::uint64_t interval_us, int frames) {
         total += ms;
         out.worst_ms = std::max(out.worst_ms, ms);
     }
+    // The helpers run behind the intake: what they still have to do for these frames is theirs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The process's CPU less the UI thread's (intake and scan making alike): the other threads'.
+    const double other_ms = (bench::process_cpu_seconds() * 1e3 - process_start_ms) - (thread_cpu_ms() - ui_start_ms);
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
+    out.mean_other_cpu_ms = std::max(0.0, other_ms) / frames;
     out.retained = app.capture.waveform.history().samples_appended();
     stop_scan(app, "bench", "bench");
     return out;
@@ -176,26 +192,52 @@ double decode_only_ms(std::uint64_t interval_us, int frames) {
     return total / frames;
 }
 
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-    std::printf("capture intake: %zu scans/frame, %u-bit register, %zu watched pins, %d frames\n", kScansPerFrame,
-                kRegisterBits, kPins, frames);
+    const int repeats = argc > 3 ? std::max(3, std::atoi(argv[3])) : 3;
+    std::printf("capture intake: %zu scans/frame, %u-bit register, %zu watched pins, %d frames, min / median / max of %d runs\n",
+                kScansPerFrame, kRegisterBits, kPins, frames, repeats);
     const bool only_default = std::getenv("QV_BENCH_DEFAULT_ONLY") != nullptr;
     std::vector<std::uint64_t> intervals{1000, 1};
     if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
     for (const std::uint64_t interval : intervals) {
         if (only_default && interval == 1) break;
-        const Run r = run(interval, frames);
-        const double decode_ms = decode_only_ms(interval, frames);
-        std::printf("  keep one scan per %4llu us: CPU %.3f ms/frame (%.1f%% of a 16 ms frame, %.2f M scans/s); wall mean "
-                    "%.3f ms, worst %.3f ms; %llu retained\n",
-                    static_cast<unsigned long long>(interval), r.mean_cpu_ms, r.mean_cpu_ms / 16.0 * 100.0,
-                    static_cast<double>(kScansPerFrame) / r.mean_cpu_ms / 1000.0, r.mean_ms, r.worst_ms,
-                    static_cast<unsigned long long>(r.retained));
-        std::printf("      reference, decoding alone: CPU %.3f ms/frame; intake / decoding %.2f\n", decode_ms,
-                    decode_ms > 0 ? r.mean_cpu_ms / decode_ms : 0.0);
+        std::vector<double> ui, others, all, wall, worst, decode, ratio;
+        std::uint64_t retained = 0;
+        for (int i = 0; i < repeats; ++i) {
+            const Run r = run(interval, frames);
+            const double decode_ms = decode_only_ms(interval, frames);
+            ui.push_back(r.mean_cpu_ms);
+            others.push_back(r.mean_other_cpu_ms);
+            all.push_back(r.mean_cpu_ms + r.mean_other_cpu_ms);
+            wall.push_back(r.mean_ms);
+            worst.push_back(r.worst_ms);
+            decode.push_back(decode_ms);
+            ratio.push_back(decode_ms > 0 ? (r.mean_cpu_ms + r.mean_other_cpu_ms) / decode_ms : 0.0);
+            retained = r.retained;
+        }
+        const Spread a = spread(all), u = spread(ui), o = spread(others), w = spread(wall), x = spread(worst),
+                     d = spread(decode), q = spread(ratio);
+        std::printf("  keep one scan per %4llu us: CPU, every thread %.3f / %.3f / %.3f ms/frame (UI thread %.3f / %.3f / "
+                    "%.3f, other threads %.3f / %.3f / %.3f; median %.1f%% of a 16 ms frame, %.2f M scans/s); wall mean "
+                    "%.3f / %.3f / %.3f ms, worst %.3f / %.3f / %.3f ms; %llu retained\n",
+                    static_cast<unsigned long long>(interval), a.min, a.median, a.max, u.min, u.median, u.max, o.min,
+                    o.median, o.max, a.median / 16.0 * 100.0, static_cast<double>(kScansPerFrame) / a.median / 1000.0,
+                    w.min, w.median, w.max, x.min, x.median, x.max, static_cast<unsigned long long>(retained));
+        std::printf("      reference, decoding alone: CPU %.3f / %.3f / %.3f ms/frame; intake (every thread) / decoding "
+                    "%.2f / %.2f / %.2f (target at most 2)\n",
+                    d.min, d.median, d.max, q.min, q.median, q.max);
     }
     return 0;
 }

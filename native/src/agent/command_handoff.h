@@ -33,8 +33,12 @@ inline constexpr std::chrono::seconds ENVELOPE_DEADLINE{10};
 
 enum class EnvelopeState : std::uint8_t { Queued, Taken, Withdrawn };
 
+// Where a command's one reply goes; it can be sent from any thread. Dropped unsent, the waiting
+// connection answers 504 "agent_command_timeout".
+using ReplySender = platform::OneshotSender<AgentReply>;
+
 struct AgentCommandEnvelope {
-    platform::OneshotSender<AgentReply> reply_sender;
+    ReplySender reply_sender;
     AgentCommand command;
     platform::MonotonicInstant deadline;
     std::shared_ptr<std::atomic<EnvelopeState>> state;
@@ -73,6 +77,14 @@ class AgentCommandExecutor {
 public:
     virtual ~AgentCommandExecutor() = default;
     virtual AgentReply execute(AgentCommand command, platform::MonotonicInstant deadline) = 0;
+    // Offered each command before execute: an executor that answers it off the UI thread takes
+    // `reply` and returns true, and the frame goes on to the next envelope. By default every
+    // command is answered at once.
+    virtual bool answer_later(const AgentCommand& command, ReplySender& reply) {
+        (void)command;
+        (void)reply;
+        return false;
+    }
 };
 
 // A board-control command needs at least this much of its 10-second deadline left when taken.
@@ -87,7 +99,8 @@ AgentReply de1_stale_request_reply();
 using MonotonicClockFn = std::function<platform::MonotonicInstant()>;
 
 // Takes at most ENVELOPES_PER_FRAME envelopes without blocking, then answers them in arrival
-// order (UI thread); what arrives meanwhile waits for the next frame. The clock is read as each
+// order (UI thread), or hands them on to be answered later; what arrives meanwhile waits for the
+// next frame. The clock is read as each
 // envelope comes up, so the time the commands ahead of it take counts against its deadline.
 // Returns how many were taken, withdrawn ones included.
 std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecutor& executor,

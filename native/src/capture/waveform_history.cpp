@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -254,7 +255,15 @@ void WaveformHistory::map_to_timeline(std::vector<model::HistorySample>& batch) 
     }
 }
 
+WaveformHistory::~WaveformHistory() { wait_for_memory_readers(); }
+
+void WaveformHistory::wait_for_memory_readers() const {
+    // A reader only copies the samples and then lets go; it never waits on this thread.
+    while (memory_pinned()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void WaveformHistory::clear_samples() {
+    wait_for_memory_readers();
     memory_samples.clear();
     memory_samples.shrink_to_fit();
     std::vector<model::HistorySample>().swap(spare_samples);
@@ -358,6 +367,20 @@ Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_
     return all;
 }
 
+Result<RetainedSnapshot, std::string> WaveformHistory::snapshot_retained() {
+    if (!history_complete) return err(std::string(kRolledOverText));
+    // Blocks still in flight keep their samples in memory, so nothing here waits for the writer.
+    cache_writer.poll_completions();
+    if (auto e = cache_writer.current_error()) return err("Unable to read waveform cache: " + e->message);
+    RetainedSnapshot snapshot;
+    snapshot.blocks = cache_writer.cached_blocks;
+    snapshot.cache_directory = cache_writer.cache_directory;
+    snapshot.memory.reserve(memory_samples.size());
+    for (const model::HistorySample& sample : memory_samples) snapshot.memory.push_back(&sample);
+    snapshot.pin = MemoryPin(memory_readers_);
+    return snapshot;
+}
+
 void WaveformHistory::trim_change_lists() {
     if (memory_samples.empty()) return;
     const std::uint64_t t = std::min(memory_samples.front().time_us, kChangeWordMaxTime);
@@ -459,8 +482,10 @@ void WaveformHistory::spill_to_disk() {
         return;
     }
     const std::uint64_t capacity = ram_capacity_samples();
+    // A snapshot reader holds the memory samples in place; they move once it lets go.
+    const bool pinned = memory_pinned();
     if (history_storage_mode == HistoryStorageMode::MemoryOnly) {
-        if (memory_samples.size() > capacity) {
+        if (memory_samples.size() > capacity && !pinned) {
             const auto drop = static_cast<std::ptrdiff_t>(memory_samples.size() - capacity);
             const auto reused = std::min<std::ptrdiff_t>(
                 drop, static_cast<std::ptrdiff_t>(kSpareSamples - std::min(kSpareSamples, spare_samples.size())));
@@ -481,7 +506,7 @@ void WaveformHistory::spill_to_disk() {
 
     std::optional<CacheError> stop;
     bool moved = false;
-    while (base::sat_sub(memory_samples.size(), capacity) >= block) {
+    while (!pinned && base::sat_sub(memory_samples.size(), capacity) >= block) {
         cache_writer.poll_completions();
         if (auto e = cache_writer.current_error()) {
             stop = e;
@@ -519,7 +544,8 @@ void WaveformHistory::spill_to_disk() {
     }
     if (moved) trim_change_lists();
     const std::uint64_t budget = base::sat_mul(ram_buffer_mib, std::uint64_t{1} << 20);
-    if (ram_usage_estimate() > budget && cache_writer.blocks_in_flight >= 2) {
+    // Over the budget because a reader holds the memory is no sign of a slow writer.
+    if (!pinned && ram_usage_estimate() > budget && cache_writer.blocks_in_flight >= 2) {
         char mib[64];
         std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(ram_buffer_mib));
         failure = "Waveform SSD writer cannot keep up with capture; recording was stopped at " +

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +18,7 @@
 #include "base/result.h"
 #include "capture/cache_writer.h"
 #include "capture/change_index.h"
+#include "capture/retained_snapshot.h"
 #include "model/history_sample.h"
 
 namespace qv::capture {
@@ -30,6 +33,12 @@ inline constexpr const char* kRolledOverText =
 
 class WaveformHistory {
 public:
+    WaveformHistory() = default;
+    // Waits for the readers of a snapshot to let go of the memory samples.
+    ~WaveformHistory();
+    WaveformHistory(const WaveformHistory&) = delete;
+    WaveformHistory& operator=(const WaveformHistory&) = delete;
+
     std::vector<std::size_t> watched_pins;
     std::vector<std::vector<std::uint64_t>> change_lists;
     // One per change list, kept in step by the operations below so the view finds a bucket's
@@ -70,6 +79,11 @@ public:
                         std::vector<model::CaptureSegment> segments_in);
     // Every retained sample, oldest first (cached blocks, then memory).
     Result<std::vector<model::HistorySample>, std::string> collect_complete();
+    // The same samples for a reader on another thread, without copying them (retained_snapshot.h).
+    // Until its pin is released the memory samples stay where they are: the spill and the
+    // roll-over wait, and clearing the samples waits for the reader.
+    Result<RetainedSnapshot, std::string> snapshot_retained();
+    bool memory_pinned() const { return memory_readers_->load(std::memory_order_acquire) != 0; }
     // Applies the storage mode and moves complete blocks to the disk cache.
     void spill_to_disk();
 
@@ -108,6 +122,9 @@ public:
     std::uint64_t change_index_bytes() const;
 
 private:
+    // How many snapshot readers hold the memory samples in place.
+    std::shared_ptr<std::atomic<std::uint32_t>> memory_readers_ = std::make_shared<std::atomic<std::uint32_t>>(0);
+    void wait_for_memory_readers() const;
     // Where the current segment's raw times start and where they go on the timeline.
     std::optional<std::uint64_t> time_origin_us_;
     std::uint64_t segment_offset_us_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/memory_advice.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -18,6 +19,12 @@ void advise_huge_pages(const void* data, std::size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void release_free_heap() {
+#if defined(__GLIBC__)
+    (void)::malloc_trim(0);
 #endif
 }
 

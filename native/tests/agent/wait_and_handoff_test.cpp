@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace qv::agent {
 namespace {
@@ -123,6 +124,53 @@ TEST(Handoff, NoReceiverIsBusyAndAStaleBoardCommandIsNotStarted) {
     const auto reply = waiting.get();
     EXPECT_EQ(reply.status, 504);
     EXPECT_EQ(reply.body["error"], "de1_stale_request_not_dispatched");
+}
+
+// Answers Report later, from the test, and everything else at once.
+class ReportLater final : public AgentCommandExecutor {
+public:
+    std::vector<ReplySender> held;
+    std::vector<std::string> executed;
+    http::AgentReply execute(AgentCommand command, platform::MonotonicInstant) override {
+        executed.emplace_back(command_name(command));
+        return {200, {{"ok", true}}};
+    }
+    bool answer_later(const AgentCommand& command, ReplySender& reply) override {
+        if (!std::holds_alternative<command::Report>(command)) return false;
+        held.push_back(std::move(reply));
+        return true;
+    }
+};
+
+TEST(Handoff, AReplyGivenLaterHoldsNoCommandBehindIt) {
+    auto [sender, receiver] = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
+    auto report = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Report{}, {}); });
+    ReportLater executor;
+    while (executor.held.empty()) {
+        answer_queued_commands(receiver, executor);
+        std::this_thread::sleep_for(1ms);
+    }
+    // The status sent after the report is answered while the report is still in hand.
+    auto status = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Status{}, {}); });
+    while (status.wait_for(1ms) != std::future_status::ready) answer_queued_commands(receiver, executor);
+    EXPECT_EQ(status.get().status, 200);
+    EXPECT_EQ(executor.executed, (std::vector<std::string>{"Status"}));
+    EXPECT_EQ(report.wait_for(0ms), std::future_status::timeout);
+
+    // The reply comes from another thread; its waiter takes it as any other.
+    std::thread([&executor] { executor.held.front().send({200, {{"report", true}}}); }).join();
+    const http::AgentReply answered = report.get();
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_EQ(answered.body["report"], true);
+
+    // Dropped unsent (the program closing mid-report): the waiter is told it did not finish.
+    auto dropped = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Report{}, {}); });
+    while (executor.held.size() < 2) {
+        answer_queued_commands(receiver, executor);
+        std::this_thread::sleep_for(1ms);
+    }
+    executor.held.clear();
+    EXPECT_EQ(dropped.get().body["error"], "agent_command_timeout");
 }
 
 // A frame's commands under a clock the test moves; the executor notes what ran, in order.

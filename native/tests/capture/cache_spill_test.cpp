@@ -3,6 +3,10 @@
 #include "capture/waveform_history.h"
 #include "support/test_files.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace qv::capture {
 namespace {
 
@@ -178,6 +182,84 @@ TEST(CacheSpill, DiskAlwaysEngagesFromClear) {
     h.history_storage_mode = HistoryStorageMode::DiskAlways;
     h.clear_samples();
     EXPECT_TRUE(h.disk_spill_active);
+}
+
+// A snapshot for another thread reads what collect_complete reads: written blocks from their
+// files, blocks in flight from memory, then the memory samples.
+TEST(CacheSpill, SnapshotCollectsWhatTheStoreHolds) {
+    const auto dir = test::fresh_test_dir("scanner");
+    for (const bool settle : {true, false}) {
+        WaveformHistory h;
+        small_budget(h, dir);
+        capture(h, 137, settle);
+        ASSERT_FALSE(h.failure) << *h.failure;
+        auto snapshot = h.snapshot_retained();
+        ASSERT_TRUE(snapshot.ok()) << snapshot.error();
+        EXPECT_TRUE(h.memory_pinned());
+        const auto read = collect_snapshot(std::move(snapshot.value()));
+        EXPECT_FALSE(h.memory_pinned());
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read.value(), h.collect_complete().value()) << "settled " << settle;
+    }
+}
+
+TEST(CacheSpill, PinnedMemoryStaysInPlaceUntilTheReaderLetsGo) {
+    const auto dir = test::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    const auto all = capture(h, 60);
+    auto snapshot = h.snapshot_retained();
+    ASSERT_TRUE(snapshot.ok());
+    const std::vector<const model::HistorySample*> pinned = snapshot->memory;
+    const std::size_t held = h.memory_samples.size();
+
+    // The capture goes on: nothing leaves memory while the pin is held, and nothing moves.
+    for (std::uint64_t i = 60; i < 120; i += 5) h.ingest_batch(make_samples(i, 5));
+    EXPECT_EQ(h.memory_samples.size(), held + 60);
+    for (std::size_t k = 0; k < pinned.size(); ++k) ASSERT_EQ(pinned[k], &h.memory_samples[k]);
+    const auto read = collect_snapshot(std::move(snapshot.value()));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->size(), 60u);
+    EXPECT_EQ(read->back(), all.back());
+
+    // Let go, the next batches spill down to the budget again.
+    for (std::uint64_t i = 120; i < 200; i += 5) {
+        h.ingest_batch(make_samples(i, 5));
+        (void)h.cache_writer.flush();
+    }
+    EXPECT_LT(h.memory_samples.size(), h.ram_capacity_samples() + 10);
+    EXPECT_EQ(h.collect_complete()->size(), 200u);
+}
+
+TEST(CacheSpill, ClearingWaitsForAReaderAndAStoppedReaderLetsGo) {
+    const auto dir = test::fresh_test_dir("scanner");
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 60);
+    auto snapshot = h.snapshot_retained();
+    ASSERT_TRUE(snapshot.ok());
+    std::atomic<bool> reader_done{false};
+    std::thread reader([&reader_done, taken = std::move(snapshot.value())]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reader_done = true;
+        (void)collect_snapshot(std::move(taken));
+    });
+    h.clear_samples();
+    EXPECT_TRUE(reader_done);
+    EXPECT_TRUE(h.memory_samples.empty());
+    reader.join();
+
+    capture(h, 60);
+    const std::atomic<bool> stop{true};
+    const auto stopped = collect_snapshot(std::move(h.snapshot_retained().value()), &stop);
+    EXPECT_EQ(stopped.error(), "stopped");
+    EXPECT_FALSE(h.memory_pinned());
+}
+
+TEST(CacheSpill, NoSnapshotOfARolledOverHistory) {
+    WaveformHistory h;
+    h.history_complete = false;
+    EXPECT_EQ(h.snapshot_retained().error(), kRolledOverText);
 }
 
 }  // namespace

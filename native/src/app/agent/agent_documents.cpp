@@ -2,15 +2,13 @@
 // the core builders write them.
 #include "app/agent/agent_documents.h"
 
-#include "analysis/validation/validation_json.h"
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/agent/commands/terminal_status_document.h"
+#include "app/agent/report_work.h"
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
-#include "app/reports/report_roads.h"
-#include "backends/tool_session/tool_location.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
 #include "formats/save_error.h"
@@ -24,11 +22,6 @@ namespace qv::app {
 namespace docs = agent::documents;
 
 namespace {
-
-std::optional<std::string> found_tool(const Result<std::filesystem::path, std::string>& found) {
-    if (!found) return std::nullopt;
-    return base::to_utf8_lossy(found.value().string());
-}
 
 docs::TelemetryStatus telemetry(const CaptureState& capture) {
     const backends::ScanStats& counters = capture.capture_counters;
@@ -55,14 +48,6 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
     const LastWaveformSave& save = *files.last_waveform_save;
     if (save.outcome) return docs::LastWaveformSaveStatus{save.path, docs::SavedRecording{save.sample_count, save.outcome.value()}};
     return docs::LastWaveformSaveStatus{save.path, formats::save_failure_text(save.outcome.error())};
-}
-
-// The proof-check statistics of the current waveform; the evaluation itself is dropped.
-docs::WaveformAnalysis waveform_analysis(const MainApp& app, std::span<const model::HistorySample> samples) {
-    if (samples.size() < 2 || app.model.devices.empty()) return docs::WaveformAnalysis::too_few_samples();
-    const auto result =
-        analysis::validation::evaluate_proof_checks(selected_device(app), samples, app.capture.waveform.source());
-    return docs::WaveformAnalysis::of(analysis::validation::sample_statistics_json(result));
 }
 
 }  // namespace
@@ -107,38 +92,23 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
 
 docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
-    // Read once for both analyses; a cache that cannot be read counts as no samples.
-    std::vector<model::HistorySample> samples;
-    if (waveform::retained_sample_count(app.capture.waveform.history()) > 0) {
-        if (auto collected = retained_validation_samples(app)) samples = std::move(*collected);
-    }
-    r.waveform_analysis = waveform_analysis(app, samples);
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
     r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
                       .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
-    r.jtag = {.detected = &app.adapters.adapters,
-              .selected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr,
-              .jtagconfig = found_tool(backends::tool_session::find_quartus_bin("jtagconfig")),
-              .quartus_stp = found_tool(backends::tool_session::find_quartus_bin("quartus_stp")),
-              .system_console = found_tool(backends::tool_session::find_quartus_bin("system-console")),
-              .vivado = found_tool(backends::tool_session::find_vivado_launcher())};
+    r.jtag.detected = &app.adapters.adapters;
+    r.jtag.selected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr;
     r.terminal = {.baud_rate = app.terminal().form().baud_rate,
                   .connected = app.terminal().state().connected,
                   .ports = &app.terminal().state().ports,
                   .selected_port = selected_terminal_port(app),
                   .workflow_status = std::string(macro_status_word(app.terminal().state().run.status))};
     r.log = &app.services().activity().activity_log;
-    r.qm_io_demo_analysis = io_demo_analysis_of(app, samples);
     return r;
 }
 
 nlohmann::json agent_status_json(const MainApp& app) { return docs::status_document_json(status_snapshot(app)); }
 
-nlohmann::json agent_report_json(const MainApp& app) {
-    docs::ReportSnapshot snapshot = report_snapshot(app);
-    snapshot.status = agent_status_json(app);
-    return docs::report_document_json(snapshot);
-}
+nlohmann::json agent_report_json(const MainApp& app) { return *finish_report(take_report_work(app)); }
 
 }  // namespace qv::app

@@ -11,8 +11,9 @@ class MainApp;
 // Borrows from `app`: use it before the application changes.
 agent::documents::StatusSnapshot status_snapshot(const MainApp& app);
 
-// The interfaces, waveform analysis and log of the report; runs the vendor-tool searches.
-// `status` is left for the caller (the status document of the same moment).
+// The interfaces and log of the report, without the vendor tools and the two analyses (the
+// slow part, report_work.h). `status` is left for the caller (the status document of the same
+// moment).
 agent::documents::ReportSnapshot report_snapshot(const MainApp& app);
 
 // The port name at the stored selection, when the selection lies inside the port list.

@@ -6,6 +6,7 @@
 #include "activity/activity_log.h"
 #include "agent/agent_bridge.h"
 #include "agent/agent_command.h"
+#include "agent/command_handoff.h"
 #include "agent/http/agent_reply.h"
 #include "base/result.h"
 #include "platform/clock.h"
@@ -31,7 +32,8 @@ void stop_agent_bridge(MainApp& app);
 void regenerate_agent_mcp_code(MainApp& app);
 std::uint8_t agent_tool_flags(const MainApp& app);
 nlohmann::json agent_status_json(const MainApp& app);
-// Interfaces, status, waveform analysis and recent problems; runs the vendor-tool searches.
+// Interfaces, status, waveform analysis and recent problems, all on the calling thread; runs the
+// vendor-tool searches. The frame hands the report to a worker instead (report_jobs.h).
 nlohmann::json agent_report_json(const MainApp& app);
 // At start-up: reads the stored pairing code and the package state before the bridge starts.
 void settle_agent_mcp_at_startup(MainApp& app);
@@ -40,6 +42,9 @@ void report_agent_mcp(MainApp& app, activity::LogLevel level, std::string messag
 // Starts the loopback bridge with the given pairing code.
 Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_agent_bridge(MainApp& app,
                                                                                        const std::string& code);
+// What answers a frame's agent commands: each at once on the UI thread, except the report,
+// which is finished on a worker (report_jobs.h). Borrows `app`.
+std::unique_ptr<agent::AgentCommandExecutor> frame_command_executor(MainApp& app);
 // Runs one agent command on the UI thread and answers it.
 agent::http::AgentReply execute_agent_command(MainApp& app, agent::AgentCommand command,
                                               platform::MonotonicInstant deadline);

@@ -21,12 +21,24 @@ public:
             agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
         return reply;
     }
+    // The report reads every retained sample: the frame only takes what it needs and goes on.
+    bool answer_later(const agent::AgentCommand& command, agent::ReplySender& reply) override {
+        if (!std::holds_alternative<agent::command::Report>(command)) return false;
+        if (auto phrase = agent::activity_phrase(command))
+            agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
+        app_.agent.reports->queue(app_, std::move(reply));
+        return true;
+    }
 
 private:
     MainApp& app_;
 };
 
 }  // namespace
+
+std::unique_ptr<agent::AgentCommandExecutor> frame_command_executor(MainApp& app) {
+    return std::make_unique<FrameExecutor>(app);
+}
 
 std::uint8_t agent_tool_flags(const MainApp& app) {
     std::uint8_t flags = 0x01;  // board control is always offered
@@ -38,6 +50,7 @@ std::uint8_t agent_tool_flags(const MainApp& app) {
 }
 
 void pump_agent_requests(MainApp& app) {
+    app.agent.reports->poll(app);
     if (!app.agent.bridge) return;
     if (!app.agent.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.

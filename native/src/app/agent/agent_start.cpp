@@ -73,7 +73,9 @@ void finish_agent_mcp_start(MainApp& app) {
 }
 
 void stop_agent_bridge(MainApp& app) {
-    // Waits for the listener thread (about one idle wait); connections finish on their own.
+    // Waits for the listener thread (about one idle wait); connections finish on their own. A
+    // report being finished is dropped unanswered.
+    app.agent.reports->stop();
     app.agent.bridge.reset();
 }
 

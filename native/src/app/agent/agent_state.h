@@ -7,6 +7,7 @@
 #include "agent/agent_bridge.h"
 #include "agent/ai_debug/ai_debug_conversation.h"
 #include "agent/connection_file.h"
+#include "app/agent/report_jobs.h"
 #include "app/view/agent_mcp_card.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ struct AgentState {
     // The Agent MCP card's client choice and whether the access code shows in clear; never saved.
     view::McpClientKind mcp_client = view::McpClientKind::ClaudeCode;
     bool mcp_code_visible = false;
+    // The reports being finished off the UI thread.
+    std::unique_ptr<ReportJobs> reports = std::make_unique<ReportJobs>();
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

@@ -64,13 +64,4 @@ void export_hardware_diagnostics(MainApp& app) {
 
 void check_io_demo_capture(MainApp& app) { apply_report_outcome(app, app.reports().check_io_demo(report_sources(app))); }
 
-Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app) {
-    // The store's read is not const (it may wait for blocks in flight); the samples stay as they are.
-    return app.capture.waveform.history().collect_complete();
-}
-
-nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples) {
-    return io_demo_analysis_of(report_sources(app), samples);
-}
-
 }  // namespace qv::app

@@ -25,9 +25,4 @@ void export_waveform_evidence(MainApp& app);
 void export_hardware_diagnostics(MainApp& app);
 void check_io_demo_capture(MainApp& app);
 
-// Every retained sample of the current waveform, oldest first, or the cache's read error.
-Result<std::vector<model::HistorySample>, std::string> retained_validation_samples(const MainApp& app);
-// The demo-design analysis of the latest capture over the given samples.
-nlohmann::json io_demo_analysis_of(const MainApp& app, std::span<const model::HistorySample> samples);
-
 }  // namespace qv::app
