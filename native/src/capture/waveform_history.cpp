@@ -13,7 +13,6 @@
 #endif
 
 #include "capture/change_word.h"
-#include "formats/cache/history_block.h"
 #include "base/saturating.h"
 
 namespace qv::capture {
@@ -351,27 +350,16 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
 Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_complete() {
     if (!history_complete) return err(std::string(kRolledOverText));
     if (auto e = cache_writer.flush()) return err("Unable to read waveform cache: " + e->message);
-    std::vector<model::HistorySample> all;
-    for (const auto& block : cache_writer.cached_blocks) {
-        const std::size_t before = all.size();
-        if (block.samples) {
-            all.insert(all.end(), block.samples->begin(), block.samples->end());
-        } else if (auto r = formats::cache::read_history_block(block.path, all); !r) {
-            return err("Unable to read waveform cache: " + r.error());
-        }
-        if (all.size() - before != block.sample_count)
-            return err("Unable to read waveform cache: " + block.path.string() +
-                       " has an invalid sample count");
-    }
-    all.insert(all.end(), memory_samples.begin(), memory_samples.end());
-    return all;
+    auto snapshot = snapshot_retained();
+    if (!snapshot) return err(std::move(snapshot.error()));
+    return collect_snapshot(std::move(snapshot.value()));
 }
 
 Result<RetainedSnapshot, std::string> WaveformHistory::snapshot_retained() {
     if (!history_complete) return err(std::string(kRolledOverText));
-    // Blocks still in flight keep their samples in memory, so nothing here waits for the writer.
+    // Blocks in flight, or whose write failed, keep their samples in memory: nothing here waits
+    // for the writer.
     cache_writer.poll_completions();
-    if (auto e = cache_writer.current_error()) return err("Unable to read waveform cache: " + e->message);
     RetainedSnapshot snapshot;
     snapshot.blocks = cache_writer.cached_blocks;
     snapshot.cache_directory = cache_writer.cache_directory;

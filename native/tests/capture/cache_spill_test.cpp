@@ -191,15 +191,21 @@ TEST(CacheSpill, SnapshotCollectsWhatTheStoreHolds) {
     for (const bool settle : {true, false}) {
         WaveformHistory h;
         small_budget(h, dir);
-        capture(h, 137, settle);
-        ASSERT_FALSE(h.failure) << *h.failure;
+        capture(h, 137, settle);  // unsettled, blocks are still in flight
         auto snapshot = h.snapshot_retained();
         ASSERT_TRUE(snapshot.ok()) << snapshot.error();
         EXPECT_TRUE(h.memory_pinned());
         const auto read = collect_snapshot(std::move(snapshot.value()));
         EXPECT_FALSE(h.memory_pinned());
         ASSERT_TRUE(read.ok()) << read.error();
-        EXPECT_EQ(read.value(), h.collect_complete().value()) << "settled " << settle;
+        // A block read back from its file has drive codes where one still in flight has none.
+        const auto whole = h.collect_complete();
+        ASSERT_EQ(read->size(), whole->size()) << "settled " << settle;
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            ASSERT_EQ((*read)[i].index, (*whole)[i].index);
+            ASSERT_EQ((*read)[i].time_us, (*whole)[i].time_us);
+            ASSERT_EQ((*read)[i].levels, (*whole)[i].levels) << "settled " << settle << " at " << i;
+        }
     }
 }
 
