@@ -100,8 +100,11 @@ TEST_F(ReportJobsTest, ReportsArrivingTogetherAreEachAnsweredInTurn) {
         EXPECT_EQ(report.status, 200);
         EXPECT_EQ(timeless(report.body), expected) << i;
     }
-    app.agent.reports->poll(app);
-    EXPECT_TRUE(app.agent.reports->idle());
+    // The last worker ends by itself after its reply; nothing is left waiting.
+    while (!app.agent.reports->idle()) {
+        std::this_thread::sleep_for(1ms);
+        app.agent.reports->poll(app);
+    }
 }
 
 TEST_F(ReportJobsTest, ClosingMidReportDropsTheReply) {
