@@ -1,6 +1,6 @@
 #pragma once
 // A debug-probe library for MCU tests: a scripted target whose reads give their own addresses,
-// with knobs for the listing, attach errors, slow and failing reads, and a record of what the
+// with knobs for the listing, a held or failing attach, slow and failing reads, and a record of what the
 // worker attached and closed.
 
 #include <atomic>
@@ -29,6 +29,8 @@ struct Script {
     std::atomic<int> reads{0};
     std::atomic<bool> closed{false};
     std::atomic<bool> fail_reads{false};
+    // While set, attach waits: a test can look at the session while it is still connecting.
+    std::atomic<bool> hold_attach{false};
     std::mutex mutex;
     std::vector<DebugProbeEntry> attached;
 };
@@ -61,6 +63,7 @@ inline qv::debug::McuProbeLibrary scripted_library(std::shared_ptr<Script> scrip
     library.target_names = [] { return std::vector<std::string>{"stm32f4x"}; };
     library.attach = [script](const DebugProbeEntry& probe,
                               const std::string&) -> qv::Result<std::unique_ptr<qv::debug::McuConnection>, std::string> {
+        while (script->hold_attach) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (script->attach_error) return qv::err(*script->attach_error);
         std::lock_guard lock(script->mutex);
         script->attached.push_back(probe);

@@ -90,15 +90,18 @@ TEST(McuDebugController, ConnectsAfterTheConfirmationAndReadsCoreZeroOnce) {
     ASSERT_EQ(rig.mcu.state().selected_probe, 0u);
     rig.mcu.state().core_type = "stm32f4x";
     rig.mcu.state().message = "old";
+    rig.script->hold_attach = true;  // the worker may not answer before the first frame looks
     rig.mcu.connect_mcu();
     EXPECT_EQ(rig.log().back(), "MCU debug: connecting STM32 STLink · 066DFF495057717867 as stm32f4x; the CPU halts briefly.");
     EXPECT_TRUE(rig.mcu.state().message.empty());
     EXPECT_TRUE(rig.mcu.wants_fast_frames());
+    rig.mcu.poll(rig.frame);
+    EXPECT_EQ(rig.frame.repaints, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)})
+        << "a connecting session asks for frames";
+    rig.script->hold_attach = false;
     rig.frames_until_settled();
     ASSERT_TRUE(rig.mcu.state().connected());
     EXPECT_EQ(rig.mcu.state().core_state, McuCoreState::Running);
-    ASSERT_FALSE(rig.frame.repaints.empty()) << "a connecting session asks for frames";
-    EXPECT_EQ(rig.frame.repaints.front(), std::chrono::milliseconds(100));
     EXPECT_FALSE(rig.mcu.wants_fast_frames());
 }
 
