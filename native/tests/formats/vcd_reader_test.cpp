@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "formats/export_columns.h"
+#include "formats/vcd/vcd_writer.h"
 #include "formats/waveform_loader.h"
 #include "support/recording_test_support.h"
 
@@ -187,18 +189,86 @@ TEST(VcdParse, ManyIdentifiersEachFindTheirPin) {
     }
 }
 
-TEST(VcdBudget, SampleAndLevelLimits) {
-    std::vector<model::HistorySample> samples(249'999);
-    std::vector<std::uint8_t> one(1, 3);
-    EXPECT_TRUE(vcd::push_vcd_sample(samples, 0, one, 1).ok());
-    EXPECT_EQ(vcd::push_vcd_sample(samples, 0, one, 1).error().message(),
-              "VCD exceeds the bounded in-memory import budget");
-    std::vector<model::HistorySample> wide(1250);
-    std::vector<std::uint8_t> levels(20'000, 3);
-    EXPECT_EQ(vcd::push_vcd_sample(wide, 0, levels, 1).error().message(),
-              "VCD exceeds the bounded in-memory import budget");
-    wide.pop_back();
-    EXPECT_TRUE(vcd::push_vcd_sample(wide, 0, levels, 1).ok());
+// The rows a dump builds are bounded by its text: the program's own export of a 43-second
+// capture at 1 ms (298 pins with drives: 596 columns) reads back whole, while a dump that claims
+// far more rows than its text carries (2,000 variables, bare timestamps) is refused.
+TEST(VcdBudget, OwnLongExportFitsAndBareTimestampsDoNot) {
+    constexpr std::size_t kPins = 298;
+    constexpr std::uint64_t kSamples = 43'000;
+    std::vector<model::Pin> pins;
+    for (std::size_t p = 0; p < kPins; ++p) pins.push_back(test::make_pin("P" + std::to_string(p), "SIG" + std::to_string(p)));
+    const auto device = test::make_device(pins);
+    std::vector<model::HistorySample> samples(kSamples);
+    for (std::uint64_t k = 0; k < kSamples; ++k) {
+        auto& s = samples[k];
+        s.levels.resize(kPins);
+        s.drives.resize(kPins);
+        for (std::size_t p = 0; p < kPins; ++p) {
+            s.levels[p] = static_cast<std::uint8_t>((k >> (p % 12)) & 1);
+            s.drives[p] = p % 3 == 0 ? model::kLevelZ : static_cast<std::uint8_t>((k >> (p % 9 + 3)) & 1);
+        }
+        s.index = k;
+        s.time_us = 5'000 + k * 1'000;
+    }
+    const auto columns = export_column_list(device.pins, samples);
+    ASSERT_EQ(columns.size(), 2 * kPins);
+    const auto text = vcd::build_vcd_export(columns, samples);
+    ASSERT_TRUE(text.ok());
+    auto back = vcd::parse_vcd_text(*text);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    ASSERT_EQ(back->samples.size(), kSamples);
+    for (std::uint64_t k = 0; k < kSamples; ++k) {
+        const auto& row = back->samples[k];
+        ASSERT_EQ(row.time_us, k * 1'000);
+        ASSERT_EQ(row.index, k);
+        ASSERT_EQ(row.levels.size(), columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            ASSERT_EQ(row.levels[c], export_column_level(columns[c], samples[k])) << "sample " << k << " column " << c;
+    }
+    const auto waveform = vcd::build_vcd_waveform(std::move(back.value()), "own.vcd");
+    EXPECT_EQ(waveform.samples.size(), kSamples);
+    EXPECT_TRUE(waveform.device.pins[0].visible);  // toggles
+
+    std::string header;
+    for (std::size_t i = 0; i < 2'000; ++i) header += "$var wire 1 v" + std::to_string(i) + " s" + std::to_string(i) + " $end\n";
+    std::string data;
+    for (std::uint64_t t = 0; t < 80'000; ++t) data += "#" + std::to_string(t) + "\n";
+    EXPECT_EQ(parse_error(vcd(data, header)), "VCD exceeds the bounded in-memory import budget");
+}
+
+// Rows are built from the changes on several threads for a large dump: each range starts from
+// the levels the changes before it left, and a change overwritten before its timestamp ends is
+// never seen as a level of the samples.
+TEST(VcdParse, LargeDumpRowsMatchASequentialReplay) {
+    constexpr std::size_t kVars = 40;
+    std::string header;
+    for (std::size_t i = 0; i < kVars; ++i) header += "$var wire 1 v" + std::to_string(i) + " s" + std::to_string(i) + " $end\n";
+    std::string data = "1v0\n";
+    std::vector<std::uint8_t> levels(kVars, model::kLevelUnknown);
+    levels[0] = 1;
+    std::vector<std::vector<std::uint8_t>> expected;
+    constexpr std::uint64_t kStamps = 200'000;
+    for (std::uint64_t t = 0; t < kStamps; ++t) {
+        data += "#" + std::to_string(t) + "\n";
+        const std::size_t v = 1 + t * 7 % (kVars - 3);  // v38 changes only at 5, v39 never
+        // v38 goes high for a moment only, inside one timestamp, and ends low.
+        if (t == 5) data += "1v38\n";
+        const char level = t % 3 == 0 ? 'z' : (t / 3) % 2 ? '1' : '0';
+        data += std::string(1, level) + "v" + std::to_string(v) + "\n";
+        levels[v] = level == 'z' ? model::kLevelZ : static_cast<std::uint8_t>(level - '0');
+        if (t == 5) {
+            data += "0v38\n";
+            levels[38] = 0;
+        }
+        expected.push_back(levels);
+    }
+    auto r = vcd::parse_vcd_text(vcd(data, header));
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    ASSERT_EQ(r->samples.size(), kStamps);
+    for (std::uint64_t t = 0; t < kStamps; ++t) ASSERT_EQ(r->samples[t].levels, expected[t]) << "timestamp " << t;
+    EXPECT_EQ(r->levels_seen[0], 2);   // high from before the first timestamp
+    EXPECT_EQ(r->levels_seen[38], 1);  // low only: its high was overwritten
+    EXPECT_EQ(r->levels_seen[39], 0);  // never set
 }
 
 TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {

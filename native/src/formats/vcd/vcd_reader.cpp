@@ -15,13 +15,15 @@
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "platform/memory_advice.h"
+#include "platform/page_memory.h"
+#include "platform/parallel_tasks.h"
 #include "platform/regular_file.h"
 
 namespace qv::formats::vcd {
 
 namespace {
 
-constexpr std::size_t kReadSize = 8192;
+constexpr std::size_t kReadSize = 256 * 1024;
 
 Err<LoadError> refuse(LoadErrorKind kind) { return err(LoadError{kind, {}, {}}); }
 
@@ -109,11 +111,95 @@ private:
     std::size_t mask_ = 0;
 };
 
-// One pass over the dump, fed one line at a time.
+// The rows of a dump from its value changes, built on a few threads: each range of timestamps
+// starts from the levels the changes before it left.
+class RowBuilder {
+public:
+    RowBuilder(std::size_t variables, const std::vector<std::uint64_t>& times_us,
+               const std::vector<std::uint32_t>& change_ends, const std::vector<std::uint32_t>& changes)
+        : n_(variables), times_us_(times_us), change_ends_(change_ends), changes_(changes) {}
+
+    void build(VcdDump& dump) const {
+        const std::size_t rows = times_us_.size();
+        // Small dumps are not worth a thread.
+        const std::uint64_t bytes = vcd_held_bytes(rows, n_);
+        const std::size_t threads = bytes < (std::uint64_t{8} << 20) ? 1 : platform::parallel_threads(rows, 8);
+        const std::size_t ranges = threads == 1 ? 1 : threads * 4;
+        // The sample records' pages are advised large and faulted in on every thread before the
+        // records are made: the kernel zeroing them is most of the work on a narrow dump.
+        dump.samples.reserve(rows);
+        auto* records = reinterpret_cast<unsigned char*>(dump.samples.data());
+        const std::size_t record_bytes = rows * sizeof(model::HistorySample);
+        platform::advise_huge_pages(records, record_bytes);
+        if (threads > 1) {
+            // Whole 2 MiB pieces inside the records, one thread each: no page is shared.
+            constexpr std::uintptr_t kPiece = std::uintptr_t{2} << 20;
+            const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(records) + kPiece - 1) & ~(kPiece - 1);
+            const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(records) + record_bytes) & ~(kPiece - 1);
+            if (end > start)
+                platform::run_parallel((end - start) / kPiece, threads, [&](std::size_t piece) {
+                    platform::populate_pages(reinterpret_cast<void*>(start + piece * kPiece), kPiece);
+                });
+        }
+        dump.samples.resize(rows);
+        // The levels at the start of each range.
+        std::vector<std::vector<std::uint8_t>> starts(ranges);
+        std::vector<std::uint8_t> levels(n_, model::kLevelUnknown);
+        std::size_t applied = 0;
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::size_t first = first_row(r, ranges, rows);
+            const std::size_t change_start = first == 0 ? 0 : change_ends_[first - 1];
+            for (; applied < change_start; ++applied) levels[changes_[applied] >> 2] = changes_[applied] & 3;
+            starts[r] = levels;
+        }
+        std::vector<std::vector<std::uint8_t>> seen(ranges);
+        platform::run_parallel(ranges, threads, [&](std::size_t r) {
+            seen[r].assign(n_, 0);
+            build_range(dump.samples, first_row(r, ranges, rows), first_row(r + 1, ranges, rows), starts[r], seen[r]);
+        });
+        dump.levels_seen.assign(n_, 0);
+        for (const auto& s : seen)
+            for (std::size_t i = 0; i < n_; ++i) dump.levels_seen[i] |= s[i];
+    }
+
+private:
+    static std::size_t first_row(std::size_t range, std::size_t ranges, std::size_t rows) {
+        return static_cast<std::size_t>(static_cast<unsigned __int128>(rows) * range / ranges);
+    }
+
+    void build_range(std::vector<model::HistorySample>& samples, std::size_t first, std::size_t end,
+                     std::vector<std::uint8_t>& levels, std::vector<std::uint8_t>& seen) const {
+        std::size_t at = first == 0 ? 0 : change_ends_[first - 1];
+        for (std::size_t k = first; k < end; ++k) {
+            const std::size_t stop = change_ends_[k];
+            for (std::size_t c = at; c < stop; ++c) levels[changes_[c] >> 2] = changes_[c] & 3;
+            // Only the level a change leaves at the timestamp is one the samples show.
+            for (std::size_t c = at; c < stop; ++c) {
+                const std::uint8_t level = levels[changes_[c] >> 2];
+                seen[changes_[c] >> 2] |= static_cast<std::uint8_t>((level == model::kLevelLow) | ((level == model::kLevelHigh) << 1));
+            }
+            at = stop;
+            model::HistorySample& sample = samples[k];
+            // The samples of one dump live and go together: their levels share the pool's blocks.
+            sample.levels = model::pooled_pin_codes();
+            model::copy_pin_codes(sample.levels, levels);
+            sample.index = k;
+            sample.time_us = times_us_[k];
+        }
+    }
+
+    std::size_t n_;
+    const std::vector<std::uint64_t>& times_us_;
+    const std::vector<std::uint32_t>& change_ends_;
+    const std::vector<std::uint32_t>& changes_;
+};
+
+// One pass over the dump, fed one line at a time: the timestamps and the value changes are
+// kept as they come, the rows built at the end.
 class VcdParser {
 public:
-    // `text_bytes`: the size of the whole dump, which bounds how many timestamps it can hold.
-    explicit VcdParser(std::uint64_t text_bytes) : text_bytes_(text_bytes) {}
+    // `text_bytes`: the size of the whole dump, which bounds the rows it may build.
+    explicit VcdParser(std::uint64_t text_bytes) : allowance_(vcd_held_allowance(text_bytes)) {}
 
     Status<LoadError> line(std::string_view raw) {
         const bool ascii = is_ascii(raw);
@@ -126,17 +212,24 @@ public:
     Result<VcdDump, LoadError> finish() {
         if (!data_mode_) return refuse(LoadErrorKind::VcdMissingEndDefinitions);
         if (pending_) {
-            if (auto r = push_sample(); !r) return err(r.error());
+            if (auto r = push_stamp(); !r) return err(r.error());
             pending_.reset();
         }
-        if (dump_.samples.empty()) return refuse(LoadErrorKind::VcdNoSamples);
+        if (times_us_.empty()) return refuse(LoadErrorKind::VcdNoSamples);
+        RowBuilder(dump_.declarations.size(), times_us_, change_ends_, changes_).build(dump_);
         return std::move(dump_);
     }
 
 private:
-    Status<LoadError> push_sample() {
-        if (auto r = push_vcd_sample(dump_.samples, *pending_, levels_, fs_per_tick_); !r) return r;
-        note_levels_seen(dump_.levels_seen, levels_);
+    // Ends the pending timestamp's sample at the changes read so far.
+    Status<LoadError> push_stamp() {
+        if (vcd_held_bytes(times_us_.size() + 1, dump_.declarations.size()) > allowance_)
+            return refuse(LoadErrorKind::VcdOverBudget);
+        const unsigned __int128 product = static_cast<unsigned __int128>(*pending_) * fs_per_tick_;
+        const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
+        if (time_us > UINT64_MAX) return refuse(LoadErrorKind::VcdTimestampTooLarge);
+        times_us_.push_back(static_cast<std::uint64_t>(time_us));
+        change_ends_.push_back(static_cast<std::uint32_t>(changes_.size()));
         return ok_unit();
     }
 
@@ -161,11 +254,8 @@ private:
         }
         if (text.size() >= 15 && starts_with(text, "$enddefinitions")) {
             if (dump_.declarations.empty()) return refuse(LoadErrorKind::VcdNoSignals);
-            levels_.assign(dump_.declarations.size(), model::kLevelUnknown);
-            dump_.levels_seen.assign(dump_.declarations.size(), 0);
             identifiers_.build(dump_.declarations);
             data_mode_ = true;
-            reserve_samples();
         }
         return ok_unit();
     }
@@ -174,7 +264,7 @@ private:
         const char first = text.front();
         if (first == '#') {
             if (pending_) {
-                if (auto r = push_sample(); !r) return r;
+                if (auto r = push_stamp(); !r) return r;
             }
             const auto ticks = base::decimal_value(text.substr(1));
             if (!ticks) return refuse(LoadErrorKind::VcdBadTimestamp);
@@ -195,27 +285,21 @@ private:
         const std::string_view identifier = ascii ? trim_ascii_space(text.substr(1)) : base::trim_unicode_space(text.substr(1));
         const auto found = identifiers_.find(identifier);
         if (!found) return refuse(LoadErrorKind::VcdUnknownIdentifier);
-        levels_[*found] = level;
+        // A dump within the size limit holds fewer than 2^30 changes of fewer than 2^30 variables.
+        changes_.push_back(static_cast<std::uint32_t>(*found << 2 | level));
         return ok_unit();
     }
 
-    // Room for every sample the dump can hold: each takes a timestamp line of at least two
-    // bytes and a line break, and the budget caps them. Pages never written are never touched.
-    void reserve_samples() {
-        const std::uint64_t by_size = text_bytes_ / 3 + 1;
-        const std::uint64_t by_levels = kVcdMaxLevels / dump_.declarations.size() + 1;
-        dump_.samples.reserve(static_cast<std::size_t>(std::min({by_size, by_levels, kVcdMaxSamples})));
-        platform::advise_huge_pages(dump_.samples.data(), dump_.samples.capacity() * sizeof(model::HistorySample));
-    }
-
-    std::uint64_t text_bytes_;
+    std::uint64_t allowance_;
     VcdDump dump_;
     std::unordered_map<std::string, std::size_t, IdentifierHash, std::equal_to<>> index_;
     IdentifierTable identifiers_;
     std::uint64_t fs_per_tick_ = 1'000'000'000;
     bool data_mode_ = false;
-    std::vector<std::uint8_t> levels_;
     std::optional<std::uint64_t> pending_;
+    std::vector<std::uint64_t> times_us_;
+    std::vector<std::uint32_t> change_ends_;  // per timestamp: the end of its changes in changes_
+    std::vector<std::uint32_t> changes_;      // variable << 2 | level, in the dump's order
 };
 
 // Splits text into lines at LF, dropping one CR before each LF.
@@ -292,21 +376,14 @@ Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line) {
     return decl;
 }
 
-Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick) {
-    const std::uint64_t k = samples.size();
-    const unsigned __int128 wanted = static_cast<unsigned __int128>(k + 1) * levels.size();
-    if (k >= kVcdMaxSamples || wanted > kVcdMaxLevels) return refuse(LoadErrorKind::VcdOverBudget);
-    const unsigned __int128 product = static_cast<unsigned __int128>(ticks) * femtoseconds_per_tick;
-    const unsigned __int128 time_us = (product + 500'000'000) / 1'000'000'000;
-    if (time_us > UINT64_MAX) return refuse(LoadErrorKind::VcdTimestampTooLarge);
-    // The samples of one dump live and go together: their levels share the pool's blocks.
-    model::HistorySample& sample = samples.emplace_back();
-    sample.levels = model::pooled_pin_codes();
-    model::copy_pin_codes(sample.levels, levels);
-    sample.index = k;
-    sample.time_us = static_cast<std::uint64_t>(time_us);
-    return ok_unit();
+std::uint64_t vcd_held_bytes(std::uint64_t samples, std::size_t variables) {
+    const unsigned __int128 bytes = static_cast<unsigned __int128>(samples) * (variables + kVcdSampleBytes);
+    return bytes > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
+}
+
+std::uint64_t vcd_held_allowance(std::uint64_t text_bytes) {
+    const unsigned __int128 allowed = static_cast<unsigned __int128>(text_bytes) * kVcdHeldPerTextByte + kVcdHeldBaseBytes;
+    return static_cast<std::uint64_t>(std::min<unsigned __int128>(allowed, kVcdMaxHeldBytes));
 }
 
 Result<VcdDump, LoadError> parse_vcd_text(std::string_view text) {

@@ -27,15 +27,27 @@ struct VcdVarDeclaration {
 
 inline constexpr std::uint64_t kVcdMaxFileBytes = 268'435'456;
 inline constexpr std::size_t kVcdMaxDeclarations = 20'000;
-inline constexpr std::uint64_t kVcdMaxSamples = 250'000;
-inline constexpr std::uint64_t kVcdMaxLevels = 25'000'000;
+// What an import may hold, against the text it reads: the rows it builds (one level per variable
+// for each timestamp, and kVcdSampleBytes beside each row) may take kVcdHeldBaseBytes plus
+// kVcdHeldPerTextByte for each byte of the dump, and never more than kVcdMaxHeldBytes. A dump
+// this program exports at a 1 ms period spends a timestamp line of six bytes or more on each
+// sample, so its rows of up to some 600 columns fit for well over an hour; a small file that
+// claims far more rows than its text carries is refused before they are built.
+inline constexpr std::uint64_t kVcdHeldBaseBytes = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kVcdHeldPerTextByte = 128;
+inline constexpr std::uint64_t kVcdMaxHeldBytes = std::uint64_t{4} << 30;
+inline constexpr std::uint64_t kVcdSampleBytes = 96;
+
+// Bytes the rows of `samples` timestamps over `variables` variables hold.
+std::uint64_t vcd_held_bytes(std::uint64_t samples, std::size_t variables);
+// Bytes an import of a dump of `text_bytes` may hold.
+std::uint64_t vcd_held_allowance(std::uint64_t text_bytes);
 
 Result<std::uint64_t, LoadError> parse_vcd_timescale(std::string_view line);
 Result<VcdVarDeclaration, LoadError> parse_vcd_var(std::string_view line);
-Status<LoadError> push_vcd_sample(std::vector<model::HistorySample>& samples, std::uint64_t ticks,
-                                  const std::vector<std::uint8_t>& levels, std::uint64_t femtoseconds_per_tick);
 
-// The dump as read: declarations and one sample per timestamp.
+// The dump as read: declarations and one sample per timestamp. The value changes are kept as
+// they come and the rows are built from them once the whole dump is read.
 struct VcdDump {
     std::vector<VcdVarDeclaration> declarations;
     std::vector<model::HistorySample> samples;
