@@ -1,7 +1,8 @@
-// Loading back a long capture the program saved (default 10 minutes at 1 ms, 298 pins, levels
-// and drives in every sample): the save's time and file, the JSON it holds, then for each of
-// several loads its time and peak memory over the heap before it, as min/median/max, beside
-// what the loaded recording's samples own.
+// Saving and loading back a long capture (default 10 minutes at 1 ms, 298 pins, levels and
+// drives in every sample): each of several saves beside zlib at level 6 on one thread
+// compressing the same text in memory; the file and the JSON it holds; then each of several
+// loads, its time beside `pigz -p 1 -dc` on the same file and its peak memory over the heap
+// before it, as min/median/max, beside what the loaded recording's samples own.
 //
 //   long_capture_load_bench [minutes] [pins] [runs] [work-folder]
 
@@ -18,6 +19,8 @@
 #include "formats/qm/recording_writer.h"
 #include "formats/waveform_loader.h"
 #include "support/process_figures.h"
+#include "support/recording_references.h"
+#include "support/spread.h"
 
 namespace {
 
@@ -51,13 +54,8 @@ std::uint64_t json_bytes(const std::filesystem::path& path) {
     return total;
 }
 
-struct Spread {
-    double min, median, max;
-};
-Spread spread_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
+using qv::bench::Spread;
+using qv::bench::spread_of;
 
 }  // namespace
 
@@ -101,18 +99,27 @@ int main(int argc, char** argv) {
     input.source = "generated-test";
     input.segments.push_back({0, (samples - 1) * 1000, std::nullopt});
 
+    std::vector<double> saves, deflates;
+    qv::Result<std::uint64_t, qv::formats::SaveError> saved = std::uint64_t{0};
     auto start = Clock::now();
-    auto saved = qv::formats::qm::write_recording(input, {});
-    const double save_s = seconds_since(start);
-    if (!saved) {
-        std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
-        return 1;
+    for (int r = 0; r < runs; ++r) {
+        start = Clock::now();
+        saved = qv::formats::qm::write_recording(input, {});
+        saves.push_back(seconds_since(start));
+        if (!saved) {
+            std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
+            return 1;
+        }
+        deflates.push_back(qv::bench::zlib6_one_thread(input.path).seconds);
+        std::printf("save %d                  %.2f s, zlib -6 one thread %.2f s\n", r + 1, saves.back(), deflates.back());
+        std::fflush(stdout);
     }
+    const double save_s = spread_of(saves).median;
     input.tail.clear();
     input.tail.shrink_to_fit();
     const double json_gib = static_cast<double>(json_bytes(input.path)) / (1 << 30);
 
-    std::vector<double> times, peaks;
+    std::vector<double> times, peaks, pigz;
     double store = 0.0;
     for (int r = 0; r < runs; ++r) {
         ::malloc_trim(0);
@@ -130,14 +137,25 @@ int main(int argc, char** argv) {
         store = store_mib(*loaded);
         times.push_back(load_s);
         peaks.push_back(peak);
-        std::printf("load %d                  %.2f s, peak %.0f MiB\n", r + 1, load_s, peak);
+        *loaded = qv::model::LoadedWaveform{};  // freed before the reference runs
+        pigz.push_back(qv::bench::time_member_command(input.path, "pigz -p 1 -dc"));
+        std::printf("load %d                  %.2f s, peak %.0f MiB; pigz -p 1 -dc %.2f s\n", r + 1, load_s, peak, pigz.back());
+        std::fflush(stdout);
     }
     const Spread t = spread_of(times), m = spread_of(peaks);
     std::printf("capture                 %llu min at 1 ms, %zu pins: %llu samples with levels and drives\n",
                 static_cast<unsigned long long>(minutes), pin_count, static_cast<unsigned long long>(samples));
-    std::printf("saved                   %.1f MiB file in %.1f s, holding %.2f GiB of JSON\n",
+    std::printf("saved                   %.1f MiB file in %.1f s (median), holding %.2f GiB of JSON\n",
                 static_cast<double>(*saved) / (1 << 20), save_s, json_gib);
+    const Spread sv = spread_of(saves), zl = spread_of(deflates), pz = spread_of(pigz);
+    std::printf("save time               min %.2f  median %.2f  max %.2f s\n", sv.min, sv.median, sv.max);
+    std::printf("zlib -6 one thread      min %.2f  median %.2f  max %.2f s  (in memory, same text)\n", zl.min, zl.median, zl.max);
+    std::printf("save / zlib -6 (medians)    %.2f  (target at most 0.5)\n", sv.median / zl.median);
     std::printf("load time               min %.2f  median %.2f  max %.2f s  (%d runs)\n", t.min, t.median, t.max, runs);
+    if (pz.min > 0) {
+        std::printf("pigz -p 1 -dc           min %.2f  median %.2f  max %.2f s\n", pz.min, pz.median, pz.max);
+        std::printf("load / pigz -p 1 (medians)  %.2f  (target at most 1)\n", t.median / pz.median);
+    }
     std::printf("load peak memory        min %.0f  median %.0f  max %.0f MiB\n", m.min, m.median, m.max);
     std::printf("loaded store            %.0f MiB  (median peak / store %.2f)\n", store, m.median / store);
     std::filesystem::remove_all(dir);

@@ -4,8 +4,10 @@
 // file from memory into one reused buffer (as the load inflates it, and as `gzip -dc` does)
 // and `gzip -dc` to /dev/null. Then the peak memory of the load next to what the loaded
 // recording holds, both counted from a heap trimmed of what the generated input left behind.
+// Last, `runs` saves and loads (default 3) as min/median/max beside zlib at level 6 on one
+// thread compressing the same text in memory, and `pigz -p 1 -dc` inflating the same file.
 //
-//   recording_bench [samples] [work-folder]
+//   recording_bench [samples] [work-folder] [runs]
 
 #include <malloc.h>
 
@@ -22,6 +24,8 @@
 #include "formats/qm/recording_writer.h"
 #include "base/gzip_member.h"
 #include "support/process_figures.h"
+#include "support/recording_references.h"
+#include "support/spread.h"
 #include "support/timed_command.h"
 
 namespace {
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     const std::uint64_t samples = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
     const std::filesystem::path dir =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "qv-recording-bench";
+    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     std::filesystem::create_directories(dir);
     constexpr std::size_t kPins = 64;
 
@@ -89,6 +94,16 @@ int main(int argc, char** argv) {
     if (!saved) {
         std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
         return 1;
+    }
+    // Repeated saves, and the one-thread reference on the same text, taking turns.
+    std::vector<double> saves{save_s}, deflates;
+    for (int r = 0; r < runs; ++r) {
+        if (r > 0) {
+            start = Clock::now();
+            if (!qv::formats::qm::write_recording(input, {})) return 1;
+            saves.push_back(seconds_since(start));
+        }
+        deflates.push_back(qv::bench::zlib6_one_thread(input.path).seconds);
     }
     input.tail.clear();
     input.tail.shrink_to_fit();
@@ -173,6 +188,28 @@ int main(int argc, char** argv) {
                 "(peak / held %.2f); its samples own %.0f MiB\n",
                 rss_peak - rss_before, rss_before, held, held > 0 ? (rss_peak - rss_before) / held : 0.0,
                 store_mib(*loaded));
+    *loaded = qv::model::LoadedWaveform{};  // the repeated loads start from the same heap
+
+    std::vector<double> loads, pigz;
+    for (int r = 0; r < runs; ++r) {
+        start = Clock::now();
+        auto again = qv::formats::load_recording_file(input.path, std::nullopt, progress);
+        loads.push_back(seconds_since(start));
+        if (!again) return 1;
+        pigz.push_back(qv::bench::time_member_command(input.path, "pigz -p 1 -dc"));
+    }
+    const auto sv = qv::bench::spread_of(saves), zl = qv::bench::spread_of(deflates);
+    const auto ld = qv::bench::spread_of(loads), pz = qv::bench::spread_of(pigz);
+    std::printf("save x%d                 min %.2f  median %.2f  max %.2f s\n", runs, sv.min, sv.median, sv.max);
+    std::printf("zlib -6 one thread      min %.2f  median %.2f  max %.2f s  (in memory, same text)\n", zl.min, zl.median, zl.max);
+    std::printf("save / zlib -6 (medians)    %.2f  (target at most 0.5)\n", sv.median / zl.median);
+    std::printf("load x%d                 min %.2f  median %.2f  max %.2f s\n", runs, ld.min, ld.median, ld.max);
+    if (pz.min > 0) {
+        std::printf("pigz -p 1 -dc           min %.2f  median %.2f  max %.2f s\n", pz.min, pz.median, pz.max);
+        std::printf("load / pigz -p 1 (medians)  %.2f  (target at most 1)\n", ld.median / pz.median);
+    } else {
+        std::printf("pigz not available: no pigz reference\n");
+    }
     std::filesystem::remove_all(dir);
     return 0;
 }

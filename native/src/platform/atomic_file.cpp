@@ -112,6 +112,19 @@ bool AtomicFile::write(std::string_view bytes) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+bool AtomicFile::overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (!file_) return false;
+    errno = 0;
+    const bool placed = std::fflush(file_) == 0 && ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                        std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0;
+    const int code = errno;
+    // Later writes go on at the end whatever happened.
+    const bool back = ::fseeko(file_, 0, SEEK_END) == 0;
+    if (placed && back) return true;
+    write_errno_ = code != 0 ? code : EIO;
+    return false;
+}
+
 Status<IoError> AtomicFile::commit() {
     if (!file_) return err(IoError::from_errno(EBADF));
     // Flushed to the disk before the rename, so a crash never leaves the target half written.

@@ -35,6 +35,9 @@ public:
     // False on a short write; the temporary stays until commit or destruction.
     bool write(std::span<const std::uint8_t> bytes);
     bool write(std::string_view bytes);
+    // Replaces bytes already written at `offset` (a header completed once the rest is known);
+    // later writes still append. False when they could not be placed.
+    bool overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Why the last failed write failed (a full disk, a file-size limit); code 0 before any.
     IoError write_error() const { return IoError::from_errno(write_errno_); }
 

@@ -7,7 +7,10 @@
 #include "model/device_json_writer.h"
 #include "base/json/json_writer.h"
 #include "formats/qm/recording_document.h"
+#include "base/gzip_blocks.h"
 #include "base/gzip_member.h"
+#include "formats/qm/block_member_writer.h"
+#include "platform/parallel_tasks.h"
 #include "formats/cache/history_block.h"
 #include "platform/atomic_file.h"
 
@@ -16,7 +19,12 @@ namespace qv::formats::qm {
 namespace {
 
 constexpr int kCompressionLevel = 6;
-constexpr std::size_t kChunk = 1 << 16;
+// Text per compressed block: large enough that the blocks cost next to nothing in size, small
+// enough that the batches in flight stay a few tens of MiB.
+constexpr std::size_t kBlockText = std::size_t{1} << 20;
+constexpr std::size_t kMostThreads = 8;
+constexpr std::size_t kBlocksPerThread = 4;
+using MakeBlockText = BlockMemberWriter::MakeText;
 
 std::string json_string(std::string_view text) {
     std::string out;
@@ -28,6 +36,93 @@ void append_optional_string(std::string& out, const std::optional<std::string>& 
     if (value) base::json::append_json_string(out, *value);
     else out += "null";
 }
+
+// A recorded column: its key as written ("key":) and the pin it reads.
+struct Column {
+    std::string quoted_key;
+    std::size_t pin;
+};
+
+// One sample as the document lists it, after a comma unless it is the first.
+void append_row(std::string& out, const model::HistorySample& s, const std::vector<Column>& sorted, bool first) {
+    if (!first) out += ',';
+    out += "{\"index\":";
+    out += std::to_string(s.index);
+    out += ",\"time_ms\":";
+    out += format_time_ms(s.time_us);
+    out += ",\"values\":{";
+    for (std::size_t c = 0; c < sorted.size(); ++c) {
+        if (c) out += ',';
+        out += sorted[c].quoted_key;
+        const std::uint8_t level = sorted[c].pin < s.levels.size() ? s.levels[sorted[c].pin] : 3;
+        out += level == 0 ? "0" : level == 1 ? "1" : level == 2 ? "\"z\"" : "\"x\"";
+    }
+    out += '}';
+    bool any_drive = false;
+    for (const auto& col : sorted) {
+        if (col.pin >= s.drives.size() || s.drives[col.pin] > 2) continue;
+        out += any_drive ? "," : ",\"drives\":{";
+        any_drive = true;
+        out += col.quoted_key;
+        const std::uint8_t d = s.drives[col.pin];
+        out += d == 0 ? "0" : d == 1 ? "1" : "\"z\"";
+    }
+    if (any_drive) out += '}';
+    out += '}';
+}
+
+// The rows of a save in order, wherever each block of them is kept: in memory, or in its cache
+// block file, read when its turn comes and dropped once written.
+class SavedRows {
+public:
+    explicit SavedRows(const RecordingWriteInput& input) : input_(input) {
+        for (const auto& block : input.blocks) total_ += block.sample_count;
+        total_ += input.tail.size();
+    }
+    std::uint64_t total() const { return total_; }
+
+    // The next run of at most `wanted` rows (fewer at the end of a block), kept alive by the
+    // returned holder; an error text when a block cannot be read or holds the wrong count.
+    struct Run {
+        model::SharedSamples holder;
+        const model::HistorySample* rows = nullptr;
+        std::size_t count = 0;
+    };
+    Result<Run, std::string> next(std::size_t wanted) {
+        for (;;) {
+            if (current_ && at_ < current_->size()) {
+                Run run{current_, current_->data() + at_, std::min<std::size_t>(wanted, current_->size() - at_)};
+                at_ += run.count;
+                return run;
+            }
+            current_.reset();
+            at_ = 0;
+            if (block_ > input_.blocks.size()) return Run{};
+            if (block_ == input_.blocks.size()) {
+                ++block_;
+                current_ = model::SharedSamples(&input_.tail, [](const std::vector<model::HistorySample>*) {});
+                continue;
+            }
+            const model::CachedBlock& block = input_.blocks[block_++];
+            if (block.samples) {
+                if (block.samples->size() != block.sample_count) return err(std::string());
+                current_ = block.samples;
+                continue;
+            }
+            auto rows = std::make_shared<std::vector<model::HistorySample>>();
+            if (auto read = cache::read_history_block(block.path, *rows); !read) return err(std::move(read.error()));
+            if (rows->size() != block.sample_count) return err(block.path.string() + " has an invalid sample count");
+            current_ = std::move(rows);
+        }
+    }
+
+private:
+    const RecordingWriteInput& input_;
+    std::uint64_t total_ = 0;
+    std::size_t block_ = 0;
+    model::SharedSamples current_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -83,10 +178,6 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         signals += '}';
     }
     signals += ']';
-    struct Column {
-        std::string quoted_key;  // "key":
-        std::size_t pin;
-    };
     std::vector<Column> sorted;
     for (const auto& [key, pin] : key_to_pin) sorted.push_back({json_string(key) + ":", pin});
     report(3);
@@ -104,105 +195,112 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     };
     const auto write_failed = [&] { return fail(SaveErrorKind::EncodeFailed, {}, write_reason()); };
     if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return write_failed();
-    base::GzipMemberWriter gz([&](std::span<const std::uint8_t> bytes) { return file->write(bytes); },
-                              kCompressionLevel);
 
-    std::string out;
-    out.reserve(kChunk * 2);
-    bool ok = gz.ok();
-    auto drain = [&](bool force) {
-        if (ok && (force || out.size() >= kChunk)) {
-            ok = gz.write(out);
-            out.clear();
-        }
-    };
-    out += "{\"schema\":";
-    out += json_string(kRecordingSchema);
-    out += ",\"version\":" + std::to_string(kRecordingVersionWritten) + ",\"source\":" + json_string(input.source);
-    out += ",\"device\":" + model::device_to_compact_json(device);
+    std::string head = "{\"schema\":";
+    head += json_string(kRecordingSchema);
+    head += ",\"version\":" + std::to_string(kRecordingVersionWritten) + ",\"source\":" + json_string(input.source);
+    head += ",\"device\":" + model::device_to_compact_json(device);
     if (!input.segments.empty()) {
-        out += ",\"segments\":[";
+        head += ",\"segments\":[";
         for (std::size_t i = 0; i < input.segments.size(); ++i) {
             const auto& s = input.segments[i];
-            if (i) out += ',';
-            out += "{\"start_us\":" + std::to_string(s.start_us) + ",\"end_us\":" + std::to_string(s.end_us);
-            if (s.started_unix_ms) out += ",\"started_unix_ms\":" + std::to_string(*s.started_unix_ms);
-            out += '}';
+            if (i) head += ',';
+            head += "{\"start_us\":" + std::to_string(s.start_us) + ",\"end_us\":" + std::to_string(s.end_us);
+            if (s.started_unix_ms) head += ",\"started_unix_ms\":" + std::to_string(*s.started_unix_ms);
+            head += '}';
         }
-        out += ']';
+        head += ']';
     }
     if (!input.markers_us.empty()) {
-        out += ",\"markers_us\":[";
+        head += ",\"markers_us\":[";
         for (std::size_t i = 0; i < input.markers_us.size(); ++i) {
-            if (i) out += ',';
-            out += std::to_string(input.markers_us[i]);
+            if (i) head += ',';
+            head += std::to_string(input.markers_us[i]);
         }
-        out += ']';
+        head += ']';
     }
-    out += ",\"signals\":" + signals + ",\"samples\":[";
-    drain(false);
+    head += ",\"signals\":" + signals + ",\"samples\":[";
 
-    const std::uint64_t total = input.sample_count;
-    const std::uint64_t stride = std::max<std::uint64_t>(1, (total + 99) / 100);
-    std::uint64_t written = 0;
-    auto write_row = [&](const model::HistorySample& s) {
-        if (written) out += ',';
-        out += "{\"index\":";
-        out += std::to_string(s.index);
-        out += ",\"time_ms\":";
-        out += format_time_ms(s.time_us);
-        out += ",\"values\":{";
-        for (std::size_t c = 0; c < sorted.size(); ++c) {
-            if (c) out += ',';
-            out += sorted[c].quoted_key;
-            const std::uint8_t level = sorted[c].pin < s.levels.size() ? s.levels[sorted[c].pin] : 3;
-            out += level == 0 ? "0" : level == 1 ? "1" : level == 2 ? "\"z\"" : "\"x\"";
-        }
-        out += '}';
-        bool any_drive = false;
-        for (const auto& col : sorted) {
-            if (col.pin >= s.drives.size() || s.drives[col.pin] > 2) continue;
-            out += any_drive ? "," : ",\"drives\":{";
-            any_drive = true;
-            out += col.quoted_key;
-            const std::uint8_t d = s.drives[col.pin];
-            out += d == 0 ? "0" : d == 1 ? "1" : "\"z\"";
-        }
-        if (any_drive) out += '}';
-        out += '}';
-        ++written;
-        if (written == total || written % stride == 0) {
-            const auto scaled = static_cast<std::uint64_t>(static_cast<unsigned __int128>(written) * 90 /
-                                                           std::max<std::uint64_t>(total, 1));
-            report(static_cast<std::uint8_t>(std::min<std::uint64_t>(scaled + 5, 95)));
-        }
-        drain(false);
+    SavedRows rows(input);
+    const std::uint64_t total = rows.total();
+    // Rows per block: about kBlockText of text each, and few enough blocks for the header's list.
+    std::size_t row_estimate = 64;
+    for (const auto& col : sorted) row_estimate += col.quoted_key.size() + 4;
+    std::uint64_t per_block = std::max<std::size_t>(1, kBlockText / row_estimate);
+    per_block = std::max<std::uint64_t>(per_block, (total + base::kMaxGzipBlocks - 2) / (base::kMaxGzipBlocks - 1));
+    const auto append = [&](std::span<const std::uint8_t> bytes) { return file->write(bytes); };
+    const auto row_progress = [&](std::uint64_t written) {
+        const auto scaled = static_cast<std::uint64_t>(static_cast<unsigned __int128>(written) * 90 /
+                                                       std::max<std::uint64_t>(total, 1));
+        report(static_cast<std::uint8_t>(std::min<std::uint64_t>(scaled + 5, 95)));
     };
 
-    std::vector<model::HistorySample> rows;
-    for (const auto& block : input.blocks) {
-        if (!ok) break;
-        const std::vector<model::HistorySample>* source = block.samples.get();
-        if (!source) {
-            rows.clear();
-            if (auto read = cache::read_history_block(block.path, rows); !read)
-                return fail(SaveErrorKind::EncodeFailed, {}, std::move(read.error()));
-            if (rows.size() != block.sample_count)
-                return fail(SaveErrorKind::EncodeFailed, {}, block.path.string() + " has an invalid sample count");
-            source = &rows;
-        } else if (source->size() != block.sample_count) {
-            return fail(SaveErrorKind::EncodeFailed);
+    if (total <= per_block) {
+        // One block: one stream, as every recording was written before there were blocks.
+        base::GzipMemberWriter gz(append, kCompressionLevel);
+        std::string out = std::move(head);
+        bool ok = gz.ok();
+        std::uint64_t written = 0;
+        for (;;) {
+            auto run = rows.next(static_cast<std::size_t>(per_block));
+            if (!run) return fail(SaveErrorKind::EncodeFailed, {}, std::move(run.error()));
+            if (run->count == 0) break;
+            for (std::size_t i = 0; i < run->count; ++i) append_row(out, run->rows[i], sorted, written + i == 0);
+            written += run->count;
         }
-        for (const auto& row : *source) write_row(row);
+        out += "]}";
+        ok = ok && gz.write(out);
+        if (!ok) return write_failed();
+        row_progress(total);
+        report(97);
+        if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
+    } else {
+        // Blocks: the head, then the rows per_block at a time, the last one closing the document.
+        const std::size_t block_count = static_cast<std::size_t>(1 + (total + per_block - 1) / per_block);
+        const std::size_t threads = platform::parallel_threads(block_count, kMostThreads);
+        BlockMemberWriter writer(
+            append, [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) { return file->overwrite(offset, bytes); },
+            8, block_count, kCompressionLevel, threads);
+        if (!writer.begin()) return write_failed();
+        // The runs of rows of each block of a batch, gathered in order on this thread.
+        std::vector<std::vector<SavedRows::Run>> runs;
+        std::uint64_t gathered = 0;
+        const MakeBlockText make_text = [&](std::size_t block, std::string& text) {
+            if (block == 0) {
+                text = head;
+                return true;
+            }
+            const auto& list = runs[block - writer.blocks_written()];
+            std::uint64_t index = (block - 1) * per_block;
+            text.reserve(static_cast<std::size_t>(per_block) * row_estimate * 2);
+            for (const auto& run : list)
+                for (std::size_t i = 0; i < run.count; ++i, ++index) append_row(text, run.rows[i], sorted, index == 0);
+            if (block + 1 == block_count) text += "]}";
+            return true;
+        };
+        while (writer.blocks_written() < block_count) {
+            const std::size_t first = writer.blocks_written();
+            const std::size_t count = std::min(block_count - first, threads * kBlocksPerThread);
+            runs.assign(count, {});
+            for (std::size_t b = first; b < first + count; ++b) {
+                if (b == 0) continue;
+                std::uint64_t wanted = std::min<std::uint64_t>(per_block, total - (b - 1) * per_block);
+                while (wanted > 0) {
+                    auto run = rows.next(static_cast<std::size_t>(wanted));
+                    if (!run) return fail(SaveErrorKind::EncodeFailed, {}, std::move(run.error()));
+                    if (run->count == 0) return fail(SaveErrorKind::EncodeFailed);
+                    wanted -= run->count;
+                    gathered += run->count;
+                    runs[b - first].push_back(std::move(*run));
+                }
+            }
+            if (!writer.write_batch(count, make_text)) return write_failed();
+            row_progress(gathered);
+        }
+        runs.clear();
+        report(97);
+        if (!writer.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
     }
-    rows.clear();
-    rows.shrink_to_fit();
-    for (const auto& row : input.tail) write_row(row);
-    out += "]}";
-    drain(true);
-    if (!ok) return write_failed();
-    report(97);
-    if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
     if (auto committed = file->commit(); !committed)
         return err(placement_failure(SaveErrorKind::FinishFailed, input.path.string(), committed.error().code,
                                      committed.error().text()));

@@ -1,7 +1,9 @@
 #pragma once
 // Writes a native recording: the 8-byte magic, then one gzip member (fixed header,
-// level 6) of the compact JSON document. Rows are streamed block by block; the
-// document is never built in memory. The file is written under a temporary name
+// level 6) of the compact JSON document. A recording of more than about a MiB of text is
+// written as independent blocks (the head, then runs of rows) compressed on several threads,
+// their list in the header's extra field; a smaller one as one stream, as always. Rows are
+// taken a batch of blocks at a time; the document is never built in memory. The file is written under a temporary name
 // in the target's folder and renamed over the target only once it is complete,
 // so a failed save never destroys an older recording.
 

@@ -1,0 +1,153 @@
+#include "base/gzip_blocks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace qv::base {
+
+namespace {
+constexpr std::uint8_t kExtraFlag = 0x04;
+constexpr std::uint8_t kSubfieldId[2] = {'Q', 'B'};
+constexpr std::size_t kEntryBytes = 8;
+constexpr std::size_t kFixedHeader = 10;
+
+void put_u16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    out[at] = static_cast<std::uint8_t>(value);
+    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+void put_u32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint32_t get_u16(std::span<const std::uint8_t> in, std::size_t at) {
+    return in[at] | static_cast<std::uint32_t>(in[at + 1]) << 8;
+}
+std::uint32_t get_u32(std::span<const std::uint8_t> in, std::size_t at) {
+    return in[at] | static_cast<std::uint32_t>(in[at + 1]) << 8 | static_cast<std::uint32_t>(in[at + 2]) << 16 |
+           static_cast<std::uint32_t>(in[at + 3]) << 24;
+}
+}  // namespace
+
+struct GzipBlockDeflater::State {
+    z_stream stream{};
+    bool ready = false;
+};
+
+GzipBlockDeflater::GzipBlockDeflater(int level) : state_(std::make_unique<State>()) {
+    state_->ready = deflateInit2(&state_->stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+GzipBlockDeflater::~GzipBlockDeflater() {
+    if (state_->ready) deflateEnd(&state_->stream);
+}
+
+bool GzipBlockDeflater::deflate(std::span<const std::uint8_t> text, bool last, std::vector<std::uint8_t>& out) {
+    if (!state_->ready || text.size() > UINT32_MAX) return false;
+    z_stream& s = state_->stream;
+    if (deflateReset(&s) != Z_OK) return false;
+    // The bound holds the whole block, so one call ends it. A buffer kept from an earlier block
+    // is grown only when it is too small, so its pages are not written twice.
+    const std::size_t bound = deflateBound(&s, static_cast<uLong>(text.size())) + 16;
+    if (out.capacity() < bound) out.reserve(bound);
+    out.resize(out.capacity());
+    s.next_in = const_cast<Bytef*>(text.data());
+    s.avail_in = static_cast<uInt>(text.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(bound);
+    const int rc = ::deflate(&s, last ? Z_FINISH : Z_FULL_FLUSH);
+    if (last ? rc != Z_STREAM_END : (rc != Z_OK || s.avail_in != 0 || s.avail_out == 0)) return false;
+    out.resize(bound - s.avail_out);
+    return true;
+}
+
+struct GzipBlockInflater::State {
+    z_stream stream{};
+    bool ready = false;
+};
+
+GzipBlockInflater::GzipBlockInflater() : state_(std::make_unique<State>()) {
+    state_->ready = inflateInit2(&state_->stream, -15) == Z_OK;
+}
+
+GzipBlockInflater::~GzipBlockInflater() {
+    if (state_->ready) inflateEnd(&state_->stream);
+}
+
+bool GzipBlockInflater::inflate(std::span<const std::uint8_t> compressed, bool last, std::size_t text_bytes,
+                                std::vector<std::uint8_t>& out) {
+    if (!state_->ready || compressed.size() > UINT32_MAX || text_bytes >= UINT32_MAX) return false;
+    z_stream& s = state_->stream;
+    if (inflateReset(&s) != Z_OK) return false;
+    // One byte more than the block should give, to see a block that gives more.
+    out.resize(text_bytes + 1);
+    s.next_in = const_cast<Bytef*>(compressed.data());
+    s.avail_in = static_cast<uInt>(compressed.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    const int rc = ::inflate(&s, Z_SYNC_FLUSH);
+    const std::size_t produced = out.size() - s.avail_out;
+    out.resize(produced);
+    if (produced != text_bytes || s.avail_in != 0) return false;
+    return last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);
+}
+
+std::uint32_t gzip_crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+    uLong value = crc;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1u << 30);
+        value = crc32(value, bytes.data() + at, static_cast<uInt>(piece));
+        at += piece;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t gzip_crc32_joined(std::uint32_t first, std::uint32_t second, std::uint64_t second_length) {
+    return static_cast<std::uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(second_length)));
+}
+
+std::vector<std::uint8_t> gzip_block_header(std::size_t block_count, std::span<const GzipBlockEntry> blocks) {
+    const std::size_t data = block_count * kEntryBytes;
+    std::vector<std::uint8_t> out(kFixedHeader + 2 + 4 + data, 0);
+    // Fixed as the single-stream writer's header (mtime 0, OS 255), with an extra field.
+    out[0] = 0x1F;
+    out[1] = 0x8B;
+    out[2] = 0x08;
+    out[3] = kExtraFlag;
+    out[9] = 0xFF;
+    put_u16(out, 10, static_cast<std::uint32_t>(4 + data));
+    out[12] = kSubfieldId[0];
+    out[13] = kSubfieldId[1];
+    put_u16(out, 14, static_cast<std::uint32_t>(data));
+    for (std::size_t i = 0; i < std::min(block_count, blocks.size()); ++i) {
+        put_u32(out, 16 + i * kEntryBytes, blocks[i].compressed);
+        put_u32(out, 20 + i * kEntryBytes, blocks[i].text);
+    }
+    return out;
+}
+
+std::array<std::uint8_t, 8> gzip_trailer(std::uint32_t crc, std::uint64_t length) {
+    std::array<std::uint8_t, 8> out{};
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        out[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));  // modulo 2^32 by design
+    }
+    return out;
+}
+
+std::optional<GzipBlockIndex> read_gzip_block_index(std::span<const std::uint8_t> head) {
+    if (head.size() < kFixedHeader + 6 || head[0] != 0x1F || head[1] != 0x8B || head[2] != 0x08 ||
+        head[3] != kExtraFlag)
+        return std::nullopt;
+    const std::size_t extra = get_u16(head, 10);
+    const std::size_t data = get_u16(head, 14);
+    if (head[12] != kSubfieldId[0] || head[13] != kSubfieldId[1] || extra != data + 4 || data == 0 ||
+        data % kEntryBytes != 0 || head.size() < kFixedHeader + 2 + extra)
+        return std::nullopt;
+    GzipBlockIndex index;
+    index.header_bytes = kFixedHeader + 2 + extra;
+    for (std::size_t at = 16; at < 16 + data; at += kEntryBytes)
+        index.blocks.push_back({get_u32(head, at), get_u32(head, at + 4)});
+    return index;
+}
+
+}  // namespace qv::base
