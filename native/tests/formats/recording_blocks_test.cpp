@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/gzip_blocks.h"
 #include "base/gzip_member.h"
 #include "formats/cache/history_block.h"
+#include "formats/qm/block_recording_load.h"
 #include "formats/qm/recording_writer.h"
 #include "formats/waveform_loader.h"
 #include "support/recording_test_support.h"
@@ -128,6 +131,66 @@ TEST(RecordingBlocks, ALongSaveIsOneGzipMemberThatGzipAndTheSingleStreamReaderTa
     EXPECT_EQ(test::read_file(save.input.path), file);
 }
 
+struct BlockRead {
+    std::optional<qm::WaveformRecording> head;
+    std::size_t rows = 0;
+};
+
+BlockRead read_blocks(const std::string& file) {
+    RecordingLoadLimits limits;
+    DenseLevelBudget budget(limits);
+    const std::optional<model::JtagDevice> no_device;
+    qm::LoadedRowBuilder rows(no_device, &budget);
+    LoadProgress progress;
+    BlockRead out;
+    out.head = qm::read_block_recording(bytes_of(file, 8), budget, rows, limits, progress);
+    out.rows = rows.rows().size();
+    return out;
+}
+
+void put_u32(std::string& file, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The blocks the header lists are read apart; a list that does not match the member is left
+// to the one stream, which loads the file all the same.
+TEST(RecordingBlocks, ListedBlocksAreReadApartAndAListThatLiesFallsBackToOneStream) {
+    auto save = long_save("recording-block-read");
+    ASSERT_TRUE(qm::write_recording(save.input, {}).ok());
+    const std::string file = test::read_file(save.input.path);
+    const auto read = read_blocks(file);
+    ASSERT_TRUE(read.head.has_value());
+    EXPECT_EQ(read.rows, kSamples);
+    EXPECT_EQ(read.head->signals.size(), 2u);
+    EXPECT_EQ(read.head->segments, save.input.segments);
+    EXPECT_EQ(read.head->source, "generated-test");
+
+    const auto index = base::read_gzip_block_index(bytes_of(file, 8));
+    ASSERT_TRUE(index.has_value());
+    // Entry b sits at 8 (magic) + 16 (header to the list) + 8 b.
+    const auto entry = [](std::size_t b) { return 8 + 16 + 8 * b; };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> change;
+    };
+    const Case cases[] = {
+        {"two blocks' sizes swapped",
+         [&](std::string& f) {
+             put_u32(f, entry(1), index->blocks[2].compressed);
+             put_u32(f, entry(2), index->blocks[1].compressed);
+         }},
+        {"a text listed a byte longer", [&](std::string& f) { put_u32(f, entry(2) + 4, index->blocks[2].text + 1); }},
+        {"a block listed a byte shorter", [&](std::string& f) { put_u32(f, entry(3), index->blocks[3].compressed - 1); }},
+    };
+    for (const Case& c : cases) {
+        std::string changed = file;
+        c.change(changed);
+        EXPECT_FALSE(read_blocks(changed).head.has_value()) << c.what;
+        test::write_file(save.dir / "listed.qm", changed);
+        expect_rows_back(save.dir / "listed.qm");
+    }
+}
+
 // A file of the single-stream writer (no block list) loads as before.
 TEST(RecordingBlocks, ARecordingWrittenAsOneStreamStillLoads) {
     auto save = long_save("recording-one-stream");
@@ -169,6 +232,7 @@ TEST(RecordingBlocks, ADamagedBlockOrChecksumIsRefused) {
     for (const Case& c : cases) {
         std::string damaged = file;
         for (std::size_t i = c.at; i < c.at + c.length; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        EXPECT_FALSE(read_blocks(damaged).head.has_value()) << c.what;
         test::write_file(save.dir / "damaged.qm", damaged);
         LoadProgress progress;
         auto loaded = load_recording_file(save.dir / "damaged.qm", std::nullopt, progress);

@@ -192,6 +192,25 @@ bool LoadedRowBuilder::begin(const WaveformRecording& head) {
     return true;
 }
 
+bool build_loaded_row(const RecordingSample& sample, const RecordingLayout& layout, model::HistorySample& row) {
+    if (sample.values.by_signal.size() != layout.signal_pins.size() ||
+        (sample.drives.entries > 0 && sample.drives.by_signal.size() != layout.signal_pins.size()))
+        return false;
+    build_row(sample, layout.signal_pins, layout.device.pins.size(), row);
+    return true;
+}
+
+void LoadedRowBuilder::add_built(std::vector<model::HistorySample>&& rows, std::uint64_t drive_rows) {
+    const std::uint64_t pin_count = layout_ ? layout_->device.pins.size() : 0;
+    reserved_levels_ = base::sat_add(reserved_levels_, base::sat_mul(rows.size() + drive_rows, pin_count));
+    drive_rows_ += drive_rows;
+    if (rows_.empty()) {
+        rows_ = std::move(rows);
+    } else {
+        for (auto& row : rows) rows_.push_back(std::move(row));
+    }
+}
+
 bool LoadedRowBuilder::take(const RecordingSample& sample) {
     if (!layout_ || sample.values.by_signal.size() != layout_->signal_pins.size() ||
         (sample.drives.entries > 0 && sample.drives.by_signal.size() != layout_->signal_pins.size()))

@@ -47,6 +47,9 @@ public:
     std::uint64_t drive_rows() const { return drive_rows_; }
     // Levels of the rows built so far, as the load will take them.
     std::uint64_t reserved_levels() const { return reserved_levels_; }
+    // Rows built elsewhere from samples of this layout (see build_loaded_row), in order after
+    // those built here; `drive_rows` of them carry drives.
+    void add_built(std::vector<model::HistorySample>&& rows, std::uint64_t drive_rows);
 
 private:
     const std::optional<model::JtagDevice>& current_device_;
@@ -64,6 +67,10 @@ Result<model::LoadedWaveform, LoadError> convert_recording(WaveformRecording rec
                                                     const std::optional<model::JtagDevice>& current_device,
                                                     LoadProgress& progress, DenseLevelBudget* budget = nullptr,
                                                     LoadedRowBuilder* built = nullptr);
+
+// One loaded row of `layout` from a sample whose level maps are dense over its signals; false,
+// with nothing built, when the sample's maps do not fit the layout.
+bool build_loaded_row(const RecordingSample& sample, const RecordingLayout& layout, model::HistorySample& row);
 
 std::optional<std::size_t> find_signal_pin(const std::vector<model::Pin>& pins, const RecordingSignal& signal);
 

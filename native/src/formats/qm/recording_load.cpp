@@ -9,11 +9,13 @@
 #include <system_error>
 
 #include "formats/progress_reader.h"
+#include "formats/qm/block_recording_load.h"
 #include "formats/qm/recording_convert.h"
 #include "formats/qm/recording_document.h"
 #include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_reader.h"
 #include "base/gzip_member.h"
+#include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 
 namespace qv::formats::qm {
@@ -29,11 +31,13 @@ public:
     virtual ~LoadInput() = default;
     virtual Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) = 0;
     virtual bool rewind() = 0;
+    // Every byte at once, for reading blocks apart; none when they cannot be had.
+    virtual std::optional<std::span<const std::uint8_t>> whole() = 0;
 };
 
 class FileInput final : public LoadInput {
 public:
-    explicit FileInput(std::FILE* f) : f_(f) {}
+    FileInput(std::FILE* f, std::filesystem::path path) : f_(f), path_(std::move(path)) {}
     ~FileInput() override {
         if (f_) std::fclose(f_);
     }
@@ -49,9 +53,19 @@ public:
         }
     }
     bool rewind() override { return std::fseek(f_, 0, SEEK_SET) == 0; }
+    std::optional<std::span<const std::uint8_t>> whole() override {
+        if (!mapped_.bytes().data()) {
+            auto mapped = platform::MappedFile::open(path_);
+            if (!mapped) return std::nullopt;
+            mapped_ = std::move(*mapped);
+        }
+        return mapped_.bytes();
+    }
 
 private:
     std::FILE* f_;
+    std::filesystem::path path_;
+    platform::MappedFile mapped_;
 };
 
 class MemoryInput final : public LoadInput {
@@ -67,6 +81,7 @@ public:
         at_ = 0;
         return true;
     }
+    std::optional<std::span<const std::uint8_t>> whole() override { return bytes_; }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -88,6 +103,22 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
     LoadedRowBuilder rows(current_device, &budget);
     const auto over_budget = [] { return err(LoadError{LoadErrorKind::RecordingOverBudget, {}, {}}); };
     if (n >= 8 && std::memcmp(first.data(), kRecordingMagic, 8) == 0) {
+        // A member that lists its blocks is read a batch of blocks at a time on several
+        // threads; when that does not work out, as one stream below.
+        if (lists_blocks(std::span<const std::uint8_t>(first.data() + 8, n - 8))) {
+            const auto whole = input.whole();
+            if (whole && whole->size() > 8) {
+                DenseLevelBudget block_budget(limits);
+                LoadedRowBuilder block_rows(current_device, &block_budget);
+                auto head = read_block_recording(whole->subspan(8), block_budget, block_rows, limits, progress);
+                if (head) {
+                    progress.report(66);
+                    if (head->schema != kRecordingSchema)
+                        return err(LoadError{LoadErrorKind::UnsupportedSchema, head->schema, {}});
+                    return convert_recording(std::move(*head), current_device, progress, &block_budget, &block_rows);
+                }
+            }
+        }
         const std::uint64_t total = file_size > 8 ? file_size - 8 : 1;
         ProgressReader reader(raw_read, std::span<const std::uint8_t>(first.data() + 8, n - 8), total, 2, 62,
                               progress);
@@ -152,7 +183,7 @@ Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesyst
     if (!opened)
         return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
     const std::uint64_t size = platform::open_file_size(opened->get());
-    FileInput input(opened->release());
+    FileInput input(opened->release(), path);
     return load_from_input(input, size, current_device, progress, limits);
 }
 

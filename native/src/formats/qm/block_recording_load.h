@@ -1,0 +1,30 @@
+#pragma once
+// Reads the document of a recording whose gzip member lists its blocks (as this program writes
+// a long one): the head block first, then the blocks of rows inflated and parsed on several
+// threads a batch at a time, each row built straight into the loaded form. The member's
+// checksum and length are checked as one stream's would be. Anything else (no list, a list that
+// does not fit the file, a block that does not inflate to its listed text, text not in the
+// writer's form, rows past what the load may hold) gives none, and the caller reads the member
+// as one stream, which then words any refusal; nothing read here is kept.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "formats/load_limits.h"
+#include "formats/load_progress.h"
+#include "formats/qm/recording_convert.h"
+#include "formats/qm/recording_document.h"
+
+namespace qv::formats::qm {
+
+// Whether `head` (the member's first bytes) starts a member that lists its blocks.
+bool lists_blocks(std::span<const std::uint8_t> head);
+
+// `member`: the whole gzip member (the file after the magic). On success the returned head
+// holds everything but the samples, which `rows` holds; progress rises within 2..62.
+std::optional<WaveformRecording> read_block_recording(std::span<const std::uint8_t> member, DenseLevelBudget& budget,
+                                                      LoadedRowBuilder& rows, const RecordingLoadLimits& limits,
+                                                      LoadProgress& progress);
+
+}  // namespace qv::formats::qm
