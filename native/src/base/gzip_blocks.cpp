@@ -78,14 +78,22 @@ bool GzipBlockInflater::inflate(std::span<const std::uint8_t> compressed, bool l
     if (!state_->ready || compressed.size() > UINT32_MAX || text_bytes >= UINT32_MAX) return false;
     z_stream& s = state_->stream;
     if (inflateReset(&s) != Z_OK) return false;
-    // One byte more than the block should give, to see a block that gives more.
-    out.resize(text_bytes + 1);
     s.next_in = const_cast<Bytef*>(compressed.data());
     s.avail_in = static_cast<uInt>(compressed.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    const int rc = ::inflate(&s, Z_SYNC_FLUSH);
-    const std::size_t produced = out.size() - s.avail_out;
+    // The output grows with what the block really gives, up to one byte more than it should
+    // (to see a block that gives more): a list that claims more text costs nothing.
+    const std::size_t most = text_bytes + 1;
+    std::size_t produced = 0;
+    int rc = Z_OK;
+    while (produced < most) {
+        const std::size_t room = std::min(most, std::max<std::size_t>(produced * 2, 1u << 16));
+        out.resize(room);
+        s.next_out = out.data() + produced;
+        s.avail_out = static_cast<uInt>(room - produced);
+        rc = ::inflate(&s, Z_SYNC_FLUSH);
+        produced = room - s.avail_out;
+        if (rc != Z_OK || s.avail_in == 0) break;
+    }
     out.resize(produced);
     if (produced != text_bytes || s.avail_in != 0) return false;
     return last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kSamplesOpen = "\"samples\":[";
 // A listed block larger than this is not the writer's: it is left to the one stream.
-constexpr std::uint64_t kMostBlockText = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMostBlockText = std::uint64_t{64} << 20;
 constexpr std::size_t kMostThreads = 8;
 constexpr std::size_t kBlocksPerThread = 4;
 
@@ -124,6 +124,12 @@ std::optional<WaveformRecording> read_block_recording(std::span<const std::uint8
     std::vector<BlockRows> slots(std::min(blocks.size() - 1, threads * kBlocksPerThread));
     for (std::size_t first = 1; first < blocks.size();) {
         const std::size_t count = std::min(slots.size(), blocks.size() - first);
+        // The text of a batch is held to what the load may read with the levels it holds, as the
+        // stream's is (the base alone covers a batch of the writer's): a list that claims more
+        // is left to the stream, to refuse.
+        std::uint64_t listed = decoded;
+        for (std::size_t b = first; b < first + count; ++b) listed += blocks[b].text;
+        if (listed > limits.decompressed_allowance(budget.taken() + rows.reserved_levels())) return std::nullopt;
         std::atomic<bool> failed{false};
         platform::run_parallel(count, threads, [&](std::size_t i) {
             const std::size_t b = first + i;
