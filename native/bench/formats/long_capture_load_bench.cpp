@@ -4,7 +4,10 @@
 // loads, its time beside `pigz -p 1 -dc` on the same file and its peak memory over the heap
 // before it, as min/median/max, beside what the loaded recording's samples own.
 //
-//   long_capture_load_bench [minutes] [pins] [runs] [work-folder]
+// With `references` 0 the reference runs are left out (an hour's text takes zlib a quarter of
+// an hour on one thread).
+//
+//   long_capture_load_bench [minutes] [pins] [runs] [work-folder] [references]
 
 #include <malloc.h>
 
@@ -62,7 +65,8 @@ using qv::bench::spread_of;
 int main(int argc, char** argv) {
     const std::uint64_t minutes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10;
     const std::size_t pin_count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 298;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    const bool references = argc > 5 ? std::atoi(argv[5]) != 0 : true;
     const std::filesystem::path dir =
         argc > 4 ? std::filesystem::path(argv[4]) : std::filesystem::temp_directory_path() / "qv-long-capture-bench";
     std::filesystem::create_directories(dir);
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
             return 1;
         }
-        deflates.push_back(qv::bench::zlib6_one_thread(input.path).seconds);
+        deflates.push_back(references ? qv::bench::zlib6_one_thread(input.path).seconds : -1.0);
         std::printf("save %d                  %.2f s, zlib -6 one thread %.2f s\n", r + 1, saves.back(), deflates.back());
         std::fflush(stdout);
     }
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
         times.push_back(load_s);
         peaks.push_back(peak);
         *loaded = qv::model::LoadedWaveform{};  // freed before the reference runs
-        pigz.push_back(qv::bench::time_member_command(input.path, "pigz -p 1 -dc"));
+        pigz.push_back(references ? qv::bench::time_member_command(input.path, "pigz -p 1 -dc") : -1.0);
         std::printf("load %d                  %.2f s, peak %.0f MiB; pigz -p 1 -dc %.2f s\n", r + 1, load_s, peak, pigz.back());
         std::fflush(stdout);
     }
@@ -150,7 +154,7 @@ int main(int argc, char** argv) {
     const Spread sv = spread_of(saves), zl = spread_of(deflates), pz = spread_of(pigz);
     std::printf("save time               min %.2f  median %.2f  max %.2f s\n", sv.min, sv.median, sv.max);
     std::printf("zlib -6 one thread      min %.2f  median %.2f  max %.2f s  (in memory, same text)\n", zl.min, zl.median, zl.max);
-    std::printf("save / zlib -6 (medians)    %.2f  (target at most 0.5)\n", sv.median / zl.median);
+    if (zl.min > 0) std::printf("save / zlib -6 (medians)    %.2f  (target at most 0.5)\n", sv.median / zl.median);
     std::printf("load time               min %.2f  median %.2f  max %.2f s  (%d runs)\n", t.min, t.median, t.max, runs);
     if (pz.min > 0) {
         std::printf("pigz -p 1 -dc           min %.2f  median %.2f  max %.2f s\n", pz.min, pz.median, pz.max);

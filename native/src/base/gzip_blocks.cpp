@@ -92,7 +92,7 @@ bool GzipBlockInflater::inflate(std::span<const std::uint8_t> compressed, bool l
         s.avail_out = static_cast<uInt>(room - produced);
         rc = ::inflate(&s, Z_SYNC_FLUSH);
         produced = room - s.avail_out;
-        if (rc != Z_OK || s.avail_in == 0) break;
+        if (rc != Z_OK || s.avail_in == 0 || s.avail_out != 0) break;
     }
     out.resize(produced);
     if (produced != text_bytes || s.avail_in != 0) return false;
