@@ -241,17 +241,20 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         std::string out = std::move(head);
         bool ok = gz.ok();
         std::uint64_t written = 0;
+        const std::uint64_t stride = std::max<std::uint64_t>(1, (total + 99) / 100);
         for (;;) {
             auto run = rows.next(static_cast<std::size_t>(per_block));
             if (!run) return fail(SaveErrorKind::EncodeFailed, {}, std::move(run.error()));
             if (run->count == 0) break;
-            for (std::size_t i = 0; i < run->count; ++i) append_row(out, run->rows[i], sorted, written + i == 0);
-            written += run->count;
+            for (std::size_t i = 0; i < run->count; ++i) {
+                append_row(out, run->rows[i], sorted, written == 0);
+                ++written;
+                if (written == total || written % stride == 0) row_progress(written);
+            }
         }
         out += "]}";
         ok = ok && gz.write(out);
         if (!ok) return write_failed();
-        row_progress(total);
         report(97);
         if (!gz.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
     } else {
