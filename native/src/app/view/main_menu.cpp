@@ -24,7 +24,8 @@ std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
 bool measure_menu_enabled(const MenuInputs& in) { return !in.busy.cpu_operation_running; }
 
 std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
-    return {{MenuAction::ValidateWaveform, "Validate Current Waveform", "menu.measure.validate_waveform", "", true},
+    return {{MenuAction::GenerateBenchmark, "Generate UI Benchmark", "menu.measure.generate_benchmark", "", true},
+            {MenuAction::ValidateWaveform, "Validate Current Waveform", "menu.measure.validate_waveform", "", true},
             {MenuAction::Separator, "", "", "", true},
             {MenuAction::ClearWaveform, "Clear Waveform", "menu.measure.clear_waveform",
              "Clear all captured segments and restart from an empty timeline",
@@ -34,6 +35,7 @@ std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in) {
 std::vector<MenuEntry> help_menu_entries(const MenuInputs& in) {
     return {{MenuAction::SetupGuide, "Setup Guide", "menu.help.setup_guide", "", true},
             {MenuAction::InterfaceTour, "Interface Tour", "menu.help.interface_tour", "", true},
+            {MenuAction::DemoSupport, "Demo / Support", "menu.help.demo_support", "", true},
             {MenuAction::EnvironmentCheck, "Environment Check", "menu.help.environment_check", "",
              !in.busy.hardware_running()}};
 }

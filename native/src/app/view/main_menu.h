@@ -32,6 +32,8 @@ enum class MenuAction : std::uint8_t {
     Settings,
     SetupGuide,
     InterfaceTour,
+    GenerateBenchmark,
+    DemoSupport,
 };
 
 struct MenuEntry {

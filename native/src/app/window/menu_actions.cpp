@@ -6,6 +6,7 @@
 #include "app/main_app.h"
 #include "app/model/device_selection.h"
 #include "app/onboarding/interface_tour.h"
+#include "app/onboarding/onboarding_operations.h"
 #include "app/recording/recording_operations.h"
 #include "app/reports/report_roads.h"
 
@@ -53,6 +54,8 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::Settings: app.window.settings_open = true; return;
         case view::MenuAction::SetupGuide: open_setup_guide(app); return;
         case view::MenuAction::InterfaceTour: start_interface_tour(app); return;
+        case view::MenuAction::GenerateBenchmark: generate_performance_fixture(app); return;
+        case view::MenuAction::DemoSupport: app.onboarding.support_panel.open = true; return;
     }
 }
 
@@ -63,6 +66,7 @@ void open_environment_check(MainApp& app) {
 
 void open_setup_guide(MainApp& app) {
     app.window.setup_guide_requested = true;
+    app.window.setup_guide_active = true;
     app.window.central_tab = CentralTab::Waveform;
 }
 

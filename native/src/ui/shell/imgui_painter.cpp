@@ -5,8 +5,10 @@
 #include "ui/pages/devices/environment_check_window.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/onboarding/interface_tour_hint.h"
+#include "ui/pages/onboarding/support_window.h"
 #include "ui/pages/pins/bus_editor_window.h"
 #include "ui/pages/pins/pin_layout_prompt.h"
+#include "ui/pages/setup/guide_card.h"
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 namespace qv::ui::shell {
@@ -27,9 +29,12 @@ app::view::TourAction ImGuiPainter::interface_tour_hint(app::MainApp&, app::Fram
     return pages::onboarding::paint_interface_tour_hint(hint, fonts_);
 }
 
-void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext&) {
-    // The agent overlay, the support window and the tool and file windows draw here.
+void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ctx) {
+    // The setup guide's card, the agent overlay, the support window and the tool and file
+    // windows draw here.
+    pages::setup::guide_card(app, ctx, fonts_);
     pages::draw_agent_activity_overlay(app, fonts_);
+    pages::onboarding::support_window(app, fonts_);
     pages::waveform_view::clear_waveform_prompt_window(app);
     pages::pins::bus_editor_window(app, fonts_);
     pages::devices::environment_check_window(app);

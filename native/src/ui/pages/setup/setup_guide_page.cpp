@@ -2,6 +2,7 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
+#include "app/onboarding/onboarding_operations.h"
 #include "app/recording/recording_operations.h"
 #include "app/view/setup_guide.h"
 #include "app/window/menu_actions.h"
@@ -90,13 +91,21 @@ void step_row(app::MainApp& app, const shell::UiFonts& fonts, const app::view::S
     widgets::name_value("setup.step" + std::to_string(step.number) + ".current", current ? 1 : 0);
 }
 
-// Opening a recording; the synthetic demo is not part of this build.
+// Opening a recording, or generated data in place of a board.
 void no_board_actions(app::MainApp& app, bool busy) {
     ImGui::BeginDisabled(busy);
     const bool load = ImGui::Button((widgets::tr("Load .QM") + "##setup-load-qm").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.load_qm");
+    ImGui::SameLine();
+    const bool demo_allowed = app::demo_start_allowed(app);
+    ImGui::BeginDisabled(!demo_allowed);
+    const bool demo = ImGui::Button((widgets::tr(app::view::START_DEMO) + "##setup-start-demo").c_str());
+    ImGui::EndDisabled();
+    widgets::name_last_item("setup.start_demo");
+    widgets::name_value("setup.start_demo.enabled", demo_allowed ? 1 : 0);
     if (load && !busy) request_recording_load(app);
+    else if (demo && demo_allowed) app::generate_performance_fixture(app);
 }
 
 }  // namespace

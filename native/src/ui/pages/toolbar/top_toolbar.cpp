@@ -3,6 +3,7 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
+#include "app/onboarding/onboarding_operations.h"
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
@@ -91,6 +92,13 @@ void cable_button(app::MainApp& app, const CableFace& face, const shell::UiFonts
     }
 }
 
+// The item just drawn is the setup guide's target when it belongs to the guide's step.
+void note_guide_target(app::MainApp& app, bool guided) {
+    if (!guided || app.window.layout_rects.guide_target) return;
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    app.window.layout_rects.guide_target = app::Rect{a.x, a.y, b.x, b.y};
+}
+
 // The Cable and device button, the primary button and the readout, laid out from the right
 // edge; returns where the leftmost of them begins.
 float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, float top) {
@@ -107,8 +115,10 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     const float primary_x = readout_x - GAP - button_width(primary_label, 96);
     const float cable_x = primary_x - GAP - cable.width();
 
+    const app::view::GuideControl guided = app::view::guide_control(app::current_guide_step(app));
     ImGui::SetCursorScreenPos(ImVec2(cable_x, top));
     cable_button(app, cable, fonts);
+    note_guide_target(app, guided == app::view::GuideControl::CableButton);
 
     ImGui::SetCursorScreenPos(ImVec2(primary_x, top));
     if (filled_button(primary_label, "toolbar-primary", 96, IM_COL32(20, 20, 20, 255), TITLE, primary.enabled)) {
@@ -117,6 +127,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
         else start_scan(app);
     }
     widgets::name_last_item("toolbar.primary");
+    note_guide_target(app, guided == app::view::GuideControl::PrimaryButton);
     widgets::name_last_item("toolbar.primary=" + std::string(primary.label));
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", widgets::tr(primary.tooltip).c_str());
 
@@ -126,6 +137,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
         app.window.details_open = true;
     }
     widgets::name_last_item("toolbar.readout");
+    note_guide_target(app, guided == app::view::GuideControl::Readout);
     widgets::name_last_item("toolbar.readout=" + readout);
     const ImVec2 rmin = ImGui::GetItemRectMin(), rmax = ImGui::GetItemRectMax();
     app.window.layout_rects.resolution_readout = app::Rect{rmin.x, rmin.y, rmax.x, rmax.y};

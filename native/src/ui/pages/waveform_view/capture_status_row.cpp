@@ -156,7 +156,9 @@ void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
         widgets::coloured_text(kDetailGrey, *detail);
         ImGui::PopFont();
     }
-    widgets::name_rect("status.state", ImVec2(dot_min.x, row_min.y), ImVec2(ImGui::GetItemRectMax().x, row_min.y + row_height));
+    const ImVec2 state_min(dot_min.x, row_min.y), state_max(ImGui::GetItemRectMax().x, row_min.y + row_height);
+    widgets::name_rect("status.state", state_min, state_max);
+    widgets::name_rect("status.state=" + std::string(wf::capture_state_label(state)), state_min, state_max);
     ImGui::SameLine();
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
