@@ -19,7 +19,7 @@ packages=(
   # fonts
   fontconfig libfontconfig-dev fonts-inter fonts-jetbrains-mono fonts-noto-cjk
   # headless display, X input and screen dumps for GUI tests, peers for cross-checks
-  xvfb xauth xdotool x11-apps gtkwave sigrok-cli python3 python3-jsonschema pngcheck
+  xvfb xauth xdotool x11-apps gtkwave sigrok-cli iverilog python3 python3-jsonschema pngcheck
   # the parallel gzip the .qm benchmarks measure against
   pigz
   # the real OpenOCD, driving the simulated ARM debug port through remote_bitbang

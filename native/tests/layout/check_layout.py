@@ -28,7 +28,7 @@ LEVELS = [
     ["model"],
     ["formats", "backends", "cpu_models"],
     ["capture", "terminal", "board", "debug"],
-    ["recording", "waveform", "analysis"],
+    ["recording", "waveform", "analysis", "convert"],
     ["onboarding", "updater", "reports"],
     ["agent"],
     ["app"],

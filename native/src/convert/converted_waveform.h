@@ -1,0 +1,39 @@
+#pragma once
+// The converter's waveform: exact femtosecond times and the four states 0, 1, x and z kept
+// apart, built once by a reader and then shared read-only between the window and a write job.
+
+#include "convert/integer_text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::convert {
+
+struct ConvertedSample {
+    u128 time_fs = 0;
+    std::string states;  // one of '0' '1' 'x' 'z' per signal, in signal order
+};
+
+struct ConvertedWaveform {
+    std::vector<std::string> signals;
+    std::vector<ConvertedSample> samples;  // strictly increasing time_fs
+    std::vector<std::string> warnings;     // shown before converting, in the order added
+    // The whole document of a native source recording, carried into a native output.
+    std::optional<nlohmann::json> source_document;
+};
+
+// The numbers are also the window's output selector.
+enum class ConversionFormat : std::uint8_t { Native = 0, Csv = 1, Vcd = 2 };
+
+inline constexpr std::size_t kMaxSignals = 20'000;
+inline constexpr std::size_t kMaxSamples = 250'000;
+inline constexpr std::uint64_t kMaxStates = 25'000'000;
+inline constexpr std::size_t kMaxSignalNameBytes = 4'096;
+inline constexpr std::uint64_t kConversionByteLimit = 268'435'456;  // 256 MiB
+inline constexpr u128 kFsPerMicrosecond = 1'000'000'000;
+
+}  // namespace qv::convert
