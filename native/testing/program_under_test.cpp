@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
             return std::optional<std::filesystem::path>(files.front());
         });
     }
-    if (switches.save_file) {
-        qv::platform::set_save_dialog_handler([file = *switches.save_file](const qv::platform::SaveDialogRequest&) {
-            return std::optional<std::filesystem::path>(file);
+    if (!switches.save_files.empty()) {
+        qv::platform::set_save_dialog_handler([files = switches.save_files](const qv::platform::SaveDialogRequest& request) {
+            for (const auto& file : files)
+                if (file.extension().string() == "." + request.extension) return std::optional<std::filesystem::path>(file);
+            return std::optional<std::filesystem::path>(files.front());
         });
     }
     qv::testing::TestFrameHook hook(std::move(switches));

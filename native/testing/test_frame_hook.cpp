@@ -11,6 +11,22 @@
 #include <string_view>
 
 namespace qv::testing {
+namespace {
+
+// "a:b:c" as paths; empty pieces are skipped.
+std::vector<std::filesystem::path> path_list(const char* paths) {
+    std::vector<std::filesystem::path> list;
+    std::string_view rest = paths != nullptr ? paths : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        if (colon != 0) list.emplace_back(rest.substr(0, colon));
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return list;
+}
+
+}  // namespace
 
 TestSwitches TestSwitches::from_environment() {
     TestSwitches switches;
@@ -21,16 +37,8 @@ TestSwitches TestSwitches::from_environment() {
     if (const char* busy = std::getenv("QV_TEST_BUSY")) switches.busy = std::string_view(busy) == "1";
     if (const char* root = std::getenv("QV_TEST_USB_ROOT"); root && *root) switches.usb_root = root;
     if (const char* path = std::getenv("QV_TEST_WIDGETS"); path && *path) switches.widgets = path;
-    if (const char* paths = std::getenv("QV_TEST_OPEN_FILE"); paths && *paths) {
-        std::string_view rest = paths;
-        while (!rest.empty()) {
-            const auto colon = rest.find(':');
-            if (colon != 0) switches.open_files.emplace_back(rest.substr(0, colon));
-            if (colon == std::string_view::npos) break;
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    if (const char* path = std::getenv("QV_TEST_SAVE_FILE"); path && *path) switches.save_file = path;
+    switches.open_files = path_list(std::getenv("QV_TEST_OPEN_FILE"));
+    switches.save_files = path_list(std::getenv("QV_TEST_SAVE_FILE"));
     return switches;
 }
 

@@ -10,7 +10,8 @@
 //   QV_TEST_WIDGETS=<json path>       write where named widgets were drawn (widget_report.h)
 //   QV_TEST_OPEN_FILE=<path>[:<path>...]  answer each Open file dialog with the first of these
 //                                     files whose extension the dialog offers (else the first)
-//   QV_TEST_SAVE_FILE=<path>          answer every Save file dialog with this path
+//   QV_TEST_SAVE_FILE=<path>[:<path>...]  answer each Save file dialog with the first of these
+//                                     paths whose extension the dialog asks for (else the first)
 
 #include "app/frame/frame_hook.h"
 #include "testing/widget_report.h"
@@ -36,7 +37,7 @@ struct TestSwitches {
     std::optional<std::filesystem::path> usb_root;
     std::optional<std::filesystem::path> widgets;
     std::vector<std::filesystem::path> open_files;
-    std::optional<std::filesystem::path> save_file;
+    std::vector<std::filesystem::path> save_files;
 
     static TestSwitches from_environment();
 };

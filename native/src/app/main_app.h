@@ -11,6 +11,7 @@
 #include "app/agent/agent_state.h"
 #include "app/capture/capture_state.h"
 #include "app/compare/waveform_compare.h"
+#include "app/converter/converter_controller.h"
 #include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
@@ -105,6 +106,8 @@ public:
     const McuDebugController& mcu_debug() const { return *mcu_debug_; }
     CpuDebugController& cpu_debug() { return *cpu_debug_; }
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
+    ConverterController& converter() { return *converter_; }
+    const ConverterController& converter() const { return *converter_; }
 
 private:
     MainApp() = default;
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
     std::unique_ptr<McuDebugController> mcu_debug_;
     std::unique_ptr<CpuDebugController> cpu_debug_;
+    std::unique_ptr<ConverterController> converter_ = std::make_unique<ConverterController>();
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

@@ -91,7 +91,7 @@ bool open_package(MainApp& app, FeaturePackageId id) {
         case FeaturePackageId::McuDebug:
         case FeaturePackageId::CpuDebug: return true;
         case FeaturePackageId::WaveformCompare: app.waveform_compare.window_open = true; return false;
-        case FeaturePackageId::WaveformConverter:
+        case FeaturePackageId::WaveformConverter: app.converter().window_open = true; return false;
         case FeaturePackageId::AgentMcp: return false;
     }
     return false;

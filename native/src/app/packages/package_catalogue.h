@@ -50,7 +50,7 @@ inline constexpr std::array<PackageCard, 7> PACKAGE_CARDS = {{
     {FeaturePackageId::WaveformConverter, "Waveform Converter",
      "Convert .QM, .CSV and .VCD in every direction; preserve exact timestamps and 0/1/X/Z.", {},
      "Package v{WAVEFORM_CONVERTER_BUNDLED_PACKAGE_VERSION}  •  Bundled package (no network download)",
-     "WAVEFORM_CONVERTER_BUNDLED_PACKAGE_VERSION", {}, BUNDLED_INSTALL_TOOLTIP,
+     "WAVEFORM_CONVERTER_BUNDLED_PACKAGE_VERSION", "Open", BUNDLED_INSTALL_TOOLTIP,
      "Waveform Converter package install location is unavailable.",
      "Waveform Converter v{WAVEFORM_CONVERTER_BUNDLED_PACKAGE_VERSION} bundled package installed and opened.",
      "Waveform Converter package install failed: {error}", "Waveform Converter package removed.",

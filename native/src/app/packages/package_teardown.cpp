@@ -16,6 +16,7 @@ void leave_tab(MainApp& app, CentralTab tab, CentralTab instead) {
 void open_after_install(MainApp& app, FeaturePackageId id) {
     if (id == FeaturePackageId::CpuBoundaryIo) app.window.central_tab = CentralTab::Cpu;
     if (id == FeaturePackageId::WaveformCompare) app.waveform_compare.window_open = true;
+    if (id == FeaturePackageId::WaveformConverter) app.converter().window_open = true;
 }
 
 void close_before_removal(MainApp& app, FeaturePackageId id) {
@@ -53,6 +54,9 @@ void forget_after_removal(MainApp& app, FeaturePackageId id) {
             reset_waveform_compare(app.waveform_compare, app.chinese());
             return;
         case FeaturePackageId::WaveformConverter:
+            // A running conversion is abandoned: its message finds no receiver.
+            app.converter().reset();
+            return;
         case FeaturePackageId::TopjtagImport:
         case FeaturePackageId::AgentMcp: return;
     }

@@ -136,7 +136,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
-    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get()};
+    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
+                      app.converter_.get()};
 
     write_first_log_lines(app, adapters_found);
     apply_preview_option(app, inputs.ui_preview);

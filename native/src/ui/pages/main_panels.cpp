@@ -16,6 +16,7 @@
 #include "ui/pages/devices/device_page.h"
 #include "ui/pages/devices/scan_review_window.h"
 #include "ui/pages/compare/compare_window.h"
+#include "ui/pages/converter/converter_window.h"
 #include "ui/pages/extensions/extensions_window.h"
 #include "ui/pages/log/system_log_panel.h"
 #include "ui/pages/main_panels.h"
@@ -299,6 +300,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     settings::settings_window(app, fonts);
     extensions::extensions_window(app, fonts);
     compare::compare_window(app, ctx, fonts);
+    converter::converter_window(app, fonts);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

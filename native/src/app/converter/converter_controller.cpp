@@ -1,0 +1,89 @@
+#include "app/converter/converter_controller.h"
+
+#include <system_error>
+#include <type_traits>
+
+namespace qv::app {
+
+ConverterController::~ConverterController() { on_exit(); }
+
+void ConverterController::poll_job() {
+    if (!job_) return;
+    auto received = job_->try_recv();
+    if (received.empty()) return;
+    job_.reset();
+    if (received.disconnected()) {
+        status_ = "Conversion worker stopped unexpectedly; no success was confirmed.";
+        return;
+    }
+    std::visit(
+        [this](auto& message) {
+            using Message = std::decay_t<decltype(message)>;
+            if constexpr (std::is_same_v<Message, convert::ConversionLoaded>) {
+                status_ = "Ready. Review the format warnings before converting.";
+                source_path_ = std::move(message.path);
+                source_ = std::make_shared<const convert::ConvertedWaveform>(std::move(message.waveform));
+            } else if constexpr (std::is_same_v<Message, convert::ConversionSaved>) {
+                status_ = "Saved: " + message.path.string();
+            } else {
+                status_ = "Conversion failed: " + message.text;
+            }
+        },
+        *received.value);
+}
+
+platform::Sender<convert::ConversionMessage> ConverterController::new_channel(std::string status) {
+    auto [sender, receiver] = platform::make_channel<convert::ConversionMessage>();
+    job_.emplace(std::move(receiver));
+    status_ = std::move(status);
+    return std::move(sender);
+}
+
+template <typename Job>
+void ConverterController::start_worker(void (*body)(Job), Job job) {
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!worker.done->load()) return false;
+        worker.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        std::thread thread([body, done, job = std::move(job)]() mutable {
+            body(std::move(job));
+            done->store(true);
+        });
+        workers_.push_back({std::move(thread), std::move(done)});
+    } catch (const std::system_error&) {
+        // The job's sender went with it: the next poll reports the worker as stopped.
+    }
+}
+
+void ConverterController::start_read(const std::filesystem::path& path) {
+    source_.reset();
+    source_path_.reset();
+    convert::ConversionReadJob job{new_channel("Reading waveform…"), path, vcd_name_filter};
+    start_worker(convert::run_conversion_read_job, std::move(job));
+}
+
+void ConverterController::start_write(const std::filesystem::path& path) {
+    if (!source_) return;
+    convert::ConversionWriteJob job{new_channel("Converting…"), path, source_, format.value_or(convert::ConversionFormat::Native)};
+    start_worker(convert::run_conversion_write_job, std::move(job));
+}
+
+void ConverterController::reset() {
+    window_open = false;
+    job_.reset();
+    source_.reset();
+    source_path_.reset();
+    status_.clear();
+}
+
+void ConverterController::on_exit() {
+    job_.reset();
+    for (auto& worker : workers_)
+        if (worker.thread.joinable()) worker.thread.join();
+    workers_.clear();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,65 @@
+#pragma once
+// The Waveform Converter window's subsystem: the output format, the VCD name filter, the source
+// read by the last read job (shared read-only with a running write job) and the one job that
+// may run at a time, read or write, with its status line. Nothing here touches hardware or the
+// current capture.
+
+#include "app/controller.h"
+#include "convert/conversion_jobs.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::app {
+
+class ConverterController : public Controller {
+public:
+    ConverterController() = default;
+    ~ConverterController() override;
+
+    bool window_open = false;
+    std::optional<convert::ConversionFormat> format;  // none until the window is first drawn
+    std::string vcd_name_filter;
+
+    bool job_running() const { return job_.has_value(); }
+    const std::string& status() const { return status_; }
+    const std::optional<std::filesystem::path>& source_path() const { return source_path_; }
+    const std::shared_ptr<const convert::ConvertedWaveform>& source() const { return source_; }
+
+    // Applies the running job's message, if one arrived (the window calls it before drawing).
+    void poll_job();
+    // "Choose source file…" answered with a file: forgets the source and starts reading it.
+    void start_read(const std::filesystem::path& path);
+    // "Convert to new file…" answered with a path: writes the current source in the chosen format.
+    void start_write(const std::filesystem::path& path);
+    // The package was removed: closes the window and abandons any job and its message.
+    void reset();
+
+    bool wants_fast_frames() const override { return job_running(); }
+    void on_exit() override;
+
+private:
+    platform::Sender<convert::ConversionMessage> new_channel(std::string status);
+    template <typename Job>
+    void start_worker(void (*body)(Job), Job job);
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    std::optional<platform::Receiver<convert::ConversionMessage>> job_;
+    std::string status_;
+    std::optional<std::filesystem::path> source_path_;
+    std::shared_ptr<const convert::ConvertedWaveform> source_;
+    // Jobs are never waited on while the window runs: finished ones are joined when the next
+    // starts, and the rest at exit.
+    std::vector<Worker> workers_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,143 @@
+// The Waveform Converter through the real program on a virtual screen: installed from the
+// Extensions window (which opens the converter), a simulator's VCD read and converted with real
+// clicks, the current view exported from the window's buttons, and the same waveform exported by
+// an agent through the official MCP TypeScript SDK client; every file read by another tool.
+#include "convert/conversion_jobs.h"
+#include "gui/gui_program.h"
+#include "gui/waveform_screen.h"
+#include "agent/connection_file.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/simulator_dump.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint16_t free_port() {
+    auto listener = platform::LoopbackListener::bind(0, 1);
+    return listener ? listener.value().port() : 0;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::vector<std::string> sample_rows(const convert::ConvertedWaveform& waveform) {
+    std::vector<std::string> rows;
+    for (const auto& sample : waveform.samples) rows.push_back(convert::u128_text(sample.time_fs) + " " + sample.states);
+    return rows;
+}
+
+class ConverterProgram : public ::testing::Test {
+protected:
+    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
+    fs::path dir;
+    std::uint16_t port = 0;
+    std::string code;
+    std::unique_ptr<gui::GuiProgram> program;
+
+    void SetUp() override {
+        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
+            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
+        dir = fresh_test_dir("converter");
+        const fs::path extensions = dir / "lad" / "QuellmarVorn" / "extensions";
+        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+        port = free_port();
+        ASSERT_NE(port, 0);
+    }
+
+    void start(const fs::path& dump, const fs::path& recording) {
+        gui::GuiOptions options;
+        options.work_dir = dir;
+        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)},
+                       {"QUELLMAR_UI_PREVIEW", "waveform:" + recording.string()},
+                       {"QV_TEST_OPEN_FILE", dump.string()},
+                       {"QV_TEST_SAVE_FILE", (dir / "converted.csv").string() + ":" + (dir / "current-view.vcd").string()}};
+        auto started = gui::GuiProgram::start(options);
+        ASSERT_TRUE(started) << started.error();
+        program = std::move(started.value());
+        const fs::path package = dir / "lad" / "QuellmarVorn" / "extensions" / "quellmar.agent-mcp";
+        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
+        auto pairing = agent::load_or_create_mcp_connection(package);
+        ASSERT_TRUE(pairing) << pairing.error().message();
+        code = pairing.value().token();
+        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+    }
+
+    // The tool's structured reply, as the SDK client printed it.
+    std::string agent_export(const std::string& format, const fs::path& path) const {
+        const fs::path out = dir / "export-reply.txt";
+        const std::string command = "cd " + quoted(client_dir) + " && node export_waveform.mjs http://127.0.0.1:" + std::to_string(port) +
+                                    "/mcp " + code + " " + format + " " + quoted(path) + " > " + quoted(out) + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_file(out);
+        return read_file(out);
+    }
+};
+
+TEST_F(ConverterProgram, ConvertsASimulatorDumpAndExportsTheCurrentView) {
+    auto dump = simulate_testbench(dir);
+    ASSERT_TRUE(dump) << dump.error();
+    start(*dump, gui::write_edge_recording(dir));
+
+    // Until the package is installed the agent's export is refused (the tool is not offered).
+    EXPECT_NE(agent_export("vcd", dir / "refused.vcd").find("\"isError\":true"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "refused.vcd"));
+
+    // Installing the package opens the converter.
+    ASSERT_TRUE(program->click("side.extensions"));
+    ASSERT_TRUE(program->click("extensions.waveform-converter.install"));
+    ASSERT_TRUE(program->wait_for_widget("converter.window"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.waveform-converter.open"));
+    program->screenshot("converter-opened");
+
+    // A simulator's VCD read through the Open dialog, then written as CSV with exact times.
+    ASSERT_TRUE(program->click("converter.choose_source"));
+    ASSERT_TRUE(program->wait_for_widget("converter.summary"));
+    ASSERT_TRUE(program->click("converter.output.csv"));
+    program->screenshot("converter-source-read");
+    ASSERT_TRUE(program->click("converter.convert"));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "converted.csv"); }));
+    auto source = convert::read_conversion_source(*dump, "");
+    auto converted = convert::read_conversion_source(dir / "converted.csv", "");
+    ASSERT_TRUE(source && converted) << (converted ? "" : converted.error().text());
+    EXPECT_EQ(converted->signals, source->signals);
+    EXPECT_EQ(sample_rows(*converted), sample_rows(*source));
+    ASSERT_TRUE(program->wait_for("the window shows the job ended", [](const gui::WidgetSnapshot& s) {
+        return s.widget("converter.status") && s.widget("converter.convert") && s.widget("converter.choose_source");
+    }));
+    program->screenshot("converter-saved");
+
+    // The same source again into the same file: refused, and the file is left as it was.
+    const std::string first = read_file(dir / "converted.csv");
+    ASSERT_TRUE(program->click("converter.convert"));
+    ASSERT_TRUE(program->wait_for_next_report());
+    ASSERT_TRUE(program->wait_for_frames(10));
+    EXPECT_EQ(read_file(dir / "converted.csv"), first);
+    program->screenshot("converter-refused-existing");
+
+    // The current view's export from the window's buttons lands a VCD that sigrok reads.
+    ASSERT_TRUE(program->click("converter.export_vcd"));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "current-view.vcd"); }));
+    auto sigrok = run_peer_tool("sigrok-cli", {"-I", "vcd", "-i", (dir / "current-view.vcd").string(), "-O", "csv"});
+    ASSERT_TRUE(sigrok) << sigrok.error();
+    EXPECT_NE(sigrok->stdout_text.find("logic,logic"), std::string::npos) << sigrok->stdout_text;
+
+    // The agent's export, now that the package is installed, lands a VCD that GTKWave reads.
+    const fs::path exported = dir / "agent.vcd";
+    const std::string reply = agent_export("vcd", exported);
+    EXPECT_NE(reply.find("\"isError\":false"), std::string::npos) << reply;
+    ASSERT_TRUE(fs::exists(exported));
+    auto fst = run_peer_tool("vcd2fst", {exported.string(), (dir / "agent.fst").string()});
+    EXPECT_TRUE(fst) << fst.error();
+    EXPECT_EQ(read_file(exported), read_file(dir / "current-view.vcd")) << "the agent writes what the button writes";
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,118 @@
+// The converter's state through its jobs: a read that fails leaves no source, a read that works
+// keeps it for any number of conversions, an existing output is refused, and removing the package
+// abandons a running job. The window's texts are decided from that state.
+#include "app/main_app.h"
+
+#include "app/packages/package_actions.h"
+#include "app/view/converter_window.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using convert::ConversionFormat;
+
+class Converter : public ::testing::Test {
+protected:
+    test::TempFolder dir;
+    MainApp app = [this] {
+        StartupInputs in;
+        in.per_user_folder = dir.path();
+        return MainApp::create(in);
+    }();
+    ConverterController& converter = app.converter();
+
+    // Polls until the job's message has been applied.
+    void finish_job() {
+        ASSERT_TRUE(test::wait_until([&] {
+            converter.poll_job();
+            return !converter.job_running();
+        }));
+    }
+};
+
+TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
+    install_package(app, FeaturePackageId::WaveformConverter);
+    EXPECT_TRUE(converter.window_open) << "installing opens the window";
+    converter.window_open = false;
+    open_package(app, FeaturePackageId::WaveformConverter);
+    EXPECT_TRUE(converter.window_open);
+
+    const fs::path csv = dir.path() / "in.csv";
+    test::write_file(csv, "time_ns,a,b\n1.5,1,z\n2,x,0\n");
+    converter.start_read(csv);
+    EXPECT_EQ(converter.status(), "Reading waveform…");
+    EXPECT_TRUE(converter.wants_fast_frames());
+    finish_job();
+    EXPECT_EQ(converter.status(), "Ready. Review the format warnings before converting.");
+    ASSERT_TRUE(converter.source());
+    EXPECT_EQ(converter.source_path(), csv);
+
+    for (const auto* name : {"out.vcd", "out.qm"}) {
+        converter.format = name == std::string("out.vcd") ? ConversionFormat::Vcd : ConversionFormat::Native;
+        converter.start_write(dir.path() / name);
+        EXPECT_EQ(converter.status(), "Converting…");
+        EXPECT_TRUE(converter.source()) << "the source stays while it is written";
+        finish_job();
+        EXPECT_EQ(converter.status(), "Saved: " + (dir.path() / name).string());
+    }
+    converter.start_write(dir.path() / "out.qm");
+    finish_job();
+    EXPECT_TRUE(converter.status().starts_with("Conversion failed: Cannot create " + (dir.path() / "out.qm").string()));
+
+    converter.start_read(dir.path() / "missing.vcd");
+    EXPECT_FALSE(converter.source()) << "a read forgets the previous source at once";
+    finish_job();
+    EXPECT_TRUE(converter.status().starts_with("Conversion failed: Unable to open "));
+    EXPECT_FALSE(converter.source());
+    EXPECT_FALSE(converter.source_path());
+}
+
+TEST_F(Converter, RemovingThePackageAbandonsARunningJob) {
+    install_package(app, FeaturePackageId::WaveformConverter);
+    const fs::path csv = dir.path() / "in.csv";
+    test::write_file(csv, "time_fs,a\n1,1\n");
+    converter.start_read(csv);
+    remove_package(app, FeaturePackageId::WaveformConverter);
+    EXPECT_FALSE(converter.window_open);
+    EXPECT_FALSE(converter.job_running());
+    EXPECT_TRUE(converter.status().empty());
+    converter.on_exit();  // the abandoned job ends and is joined
+    converter.poll_job();
+    EXPECT_FALSE(converter.source()) << "its message found no receiver";
+}
+
+TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
+    convert::ConvertedWaveform source;
+    source.signals = {"a"};
+    source.samples = {{7, "1"}};
+    source.warnings = {"own note"};
+    const std::string metadata(view::kConverterMetadataWarning), vcd(view::kConverterVcdWarning);
+    struct Case {
+        bool native_source;
+        ConversionFormat output;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {false, ConversionFormat::Native, {"own note"}},
+        {false, ConversionFormat::Csv, {"own note"}},
+        {false, ConversionFormat::Vcd, {"own note", vcd}},
+        {true, ConversionFormat::Native, {"own note"}},
+        {true, ConversionFormat::Csv, {"own note", metadata}},
+        {true, ConversionFormat::Vcd, {"own note", metadata, vcd}},
+    };
+    for (const auto& c : cases) {
+        auto shown = source;
+        if (c.native_source) shown.source_document = nlohmann::json::object();
+        EXPECT_EQ(view::converter_warnings(shown, c.output), c.warnings);
+    }
+    // A one-sample source starts and ends at the same time.
+    EXPECT_EQ(view::converter_source_summary(source, false), "1 signals / 1 samples / 7–7 fs");
+}
+
+}  // namespace
+}  // namespace qv::app
