@@ -29,7 +29,8 @@ Result<De1TransportSelection, std::string_view> de1_preflight_message(const back
     if (cable_name.empty() || cable_name.size() > kCableNameMaxBytes || base::has_control_character(cable_name)) {
         return err(std::string_view("DE1 control requires an exact completed preflight cable name."));
     }
-    return De1TransportSelection{std::string(cable_name), adapter.name, adapter.serial_number, "09FB:6010", adapter.port, true};
+    return De1TransportSelection{std::string(cable_name), adapter.name, adapter.serial_number, "09FB:6010", adapter.port, true,
+                                 adapter.bus};
 }
 
 }  // namespace qv::board

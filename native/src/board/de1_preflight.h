@@ -32,6 +32,7 @@ struct De1TransportSelection {
     std::string usb_id;  // "09FB:6010"
     std::uint16_t port = 0;
     bool set = true;
+    std::uint16_t bus = 0;
     bool operator==(const De1TransportSelection&) const = default;
 };
 

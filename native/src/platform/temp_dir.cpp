@@ -109,6 +109,12 @@ Result<PrivateFile, std::string> create_private_file(const std::filesystem::path
     return err(dir.string() + ": could not find a free temporary file name");
 }
 
+Result<UniqueFd, std::string> create_new_private_file_at(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return err(describe(path, errno));
+    return UniqueFd(fd);
+}
+
 Status<IoError> publish_private_file(PrivateFile& file, std::string_view bytes, const std::filesystem::path& target) {
     if (auto written = write_all(file.fd.get(), bytes); !written) {
         ::unlink(file.path.c_str());

@@ -38,6 +38,10 @@ struct PrivateFile {
 Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
                                                      std::string_view suffix);
 
+// A new file at exactly `path`, opened with O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600: an existing
+// file (or link) there is refused, never overwritten.
+Result<UniqueFd, std::string> create_new_private_file_at(const std::filesystem::path& path);
+
 // Writes `bytes` to the new private file, syncs it and renames it over `target`; on a failure
 // the private file is removed and `target` is left as it was.
 Status<IoError> publish_private_file(PrivateFile& file, std::string_view bytes, const std::filesystem::path& target);

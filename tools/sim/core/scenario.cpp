@@ -108,6 +108,7 @@ void read_tap(FieldReader& r, const json& d, const std::filesystem::path& base, 
                 else tap.opcodes[name] = opcode_value(code.get<std::string>());
             }
     }
+    tap.control_design = d.contains("control_design");
     if (d.contains("arm_debug_port")) {
         tap.arm_debug_port.emplace();
         read_arm_debug_port(r, d.at("arm_debug_port"), *tap.arm_debug_port, where + ".arm_debug_port");

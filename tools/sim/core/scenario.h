@@ -61,6 +61,7 @@ struct TapSpec {
     int default_level = 0;
     std::optional<BsdlSummary> bsdl;
     std::optional<ArmDebugPortSpec> arm_debug_port;  // DPACC/APACC/ABORT select its registers
+    bool control_design = false;  // a board-control design behind virtual JTAG instance 0
 };
 
 struct ChainSpec {

@@ -94,6 +94,7 @@ Result<SimEnvironment, std::string> SimEnvironment::create(const fs::path& scena
     env.scenario_path_ = fs::absolute(scenario_file);
     env.sysfs_root_ = work_dir / "sysfs";
     env.log_path_ = work_dir / "sim-events.jsonl";
+    env.fpga_design_path_ = fs::absolute(work_dir / "fpga-design.json");
     std::error_code ec;
     fs::remove_all(env.sysfs_root_, ec);
     if (auto st = write_sysfs_tree(env.scenario_, env.sysfs_root_); !st) return err(st.error());
@@ -127,6 +128,7 @@ std::vector<std::pair<std::string, std::string>> SimEnvironment::child_environme
         {"QV_SIM_SCENARIO", scenario_path_.string()},
         {"QV_SIM_LOG", log_path_.string()},
         {"QV_SIM_SYSFS_ROOT", sysfs_root_.string()},
+        {"QV_SIM_FPGA_DESIGN", fpga_design_path_.string()},
     };
 }
 

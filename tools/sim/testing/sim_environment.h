@@ -1,7 +1,8 @@
 #pragma once
 // Test-side helper for the simulators: writes a scenario's fake sysfs USB tree, and gives the
 // environment that points child processes at the simulated driver and tools (LD_LIBRARY_PATH,
-// PATH, QUARTUS_ROOTDIR, XILINX_VIVADO, QV_SIM_SCENARIO, QV_SIM_LOG, QV_SIM_SYSFS_ROOT). It also reads back the
+// PATH, QUARTUS_ROOTDIR, XILINX_VIVADO, QV_SIM_SCENARIO, QV_SIM_LOG, QV_SIM_SYSFS_ROOT,
+// QV_SIM_FPGA_DESIGN). It also reads back the
 // event log the simulators append to, for assertions such as "SAMPLE loaded once".
 //
 //   auto env = qv::sim::SimEnvironment::create(scenario_json_path, work_dir);
@@ -56,6 +57,9 @@ public:
     const std::filesystem::path& scenario_path() const { return scenario_path_; }
     const std::filesystem::path& sysfs_root() const { return sysfs_root_; }
     const std::filesystem::path& log_path() const { return log_path_; }
+    // The board-control design of the FPGA between tool runs (state and fault knobs; absent: a
+    // freshly configured design).
+    const std::filesystem::path& fpga_design_path() const { return fpga_design_path_; }
 
     // Variables to set in a child process; PATH puts the fake tools first.
     std::vector<std::pair<std::string, std::string>> child_environment() const;
@@ -78,6 +82,7 @@ private:
     std::filesystem::path scenario_path_;
     std::filesystem::path sysfs_root_;
     std::filesystem::path log_path_;
+    std::filesystem::path fpga_design_path_;
 };
 
 }  // namespace qv::sim

@@ -1,15 +1,21 @@
 // Fake `quartus_stp -t script.tcl`: Tcl 8.6 with a ::quartus::jtag package over the scenario's
 // Quartus cables. Device names read "@<n>: <name> (0x<IDCODE>)" in TDI-to-TDO order; IR and DR
-// shifts go to the opened device with every other device in BYPASS. Further procedures (virtual
-// JTAG shifts, debug-port access) register in register_quartus_jtag like the ones here.
+// shifts go to the opened device with every other device in BYPASS. Virtual JTAG shifts reach
+// the board-control design of a device marked "control_design", kept between runs in the file
+// QV_SIM_FPGA_DESIGN names. Further procedures register in register_quartus_jtag like these.
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/chain_driver.h"
+#include "core/control_design.h"
 #include "core/sim_chain.h"
 #include "tools/tcl_host.h"
 #include "tools/tool_common.h"
@@ -29,6 +35,8 @@ struct QuartusSession {
     bool locked = false;
     std::uint64_t dr_shifts = 0;
     std::vector<std::string> chatter_with_samples;  // printed before the first DR shift
+    std::optional<ControlDesign> design;             // loaded on the first virtual shift
+    std::string design_path;                         // empty: the design lives for this run only
 };
 
 std::string device_label(const TapSpec& tap, std::size_t position) {
@@ -169,6 +177,80 @@ int device_dr_shift(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return tcl_ok(interp, binary);
 }
 
+// The opened device's board-control design, loaded from its file on first use.
+ControlDesign* opened_design(QuartusSession* s, Tcl_Interp* interp) {
+    if (!s->cable || !s->locked) {
+        tcl_error(interp, "The device must be opened and locked before a virtual JTAG shift");
+        return nullptr;
+    }
+    if (!s->chains[*s->cable]->tap(s->device).spec().control_design) {
+        tcl_error(interp, "The device has no virtual JTAG instance 0");
+        return nullptr;
+    }
+    if (!s->design) {
+        std::string error;
+        s->design = ControlDesign::load(s->design_path, error);
+        if (!s->design) {
+            tcl_error(interp, error);
+            return nullptr;
+        }
+    }
+    return &*s->design;
+}
+
+int device_virtual_ir_shift(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto* s = static_cast<QuartusSession*>(cd);
+    auto args = parse_tool_args(interp, objc, objv, {"-instance_index", "-ir_value"},
+                                {"-no_captured_ir_value", "-show_equivalent_device_ir_dr_shift"});
+    if (!args) return TCL_ERROR;
+    if (args->options["-instance_index"] != "0") return tcl_error(interp, "Illegal -instance_index");
+    auto value = parse_tcl_integer(args->options["-ir_value"]);
+    if (!value) return tcl_error(interp, "Illegal -ir_value " + args->options["-ir_value"]);
+    ControlDesign* design = opened_design(s, interp);
+    if (!design) return TCL_ERROR;
+    design->shift_ir(static_cast<std::uint32_t>(*value));
+    return tcl_ok(interp, args->flags.contains("-no_captured_ir_value") ? "" : "0");
+}
+
+// What the tool does just after a command frame landed, as the design's fault knob says.
+void after_command(const QuartusSession& s, const ControlDesign& design) {
+    const std::string& fault = design.faults().after_command;
+    if (fault == "kill") {
+        s.ctx->log->note("fpga_design", "killed after the command");
+        ::kill(::getpid(), SIGKILL);
+    } else if (fault == "hang") {
+        s.ctx->log->note("fpga_design", "hangs after the command");
+        sleep_ms(design.faults().hang_ms);
+    } else if (fault == "cut") {
+        s.ctx->log->note("fpga_design", "output cut short after the command");
+        Tcl_Exit(0);
+    }
+}
+
+int device_virtual_dr_shift(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto* s = static_cast<QuartusSession*>(cd);
+    auto args = parse_tool_args(interp, objc, objv, {"-instance_index", "-length", "-dr_value"},
+                                {"-value_in_hex", "-no_captured_dr_value", "-show_equivalent_device_ir_dr_shift"});
+    if (!args) return TCL_ERROR;
+    if (args->options["-instance_index"] != "0") return tcl_error(interp, "Illegal -instance_index");
+    if (args->options["-length"] != "256" || !args->flags.contains("-value_in_hex"))
+        return tcl_error(interp, "The control design takes 256-bit shifts in hexadecimal");
+    ControlDesign* design = opened_design(s, interp);
+    if (!design) return TCL_ERROR;
+    const std::string captured = design->shift_dr(args->options["-dr_value"]);
+    if (!s->design_path.empty() && !design->save(s->design_path))
+        return tcl_error(interp, "Cannot write the design state " + s->design_path);
+    if (design->command_landed()) {
+        char note[96];
+        std::snprintf(note, sizeof note, "command %llu landed; control 0x%02X",
+                      static_cast<unsigned long long>(design->state().commands), design->state().control);
+        s->ctx->log->note("fpga_design", note);
+        after_command(*s, *design);
+    }
+    if (args->flags.contains("-no_captured_dr_value")) return tcl_ok(interp, "");
+    return tcl_ok(interp, captured);
+}
+
 void register_quartus_jtag(Tcl_Interp* interp, QuartusSession* s) {
     struct Command {
         const char* name;
@@ -179,6 +261,8 @@ void register_quartus_jtag(Tcl_Interp* interp, QuartusSession* s) {
         {"open_device", open_device},               {"close_device", close_device},
         {"device_lock", device_lock},               {"device_unlock", device_unlock},
         {"device_ir_shift", device_ir_shift},       {"device_dr_shift", device_dr_shift},
+        {"device_virtual_ir_shift", device_virtual_ir_shift},
+        {"device_virtual_dr_shift", device_virtual_dr_shift},
     };
     Tcl_Eval(interp, "namespace eval ::quartus::jtag {}");
     for (const Command& c : commands)
@@ -228,6 +312,7 @@ int main(int argc, char** argv) {
     session.ctx = &*ctx;
     session.scenario = &scenario;
     session.chatter_with_samples = std::move(chatter.with_samples);
+    if (const char* design = std::getenv("QV_SIM_FPGA_DESIGN")) session.design_path = design;
     for (const CableSpec& cable : scenario.quartus_cables) {
         const ChainSpec* chain = find_chain(scenario, cable.chain);
         session.chains.push_back(chain ? std::make_unique<SimChain>(*chain, ctx->log.get()) : nullptr);
