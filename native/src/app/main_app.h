@@ -9,6 +9,7 @@
 
 #include "app/adapters/adapters_state.h"
 #include "app/agent/agent_state.h"
+#include "app/board_control/board_control_state.h"
 #include "app/capture/capture_state.h"
 #include "app/compare/waveform_compare.h"
 #include "app/converter/converter_controller.h"
@@ -67,6 +68,7 @@ public:
     CpuState cpu;
     WaveformCompare waveform_compare;
     AgentState agent;
+    BoardControlState board_control;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
     SettingsState settings;

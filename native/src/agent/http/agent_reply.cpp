@@ -24,4 +24,15 @@ AgentReply ok_reply(nlohmann::json fields) {
     return {200, std::move(fields)};
 }
 
+AgentReply de1_control_reply(bool protocol_acknowledged, bool transport_healthy, nlohmann::json report) {
+    if (protocol_acknowledged && transport_healthy)
+        return {200, {{"ok", true}, {"operation", "de1_control"}, {"report", std::move(report)}}};
+    return {409,
+            {{"ok", false},
+             {"error", "de1_control_degraded"},
+             {"operation", "de1_control"},
+             {"message", "Acknowledgement and transport health differ; inspect report. Do not replay the completed command."},
+             {"report", std::move(report)}}};
+}
+
 }  // namespace qv::agent::http

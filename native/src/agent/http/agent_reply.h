@@ -30,4 +30,9 @@ AgentReply conflict_reply(std::string_view code, std::string_view message);
 AgentReply accepted_reply(std::string_view operation, std::string_view message);
 AgentReply ok_reply(nlohmann::json fields);
 
+// A board-control acknowledgement: 200 {"ok": true, "operation": "de1_control", "report"} when the
+// protocol acknowledged the command and the transport is healthy, else 409 "de1_control_degraded"
+// with the same report: the command completed and must not be replayed.
+AgentReply de1_control_reply(bool protocol_acknowledged, bool transport_healthy, nlohmann::json report);
+
 }  // namespace qv::agent::http

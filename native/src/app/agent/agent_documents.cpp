@@ -50,6 +50,20 @@ std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState&
     return docs::LastWaveformSaveStatus{save.path, formats::save_failure_text(save.outcome.error())};
 }
 
+docs::BoardSessionStatus board_session_status(const board::de1::De1Session& session) {
+    docs::BoardSessionStatus status;
+    status.initialization_attempted = session.binding.has_value();
+    status.initialized = session.confirmed;
+    status.sequence = session.sequence;
+    if (session.pending)
+        status.pending = docs::BoardSessionStatus::Pending{
+            .sequence = session.pending->sequence,
+            .opcode = session.pending->opcode,
+            .phase = session.unknown_after_launch ? docs::BoardPendingPhase::UnknownAfterLaunch
+                                                  : docs::BoardPendingPhase::PreparedNotLaunched};
+    return status;
+}
+
 }  // namespace
 
 std::optional<std::string> selected_terminal_port(const MainApp& app) {
@@ -65,6 +79,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                  .requested_tck_hz = app.capture.tck_hz};
     s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(app);
+    s.board_session = board_session_status(app.board_control.session);
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);
     s.log = &app.services().activity().activity_log;

@@ -4,6 +4,7 @@
 
 #include "app/agent/agent_operations.h"
 #include "platform/clock.h"
+#include "platform/usb_devices.h"
 #include "support/cable_holders.h"
 #include "support/test_files.h"
 
@@ -71,6 +72,7 @@ void set_up_de1(MainApp& app) {
 }  // namespace
 
 TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
+    qv::backends::CableLeaseToken relay;
     const struct {
         const char* what;
         std::function<void(MainApp&)> change;
@@ -106,9 +108,13 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
          "409 de1_adapter_rejected", "DE1 control requires the selected USB-Blaster II 09FB:6010."},
         {"no cable name", [](MainApp& app) { app.adapters.chain_report->cable.reset(); }, "409 de1_adapter_rejected",
          "DE1 control requires an exact completed preflight cable name."},
-        // The control session is not in this build: nothing is run.
-        {"every check passes", [](MainApp&) {}, "409 agent_command_unavailable",
-         "De1Control is not available in this Quellmar session (not part of this build)."},
+        {"the HPS relay holds the cable",
+         [&relay](MainApp& app) { relay = qv::test::lease_for(app, qv::backends::CableHolder::HpsRelay); },
+         "409 jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control."},
+        // Every check passes and the run starts; it finds no USB-Blaster II on the (empty) bus.
+        {"every check passes",
+         [](MainApp&) { qv::platform::set_usb_devices_root_for_tests(qv::test::fresh_test_dir("de1-no-usb")); },
+         "500 de1_control_failed_outcome_may_be_unknown", "Selected USB-Blaster II is absent."},
     };
     for (const auto& c : cases) {
         AgentRig rig;
@@ -119,7 +125,9 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
         EXPECT_EQ(code_of(reply), c.reply) << c.what;
         EXPECT_EQ(reply.body.value("message", std::string()), c.message) << c.what;
         EXPECT_EQ(rig.log_size(), logged) << c.what;
+        EXPECT_FALSE(rig.app.board_control.session.pending) << c.what;
     }
+    qv::platform::set_usb_devices_root_for_tests({});
 }
 
 TEST(CpuPackageCommands, AnswerWithTheStatusTextTheyJustSet) {
