@@ -144,14 +144,14 @@ public:
 
 TEST(Handoff, AReplyGivenLaterHoldsNoCommandBehindIt) {
     auto [sender, receiver] = platform::make_bounded_channel<AgentCommandEnvelope>(COMMAND_CHANNEL_CAPACITY);
-    auto report = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Report{}, {}); });
+    auto report = std::async(std::launch::async, [&to_ui = sender] { return dispatch_to_ui(to_ui, command::Report{}, {}); });
     ReportLater executor;
     while (executor.held.empty()) {
         answer_queued_commands(receiver, executor);
         std::this_thread::sleep_for(1ms);
     }
     // The status sent after the report is answered while the report is still in hand.
-    auto status = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Status{}, {}); });
+    auto status = std::async(std::launch::async, [&to_ui = sender] { return dispatch_to_ui(to_ui, command::Status{}, {}); });
     while (status.wait_for(1ms) != std::future_status::ready) answer_queued_commands(receiver, executor);
     EXPECT_EQ(status.get().status, 200);
     EXPECT_EQ(executor.executed, (std::vector<std::string>{"Status"}));
@@ -164,7 +164,7 @@ TEST(Handoff, AReplyGivenLaterHoldsNoCommandBehindIt) {
     EXPECT_EQ(answered.body["report"], true);
 
     // Dropped unsent (the program closing mid-report): the waiter is told it did not finish.
-    auto dropped = std::async(std::launch::async, [&sender] { return dispatch_to_ui(sender, command::Report{}, {}); });
+    auto dropped = std::async(std::launch::async, [&to_ui = sender] { return dispatch_to_ui(to_ui, command::Report{}, {}); });
     while (executor.held.size() < 2) {
         answer_queued_commands(receiver, executor);
         std::this_thread::sleep_for(1ms);
