@@ -11,12 +11,6 @@
 namespace qv::app {
 namespace agent_commands {
 
-AgentReply command_unavailable_reply(const agent::AgentCommand& command) {
-    return agent::http::conflict_reply(
-        "agent_command_unavailable",
-        std::string(agent::command_name(command)) + " is not available in this Quellmar session (not part of this build).");
-}
-
 namespace {
 
 template <typename Command>

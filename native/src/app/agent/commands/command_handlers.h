@@ -28,10 +28,6 @@ struct CommandCall {
     platform::MonotonicInstant deadline;
 };
 
-// 409 "agent_command_unavailable" naming the command: the reply for a command whose handler is
-// not in this build.
-AgentReply command_unavailable_reply(const agent::AgentCommand& command);
-
 // board_control_commands.cpp: the DE1-SoC board control.
 AgentReply run(MainApp& app, const command::De1Control& control, const CommandCall& call);
 
