@@ -13,6 +13,34 @@ function(qv_test_compile_settings target)
   endif()
 endfunction()
 
+# Test programs are compiled a few sources per translation unit: their sources share the heavy
+# GoogleTest and product headers, which then are parsed once per group rather than once per
+# file, and the test build takes much less processor time. A source's group comes from a hash
+# of its path, so adding a file moves no other file to another group. Every test source keeps
+# its own names distinct from those of the other sources of its program (an anonymous
+# namespace does not separate them inside a group). QV_TEST_SOURCES_PER_GROUP=1 compiles each
+# source alone.
+set(QV_TEST_SOURCES_PER_GROUP 8 CACHE STRING "Test sources compiled together in one translation unit")
+function(qv_group_test_sources target)
+  if(QV_TEST_SOURCES_PER_GROUP LESS_EQUAL 1)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  math(EXPR groups "(${count} + ${QV_TEST_SOURCES_PER_GROUP} - 1) / ${QV_TEST_SOURCES_PER_GROUP}")
+  if(groups LESS_EQUAL 1 AND count LESS_EQUAL 1)
+    return()
+  endif()
+  foreach(source IN LISTS sources)
+    string(MD5 digest "${source}")
+    string(SUBSTRING "${digest}" 0 7 head)
+    math(EXPR group "0x${head} % ${groups}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value])
 #   One GoogleTest executable per module; each test case becomes a CTest test.
 #   ENVIRONMENT is set for every test case (for example LD_LIBRARY_PATH for a simulated driver).
@@ -22,6 +50,7 @@ function(qv_add_test name)
   target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   qv_test_compile_settings(${name})
   qv_precompile_test_headers(${name})
+  qv_group_test_sources(${name} ${ARG_SOURCES})
   # Empty values would drop out of the key/value list and shift the pairs, so add only what is set.
   set(properties TIMEOUT 300)
   if(ARG_LABELS)

@@ -92,7 +92,9 @@ reply = await control({ action: "initialize" });
 check(reply.isError && reply.body.error === "jtag_busy" &&
       reply.body.message === "Stop capture and wait for scan/load/save/CPU operations before DE1 control.",
       "refused while the capture holds the cable", reply.body);
-check(!(await call("quellmar_stop_capture")).isError, "stop the capture", null);
+const stopped = await call("quellmar_stop_capture");
+check(!stopped.isError, "stop the capture",
+      stopped.isError ? { reply: stopped.body, log: (await call("quellmar_logs", { limit: 40 })).body } : null);
 check(await waitUntil("capture_stopped", 30000), "the capture has stopped", null);
 check(!existsSync(designFile), "no refusal reached the design", designFile);
 

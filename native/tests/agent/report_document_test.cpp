@@ -19,7 +19,7 @@ ReportSnapshot idle_report(const activity::ActivityLog& log, const std::vector<b
     return r;
 }
 
-constexpr const char* kIdleGolden = R"({
+constexpr const char* kIdleReportGolden = R"({
   "generated_at_unix_ms": 1800000000123,
   "interfaces": {
     "agent_bridge": {
@@ -85,7 +85,7 @@ TEST(ReportDocument, IdleDocumentMatchesGoldenTextIncludingMemberOrder) {
     ReportSnapshot r = idle_report(log, adapters, ports);
     r.agent_bridge = {true, false, 18080};
     r.terminal.selected_port = std::nullopt;  // a stored index past the list
-    EXPECT_EQ(report_document_json(r).dump(2), kIdleGolden);
+    EXPECT_EQ(report_document_json(r).dump(2), kIdleReportGolden);
 }
 
 TEST(ReportDocument, RunningBridgeConnectedAdapterAndFoundToolsAreShown) {

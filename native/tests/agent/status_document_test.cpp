@@ -47,7 +47,7 @@ StatusSnapshot idle_snapshot(const model::JtagDevice& device, const activity::Ac
 }
 
 // The whole idle document, byte for byte: names, nesting, nulls and member order.
-constexpr const char* kIdleGolden = R"({
+constexpr const char* kIdleStatusGolden = R"({
   "adapter": {
     "actual_tck_hz": null,
     "connected": false,
@@ -133,7 +133,7 @@ constexpr const char* kIdleGolden = R"({
 TEST(StatusDocument, IdleDocumentMatchesGoldenTextIncludingMemberOrder) {
     const model::JtagDevice device = small_device();
     const activity::ActivityLog log;
-    EXPECT_EQ(status_document_json(idle_snapshot(device, log)).dump(2), kIdleGolden);
+    EXPECT_EQ(status_document_json(idle_snapshot(device, log)).dump(2), kIdleStatusGolden);
 }
 
 TEST(StatusDocument, RunningCaptureGolden) {

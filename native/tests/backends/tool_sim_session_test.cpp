@@ -25,7 +25,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+const fs::path kToolSessionCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 
 class ToolCapture : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ protected:
     }
 
     static ScanSetup cyclone_setup() {
-        auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
+        auto device = formats::bsdl::parse_bsdl_file(kToolSessionCycloneBsdl);
         EXPECT_TRUE(device.ok());
         ScanSetup setup;
         setup.ir_length = device->ir_length;

@@ -11,7 +11,7 @@ using namespace qv::board::de1;
 
 namespace {
 
-SessionFrame from_board(std::uint8_t op, std::uint64_t session, std::uint64_t tag, std::uint32_t value,
+SessionFrame frame_from_board(std::uint8_t op, std::uint64_t session, std::uint64_t tag, std::uint32_t value,
                         std::uint32_t sequence) {
     return {session, tag, value, sequence, op, Direction::FromBoard};
 }
@@ -44,7 +44,7 @@ TEST(SessionFrame, WireTextIsLittleEndianBytesWrittenFromByte31) {
     std::snprintf(stored, sizeof stored, "%08X", ~crc);
     EXPECT_EQ(text.substr(56), stored);
 
-    const SessionFrame reply = from_board(opcode::State, S, 0xABCDEF, 5, 9);
+    const SessionFrame reply = frame_from_board(opcode::State, S, 0xABCDEF, 5, 9);
     const std::string reply_text = text_of(reply);
     EXPECT_EQ(reply_text.substr(0, 6), "4AC702");
     std::string lower = reply_text;
@@ -54,7 +54,7 @@ TEST(SessionFrame, WireTextIsLittleEndianBytesWrittenFromByte31) {
 }
 
 TEST(SessionFrame, ParsingChecksDigitsThenCrcThenMagicThenVersionThenRules) {
-    const std::string good = text_of(from_board(opcode::State, S, 7, 1, 0));
+    const std::string good = text_of(frame_from_board(opcode::State, S, 7, 1, 0));
     std::string changed_digit = good;
     changed_digit[20] = changed_digit[20] == '0' ? '1' : '0';
     std::string version_three = good;
@@ -88,25 +88,25 @@ TEST(SessionFrame, FieldRulesPerOpcodeAndDirection) {
         {"tag 0", {0, 0, 0, 0, opcode::Discover, Direction::ToBoard}, false},
         {"discover request", {0, 1, 0, 0, opcode::Discover, Direction::ToBoard}, true},
         {"discover request with a session", {S, 1, 0, 0, opcode::Discover, Direction::ToBoard}, false},
-        {"discover reply, unbound", from_board(opcode::Discover, 0, 1, kDesignIdentity, 0), true},
-        {"discover reply, no session but a sequence", from_board(opcode::Discover, 0, 1, kDesignIdentity, 5), false},
-        {"discover reply, other identity", from_board(opcode::Discover, S, 1, kDesignIdentity + 1, 5), false},
-        {"state reply 0", from_board(opcode::State, S, 1, 0, 0), false},
-        {"state reply 2", from_board(opcode::State, S, 1, 2, 0), false},
-        {"state reply 3", from_board(opcode::State, S, 1, 3, 0), true},
-        {"state reply 7", from_board(opcode::State, S, 1, 7, 4), true},
+        {"discover reply, unbound", frame_from_board(opcode::Discover, 0, 1, kDesignIdentity, 0), true},
+        {"discover reply, no session but a sequence", frame_from_board(opcode::Discover, 0, 1, kDesignIdentity, 5), false},
+        {"discover reply, other identity", frame_from_board(opcode::Discover, S, 1, kDesignIdentity + 1, 5), false},
+        {"state reply 0", frame_from_board(opcode::State, S, 1, 0, 0), false},
+        {"state reply 2", frame_from_board(opcode::State, S, 1, 2, 0), false},
+        {"state reply 3", frame_from_board(opcode::State, S, 1, 3, 0), true},
+        {"state reply 7", frame_from_board(opcode::State, S, 1, 7, 4), true},
         {"write control 0x800000FF", {S, 1, 0x800000FF, 1, opcode::WriteControl, Direction::ToBoard}, true},
         {"write control without bit 31", {S, 1, 0xFF, 1, opcode::WriteControl, Direction::ToBoard}, false},
         {"write control bits 8-30", {S, 1, 0x80000100, 1, opcode::WriteControl, Direction::ToBoard}, false},
         {"write control sequence 0", {S, 1, 0x80000001, 0, opcode::WriteControl, Direction::ToBoard}, false},
-        {"write control from the board", from_board(opcode::WriteControl, S, 1, 1, 1), false},
+        {"write control from the board", frame_from_board(opcode::WriteControl, S, 1, 1, 1), false},
         {"read status value 2", {S, 1, 2, 1, opcode::ReadStatus, Direction::ToBoard}, false},
-        {"initialize reply", from_board(opcode::Initialize, S, 1, 0, 0), true},
-        {"result reply 0x81", from_board(0x81, S, 1, 0, 1), false},
-        {"result reply 0x80", from_board(0x80, S, 1, 0, 0), true},
-        {"write reply above a byte", from_board(0x82, S, 1, 0x100, 1), false},
-        {"status reply 0xFFFF", from_board(0x83, S, 1, 0xFFFF, 1), true},
-        {"clear reply value 1", from_board(0x84, S, 1, 1, 1), false},
+        {"initialize reply", frame_from_board(opcode::Initialize, S, 1, 0, 0), true},
+        {"result reply 0x81", frame_from_board(0x81, S, 1, 0, 1), false},
+        {"result reply 0x80", frame_from_board(0x80, S, 1, 0, 0), true},
+        {"write reply above a byte", frame_from_board(0x82, S, 1, 0x100, 1), false},
+        {"status reply 0xFFFF", frame_from_board(0x83, S, 1, 0xFFFF, 1), true},
+        {"clear reply value 1", frame_from_board(0x84, S, 1, 1, 1), false},
         {"opcode 6", {S, 1, 0, 0, 6, Direction::ToBoard}, false},
     };
     for (const auto& c : cases) {
@@ -117,8 +117,8 @@ TEST(SessionFrame, FieldRulesPerOpcodeAndDirection) {
 
 TEST(SessionFrame, CommandRepliesMustCorrelateAndShowCompletion) {
     const SessionFrame write{S, 100, 0x8000005A, 4, opcode::WriteControl, Direction::ToBoard};
-    const std::string state = text_of(from_board(opcode::State, S, 101, 1, 4));
-    const std::string result = text_of(from_board(0x82, S, 102, 0x5A, 4));
+    const std::string state = text_of(frame_from_board(opcode::State, S, 101, 1, 4));
+    const std::string result = text_of(frame_from_board(0x82, S, 102, 0x5A, 4));
     EXPECT_EQ(frame_matches(write, state, 101, result, 102).value(), 0x5Au);
 
     const struct {
@@ -135,11 +135,11 @@ TEST(SessionFrame, CommandRepliesMustCorrelateAndShowCompletion) {
         {"p is the request's tag", write, "junk", 100, "junk", 102, FrameError::Correlation},
         {"state text bad", write, "junk", 101, result, 102, FrameError::Hex},
         {"result tag differs", write, state, 101, result, 103, FrameError::Correlation},
-        {"other session", write, text_of(from_board(opcode::State, S + 1, 101, 1, 4)), 101, result, 102, FrameError::Correlation},
-        {"state of an older sequence", write, text_of(from_board(opcode::State, S, 101, 1, 3)), 101, result, 102, FrameError::NotCompleted},
-        {"busy", write, text_of(from_board(opcode::State, S, 101, 3, 4)), 101, result, 102, FrameError::Pending},
-        {"result of another command", write, state, 101, text_of(from_board(0x83, S, 102, 0x5A, 4)), 102, FrameError::NotCompleted},
-        {"result holds 0x5B", write, state, 101, text_of(from_board(0x82, S, 102, 0x5B, 4)), 102, FrameError::NotCompleted},
+        {"other session", write, text_of(frame_from_board(opcode::State, S + 1, 101, 1, 4)), 101, result, 102, FrameError::Correlation},
+        {"state of an older sequence", write, text_of(frame_from_board(opcode::State, S, 101, 1, 3)), 101, result, 102, FrameError::NotCompleted},
+        {"busy", write, text_of(frame_from_board(opcode::State, S, 101, 3, 4)), 101, result, 102, FrameError::Pending},
+        {"result of another command", write, state, 101, text_of(frame_from_board(0x83, S, 102, 0x5A, 4)), 102, FrameError::NotCompleted},
+        {"result holds 0x5B", write, state, 101, text_of(frame_from_board(0x82, S, 102, 0x5B, 4)), 102, FrameError::NotCompleted},
     };
     for (const auto& c : cases) {
         auto matched = frame_matches(c.request, c.state, c.p, c.result, c.q);

@@ -7,7 +7,7 @@
 namespace qv::capture {
 namespace {
 
-model::HistorySample sample(std::vector<std::uint8_t> levels, std::uint64_t time_us) {
+model::HistorySample waveform_sample(std::vector<std::uint8_t> levels, std::uint64_t time_us) {
     return model::HistorySample{model::to_pin_codes(levels), {}, 0, time_us};
 }
 
@@ -29,7 +29,7 @@ TEST(Waveform, OneBatchMapsTimesFiresTheTriggerAndMovesTheWindow) {
     w.history().history_storage_mode = HistoryStorageMode::MemoryOnly;
     w.view().micros_per_div = 100;
     w.begin_capture({0});
-    std::vector<model::HistorySample> batch{sample({0}, 5'000), sample({1}, 7'000), sample({0}, 9'000)};
+    std::vector<model::HistorySample> batch{waveform_sample({0}, 5'000), waveform_sample({1}, 7'000), waveform_sample({0}, 9'000)};
     EXPECT_FALSE(w.take_samples(batch)) << "an idle trigger never fires";
     EXPECT_TRUE(batch.empty());
     EXPECT_EQ(stored_times(w), (std::vector<std::uint64_t>{0, 2'000, 4'000})) << "the first raw time is the origin";
@@ -41,7 +41,7 @@ TEST(Waveform, OneBatchMapsTimesFiresTheTriggerAndMovesTheWindow) {
     w.begin_capture({0});
     w.view().trigger.signal = 0;
     w.view().trigger.state = TriggerState::Armed;
-    batch = {sample({0}, 100), sample({1}, 300), sample({1}, 2'100)};
+    batch = {waveform_sample({0}, 100), waveform_sample({1}, 300), waveform_sample({1}, 2'100)};
     const std::optional<TriggerHit> hit = w.take_samples(batch);
     ASSERT_TRUE(hit);
     EXPECT_EQ(*hit, (TriggerHit{0, 4'300, TriggerEdge::Rising}));
@@ -85,10 +85,10 @@ TEST(Waveform, InstancesStayIndependent) {
 
     main.view().micros_per_div = 100;
     main.begin_capture({0});
-    std::vector<model::HistorySample> batch{sample({0}, 0), sample({1}, 5'000)};
+    std::vector<model::HistorySample> batch{waveform_sample({0}, 0), waveform_sample({1}, 5'000)};
     main.take_samples(batch);
     main.set_source("generated-test");
-    package.load_recording({sample({1, 0}, 50), sample({0, 0}, 150)}, {0, 1}, {}, {100});
+    package.load_recording({waveform_sample({1, 0}, 50), waveform_sample({0, 0}, 150)}, {0, 1}, {}, {100});
 
     EXPECT_EQ(main.history().samples_appended(), 2u);
     EXPECT_EQ(package.history().samples_appended(), 2u);
@@ -127,7 +127,7 @@ TEST(Waveform, PreservedCaptureGapFollowsTheScale) {
 TEST(Waveform, LoadRecordingRebasesDerivesSegmentEngagesDiskAndPlacesMarkers) {
     Waveform w;
     WaveformHistory& h = w.history();
-    w.load_recording({sample({1}, 1'000'000), sample({0}, 1'000'500), sample({1}, 1'001'000)}, {0}, {},
+    w.load_recording({waveform_sample({1}, 1'000'000), waveform_sample({0}, 1'000'500), waveform_sample({1}, 1'001'000)}, {0}, {},
                      {1'000'100, 1'000'200, 1'000'300, 1'000'400});
     ASSERT_EQ(h.memory_samples.size(), 3u);
     EXPECT_EQ(h.memory_samples[1].time_us, 500u);

@@ -84,7 +84,7 @@ void expect_rows_back(const std::filesystem::path& path) {
     EXPECT_EQ(progress.last(), 100);
 }
 
-std::optional<platform::CapturedOutput> run_tool(const std::string& program, std::vector<std::string> args) {
+std::optional<platform::CapturedOutput> run_blocks_tool(const std::string& program, std::vector<std::string> args) {
     if (!platform::find_program(program)) return std::nullopt;
     platform::SpawnOptions spawn;
     spawn.program = program;
@@ -118,7 +118,7 @@ TEST(RecordingBlocks, ALongSaveIsOneGzipMemberThatGzipAndTheSingleStreamReaderTa
     EXPECT_TRUE(single->ends_with("]}"));
 
     test::write_file(save.dir / "payload.gz", file.substr(8));
-    auto gzip = run_tool("gzip", {"-dc", (save.dir / "payload.gz").string()});
+    auto gzip = run_blocks_tool("gzip", {"-dc", (save.dir / "payload.gz").string()});
     ASSERT_TRUE(gzip.has_value()) << "gzip is not installed";
     EXPECT_TRUE(gzip->status.success()) << gzip->stderr_text;
     EXPECT_EQ(gzip->stdout_text, *single);

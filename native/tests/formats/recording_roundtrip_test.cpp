@@ -12,7 +12,7 @@
 namespace qv::formats {
 namespace {
 
-std::optional<platform::CapturedOutput> run_tool(const std::string& program, std::vector<std::string> args) {
+std::optional<platform::CapturedOutput> run_roundtrip_tool(const std::string& program, std::vector<std::string> args) {
     if (!platform::find_program(program)) return std::nullopt;
     platform::SpawnOptions spawn;
     spawn.program = program;
@@ -142,7 +142,7 @@ TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
 
     // The world's gzip tools read the payload after the magic.
     test::write_file(dir / "payload.gz", bytes.substr(8));
-    if (auto gz = run_tool("gzip", {"-t", (dir / "payload.gz").string()})) {
+    if (auto gz = run_roundtrip_tool("gzip", {"-t", (dir / "payload.gz").string()})) {
         EXPECT_TRUE(gz->status.success()) << gz->stderr_text;
     }
     const std::string script =
@@ -153,7 +153,7 @@ TEST(RecordingRoundTrip, FileLayoutIsMagicThenOneStandardGzipMember) {
         "assert a == b\n"
         "doc = json.loads(a)\n"
         "print(len(doc['samples']), doc['schema'])\n";
-    auto py = run_tool("python3", {"-c", script, input.path.string()});
+    auto py = run_roundtrip_tool("python3", {"-c", script, input.path.string()});
     if (!py) GTEST_SKIP() << "python3 is not installed";
     EXPECT_TRUE(py->status.success()) << py->stderr_text;
     EXPECT_EQ(py->stdout_text, "3 quellmar.waveform_recording.v1\n");

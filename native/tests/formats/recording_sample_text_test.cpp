@@ -15,7 +15,7 @@
 namespace qv::formats {
 namespace {
 
-const std::string kHead =
+const std::string kSampleTextHead =
     R"({"schema":"s","signals":[{"key":"a","label":"A","direction":"input"},)"
     R"({"key":"b","label":"B","direction":"input"},{"key":"a","label":"A2","direction":"input"}],"samples":[)";
 const std::string kFirst = R"({"index":0,"time_ms":0,"values":{"a":0,"b":1}})";
@@ -77,7 +77,7 @@ TEST(RecordingSampleText, WholeAndBytewiseReadsAgree) {
     };
     for (const std::string& sample : samples) {
         // Repeated so that runs of elements, not only single ones, are taken from the text.
-        const std::string text = kHead + kFirst + "," + sample + "," + sample + "," + sample + "]}";
+        const std::string text = kSampleTextHead + kFirst + "," + sample + "," + sample + "," + sample + "]}";
         const auto bytewise = read_in_chunks(text, 1);
         for (const std::size_t chunk : {std::size_t{7}, std::size_t{64}, text.size()}) {
             const auto got = read_in_chunks(text, chunk);
@@ -97,7 +97,7 @@ TEST(RecordingSampleText, WholeAndBytewiseReadsAgree) {
 }
 
 TEST(RecordingSampleText, RefusalAfterSamplesReadFromTheTextKeepsItsPosition) {
-    std::string text = kHead + kFirst;
+    std::string text = kSampleTextHead + kFirst;
     for (int i = 1; i < 50; ++i)
         text += ",\n  " + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":1,"values":{"a":1,"b":0}})";
     // A number cut after its exponent mark: the parser's refusal, on the last sample's line.
@@ -113,7 +113,7 @@ TEST(RecordingSampleText, RefusalAfterSamplesReadFromTheTextKeepsItsPosition) {
 }
 
 TEST(RecordingSampleText, LevelBudgetRunsOutAtTheSameRow) {
-    std::string text = kHead + kFirst;
+    std::string text = kSampleTextHead + kFirst;
     for (int i = 1; i < 200; ++i)
         text += R"(,{"index":)" + std::to_string(i) + R"(,"time_ms":1,"values":{"a":1},"drives":{"b":0}})";
     text += "]}";
@@ -139,7 +139,7 @@ TEST(RecordingSampleText, DocumentsLongerThanTheBufferReadAsBytewise) {
         samples += ",\n" + std::string(R"({"index":)") + std::to_string(i) + R"(,"time_ms":)" + std::to_string(i) +
                    R"(,"values":{"a":)" + std::to_string(i % 2) + R"(,"b":"z"})" +
                    (i % 7 == 0 ? R"(,"drives":{"a":1})" : "") + "}";
-    const std::string body = kHead + kFirst + samples;
+    const std::string body = kSampleTextHead + kFirst + samples;
     struct Case {
         const char* name;
         std::string text;
@@ -165,7 +165,7 @@ TEST(RecordingSampleText, DocumentsLongerThanTheBufferReadAsBytewise) {
 // A source that fails after a long valid run: its failure is what the read reports, and a
 // refusal in the text before the failure still comes first.
 TEST(RecordingSampleText, SourceFailureAfterALongRunKeepsItsPlace) {
-    std::string text = kHead + kFirst;
+    std::string text = kSampleTextHead + kFirst;
     for (int i = 1; i < 3000; ++i) text += R"(,{"index":1,"time_ms":1,"values":{"a":1,"b":0}})";
     const auto failing_after = [](const std::string& prefix) {
         auto at = std::make_shared<std::size_t>(0);

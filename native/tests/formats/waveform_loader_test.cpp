@@ -35,12 +35,12 @@ std::optional<LoadError> load_error(const std::string& bytes, const RecordingLoa
     return r.error();
 }
 
-std::string load_message(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
+std::string loader_message(const std::string& bytes, const RecordingLoadLimits& limits = {}) {
     const auto e = load_error(bytes, limits);
     return e ? e->message() : std::string("<ok>");
 }
 
-bool loads(const std::string& bytes) { return load_message(bytes) == "<ok>"; }
+bool loads(const std::string& bytes) { return loader_message(bytes) == "<ok>"; }
 
 TEST(RecordingLoader, NativeLegacyAndTheirFailures) {
     EXPECT_TRUE(loads(kMagic + gzip(kMinimal)));
@@ -60,7 +60,7 @@ TEST(RecordingLoader, NativeLegacyAndTheirFailures) {
         {kMagic + "not gzip at all", "Invalid compressed Quellmar waveform"},
         {"X" + kMagic.substr(1) + member, "Invalid waveform recording JSON"},  // damaged magic reads as legacy
     };
-    for (const auto& c : cases) EXPECT_EQ(load_message(c.bytes), c.message) << c.bytes.size();
+    for (const auto& c : cases) EXPECT_EQ(loader_message(c.bytes), c.message) << c.bytes.size();
 }
 
 TEST(RecordingLoader, GzipTrailerAndWhatFollowsTheMember) {
@@ -86,13 +86,13 @@ TEST(RecordingLoader, OtherToolsGzipHeaderFlagsAreRead) {
 TEST(RecordingLoader, SchemaAndUsableData) {
     std::string wrong = kMinimal;
     wrong.replace(wrong.find("v1"), 2, "v2");
-    EXPECT_EQ(load_message(wrong), "Unsupported waveform schema: quellmar.waveform_recording.v2");
+    EXPECT_EQ(loader_message(wrong), "Unsupported waveform schema: quellmar.waveform_recording.v2");
     std::string upper = kMinimal;
     upper.replace(upper.find("quellmar"), 8, "Quellmar");
-    EXPECT_EQ(load_message(upper), "Unsupported waveform schema: Quellmar.waveform_recording.v1");
-    EXPECT_EQ(load_message(R"({"schema":"quellmar.waveform_recording.v1","samples":[]})"),
+    EXPECT_EQ(loader_message(upper), "Unsupported waveform schema: Quellmar.waveform_recording.v1");
+    EXPECT_EQ(loader_message(R"({"schema":"quellmar.waveform_recording.v1","samples":[]})"),
               "Invalid waveform recording JSON");
-    EXPECT_EQ(load_message(R"({"schema":"quellmar.waveform_recording.v1","signals":[],"samples":[]})"),
+    EXPECT_EQ(loader_message(R"({"schema":"quellmar.waveform_recording.v1","signals":[],"samples":[]})"),
               "Waveform recording contains no usable data");
     std::string with_unknown = kMinimal;
     with_unknown.insert(1, R"("extra":{"list":[1,{"a":[2]}]},"version":7,)");
@@ -107,7 +107,7 @@ TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {
     EXPECT_LT(bomb.size(), 200'000u);
     RecordingLoadLimits limits;
     limits.decompressed_base_bytes = std::uint64_t{8} << 20;
-    EXPECT_EQ(load_message(bomb, limits),
+    EXPECT_EQ(loader_message(bomb, limits),
               "Compressed Quellmar waveform expands beyond the 8 MiB load limit");
 }
 
@@ -140,9 +140,9 @@ TEST(RecordingLoader, DenseRowsBeyondTheirTextAreRefusedBeforeTheyAreBuilt) {
         {"rows that fit only once", document(50, 70, ""), over},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(load_message(kMagic + gzip(c.doc), limits), c.message) << c.name;
-        EXPECT_EQ(load_message(c.doc, limits), c.message) << c.name << " (legacy)";
-        EXPECT_EQ(load_message(c.doc), "<ok>") << c.name << " within the default budget";
+        EXPECT_EQ(loader_message(kMagic + gzip(c.doc), limits), c.message) << c.name;
+        EXPECT_EQ(loader_message(c.doc, limits), c.message) << c.name << " (legacy)";
+        EXPECT_EQ(loader_message(c.doc), "<ok>") << c.name << " within the default budget";
     }
 }
 

@@ -54,7 +54,6 @@ bool open_bus_view_menu(GuiProgram& gui) {
     return gui.wait_for_widget("bus_menu.new").has_value();
 }
 
-bool log_has_line(const WidgetSnapshot& s, const std::string& line) { return std::count(s.log.begin(), s.log.end(), line) > 0; }
 
 bool log_starts(const WidgetSnapshot& s, const std::string& start) {
     return std::any_of(s.log.begin(), s.log.end(), [&](const std::string& line) { return line.starts_with(start); });

@@ -12,7 +12,6 @@
 namespace qv::test::gui {
 namespace {
 
-bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
 
 bool demo_shown(const WidgetSnapshot& s) {
     return drawn(s, "waveform.body") && drawn(s, "status.state=Demo, synthetic data") && !drawn(s, "setup.page");

@@ -57,6 +57,9 @@ struct WidgetSnapshot {
     std::string describe() const;
 };
 
+// Whether the frame drew the named widget.
+inline bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
+
 inline constexpr std::chrono::milliseconds kGuiWait{15'000};
 // Starting takes longest on a loaded machine: the software renderer builds the font atlas and
 // draws the first frames while other tests' programs do the same.

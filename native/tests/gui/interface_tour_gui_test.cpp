@@ -13,7 +13,6 @@
 namespace qv::test::gui {
 namespace {
 
-bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
 
 bool inside(const WidgetBox& inner, const WidgetBox& outer) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;

@@ -13,7 +13,6 @@
 namespace qv::test::gui {
 namespace {
 
-bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
 
 // Opens a menu by its button and waits for one of its entries.
 bool open_menu(GuiProgram& gui, std::string_view button, std::string_view entry) {

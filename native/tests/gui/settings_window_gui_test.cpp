@@ -10,7 +10,6 @@
 namespace qv::test::gui {
 namespace {
 
-bool drawn(const WidgetSnapshot& s, std::string_view name) { return s.widget(name).has_value(); }
 
 bool open_settings(GuiProgram& gui) {
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -14,7 +14,7 @@ namespace {
 
 const std::filesystem::path kSmallTable = std::filesystem::path(QV_TEST_FIXTURES) / "foundation" / "translations-small.tsv";
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_table_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -58,7 +58,7 @@ TEST(TranslationTable, ParsesEscapesCommentsAndRepeatedKeys) {
 }
 
 TEST(Translate, EnglishReturnsTheArgumentAndNeverBuildsTheTable) {
-    TableScope scope(read_file(kSmallTable));
+    TableScope scope(read_table_file(kSmallTable));
     const std::string text = "Language";
     const std::string_view out = qv::i18n::translate(false, text);
     EXPECT_EQ(out.data(), text.data());
@@ -68,7 +68,7 @@ TEST(Translate, EnglishReturnsTheArgumentAndNeverBuildsTheTable) {
 }
 
 TEST(Translate, ChineseLooksUpExactBytes) {
-    TableScope scope(read_file(kSmallTable));
+    TableScope scope(read_table_file(kSmallTable));
     EXPECT_EQ(qv::i18n::translate(true, "Language"), "語言");
     EXPECT_TRUE(qv::i18n::translation_table_built());
     EXPECT_EQ(qv::i18n::translate(true, "Line one\nLine two"), "第一行\n第二行");
@@ -94,7 +94,7 @@ TEST(Translate, EmptyTableLeavesEnglish) {
 }
 
 TEST(TranslateFill, PlaceholderRules) {
-    TableScope scope(read_file(kSmallTable));
+    TableScope scope(read_table_file(kSmallTable));
     struct Case {
         bool chinese;
         std::string_view text;

@@ -20,7 +20,7 @@ namespace {
 const std::string kAsset = QV_TRANSLATION_ASSET;
 const std::string kFixtures = std::string(QV_TEST_FIXTURES) + "/translations/";
 
-std::string read_file(const std::string& path) {
+std::string read_asset_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -56,7 +56,7 @@ struct Pair {
 // The entries of the asset in file order, unescaped.
 std::vector<Pair> asset_entries() {
     std::vector<Pair> entries;
-    for (const std::string& line : lines_of(read_file(kAsset))) {
+    for (const std::string& line : lines_of(read_asset_file(kAsset))) {
         if (line.empty() || line[0] == '#') continue;
         auto tab = line.find('\t');
         if (tab == std::string::npos) continue;
@@ -67,7 +67,7 @@ std::vector<Pair> asset_entries() {
 
 std::vector<std::string> expected_keys() {
     std::vector<std::string> keys;
-    for (const std::string& line : lines_of(read_file(kFixtures + "keys-en.txt"))) keys.push_back(unescape(line));
+    for (const std::string& line : lines_of(read_asset_file(kFixtures + "keys-en.txt"))) keys.push_back(unescape(line));
     return keys;
 }
 
@@ -104,7 +104,7 @@ TEST(TranslationAsset, HoldsExactlyTheKeysOfTheProgramInOrder) {
     std::set<std::string> unique;
     for (const Pair& p : entries) EXPECT_TRUE(unique.insert(p.key).second) << "repeated key: " << p.key;
 
-    qv::i18n::TranslationTable table = qv::i18n::TranslationTable::parse(read_file(kAsset));
+    qv::i18n::TranslationTable table = qv::i18n::TranslationTable::parse(read_asset_file(kAsset));
     EXPECT_EQ(table.size(), keys.size());
     EXPECT_EQ(table.skipped_lines(), 0u);
 }
@@ -112,7 +112,7 @@ TEST(TranslationAsset, HoldsExactlyTheKeysOfTheProgramInOrder) {
 TEST(TranslationAsset, UsesEveryOfficialTwinVerbatim) {
     std::map<std::string, std::string> texts;
     for (const Pair& p : asset_entries()) texts[p.key] = p.text;
-    std::vector<std::string> twin_lines = lines_of(read_file(kFixtures + "twins.tsv"));
+    std::vector<std::string> twin_lines = lines_of(read_asset_file(kFixtures + "twins.tsv"));
     ASSERT_GE(twin_lines.size(), 100u);
     for (const std::string& line : twin_lines) {
         auto tab = line.find('\t');

@@ -102,7 +102,7 @@ std::filesystem::path write_scenario(const std::string& name, const std::string&
     return path;
 }
 
-Bytes idcode_scan_command() {
+Bytes d2xx_idcode_scan_command() {
     Bytes cmd = {0x4B, 0x04, 0xFF, 0x4B, 0x00, 0x00, 0x4B, 0x02, 0x01, 0x39, 0x1F, 0x00};
     cmd.insert(cmd.end(), 32, 0xFF);
     cmd.insert(cmd.end(), {0x4B, 0x01, 0x03, 0x4B, 0x00, 0x00, 0x87});
@@ -216,7 +216,7 @@ TEST_F(D2xxThroughDlopen, De1SocChainGivesIdcodesAndSamples) {
     ASSERT_EQ(configure(h, 4), "");  // 6 MHz
 
     DWORD written = 0;
-    ASSERT_EQ(write_all(h, idcode_scan_command(), &written), FT_OK);
+    ASSERT_EQ(write_all(h, d2xx_idcode_scan_command(), &written), FT_OK);
     ASSERT_EQ(written, 51u);
     Bytes ids = read_n(h, 32);
     ASSERT_EQ(ids.size(), 32u);
@@ -331,9 +331,9 @@ TEST_F(D2xxThroughDlopen, FaultKnobs) {
              setenv("QV_SIM_SYSFS_ROOT", sysfs.c_str(), 1);
              ASSERT_EQ(configure(h, 4), "");  // the sync answer is the first read
              DWORD written = 0;
-             EXPECT_EQ(write_all(h, idcode_scan_command(), &written), FT_OK);
+             EXPECT_EQ(write_all(h, d2xx_idcode_scan_command(), &written), FT_OK);
              EXPECT_EQ(read_n(h, 32).size(), 32u);
-             EXPECT_EQ(write_all(h, idcode_scan_command(), &written), FT_IO_ERROR);
+             EXPECT_EQ(write_all(h, d2xx_idcode_scan_command(), &written), FT_IO_ERROR);
              EXPECT_FALSE(std::filesystem::exists(sysfs / "1-1"));  // gone from the USB tree too
              unsetenv("QV_SIM_SYSFS_ROOT");
              DWORD count = 9;
@@ -344,7 +344,7 @@ TEST_F(D2xxThroughDlopen, FaultKnobs) {
          [](FT_HANDLE h) {
              ASSERT_EQ(configure(h, 4), "");
              DWORD written = 0;
-             write_all(h, idcode_scan_command(), &written);
+             write_all(h, d2xx_idcode_scan_command(), &written);
              EXPECT_EQ(read_n(h, 32).front(), 0xDC);
          }},
         {"open_fails", R"("status":{"FT_Open":3})", "", nullptr},
@@ -386,7 +386,7 @@ TEST_F(D2xxThroughDlopen, ShippedChainsReadAsTheirNamesSay) {
         FT_HANDLE h = open_first();
         ASSERT_EQ(configure(h, 4), "");
         DWORD written = 0;
-        write_all(h, idcode_scan_command(), &written);
+        write_all(h, d2xx_idcode_scan_command(), &written);
         Bytes ids = read_n(h, 32);
         ASSERT_EQ(ids.size(), 32u);
         EXPECT_EQ(Bytes(ids.begin(), ids.begin() + 8), c.first_eight);

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_dir(const std::string& name) {
+fs::path tool_work_dir(const std::string& name) {
     fs::path dir = fs::temp_directory_path() / ("qv-sim-tools-" + std::to_string(getpid())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -137,7 +137,7 @@ fs::path write_script(const fs::path& dir, const std::string& text) {
 }  // namespace
 
 TEST(FakeJtagconfig, ListsCablesAndDevices) {
-    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "de1_soc.json", work_dir("jtagconfig"));
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "de1_soc.json", tool_work_dir("jtagconfig"));
     ASSERT_TRUE(env) << env.error();
     ToolRun run = run_tool(*env, quartus_tool("jtagconfig"), {});
     EXPECT_EQ(run.code, 0);
@@ -171,13 +171,13 @@ TEST(FakeJtagconfig, Knobs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto env = SimEnvironment::from_json(de1_with(R"("jtagconfig":{)" + c.knobs + "}"), work_dir("jtagconfig-knobs"));
+        auto env = SimEnvironment::from_json(de1_with(R"("jtagconfig":{)" + c.knobs + "}"), tool_work_dir("jtagconfig-knobs"));
         ASSERT_TRUE(env) << env.error();
         c.check(run_tool(*env, quartus_tool("jtagconfig"), c.args));
     }
     auto broken = SimEnvironment::from_json(R"({"chains":{"b":{"devices":[{"ir_length":4,"idcode":"0x4BA00477"}],
         "tdo_stuck":1}},"quartus":{"cables":[{"name":"USB-Blaster [2-1]","chain":"b"}]}})",
-                                            work_dir("jtagconfig-broken"));
+                                            tool_work_dir("jtagconfig-broken"));
     ASSERT_TRUE(broken) << broken.error();
     EXPECT_NE(run_tool(*broken, quartus_tool("jtagconfig"), {}).out.find("JTAG chain broken"), std::string::npos);
 }
@@ -185,7 +185,7 @@ TEST(FakeJtagconfig, Knobs) {
 TEST(FakeQuartusStp, StreamingScriptLoadsSampleOnceAndStreamsSamples) {
     auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
         "fail_after_samples":6,"fail_message":"Cable was unplugged","chatter":["Info: chatter line"]})"),
-                                         work_dir("quartus"));
+                                         tool_work_dir("quartus"));
     ASSERT_TRUE(env) << env.error();
     fs::path script = write_script(fs::path(env->scenario_path()).parent_path(), quartus_stream_script());
     ToolRun run = run_tool(*env, quartus_tool("quartus_stp"), {"-t", script.string()});
@@ -220,7 +220,7 @@ TEST(FakeQuartusStp, StreamingScriptLoadsSampleOnceAndStreamsSamples) {
 TEST(FakeQuartusStp, ChatterSampleLineComesAfterTheInstructionLoad) {
     auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
         "fail_after_samples":2,"chatter":["Info: banner","QUELLMAR_SAMPLE=5,oops,00"]})"),
-                                         work_dir("quartus-stray"));
+                                         tool_work_dir("quartus-stray"));
     ASSERT_TRUE(env) << env.error();
     fs::path script = write_script(fs::path(env->scenario_path()).parent_path(), quartus_stream_script());
     ToolRun run = run_tool(*env, quartus_tool("quartus_stp"), {"-t", script.string()});
@@ -241,7 +241,7 @@ TEST(FakeQuartusStp, ChatterSampleLineComesAfterTheInstructionLoad) {
 TEST(FakeQuartusStp, ReportsScriptErrorsAndDeviceNames) {
     auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
         "lock_error":"Device is in use by another application"})"),
-                                         work_dir("quartus-errors"));
+                                         tool_work_dir("quartus-errors"));
     ASSERT_TRUE(env) << env.error();
     fs::path dir = fs::path(env->scenario_path()).parent_path();
     ToolRun names = run_tool(*env, quartus_tool("quartus_stp"),
@@ -266,9 +266,9 @@ TEST(FakeQuartusStp, ReportsScriptErrorsAndDeviceNames) {
 }
 
 TEST(FakeVivado, ChainAndStreamingScripts) {
-    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "de1_soc.json", work_dir("vivado"));
+    auto env = SimEnvironment::create(built_sim_paths().scenarios_dir / "de1_soc.json", tool_work_dir("vivado"));
     ASSERT_TRUE(env) << env.error();
-    fs::path dir = work_dir("vivado-scripts");
+    fs::path dir = tool_work_dir("vivado-scripts");
     const std::string prologue =
         "proc quellmar_fail {code message} {\n    puts \"QUELLMAR_ERROR=$message\"\n    flush stdout\n    exit $code\n}\n"
         "if {[catch {open_hw_manager} message]} {\n    quellmar_fail 2 $message\n}\n"
@@ -336,7 +336,7 @@ TEST(FakeVivado, ChainAndStreamingScripts) {
 
 TEST(FakeTools, GrandchildHoldsThePipesUntilTheGroupIsKilled) {
     auto env = SimEnvironment::from_json(de1_with(R"("jtagconfig":{"grandchild_hold_ms":20000})"),
-                                         work_dir("grandchild"));
+                                         tool_work_dir("grandchild"));
     ASSERT_TRUE(env) << env.error();
     qv::platform::SpawnOptions options;
     options.program = quartus_tool("jtagconfig");
@@ -377,11 +377,11 @@ TEST(FakeTools, GrandchildHoldsThePipesUntilTheGroupIsKilled) {
 TEST(FakeTools, NeverReadyPrintsNothing) {
     auto env = SimEnvironment::from_json(de1_with(R"("quartus":{"cables":[{"name":"DE-SoC [1-3]","chain":"de1"}],
         "never_ready":true})"),
-                                         work_dir("never-ready"));
+                                         tool_work_dir("never-ready"));
     ASSERT_TRUE(env) << env.error();
     qv::platform::SpawnOptions options;
     options.program = quartus_tool("quartus_stp");
-    options.args = {"-t", write_script(work_dir("never-ready-script"), quartus_stream_script()).string()};
+    options.args = {"-t", write_script(tool_work_dir("never-ready-script"), quartus_stream_script()).string()};
     options.env = env->child_environment();
     auto child = qv::platform::ChildProcess::spawn(options);
     ASSERT_TRUE(child);
@@ -392,7 +392,7 @@ TEST(FakeTools, NeverReadyPrintsNothing) {
 }
 
 TEST(FakeTools, BadScenarioIsReportedNotCrashed) {
-    auto dir = work_dir("bad-scenario");
+    auto dir = tool_work_dir("bad-scenario");
     std::ofstream(dir / "bad.json") << "{ not json";
     qv::platform::SpawnOptions options;
     options.program = quartus_tool("jtagconfig");

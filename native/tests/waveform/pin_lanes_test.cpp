@@ -7,7 +7,7 @@ namespace {
 
 using model::PinDirection;
 
-model::Pin pin(PinDirection direction, std::optional<std::string> function = std::nullopt) {
+model::Pin lane_pin(PinDirection direction, std::optional<std::string> function = std::nullopt) {
     model::Pin p;
     p.name = "P";
     p.direction = direction;
@@ -44,16 +44,16 @@ TEST(PinLanes, BarColourFollowsTheTraceKind) {
         model::Pin pin;
         Rgba bar;
     } cases[] = {
-        {pin(PinDirection::Input), {50, 111, 209, 217}},
-        {pin(PinDirection::Clock), {50, 111, 209, 217}},
-        {pin(PinDirection::Output), {203, 58, 58, 217}},
-        {pin(PinDirection::Bidir), {29, 179, 202, 217}},
-        {pin(PinDirection::Z), {211, 75, 78, 217}},
-        {pin(PinDirection::Gnd), {119, 119, 119, 217}},
-        {pin(PinDirection::Power, "observe_only"), {50, 111, 209, 217}},
-        {pin(PinDirection::Nc, "output2"), {203, 58, 58, 217}},
-        {pin(PinDirection::Power, "control"), {119, 119, 119, 217}},
-        {pin(PinDirection::Input, "output3"), {50, 111, 209, 217}},  // signal pins keep their direction
+        {lane_pin(PinDirection::Input), {50, 111, 209, 217}},
+        {lane_pin(PinDirection::Clock), {50, 111, 209, 217}},
+        {lane_pin(PinDirection::Output), {203, 58, 58, 217}},
+        {lane_pin(PinDirection::Bidir), {29, 179, 202, 217}},
+        {lane_pin(PinDirection::Z), {211, 75, 78, 217}},
+        {lane_pin(PinDirection::Gnd), {119, 119, 119, 217}},
+        {lane_pin(PinDirection::Power, "observe_only"), {50, 111, 209, 217}},
+        {lane_pin(PinDirection::Nc, "output2"), {203, 58, 58, 217}},
+        {lane_pin(PinDirection::Power, "control"), {119, 119, 119, 217}},
+        {lane_pin(PinDirection::Input, "output3"), {50, 111, 209, 217}},  // signal pins keep their direction
     };
     for (const auto& c : cases) EXPECT_EQ(pin_lane_bar_colour(c.pin), c.bar) << static_cast<int>(c.pin.direction);
     EXPECT_EQ(kBusLaneBar, (Rgba{213, 173, 18, 217}));
@@ -68,7 +68,7 @@ TEST(PinLanes, NumberMakesRoomForTheName) {
     EXPECT_FALSE(narrow.shown);
     EXPECT_EQ(narrow.name_right, 111.0f);
 
-    model::Pin p = pin(PinDirection::Input);
+    model::Pin p = lane_pin(PinDirection::Input);
     EXPECT_EQ(lane_number_text(p), "—");
     p.number = " \u3000";
     EXPECT_EQ(lane_number_text(p), "—");

@@ -12,11 +12,11 @@ namespace qv::waveform {
 namespace {
 
 // One waveform record's time-scale fields with a recording that ends at `end`.
-struct Record {
+struct ScaleRecord {
     capture::WaveformViewState view;
     std::optional<std::uint64_t> end;
 
-    explicit Record(std::optional<std::uint64_t> recorded_end = std::nullopt) : end(recorded_end) {}
+    explicit ScaleRecord(std::optional<std::uint64_t> recorded_end = std::nullopt) : end(recorded_end) {}
     TimeScaleFields fields() { return {view, end}; }
 };
 
@@ -43,7 +43,7 @@ TEST(TimeScale, NearestStepAndUnit) {
 }
 
 TEST(TimeScale, NewRecordStartsAtTenMillisecondsPerDivision) {
-    Record r;
+    ScaleRecord r;
     EXPECT_EQ(r.view.micros_per_div, 10'000.0);
     EXPECT_EQ(r.view.scale_index, 6u);
     EXPECT_EQ(r.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
@@ -60,7 +60,7 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
     };
     for (const auto& c : cases) {
         for (const bool in : {true, false}) {
-            Record r{1'000'000'000'000};
+            ScaleRecord r{1'000'000'000'000};
             r.view.micros_per_div = c.from;
             r.view.view_start_us = 5'000'000;
             r.view.follow_tail = false;
@@ -78,7 +78,7 @@ TEST(TimeScale, ZoomMovesOneLadderStepOnTheChosenSide) {
 }
 
 TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
-    Record r{1'000'000'000};
+    ScaleRecord r{1'000'000'000};
     r.view.micros_per_div = 500'000;
     r.view.view_start_us = 0;
     zoom_time_scale(r.fields(), false, 0.0);
@@ -88,7 +88,7 @@ TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
         double anchor, start;
     } cases[] = {{0.5, 1'025'000}, {0.0, 1'000'000}, {1.0, 1'050'000}, {-3.0, 1'000'000}, {7.0, 1'050'000}};
     for (const auto& c : cases) {
-        Record z{1'000'000'000};
+        ScaleRecord z{1'000'000'000};
         z.view.micros_per_div = 10'000;
         z.view.view_start_us = 1'000'000;
         zoom_time_scale(z.fields(), true, c.anchor);
@@ -98,7 +98,7 @@ TEST(TimeScale, ZoomSetsTheUnitAndKeepsTheAnchorTime) {
 }
 
 TEST(TimeScale, ZoomOutNearTheEndPullsTheWindowBackAndFollows) {
-    Record r{1'000'000};
+    ScaleRecord r{1'000'000};
     r.view.micros_per_div = 10'000;
     r.view.view_start_us = 850'000;
     r.view.follow_tail = false;
@@ -113,12 +113,12 @@ TEST(TimeScale, ClampingSwitchesFollowingByTheDistanceToTheNewestSample) {
         bool follow;
     } cases[] = {{-50, 0, false}, {899'999.5, 899'999.5, true}, {899'998, 899'998, false}, {2e9, 900'000, true}};
     for (const auto& c : cases) {
-        Record r{1'000'000};
+        ScaleRecord r{1'000'000};
         clamp_view_window(r.fields(), c.wanted);
         EXPECT_EQ(r.view.view_start_us, c.start) << c.wanted;
         EXPECT_EQ(r.view.follow_tail, c.follow) << c.wanted;
     }
-    Record empty;
+    ScaleRecord empty;
     empty.view.follow_tail = false;
     zoom_time_scale(empty.fields(), true, 0.5);
     EXPECT_EQ(empty.view.view_start_us, 0.0) << "without samples the window is pinned at 0";
@@ -138,7 +138,7 @@ TEST(TimeScale, FitShowsTheWholeRecording) {
         {1'234'567, 123'456.7, capture::TimeScaleUnit::Milliseconds},  // not snapped to the ladder
     };
     for (const auto& c : cases) {
-        Record r{c.end};
+        ScaleRecord r{c.end};
         r.view.view_start_us = 77;
         fit_time_scale(r.fields());
         EXPECT_DOUBLE_EQ(r.view.micros_per_div, c.micros_per_div);
@@ -156,7 +156,7 @@ TEST(TimeScale, ResetGoesBackToTenMillisecondsAtTheNewestSamples) {
         bool follow;
     } cases[] = {{50'000, 0, true}, {1'000'000, 900'000, false}, {std::nullopt, 0, false}};
     for (const auto& c : cases) {
-        Record r{c.end};
+        ScaleRecord r{c.end};
         r.view.micros_per_div = 777;
         r.view.time_scale_unit = capture::TimeScaleUnit::Microseconds;
         r.view.follow_tail = c.follow;

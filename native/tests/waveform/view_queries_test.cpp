@@ -15,7 +15,7 @@ namespace {
 using model::CaptureSegment;
 
 // A change word with a captured level and the driven state of its output cell (0 none).
-std::uint64_t word(std::uint64_t t, std::uint8_t level, std::uint8_t drive_state = 0) {
+std::uint64_t query_word(std::uint64_t t, std::uint8_t level, std::uint8_t drive_state = 0) {
     return capture::make_change_word(t, drive_state, level);
 }
 
@@ -23,10 +23,10 @@ using Lists = std::vector<std::vector<TracePoint>>;
 
 TEST(VisiblePinChanges, StateInForceIsDrawnFromTheWindowEdgeToItsEnd) {
     const std::vector<CaptureSegment> one = {{0, 1000, std::nullopt}};
-    const std::vector<std::uint64_t> w = {word(100, 1, 2), word(900, 0, 1)};
+    const std::vector<std::uint64_t> w = {query_word(100, 1, 2), query_word(900, 0, 1)};
     EXPECT_EQ(visible_pin_changes(one, 500, 800, w, 100), (Lists{{{500, 1, 1}, {800, 1, 1}}}));
     // A change inside the window, driven states 0..3 mapped to none, low, high, Z.
-    const std::vector<std::uint64_t> drives = {word(10, 0, 0), word(20, 1, 1), word(30, 2, 2), word(40, 3, 3)};
+    const std::vector<std::uint64_t> drives = {query_word(10, 0, 0), query_word(20, 1, 1), query_word(30, 2, 2), query_word(40, 3, 3)};
     EXPECT_EQ(visible_pin_changes(one, 0, 50, drives, 100),
               (Lists{{{10, 4, 0}, {20, 0, 1}, {30, 1, 2}, {40, 2, 3}, {50, 2, 3}}}));
     // The last change at the window's end takes the end point's place.
@@ -36,7 +36,7 @@ TEST(VisiblePinChanges, StateInForceIsDrawnFromTheWindowEdgeToItsEnd) {
 
 TEST(VisiblePinChanges, WordsOfAnEarlierSegmentAreNeverUsed) {
     const std::vector<CaptureSegment> two = {{0, 100, std::nullopt}, {200, 1000, std::nullopt}};
-    const std::vector<std::uint64_t> w = {word(50, 0), word(300, 1)};
+    const std::vector<std::uint64_t> w = {query_word(50, 0), query_word(300, 1)};
     EXPECT_EQ(visible_pin_changes(two, 250, 800, w, 100), (Lists{{{300, 4, 1}, {800, 4, 1}}}));
     // A window over both segments gives one list per segment that yields points.
     EXPECT_EQ(visible_pin_changes(two, 0, 2000, w, 100), (Lists{{{50, 4, 0}, {100, 4, 0}}, {{300, 4, 1}, {1000, 4, 1}}}));
@@ -49,9 +49,9 @@ TEST(VisiblePinChanges, WordsOfAnEarlierSegmentAreNeverUsed) {
 TEST(VisiblePinChanges, ABucketKeepsItsEndsAndTheFirstChangeIntoEveryState) {
     const std::vector<CaptureSegment> one = {{0, 100'000, std::nullopt}};
     std::vector<std::uint64_t> w;
-    for (std::uint64_t t = 0; t < 1000; ++t) w.push_back(word(t * 10, t % 2, 1));
-    w[500] = word(5000, 3, 3);
-    w[600] = word(6000, 2, 2);
+    for (std::uint64_t t = 0; t < 1000; ++t) w.push_back(query_word(t * 10, t % 2, 1));
+    w[500] = query_word(5000, 3, 3);
+    w[600] = query_word(6000, 2, 2);
     for (const std::uint64_t budget : {0u, 1u, 2u}) {
         const Lists lists = visible_pin_changes(one, 0, 100'000, w, budget);
         ASSERT_EQ(lists.size(), 1u);
@@ -84,7 +84,7 @@ TEST(VisiblePinChanges, TheChangeIndexGivesTheSamePointsAsReadingEveryWord) {
             t += random() % 4 == 0 ? 0 : random() % 20;  // some words share a time
             const auto level = static_cast<std::uint8_t>(chance(random) < rare ? random() % 4 : i % 2);
             const auto drive = static_cast<std::uint8_t>(chance(random) < rare ? random() % 4 : 1 + (i / 7) % 2);
-            w.push_back(word(t, level, drive));
+            w.push_back(query_word(t, level, drive));
         }
         capture::ChangeIndex index;
         for (const auto x : w) index.append(x);
@@ -162,7 +162,7 @@ TEST(VisibleWindowTimes, MergedMemberTimesGiveTheSameValuesAsSortingThemAll) {
             std::uint64_t t = random() % 50;
             for (std::size_t i = 0, n = random() % 600; i < n; ++i) {
                 t += random() % 3 == 0 ? 0 : random() % 30;  // some times repeat, in and across lists
-                list.push_back(word(t, static_cast<std::uint8_t>(random() % 4)));
+                list.push_back(query_word(t, static_cast<std::uint8_t>(random() % 4)));
             }
         }
         const std::vector<CaptureSegment> segments = {{0, 3000, std::nullopt}, {3100, 9000, std::nullopt}};
@@ -211,7 +211,7 @@ TEST(VisibleWindowTimes, ABusTimelineKeptInStepGivesTheSameValues) {
         for (std::size_t i = 0; i < words; ++i) {
             const std::size_t p = random() % store.size();
             newest[p] += random() % 3 == 0 ? 0 : random() % 40;
-            store[p].push_back(word(newest[p], static_cast<std::uint8_t>(random() % 4)));
+            store[p].push_back(query_word(newest[p], static_cast<std::uint8_t>(random() % 4)));
         }
     };
     for (int round = 0; round < 6; ++round) {
@@ -235,7 +235,7 @@ TEST(VisibleWindowTimes, ABusTimelineKeptInStepGivesTheSameValues) {
 
 TEST(VisibleWindowTimes, BusValuesAtEveryMemberChange) {
     const std::vector<CaptureSegment> one = {{0, 1000, std::nullopt}};
-    const std::vector<std::vector<std::uint64_t>> store = {{word(0, 0), word(100, 1)}, {word(0, 1), word(200, 0)}, {}};
+    const std::vector<std::vector<std::uint64_t>> store = {{query_word(0, 0), query_word(100, 1)}, {query_word(0, 1), query_word(200, 0)}, {}};
     const std::vector<std::optional<std::size_t>> members = {0, 1};
     using Points = std::vector<std::vector<BusValuePoint>>;
     EXPECT_EQ(visible_window_times(one, 50, 500, members, store, 100),
@@ -247,7 +247,7 @@ TEST(VisibleWindowTimes, BusValuesAtEveryMemberChange) {
 
 TEST(VisibleWindowTimes, UnresolvedMembersAndEarlierSegmentsReadUnknown) {
     const std::vector<CaptureSegment> two = {{0, 100, std::nullopt}, {200, 1000, std::nullopt}};
-    const std::vector<std::vector<std::uint64_t>> store = {{word(50, 1)}, {}};
+    const std::vector<std::vector<std::uint64_t>> store = {{query_word(50, 1)}, {}};
     const std::vector<std::optional<std::size_t>> none = {std::nullopt, 1, 7};
     using Points = std::vector<std::vector<BusValuePoint>>;
     EXPECT_EQ(visible_window_times(two, 300, 600, none, store, 100), (Points{{{300, "3'hX"}, {600, "3'hX"}}}));

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const fs::path kCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
+const fs::path kToolSimCycloneBsdl = fs::path(QV_TEST_FIXTURES) / "bsdl" / "5CSEMA5F31C6.bsd";
 
 // The Artix-7 behind the scenario's Digilent cable has no BSDL in the fixtures; this model carries
 // what the scenario gives it (IR 6, SAMPLE 000001, 16 boundary cells, IDCODE 0x0362D093), one input
@@ -58,7 +58,7 @@ model::JtagDevice arty_device() {
 }
 
 model::JtagDevice cyclone_device() {
-    auto device = formats::bsdl::parse_bsdl_file(kCycloneBsdl);
+    auto device = formats::bsdl::parse_bsdl_file(kToolSimCycloneBsdl);
     EXPECT_TRUE(device.ok());
     return device.ok() ? std::move(device.value()) : model::JtagDevice{};
 }

@@ -12,7 +12,7 @@ using model::PinDirection;
 
 namespace {
 
-model::Pin pin(std::string name, PinDirection direction = PinDirection::Input, std::uint32_t order = 0) {
+model::Pin ordered_pin(std::string name, PinDirection direction = PinDirection::Input, std::uint32_t order = 0) {
     model::Pin p;
     p.id = "pin-" + name;
     p.name = std::move(name);
@@ -79,7 +79,7 @@ TEST(NaturalOrder, ComparesDigitRunsByValueAndLettersWithoutCase) {
 }
 
 TEST(PinSort, ByNameKeepsFixedPinsLastInBothDirections) {
-    const std::vector<model::Pin> pins = {pin("D10"), pin("d2"), pin("D02"), pin("VCC", PinDirection::Power)};
+    const std::vector<model::Pin> pins = {ordered_pin("D10"), ordered_pin("d2"), ordered_pin("D02"), ordered_pin("VCC", PinDirection::Power)};
     auto rows = all_rows(pins.size());
     sort_pins_by_key(rows, pins, PinSortColumn::Name, true);
     EXPECT_EQ(names_of(pins, rows), (std::vector<std::string>{"d2", "D02", "D10", "VCC"}));
@@ -88,7 +88,7 @@ TEST(PinSort, ByNameKeepsFixedPinsLastInBothDirections) {
 }
 
 TEST(PinSort, EqualKeysKeepIndexOrderInBothDirections) {
-    std::vector<model::Pin> pins = {pin("B"), pin("A"), pin("B"), pin("A")};
+    std::vector<model::Pin> pins = {ordered_pin("B"), ordered_pin("A"), ordered_pin("B"), ordered_pin("A")};
     pins[2].id = "second-B";
     pins[3].id = "second-A";
     for (bool ascending : {true, false}) {
@@ -99,10 +99,10 @@ TEST(PinSort, EqualKeysKeepIndexOrderInBothDirections) {
 }
 
 TEST(PinSort, ByTypeUsesTheDirectionNamesWithFixedPinsLast) {
-    const std::vector<model::Pin> pins = {pin("a", PinDirection::Z),     pin("b", PinDirection::Gnd),
-                                          pin("c", PinDirection::Output), pin("d", PinDirection::Input),
-                                          pin("e", PinDirection::Clock),  pin("f", PinDirection::Bidir),
-                                          pin("g", PinDirection::Nc),     pin("h", PinDirection::Power)};
+    const std::vector<model::Pin> pins = {ordered_pin("a", PinDirection::Z),     ordered_pin("b", PinDirection::Gnd),
+                                          ordered_pin("c", PinDirection::Output), ordered_pin("d", PinDirection::Input),
+                                          ordered_pin("e", PinDirection::Clock),  ordered_pin("f", PinDirection::Bidir),
+                                          ordered_pin("g", PinDirection::Nc),     ordered_pin("h", PinDirection::Power)};
     auto rows = all_rows(pins.size());
     sort_pins_by_key(rows, pins, PinSortColumn::Type, true);
     // bidir, clock, input, output, z; then gnd, nc, power.
@@ -110,7 +110,7 @@ TEST(PinSort, ByTypeUsesTheDirectionNamesWithFixedPinsLast) {
 }
 
 TEST(PinSort, ByNumberAndPortUseNaturalOrderAndTheWaveformOrderIgnoresDirection) {
-    std::vector<model::Pin> pins = {pin("x", PinDirection::Input, 2), pin("y", PinDirection::Gnd, 0), pin("z", PinDirection::Input, 1)};
+    std::vector<model::Pin> pins = {ordered_pin("x", PinDirection::Input, 2), ordered_pin("y", PinDirection::Gnd, 0), ordered_pin("z", PinDirection::Input, 1)};
     pins[0].number = "A10";
     pins[1].number = "A1";
     pins[2].number = "A9";
@@ -129,7 +129,7 @@ TEST(PinSort, ByNumberAndPortUseNaturalOrderAndTheWaveformOrderIgnoresDirection)
 }
 
 TEST(PinSort, UsesTheCustomNameForTheNameColumn) {
-    std::vector<model::Pin> pins = {pin("A"), pin("B")};
+    std::vector<model::Pin> pins = {ordered_pin("A"), ordered_pin("B")};
     pins[0].custom_name = "Z_LAST";
     auto rows = all_rows(2);
     sort_pins_by_key(rows, pins, PinSortColumn::Name, true);
@@ -157,9 +157,9 @@ TEST(PinMove, MovesBeforeOrAfterTheTargetAndRenumbersDensely) {
         {"invalid and duplicate pins skipped", {99, 3, 3}, 0, false, {"d", "a", "b", "c", "VCC"}},
     };
     for (const auto& c : cases) {
-        std::vector<model::Pin> pins = {pin("a", PinDirection::Input, 0), pin("b", PinDirection::Output, 1),
-                                        pin("c", PinDirection::Input, 2), pin("d", PinDirection::Clock, 3),
-                                        pin("VCC", PinDirection::Power, 4)};
+        std::vector<model::Pin> pins = {ordered_pin("a", PinDirection::Input, 0), ordered_pin("b", PinDirection::Output, 1),
+                                        ordered_pin("c", PinDirection::Input, 2), ordered_pin("d", PinDirection::Clock, 3),
+                                        ordered_pin("VCC", PinDirection::Power, 4)};
         move_pins_in_order(pins, c.moving, c.target, c.after);
         EXPECT_EQ(waveform_names(pins), c.expected) << c.name;
         expect_dense(pins);
@@ -167,7 +167,7 @@ TEST(PinMove, MovesBeforeOrAfterTheTargetAndRenumbersDensely) {
 }
 
 TEST(PinMove, ANoOpLeavesSparseOrderAloneAndAMoveMakesItDense) {
-    std::vector<model::Pin> pins = {pin("a", PinDirection::Input, 10), pin("b", PinDirection::Input, 30), pin("c", PinDirection::Input, 20)};
+    std::vector<model::Pin> pins = {ordered_pin("a", PinDirection::Input, 10), ordered_pin("b", PinDirection::Input, 30), ordered_pin("c", PinDirection::Input, 20)};
     move_pins_in_order(pins, std::vector<std::size_t>{1}, 1, false);
     EXPECT_EQ(pins[1].display_order, 30u);
     move_pins_in_order(pins, std::vector<std::size_t>{1}, 0, false);
@@ -176,15 +176,15 @@ TEST(PinMove, ANoOpLeavesSparseOrderAloneAndAMoveMakesItDense) {
 }
 
 TEST(SelectionScope, TheSelectionInWaveformOrderWhenItHoldsTheClickedPinElseThePinAlone) {
-    const std::vector<model::Pin> pins = {pin("a", PinDirection::Input, 2), pin("b", PinDirection::Input, 0),
-                                          pin("c", PinDirection::Input, 1)};
+    const std::vector<model::Pin> pins = {ordered_pin("a", PinDirection::Input, 2), ordered_pin("b", PinDirection::Input, 0),
+                                          ordered_pin("c", PinDirection::Input, 1)};
     EXPECT_EQ(selection_scope({0, 1, 2}, pins, 3, 0), (std::vector<std::size_t>{1, 2, 0}));
     EXPECT_EQ(selection_scope({0, 1}, pins, 3, 2), (std::vector<std::size_t>{2}));
     EXPECT_EQ(selection_scope({0, 1, 7}, pins, 3, 0), (std::vector<std::size_t>{1, 0}));  // past the pins: skipped
 }
 
 TEST(RenamePin, TrimsAndClearsOnEmptyOrTheOriginalName) {
-    model::Pin p = pin("IOV16");
+    model::Pin p = ordered_pin("IOV16");
     EXPECT_TRUE(set_pin_display_name(p, "  LED0 \t"));
     EXPECT_EQ(p.custom_name, "LED0");
     EXPECT_FALSE(set_pin_display_name(p, "LED0"));
@@ -197,8 +197,8 @@ TEST(RenamePin, TrimsAndClearsOnEmptyOrTheOriginalName) {
 }
 
 TEST(PinListSearch, MatchesNameNumberPortOrDirectionIgnoringOnlyAsciiCase) {
-    std::vector<model::Pin> pins = {pin("TDI"), pin("CLK_IN", PinDirection::Clock), pin("data", PinDirection::Z),
-                                    pin("\xC3\x89TAT")};  // ÉTAT
+    std::vector<model::Pin> pins = {ordered_pin("TDI"), ordered_pin("CLK_IN", PinDirection::Clock), ordered_pin("data", PinDirection::Z),
+                                    ordered_pin("\xC3\x89TAT")};  // ÉTAT
     pins[0].number = "A1";
     pins[2].custom_name = "BUS_Q";
     pins[2].number = "C3";

@@ -19,7 +19,7 @@ using qv::test::TempFolder;
 
 namespace {
 
-const std::string kProgram = "#!/bin/sh\nexit 0\n";
+const std::string kUpdateProgram = "#!/bin/sh\nexit 0\n";
 
 // A window that only notes whether it was asked to close.
 class ClosingWindow : public FrameContext {
@@ -48,7 +48,7 @@ protected:
         auto started = qv::testing::UpdateService::start();
         ASSERT_TRUE(started.ok()) << started.error();
         service = std::move(*started);
-        service->route("/qv", ServiceReply{200, {}, kProgram});
+        service->route("/qv", ServiceReply{200, {}, kUpdateProgram});
         env.set(qv::updater::kManifestUrlVariable, service->url("/m.json"));
     }
 
@@ -84,7 +84,7 @@ protected:
 }  // namespace
 
 TEST_F(UpdaterInWindow, CheckFindsANewerVersionAndTheDownloadIsVerified) {
-    announce("1.0.2", qv::base::sha256_hex(kProgram));
+    announce("1.0.2", qv::base::sha256_hex(kUpdateProgram));
     start_update_check(*app);
     EXPECT_EQ(app->updater.stage, UpdateStage::Checking);
     EXPECT_EQ(app->updater.status, "Checking Stable release\u2026");
@@ -102,7 +102,7 @@ TEST_F(UpdaterInWindow, CheckFindsANewerVersionAndTheDownloadIsVerified) {
     settle();
     EXPECT_EQ(app->updater.status, "v1.0.2 downloaded and SHA-256 verified.");
     ASSERT_TRUE(app->updater.downloaded.has_value());
-    EXPECT_EQ(qv::test::read_file(app->updater.downloaded->path), kProgram);
+    EXPECT_EQ(qv::test::read_file(app->updater.downloaded->path), kUpdateProgram);
     ASSERT_TRUE(app->updater.progress.has_value());
     EXPECT_TRUE(app->updater.progress->finished);
 

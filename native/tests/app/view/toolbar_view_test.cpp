@@ -34,7 +34,7 @@ TEST(PrimaryButton, WalksConnectCheckingStopStartAndIsHeldByChecksAndCpuJobs) {
         EXPECT_EQ(primary_button_is_next_step(stage), stage == 1 || stage == 2 || stage == 5 || stage == 6) << stage;
 }
 
-std::deque<model::HistorySample> samples_at(std::initializer_list<std::uint64_t> times) {
+std::deque<model::HistorySample> toolbar_samples_at(std::initializer_list<std::uint64_t> times) {
     std::deque<model::HistorySample> samples;
     for (auto t : times) samples.push_back({{}, {}, samples.size(), t});
     return samples;
@@ -52,17 +52,17 @@ TEST(ResolutionReadout, MeasuresTheLatestCaptureOnly) {
     std::deque<model::HistorySample> thousands;
     const Case cases[] = {
         {"no samples", {}, {}, DASH},
-        {"one sample", samples_at({5}), {}, DASH},
-        {"equal times only", samples_at({7, 7, 7}), {}, DASH},
-        {"1 ms apart", samples_at({0, 1000, 2000}), {}, "Resolution 1.00 ms"},
-        {"1 s apart", samples_at({0, 1'000'000}), {}, "Resolution 1.00 s"},
-        {"1.5 s apart", samples_at({0, 1'500'000}), {}, "Resolution 1.50 s"},
-        {"250 us apart", samples_at({0, 250, 500}), {}, "Resolution 250 \xC2\xB5s"},
-        {"999.6 us stays in us", samples_at({0, 999, 1999, 2999, 3998, 4998}), {}, "Resolution 1000 \xC2\xB5s"},
-        {"equal pairs are skipped", samples_at({0, 0, 500, 500, 1000}), {}, "Resolution 500 \xC2\xB5s"},
-        {"an earlier capture is left out", samples_at({0, 10, 20, 5000, 7000}), Segments{{0, 20, {}}, {5000, 7000, {}}},
+        {"one sample", toolbar_samples_at({5}), {}, DASH},
+        {"equal times only", toolbar_samples_at({7, 7, 7}), {}, DASH},
+        {"1 ms apart", toolbar_samples_at({0, 1000, 2000}), {}, "Resolution 1.00 ms"},
+        {"1 s apart", toolbar_samples_at({0, 1'000'000}), {}, "Resolution 1.00 s"},
+        {"1.5 s apart", toolbar_samples_at({0, 1'500'000}), {}, "Resolution 1.50 s"},
+        {"250 us apart", toolbar_samples_at({0, 250, 500}), {}, "Resolution 250 \xC2\xB5s"},
+        {"999.6 us stays in us", toolbar_samples_at({0, 999, 1999, 2999, 3998, 4998}), {}, "Resolution 1000 \xC2\xB5s"},
+        {"equal pairs are skipped", toolbar_samples_at({0, 0, 500, 500, 1000}), {}, "Resolution 500 \xC2\xB5s"},
+        {"an earlier capture is left out", toolbar_samples_at({0, 10, 20, 5000, 7000}), Segments{{0, 20, {}}, {5000, 7000, {}}},
          "Resolution 2.00 ms"},
-        {"a new segment with one sample", samples_at({0, 10, 20, 5000}), Segments{{0, 20, {}}, {5000, 5000, {}}}, DASH},
+        {"a new segment with one sample", toolbar_samples_at({0, 10, 20, 5000}), Segments{{0, 20, {}}, {5000, 5000, {}}}, DASH},
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolution_readout_text(false, latest_average_interval_us(c.samples, c.segments)), c.want) << c.what;
@@ -79,7 +79,7 @@ TEST(ResolutionReadout, CountsOnlyTheLast4096Samples) {
     EXPECT_DOUBLE_EQ(*average, 10.0);
     // Times near the top of the 64-bit range do not overflow the sum.
     const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_DOUBLE_EQ(*latest_average_interval_us(samples_at({0, top / 2, top - 1}), {}), static_cast<double>(top - 1) / 2);
+    EXPECT_DOUBLE_EQ(*latest_average_interval_us(toolbar_samples_at({0, top / 2, top - 1}), {}), static_cast<double>(top - 1) / 2);
 }
 
 backends::AdapterDescriptor adapter(std::optional<std::string> serial, backends::AdapterKind kind = backends::AdapterKind::FtdiMpsse) {

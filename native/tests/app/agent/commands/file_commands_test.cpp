@@ -25,7 +25,7 @@ namespace command = agent::command;
 
 namespace {
 
-const std::string kFixtures = QV_TEST_FIXTURES;
+const std::string kCommandFixtures = QV_TEST_FIXTURES;
 
 class FileCommands : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ protected:
         }));
     }
     void load_cyclone_with_pins() {
-        const AgentReply reply = run(command::LoadDeviceFiles{kFixtures + "/bsdl/5CSEMA5F31C6.bsd", kFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
+        const AgentReply reply = run(command::LoadDeviceFiles{kCommandFixtures + "/bsdl/5CSEMA5F31C6.bsd", kCommandFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
         ASSERT_EQ(reply.status, 200) << reply.body.dump();
     }
 
@@ -141,7 +141,7 @@ TEST(WaveformFileRefusals, EachCommandAnswersItsFirstFailingPrecondition) {
 TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     const std::size_t devices = app().model.devices.size();
     const std::string selected = selected_device(app()).name;
-    const std::string bsdl = kFixtures + "/bsdl/5CSEMA5F31C6.bsd";
+    const std::string bsdl = kCommandFixtures + "/bsdl/5CSEMA5F31C6.bsd";
 
     test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::LoadDeviceFiles{bsdl, std::nullopt}), "jtag_busy",
@@ -156,13 +156,13 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     EXPECT_EQ(app().model.devices.size(), devices) << "a refused load applies nothing";
     EXPECT_EQ(selected_device(app()).name, selected);
 
-    const AgentReply both = run(command::LoadDeviceFiles{bsdl, kFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
+    const AgentReply both = run(command::LoadDeviceFiles{bsdl, kCommandFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
     ASSERT_EQ(both.status, 200) << both.body.dump();
     const nlohmann::json expected = {
         {"ok", true},
         {"bsdl", {{"path", bsdl}, {"device", "CYCLONE_V_5CSEMA5F31"}, {"pins", 327}}},
         {"pin_assignment",
-         {{"path", kFixtures + "/pin/spaceinv_DE1_SoC.qsf"},
+         {{"path", kCommandFixtures + "/pin/spaceinv_DE1_SoC.qsf"},
           {"pins_renamed", 241},
           {"directions_updated", 0},
           {"sites_not_found", nlohmann::json::array()},
@@ -172,7 +172,7 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     EXPECT_EQ(both.body.dump().find("\"bsdl\""), 1u) << "members in byte order";
 
     // Only a pin file: applied to the device already selected, and no bsdl member.
-    const AgentReply pins_only = run(command::LoadDeviceFiles{std::nullopt, kFixtures + "/pin/spaceinv_DE1_SoC.pin"});
+    const AgentReply pins_only = run(command::LoadDeviceFiles{std::nullopt, kCommandFixtures + "/pin/spaceinv_DE1_SoC.pin"});
     ASSERT_EQ(pins_only.status, 200) << pins_only.body.dump();
     EXPECT_FALSE(pins_only.body.contains("bsdl"));
     EXPECT_EQ(pins_only.body["pin_assignment"]["pins_renamed"], 109);
@@ -324,7 +324,7 @@ TEST_F(FileCommands, ReportChecksBothOutputsThenAsksForTheScreenshot) {
 
 TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     const auto project = dir() / "bench.topprobe";
-    test::write_file(project, test::read_file(kFixtures + "/topprobe/bench_board.topprobe"));
+    test::write_file(project, test::read_file(kCommandFixtures + "/topprobe/bench_board.topprobe"));
     const std::size_t devices = app().model.devices.size();
     expect_conflict(run(command::ImportTopjtagProject{project}), "topjtag_import_not_installed",
                     "Install the TopJTAG Project Import package (Packages) first.");
