@@ -1,11 +1,14 @@
 // Start to first frame and the memory the window holds, for the program and, in the same
 // run, a bare GLFW window with an OpenGL context that draws one empty frame. The bare window
 // has the program's size, context version and swap interval, so the two differ only in what
-// the program adds. Each child idles a fixed time after its first frame and exits;
-// /usr/bin/time gives its wall time, CPU time and peak resident memory, and start to first
-// frame is the wall time less the idle part the child reports. CPU time (start to exit, idle
+// the program adds. The program starts twice each run: as on the first start (the agreement
+// page) and as a returning user's (the agreement accepted and the tour seen: the main window).
+// Each child idles a fixed time after its first frame and exits; /usr/bin/time gives its wall
+// time, CPU time and peak resident memory, and start to first frame is the wall time less the
+// part the child reports after its first frame was drawn. CPU time (start to exit, idle
 // included) is the steadier figure on a busy machine. Run it on a display
-// (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench).
+// (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench); the targets are those of a start
+// the user does not wait for: at most 1.25x the bare window's time and 1.5x its memory.
 //
 //   startup_bench [runs] [idle-ms] [program]       (program: another build to compare)
 //   startup_bench --bare-window <idle-ms> <report-path>     (the reference child)
@@ -25,6 +28,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup/process_entry.h"
+#include "onboarding/acceptance_record.h"
+#include "onboarding/tour_record.h"
+#include "support/spread.h"
 #include "support/timed_command.h"
 
 namespace {
@@ -62,9 +68,11 @@ struct Figure {
     double cpu_s = -1;  // user and system time, start to exit
 };
 
-// Runs `args` under /usr/bin/time; the child writes {"seconds": first frame to exit} to `report`.
+// Runs `args` under /usr/bin/time; the child writes what it did after its first frame to
+// `report`: the bare window {"seconds"}, the program its test report, whose "steady_seconds"
+// runs from its first drawn frame.
 Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
-               std::vector<std::pair<std::string, std::string>> env) {
+               std::vector<std::pair<std::string, std::string>> env, const char* after_first_frame) {
     const auto report = dir / "report.json";
     std::filesystem::remove(report);
     env.push_back({"QV_TEST_REPORT", report.string()});
@@ -78,14 +86,35 @@ Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
     figure.cpu_s = times.cpu_s;
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_object() && doc.contains("seconds")) figure.first_frame_s = times.wall_s - doc["seconds"].get<double>();
+    if (doc.is_object() && doc.contains(after_first_frame))
+        figure.first_frame_s = times.wall_s - doc[after_first_frame].get<double>();
     return figure;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+struct Figures {
+    std::vector<double> first_frame_s, peak_mib, cpu_s;
+    void add(const Figure& f) {
+        first_frame_s.push_back(f.first_frame_s);
+        peak_mib.push_back(f.peak_mib);
+        cpu_s.push_back(f.cpu_s);
+    }
+};
+
+void print_row(const char* what, const char* unit, const char* format, const std::vector<double>& program,
+               const std::vector<double>& bare, const char* target) {
+    const auto p = qv::bench::spread_of(program), b = qv::bench::spread_of(bare);
+    const std::string f = format;
+    std::printf(("  %-22s program " + f + " / " + f + " / " + f + " %s, bare " + f + " / " + f + " / " + f +
+                 " %s: %.2fx%s\n")
+                    .c_str(),
+                what, p.min, p.median, p.max, unit, b.min, b.median, b.max, unit, p.median / b.median, target);
+}
+
+void print_figures(const char* start, const Figures& program, const Figures& bare) {
+    std::printf("%s (min / median / max)\n", start);
+    print_row("start to first frame", "s", "%.3f", program.first_frame_s, bare.first_frame_s, " (target at most 1.25x)");
+    print_row("memory held idle", "MiB", "%.0f", program.peak_mib, bare.peak_mib, " (target at most 1.5x)");
+    print_row("CPU time, start to exit", "s", "%.3f", program.cpu_s, bare.cpu_s, "");
 }
 
 }  // namespace
@@ -99,31 +128,36 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-    std::vector<double> program_s, program_mib, program_cpu, bare_s, bare_mib, bare_cpu;
+    // Each start has a per-user folder of its own; the returning user's accepted the agreement
+    // and saw the tour.
+    const auto first_folder = dir / "first", returning_folder = dir / "returning";
+    const auto returning_records = returning_folder / "QuellmarVorn";
+    if (!qv::onboarding::save_acceptance(returning_records / "agreement.json", 1).ok() ||
+        !qv::onboarding::write_tour_record(returning_records / "ui-tour.json", 1).ok()) {
+        std::fprintf(stderr, "the returning user's records could not be written in %s\n", dir.c_str());
+        return 1;
+    }
+    Figures bare, first, returning;
     for (int i = 0; i < runs; ++i) {
-        const Figure bare = measure({self, "--bare-window", std::to_string(idle_ms), (dir / "report.json").string()}, dir, {});
-        const Figure program = measure({program_path}, dir,
-                                       {{"LOCALAPPDATA", (dir / "lad").string()},
-                                        {"QV_TEST_CLOSE_AFTER_MS", std::to_string(idle_ms)}});
-        if (bare.first_frame_s < 0 || program.first_frame_s < 0) {
+        const auto program = [&](const std::filesystem::path& folder) {
+            return measure({program_path}, dir,
+                           {{"LOCALAPPDATA", folder.string()}, {"QV_TEST_CLOSE_AFTER_MS", std::to_string(idle_ms)}},
+                           "steady_seconds");
+        };
+        const Figure b = measure({self, "--bare-window", std::to_string(idle_ms), (dir / "report.json").string()}, dir, {},
+                                 "seconds");
+        const Figure f = program(first_folder), r = program(returning_folder);
+        if (b.first_frame_s < 0 || f.first_frame_s < 0 || r.first_frame_s < 0) {
             std::fprintf(stderr, "a child did not run (is there a display?)\n");
             return 1;
         }
-        bare_s.push_back(bare.first_frame_s);
-        bare_mib.push_back(bare.peak_mib);
-        bare_cpu.push_back(bare.cpu_s);
-        program_s.push_back(program.first_frame_s);
-        program_mib.push_back(program.peak_mib);
-        program_cpu.push_back(program.cpu_s);
+        bare.add(b);
+        first.add(f);
+        returning.add(r);
     }
     std::filesystem::remove_all(dir);
-    const double ps = median(program_s), bs = median(bare_s), pm = median(program_mib), bm = median(bare_mib);
-    std::printf("start to first frame    program %.3f s, bare GLFW window %.3f s: %.2fx (target at most 2)\n", ps, bs, ps / bs);
-    std::printf("memory held idle        program %.0f MiB, bare GLFW window %.0f MiB: %.2fx (target at most 2)\n", pm, bm,
-                pm / bm);
-    const double pc = median(program_cpu), bc = median(bare_cpu);
-    std::printf("CPU time, start to exit program %.3f s, bare GLFW window %.3f s: %.2fx\n", pc, bc, pc / bc);
-    std::printf("                        (peak resident over %d ms idle after the first frame; medians of %d runs)\n",
-                idle_ms, runs);
+    print_figures("First start (the agreement page)", first, bare);
+    print_figures("Returning user (the main window)", returning, bare);
+    std::printf("(peak resident over %d ms idle after the first frame; %d runs)\n", idle_ms, runs);
     return 0;
 }
