@@ -1,6 +1,8 @@
 #include "app/startup/process_entry.h"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "base/debug_text.h"
 #include "i18n/translate.h"
@@ -49,8 +51,15 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
         return 1;
     }
 
-    // What killed runs left (cache blocks, scripts) goes before this run makes its own.
-    (void)platform::sweep_stale_private_dirs();
+    // What killed runs left (cache blocks, scripts) goes on a worker while the window opens:
+    // only folders whose owner has gone are removed, never this run's own. Done before the
+    // process ends; in place when no thread can be started.
+    std::jthread sweep;
+    try {
+        sweep = std::jthread([] { (void)platform::sweep_stale_private_dirs(); });
+    } catch (const std::system_error&) {
+        (void)platform::sweep_stale_private_dirs();
+    }
 
     // The lock is held until the window has closed, whatever the shell returns.
     Status<std::string> shell = ok_unit();
