@@ -99,6 +99,11 @@ TEST(MenuBar, MenusOpenLanguageSwitchesAndEnvironmentCheckReports) {
     }));
     EXPECT_NE(read_file(dir / "lad" / "QuellmarVorn" / "ui-language.json").find("traditional-chinese"), std::string::npos);
     ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.load_qm"));
+    // Every Chinese text has its glyphs, baked at once when the window turned Chinese rather
+    // than met one by one as missing characters.
+    ASSERT_TRUE(gui.wait_for("the Chinese texts drawn with their glyphs",
+                             [](const WidgetSnapshot& s) { return s.value("fonts.missing_glyphs") == 0; }));
+    EXPECT_EQ(gui.widgets().value("fonts.extra_glyphs"), 0);
     gui.screenshot("file_menu_chinese");
     close_menu(gui, "menu.file.load_qm");
     gui.screenshot("setup_guide_chinese");

@@ -31,21 +31,39 @@ std::vector<GlyphRange> merged(std::vector<GlyphRange> ranges) {
     return out;
 }
 
+// Each character of `text` from `lowest` up, as a range of one.
+void add_characters(std::vector<GlyphRange>& ranges, std::string_view text, char32_t lowest) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [code_point, length] = base::decode_utf8_at(text, i);
+        if (code_point >= lowest) ranges.push_back({code_point, code_point});
+        i += std::max<std::size_t>(length, 1);
+    }
+}
+
 }  // namespace
 
 std::span<const char32_t> program_icon_code_points() { return kProgramIcons; }
 
 std::vector<GlyphRange> translated_text_glyph_ranges() {
     std::vector<GlyphRange> ranges(std::begin(kFixedTextRanges), std::end(kFixedTextRanges));
-    auto add_text = [&](std::string_view text) {
-        for (std::size_t i = 0; i < text.size();) {
-            const auto [code_point, length] = base::decode_utf8_at(text, i);
-            if (code_point >= 0x20) ranges.push_back({code_point, code_point});
-            i += std::max<std::size_t>(length, 1);
-        }
-    };
-    add_text(i18n::builtin_translation_source());
-    for (const std::string_view name : LANGUAGE_NAMES) add_text(name);
+    add_characters(ranges, i18n::builtin_translation_source(), 0x20);
+    for (const std::string_view name : LANGUAGE_NAMES) add_characters(ranges, name, 0x20);
+    return merged(std::move(ranges));
+}
+
+GlyphCoverage glyph_coverage_for(i18n::UiLanguage language) {
+    return language == i18n::UiLanguage::English ? GlyphCoverage::EnglishOnly : GlyphCoverage::EveryLanguage;
+}
+
+bool coverage_holds(GlyphCoverage baked, GlyphCoverage needed) {
+    return baked == GlyphCoverage::EveryLanguage || needed == GlyphCoverage::EnglishOnly;
+}
+
+std::vector<GlyphRange> system_face_glyph_ranges(GlyphCoverage coverage) {
+    if (coverage == GlyphCoverage::EveryLanguage) return translated_text_glyph_ranges();
+    // The built-in faces hold the English texts; the menu's "繁體中文" needs the system face.
+    std::vector<GlyphRange> ranges;
+    for (const std::string_view name : LANGUAGE_NAMES) add_characters(ranges, name, 0x80);
     return merged(std::move(ranges));
 }
 

@@ -3,6 +3,10 @@
 // memory per glyph, so the fonts hold what the program can show rather than whole blocks:
 // Latin and the symbols the views draw, the CJK punctuation and fullwidth ASCII, every
 // character of the translation table, and the icon font's glyphs for the program's pictograms.
+// An English window starts without the translation table's characters: they are most of the
+// bake's time and of the atlas, and it draws none of them until it speaks Chinese.
+
+#include "i18n/ui_language.h"
 
 #include <span>
 #include <vector>
@@ -21,6 +25,16 @@ std::span<const char32_t> program_icon_code_points();
 // forms, every character of the built-in translation table and of the language menu's names.
 // Sorted and disjoint.
 std::vector<GlyphRange> translated_text_glyph_ranges();
+
+// What a bake holds of the translated texts: the English window's characters only (its own
+// and the language menu's names), or every language's.
+enum class GlyphCoverage { EnglishOnly, EveryLanguage };
+
+GlyphCoverage glyph_coverage_for(i18n::UiLanguage language);
+// Fonts baked with `baked` draw every text of a window that needs `needed`.
+bool coverage_holds(GlyphCoverage baked, GlyphCoverage needed);
+// What the system CJK face adds to each text font for `coverage`. Sorted and disjoint.
+std::vector<GlyphRange> system_face_glyph_ranges(GlyphCoverage coverage);
 
 // The icon font's code points for program_icon_code_points(). Sorted and disjoint.
 std::vector<GlyphRange> icon_glyph_ranges();

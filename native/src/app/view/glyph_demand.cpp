@@ -19,18 +19,18 @@ bool bakeable(char32_t c) {
 bool GlyphDemand::note_missing(char32_t code_point) {
     if (!bakeable(code_point) || wanted_.size() >= MAX_EXTRA_GLYPHS) return false;
     if (!wanted_.insert(code_point).second) return false;
-    pending_ = true;
+    fresh_.insert(code_point);
     return true;
 }
 
 std::optional<GlyphDemand::Clock::time_point> GlyphDemand::due_at() const {
-    if (!pending_) return std::nullopt;
+    if (fresh_.empty()) return std::nullopt;
     if (!last_bake_) return Clock::time_point::min();
     return *last_bake_ + GLYPH_REBAKE_SPACING;
 }
 
 std::vector<GlyphRange> GlyphDemand::take(Clock::time_point now) {
-    pending_ = false;
+    fresh_.clear();
     last_bake_ = now;
     std::vector<GlyphRange> ranges;
     for (const char32_t c : wanted_) {  // ordered: neighbours join one range
@@ -38,6 +38,11 @@ std::vector<GlyphRange> GlyphDemand::take(Clock::time_point now) {
         else ranges.push_back({c, c});
     }
     return ranges;
+}
+
+void GlyphDemand::forget(std::span<const GlyphRange> held) {
+    std::erase_if(wanted_, [held](char32_t c) { return ranges_hold(held, c); });
+    std::erase_if(fresh_, [held](char32_t c) { return ranges_hold(held, c); });
 }
 
 }  // namespace qv::app::view

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace qv::app::view {
@@ -26,15 +27,19 @@ public:
     // A character a drawn text asked of a font without it. False when it is not one to bake.
     bool note_missing(char32_t code_point);
     // New characters wait to be baked.
-    bool pending() const { return pending_; }
+    bool pending() const { return !fresh_.empty(); }
     // When the waiting characters are due (now or later); nothing when none wait.
     std::optional<Clock::time_point> due_at() const;
     // Every extra character so far, for a bake that starts now; nothing is pending after it.
     std::vector<GlyphRange> take(Clock::time_point now);
+    // The fonts' own ranges grew to `held` (the window turned to Chinese): what they now hold
+    // is no longer asked for, nor counted against the bound.
+    void forget(std::span<const GlyphRange> held);
 
 private:
     std::set<char32_t> wanted_;
-    bool pending_ = false;
+    std::set<char32_t> fresh_;  // noted since the last take
+
     std::optional<Clock::time_point> last_bake_;
 };
 

@@ -119,7 +119,13 @@ std::vector<ImWchar> joined(const ImWchar* a, const std::vector<ImWchar>& b) {
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas) { return setup_fonts(atlas, {}); }
 
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::view::GlyphRange>& extra) {
+    return setup_fonts(atlas, app::view::GlyphCoverage::EveryLanguage, extra);
+}
+
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
+                                     const std::vector<app::view::GlyphRange>& extra) {
     auto fonts = std::make_unique<UiFonts>();
+    fonts->coverage = coverage;
     // Mapped only until the atlas is baked; the pages never read are never loaded.
     const auto system_faces = app::find_chinese_ui_fonts();
     const auto& regular_system = system_faces.first;
@@ -128,7 +134,7 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::
     if (fonts->system_cjk_font) {
         // Only the characters the program shows are baked: whole CJK blocks cost about a
         // second of start-up and their atlas stays in memory. User data outside them falls back.
-        fonts->cjk_ranges = imgui_ranges(app::view::translated_text_glyph_ranges());
+        fonts->cjk_ranges = imgui_ranges(app::view::system_face_glyph_ranges(coverage));
         fonts->cjk_body_ranges = fonts->cjk_ranges;
     }
     std::vector<ImWchar> extra_pairs;  // without the closing 0

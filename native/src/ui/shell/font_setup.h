@@ -1,7 +1,8 @@
 #pragma once
 // Builds the ImGui font atlas: Inter, JetBrains Mono and Lucide compiled in, the system's
 // Traditional Chinese UI font merged into every text font as the fallback for CJK glyphs.
-// The atlas is baked once at start-up; the font files are needed only while it is built.
+// The atlas is baked at start-up with what the window's language draws, and again when it
+// meets characters it lacks; the font files are needed only while it is built.
 
 #include "app/view/baked_glyphs.h"
 #include "app/view/icon_text.h"
@@ -28,6 +29,7 @@ struct UiFonts {
     ImFont* title = nullptr;      // 20, the agreement heading
     std::vector<std::pair<float, ImFont*>> icons;  // "icons" family, by size
     bool system_cjk_font = false;  // a Traditional Chinese system font was merged into the text fonts
+    app::view::GlyphCoverage coverage = app::view::GlyphCoverage::EveryLanguage;
     // Kept alive while the atlas is in use: the translation table's characters, and those plus
     // the common Chinese characters for the body font that shows user data.
     std::vector<ImWchar> cjk_ranges;
@@ -43,11 +45,14 @@ struct UiFonts {
     ImFont* icon_font(float size) const;
 };
 
-// Adds every font to the atlas and bakes it. The atlas keeps no font file: its pixels are all
-// that is drawn, and the renderer backend uploads them. Touches nothing outside `atlas`, so it
-// may run on another thread while the window is made.
+// Adds every font to the atlas and bakes it with the characters of `coverage` and the `extra`
+// ones met while drawing, each from whichever face has it. The atlas keeps no font file: its
+// pixels are all that is drawn, and the renderer backend uploads them. Touches nothing outside
+// `atlas`, so it may run on another thread while the window is made.
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
+                                     const std::vector<app::view::GlyphRange>& extra);
+// The same for every language.
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas);
-// The same with `extra` characters added to every text font, from whichever face has them.
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::view::GlyphRange>& extra);
 // The same for the context's own atlas, with the body font as the default font.
 std::unique_ptr<UiFonts> setup_fonts(ImGuiIO& io);

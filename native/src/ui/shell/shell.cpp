@@ -9,6 +9,8 @@
 #include "app/startup/termination_request.h"
 #include "ui/shell/back_buffer.h"
 #include "ui/shell/font_setup.h"
+#include "ui/shell/font_texture.h"
+#include "ui/shell/frame_fingerprint.h"
 #include "ui/shell/glfw_frame_context.h"
 #include "ui/shell/imgui_painter.h"
 #include "ui/shell/key_events.h"
@@ -44,7 +46,8 @@ void note_fonts(const UiFonts& fonts, app::ShellStartup& startup) {
             startup.missing_icon_glyphs.push_back(code);
         }
     }
-    startup.chinese_font = fonts.system_cjk_font && fonts.body->FindGlyphNoFallback(0x539F) != nullptr;
+    // 繁, of the language menu, is baked whatever the language.
+    startup.chinese_font = fonts.system_cjk_font && fonts.body->FindGlyphNoFallback(0x7E41) != nullptr;
 }
 
 // The font atlas, baked on its own thread while the window and its OpenGL context are made:
@@ -55,17 +58,19 @@ struct BakedFonts {
     std::chrono::steady_clock::duration build_time{};
 };
 
-BakedFonts bake_fonts() {
+BakedFonts bake_fonts(app::view::GlyphCoverage coverage) {
     const auto started = std::chrono::steady_clock::now();
     BakedFonts baked;
     baked.atlas = std::make_unique<ImFontAtlas>();
-    baked.fonts = setup_fonts(*baked.atlas);
+    baked.fonts = setup_fonts(*baked.atlas, coverage, {});
     baked.build_time = std::chrono::steady_clock::now() - started;
     return baked;
 }
 
 // The characters drawn that the fonts lack, while the window is open.
 app::view::GlyphDemand* glyph_demand = nullptr;
+std::size_t glyphs_missing_in_frame = 0;  // drawn in this frame without a glyph, repeats counted
+bool window_exposed = false;  // the window system asked for the window's pixels again
 
 void note_missing_glyphs(const ImFont* font, const char* begin, const char* end) {
     for (const char* s = begin; s < end;) {
@@ -76,7 +81,10 @@ void note_missing_glyphs(const ImFont* font, const char* begin, const char* end)
         unsigned int c = 0;
         const int length = ImTextCharFromUtf8(&c, s, end);
         s += length > 0 ? length : 1;
-        if (c != 0 && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) glyph_demand->note_missing(c);
+        if (c != 0 && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) {
+            ++glyphs_missing_in_frame;
+            glyph_demand->note_missing(c);
+        }
     }
 }
 
@@ -86,10 +94,12 @@ struct GlfwSession {
     GLFWwindow* window = nullptr;
     bool imgui = false, glfw_backend = false, gl_backend = false;
     std::unique_ptr<ImFontAtlas> font_atlas;  // lent to the ImGui context, which does not free it
+    FontTexture font_texture;
     ~GlfwSession() {
         set_text_draw_hook(nullptr);
         glyph_demand = nullptr;
         app::set_ui_waker(nullptr);
+        font_texture.release();  // while the context is current
         if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend) ImGui_ImplGlfw_Shutdown();
         if (imgui) ImGui::DestroyContext();
@@ -99,28 +109,31 @@ struct GlfwSession {
     }
 };
 
-// Bakes the fonts again with the extra characters and puts them in place of the old ones. Runs
-// between two frames, when no draw list refers to the old atlas; the pages keep their UiFonts.
-void rebake_fonts(GlfwSession& session, UiFonts& fonts, const std::vector<app::view::GlyphRange>& extra) {
+// Bakes the fonts again for `coverage` with the extra characters and puts them in place of the
+// old ones. Runs between two frames, when no draw list refers to the old atlas; the pages keep
+// their UiFonts.
+void rebake_fonts(GlfwSession& session, UiFonts& fonts, app::view::GlyphCoverage coverage,
+                  const std::vector<app::view::GlyphRange>& extra) {
     auto atlas = std::make_unique<ImFontAtlas>();
-    auto baked = setup_fonts(*atlas, extra);
+    auto baked = setup_fonts(*atlas, coverage, extra);
     ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    session.font_texture.upload(*atlas);
     io.Fonts = atlas.get();
     io.FontDefault = baked->body;
     fonts = std::move(*baked);
     session.font_atlas = std::move(atlas);
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-    io.Fonts->ClearTexData();
 }
 
 }  // namespace
 
 Status<std::string> run_main_window(const app::WindowOptions& options) {
     const auto& frame_hooks = options.frame_hooks;
+    // The stored language decides what the first bake holds.
+    const auto inputs = app::startup_inputs_from_environment();
     // Every way out waits for the bake when the future is dropped. Runs in place when no
     // thread can be started.
-    auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts);
+    auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts,
+                                app::view::glyph_coverage_for(inputs.language));
     GlfwSession session;
     glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW error %d: %s\n", code, text); });
     if (!glfwInit()) return err(std::string("The window system could not be initialised."));
@@ -161,9 +174,15 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     install_key_queue(window);
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return err(std::string("The OpenGL renderer could not be set up."));
     session.gl_backend = true;
-    // The atlas lives on in the texture; its pixels in memory (five bytes each) are not needed again.
-    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return err(std::string("The OpenGL renderer could not be set up."));
-    io.Fonts->ClearTexData();
+    {
+        OnePixelAtlas placeholder;
+        io.Fonts = &placeholder.atlas();
+        const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+        io.Fonts = session.font_atlas.get();
+        if (!made) return err(std::string("The OpenGL renderer could not be set up."));
+    }
+    // The atlas lives on in the texture; its pixels in memory are not needed again.
+    session.font_texture.upload(*io.Fonts);
     app::set_ui_waker(&wake_from_worker);
     app::view::GlyphDemand demand;
     std::size_t baked_extra_glyphs = 0;  // characters the fonts hold beyond the first bake
@@ -171,7 +190,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     set_text_draw_hook(&note_missing_glyphs);
     app::watch_termination_signals();
 
-    auto app = app::MainApp::create(app::startup_inputs_from_environment());
+    auto app = app::MainApp::create(inputs);
     ImGuiPainter painter(*fonts);
     const auto clear = app::MainApp::clear_color();
     for (auto* hook : frame_hooks) hook->window_opened(startup);
@@ -182,6 +201,11 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     std::optional<Clock::time_point> next_frame_at = Clock::now();
     // Screenshots read back after a frame that asked for them, handed to the next frame.
     std::vector<app::WindowScreenshot> screenshots;
+    // Asked for in a frame that was not shown: read back after the next one.
+    std::vector<std::string> screenshots_asked;
+    // What the window shows, and whether the window system lost it since.
+    std::optional<std::uint64_t> on_screen;
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { window_exposed = true; });
     for (;;) {
         if (!glfwWindowShouldClose(window)) {
             if (!next_frame_at) {
@@ -203,34 +227,67 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         ImGui::NewFrame();
         app::widget_positions().frame_started();
         app::widget_positions().note_value("fonts.extra_glyphs", static_cast<double>(baked_extra_glyphs));
+        glyphs_missing_in_frame = 0;
         GlfwFrameContext ctx(window, close_requested, std::exchange(screenshots, {}));
         app.update(ctx, painter);
         ImGui::Render();
+        app::widget_positions().note_value("fonts.missing_glyphs", static_cast<double>(glyphs_missing_in_frame));
+        // A frame that turned the window Chinese drew texts the fonts do not hold yet: it is not
+        // shown, and the next one, drawn at once from the fonts baked for it, takes its place.
+        const auto coverage = app::view::glyph_coverage_for(app.services().language());
+        const bool shown = app::view::coverage_holds(fonts->coverage, coverage);
+        screenshots_asked.insert(screenshots_asked.end(), ctx.screenshot_requests().begin(), ctx.screenshot_requests().end());
 
-        int width = 0, height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        glViewport(0, 0, width, height);
-        glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (shown) {
+            int width = 0, height = 0;
+            glfwGetFramebufferSize(window, &width, &height);
+            // A frame that would put the same pixels on screen as the one there is drawn only
+            // when its pixels are read.
+            const auto fingerprint = frame_fingerprint(*ImGui::GetDrawData(), width, height, clear);
+            bool drawn = false;
+            const auto draw = [&] {
+                if (drawn) return;
+                glViewport(0, 0, width, height);
+                glClearColor(clear[0], clear[1], clear[2], clear[3]);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                drawn = true;
+            };
+            if (fingerprint != on_screen || window_exposed) draw();
 
-        const app::RenderedFrame rendered{width, height, ctx.maximise_requested(),
-                                          [width, height] { return read_back_buffer(width, height); }};
-        for (auto* hook : frame_hooks) hook->frame_rendered(rendered);
-        for (const std::string& user_data : ctx.screenshot_requests())
-            screenshots.push_back({user_data, read_back_buffer(width, height)});
-        // A screenshot waits for the frame after it, which must come even without input.
-        if (!screenshots.empty()) ctx.request_repaint_after(std::chrono::milliseconds(0));
-        glfwSwapBuffers(window);
+            const app::RenderedFrame rendered{width, height, ctx.maximise_requested(), [&] {
+                                                  draw();
+                                                  return read_back_buffer(width, height);
+                                              }};
+            for (auto* hook : frame_hooks) hook->frame_rendered(rendered);
+            for (std::string& user_data : std::exchange(screenshots_asked, {})) {
+                draw();
+                screenshots.push_back({std::move(user_data), read_back_buffer(width, height)});
+            }
+            // A screenshot waits for the frame after it, which must come even without input.
+            if (!screenshots.empty()) ctx.request_repaint_after(std::chrono::milliseconds(0));
+            if (drawn) {
+                glfwSwapBuffers(window);
+                on_screen = fingerprint;
+                window_exposed = false;
+            }
+        }
         clear_scroll_events();
         // Characters met in this frame that the fonts lack are drawn from the next bake on.
         bool rebaked = false;
-        if (const auto due = demand.due_at(); due && *due <= Clock::now()) {
+        const auto bake = [&](app::view::GlyphCoverage with) {
             const auto extra = demand.take(Clock::now());
-            rebake_fonts(session, *fonts, extra);
+            rebake_fonts(session, *fonts, with, extra);
             rebaked = true;
+            on_screen.reset();  // the same vertices may read other pixels of the new atlas
             baked_extra_glyphs = 0;
             for (const auto& range : extra) baked_extra_glyphs += range.last - range.first + 1;
+        };
+        if (!shown) {
+            demand.forget(app::view::system_face_glyph_ranges(coverage));
+            bake(coverage);
+        } else if (const auto due = demand.due_at(); due && *due <= Clock::now()) {
+            bake(fonts->coverage);
         }
         const bool last_frame = close_requested && !ctx.close_cancelled();
         app::FrameEnd end{ctx.next_frame_delay(), last_frame};

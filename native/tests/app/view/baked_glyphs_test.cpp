@@ -53,6 +53,26 @@ TEST(BakedGlyphs, TheLanguageMenuNamesAreBaked) {
     EXPECT_TRUE(ranges_hold(ranges, U'\u7E41'));  // the one the table lacks
 }
 
+// An English window bakes the language menu's Chinese name and none of the table; a Chinese
+// one bakes the whole table, and only it holds what an English window lacks.
+TEST(BakedGlyphs, EnglishCoverageHoldsOnlyTheLanguageMenuNames) {
+    const auto english = system_face_glyph_ranges(GlyphCoverage::EnglishOnly);
+    for (const char32_t c : {U'\u7E41', U'\u9AD4', U'\u4E2D', U'\u6587'}) EXPECT_TRUE(ranges_hold(english, c));
+    std::size_t baked = 0;
+    for (const auto& r : english) baked += r.last - r.first + 1;
+    EXPECT_EQ(baked, 4u);
+    EXPECT_FALSE(ranges_hold(english, U'\u539F'));
+    EXPECT_TRUE(ranges_hold(system_face_glyph_ranges(GlyphCoverage::EveryLanguage), U'\u539F'));
+
+    using enum GlyphCoverage;
+    EXPECT_EQ(glyph_coverage_for(i18n::UiLanguage::English), EnglishOnly);
+    EXPECT_EQ(glyph_coverage_for(i18n::UiLanguage::TraditionalChinese), EveryLanguage);
+    EXPECT_TRUE(coverage_holds(EnglishOnly, EnglishOnly));
+    EXPECT_FALSE(coverage_holds(EnglishOnly, EveryLanguage));
+    EXPECT_TRUE(coverage_holds(EveryLanguage, EnglishOnly));
+    EXPECT_TRUE(coverage_holds(EveryLanguage, EveryLanguage));
+}
+
 // Every icon code point written in the window's sources must be listed to be baked.
 TEST(BakedGlyphs, EveryIconTheSourcesDrawIsBaked) {
     const auto icons = program_icon_code_points();

@@ -57,5 +57,28 @@ TEST(GlyphDemand, StopsAskingAtTheLimit) {
     EXPECT_EQ(asked, MAX_EXTRA_GLYPHS);
 }
 
+// An English window's fonts lack the translation table; the frame that turns Chinese asks for
+// its characters, and the bake that adds the whole table must not hold them again as extras.
+TEST(GlyphDemand, WhatTheGrownFontsHoldIsForgotten) {
+    GlyphDemand demand;
+    const auto table = system_face_glyph_ranges(GlyphCoverage::EveryLanguage);
+    const char32_t translated = U'\u539F', file = U'\u9F9C';  // 原 (in the table), 龜 (not)
+    ASSERT_TRUE(ranges_hold(table, translated));
+    ASSERT_FALSE(ranges_hold(table, file));
+    demand.note_missing(translated);
+    demand.forget(table);
+    EXPECT_FALSE(demand.pending()) << "nothing left to bake";
+    demand.note_missing(file);
+    demand.note_missing(translated);
+    demand.forget(table);
+    const auto extra = demand.take(GlyphDemand::Clock::now());
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0].first, file);
+    // Forgotten characters no longer count against the bound.
+    std::size_t asked = 0;
+    for (char32_t c = 0xAC00; c < 0xAC00 + MAX_EXTRA_GLYPHS; ++c) asked += demand.note_missing(c) ? 1 : 0;
+    EXPECT_EQ(asked, MAX_EXTRA_GLYPHS - 1);
+}
+
 }  // namespace
 }  // namespace qv::app::view
