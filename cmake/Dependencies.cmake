@@ -12,8 +12,10 @@ pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
 
 add_library(qv_deps INTERFACE)
 target_link_libraries(qv_deps INTERFACE
-  nlohmann_json::nlohmann_json ZLIB::ZLIB PNG::PNG OpenSSL::Crypto CURL::libcurl
-  LibXml2::LibXml2 PkgConfig::RE2 PkgConfig::HIDAPI)
+  nlohmann_json::nlohmann_json ZLIB::ZLIB PNG::PNG OpenSSL::Crypto
+  LibXml2::LibXml2 PkgConfig::RE2 PkgConfig::HIDAPI ${CMAKE_DL_LIBS})
+# libcurl is loaded when first needed (platform/curl_library.h): only its headers are used here.
+target_include_directories(qv_deps SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
 
 if(QV_BUILD_GUI)
   find_package(glfw3 3.3 REQUIRED)

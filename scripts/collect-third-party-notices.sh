@@ -24,6 +24,16 @@ while read -r lib; do
   pkg="$(owner_of "$lib")"
   [[ -n "$pkg" ]] && packages+=("$pkg")
 done < <(ldd "$program" | awk '$3 ~ /^\// {print $3} $1 ~ /^\// {print $1}')
+# Loaded when first needed (dlopen), so ldd of the program cannot see them: they and their own
+# dependencies.
+for name in libcurl.so.4; do
+  lib="$(ldconfig -p | awk -v name="$name" '$1 == name {print $NF; exit}')"
+  [[ -n "$lib" ]] || { echo "$name is not installed" >&2; exit 1; }
+  while read -r dep; do
+    pkg="$(owner_of "$dep")"
+    [[ -n "$pkg" ]] && packages+=("$pkg")
+  done < <({ echo "$lib"; ldd "$lib" | awk '$3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'; })
+done
 
 rm -rf "$out"
 mkdir -p "$out"

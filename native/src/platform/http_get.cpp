@@ -1,20 +1,17 @@
 #include "platform/http_get.h"
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace qv::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The loaded library; only called once curl_library() has loaded it.
+const CurlFunctions& api() { return *curl_library(); }
 
 struct Hop {
     CURL* curl = nullptr;
@@ -44,18 +41,18 @@ std::string_view trim_header_value(std::string_view value) {
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { api().url_cleanup(url); }
 };
 
 // `location` resolved against `base`, as the library would when following it; empty on failure.
 std::string resolve_location(const std::string& base, const std::string& location) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};
-    if (curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return {};
+    std::unique_ptr<CURLU, UrlDeleter> url(api().url());
+    if (!url || api().url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};
+    if (api().url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return {};
     char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || !text) return {};
+    if (api().url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || !text) return {};
     std::string resolved(text);
-    curl_free(text);
+    api().free(text);
     return resolved;
 }
 
@@ -64,12 +61,12 @@ bool is_redirect(long status) { return status >= 300 && status <= 399; }
 // Called once the header block of a response is complete.
 bool end_of_head(Hop& hop) {
     long status = 0;
-    curl_easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &status);
+    api().easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status <= 199) return true;  // an interim response; the real one follows
     hop.head_seen = true;
     hop.head.status = status;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    if (api().easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         hop.head.content_length = static_cast<std::uint64_t>(length);
     if (is_redirect(status)) {
         hop.redirect = true;
@@ -104,21 +101,22 @@ std::size_t body_callback(char* data, std::size_t size, std::size_t count, void*
 }
 
 struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { api().easy_cleanup(curl); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { api().slist_free_all(list); }
 };
 
 std::string error_text(CURLcode code, const char* detail) {
-    return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
+    return detail[0] != '\0' ? std::string(detail) : std::string(api().easy_strerror(code));
 }
 
 }  // namespace
 
 base::Result<HttpGetOutcome, HttpGetFailure> http_get(const HttpGetRequest& request) {
-    init_once();
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (const auto& loaded = curl_library(); !loaded)
+        return base::err(HttpGetFailure{"the HTTP client could not be loaded: " + loaded.error(), false});
+    std::unique_ptr<CURL, EasyDeleter> curl(api().easy_init());
     if (!curl) return base::err(HttpGetFailure{"the HTTP client could not be created", false});
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -127,7 +125,7 @@ base::Result<HttpGetOutcome, HttpGetFailure> http_get(const HttpGetRequest& requ
     if (std::none_of(sent.begin(), sent.end(), [](const std::string& h) { return starts_with_ignoring_case(h, "accept:"); }))
         sent.emplace_back("Accept:");
     for (const auto& header : sent) {
-        curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+        curl_slist* grown = api().slist_append(headers.get(), header.c_str());
         if (!grown) return base::err(HttpGetFailure{"the HTTP client could not be created", false});
         (void)headers.release();
         headers.reset(grown);
@@ -141,33 +139,33 @@ base::Result<HttpGetOutcome, HttpGetFailure> http_get(const HttpGetRequest& requ
         hop.request = &request;
         char detail[CURL_ERROR_SIZE] = {};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return base::err(HttpGetFailure{curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), false});
+        if (left.count() <= 0) return base::err(HttpGetFailure{api().easy_strerror(CURLE_OPERATION_TIMEDOUT), false});
 
         CURL* c = curl.get();
-        curl_easy_setopt(c, CURLOPT_URL, requested.back().c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 65536L);  // body pieces of up to 64 KiB
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (request.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file->c_str());
+        api().easy_setopt(c, CURLOPT_URL, requested.back().c_str());
+        api().easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        api().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        api().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        api().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        api().easy_setopt(c, CURLOPT_BUFFERSIZE, 65536L);  // body pieces of up to 64 KiB
+        api().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        api().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (request.ca_file) api().easy_setopt(c, CURLOPT_CAINFO, request.ca_file->c_str());
         // A proxy never stands between the program and a service on this machine.
-        curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, header_callback);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &hop);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, body_callback);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &hop);
+        api().easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        api().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+        api().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        api().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        api().easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+        api().easy_setopt(c, CURLOPT_HEADERFUNCTION, header_callback);
+        api().easy_setopt(c, CURLOPT_HEADERDATA, &hop);
+        api().easy_setopt(c, CURLOPT_WRITEFUNCTION, body_callback);
+        api().easy_setopt(c, CURLOPT_WRITEDATA, &hop);
 
-        const CURLcode code = curl_easy_perform(c);
+        const CURLcode code = api().easy_perform(c);
         const bool ours = code == CURLE_WRITE_ERROR && (hop.redirect || hop.stopped);
         if (code != CURLE_OK && !ours) return base::err(HttpGetFailure{error_text(code, detail), hop.head_seen && !hop.redirect});
-        if (!hop.head_seen) return base::err(HttpGetFailure{curl_easy_strerror(CURLE_GOT_NOTHING), false});
+        if (!hop.head_seen) return base::err(HttpGetFailure{api().easy_strerror(CURLE_GOT_NOTHING), false});
 
         if (hop.redirect && !hop.location.empty()) {
             const std::string target = resolve_location(requested.back(), hop.location);

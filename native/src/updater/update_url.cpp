@@ -1,6 +1,6 @@
 #include "updater/update_url.h"
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <memory>
 #include <optional>
@@ -13,18 +13,21 @@ namespace {
 UpdateError unsafe() { return UpdateError::simple(UpdateErrorKind::UnsafeUrl); }
 
 
+// The loaded library; only called once curl_library() has loaded it.
+const platform::CurlFunctions& api() { return *platform::curl_library(); }
+
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { api().url_cleanup(url); }
 };
 struct TextDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { api().free(text); }
 };
 using CurlText = std::unique_ptr<char, TextDeleter>;
 
 // The part, or nothing when the URL has none.
 std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    if (api().url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
     CurlText owned(raw);
     return std::string(owned.get());
 }
@@ -45,10 +48,12 @@ bool is_loopback_host(std::string_view host) {
 base::Status<UpdateError> validate_update_url(std::string_view text) {
     if (base::trim_unicode_space(text).size() != text.size()) return base::err(unsafe());
     if (base::has_control_character(text)) return base::err(unsafe());
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    // Without the URL parser nothing can be shown to be safe.
+    if (!platform::curl_library()) return base::err(unsafe());
+    std::unique_ptr<CURLU, UrlDeleter> url(api().url());
     if (!url) return base::err(unsafe());
     const std::string owned(text);
-    if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (api().url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return base::err(unsafe());
     const auto scheme = url_part(url.get(), CURLUPART_SCHEME);
     const auto host = url_part(url.get(), CURLUPART_HOST);
