@@ -297,7 +297,7 @@ TEST_F(SimulatedFtdi, DriverLoadFailures) {
               "The installed FTDI D2XX driver is too old (FT_GetDeviceInfoList is missing). Update it from "
               "https://ftdichip.com/drivers/d2xx-drivers/");
     EXPECT_EQ(backends::ftdi_mpsse::ftdi_driver_error_text({backends::ftdi_mpsse::FtdiDriverError::Kind::NotInstalled, {}}),
-              "FTDI's D2XX driver is not installed (ftd2xx.dll is not in System32). Install it from "
+              "FTDI's D2XX driver is not installed (libftd2xx.so is not on the library path). Install it from "
               "https://ftdichip.com/drivers/d2xx-drivers/");
 }
 

@@ -34,7 +34,7 @@ std::string fixed_text(const char* buffer, std::size_t capacity) {
 std::string ftdi_driver_error_text(const FtdiDriverError& error) {
     switch (error.kind) {
         case FtdiDriverError::Kind::NotInstalled:
-            return std::string("FTDI's D2XX driver is not installed (ftd2xx.dll is not in System32). Install it from ") +
+            return std::string("FTDI's D2XX driver is not installed (libftd2xx.so is not on the library path). Install it from ") +
                    kFtdiDriverPage;
         case FtdiDriverError::Kind::MissingFunction:
             return "The installed FTDI D2XX driver is too old (" + error.detail + " is missing). Update it from " +
