@@ -29,9 +29,25 @@ std::vector<std::uint8_t> summarise_level(std::span<const std::uint8_t> below) {
 
 }  // namespace
 
-void ChangeIndex::append(std::uint64_t word) {
-    const std::uint8_t bits = state_bits_of(word);
-    std::size_t node = size_++;
+void ChangeIndex::append(std::uint64_t word) { add_to_node(state_bits_of(word), 1); }
+
+void ChangeIndex::append_words(std::span<const std::uint64_t> words) {
+    // The words up to the end of a bottom node share their path to the root: that path is
+    // walked once for all of them, with the union of their states.
+    std::size_t i = 0;
+    while (i < words.size()) {
+        const std::size_t room = (std::size_t{1} << kShift) - (size_ & ((std::size_t{1} << kShift) - 1));
+        const std::size_t count = std::min(room, words.size() - i);
+        std::uint8_t bits = 0;
+        for (const std::uint64_t word : words.subspan(i, count)) bits = static_cast<std::uint8_t>(bits | state_bits_of(word));
+        add_to_node(bits, count);
+        i += count;
+    }
+}
+
+void ChangeIndex::add_to_node(std::uint8_t bits, std::size_t count) {
+    std::size_t node = size_;
+    size_ += count;
     for (std::size_t k = 0;; ++k) {
         node >>= kShift;
         if (k == levels_.size()) {

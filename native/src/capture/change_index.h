@@ -27,6 +27,8 @@ public:
 
     // Takes the next word of the list; amortised constant time.
     void append(std::uint64_t word);
+    // Takes the next words of the list at once; the same index as appending them one by one.
+    void append_words(std::span<const std::uint64_t> words);
     // Indexes the whole list afresh (after words left its front).
     void rebuild(std::span<const std::uint64_t> words);
     void clear();
@@ -47,6 +49,8 @@ private:
     std::vector<std::vector<std::uint8_t>> levels_;
     std::size_t size_ = 0;
 
+    // Notes `count` new words with the states `bits`, all in the bottom node of the first.
+    void add_to_node(std::uint8_t bits, std::size_t count);
     void search(std::span<const std::uint64_t> words, std::size_t level, std::size_t node, std::size_t begin,
                 std::size_t end, std::uint8_t& wanted, FirstWords& found) const;
 };

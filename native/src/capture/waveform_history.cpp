@@ -118,53 +118,34 @@ void WaveformHistory::watch_all_pins(std::size_t count, bool keep) {
 
 namespace {
 
-#if !defined(__SSE2__)
-std::uint64_t load_word(const std::uint8_t* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-#endif
+// Pins handled together when a run of samples is appended: the change lists, indexes and
+// counters of this many pins stay in the first-level cache while every sample of the run is read.
+constexpr std::size_t kTilePins = 64;
 
-// Calls `visit` in ascending order with each index below levels.size() where two samples of
-// equal shape differ in level or drive byte. Between two scans most pins keep their state, so
-// whole runs of bytes are compared at once: sixteen with SSE2 (one mask bit per byte), else eight.
-template <typename Visit>
-void for_each_difference(const model::HistorySample& before, const model::HistorySample& after, Visit&& visit) {
-    const std::size_t n = after.levels.size();
-    const bool drives = !after.drives.empty();
-    const std::uint8_t* l0 = before.levels.data();
-    const std::uint8_t* l1 = after.levels.data();
-    const std::uint8_t* d0 = before.drives.data();
-    const std::uint8_t* d1 = after.drives.data();
-    std::size_t i = 0;
+// Bit j set where byte `base + j` (j < width <= 64) of the two code arrays differs; sixteen bytes
+// at a time with SSE2.
+std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t base, std::size_t width) {
+    std::uint64_t bits = 0;
+    std::size_t j = 0;
+    a += base;
+    b += base;
 #if defined(__SSE2__)
-    const auto equal_bytes = [](const std::uint8_t* a, const std::uint8_t* b) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    };
-    for (; i + 16 <= n; i += 16) {
-        unsigned same = equal_bytes(l0 + i, l1 + i);
-        if (drives) same &= equal_bytes(d0 + i, d1 + i);
-        for (unsigned diff = ~same & 0xFFFFu; diff; diff &= diff - 1)
-            visit(i + static_cast<unsigned>(std::countr_zero(diff)));
-    }
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t diff = load_word(l0 + i) ^ load_word(l1 + i);
-            if (drives) diff |= load_word(d0 + i) ^ load_word(d1 + i);
-            while (diff) {
-                const unsigned byte = static_cast<unsigned>(std::countr_zero(diff)) / 8;
-                visit(i + byte);
-                diff &= ~(std::uint64_t{0xFF} << (byte * 8));
-            }
-        }
+    for (; j + 16 <= width; j += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        bits |= static_cast<std::uint64_t>(~same & 0xFFFFu) << j;
     }
 #endif
-    for (; i < n; ++i)
-        if (l0[i] != l1[i] || (drives && d0[i] != d1[i])) visit(i);
+    for (; j < width; ++j)
+        if (a[j] != b[j]) bits |= std::uint64_t{1} << j;
+    return bits;
+}
+
+// Samples of one shape: the same number of levels, and drives either none or one per level.
+bool same_shape(const model::HistorySample& before, const model::HistorySample& after) {
+    return before.levels.size() == after.levels.size() && before.drives.size() == after.drives.size() &&
+           (after.drives.empty() || after.drives.size() == after.levels.size());
 }
 
 }  // namespace
@@ -174,57 +155,113 @@ void WaveformHistory::append_pin_change(std::size_t p, const model::HistorySampl
     const int drive = p < sample.drives.size() ? sample.drives[p] : -1;
     const std::uint8_t code = drive_code_of(drive);
     auto& list = change_lists[p];
-    bool append = list.empty() || force;
+    std::uint64_t time = sample.time_us;
     if (!list.empty()) {
-        const auto last = list.back();
-        append = append || change_word_level(last) != level || change_word_drive(last) != code;
-    }
-    if (!append) return;
-    if (!list.empty()) {
-        const std::uint8_t previous = change_word_level(list.back());
+        const std::uint64_t last = list.back();
+        if (!force && change_word_level(last) == level && change_word_drive(last) == code) return;
+        const std::uint8_t previous = change_word_level(last);
         if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
             transition_counts[p] = base::sat_add(transition_counts[p], 1);
+        // Every view query binary-searches these lists: a time never goes back.
+        time = std::max(time, change_word_time(last));
     }
-    // Every view query binary-searches these lists: a time never goes back.
-    const std::uint64_t time = list.empty() ? sample.time_us
-                                            : std::max(sample.time_us, change_word_time(list.back()));
     list.push_back(make_change_word(time, code, level));
     index_appended_word(p);
+}
+
+void WaveformHistory::index_appended_words(std::size_t pin, std::size_t from) {
+    const auto& list = change_lists[pin];
+    if (list.size() == from) return;
+    ChangeIndex& index = change_indexes[pin];
+    const std::span<const std::uint64_t> words(list);
+    // As appending them one at a time would: a list filled in directly is indexed in full once.
+    if (index.size() != from) {
+        index.rebuild(words.first(from + 1));
+        ++from;
+    }
+    index.append_words(words.subspan(from));
 }
 
 std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::HistorySample>& samples, bool force) {
     return append_pin_run(samples, force);
 }
 
-std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
-    if (watched_pins.empty()) return 0;
-    // Which level indices are watched and have a list, for the samples that only differ in a
-    // few of them.
-    std::size_t widest = 0;
-    for (const auto& sample : samples) widest = std::max(widest, sample.levels.size());
-    std::vector<std::uint8_t> takes(widest, 0);
-    for (const std::size_t p : watched_pins)
-        if (p < widest && p < change_lists.size()) takes[p] = 1;
+void WaveformHistory::append_every_pin(const model::HistorySample& sample, bool force) {
+    for (const std::size_t p : watched_pins) {
+        if (p >= sample.levels.size()) continue;
+        if (p >= change_lists.size()) continue;  // caller error: no list for this pin
+        append_pin_change(p, sample, force);
+    }
+}
 
-    const model::HistorySample* previous = nullptr;
-    for (const auto& sample : samples) {
-        const bool first = previous == nullptr;
-        // After a sample of the same shape every taken list ends in that sample's state, so
-        // only the indices where this one differs can append.
-        if (previous && previous->levels.size() == sample.levels.size() &&
-            previous->drives.size() == sample.drives.size() &&
-            (sample.drives.empty() || sample.drives.size() == sample.levels.size())) {
-            for_each_difference(*previous, sample, [&](std::size_t p) {
-                if (takes[p]) append_pin_change(p, sample, false);
-            });
-        } else {
-            for (const std::size_t p : watched_pins) {
-                if (p >= sample.levels.size()) continue;
-                if (p >= change_lists.size()) continue;  // caller error: no list for this pin
-                append_pin_change(p, sample, force && first);
+void WaveformHistory::append_differences(std::span<const model::HistorySample> run,
+                                         std::span<const std::uint64_t> taken) {
+    // After a sample of the same shape every taken list ends in that sample's state, so only the
+    // pins where the next one differs can append. Each list sees its samples in order; the pins
+    // go a tile at a time so that their state stays at hand while every sample of the run is
+    // read, and each list's new words are indexed together.
+    const std::size_t n = run.front().levels.size();
+    const bool drives = !run.front().drives.empty();
+    std::array<std::size_t, kTilePins> listed{};
+    // Each list's last word: the first sample of the run gave every taken list one.
+    std::array<std::uint64_t, kTilePins> last{};
+    for (std::size_t first = 0; first < n; first += kTilePins) {
+        const std::uint64_t takes = taken[first / kTilePins];
+        if (takes == 0) continue;
+        const std::size_t width = std::min(kTilePins, n - first);
+        for (std::uint64_t t = takes; t; t &= t - 1) {
+            const auto j = static_cast<std::size_t>(std::countr_zero(t));
+            const auto& list = change_lists[first + j];
+            listed[j] = list.size();
+            last[j] = list.back();
+        }
+        for (std::size_t s = 1; s < run.size(); ++s) {
+            const model::HistorySample& before = run[s - 1];
+            const model::HistorySample& after = run[s];
+            std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
+            if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
+            for (changed &= takes; changed; changed &= changed - 1) {
+                const auto j = static_cast<std::size_t>(std::countr_zero(changed));
+                const std::size_t p = first + j;
+                const std::uint8_t level = after.levels[p] & 3;
+                const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
+                const std::uint64_t previous = last[j];
+                const std::uint8_t was = change_word_level(previous);
+                if (was == level && change_word_drive(previous) == code) continue;
+                if (was != level && was != 3 && level != 3 && p < transition_counts.size())
+                    transition_counts[p] = base::sat_add(transition_counts[p], 1);
+                // Every view query binary-searches these lists: a time never goes back.
+                last[j] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
+                change_lists[p].push_back(last[j]);
             }
         }
-        previous = &sample;
+        for (std::uint64_t t = takes; t; t &= t - 1) {
+            const auto j = static_cast<std::size_t>(std::countr_zero(t));
+            index_appended_words(first + j, listed[j]);
+        }
+    }
+}
+
+std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
+    if (watched_pins.empty()) return 0;
+    if (change_indexes.size() < change_lists.size()) change_indexes.resize(change_lists.size());
+    // Which level indices are watched and have a list, a bit per index, for the samples that
+    // only differ in a few of them.
+    std::size_t widest = 0;
+    for (const auto& sample : samples) widest = std::max(widest, sample.levels.size());
+    std::vector<std::uint64_t> taken((widest + kTilePins - 1) / kTilePins, 0);
+    for (const std::size_t p : watched_pins)
+        if (p < widest && p < change_lists.size()) taken[p / kTilePins] |= std::uint64_t{1} << (p % kTilePins);
+
+    // Each sample that does not share its predecessor's shape writes every pin; the run of
+    // samples after it that do share it only writes what differs.
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        append_every_pin(samples[i], force && i == 0);
+        std::size_t end = i + 1;
+        while (end < samples.size() && same_shape(samples[end - 1], samples[end])) ++end;
+        if (end - i > 1) append_differences(samples.subspan(i, end - i), taken);
+        i = end;
     }
     return samples.size();
 }

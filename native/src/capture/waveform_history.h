@@ -137,7 +137,12 @@ private:
     void note_levels_length(std::size_t n) { longest_levels_ = std::max<std::uint64_t>(longest_levels_, n); }
     void apply_engagement_rule(const std::vector<model::HistorySample>& batch);
     void index_appended_word(std::size_t pin);
+    // Indexes the words the pin's list took past its first `from`.
+    void index_appended_words(std::size_t pin, std::size_t from);
     void append_pin_change(std::size_t pin, const model::HistorySample& sample, bool force);
+    void append_every_pin(const model::HistorySample& sample, bool force);
+    // `run` shares one shape; `taken` holds a bit per level index that has a watched list.
+    void append_differences(std::span<const model::HistorySample> run, std::span<const std::uint64_t> taken);
     std::uint64_t append_pin_run(std::span<const model::HistorySample> samples, bool force);
     void grow_one_nearly_full_change_list();
 };

@@ -74,6 +74,27 @@ TEST(ChangeIndex, RebuildAndClearFollowTheList) {
     EXPECT_EQ(index.first_words(words, 0, 0, 0xFF)[0], ChangeIndex::kNone);
 }
 
+TEST(ChangeIndex, WordsTakenInChunksIndexAsOneByOne) {
+    std::mt19937_64 random(7);
+    const auto words = words_with_rare_states(9'000, 0.01, random);
+    ChangeIndex one_by_one;
+    for (const auto w : words) one_by_one.append(w);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, words.size()}) {
+        ChangeIndex chunked;
+        for (std::size_t i = 0; i < words.size(); i += chunk)
+            chunked.append_words(std::span(words).subspan(i, std::min(chunk, words.size() - i)));
+        ASSERT_TRUE(chunked.covers(words)) << chunk;
+        EXPECT_EQ(chunked.memory_bytes(), one_by_one.memory_bytes()) << chunk;
+        for (int q = 0; q < 100; ++q) {
+            std::size_t begin = random() % (words.size() + 1), end = random() % (words.size() + 1);
+            if (begin > end) std::swap(begin, end);
+            const auto wanted = static_cast<std::uint8_t>(random());
+            ASSERT_EQ(chunked.first_words(words, begin, end, wanted), one_by_one.first_words(words, begin, end, wanted))
+                << "chunk " << chunk << " range " << begin << ".." << end;
+        }
+    }
+}
+
 // Every pin's index answers for its list as it stands after each operation of the store.
 void expect_indexes_follow_lists(const WaveformHistory& h, const char* after) {
     ASSERT_EQ(h.change_indexes.size(), h.change_lists.size()) << after;

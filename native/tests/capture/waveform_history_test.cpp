@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "capture/change_word.h"
 
 namespace qv::capture {
@@ -87,6 +89,104 @@ TEST(AppendPinChanges, ShortSampleSkipsPinAndTimeSaturatesInWordOnly) {
     h.append_pin_changes({sample({1}, huge)}, false);
     EXPECT_TRUE(h.change_lists[1].empty());
     EXPECT_EQ(change_word_time(h.change_lists[0][0]), kChangeWordMaxTime);
+}
+
+// What the store must hold after a call: each sample in turn, each watched pin with a list, a
+// word wherever the pin's level or drive code differs from its list's last word (every pin on
+// the first sample of a forced call), and a transition between two known levels.
+struct PlainLists {
+    std::vector<std::vector<std::uint64_t>> lists;
+    std::vector<std::uint64_t> transitions;
+
+    void append(const std::vector<std::size_t>& watched, const std::vector<model::HistorySample>& samples, bool force) {
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            const model::HistorySample& sample = samples[s];
+            for (const std::size_t p : watched) {
+                if (p >= sample.levels.size() || p >= lists.size()) continue;
+                auto& list = lists[p];
+                const std::uint8_t level = sample.levels[p] & 3;
+                const std::uint8_t code = drive_code_of(p < sample.drives.size() ? sample.drives[p] : -1);
+                std::uint64_t time = sample.time_us;
+                if (!list.empty()) {
+                    const std::uint64_t last = list.back();
+                    const bool same = change_word_level(last) == level && change_word_drive(last) == code;
+                    if (same && !(force && s == 0)) continue;
+                    const std::uint8_t was = change_word_level(last);
+                    if (was != level && was != 3 && level != 3) ++transitions[p];
+                    time = std::max(time, change_word_time(last));
+                }
+                list.push_back(make_change_word(time, code, level));
+            }
+        }
+    }
+};
+
+// Samples of `pins` levels (and drives, when asked) where each pin changes with the given chance.
+std::vector<model::HistorySample> changing_samples(std::mt19937_64& random, std::size_t count, std::size_t pins,
+                                                   double chance, bool drives, std::uint64_t& time) {
+    std::bernoulli_distribution changes(chance);
+    std::vector<std::uint8_t> levels(pins, 0), drive_codes(drives ? pins : 0, 3);
+    std::vector<model::HistorySample> samples;
+    for (std::size_t s = 0; s < count; ++s, time += 1000) {
+        for (std::size_t p = 0; p < pins; ++p) {
+            if (changes(random)) levels[p] = static_cast<std::uint8_t>(random() % 4);
+            if (drives && changes(random)) drive_codes[p] = static_cast<std::uint8_t>(random() % 4);
+        }
+        samples.push_back(sample(levels, time, drive_codes));
+    }
+    return samples;
+}
+
+TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
+    struct Case {
+        const char* name;
+        std::size_t pins;
+        double chance;  // of a pin changing between two samples
+        bool drives;
+        bool force;
+        bool every_other_pin;  // watch only the even pins
+        std::size_t short_at;  // a sample with fewer pins at this index, none when 0
+    };
+    const Case cases[] = {
+        {"few change", 150, 0.02, true, false, false, 0},
+        {"many change", 150, 0.5, true, false, false, 0},
+        {"all change", 130, 1.0, true, false, false, 0},
+        {"levels only", 64, 0.3, false, false, false, 0},
+        {"fewer than a word of pins", 5, 0.4, true, false, false, 0},
+        {"forced first sample", 70, 0.1, true, true, false, 0},
+        {"a subset watched", 200, 0.3, true, false, true, 0},
+        {"a shorter sample mid-batch", 100, 0.3, true, false, false, 17},
+    };
+    for (const Case& c : cases) {
+        std::mt19937_64 random(c.pins);
+        std::vector<std::size_t> watched;
+        for (std::size_t p = 0; p < c.pins; p += c.every_other_pin ? 2 : 1) watched.push_back(p);
+        WaveformHistory h;
+        h.set_watched_pins(watched, false);
+        PlainLists plain{std::vector<std::vector<std::uint64_t>>(h.change_lists.size()),
+                         std::vector<std::uint64_t>(h.change_lists.size(), 0)};
+        std::uint64_t time = 0;
+        for (int batch = 0; batch < 4; ++batch) {
+            auto samples = changing_samples(random, 40, c.pins, c.chance, c.drives, time);
+            if (c.short_at && batch == 1) {
+                samples[c.short_at].levels.resize(c.pins / 2);
+                if (c.drives) samples[c.short_at].drives.resize(c.pins / 2);
+            }
+            h.append_pin_changes(samples, c.force);
+            plain.append(watched, samples, c.force);
+        }
+        EXPECT_EQ(h.change_lists, plain.lists) << c.name;
+        EXPECT_EQ(h.transition_counts, plain.transitions) << c.name;
+        for (std::size_t p = 0; p < h.change_lists.size(); ++p) {
+            const ChangeIndex* index = h.change_index(p);
+            ASSERT_NE(index, nullptr) << c.name << ", pin " << p;
+            ChangeIndex one_by_one;
+            for (const std::uint64_t word : h.change_lists[p]) one_by_one.append(word);
+            EXPECT_EQ(index->first_words(h.change_lists[p], 0, h.change_lists[p].size(), 0xFF),
+                      one_by_one.first_words(h.change_lists[p], 0, h.change_lists[p].size(), 0xFF))
+                << c.name << ", pin " << p;
+        }
+    }
 }
 
 TEST(LoadRecording, WithoutSamplesKeepsSegmentTimes) {
