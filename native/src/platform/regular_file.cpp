@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -27,6 +28,18 @@ Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem:
 std::uint64_t open_file_size(std::FILE* file) {
     struct stat info {};
     return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool read_file_at(std::FILE* file, std::uint64_t offset, std::span<std::uint8_t> into) {
+    const int fd = ::fileno(file);
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 std::string open_failure_text(const IoError& error) {

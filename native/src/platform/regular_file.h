@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "base/result.h"
@@ -27,6 +28,10 @@ Result<UniqueFile, IoError> open_regular_file_for_reading(const std::filesystem:
 
 // The size of an open file in bytes; 0 when it cannot be told.
 std::uint64_t open_file_size(std::FILE* file);
+
+// Reads exactly `into.size()` bytes of an open file from `offset`, leaving its stream position
+// alone, so several threads may read one file at once; false at the end of the file or on error.
+bool read_file_at(std::FILE* file, std::uint64_t offset, std::span<std::uint8_t> into);
 
 // The failure's sentence as loads keep it for diagnostics: the system's message, or ours.
 std::string open_failure_text(const IoError& error);

@@ -143,7 +143,14 @@ BlockRead read_blocks(const std::string& file) {
     qm::LoadedRowBuilder rows(no_device, &budget);
     LoadProgress progress;
     BlockRead out;
-    out.head = qm::read_block_recording(bytes_of(file, 8), budget, rows, limits, progress);
+    const auto member = bytes_of(file, 8);
+    const qm::MemberBytes reader{member.size(), [member](std::uint64_t offset, std::span<std::uint8_t> into) {
+                                     if (offset > member.size() || into.size() > member.size() - offset) return false;
+                                     std::copy_n(member.begin() + static_cast<std::ptrdiff_t>(offset), into.size(),
+                                                 into.begin());
+                                     return true;
+                                 }};
+    out.head = qm::read_block_recording(reader, budget, rows, limits, progress);
     out.rows = rows.rows().size();
     return out;
 }

@@ -1,6 +1,7 @@
 #include "formats/qm/block_recording_load.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ namespace {
 constexpr std::string_view kSamplesOpen = "\"samples\":[";
 // A listed block larger than this is not the writer's: it is left to the one stream.
 constexpr std::uint64_t kMostBlockText = std::uint64_t{64} << 20;
+// Deflate grows text that does not compress by a few bytes per 16 KiB stored.
+constexpr std::uint64_t kMostBlockCompressed = kMostBlockText + (kMostBlockText >> 8);
+// The fixed header, its extra field's length and the longest extra field.
+constexpr std::size_t kMostHeaderBytes = 10 + 2 + 65535;
 constexpr std::size_t kMostThreads = 8;
 constexpr std::size_t kBlocksPerThread = 4;
 
@@ -29,7 +34,8 @@ std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // What the rows of one block came to.
 struct BlockRows {
-    std::vector<std::uint8_t> text;  // kept between batches for its capacity
+    std::vector<std::uint8_t> compressed;  // both kept between batches for their capacity
+    std::vector<std::uint8_t> text;
     std::vector<model::HistorySample> rows;
     std::uint64_t drive_rows = 0;
     std::uint64_t parse_levels = 0;  // one per signal for each level map read
@@ -75,29 +81,40 @@ bool parse_rows(std::string_view text, bool first_block, bool last_block, const 
 
 bool lists_blocks(std::span<const std::uint8_t> head) { return head.size() >= 16 && head[3] == 0x04 && head[12] == 'Q' && head[13] == 'B'; }
 
-std::optional<WaveformRecording> read_block_recording(std::span<const std::uint8_t> member, DenseLevelBudget& budget,
+std::optional<WaveformRecording> read_block_recording(const MemberBytes& member, DenseLevelBudget& budget,
                                                       LoadedRowBuilder& rows, const RecordingLoadLimits& limits,
                                                       LoadProgress& progress) {
-    const auto index = base::read_gzip_block_index(member);
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(std::min<std::uint64_t>(member.size, kMostHeaderBytes)));
+    if (!member.read_at(0, header)) return std::nullopt;
+    const auto index = base::read_gzip_block_index(header);
+    header = {};
     if (!index || index->blocks.size() < 2) return std::nullopt;
     const auto& blocks = index->blocks;
-    std::vector<std::size_t> offsets;
+    std::vector<std::uint64_t> offsets;
     std::uint64_t end = index->header_bytes;
     for (const auto& block : blocks) {
-        if (block.text > kMostBlockText) return std::nullopt;
-        offsets.push_back(static_cast<std::size_t>(end));
+        if (block.text > kMostBlockText || block.compressed > kMostBlockCompressed) return std::nullopt;
+        offsets.push_back(end);
         end += block.compressed;
     }
-    if (end + 8 != member.size()) return std::nullopt;
-    const std::uint32_t expected_crc = u32_at(member, member.size() - 8);
-    const std::uint32_t expected_length = u32_at(member, member.size() - 4);
-    const auto compressed = [&](std::size_t b) { return member.subspan(offsets[b], blocks[b].compressed); };
+    if (end + 8 != member.size) return std::nullopt;
+    std::array<std::uint8_t, 8> trailer{};
+    if (!member.read_at(end, trailer)) return std::nullopt;
+    const std::uint32_t expected_crc = u32_at(trailer, 0);
+    const std::uint32_t expected_length = u32_at(trailer, 4);
+    const auto read_compressed = [&](std::size_t b, std::vector<std::uint8_t>& into) {
+        into.resize(blocks[b].compressed);
+        return member.read_at(offsets[b], into);
+    };
 
     // The head: everything up to the samples, read as a document of no samples.
     std::vector<std::uint8_t> head_text;
     {
+        std::vector<std::uint8_t> head_compressed;
         base::GzipBlockInflater inflater;
-        if (!inflater.inflate(compressed(0), false, blocks[0].text, head_text)) return std::nullopt;
+        if (!read_compressed(0, head_compressed) ||
+            !inflater.inflate(head_compressed, false, blocks[0].text, head_text))
+            return std::nullopt;
     }
     std::string document(head_text.begin(), head_text.end());
     if (!std::string_view(document).ends_with(kSamplesOpen)) return std::nullopt;
@@ -139,7 +156,8 @@ std::optional<WaveformRecording> read_block_recording(std::span<const std::uint8
             slot.ok = false;
             if (failed.load()) return;
             base::GzipBlockInflater inflater;
-            if (inflater.inflate(compressed(b), b + 1 == blocks.size(), blocks[b].text, slot.text)) {
+            if (read_compressed(b, slot.compressed) &&
+                inflater.inflate(slot.compressed, b + 1 == blocks.size(), blocks[b].text, slot.text)) {
                 slot.crc = base::gzip_crc32(slot.text);
                 const std::string_view text(reinterpret_cast<const char*>(slot.text.data()), slot.text.size());
                 slot.ok = parse_rows(text, b == 1, b + 1 == blocks.size(), keys, layout,

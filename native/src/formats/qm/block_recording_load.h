@@ -8,6 +8,7 @@
 // as one stream, which then words any refusal; nothing read here is kept.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -21,9 +22,17 @@ namespace qv::formats::qm {
 // Whether `head` (the member's first bytes) starts a member that lists its blocks.
 bool lists_blocks(std::span<const std::uint8_t> head);
 
-// `member`: the whole gzip member (the file after the magic). On success the returned head
+// The gzip member (the file after the magic), read a block at a time: `read_at` fills `into`
+// with the member's bytes from `offset`, from several threads at once, and is false when they
+// cannot all be read. Only the blocks at hand are held, never the whole file.
+struct MemberBytes {
+    std::uint64_t size = 0;
+    std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)> read_at;
+};
+
+// On success the returned head
 // holds everything but the samples, which `rows` holds; progress rises within 2..62.
-std::optional<WaveformRecording> read_block_recording(std::span<const std::uint8_t> member, DenseLevelBudget& budget,
+std::optional<WaveformRecording> read_block_recording(const MemberBytes& member, DenseLevelBudget& budget,
                                                       LoadedRowBuilder& rows, const RecordingLoadLimits& limits,
                                                       LoadProgress& progress);
 

@@ -15,7 +15,6 @@
 #include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_reader.h"
 #include "base/gzip_member.h"
-#include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 
 namespace qv::formats::qm {
@@ -31,13 +30,14 @@ public:
     virtual ~LoadInput() = default;
     virtual Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n) = 0;
     virtual bool rewind() = 0;
-    // Every byte at once, for reading blocks apart; none when they cannot be had.
-    virtual std::optional<std::span<const std::uint8_t>> whole() = 0;
+    // Fills `into` from `offset` without moving the stream, from any thread; false when the
+    // bytes cannot all be read.
+    virtual bool read_at(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
 };
 
 class FileInput final : public LoadInput {
 public:
-    FileInput(std::FILE* f, std::filesystem::path path) : f_(f), path_(std::move(path)) {}
+    explicit FileInput(std::FILE* f) : f_(f) {}
     ~FileInput() override {
         if (f_) std::fclose(f_);
     }
@@ -53,19 +53,12 @@ public:
         }
     }
     bool rewind() override { return std::fseek(f_, 0, SEEK_SET) == 0; }
-    std::optional<std::span<const std::uint8_t>> whole() override {
-        if (!mapped_.bytes().data()) {
-            auto mapped = platform::MappedFile::open(path_);
-            if (!mapped) return std::nullopt;
-            mapped_ = std::move(*mapped);
-        }
-        return mapped_.bytes();
+    bool read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        return platform::read_file_at(f_, offset, into);
     }
 
 private:
     std::FILE* f_;
-    std::filesystem::path path_;
-    platform::MappedFile mapped_;
 };
 
 class MemoryInput final : public LoadInput {
@@ -81,7 +74,11 @@ public:
         at_ = 0;
         return true;
     }
-    std::optional<std::span<const std::uint8_t>> whole() override { return bytes_; }
+    bool read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > bytes_.size() || into.size() > bytes_.size() - offset) return false;
+        std::memcpy(into.data(), bytes_.data() + offset, into.size());
+        return true;
+    }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -106,11 +103,13 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         // A member that lists its blocks is read a batch of blocks at a time on several
         // threads; when that does not work out, as one stream below.
         if (lists_blocks(std::span<const std::uint8_t>(first.data() + 8, n - 8))) {
-            const auto whole = input.whole();
-            if (whole && whole->size() > 8) {
+            if (file_size > 8) {
+                const MemberBytes member{file_size - 8, [&input](std::uint64_t offset, std::span<std::uint8_t> into) {
+                                             return input.read_at(offset + 8, into);
+                                         }};
                 DenseLevelBudget block_budget(limits);
                 LoadedRowBuilder block_rows(current_device, &block_budget);
-                auto head = read_block_recording(whole->subspan(8), block_budget, block_rows, limits, progress);
+                auto head = read_block_recording(member, block_budget, block_rows, limits, progress);
                 if (head) {
                     progress.report(66);
                     if (head->schema != kRecordingSchema)
@@ -183,7 +182,7 @@ Result<model::LoadedWaveform, LoadError> read_recording_file(const std::filesyst
     if (!opened)
         return err(LoadError{LoadErrorKind::FileUnreadable, path.string(), platform::open_failure_text(opened.error())});
     const std::uint64_t size = platform::open_file_size(opened->get());
-    FileInput input(opened->release(), path);
+    FileInput input(opened->release());
     return load_from_input(input, size, current_device, progress, limits);
 }
 
