@@ -14,8 +14,7 @@ void CpuDebugController::start_read(std::string cable, backends::CableLeaseToken
     state_.error.clear();
     auto [sender, receiver] = platform::make_oneshot<board::hps::HpsReadResult>();
     std::thread([cable, sender = std::move(sender), lease = std::move(lease)]() mutable {
-        board::hps::hps_debug_read_job(cable, std::move(sender));
-        lease.give_back();
+        board::hps::hps_debug_read_job(cable, std::move(lease), std::move(sender));
     }).detach();
     state_.read = HpsDebugRead{std::move(receiver), std::move(cable)};
 }

@@ -34,9 +34,12 @@ HpsReadResult read_hps_debug_port(const std::optional<std::string>& cable) {
     return result;
 }
 
-void hps_debug_read_job(std::optional<std::string> cable, platform::OneshotSender<HpsReadResult> result) {
+void hps_debug_read_job(std::optional<std::string> cable, backends::CableLeaseToken lease,
+                        platform::OneshotSender<HpsReadResult> result) {
     platform::name_current_thread("quellmar-hps-dp");
-    result.send(read_hps_debug_port(cable));
+    HpsReadResult read = read_hps_debug_port(cable);
+    lease.give_back();
+    result.send(std::move(read));
 }
 
 }  // namespace qv::board::hps

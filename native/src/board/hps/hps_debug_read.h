@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/cable_lease.h"
 #include "base/result.h"
 #include "board/hps/debug_port_access.h"
 #include "platform/channel.h"
@@ -17,7 +18,9 @@ using HpsReadResult = Result<HpsDebugPortSnapshot, std::string>;
 // line, read the snapshot, close the relay. `cable`: the Quartus cable name (none: the only one).
 HpsReadResult read_hps_debug_port(const std::optional<std::string>& cable);
 
-// The worker thread's body: the read, then its one result on `result`.
-void hps_debug_read_job(std::optional<std::string> cable, platform::OneshotSender<HpsReadResult> result);
+// The worker thread's body: the read, then the cable given back, then its one result on
+// `result`, so whoever takes the result finds the cable free.
+void hps_debug_read_job(std::optional<std::string> cable, backends::CableLeaseToken lease,
+                        platform::OneshotSender<HpsReadResult> result);
 
 }  // namespace qv::board::hps
