@@ -1,5 +1,6 @@
 #include "base/gzip_blocks.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,52 +62,44 @@ bool GzipBlockDeflater::deflate(std::span<const std::uint8_t> text, bool last, s
 }
 
 struct GzipBlockInflater::State {
-    z_stream stream{};
-    bool ready = false;
+    libdeflate_decompressor* decompressor = nullptr;
 };
 
 GzipBlockInflater::GzipBlockInflater() : state_(std::make_unique<State>()) {
-    state_->ready = inflateInit2(&state_->stream, -15) == Z_OK;
+    state_->decompressor = libdeflate_alloc_decompressor();
 }
 
 GzipBlockInflater::~GzipBlockInflater() {
-    if (state_->ready) inflateEnd(&state_->stream);
+    if (state_->decompressor) libdeflate_free_decompressor(state_->decompressor);
 }
 
-bool GzipBlockInflater::inflate(std::span<const std::uint8_t> compressed, bool last, std::size_t text_bytes,
-                                std::vector<std::uint8_t>& out) {
-    if (!state_->ready || compressed.size() > UINT32_MAX || text_bytes >= UINT32_MAX) return false;
-    z_stream& s = state_->stream;
-    if (inflateReset(&s) != Z_OK) return false;
-    s.next_in = const_cast<Bytef*>(compressed.data());
-    s.avail_in = static_cast<uInt>(compressed.size());
-    // The output grows with what the block really gives, up to one byte more than it should
-    // (to see a block that gives more): a list that claims more text costs nothing.
-    const std::size_t most = text_bytes + 1;
-    std::size_t produced = 0;
-    int rc = Z_OK;
-    while (produced < most) {
-        const std::size_t room = std::min(most, std::max<std::size_t>(produced * 2, 1u << 16));
-        out.resize(room);
-        s.next_out = out.data() + produced;
-        s.avail_out = static_cast<uInt>(room - produced);
-        rc = ::inflate(&s, Z_SYNC_FLUSH);
-        produced = room - s.avail_out;
-        if (rc != Z_OK || s.avail_in == 0 || s.avail_out != 0) break;
+bool GzipBlockInflater::inflate(std::vector<std::uint8_t>& compressed, bool last, std::size_t text_bytes,
+                                InflatedText& out) {
+    out.size_ = 0;
+    if (!state_->decompressor || compressed.size() > UINT32_MAX || text_bytes >= UINT32_MAX) return false;
+    if (out.capacity_ < text_bytes || !out.data_) {
+        const std::size_t capacity = std::max<std::size_t>(text_bytes, 1);
+        out.data_.reset(new std::uint8_t[capacity]);
+        out.capacity_ = capacity;
     }
-    out.resize(produced);
-    if (produced != text_bytes || s.avail_in != 0) return false;
-    return last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);
+    // A block before the last ends on a byte boundary after its full flush but holds no final
+    // block; a final, empty block put after it makes it a whole stream for the inflater. Had the
+    // block a final block of its own, the inflate would stop short of what was given.
+    const std::size_t given = compressed.size();
+    if (!last) compressed.insert(compressed.end(), {0x03, 0x00});
+    std::size_t read = 0;
+    std::size_t written = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        state_->decompressor, compressed.data(), compressed.size(), out.data_.get(), text_bytes, &read, &written);
+    const std::size_t whole = compressed.size();
+    compressed.resize(given);
+    if (result != LIBDEFLATE_SUCCESS || read != whole || written != text_bytes) return false;
+    out.size_ = written;
+    return true;
 }
 
 std::uint32_t gzip_crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-    uLong value = crc;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1u << 30);
-        value = crc32(value, bytes.data() + at, static_cast<uInt>(piece));
-        at += piece;
-    }
-    return static_cast<std::uint32_t>(value);
+    return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 std::uint32_t gzip_crc32_joined(std::uint32_t first, std::uint32_t second, std::uint64_t second_length) {

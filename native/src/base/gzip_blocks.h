@@ -42,7 +42,22 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Inflates blocks one after another with one zlib stream, reset for each.
+// The text of one inflated block. Its storage is grown without being cleared, so the pages a
+// block that claims more than it holds never reaches are never touched; it is kept from block
+// to block for its capacity.
+class InflatedText {
+public:
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+
+private:
+    friend class GzipBlockInflater;
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Inflates whole blocks, each into a buffer of the text it lists.
 class GzipBlockInflater {
 public:
     GzipBlockInflater();
@@ -50,9 +65,10 @@ public:
     GzipBlockInflater(const GzipBlockInflater&) = delete;
     GzipBlockInflater& operator=(const GzipBlockInflater&) = delete;
 
-    // Replaces `out` with the block's text: exactly `text_bytes` from exactly the compressed
-    // bytes given, the last block ending with the final one. False for anything else.
-    bool inflate(std::span<const std::uint8_t> compressed, bool last, std::size_t text_bytes, std::vector<std::uint8_t>& out);
+    // Replaces `out` with the block's text: exactly `text_bytes` from exactly the bytes of
+    // `compressed`, the last block ending with the final one. False for anything else.
+    // `compressed` is lent for the call: two bytes are added at its end and taken off again.
+    bool inflate(std::vector<std::uint8_t>& compressed, bool last, std::size_t text_bytes, InflatedText& out);
 
 private:
     struct State;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,13 @@ std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
 // What the rows of one block came to.
 struct BlockRows {
     std::vector<std::uint8_t> compressed;  // both kept between batches for their capacity
-    std::vector<std::uint8_t> text;
+    base::InflatedText text;
     std::vector<model::HistorySample> rows;
     std::uint64_t drive_rows = 0;
     std::uint64_t parse_levels = 0;  // one per signal for each level map read
     std::uint32_t crc = 0;
     bool ok = false;
+    bool done = false;  // under the taking lock
 };
 
 // The rows of one block's text in the writer's form: "{...}" or ",{...}" after one another,
@@ -103,12 +105,13 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
     const std::uint32_t expected_crc = u32_at(trailer, 0);
     const std::uint32_t expected_length = u32_at(trailer, 4);
     const auto read_compressed = [&](std::size_t b, std::vector<std::uint8_t>& into) {
+        into.reserve(blocks[b].compressed + std::size_t{2});  // room for what the inflater adds
         into.resize(blocks[b].compressed);
         return member.read_at(offsets[b], into);
     };
 
     // The head: everything up to the samples, read as a document of no samples.
-    std::vector<std::uint8_t> head_text;
+    base::InflatedText head_text;
     {
         std::vector<std::uint8_t> head_compressed;
         base::GzipBlockInflater inflater;
@@ -116,7 +119,7 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
             !inflater.inflate(head_compressed, false, blocks[0].text, head_text))
             return std::nullopt;
     }
-    std::string document(head_text.begin(), head_text.end());
+    std::string document(head_text.bytes().begin(), head_text.bytes().end());
     if (!std::string_view(document).ends_with(kSamplesOpen)) return std::nullopt;
     document += "]}";
     std::size_t read_at = 0;
@@ -128,7 +131,7 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
     };
     auto head = read_recording_document(source, &budget, &rows);
     if (!head || budget.exceeded() || !rows.layout() || !head->samples.empty()) return std::nullopt;
-    std::uint32_t crc = base::gzip_crc32(head_text);
+    std::uint32_t crc = base::gzip_crc32(head_text.bytes());
     std::uint64_t length = head_text.size();
     std::uint64_t decoded = head_text.size();
     document = {};
@@ -147,38 +150,49 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
         std::uint64_t listed = decoded;
         for (std::size_t b = first; b < first + count; ++b) listed += blocks[b].text;
         if (listed > limits.decompressed_allowance(budget.taken() + rows.reserved_levels())) return std::nullopt;
+        // Each block is taken into the load, in order, by whichever worker finds it next in
+        // line done, so the taking runs beside the other blocks' inflating and parsing.
+        std::mutex taking;
+        std::size_t next_taken = 0;
         std::atomic<bool> failed{false};
+        const auto take = [&](BlockRows& slot) {
+            if (!slot.ok) return false;
+            crc = base::gzip_crc32_joined(crc, slot.crc, slot.text.size());
+            length += slot.text.size();
+            decoded += slot.text.size();
+            budget.count_text(slot.text.size());
+            if (!budget.take(slot.parse_levels)) return false;
+            rows.add_built(std::move(slot.rows), slot.drive_rows);
+            slot.rows = {};
+            return budget.fits(rows.reserved_levels()) &&
+                   decoded <= limits.decompressed_allowance(budget.taken() + rows.reserved_levels());
+        };
         platform::run_parallel(count, threads, [&](std::size_t i) {
             const std::size_t b = first + i;
             BlockRows& slot = slots[i];
             slot.rows.clear();
             slot.drive_rows = slot.parse_levels = 0;
             slot.ok = false;
-            if (failed.load()) return;
-            base::GzipBlockInflater inflater;
-            if (read_compressed(b, slot.compressed) &&
-                inflater.inflate(slot.compressed, b + 1 == blocks.size(), blocks[b].text, slot.text)) {
-                slot.crc = base::gzip_crc32(slot.text);
-                const std::string_view text(reinterpret_cast<const char*>(slot.text.data()), slot.text.size());
-                slot.ok = parse_rows(text, b == 1, b + 1 == blocks.size(), keys, layout,
-                                     limits.dense_levels_per_text_byte, slot);
+            if (!failed.load()) {
+                base::GzipBlockInflater inflater;
+                if (read_compressed(b, slot.compressed) &&
+                    inflater.inflate(slot.compressed, b + 1 == blocks.size(), blocks[b].text, slot.text)) {
+                    slot.crc = base::gzip_crc32(slot.text.bytes());
+                    const std::string_view text(reinterpret_cast<const char*>(slot.text.bytes().data()),
+                                                slot.text.size());
+                    slot.ok = parse_rows(text, b == 1, b + 1 == blocks.size(), keys, layout,
+                                         limits.dense_levels_per_text_byte, slot);
+                }
             }
-            if (!slot.ok) failed.store(true);
+            const std::lock_guard lock(taking);
+            slot.done = true;
+            while (next_taken < count && slots[next_taken].done && !failed.load()) {
+                if (!take(slots[next_taken])) failed.store(true);
+                ++next_taken;
+            }
         });
-        for (std::size_t i = 0; i < count; ++i) {
-            BlockRows& slot = slots[i];
-            if (!slot.ok) return std::nullopt;
-            crc = base::gzip_crc32_joined(crc, slot.crc, slot.text.size());
-            length += slot.text.size();
-            decoded += slot.text.size();
-            budget.count_text(slot.text.size());
-            if (!budget.take(slot.parse_levels)) return std::nullopt;
-            rows.add_built(std::move(slot.rows), slot.drive_rows);
-            slot.rows = {};
-            if (!budget.fits(rows.reserved_levels()) ||
-                decoded > limits.decompressed_allowance(budget.taken() + rows.reserved_levels()))
-                return std::nullopt;
-        }
+        if (failed.load() || next_taken != count) return std::nullopt;
+        for (std::size_t i = 0; i < count; ++i) slots[i].done = false;
         first += count;
         progress.report(static_cast<std::uint8_t>(2 + 60 * first / blocks.size()));
     }

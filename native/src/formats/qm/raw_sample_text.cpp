@@ -11,6 +11,30 @@
 namespace qv::formats::qm {
 namespace {
 
+template <typename Word>
+Word word_at(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Short keys are compared inline a few words at a time (the last word overlapping the one
+// before), not through a library call per key.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (word_at<std::uint64_t>(a + i) != word_at<std::uint64_t>(b + i)) return false;
+        return word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) &&
+               word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
+    if (n >= 2)
+        return word_at<std::uint16_t>(a) == word_at<std::uint16_t>(b) &&
+               word_at<std::uint16_t>(a + n - 2) == word_at<std::uint16_t>(b + n - 2);
+    return n == 0 || *a == *b;
+}
+
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,10 +71,23 @@ public:
         skip_space();
         const std::size_t n = known.size();
         if (static_cast<std::size_t>(end_ - at_) < n + 2 || at_[0] != '"' || at_[n + 1] != '"' ||
-            std::memcmp(at_ + 1, known.data(), n) != 0)
+            !same_bytes(at_ + 1, known.data(), n))
             return false;
         at_ += n + 2;
         return true;
+    }
+
+    // The writer's own form of a map entry, with nothing between its parts: `quoted` (the key
+    // and its colon) and the single digit 0 or 1 before a ',' or '}'. Its code; none, and
+    // nothing read, for anything else.
+    std::optional<std::uint8_t> writer_entry(std::string_view quoted) {
+        const std::size_t n = quoted.size();
+        if (static_cast<std::size_t>(end_ - at_) < n + 2 || !same_bytes(at_, quoted.data(), n)) return std::nullopt;
+        const char digit = at_[n];
+        const char after = at_[n + 1];
+        if ((digit != '0' && digit != '1') || (after != ',' && after != '}')) return std::nullopt;
+        at_ += n + 1;
+        return static_cast<std::uint8_t>(digit - '0');
     }
 
     // A level written as the single digit 0 or 1 (the writer's form); its code, or none.
@@ -152,16 +189,19 @@ std::optional<std::uint8_t> level_code(TextCursor& cursor) {
     return *word == "true" ? 1 : *word == "false" ? 0 : 3;
 }
 
-using KeyOrder = std::vector<const SignalKeyIndex::value_type*>;
+using KeyOrder = std::vector<OrderedKey>;
 
 // The signals of the k-th key of a map: the k-th of the last map when the key is the same.
 const SignalKeyIndex::value_type* signals_of(std::string_view key, std::size_t k, const SignalKeyIndex& index,
                                              KeyOrder& order) {
-    if (k < order.size() && order[k] && order[k]->first == key) return order[k];
+    if (k < order.size() && order[k].entry && order[k].entry->first == key) return order[k].entry;
     const auto found = index.find(key);
     const SignalKeyIndex::value_type* entry = found == index.end() ? nullptr : &*found;
-    if (k < order.size()) order[k] = entry;
-    else order.push_back(entry);
+    if (k >= order.size()) order.resize(k + 1);
+    order[k].entry = entry;
+    order[k].quoted = entry ? "\"" + entry->first + "\":" : std::string();
+    order[k].one_signal = entry && entry->second.size() == 1;
+    order[k].first_signal = order[k].one_signal ? entry->second.front() : 0;
     return entry;
 }
 
@@ -172,12 +212,23 @@ bool read_level_map(TextCursor& cursor, const SignalKeyIndex& index, std::size_t
     out.entries = 0;
     if (cursor.eat('}')) return true;
     for (;;) {
-        // Maps list their keys in the same order: the k-th key is matched as bytes first.
+        // Maps list their keys in the same order: the k-th key is matched as bytes first, with
+        // its value when the entry is the writer's.
         const std::size_t k = out.entries;
-        const SignalKeyIndex::value_type* entry = nullptr;
-        if (k < order.size() && order[k] && cursor.eat_quoted(order[k]->first)) {
-            entry = order[k];
-        } else {
+        const SignalKeyIndex::value_type* entry = k < order.size() ? order[k].entry : nullptr;
+        if (entry) {
+            const OrderedKey& known = order[k];
+            if (const auto code = cursor.writer_entry(known.quoted)) {
+                if (known.one_signal)
+                    out.by_signal[known.first_signal] = *code;
+                else
+                    for (const auto i : entry->second) out.by_signal[i] = *code;
+                ++out.entries;
+                if (cursor.eat(',')) continue;
+                return cursor.eat('}');
+            }
+        }
+        if (!entry || !cursor.eat_quoted(entry->first)) {
             const auto key = cursor.plain_string();
             if (!key) return false;
             entry = signals_of(*key, k, index, order);

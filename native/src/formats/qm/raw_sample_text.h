@@ -25,11 +25,20 @@ struct SignalKeyHash {
 // Signal key -> positions of the signals that carry it (two signals may share one).
 using SignalKeyIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, SignalKeyHash, std::equal_to<>>;
 
-// The signals of the keys of the last "values" and "drives" maps read, in order: samples list
-// their keys in the same order, so the next map's keys are matched without hashing.
+// One key of a level map as the last map listed it: its signals (none for a key no signal
+// carries) and `"key":` as the writer puts it, matched as bytes.
+struct OrderedKey {
+    const SignalKeyIndex::value_type* entry = nullptr;
+    std::string quoted;
+    std::uint32_t first_signal = 0;  // the entry's first signal, and whether it has no other
+    bool one_signal = false;
+};
+
+// The keys of the last "values" and "drives" maps read, in order: samples list their keys in
+// the same order, so the next map's keys are matched without hashing.
 struct SampleKeyOrder {
-    std::vector<const SignalKeyIndex::value_type*> values;
-    std::vector<const SignalKeyIndex::value_type*> drives;
+    std::vector<OrderedKey> values;
+    std::vector<OrderedKey> drives;
 };
 
 struct RawSampleExtent {
