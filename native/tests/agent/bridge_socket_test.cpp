@@ -193,7 +193,9 @@ TEST(BridgeSocket, LargeReplyReachesASlowReaderDespiteUnreadRequestBytes) {
     std::this_thread::sleep_for(300ms);  // the reply fills the buffers; the server writes on and closes
     std::string reply;
     char buffer[65536];
-    for (auto got = stream.value().recv_within(buffer, 5s); got.outcome == platform::RecvOutcome::Bytes;
+    // Building a 12 MiB reply under the sanitizers on a busy machine can take longer than the
+    // pause between two reads, so the first byte is given more time.
+    for (auto got = stream.value().recv_within(buffer, 30s); got.outcome == platform::RecvOutcome::Bytes;
          got = stream.value().recv_within(buffer, 5s))
         reply.append(buffer, got.size);
     EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");

@@ -30,8 +30,8 @@ struct MemberBytes {
     std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)> read_at;
 };
 
-// On success the returned head
-// holds everything but the samples, which `rows` holds; progress rises within 2..62.
+// On success the returned head holds everything but the samples, which `rows` holds; progress
+// rises within 2..62.
 std::optional<WaveformRecording> read_block_recording(const MemberBytes& member, DenseLevelBudget& budget,
                                                       LoadedRowBuilder& rows, const RecordingLoadLimits& limits,
                                                       LoadProgress& progress);
