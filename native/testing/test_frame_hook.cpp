@@ -84,6 +84,8 @@ void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {
 }
 
 void TestFrameHook::frame_ended(app::MainApp& app, app::FrameEnd& end) {
+    // After the swap that put the first rendered frame on screen.
+    if (frames_ > 0 && !first_frame_shown_) first_frame_shown_ = Clock::now();
     if (widget_report_) widget_report_->after_frame(frames_, frame_width_, frame_height_, app.services().activity().activity_log);
     if (end.last_frame) return;
     auto& delay = end.next_frame_delay;
@@ -107,6 +109,10 @@ void TestFrameHook::write_report() const {
     doc["seconds"] = seconds_;
     doc["font_seconds"] = font_seconds_;
     doc["steady_seconds"] = steady_seconds_;
+    // The monotonic clock is the machine's, so a parent that read it before starting this
+    // process can tell how long the first frame took from the start.
+    if (first_frame_shown_)
+        doc["first_frame_drawn_at"] = std::chrono::duration<double>(first_frame_shown_->time_since_epoch()).count();
     doc["last_delay_ms"] = last_delay_ms_;
     doc["maximise_requested"] = maximise_requested_;
     doc["screenshot_taken"] = screenshot_taken_;

@@ -63,6 +63,7 @@ private:
     bool agreement_frame_ = false;
     Clock::time_point first_frame_;
     Clock::time_point steady_from_;  // the end of the first frame, which also uploads the fonts
+    std::optional<Clock::time_point> first_frame_shown_;  // the first rendered frame swapped in
 
     // What the run did, for the report.
     std::uint64_t frames_ = 0;

@@ -22,6 +22,7 @@ CommandTimes time_command(const TimedCommand& command) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.ok() || !run->status.success()) return {};
     CommandTimes times;
+    times.started_at = start;
     times.wall_s = wall;
     if (!command.usage_file) return times;
     std::ifstream report(*command.usage_file);

@@ -26,6 +26,7 @@ struct TimedCommand {
 // Negative figures are unknown: all of them when the command could not run, failed or timed out;
 // the CPU time and peak memory when they were not measured or /usr/bin/time wrote no report.
 struct CommandTimes {
+    std::chrono::steady_clock::time_point started_at{};  // just before the spawn
     double wall_s = -1.0;  // spawn to exit, as this process saw it
     double cpu_s = -1.0;   // user + system seconds
     double peak_mib = -1.0;

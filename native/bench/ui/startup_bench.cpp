@@ -3,12 +3,13 @@
 // has the program's size, context version and swap interval, so the two differ only in what
 // the program adds. The program starts twice each run: as on the first start (the agreement
 // page) and as a returning user's (the agreement accepted and the tour seen: the main window).
-// Each child idles a fixed time after its first frame and exits; /usr/bin/time gives its wall
-// time, CPU time and peak resident memory, and start to first frame is the wall time less the
-// part the child reports after its first frame was drawn. CPU time (start to exit, idle
-// included) is the steadier figure on a busy machine. Run it on a display
-// (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench); the targets are those of a start
-// the user does not wait for: at most 1.25x the bare window's time and 1.5x its memory.
+// Each child idles a fixed time after its first frame and exits; /usr/bin/time gives its CPU
+// time and peak resident memory. Start to first frame runs from just before the spawn to the
+// end of the child's first frame, which the child reports as a reading of the monotonic clock
+// (the machine's, shared by every process), so neither the idle time nor the exit counts. CPU
+// time (start to exit, idle included) is the steadier figure on a busy machine. Run it on a
+// display (xvfb-run -a -s "-screen 0 1920x1080x24" startup_bench); the targets are those of a
+// start the user does not wait for: at most 1.25x the bare window's time and 1.5x its memory.
 //
 //   startup_bench [runs] [idle-ms] [program]       (program: another build to compare)
 //   startup_bench --bare-window <idle-ms> <report-path>     (the reference child)
@@ -58,7 +59,8 @@ int bare_window(int idle_ms, const std::string& report) {
     }
     glfwDestroyWindow(window);
     glfwTerminate();
-    std::ofstream(report) << nlohmann::json{{"seconds", std::chrono::duration<double>(Clock::now() - first).count()}};
+    const double drawn_at = std::chrono::duration<double>(first.time_since_epoch()).count();
+    std::ofstream(report) << nlohmann::json{{"first_frame_drawn_at", drawn_at}};
     return 0;
 }
 
@@ -68,11 +70,10 @@ struct Figure {
     double cpu_s = -1;  // user and system time, start to exit
 };
 
-// Runs `args` under /usr/bin/time; the child writes what it did after its first frame to
-// `report`: the bare window {"seconds"}, the program its test report, whose "steady_seconds"
-// runs from its first drawn frame.
+// Runs `args` under /usr/bin/time; the child writes to `report` when its first frame was drawn:
+// the bare window and the program's test report both as "first_frame_drawn_at".
 Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
-               std::vector<std::pair<std::string, std::string>> env, const char* after_first_frame) {
+               std::vector<std::pair<std::string, std::string>> env) {
     const auto report = dir / "report.json";
     std::filesystem::remove(report);
     env.push_back({"QV_TEST_REPORT", report.string()});
@@ -86,8 +87,10 @@ Figure measure(std::vector<std::string> args, const std::filesystem::path& dir,
     figure.cpu_s = times.cpu_s;
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_object() && doc.contains(after_first_frame))
-        figure.first_frame_s = times.wall_s - doc[after_first_frame].get<double>();
+    if (doc.is_object() && doc.contains("first_frame_drawn_at")) {
+        const double started = std::chrono::duration<double>(times.started_at.time_since_epoch()).count();
+        figure.first_frame_s = doc["first_frame_drawn_at"].get<double>() - started;
+    }
     return figure;
 }
 
@@ -121,7 +124,7 @@ void print_figures(const char* start, const Figures& program, const Figures& bar
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--bare-window") return bare_window(std::atoi(argv[2]), argv[3]);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int idle_ms = argc > 2 ? std::max(200, std::atoi(argv[2])) : 2000;
     const std::string program_path = argc > 3 ? argv[3] : QV_PROGRAM_UNDER_TEST;
     const auto dir = std::filesystem::temp_directory_path() / "qv-startup-bench";
@@ -141,11 +144,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const auto program = [&](const std::filesystem::path& folder) {
             return measure({program_path}, dir,
-                           {{"LOCALAPPDATA", folder.string()}, {"QV_TEST_CLOSE_AFTER_MS", std::to_string(idle_ms)}},
-                           "steady_seconds");
+                           {{"LOCALAPPDATA", folder.string()}, {"QV_TEST_CLOSE_AFTER_MS", std::to_string(idle_ms)}});
         };
-        const Figure b = measure({self, "--bare-window", std::to_string(idle_ms), (dir / "report.json").string()}, dir, {},
-                                 "seconds");
+        const Figure b =
+            measure({self, "--bare-window", std::to_string(idle_ms), (dir / "report.json").string()}, dir, {});
         const Figure f = program(first_folder), r = program(returning_folder);
         if (b.first_frame_s < 0 || f.first_frame_s < 0 || r.first_frame_s < 0) {
             std::fprintf(stderr, "a child did not run (is there a display?)\n");
