@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/debug_text.h"
 #include "i18n/translate.h"
@@ -52,18 +53,25 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
     }
 
     // What killed runs left (cache blocks, scripts) goes on a worker while the window opens:
-    // only folders whose owner has gone are removed, never this run's own. Done before the
-    // process ends; in place when no thread can be started.
+    // only folders whose owner has gone are removed, never this run's own. The worker starts
+    // when the window system is up; the sweep is done before the process ends, in place when
+    // no thread can be started or the window system never came up.
     std::jthread sweep;
-    try {
-        sweep = std::jthread([] { (void)platform::sweep_stale_private_dirs(); });
-    } catch (const std::system_error&) {
-        (void)platform::sweep_stale_private_dirs();
-    }
+    bool sweep_started = false;
+    WindowOptions options;
+    options.window_system_ready = [&sweep, &sweep_started] {
+        if (std::exchange(sweep_started, true)) return;
+        try {
+            sweep = std::jthread([] { (void)platform::sweep_stale_private_dirs(); });
+        } catch (const std::system_error&) {
+            (void)platform::sweep_stale_private_dirs();
+        }
+    };
 
     // The lock is held until the window has closed, whatever the shell returns.
     Status<std::string> shell = ok_unit();
-    if (hooks.run_window) shell = hooks.run_window(WindowOptions{});
+    if (hooks.run_window) shell = hooks.run_window(options);
+    if (!sweep_started) (void)platform::sweep_stale_private_dirs();
     if (!shell) {
         print_error(base::debug_text(shell.error()));
         return 1;

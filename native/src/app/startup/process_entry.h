@@ -24,6 +24,11 @@ struct WindowOptions {
     // Called by the shell around every frame, in this order; owned by the caller, which keeps
     // them alive until the shell returns. A user's run has none.
     std::vector<FrameHook*> frame_hooks;
+    // Called once by the shell when the window system is up, before the window is made: where
+    // the caller starts its own workers. Started earlier, a second thread slows the window
+    // system's start, which reads its input-method tables a character at a time through stdio
+    // and takes a lock for each character once the process has more than one thread.
+    std::function<void()> window_system_ready;
 };
 
 // Opens the main window and returns when it has closed; the error is the shell's own text.

@@ -51,7 +51,8 @@ void note_fonts(const UiFonts& fonts, app::ShellStartup& startup) {
 }
 
 // The font atlas, baked on its own thread while the window and its OpenGL context are made:
-// the two take about as long as each other, and neither needs the other.
+// the two take about as long as each other, and neither needs the other. The thread starts
+// once the window system is up (see WindowOptions::window_system_ready).
 struct BakedFonts {
     std::unique_ptr<ImFontAtlas> atlas;
     std::unique_ptr<UiFonts> fonts;
@@ -130,14 +131,15 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     const auto& frame_hooks = options.frame_hooks;
     // The stored language decides what the first bake holds.
     const auto inputs = app::startup_inputs_from_environment();
-    // Every way out waits for the bake when the future is dropped. Runs in place when no
-    // thread can be started.
-    auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts,
-                                app::view::glyph_coverage_for(inputs.language));
     GlfwSession session;
     glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW error %d: %s\n", code, text); });
     if (!glfwInit()) return err(std::string("The window system could not be initialised."));
     session.initialised = true;
+    // Every way out waits for the bake when the future is dropped. Runs in place when no
+    // thread can be started.
+    auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts,
+                                app::view::glyph_coverage_for(inputs.language));
+    if (options.window_system_ready) options.window_system_ready();
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "support/env_guard.h"
 #include "i18n/translate.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +73,43 @@ TEST(ProcessEntry, LockIsHeldForTheWholeWindowAndReleasedAfter) {
     EXPECT_TRUE(locked_meanwhile);
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_TRUE(qv::platform::acquire_instance_lock().ok());
+}
+
+// What a killed run left is swept once the window system is up, and in place when the window
+// never got that far; either way before the process entry returns.
+TEST(ProcessEntry, LeftoversAreSweptOnceTheWindowSystemIsUpOrElseInPlace) {
+    qv::platform::SpawnOptions spawn;
+    spawn.program = "true";
+    auto ended = qv::platform::ChildProcess::spawn(spawn);
+    ASSERT_TRUE(ended.ok());
+    const std::string gone = std::to_string(ended->pid());
+    ended->wait();
+    for (const bool window_system_up : {true, false}) {
+        const auto root = fresh_test_dir("qv-entry-sweep");
+        const auto runtime = root / "runtime";
+        fs::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        const auto stale = runtime / ("quellmar-vorn-" + gone + "-AbC123");
+        fs::create_directories(stale);
+        ::chmod(stale.c_str(), 0700);
+        EnvGuard env;
+        env.set("LOCALAPPDATA", root.string());
+        env.set("XDG_RUNTIME_DIR", runtime.string());
+        qv::app::ProcessEntryHooks hooks;
+        bool there_before_ready = false;
+        hooks.run_window = [&](const qv::app::WindowOptions& options) -> qv::base::Status<std::string> {
+            there_before_ready = fs::exists(stale);
+            if (!window_system_up) return qv::base::err(std::string("no display"));
+            options.window_system_ready();
+            options.window_system_ready();  // a second call starts nothing more
+            return qv::base::ok_unit();
+        };
+        ::testing::internal::CaptureStderr();
+        qv::app::run_process_entry({}, hooks);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(there_before_ready) << window_system_up;
+        EXPECT_FALSE(fs::exists(stale)) << window_system_up;
+    }
 }
 
 TEST(ProcessEntry, SecondStartShowsTheInformationBox) {
