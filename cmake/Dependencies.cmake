@@ -10,10 +10,11 @@ find_package(LibXml2 REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
 add_library(qv_deps INTERFACE)
 target_link_libraries(qv_deps INTERFACE
-  nlohmann_json::nlohmann_json ZLIB::ZLIB PNG::PNG OpenSSL::Crypto
+  nlohmann_json::nlohmann_json ZLIB::ZLIB PNG::PNG PkgConfig::NETTLE
   LibXml2::LibXml2 PkgConfig::RE2 PkgConfig::HIDAPI PkgConfig::LIBDEFLATE ${CMAKE_DL_LIBS})
 # libcurl is loaded when first needed (platform/curl_library.h): only its headers are used here.
 target_include_directories(qv_deps SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})

@@ -14,7 +14,7 @@ packages=(
   # GUI: Dear ImGui with GLFW over Mesa's OpenGL
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libgl1-mesa-dri mesa-utils
   # core libraries
-  nlohmann-json3-dev zlib1g-dev libdeflate-dev libpng-dev libssl-dev libcurl4-openssl-dev
+  nlohmann-json3-dev zlib1g-dev libdeflate-dev libpng-dev nettle-dev libssl-dev libcurl4-openssl-dev
   libxml2-dev libre2-dev libhidapi-dev tcl8.6-dev
   # fonts
   fontconfig libfontconfig-dev fonts-inter fonts-jetbrains-mono fonts-noto-cjk

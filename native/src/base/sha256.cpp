@@ -1,6 +1,6 @@
 #include "base/sha256.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,10 +11,7 @@
 namespace qv::base {
 namespace {
 
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+sha256_ctx* as_context(void* context) { return static_cast<sha256_ctx*>(context); }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -23,9 +20,11 @@ struct FileCloser {
 }  // namespace
 
 Sha256Digest sha256(std::span<const std::uint8_t> bytes) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), bytes.data());
     Sha256Digest digest{};
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    sha256_digest(&context, digest.size(), digest.data());
     return digest;
 }
 
@@ -44,20 +43,17 @@ std::string to_lower_hex(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
-    EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha256(), nullptr);
-}
+Sha256Stream::Sha256Stream() : context_(new sha256_ctx) { sha256_init(as_context(context_)); }
 
-Sha256Stream::~Sha256Stream() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_)); }
+Sha256Stream::~Sha256Stream() { delete as_context(context_); }
 
 void Sha256Stream::update(std::span<const char> bytes) {
-    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size());
+    sha256_update(as_context(context_), bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
 Sha256Digest Sha256Stream::finish() {
     Sha256Digest digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), digest.data(), &length);
+    sha256_digest(as_context(context_), digest.size(), digest.data());
     return digest;
 }
 
@@ -75,23 +71,17 @@ std::string sha256_hex(std::string_view bytes) { return to_lower_hex(sha256(byte
 Result<std::string, std::string> sha256_file_hex(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return err(path.string() + ": " + std::strerror(errno));
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-        return err(path.string() + ": SHA-256 is not available");
-    }
-    std::vector<unsigned char> buffer(64 * 1024);
+    Sha256Stream digest;
+    std::vector<char> buffer(64 * 1024);
     for (;;) {
         std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (n > 0) EVP_DigestUpdate(ctx.get(), buffer.data(), n);
+        if (n > 0) digest.update(std::span<const char>(buffer.data(), n));
         if (n < buffer.size()) {
             if (std::ferror(file.get())) return err(path.string() + ": " + std::strerror(errno));
             break;
         }
     }
-    Sha256Digest digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest.data(), &length);
-    return to_lower_hex(digest);
+    return to_lower_hex(digest.finish());
 }
 
 }  // namespace qv::base

@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256 digests as lower-case hexadecimal text (OpenSSL underneath).
+// SHA-256 digests as lower-case hexadecimal text (Nettle underneath).
 
 #include "base/result.h"
 
@@ -34,7 +34,7 @@ public:
     Sha256Digest finish();
 
 private:
-    void* context_;  // EVP_MD_CTX
+    void* context_;  // Nettle's sha256_ctx
 };
 
 // Equal texts, compared in time that does not depend on where they first differ.

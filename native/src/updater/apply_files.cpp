@@ -1,12 +1,10 @@
 #include "updater/apply_files.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
-#include <memory>
 #include <span>
 #include <vector>
 
+#include "base/sha256.h"
 #include "base/utf8.h"
 #include "platform/entry_status.h"
 #include "platform/file_blocks.h"
@@ -58,17 +56,13 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return err(write_failed(ENOMEM));
+    base::Sha256Stream digest;
     std::vector<unsigned char> block(64 * 1024);
     auto read = platform::read_file_blocks(path, block, [&](std::span<const unsigned char> bytes) {
-        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+        digest.update(std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     });
     if (!read) return err(UpdateError::with_io(UpdateErrorKind::WriteFailed, read.error()));
-    FileDigest digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    return digest;
+    return digest.finish();
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& target) {
