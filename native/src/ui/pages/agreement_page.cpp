@@ -50,10 +50,11 @@ void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::Agreeme
     ImGui::SetNextWindowSize(ImVec2(screen.width(), screen.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, shell::grey(20));
+    // The window's clear colour (grey 20) is the page's fill: a background of its own would be
+    // a window's worth of blended pixels every frame.
     ImGui::Begin("first-run-agreement", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     ImGui::SetCursorPos(ImVec2(column.margin, ImGui::GetCursorPosY() + app::view::AGREEMENT_TOP_SPACE));
     ImGui::BeginChild("agreement-column", ImVec2(column.width, 0), false);
 
@@ -96,7 +97,6 @@ void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::Agreeme
 
     ImGui::EndChild();
     ImGui::End();
-    ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
 }
 

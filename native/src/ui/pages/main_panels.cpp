@@ -56,11 +56,16 @@ void panel(const char* id, const app::Rect& r, float padding, Content content) {
     ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, shell::grey(20));
+    // The panels tile the window, whose clear colour (grey 20) is their fill: a panel's own fill
+    // is transparent, which ImGui skips while still drawing the border, and spares a window's
+    // worth of blended pixels every frame. Windows begun inside a panel are filled grey 20.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
     ImGui::Begin(id, nullptr, PANEL_FLAGS);
-    content();
-    ImGui::End();
     ImGui::PopStyleColor();
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, shell::grey(20));
+    content();
+    ImGui::PopStyleColor();
+    ImGui::End();
     ImGui::PopStyleVar(2);
 }
 
