@@ -96,6 +96,9 @@ const stopped = await call("quellmar_stop_capture");
 check(!stopped.isError, "stop the capture",
       stopped.isError ? { reply: stopped.body, log: (await call("quellmar_logs", { limit: 40 })).body } : null);
 check(await waitUntil("capture_stopped", 30000), "the capture has stopped", null);
+// Stopped before its IDCODE check ended, the capture never started; the check still holds the
+// cable until it ends.
+check(await waitUntil("chain_scan_done", 30000), "the cable is free again", null);
 check(!existsSync(designFile), "no refusal reached the design", designFile);
 
 // ---- A healthy session.

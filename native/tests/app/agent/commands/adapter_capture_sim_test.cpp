@@ -116,4 +116,33 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
 }
 
+// A capture waits for its chain's IDCODE check before it starts; a stop that comes meanwhile
+// is no refusal: the capture never starts and the cable is free once the check has ended.
+TEST_F(AgentOnSimulatedBoard, AStopWhileTheIdcodeIsCheckedMeansTheCaptureNeverStarts) {
+    use_board();
+    MainApp app = MainApp::create(StartupInputs{});
+    ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
+    const auto refreshed = ac::run(app, command::RefreshAdapters{}, {});
+    std::optional<std::uint64_t> ftdi;
+    for (std::size_t i = 0; i < refreshed.body["adapters"].size() && !ftdi; ++i)
+        if (refreshed.body["adapters"][i]["kind"] == "ftdi_mpsse") ftdi = i;
+    ASSERT_TRUE(ftdi) << refreshed.body.dump();
+    ASSERT_EQ(ac::run(app, command::SelectAdapter{*ftdi}, {}).status, 200);
+    ASSERT_EQ(ac::run(app, command::Connect{}, {}).status, 200);
+
+    ASSERT_EQ(ac::run(app, command::StartCapture{}, {}).status, 202);
+    ASSERT_TRUE(app.adapters.idcode_check_job) << "the check runs until a frame takes its result";
+    const auto stopped = ac::run(app, command::StopCapture{}, {});
+    ASSERT_EQ(stopped.status, 200) << stopped.body.dump();
+    EXPECT_EQ(stopped.body["message"], "Boundary-scan capture stopped.");
+    EXPECT_EQ(stopped.body["status"]["status"], "Boundary scan stopped by Agent Bridge.");
+
+    sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 30s);
+    sim_capture::run_frames(app, [] { return false; }, 200ms);
+    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_EQ(ac::run(app, command::StopCapture{}, {}).body["error"], "capture_not_running");
+    EXPECT_EQ(env_->read_log().ir_loads.count("SAMPLE"), 0u) << "nothing was sampled";
+}
+
 }  // namespace
