@@ -1,6 +1,5 @@
 #include "updater/apply_files.h"
 
-#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -14,10 +13,6 @@ namespace qv::updater {
 namespace {
 
 UpdateError invalid() { return UpdateError::simple(UpdateErrorKind::InvalidArguments); }
-
-UpdateError write_failed(int code) {
-    return UpdateError::with_io(UpdateErrorKind::WriteFailed, platform::IoError::from_errno(code));
-}
 
 }  // namespace
 

@@ -31,6 +31,10 @@ bool check_bsdl_idcode(MainApp& app, const Result<backends::IdcodeComparison, st
 void handle_chain_scan_result(MainApp& app);
 std::optional<capture::TriggerHit> ingest_scans(MainApp& app, std::vector<backends::ScanRecord> scans);
 void stop_scan(MainApp& app, std::string_view log_text, std::string_view display_text);
+// A capture that was started but still waits for its chain's IDCODE check will not start; the
+// check runs to its end and only reports. `text` goes to the status line and the log. False
+// when no capture waits.
+bool cancel_scan_start(MainApp& app, std::string_view text);
 void interrupt_capture(MainApp& app, const backends::CaptureStopError& reason);
 void poll_scan_session(MainApp& app);
 void report_trigger_hit(MainApp& app, const capture::TriggerHit& hit);

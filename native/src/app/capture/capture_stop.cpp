@@ -16,6 +16,14 @@ void mark_interrupted(Record& acquisition, const std::string& reason) {
 
 }  // namespace
 
+bool cancel_scan_start(MainApp& app, std::string_view text) {
+    if (!app.adapters.scan_after_idcode_check || !app.adapters.idcode_check_job) return false;
+    app.adapters.scan_after_idcode_check = false;
+    app.window.status_text = std::string(text);
+    app.services().log(LogLevel::Warning, std::string(text));
+    return true;
+}
+
 void stop_scan(MainApp& app, std::string_view log_text, std::string_view display_text) {
     // However the stop ends, the capture gives the cable back when it returns.
     const backends::CableLeaseToken lease = std::move(app.capture.cable_lease);

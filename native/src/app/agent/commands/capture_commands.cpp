@@ -59,14 +59,8 @@ AgentReply run(MainApp& app, const command::StopCapture&, const CommandCall&) {
     const auto stopped = [&app] {
         return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", agent_status_json(app)}}};
     };
-    // A started capture waits for its chain's IDCODE check; stopped meanwhile, it never starts
-    // (the check itself runs to its end and only reports).
-    if (app.adapters.scan_after_idcode_check && app.adapters.idcode_check_job) {
-        app.adapters.scan_after_idcode_check = false;
-        app.window.status_text = std::string(kReason);
-        app.services().log(LogLevel::Warning, std::string(kReason));
-        return stopped();
-    }
+    // A capture still waiting for its chain's IDCODE check is stopped by never starting.
+    if (cancel_scan_start(app, kReason)) return stopped();
     if (!busy_operations_mask(app).capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
     stop_scan(app, kReason, kReason);
     return stopped();
