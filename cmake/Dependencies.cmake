@@ -24,12 +24,9 @@ if(QV_BUILD_GUI)
   find_package(OpenGL REQUIRED)
   set(QV_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
   add_library(qv_imgui STATIC
-    ${QV_IMGUI_BACKENDS}/imgui_impl_glfw.cpp
-    ${QV_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
+    ${QV_IMGUI_BACKENDS}/imgui_impl_glfw.cpp)
   target_include_directories(qv_imgui SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
-  # Third-party backend code: its GL loader indexes one past a declared array by design, which
-  # the undefined-behaviour sanitizer would report on every start.
-  target_compile_options(qv_imgui PRIVATE -w $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
+  target_compile_options(qv_imgui PRIVATE -w)
   target_link_libraries(qv_imgui PUBLIC imgui stb glfw OpenGL::GL ${CMAKE_DL_LIBS})
 endif()
 

@@ -5,16 +5,6 @@
 #include <cstdint>
 
 namespace qv::ui::shell {
-namespace {
-
-bool context_swizzles() {
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    return major > 3 || (major == 3 && minor >= 3);
-}
-
-}  // namespace
 
 void FontTexture::upload(ImFontAtlas& atlas) {
     release();
@@ -30,15 +20,8 @@ void FontTexture::upload(ImFontAtlas& atlas) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    if (context_swizzles()) {
-        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-        const GLint white_with_coverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_coverage);
-    } else {
-        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    }
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, last_alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
     id_ = id;
@@ -51,12 +34,6 @@ void FontTexture::release() {
     const GLuint id = id_;
     glDeleteTextures(1, &id);
     id_ = 0;
-}
-
-OnePixelAtlas::OnePixelAtlas() {
-    atlas_.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *atlas_.TexPixelsRGBA32 = 0xFFFFFFFFu;
-    atlas_.TexWidth = atlas_.TexHeight = 1;
 }
 
 }  // namespace qv::ui::shell

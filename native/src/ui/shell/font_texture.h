@@ -1,8 +1,7 @@
 #pragma once
-// The font atlas as the renderer's texture at one byte a pixel: the atlas's coverage in the red
-// channel, which the context hands to the shaders as white with that coverage as alpha: what
-// ImGui's backend uploads at four bytes a pixel, at a quarter of its memory. A context older
-// than OpenGL 3.3 cannot hand it so and gets the four bytes.
+// The font atlas as the renderer's texture at one byte a pixel: an alpha texture, which the
+// fixed-function renderer modulates into the vertex colour as white with the glyph's coverage:
+// what ImGui's backend uploads at four bytes a pixel, at a quarter of its memory.
 
 #include <imgui.h>
 
@@ -22,17 +21,6 @@ public:
 
 private:
     unsigned int id_ = 0;
-};
-
-// The ImGui backend uploads a font texture of its own when it makes its device objects: this
-// atlas of one white pixel, put in the context's place meanwhile, keeps it to four bytes.
-class OnePixelAtlas {
-public:
-    OnePixelAtlas();
-    ImFontAtlas& atlas() { return atlas_; }
-
-private:
-    ImFontAtlas atlas_;
 };
 
 }  // namespace qv::ui::shell

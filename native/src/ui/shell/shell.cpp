@@ -8,6 +8,7 @@
 #include "app/frame/widget_positions.h"
 #include "app/startup/termination_request.h"
 #include "ui/shell/back_buffer.h"
+#include "ui/shell/fixed_function_renderer.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/font_texture.h"
 #include "ui/shell/frame_fingerprint.h"
@@ -21,7 +22,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -93,7 +93,7 @@ void note_missing_glyphs(const ImFont* font, const char* begin, const char* end)
 struct GlfwSession {
     bool initialised = false;
     GLFWwindow* window = nullptr;
-    bool imgui = false, glfw_backend = false, gl_backend = false;
+    bool imgui = false, glfw_backend = false;
     std::unique_ptr<ImFontAtlas> font_atlas;  // lent to the ImGui context, which does not free it
     FontTexture font_texture;
     ~GlfwSession() {
@@ -101,7 +101,6 @@ struct GlfwSession {
         glyph_demand = nullptr;
         app::set_ui_waker(nullptr);
         font_texture.release();  // while the context is current
-        if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend) ImGui_ImplGlfw_Shutdown();
         if (imgui) ImGui::DestroyContext();
         font_atlas.reset();
@@ -174,15 +173,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     session.glfw_backend = true;
     install_scroll_recorder(window);
     install_key_queue(window);
-    if (!ImGui_ImplOpenGL3_Init("#version 130")) return err(std::string("The OpenGL renderer could not be set up."));
-    session.gl_backend = true;
-    {
-        OnePixelAtlas placeholder;
-        io.Fonts = &placeholder.atlas();
-        const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-        io.Fonts = session.font_atlas.get();
-        if (!made) return err(std::string("The OpenGL renderer could not be set up."));
-    }
+    announce_fixed_function_renderer(io);
     // The atlas lives on in the texture; its pixels in memory are not needed again.
     session.font_texture.upload(*io.Fonts);
     app::set_ui_waker(&wake_from_worker);
@@ -224,7 +215,6 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         const bool close_requested = glfwWindowShouldClose(window);
 
         deliver_frame_keys();
-        ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         app::widget_positions().frame_started();
@@ -252,7 +242,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
                 glViewport(0, 0, width, height);
                 glClearColor(clear[0], clear[1], clear[2], clear[3]);
                 glClear(GL_COLOR_BUFFER_BIT);
-                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                render_draw_data(*ImGui::GetDrawData());
                 drawn = true;
             };
             if (fingerprint != on_screen || window_exposed) draw();
