@@ -140,6 +140,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the returning user's records could not be written in %s\n", dir.c_str());
         return 1;
     }
+    // The bench stays connected to the display for the whole run, as a desktop session's other
+    // programs do: a virtual X server left without clients resets itself, and the next child
+    // would wait for that reset in its own start.
+    if (!glfwInit()) {
+        std::fprintf(stderr, "no display to start the windows on\n");
+        return 1;
+    }
     Figures bare, first, returning;
     for (int i = 0; i < runs; ++i) {
         const auto program = [&](const std::filesystem::path& folder) {
@@ -157,6 +164,7 @@ int main(int argc, char** argv) {
         first.add(f);
         returning.add(r);
     }
+    glfwTerminate();
     std::filesystem::remove_all(dir);
     print_figures("First start (the agreement page)", first, bare);
     print_figures("Returning user (the main window)", returning, bare);
