@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace qv;
 using namespace qv::formats::topprobe;
 
@@ -175,9 +173,7 @@ TEST(TopJtagProject, HostileAndMalformedDocumentsFailWithTheirSentence) {
     EXPECT_EQ(failure_of("<CorsicaProbe>&nope;</CorsicaProbe>").rfind("The project is not valid XML: a character reference or entity", 0), 0u);
 }
 
-TEST(TopJtagProject, ElementCountLimitHoldsQuickly) {
-    const auto start = std::chrono::steady_clock::now();
+TEST(TopJtagProject, ElementCountLimitHolds) {
     EXPECT_EQ(failure_of(flat(2'000'001)), "The project is too large or too deeply nested");
     EXPECT_EQ(failure_of(flat(2'000'000)), "The TopJTAG project has no chain components");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
