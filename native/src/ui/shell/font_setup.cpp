@@ -5,6 +5,7 @@
 #include "app/window/system_ui_fonts.h"
 #include "i18n/builtin_translations.h"
 #include "ui/shell/embedded_resources.h"
+#include "ui/shell/font_atlas_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,12 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::
 
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
                                      const std::vector<app::view::GlyphRange>& extra) {
+    return setup_fonts(atlas, coverage, extra, std::nullopt);
+}
+
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
+                                     const std::vector<app::view::GlyphRange>& extra,
+                                     const std::optional<std::filesystem::path>& cache_file) {
     auto fonts = std::make_unique<UiFonts>();
     fonts->coverage = coverage;
     // Mapped only until the atlas is baked; the pages never read are never loaded.
@@ -184,7 +191,15 @@ std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverag
         add_embedded(lender, inter_regular_font(), size, true);
         fonts->icons.emplace_back(size, icons);
     }
-    atlas.Build();
+    if (cache_file) {
+        const auto key = font_atlas_key(atlas);  // reads the lent font files
+        if (!restore_baked_atlas_from(atlas, *cache_file, key)) {
+            atlas.Build();
+            store_baked_atlas(atlas, *cache_file, key);
+        }
+    } else {
+        atlas.Build();
+    }
     lender.take_back();
     return fonts;
 }

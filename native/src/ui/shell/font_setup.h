@@ -51,6 +51,11 @@ struct UiFonts {
 // `atlas`, so it may run on another thread while the window is made.
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
                                      const std::vector<app::view::GlyphRange>& extra);
+// The same, restoring the bake from `cache_file` when the last start's bake of the same fonts
+// is there, and leaving this bake there otherwise (font_atlas_cache.h).
+std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, app::view::GlyphCoverage coverage,
+                                     const std::vector<app::view::GlyphRange>& extra,
+                                     const std::optional<std::filesystem::path>& cache_file);
 // The same for every language.
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas);
 std::unique_ptr<UiFonts> setup_fonts(ImFontAtlas& atlas, const std::vector<app::view::GlyphRange>& extra);

@@ -6,6 +6,7 @@
 #include "app/view/icon_text.h"
 #include "app/frame/ui_waker.h"
 #include "app/frame/widget_positions.h"
+#include "app/window/font_atlas_file.h"
 #include "app/startup/termination_request.h"
 #include "ui/shell/back_buffer.h"
 #include "ui/shell/fixed_function_renderer.h"
@@ -59,11 +60,11 @@ struct BakedFonts {
     std::chrono::steady_clock::duration build_time{};
 };
 
-BakedFonts bake_fonts(app::view::GlyphCoverage coverage) {
+BakedFonts bake_fonts(app::view::GlyphCoverage coverage, std::optional<std::filesystem::path> cache_file) {
     const auto started = std::chrono::steady_clock::now();
     BakedFonts baked;
     baked.atlas = std::make_unique<ImFontAtlas>();
-    baked.fonts = setup_fonts(*baked.atlas, coverage, {});
+    baked.fonts = setup_fonts(*baked.atlas, coverage, {}, cache_file);
     baked.build_time = std::chrono::steady_clock::now() - started;
     return baked;
 }
@@ -136,8 +137,10 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     session.initialised = true;
     // Every way out waits for the bake when the future is dropped. Runs in place when no
     // thread can be started.
+    std::optional<std::filesystem::path> fonts_cache;
+    if (inputs.per_user_folder.ok()) fonts_cache = app::font_atlas_file(inputs.per_user_folder.value());
     auto fonts_job = std::async(std::launch::async | std::launch::deferred, bake_fonts,
-                                app::view::glyph_coverage_for(inputs.language));
+                                app::view::glyph_coverage_for(inputs.language), std::move(fonts_cache));
     if (options.window_system_ready) options.window_system_ready();
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
