@@ -22,9 +22,7 @@ std::optional<std::vector<std::uint8_t>> read_font_atlas_file(const std::filesys
 
 void write_font_atlas_file(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     if (!platform::create_private_dirs(file.parent_path()).ok()) return;
-    auto out = platform::AtomicFile::create(file);
-    if (!out.ok()) return;
-    if (out.value().write(bytes)) (void)out.value().commit();
+    (void)platform::replace_file_contents(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace qv::app
