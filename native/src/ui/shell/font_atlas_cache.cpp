@@ -22,7 +22,9 @@ constexpr bool RESTORE_MATCHES_THIS_IMGUI = IMGUI_VERSION_NUM == 18600;
 constexpr std::size_t WHOLE_FONT_BYTES = 4 << 20;
 constexpr std::size_t FONT_PIECE_BYTES = 64 << 10;
 constexpr int MAX_TEXTURE_SIDE = 8192;
-constexpr std::uint32_t MAX_GLYPHS = 1 << 17;
+// ImGui's lookup tables index a font's glyphs in 16 bits with 0xFFFF reserved, and the tab
+// glyph is added to those the bake made.
+constexpr std::uint32_t MAX_GLYPHS = 0xFFFE;
 constexpr std::uint32_t MAX_CUSTOM_RECTS = 1 << 10;
 constexpr std::uint64_t MAX_FILE_BYTES = 96ull << 20;
 
@@ -189,12 +191,14 @@ std::optional<SavedAtlas> decode(const ImFontAtlas& atlas, std::span<const std::
         std::uint32_t glyph_count = 0;
         if (!r.value(font.font_size) || !r.value(font.ascent) || !r.value(font.descent) || !r.value(font.config_index) ||
             !r.value(font.config_count) || !r.value(font.metrics_total_surface) || !r.value(font.fallback_char) ||
-            !r.value(font.ellipsis_char) || !r.value(font.dot_char) || !r.value(glyph_count) || glyph_count > MAX_GLYPHS)
+            !r.value(font.ellipsis_char) || !r.value(font.dot_char) || !r.value(glyph_count) || glyph_count == 0 ||
+            glyph_count > MAX_GLYPHS)
             return std::nullopt;
-        // The font's first source is the one it was added with, as in the atlas now.
+        // The font's first source is the one it was added with, as in the atlas now, and all its
+        // sources are the atlas's.
         if (font.config_index < 0 || font.config_index >= atlas.ConfigData.Size ||
             atlas.ConfigData[font.config_index].DstFont != atlas.Fonts[static_cast<int>(i)] || font.config_count < 1 ||
-            font.config_count > atlas.ConfigData.Size)
+            font.config_count > atlas.ConfigData.Size - font.config_index)
             return std::nullopt;
         font.glyphs.resize(glyph_count);
         for (ImFontGlyph& glyph : font.glyphs)

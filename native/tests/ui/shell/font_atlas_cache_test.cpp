@@ -130,6 +130,20 @@ TEST(FontAtlasCache, AFileThatIsNotThisBakeIsBakedOverAndReplaced) {
         const auto bytes = encode_baked_atlas(other, key);
         return std::string(bytes.begin(), bytes.end());
     }();
+    // A whole file of this bake's key whose fonts break what ImGui's lookup tables rely on.
+    const auto this_key_with = [&](const std::function<void(ImFontAtlas&)>& change) {
+        const auto changed = bake(GlyphCoverage::EnglishOnly, std::nullopt);
+        change(changed->atlas);
+        FontAtlasKey key{};  // after the file's magic and format number
+        std::memcpy(key.data(), whole.data() + std::strlen("quellmar font atlas\n") + 4, key.size());
+        const auto bytes = encode_baked_atlas(changed->atlas, key);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string no_glyphs = this_key_with([](ImFontAtlas& atlas) { atlas.Fonts[0]->Glyphs.clear(); });
+    const std::string sources_past_the_atlas = this_key_with([](ImFontAtlas& atlas) {
+        ImFont& last = *atlas.Fonts.back();
+        last.ConfigDataCount = static_cast<short>(atlas.ConfigData.Size - (last.ConfigData - atlas.ConfigData.Data) + 1);
+    });
 
     const struct {
         const char* what;
@@ -145,6 +159,8 @@ TEST(FontAtlasCache, AFileThatIsNotThisBakeIsBakedOverAndReplaced) {
              test::write_file(file, damaged);
          }},
         {"empty", [&] { test::write_file(file, ""); }},
+        {"a font without glyphs", [&] { test::write_file(file, no_glyphs); }},
+        {"a font's sources past the atlas's", [&] { test::write_file(file, sources_past_the_atlas); }},
         {"a folder", [&] {
              std::filesystem::remove(file);
              std::filesystem::create_directories(file);
