@@ -115,7 +115,7 @@ Run run(std::uint64_t interval_us, int frames) {
     app.adapters.scan_after_idcode_check = true;
     handle_chain_scan_result(app);
     if (!app.capture.scan_session) {
-        std::fprintf(stderr, "capture did not start: %s\n", app.window.status_text.c_str());
+        std::fprintf(stderr, "capture did not start: %s\n", app.services().status_text().c_str());
         for (const auto& entry : app.services().activity().activity_log.entries)
             std::fprintf(stderr, "  %s\n", entry.message.c_str());
         std::exit(1);

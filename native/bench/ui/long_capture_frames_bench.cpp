@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
         frame(nullptr);
         std::this_thread::sleep_for(kFramePeriod);
     }
-    if (!app->capture.scan_session) return std::fprintf(stderr, "the capture did not start: %s\n", app->window.status_text.c_str()), 1;
+    if (!app->capture.scan_session) return std::fprintf(stderr, "the capture did not start: %s\n", app->services().status_text().c_str()), 1;
 
     const auto start = Clock::now();
     const double start_s = monotonic_seconds();
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
 
     const backends::ScanStats& counters = app->capture.capture_counters;
     const std::uint64_t taken = app->capture.capture_receive.scans_received;
-    std::printf("capture                %.1f s, %s\n", captured_s, ran_to_the_end ? "stopped by the bench" : app->window.status_text.c_str());
+    std::printf("capture                %.1f s, %s\n", captured_s, ran_to_the_end ? "stopped by the bench" : app->services().status_text().c_str());
     print_frames("frame work (CPU)", capturing.cpu_ms);
     print_frames("frame work (wall)", capturing.wall_ms);
     {

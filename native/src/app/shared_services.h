@@ -1,5 +1,6 @@
 #pragma once
-// What every controller shares: the activity log and the language the window shows. MainApp keeps
+// What every controller shares: the activity log, the status line and the language the window
+// shows. MainApp keeps
 // it on the heap (like the controllers), so the references the controllers hold stay valid when
 // MainApp itself is moved.
 
@@ -24,6 +25,10 @@ public:
     ActivityState& activity() { return activity_; }
     const ActivityState& activity() const { return activity_; }
 
+    // The one line under the toolbar that says what the window did last.
+    const std::string& status_text() const { return status_text_; }
+    void set_status_text(std::string text) { status_text_ = std::move(text); }
+
     i18n::UiLanguage language() const { return language_; }
     const std::optional<std::filesystem::path>& language_file() const { return language_file_; }
     bool chinese() const { return language_ == i18n::UiLanguage::TraditionalChinese; }
@@ -34,6 +39,7 @@ public:
 
 private:
     ActivityState activity_;
+    std::string status_text_;
     i18n::UiLanguage language_;
     std::optional<std::filesystem::path> language_file_;
 };

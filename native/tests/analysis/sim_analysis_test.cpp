@@ -57,7 +57,7 @@ protected:
         app.capture.scan_batch_size = 16;
         start_scan(app);
         app::sim_capture::run_until_samples(app, 120);
-        ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
+        ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.services().status_text();
         start_scan(app);  // Stop
         ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received) << "a scan was dropped";
         auto samples = app.capture.waveform.history().collect_complete();

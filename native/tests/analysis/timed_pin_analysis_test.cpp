@@ -58,7 +58,7 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
                    app::sim_capture::capture_ended(app);
         },
         60s);
-    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
+    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
     start_scan(app);  // Stop
     auto samples = app.capture.waveform.history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();

@@ -20,7 +20,7 @@ void reset_cable_watch(MainApp& app) { app.adapters.cable_watch = CableWatch{}; 
 Result<std::string, backends::ConnectError> connect_adapter(MainApp& app) {
     if (app.capture.waveform.source() == "generated-test") {
         const backends::ConnectError demo(backends::ConnectErrorKind::DemoWaveformShown);
-        app.window.status_text = app.tr(demo.message());
+        app.services().set_status_text(app.tr(demo.message()));
         app.onboarding.support_panel.open = true;
         return err(demo);
     }
@@ -30,7 +30,7 @@ Result<std::string, backends::ConnectError> connect_adapter(MainApp& app) {
     auto connected = backends::connect_adapter(app.adapters, app.capture.tck_hz);
     if (!connected.ok()) {
         const std::string text = connected.error().message();
-        app.window.status_text = i18n::translate_fill(app.chinese(), "JTAG connect failed: {error}", {{"error", base::clip_to_one_line(text)}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "JTAG connect failed: {error}", {{"error", base::clip_to_one_line(text)}}));
         app.adapters.chain_result = text;
         app.services().log(LogLevel::Error, text);
         return connected;
@@ -38,7 +38,7 @@ Result<std::string, backends::ConnectError> connect_adapter(MainApp& app) {
     const std::string message = connected.value();
     app.adapters.scan_after_idcode_check = false;
     app.adapters.chain_result.reset();
-    app.window.status_text = message;
+    app.services().set_status_text(message);
     app.services().log(LogLevel::Success, message);
     if (app.adapters.link && app.adapters.link->reads_chain_when_connected()) check_physical_idcode(app);
     return connected;
@@ -54,7 +54,7 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
     forget_cpu_attempts(app);
     app.adapters.scan_after_idcode_check = false;
     app.adapters.chain_result.reset();
-    app.window.status_text = app.tr("Disconnected");
+    app.services().set_status_text(app.tr("Disconnected"));
     app.services().log(LogLevel::Warning, "USB adapter disconnected.");
     return result;
 }

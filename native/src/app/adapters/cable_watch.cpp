@@ -26,7 +26,7 @@ void handle_cable_removed(MainApp& app) {
     if (app.capture.scan_session) record_stop_status(app.capture.stop_status, removed);
     stop_scan(app, removed, removed);
     close_adapter_connection(app);
-    app.window.status_text = app.tr(removed);
+    app.services().set_status_text(app.tr(removed));
     app.services().log(LogLevel::Error, removed);
 }
 

@@ -90,7 +90,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                     .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
     if (!app.model.devices.empty()) s.selected_model = &selected_device(app);
-    s.status_text = app.window.status_text;
+    s.status_text = app.services().status_text();
     s.telemetry = telemetry(app.capture);
     s.terminal = agent_commands::terminal_run_status(app.terminal().state());
     s.waveform = waveform_status(app.capture);

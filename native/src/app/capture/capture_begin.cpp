@@ -23,7 +23,7 @@ void start_capture_after_chain_check(MainApp& app) {
     }
     model::JtagDevice& device = selected_device(app);
     if (auto refused = sample_refusal(device)) {
-        app.window.status_text = app.tr(refused->message());
+        app.services().set_status_text(app.tr(refused->message()));
         return refuse(*refused);
     }
     if (auto refused = register_refusal(device)) {
@@ -34,7 +34,7 @@ void start_capture_after_chain_check(MainApp& app) {
     // remaining bits would select another instruction, possibly EXTEST.
     if (auto shiftable = model::check_sample_instruction_shiftable(device); !shiftable.ok()) {
         const backends::CaptureStartError refused(Kind::SampleNotShiftable, shiftable.error());
-        app.window.status_text = refused.message();
+        app.services().set_status_text(refused.message());
         return refuse(refused);
     }
     const std::size_t hidden = capture::hide_unobservable_pins(device);
@@ -45,7 +45,7 @@ void start_capture_after_chain_check(MainApp& app) {
     if (!app.adapters.link) return refuse(Kind::NoScanBackend);
     const backends::ChainScanReport* chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
     if (auto refused = app.adapters.link->capture_refusal(chain)) {
-        app.window.status_text = app.tr(refused->message());
+        app.services().set_status_text(app.tr(refused->message()));
         app.adapters.chain_result = refused->detail;
         app.services().log(LogLevel::Error, refused->detail);
         return;
@@ -84,7 +84,7 @@ void start_capture_after_chain_check(MainApp& app) {
     app.capture.waveform.set_source(source);
     app.window.central_tab = CentralTab::Waveform;
     const std::string& templ = described.status_template;
-    app.window.status_text = i18n::translate_fill(app.chinese(), templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}});
+    app.services().set_status_text(i18n::translate_fill(app.chinese(), templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}}));
     app.services().log(LogLevel::Success, i18n::translate_fill(false, templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}}));
     if (hidden > 0) app.services().log(LogLevel::Warning, "Hidden " + std::to_string(hidden) + " pin(s) without a compatible observable BSR cell.");
 }

@@ -19,7 +19,7 @@ void mark_interrupted(Record& acquisition, const std::string& reason) {
 bool cancel_scan_start(MainApp& app, std::string_view text) {
     if (!app.adapters.scan_after_idcode_check || !app.adapters.idcode_check_job) return false;
     app.adapters.scan_after_idcode_check = false;
-    app.window.status_text = std::string(text);
+    app.services().set_status_text(std::string(text));
     app.services().log(LogLevel::Warning, std::string(text));
     return true;
 }
@@ -86,7 +86,7 @@ void stop_scan(MainApp& app, std::string_view log_text, std::string_view display
                              backends::CaptureStopError(backends::CaptureStopErrorKind::SegmentChanged).message());
         }
     }
-    app.window.status_text = std::string(display_text);
+    app.services().set_status_text(std::string(display_text));
     app.services().log(LogLevel::Warning, std::string(log_text));
 }
 

@@ -39,8 +39,8 @@ void check_physical_idcode(MainApp& app) {
         return refuse(backends::ChainReadError(Kind::JobNotStarted, job.error().reason));
     }
     app.adapters.idcode_check_job.emplace(std::move(job).value());
-    app.window.status_text = app.tr("Checking physical JTAG IDCODE...");
-    app.services().log(LogLevel::Info, app.window.status_text);
+    app.services().set_status_text(app.tr("Checking physical JTAG IDCODE..."));
+    app.services().log(LogLevel::Info, app.services().status_text());
 }
 
 bool check_bsdl_idcode(MainApp& app, const Result<backends::IdcodeComparison, std::string>& comparison) {
@@ -51,7 +51,7 @@ bool check_bsdl_idcode(MainApp& app, const Result<backends::IdcodeComparison, st
         for (auto at = status.find(key); at != std::string::npos; at = status.find(key, at + value.size()))
             status.replace(at, key.size(), value);
     }
-    app.window.status_text = std::move(status);
+    app.services().set_status_text(std::move(status));
     app.adapters.chain_result = shown.jtag_detail;
     app.services().log(shown.log_level, shown.log_message);
     return shown.matches;
@@ -75,7 +75,7 @@ void handle_chain_scan_result(MainApp& app) {
 
     if (!result.ok()) {
         const std::string error = result.error().message();
-        app.window.status_text = i18n::translate_fill(app.chinese(), "JTAG failed: {error}", {{"error", base::clip_to_one_line(error)}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "JTAG failed: {error}", {{"error", base::clip_to_one_line(error)}}));
         app.adapters.chain_result = error;
         app.services().log(LogLevel::Error, error);
         return;
@@ -105,7 +105,7 @@ void handle_chain_scan_result(MainApp& app) {
     app.adapters.chain_report = std::move(report);
     const char* templ = de1 ? "DE1-SoC ARM base validation: {count} TAPs, FPGA capture target {target}"
                             : "JTAG chain: {count} device(s), capture target {target}";
-    app.window.status_text = i18n::translate_fill(app.chinese(), templ, {{"count", count}, {"target", target}});
+    app.services().set_status_text(i18n::translate_fill(app.chinese(), templ, {{"count", count}, {"target", target}}));
     app.services().log(LogLevel::Success, i18n::translate_fill(false, templ, {{"count", count}, {"target", target}}));
     if (de1)
         app.services().log(LogLevel::Success,

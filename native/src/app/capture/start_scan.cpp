@@ -12,7 +12,7 @@ std::optional<backends::CaptureStartError> refuse_unshiftable_register(MainApp& 
     auto refused = register_refusal(selected_device(app));
     if (!refused) return std::nullopt;
     const std::string message = refused->message();
-    app.window.status_text = message;
+    app.services().set_status_text(message);
     app.adapters.chain_result = message;
     app.services().log(LogLevel::Error, message);
     return refused;
@@ -22,7 +22,7 @@ void start_scan(MainApp& app) {
     using Kind = backends::CaptureStartErrorKind;
     const BusyOperations busy = busy_operations_mask(app);
     if (busy.cpu_operation_running) {
-        app.window.status_text = app.tr(backends::CaptureStartError(Kind::CpuValidationRunning).message());
+        app.services().set_status_text(app.tr(backends::CaptureStartError(Kind::CpuValidationRunning).message()));
         return;
     }
     if (busy.capture_running) {
@@ -30,7 +30,7 @@ void start_scan(MainApp& app) {
         return;
     }
     if (busy.any()) {
-        app.window.status_text = app.tr(backends::CaptureStartError(Kind::JtagBusy).message());
+        app.services().set_status_text(app.tr(backends::CaptureStartError(Kind::JtagBusy).message()));
         return;
     }
     const model::JtagDevice& device = selected_device(app);
@@ -39,7 +39,7 @@ void start_scan(MainApp& app) {
             app.window.workspace_trust_prompt = true;
             return;
         }
-        app.window.status_text = app.tr(refused->message());
+        app.services().set_status_text(app.tr(refused->message()));
         app.services().log(LogLevel::Warning, refused->message());
         return;
     }

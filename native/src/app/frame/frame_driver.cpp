@@ -63,7 +63,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_load(*this);
     for (Controller* controller : controllers_) controller->poll(ctx);
     poll_compare_window_loads(*this);
-    if (auto text = terminal_->take_status_text()) window.status_text = std::move(*text);
+    if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
     if (window.close_window_requested) {
         window.close_window_requested = false;
         ctx.close_window();

@@ -19,7 +19,7 @@ void select_device(MainApp& app, std::size_t index) {
     app.model.selected_device_index = index;
     empty_capture_history(app.capture);
     app.adapters.chain_result.reset();  // the hardware error notice belonged to the previous model
-    app.window.status_text = i18n::translate_fill(app.chinese(), "Selected {device}; waveform cleared", {{"device", selected_device(app).name}});
+    app.services().set_status_text(i18n::translate_fill(app.chinese(), "Selected {device}; waveform cleared", {{"device", selected_device(app).name}}));
 }
 
 void import_bsdl_dialog(MainApp& app) {

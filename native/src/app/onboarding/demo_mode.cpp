@@ -75,7 +75,7 @@ bool demo_exit_allowed(const MainApp& app) { return demo_mode(app) && !app.recor
 
 void generate_performance_fixture(MainApp& app) {
     if (!demo_start_allowed(app)) {
-        app.window.status_text = app.tr(kDemoRefused);
+        app.services().set_status_text(app.tr(kDemoRefused));
         app.services().log(LogLevel::Warning, std::string(kDemoRefused));
         return;
     }
@@ -99,7 +99,7 @@ void generate_performance_fixture(MainApp& app) {
     // The Help menu's guide page would stand in front of the demo's waveform.
     app.window.setup_guide_requested = false;
     const std::string ms = shortest_decimal(elapsed_ms);
-    app.window.status_text = i18n::translate_fill(app.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}});
+    app.services().set_status_text(i18n::translate_fill(app.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
     app.services().log(LogLevel::Success, i18n::translate_fill(false, "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
     app.window.setup_guide_active = true;
     app.onboarding.support_panel.open = true;
@@ -127,7 +127,7 @@ void end_demo(MainApp& app) {
     empty_capture_history(app.capture);
     reset_scan_status(app);
     app.window.setup_guide_active = true;
-    app.window.status_text = app.tr(kDemoEnded);
+    app.services().set_status_text(app.tr(kDemoEnded));
 }
 
 void run_demo_action(MainApp& app, view::DemoAction action) {

@@ -28,7 +28,7 @@ std::string folder_absent_message(const MainApp& app, const PackageCard& card, s
 
 void report_package(MainApp& app, FeaturePackageId id, LogLevel level, std::string message) {
     app.packages[id].status = message;
-    app.window.status_text = message;
+    app.services().set_status_text(message);
     app.services().log(level, std::move(message));
 }
 

@@ -12,12 +12,15 @@ float clamp_pin_drawer_width(float width, float available_width) {
 }
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
-    return app.pins().apply_drawer_actions(actions, {selected_device(app).pins,
-                                                     app.capture.waveform.view().trigger.signal,
-                                                     app.capture.waveform_validation,
-                                                     app.window.status_text,
-                                                     app.window.pins_drawer_open,
-                                                     app.chinese()});
+    std::string status = app.services().status_text();
+    auto effects = app.pins().apply_drawer_actions(actions, {selected_device(app).pins,
+                                                             app.capture.waveform.view().trigger.signal,
+                                                             app.capture.waveform_validation,
+                                                             status,
+                                                             app.window.pins_drawer_open,
+                                                             app.chinese()});
+    if (status != app.services().status_text()) app.services().set_status_text(std::move(status));
+    return effects;
 }
 
 }  // namespace qv::app

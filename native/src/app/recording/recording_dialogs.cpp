@@ -38,7 +38,7 @@ void load_recording_dialog(MainApp& app) {
     const auto path = platform::show_open_dialog({"Quellmar .QM waveform", {"qm", "qmwave", "qmrecording", "json"}});
     if (!path) return;
     if (auto refusal = request_waveform_load(app, *path, recording::WaveformLoadTarget::MainWaveform)) {
-        app.window.status_text = "Waveform load failed";
+        app.services().set_status_text("Waveform load failed");
         app.services().log(LogLevel::Error, std::move(*refusal));
     }
 }
@@ -58,7 +58,7 @@ void export_waveform_dialog(MainApp& app, bool vcd) {
 
 void pin_drawer_save_dialog(MainApp& app) {
     if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "app.capture.qm"})) {
-        if (auto refusal = start_recording_save(app, *path)) app.window.status_text = *refusal;
+        if (auto refusal = start_recording_save(app, *path)) app.services().set_status_text(*refusal);
     }
 }
 

@@ -31,7 +31,7 @@ std::optional<std::string> start_recording_save(MainApp& app, const std::filesys
     auto started = app.recording_files.recording_save->start(app.capture.waveform, device, path, {}, existing);
     if (!started.ok()) return started.error().message();
     app.recording_files.recording_save_device_id = device.id;
-    app.window.status_text = app.tr("Saving waveform: 0%");
+    app.services().set_status_text(app.tr("Saving waveform: 0%"));
     app.services().log(LogLevel::Info, started.value());
     return std::nullopt;
 }
@@ -54,7 +54,7 @@ void poll_recording_save(MainApp& app) {
     const std::optional<recording::PendingRecordingSave> job = app.recording_files.recording_save->job();
     recording::SavePoll poll = app.recording_files.recording_save->poll();
     if (poll.progress)
-        app.window.status_text = i18n::translate_fill(app.chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}}));
     if (!poll.finished && !poll.worker_lost) return;
 
     app.recording_files.last_waveform_save = app.recording_files.recording_save->outcome()
@@ -66,7 +66,7 @@ void poll_recording_save(MainApp& app) {
     app.recording_files.recording_save_device_id.reset();
     if (poll.worker_lost || !poll.finished->result.ok()) {
         app.recording_files.after_save_action = AfterSaveAction::Nothing;
-        app.window.status_text = app.tr("Waveform save failed");
+        app.services().set_status_text(app.tr("Waveform save failed"));
         const formats::SaveError failure = poll.worker_lost ? formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}
                                                             : poll.finished->result.error();
         app.services().log(LogLevel::Error, formats::save_failure_text(failure));
@@ -86,7 +86,7 @@ void poll_recording_save(MainApp& app) {
         app.window.close_confirmed = true;
         app.window.close_window_requested = true;
     }
-    app.window.status_text = i18n::translate_fill(app.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}});
+    app.services().set_status_text(i18n::translate_fill(app.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}}));
     app.services().log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
 }
 
@@ -94,8 +94,8 @@ void poll_recording_load(MainApp& app) {
     const std::optional<recording::PendingWaveformLoad> job = app.recording_files.recording_load->job();
     recording::LoadPoll poll = app.recording_files.recording_load->poll();
     if (poll.progress && job)
-        app.window.status_text = i18n::translate_fill(app.chinese(), "Loading {target} waveform: {percent}%",
-                                     {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Loading {target} waveform: {percent}%",
+                                     {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}}));
     if (!poll.finished && !poll.worker_lost) return;
 
     recording::WaveformLoadMessage* finished = poll.finished ? &*poll.finished : nullptr;
@@ -107,11 +107,11 @@ void poll_recording_load(MainApp& app) {
         apply_loaded_recording(app, std::move(recording), path, std::move(finished->device_snapshot), target);
         app.services().log(LogLevel::Success, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
                    path.string() + ".");
-        app.window.status_text = i18n::translate_fill(app.chinese(), "Loaded {count} samples from {file}",
-                                     {{"count", grouped(count)}, {"file", path_file_name_text(path)}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Loaded {count} samples from {file}",
+                                     {{"count", grouped(count)}, {"file", path_file_name_text(path)}}));
         return;
     }
-    app.window.status_text = app.tr("Waveform load failed");
+    app.services().set_status_text(app.tr("Waveform load failed"));
     const formats::LoadError failure = finished && finished->result && !finished->result->ok()
                                            ? finished->result->error()
                                            : formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, {}};

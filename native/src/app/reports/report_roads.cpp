@@ -41,14 +41,14 @@ ReportSources report_sources(const MainApp& app) {
             .actual_tck_hz = adapters.connected_adapter ? adapters.actual_tck_hz : std::nullopt,
             .chain = adapters.chain_report ? &*adapters.chain_report : nullptr,
             .terminal = diagnostics_terminal(app),
-            .status_text = app.window.status_text,
+            .status_text = app.services().status_text(),
             .log = app.services().activity().activity_log.entries,
             .cpu_busy = busy.cpu_operation_running,
             .chinese = app.chinese()};
 }
 
 void apply_report_outcome(MainApp& app, ReportOutcome outcome) {
-    if (outcome.status_text) app.window.status_text = std::move(*outcome.status_text);
+    if (outcome.status_text) app.services().set_status_text(std::move(*outcome.status_text));
     for (ReportLogLine& line : outcome.log_lines)
         activity::push_activity_log(app.services().activity().activity_log, line.level, std::move(line.text));
     if (outcome.validation) app.capture.waveform_validation = std::move(outcome.validation);

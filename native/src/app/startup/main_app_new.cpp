@@ -127,7 +127,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.tour_step = tour.tour_step;
     app.onboarding.tour_file = std::move(tour.file);
 
-    app.window.status_text = app.tr("Native UI ready");
+    app.services().set_status_text(app.tr("Native UI ready"));
     app.cpu.cpu_status = app.tr("Not verified");
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
     reset_waveform_compare(app.waveform_compare, app.chinese());

@@ -11,7 +11,7 @@ namespace qv::app {
 void clear_waveform_history(MainApp& app) {
     if (app.capture.scan_running) stop_scan(app, waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
     empty_capture_history(app.capture);
-    app.window.status_text = app.tr(waveform::kHistoryClearedNotice);
+    app.services().set_status_text(app.tr(waveform::kHistoryClearedNotice));
     app.services().log(LogLevel::Success, std::string(waveform::kClearedLogLine));
 }
 

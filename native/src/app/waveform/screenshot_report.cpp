@@ -50,7 +50,7 @@ std::optional<std::string> screenshot_output_extension(const std::filesystem::pa
 namespace {
 
 void fail_waveform_screenshot_report(MainApp& app, const PendingScreenshotReport& report, std::string failure) {
-    app.window.status_text = app.tr("Waveform screenshot report failed");
+    app.services().set_status_text(app.tr("Waveform screenshot report failed"));
     app.services().log(LogLevel::Error, failure);
     app.waveform_report.status = WaveformReportStatus{report.png_path, report.metadata_path, std::move(failure),
                                                   WaveformReportState::Failed, report.target};
@@ -90,7 +90,7 @@ void complete_waveform_screenshot_report(MainApp& app, const PendingScreenshotRe
 
     std::string message = "Captured " + std::string(waveform_target_text(report.target)) + " waveform report (" +
                           std::to_string(w) + " x " + std::to_string(h) + ", " + std::to_string(size) + " bytes).";
-    app.window.status_text = message;
+    app.services().set_status_text(message);
     app.services().log(LogLevel::Success, message);
     app.waveform_report.status = WaveformReportStatus{report.png_path, report.metadata_path, std::move(message),
                                                   WaveformReportState::Complete, report.target};

@@ -1,5 +1,6 @@
 #pragma once
-// Fields of the main window itself: page, drawers, window flags and layout notes.
+// Fields of the main window itself: page, drawers, window flags and layout notes (the status
+// line is the shared services' own).
 
 #include "app/window/layout_rects.h"
 #include "app/window/ui_enums.h"
@@ -18,7 +19,6 @@ enum class LayoutPromptChoice : std::uint8_t { DontSave = 0, Save = 1, Cancel = 
 
 struct WindowState {
     CentralTab central_tab = CentralTab::Waveform;
-    std::string status_text;
     bool details_open = false;
     DetailsSection details_section = DetailsSection::Capture;
     bool pins_drawer_open = true;

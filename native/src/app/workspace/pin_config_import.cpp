@@ -32,8 +32,7 @@ Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesyste
     auto config = read_pin_config_file(path);
     if (!config) {
         app.services().log(LogLevel::Error, config.error().message());
-        app.window.status_text =
-            i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
         return err(std::move(config.error()));
     }
     if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);

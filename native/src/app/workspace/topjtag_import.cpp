@@ -66,7 +66,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
         const std::string shown =
             i18n::translate_fill(app.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
         app.packages[FeaturePackageId::TopjtagImport].status = shown;
-        app.window.status_text = shown;
+        app.services().set_status_text(shown);
         app.services().log(LogLevel::Error, shown);
         return err(std::move(reason));
     };
@@ -120,7 +120,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
                                              {{"count", std::to_string(mismatches)}});
     }
     app.packages[FeaturePackageId::TopjtagImport].status = status;
-    app.window.status_text = status;
+    app.services().set_status_text(status);
 
     app.services().log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +
                                std::to_string(renamed) + " net names, " + std::to_string(shown) + " waveform pins.");

@@ -112,8 +112,7 @@ Status<WorkspaceError> load_workspace_from(MainApp& app, const std::filesystem::
     if (!prepared) {
         app.services().log(LogLevel::Error, prepared.error().message());
         // The log badge alone is easy to miss: the status line says it too, with the reason.
-        app.window.status_text =
-            i18n::translate_fill(app.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}});
+        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}}));
         return err(std::move(prepared.error()));
     }
     const auto dropped_buses = prepared.value().dropped_buses;

@@ -135,7 +135,7 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
             << what;
         HeldCable window(c.holder);
         start_scan(window.app);
-        if (c.start_scan_status) EXPECT_EQ(window.app.window.status_text, c.start_scan_status) << what;
+        if (c.start_scan_status) EXPECT_EQ(window.app.services().status_text(), c.start_scan_status) << what;
         else EXPECT_EQ(window.app.adapters.cable_lease.holder(), std::nullopt) << what << ": Start Scan stops the capture";
     }
 }

@@ -88,7 +88,7 @@ TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
 
     const std::string message = "Agent MCP access code updated; every agent using the old code is now rejected.";
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, message);
-    EXPECT_EQ(app.window.status_text, message);
+    EXPECT_EQ(app.services().status_text(), message);
     EXPECT_TRUE(log_mentions(app, message));
     EXPECT_FALSE(log_mentions(app, old_code));
     EXPECT_FALSE(log_mentions(app, new_code));
@@ -115,7 +115,7 @@ TEST_F(RegenerateCode, WithoutPairingSettingsTheBridgeStopsAndSaysSo) {
     app.agent.pairing.reset();
     regenerate_agent_mcp_code(app);
     EXPECT_FALSE(app.agent.bridge);
-    EXPECT_EQ(app.window.status_text, "Agent MCP pairing settings are missing; remove and reinstall the package.");
+    EXPECT_EQ(app.services().status_text(), "Agent MCP pairing settings are missing; remove and reinstall the package.");
 }
 
 }  // namespace

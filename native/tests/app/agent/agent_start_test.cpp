@@ -148,7 +148,7 @@ TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
     ASSERT_TRUE(app.agent.bridge);
     const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, installed);
-    EXPECT_EQ(app.window.status_text, installed);
+    EXPECT_EQ(app.services().status_text(), installed);
     EXPECT_TRUE(logged(app, installed));
     const std::string code = app.agent.pairing->token();
     install_agent_mcp_package(app);  // again: same code, a fresh bridge on the same port

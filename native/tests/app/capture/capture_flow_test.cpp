@@ -136,7 +136,7 @@ protected:
         app.adapters.scan_after_idcode_check = true;
         deliver_chain(chain("0ABCD0DD"));
         handle_chain_scan_result(app);
-        ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
+        ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
     }
 
     void send(std::vector<backends::ScanRecord> scans) {
@@ -176,7 +176,7 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         test::free_cable(app);
         c.arrange(app);
         start_scan(app);
-        EXPECT_EQ(app.window.status_text, c.status);
+        EXPECT_EQ(app.services().status_text(), c.status);
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_FALSE(app.adapters.scan_after_idcode_check);
     }
@@ -201,7 +201,7 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
 
     start_scan(app);
     const std::string detail = "BSDL " + placeholder + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
-    EXPECT_EQ(app.window.status_text, "BSDL/device ID check failed; Start Scan blocked");
+    EXPECT_EQ(app.services().status_text(), "BSDL/device ID check failed; Start Scan blocked");
     EXPECT_EQ(app.adapters.chain_result, detail);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, detail));
     EXPECT_FALSE(app.adapters.idcode_check_job);
@@ -221,7 +221,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     deliver_chain(chain("0ABCD0DF"));
     handle_chain_scan_result(app);
     EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_EQ(app.window.status_text, "BSDL/device ID mismatch; Start Scan blocked");
+    EXPECT_EQ(app.services().status_text(), "BSDL/device ID mismatch; Start Scan blocked");
     EXPECT_FALSE(script->setup);
 
     // An opcode shorter than the instruction register is never shifted.
@@ -238,13 +238,13 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     test::hold_cable(app, backends::CableHolder::ChainRead);
     handle_chain_scan_result(app);
     EXPECT_FALSE(app.adapters.idcode_check_job);
-    EXPECT_EQ(app.window.status_text, "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
+    EXPECT_EQ(app.services().status_text(), "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "the vanished read gave the cable back";
 
     start_capture();
     EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::Capture);
     EXPECT_TRUE(app.capture.scan_running);
-    EXPECT_EQ(app.window.status_text, "Scanning 3 observable pins through persistent Quartus JTAG");
+    EXPECT_EQ(app.services().status_text(), "Scanning 3 observable pins through persistent Quartus JTAG");
     EXPECT_EQ(script->cable, "USB-Blaster [1-1]");
     EXPECT_EQ(script->setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
@@ -258,7 +258,7 @@ TEST_F(CaptureFlow, AChainReadHoldsTheCableUntilItsResultIsTaken) {
     ASSERT_TRUE(app.adapters.idcode_check_job);
     EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::ChainRead);
     start_scan(app);
-    EXPECT_EQ(app.window.status_text, "Wait for the current JTAG or waveform file operation to finish.");
+    EXPECT_EQ(app.services().status_text(), "Wait for the current JTAG or waveform file operation to finish.");
     EXPECT_FALSE(app.adapters.scan_after_idcode_check);
     ASSERT_TRUE(test::wait_until([&] {
         handle_chain_scan_result(app);
@@ -284,7 +284,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Info, "Kept 2 queued scans received after the last frame."));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, "Boundary scan stopped."));
-    EXPECT_EQ(app.window.status_text, "Boundary scan stopped.");
+    EXPECT_EQ(app.services().status_text(), "Boundary scan stopped.");
     EXPECT_EQ(retained_levels().size(), 3u);
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
     EXPECT_EQ(app.capture.acquisition.completed_end_us, 200u);
@@ -341,7 +341,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
 
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "every ending gives the cable back";
-        EXPECT_EQ(app.window.status_text, c.status);
+        EXPECT_EQ(app.services().status_text(), c.status);
         EXPECT_EQ(app.capture.acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
         if (c.interruption) {
             EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
@@ -379,7 +379,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     EXPECT_EQ(app.capture.acquisition.failure, kWorkerDied);
     EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
-    EXPECT_NE(app.window.status_text, "Boundary scan stopped.");
+    EXPECT_NE(app.services().status_text(), "Boundary scan stopped.");
     ASSERT_TRUE(app.capture.stop_status.text);
     EXPECT_NE(app.capture.stop_status.text->find(std::string("| ") + kWorkerDied), std::string::npos);
 }
@@ -430,7 +430,7 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
     const char* removed = "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning.";
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_EQ(app.window.status_text, removed);
+    EXPECT_EQ(app.services().status_text(), removed);
     EXPECT_EQ(app.adapters.chain_result, removed);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, removed));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, removed));
@@ -471,8 +471,8 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
         poll_recording_save(app);
         return !app.recording_files.recording_save->pending();
     });
-    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
-    EXPECT_EQ(app.window.status_text, "Saved 50 waveform samples");
+    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.services().status_text();
+    EXPECT_EQ(app.services().status_text(), "Saved 50 waveform samples");
 
     app.capture.waveform.reset();
     ASSERT_EQ(request_waveform_load(app, path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
@@ -480,7 +480,7 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
         poll_recording_load(app);
         return !app.recording_files.recording_load->pending();
     });
-    EXPECT_EQ(app.window.status_text, "Loaded 50 samples from capture.qm");
+    EXPECT_EQ(app.services().status_text(), "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
     EXPECT_EQ(app.model.devices.size(), 1u);  // the same device: placed over the selection
     EXPECT_TRUE(app.model.devices[0].sample_instruction);
@@ -503,7 +503,7 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
             poll_recording_load(app);
             return !app.recording_files.recording_load->pending();
         }));
-        EXPECT_EQ(app.window.status_text, "Waveform load failed");
+        EXPECT_EQ(app.services().status_text(), "Waveform load failed");
         EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
     };
 
@@ -581,7 +581,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(trigger.state, capture::TriggerState::Triggered);
     EXPECT_EQ(trigger.fired_time_us, 5'000u);
-    EXPECT_EQ(app.window.status_text,
+    EXPECT_EQ(app.services().status_text(),
               "Rising trigger captured on B at 5.000 ms. Boundary scan stopped with the waveform preserved.");
     EXPECT_EQ(app.capture.waveform.history().last_time_us, 10'000u) << "the scans after the edge are kept";
     EXPECT_FALSE(view.follow_tail);

@@ -72,9 +72,9 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
     sim_capture::run_until_samples(app, 120);
-    ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.window.status_text;
+    ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.services().status_text();
     start_scan(app);  // Stop
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_TRUE(app.adapters.link);  // handed back
@@ -105,7 +105,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     ASSERT_TRUE(app.adapters.chain_result);
     EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
     // The status line tells the fault, not the capture that no longer runs.
-    EXPECT_EQ(app.window.status_text, *app.adapters.chain_result);
+    EXPECT_EQ(app.services().status_text(), *app.adapters.chain_result);
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link);
     bool told = false;
@@ -121,7 +121,7 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
         poll_recording_save(app);
         return !app.recording_files.recording_save->pending();
     });
-    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.window.status_text;
+    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.services().status_text();
     formats::LoadProgress progress;
     auto loaded = formats::load_recording_file(saved, std::nullopt, progress);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message();
@@ -135,7 +135,7 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     connect(app);
     start_scan(app);
     sim_capture::run_until_samples(app, 20);
-    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text;
+    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
     auto gone = disconnect_adapter(app);
     ASSERT_TRUE(gone.ok());
     EXPECT_FALSE(app.capture.scan_session);
@@ -143,7 +143,7 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed) << "the worker was joined and the segment closed cleanly";
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_FALSE(app.adapters.link) << "the handle came back from the worker and was closed";
-    EXPECT_EQ(app.window.status_text, "Disconnected");
+    EXPECT_EQ(app.services().status_text(), "Disconnected");
     bool stopped_first = false;
     for (const auto& e : app.services().activity().activity_log.entries) {
         if (e.message == "Scan stopped before disconnect.") stopped_first = true;
@@ -200,7 +200,7 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         const std::size_t models = app.model.devices.size();
         start_scan(app);
         run_frames(app, [&] { return !app.adapters.idcode_check_job; });
-        EXPECT_TRUE(app.window.status_text.starts_with(c.status)) << app.window.status_text;
+        EXPECT_TRUE(app.services().status_text().starts_with(c.status)) << app.services().status_text();
         bool logged = false;
         for (const auto& e : app.services().activity().activity_log.entries) logged = logged || e.message.starts_with(c.logged);
         EXPECT_TRUE(logged) << c.logged;
@@ -244,7 +244,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     answer_scan_review(app, ScanReviewAnswer::Continue);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
     sim_capture::run_until_samples(app, 20);
-    EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
+    EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
     EXPECT_GE(app.capture.waveform.history().samples_appended(), 20u);
     start_scan(app);
     EXPECT_FALSE(app.capture.scan_running);
@@ -253,7 +253,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     start_scan(app);
     EXPECT_FALSE(app.window.workspace_trust_prompt);
     run_frames(app, [&] { return app.capture.scan_running || sim_capture::capture_ended(app); });
-    EXPECT_TRUE(app.capture.scan_running) << app.window.status_text;
+    EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
     start_scan(app);
     EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
 }
@@ -283,11 +283,11 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
 
     start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
     run_frames(app, [&] { return !app.adapters.idcode_check_job; });
     EXPECT_FALSE(app.capture.scan_session);
     EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_EQ(app.window.status_text, "FTDI capture supports a one-TAP chain only; Start Scan blocked");
+    EXPECT_EQ(app.services().status_text(), "FTDI capture supports a one-TAP chain only; Start Scan blocked");
     ASSERT_TRUE(app.adapters.chain_result);
     EXPECT_FALSE(app.adapters.chain_result->empty());
     ASSERT_TRUE(app.adapters.chain_report);

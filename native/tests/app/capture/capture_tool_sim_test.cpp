@@ -220,9 +220,9 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     use_de1();
     MainApp app = window_for(road);
     start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.window.status_text;
+    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
     sim_capture::run_until_samples(app, 150);
-    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
+    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text() << " / " << app.adapters.chain_result.value_or("");
     ASSERT_GE(app.capture.waveform.history().samples_appended(), 150u);
 
     // The IDCODE check went through the tool and found the capture target where the scenario has it.
@@ -289,7 +289,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     MainApp app = window_for(*c.road);
     start_scan(app);
     auto longest_frame = sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 60s);
-    ASSERT_TRUE(app.capture.scan_session) << app.window.status_text << " / " << app.adapters.chain_result.value_or("");
+    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text() << " / " << app.adapters.chain_result.value_or("");
     if (c.kill_tool_after_32_scans) {
         longest_frame = std::max(
             longest_frame,
@@ -307,7 +307,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
 
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.adapters.chain_result, c.report);
-    EXPECT_EQ(app.window.status_text, c.report) << "the status line tells the fault, not the capture that ended";
+    EXPECT_EQ(app.services().status_text(), c.report) << "the status line tells the fault, not the capture that ended";
     EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(app.capture.acquisition.failure, c.report);
     EXPECT_EQ(app.capture.acquisition.source, c.road->source);

@@ -79,7 +79,7 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     EXPECT_EQ(app.model.selected_device_index, 0u);
     EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
-    EXPECT_EQ(app.window.status_text, "Selected " + selected_device(app).name + "; waveform cleared");
+    EXPECT_EQ(app.services().status_text(), "Selected " + selected_device(app).name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }
 

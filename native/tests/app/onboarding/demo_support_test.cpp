@@ -69,7 +69,7 @@ TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
         const std::uint64_t before = a.capture.waveform.history().samples_appended();
         EXPECT_FALSE(demo_start_allowed(a)) << what;
         generate_performance_fixture(a);
-        EXPECT_EQ(a.window.status_text, kRefused) << what;
+        EXPECT_EQ(a.services().status_text(), kRefused) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().level, LogLevel::Warning) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().message, kRefused) << what;
         EXPECT_EQ(a.capture.waveform.source(), source) << what;
@@ -105,8 +105,8 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_FALSE(app.window.setup_guide_requested);  // the guide page would hide the waveform
     EXPECT_TRUE(app.window.setup_guide_active);
     EXPECT_TRUE(app.onboarding.support_panel.open);
-    EXPECT_TRUE(app.window.status_text.starts_with("Generated 100,000 samples x 32 lanes in ")) << app.window.status_text;
-    EXPECT_TRUE(app.window.status_text.ends_with(" ms"));
+    EXPECT_TRUE(app.services().status_text().starts_with("Generated 100,000 samples x 32 lanes in ")) << app.services().status_text();
+    EXPECT_TRUE(app.services().status_text().ends_with(" ms"));
     EXPECT_EQ(last_log().level, LogLevel::Success);
     EXPECT_EQ(current_guide_step(app), view::DEMO_GUIDE_STEP);
     EXPECT_TRUE(demo_mode(app));
@@ -123,7 +123,7 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
 
     // A second run and a cable are refused while the demo shows.
     generate_performance_fixture(app);
-    EXPECT_EQ(app.window.status_text, kRefused);
+    EXPECT_EQ(app.services().status_text(), kRefused);
     EXPECT_EQ(samples(), 100'000u);
     app.onboarding.support_panel.open = false;
     const auto connected = connect_adapter(app);
@@ -140,7 +140,7 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(app.model.devices.size(), 1u);
     EXPECT_EQ(app.model.selected_device_index, 0u);
     EXPECT_TRUE(app.window.setup_guide_active);
-    EXPECT_EQ(app.window.status_text, "Demo ended; synthetic waveform discarded and device selection restored.");
+    EXPECT_EQ(app.services().status_text(), "Demo ended; synthetic waveform discarded and device selection restored.");
     EXPECT_FALSE(demo_mode(app));
     EXPECT_TRUE(demo_start_allowed(app));
 }

@@ -37,7 +37,7 @@ protected:
     // The message stands in all three places.
     void expect_reported(FeaturePackageId id, const std::string& message, activity::LogLevel level) const {
         EXPECT_EQ(app.packages[id].status, message);
-        EXPECT_EQ(app.window.status_text, message);
+        EXPECT_EQ(app.services().status_text(), message);
         EXPECT_EQ(last_log(), message);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, level);
     }

@@ -80,7 +80,7 @@ TEST_F(Reports, ValidationLogsItsFindingsAndKeepsTheResult) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].level, LogLevel::Data);
     EXPECT_EQ(lines[0].message, "Validation: 3 samples, 1000.0 Hz, max 1.000 ms, proof 3/8");
-    EXPECT_EQ(app->window.status_text, lines[0].message);
+    EXPECT_EQ(app->services().status_text(), lines[0].message);
     EXPECT_EQ(lines[1].level, LogLevel::Success);
     EXPECT_EQ(lines[3].level, LogLevel::Warning);
     EXPECT_TRUE(lines[3].message.starts_with("Stable <=1 ms hardware proof: NOT PROVEN (3/8 checks). Failed: "));

@@ -72,7 +72,7 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.onboarding.agreement_file, dir.path() / "agreement.json");
     EXPECT_EQ(app.onboarding.tour_step, 0u);
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
-    EXPECT_EQ(app.window.status_text, "Native UI ready");
+    EXPECT_EQ(app.services().status_text(), "Native UI ready");
     EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformCompare));
     EXPECT_TRUE(app.packages[FeaturePackageId::WaveformCompare].status.empty());
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
@@ -322,7 +322,7 @@ TEST(FrameDriver, TheFramePollsTheTerminalControllerAndShowsWhatItReceived) {
         app.update(frame, painter);
         return app.terminal().state().rx_bytes >= 4;
     }));
-    EXPECT_EQ(app.window.status_text, "Terminal received 4 byte(s)");
+    EXPECT_EQ(app.services().status_text(), "Terminal received 4 byte(s)");
     EXPECT_EQ(frame.repaints.back(), 16ms) << "a connected terminal asks for fast frames";
 
     app.on_exit();
@@ -354,8 +354,8 @@ TEST(MainAppNew, StoredChineseWordsTheStartupTexts) {
     in.language = qv::i18n::UiLanguage::TraditionalChinese;
     auto app = MainApp::create(in);
     EXPECT_EQ(qv::i18n::current_ui_language(), qv::i18n::UiLanguage::TraditionalChinese);
-    EXPECT_EQ(app.window.status_text, qv::i18n::translate(true, "Native UI ready"));
-    EXPECT_NE(app.window.status_text, "Native UI ready");
+    EXPECT_EQ(app.services().status_text(), qv::i18n::translate(true, "Native UI ready"));
+    EXPECT_NE(app.services().status_text(), "Native UI ready");
     qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
 }
 
@@ -382,7 +382,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     ASSERT_FALSE(demo.ok());
     EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
     EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
-    EXPECT_EQ(app.window.status_text, demo.error().message());
+    EXPECT_EQ(app.services().status_text(), demo.error().message());
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
@@ -392,7 +392,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "No USB adapter selected");
     EXPECT_EQ(none.error().code(), "no_adapter_selected");
-    EXPECT_EQ(app.window.status_text, "JTAG connect failed: No USB adapter selected");
+    EXPECT_EQ(app.services().status_text(), "JTAG connect failed: No USB adapter selected");
     EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), entries + 1);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Error);
@@ -418,7 +418,7 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     auto vivado = connect_adapter(app);
     ASSERT_TRUE(vivado.ok()) << vivado.error().message();
     EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
-    EXPECT_EQ(app.window.status_text, *vivado);
+    EXPECT_EQ(app.services().status_text(), *vivado);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Success);
     EXPECT_FALSE(app.adapters.scan_after_idcode_check);
     EXPECT_FALSE(app.adapters.chain_result);
@@ -427,12 +427,12 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     auto again = connect_adapter(app);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().message(), "A JTAG adapter is already connected.");
-    EXPECT_EQ(app.window.status_text, *vivado) << "the refusal leaves the status line alone";
+    EXPECT_EQ(app.services().status_text(), *vivado) << "the refusal leaves the status line alone";
 
     auto gone = disconnect_adapter(app);
     ASSERT_TRUE(gone.ok());
     EXPECT_EQ(*gone, "USB adapter disconnected.");
-    EXPECT_EQ(app.window.status_text, "Disconnected");
+    EXPECT_EQ(app.services().status_text(), "Disconnected");
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Warning);
     EXPECT_FALSE(app.adapters.connected_adapter);
 
@@ -441,5 +441,5 @@ TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOn
     ASSERT_TRUE(blaster.ok()) << blaster.error().message();
     EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
     EXPECT_TRUE(app.adapters.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
-    EXPECT_EQ(app.window.status_text, "Checking physical JTAG IDCODE...");
+    EXPECT_EQ(app.services().status_text(), "Checking physical JTAG IDCODE...");
 }

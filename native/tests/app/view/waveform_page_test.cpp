@@ -92,7 +92,7 @@ std::filesystem::path write_recording(const std::filesystem::path& folder) {
         return !writer.recording_files.recording_save->pending();
     }));
     EXPECT_TRUE(writer.recording_files.last_waveform_save && writer.recording_files.last_waveform_save->outcome.ok())
-        << writer.window.status_text;
+        << writer.services().status_text();
     return path;
 }
 
@@ -112,7 +112,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
         poll_recording_load(app);
         return !app.recording_files.recording_load->pending();
     }));
-    EXPECT_EQ(app.window.status_text, "Loaded 1,001 samples from road.qm");
+    EXPECT_EQ(app.services().status_text(), "Loaded 1,001 samples from road.qm");
     EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), std::nullopt), WaveformPageCase::Body);
     EXPECT_EQ(waveform::capture_state({false, app.capture.waveform.source(), samples()}), waveform::CaptureState::Replay);
 

@@ -207,7 +207,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     const auto size = std::filesystem::file_size(png);
     const std::string message = "Captured main_waveform waveform report (150 x 91, " + std::to_string(size) + " bytes).";
     EXPECT_EQ(app.waveform_report.status->message, message);
-    EXPECT_EQ(app.window.status_text, message);
+    EXPECT_EQ(app.services().status_text(), message);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, message);
 
     std::ifstream in(dir.path() / "report.json");
@@ -238,7 +238,7 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     finish_waveform_screenshot_report(app, frame);
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report.status->message, "Unable to crop the selected waveform panel from the application screenshot.");
-    EXPECT_EQ(app.window.status_text, "Waveform screenshot report failed");
+    EXPECT_EQ(app.services().status_text(), "Waveform screenshot report failed");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
 

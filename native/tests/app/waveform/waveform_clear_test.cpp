@@ -60,7 +60,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     EXPECT_EQ(app.capture.capture_counters.capacity, app.capture.scan_buffer_capacity);
     EXPECT_FALSE(app.capture.waveform_validation);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
-    EXPECT_EQ(app.window.status_text, "Waveform history cleared");
+    EXPECT_EQ(app.services().status_text(), "Waveform history cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message,
               "Cleared all waveform segments and cursors; pin configuration was retained.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);

@@ -102,7 +102,7 @@ TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
 
     dialogs.answer = dir_.path() / "missing.qm";
     run_menu_action(*app_, view::MenuAction::LoadRecording);
-    EXPECT_EQ(app_->window.status_text, "Waveform load failed");
+    EXPECT_EQ(app_->services().status_text(), "Waveform load failed");
     EXPECT_EQ(last_log().level, LogLevel::Error);
     EXPECT_EQ(last_log().message, "Waveform file does not exist: " + (dir_.path() / "missing.qm").string());
     EXPECT_FALSE(app_->recording_files.recording_load->pending());

@@ -157,7 +157,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     test::write_file(dir.path() / "big.qmconfig", std::string(16 * 1024 * 1024 + 1, ' '));
     ASSERT_FALSE(import_pin_config_from(app, dir.path() / "big.qmconfig").ok());
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Unable to read " + (dir.path() / "big.qmconfig").string());
-    EXPECT_EQ(app.window.status_text, "Pin config not imported: " + (dir.path() / "big.qmconfig").string() + " is larger than 16 MiB");
+    EXPECT_EQ(app.services().status_text(), "Pin config not imported: " + (dir.path() / "big.qmconfig").string() + " is larger than 16 MiB");
 
     test::write_file(dir.path() / "c.qmconfig",
                      R"(  ["quellmar.pin_config.v1", 1, "other", "OTHER", [)" + good_pin +

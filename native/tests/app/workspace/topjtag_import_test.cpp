@@ -70,7 +70,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_EQ(app.window.central_tab, CentralTab::Device);
-    EXPECT_EQ(app.window.status_text,
+    EXPECT_EQ(app.services().status_text(),
               "Imported Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins. 1 device(s) were used in TopJTAG "
               "with a BSDL whose IDCODE does not match the hardware; scanning stays blocked until the BSDL matches.");
     auto lines = log_lines(before);
@@ -122,7 +122,7 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error(), c.reason);
         const std::string shown = "TopJTAG import failed: " + c.path.filename().string() + ": " + c.reason;
-        EXPECT_EQ(app.window.status_text, shown);
+        EXPECT_EQ(app.services().status_text(), shown);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, shown);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(app.model.devices, devices_before);

@@ -135,7 +135,7 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
         EXPECT_EQ(result.error().message(), c.message);
         EXPECT_EQ(last_line(app).message, c.message);
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
-        EXPECT_EQ(app.window.status_text, "Workspace not loaded: " + c.status);
+        EXPECT_EQ(app.services().status_text(), "Workspace not loaded: " + c.status);
         EXPECT_EQ(formats::workspace::write_workspace(workspace_snapshot(app)), before) << c.path;
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "live");

@@ -172,12 +172,12 @@ void toolbar_row(app::MainApp& app, const shell::UiFonts& fonts) {
     // The status line runs up to the right-hand controls.
     ImGui::PushClipRect(ImVec2(status_at.x, origin.y), ImVec2(std::max(status_at.x, controls_x - 12), origin.y + CONTROL_HEIGHT), true);
     ImGui::SetCursorScreenPos(status_at);
-    widgets::coloured_text(MUTED, i18n::translate_current(app.window.status_text));
+    widgets::coloured_text(MUTED, i18n::translate_current(app.services().status_text()));
     const float status_end = ImGui::GetItemRectMax().x;
     ImGui::PopClipRect();
     const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowSize().y;  // the whole bar's height
     app.window.layout_rects.toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};
-    widgets::name_last_item("toolbar.status=" + app.window.status_text);
+    widgets::name_last_item("toolbar.status=" + app.services().status_text());
 }
 
 }  // namespace qv::ui::pages::toolbar

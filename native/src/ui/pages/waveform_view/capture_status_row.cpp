@@ -111,7 +111,7 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
         return;
     }
-    const std::string text(i18n::translate_current(app.window.status_text));
+    const std::string text(i18n::translate_current(app.services().status_text()));
     // With a JTAG fault the message turns red and the "JTAG details" button leads to the log
     // and the error guidance.
     const std::optional<std::string>& fault = app.adapters.chain_result;

@@ -83,14 +83,14 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     ASSERT_EQ(scan.status, 202) << scan.body.dump();
     EXPECT_EQ(ac::run(app, command::ScanChain{}, {}).body["error"], "jtag_busy") << "one identification at a time";
     sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 30s);
-    ASSERT_TRUE(app.adapters.chain_report) << app.window.status_text;
+    ASSERT_TRUE(app.adapters.chain_report) << app.services().status_text();
     EXPECT_EQ(app.adapters.chain_report->devices.size(), 1u);
     EXPECT_FALSE(app.capture.scan_session) << "an agent's chain scan starts no capture";
 
     const auto started = ac::run(app, command::StartCapture{}, {});
     ASSERT_EQ(started.status, 202) << started.body.dump();
     sim_capture::run_until_samples(app, 50);
-    ASSERT_TRUE(app.capture.scan_running) << app.window.status_text;
+    ASSERT_TRUE(app.capture.scan_running) << app.services().status_text();
     EXPECT_EQ(clock_in(agent_status_json(app)), 6'000'000) << "the capture holds the link, the clock still shows";
     EXPECT_GE(app.capture.waveform.history().samples_appended(), 50u);
     EXPECT_EQ(ac::run(app, command::StartCapture{}, {}).body["error"], "capture_running");

@@ -111,7 +111,7 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
         const auto reply = ac::run(app, command::StartCapture{}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.error;
         EXPECT_EQ(agent_status_json(app)["last_jtag_error"], c.message);
-        EXPECT_EQ(app.window.status_text, c.message);
+        EXPECT_EQ(app.services().status_text(), c.message);
         EXPECT_TRUE(logged(app, activity::LogLevel::Error, c.message));
         EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reached the cable";
 

@@ -233,7 +233,7 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     ASSERT_EQ(loaded.status, 202) << loaded.body.dump();
     wait_for_load();
     const auto& after = app().capture.waveform.history().memory_samples;
-    ASSERT_EQ(after.size(), before.size()) << app().window.status_text;
+    ASSERT_EQ(after.size(), before.size()) << app().services().status_text();
     const model::JtagDevice& device = selected_device(app());
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");
     const auto led = std::find_if(device.pins.begin(), device.pins.end(), [](const model::Pin& p) { return p.number == "V16"; });
