@@ -5,7 +5,7 @@
 //
 //   agent_documents_bench [runs]
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 
 #include <nlohmann/json.hpp>
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     load_capture(app);
     fill_log(app);
 
-    const Timing status = time_runs(runs, [&] { return agent_status_json(app); });
-    const Timing report = time_runs(runs, [&] { return agent_report_json(app); });
+    const Timing status = time_runs(runs, [&] { return app.agent().status_json(); });
+    const Timing report = time_runs(runs, [&] { return app.agent().report_json(); });
     std::printf("agent status document, %zu pins, %zu samples: median %.3f ms, worst %.3f ms, %zu bytes (frame %.0f ms)\n",
                 kPins, kSamples, status.median_ms, status.worst_ms, status.bytes, kFrameMs);
     std::printf("agent report document, %zu pins, %zu samples: median %.3f ms, worst %.3f ms, %zu bytes (frame %.0f ms)\n",

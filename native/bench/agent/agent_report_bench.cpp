@@ -5,7 +5,7 @@
 //
 //   agent_report_bench [runs] [samples]     (defaults: 3 runs, 300000 samples = 5 minutes)
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "platform/memory_advice.h"
 #include "support/process_figures.h"
@@ -84,7 +84,7 @@ Frame report_frame(MainApp& app) {
     const auto deadline = platform::monotonic_now() + 10s;
     (void)sender.try_send({std::move(report_sender), agent::command::Report{}, deadline, nullptr});
     (void)sender.try_send({std::move(status_sender), agent::command::Status{}, deadline, nullptr});
-    const auto executor = frame_command_executor(app);
+    const auto executor = app.agent().frame_executor();
     const double cpu0 = bench::thread_cpu_ms();
     const auto start = bench::Clock::now();
     agent::answer_queued_commands(receiver, *executor);
@@ -104,7 +104,7 @@ Await await_report(MainApp& app, platform::OneshotReceiver<agent::http::AgentRep
     Await out{0, 0, 0};
     while (!report.recv_timeout(2ms).has_value()) {
         const auto poll_start = bench::Clock::now();
-        app.agent.reports->poll(app);
+        app.agent().poll_reports();
         const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - poll_start).count();
         out.polls_ms += ms;
         out.longest_poll_ms = std::max(out.longest_poll_ms, ms);
@@ -115,9 +115,9 @@ Await await_report(MainApp& app, platform::OneshotReceiver<agent::http::AgentRep
 
 // Until the worker has ended and nothing waits: the figures of memory are read at rest.
 void settle(MainApp& app) {
-    while (!app.agent.reports->idle()) {
+    while (!app.agent().reports_idle()) {
         std::this_thread::sleep_for(1ms);
-        app.agent.reports->poll(app);
+        app.agent().poll_reports();
     }
 }
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     std::vector<double> whole;
     for (std::size_t i = 0; i < ui_work.size(); ++i) {
         const auto start = bench::Clock::now();
-        const nlohmann::json doc = agent_report_json(app);
+        const nlohmann::json doc = app.agent().report_json();
         whole.push_back(std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count());
     }
     const double rss_after_whole = bench::status_mib("VmRSS:");

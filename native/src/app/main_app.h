@@ -8,7 +8,6 @@
 // on the heap, so the references they hold to each other survive the move.
 
 #include "app/adapters/adapters_state.h"
-#include "app/agent/agent_state.h"
 #include "app/board_control/board_control_state.h"
 #include "app/capture/capture_state.h"
 #include "app/compare/waveform_compare.h"
@@ -42,6 +41,9 @@
 
 namespace qv::app {
 
+class AgentController;
+class MainAppRoads;
+
 // What construction reads from outside: the per-user folder lookup, the preview option and the
 // debug-probe library the MCU tab uses.
 struct StartupInputs {
@@ -67,7 +69,6 @@ public:
     RecordingFilesState recording_files;
     CpuState cpu;
     WaveformCompare waveform_compare;
-    AgentState agent;
     BoardControlState board_control;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
@@ -76,6 +77,9 @@ public:
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
+    MainApp(MainApp&&) noexcept;
+    MainApp& operator=(MainApp&&) noexcept;
+    ~MainApp();
 
     // One frame (called by the shell on the UI thread).
     void update(FrameContext& ctx, FramePainter& painter);
@@ -110,9 +114,12 @@ public:
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    // Points the agent's roads at this MainApp first, so a moved MainApp is followed.
+    AgentController& agent();
+    const AgentController& agent() const;
 
 private:
-    MainApp() = default;
+    MainApp();
 
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);
@@ -126,6 +133,10 @@ private:
     std::unique_ptr<McuDebugController> mcu_debug_;
     std::unique_ptr<CpuDebugController> cpu_debug_;
     std::unique_ptr<ConverterController> converter_ = std::make_unique<ConverterController>();
+    // The agent drives the other subsystems: through their controllers, and through the roads
+    // for those that are still states here.
+    std::unique_ptr<MainAppRoads> roads_;
+    std::unique_ptr<AgentController> agent_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

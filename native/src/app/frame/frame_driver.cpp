@@ -2,7 +2,7 @@
 // their fixed order and the next-frame request.
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
 #include "app/compare/compare_operations.h"
 #include "app/cpu/cpu_operations.h"
@@ -49,7 +49,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
     // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
-    pump_agent_requests(*this);
+    agent().poll(ctx);
     poll_update_events(*this);
     if (updater.install_requested) {
         updater.install_requested = false;
@@ -134,8 +134,9 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
     view::RepaintInputs in;
     in.now_unix_ms = now_unix_ms;
-    in.agent_bridge_running = agent.running();
-    in.agent_last_request_ms = agent.bridge ? agent.bridge->last_mcp_request_ms() : 0;
+    const AgentState& agent_state = agent().state();
+    in.agent_bridge_running = agent_state.running();
+    in.agent_last_request_ms = agent_state.bridge ? agent_state.bridge->last_mcp_request_ms() : 0;
     const BusyOperations busy = busy_operations_mask(*this);
     in.idcode_check_job = busy.chain_scan_running;
     in.scan_session = busy.scan_backend_active;
@@ -144,7 +145,7 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.recording_load_job = recording_files.recording_load->pending();
     in.controller_fast_frames =
         std::ranges::any_of(controllers_, [](const Controller* controller) { return controller->wants_fast_frames(); });
-    in.agent_activity_shown = !view::agent_activity_line(agent.recent_agent_activities, agent.clock()).empty();
+    in.agent_activity_shown = !view::agent_activity_line(agent_state.recent_agent_activities, agent_state.clock()).empty();
     return in;
 }
 
@@ -160,7 +161,7 @@ void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
     }
     onboarding.agreement_error.reset();
     onboarding.agreement_pending = false;
-    finish_agent_mcp_start(*this);
+    agent().finish_start();
 }
 
 }  // namespace qv::app

@@ -2,7 +2,7 @@
 
 #include "agent/connection_file.h"
 #include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/packages/package_catalogue.h"
@@ -34,7 +34,7 @@ void report_package(MainApp& app, FeaturePackageId id, LogLevel level, std::stri
 
 void install_package(MainApp& app, FeaturePackageId id) {
     if (id == FeaturePackageId::AgentMcp) {
-        install_agent_mcp_package(app);
+        app.agent().install_package();
         return;
     }
     const PackageCard& card = package_card(id);

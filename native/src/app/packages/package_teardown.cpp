@@ -1,6 +1,6 @@
 #include "app/packages/package_teardown.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 
@@ -27,8 +27,7 @@ void close_before_removal(MainApp& app, FeaturePackageId id) {
             return;
         case FeaturePackageId::AgentMcp:
             // The port closes and the code leaves memory even when a later step fails.
-            stop_agent_bridge(app);
-            app.agent.pairing.reset();
+            app.agent().forget_pairing();
             return;
         case FeaturePackageId::McuDebug:
             // Whatever becomes of the record, no session outlives the removal.

@@ -18,7 +18,7 @@ reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
             .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
             .macro_enabled = t.form.macro_enabled,
             .macro_running = agent_commands::terminal_macro_running(t),
-            .selected_port = selected_terminal_port(app)};
+            .selected_port = selected_terminal_port(app.terminal())};
 }
 
 }  // namespace

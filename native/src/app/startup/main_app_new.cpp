@@ -3,8 +3,9 @@
 #include "app/main_app.h"
 
 #include "app/adapters/adapter_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/recording/recording_operations.h"
+#include "app/startup/main_app_roads.h"
 #include "app/startup/preview_option.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
@@ -56,8 +57,6 @@ void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std
     }
     if (!extensions.ok()) return;
     app.packages.extensions_folder = extensions.value();
-
-    settle_agent_mcp_at_startup(app);
 }
 
 void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
@@ -67,7 +66,7 @@ void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     if (app.adapters.ftdi_driver_problem) {
         activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
     }
-    if (!app.onboarding.agreement_pending) finish_agent_mcp_start(app);
+    if (!app.onboarding.agreement_pending) app.agent().finish_start();
 }
 
 void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
@@ -106,6 +105,11 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
 
 }  // namespace
 
+MainApp::MainApp() = default;
+MainApp::MainApp(MainApp&&) noexcept = default;
+MainApp& MainApp::operator=(MainApp&&) noexcept = default;
+MainApp::~MainApp() = default;
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
@@ -136,6 +140,16 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.roads_ = std::make_unique<MainAppRoads>(app);
+    app.agent_ = std::make_unique<AgentController>(
+        *app.services_, agent_commands::CommandTargets{.services = *app.services_,
+                                                       .terminal = *app.terminal_,
+                                                       .pins = *app.pins_,
+                                                       .mcu_debug = *app.mcu_debug_,
+                                                       .cpu_debug = *app.cpu_debug_,
+                                                       .roads = *app.roads_});
+    // The stored pairing code and the package state, once the packages are read.
+    app.agent().settle_at_startup();
     app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
                       app.converter_.get()};
 

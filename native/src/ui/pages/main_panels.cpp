@@ -256,7 +256,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
     if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
     if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
-    if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
+    if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app.agent(), app.chinese(), ctx, fonts);
     if (app.window.central_tab == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
     if (app.window.central_tab == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
     if (app.window.central_tab == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);

@@ -33,7 +33,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     // The setup guide's card, the agent overlay, the support window and the tool and file
     // windows draw here.
     pages::setup::guide_card(app, ctx, fonts_);
-    pages::draw_agent_activity_overlay(app, fonts_);
+    pages::draw_agent_activity_overlay(app.agent(), app.window.layout_rects, fonts_);
     pages::onboarding::support_window(app, fonts_);
     pages::waveform_view::clear_waveform_prompt_window(app);
     pages::pins::bus_editor_window(app, fonts_);

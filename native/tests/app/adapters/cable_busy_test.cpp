@@ -1,7 +1,7 @@
 // "Busy" read from the cable lease: the flags each holder sets, and the window's enabled flags
 // agreeing with the agent's refusals whoever holds the cable.
 #include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
@@ -78,7 +78,7 @@ struct HeldCable {
     ~HeldCable() { test::free_cable(app); }
 
     agent::http::AgentReply agent(agent::AgentCommand command) {
-        return execute_agent_command(app, std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
 };
 
@@ -117,10 +117,10 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
             EXPECT_EQ(menu_entry_enabled(held.app, view::MenuAction::ImportBsdl), c.import) << what;
             EXPECT_EQ(view::connection_button(true, busy.chain_scan_running, busy.cpu_operation_running).enabled, c.connect) << what;
             EXPECT_EQ(menu_entry_enabled(held.app, view::MenuAction::SaveRecording), c.save) << what;
-            const auto save = agent_commands::save_refusal(agent_commands::waveform_file_state(held.app));
+            const auto save = agent_commands::save_refusal(agent_commands::waveform_file_state(held.app.agent().command_targets()));
             EXPECT_EQ(save && refused_as_busy(*save), !c.save) << what;
 
-            const nlohmann::json operations = agent_status_json(held.app)["operations"];
+            const nlohmann::json operations = held.app.agent().status_json()["operations"];
             EXPECT_EQ(operations["capture_running"], busy.capture_running) << what;
             EXPECT_EQ(operations["chain_scan_running"], busy.chain_scan_running) << what;
             EXPECT_EQ(operations["cpu_operation_running"], busy.cpu_operation_running) << what;

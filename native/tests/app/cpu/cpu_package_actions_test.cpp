@@ -2,7 +2,7 @@
 // agent commands, on a headless MainApp with the package state arranged directly.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/recording/recording_operations.h"
@@ -99,7 +99,7 @@ protected:
     nlohmann::json status() const { return cpu_package_status_json(app); }
 
     agent::http::AgentReply execute(agent::AgentCommand c) {
-        return execute_agent_command(app, std::move(c), platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(c), platform::monotonic_now() + std::chrono::seconds(10));
     }
 
     test::TempFolder dir;

@@ -3,7 +3,7 @@
 #include "app/onboarding/onboarding_operations.h"
 
 #include "app/adapters/adapter_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/window/menu_actions.h"
@@ -113,9 +113,9 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_TRUE(demo_exit_allowed(app));
 
     // Generated data is never taken for a measurement.
-    const nlohmann::json status = agent_status_json(app);
+    const nlohmann::json status = app.agent().status_json();
     EXPECT_EQ(status.at("waveform").at("capture_source"), "generated-test");
-    const nlohmann::json analysis = agent_report_json(app).at("waveform_analysis");
+    const nlohmann::json analysis = app.agent().report_json().at("waveform_analysis");
     EXPECT_EQ(analysis.at("source"), "generated-test");
     EXPECT_EQ(analysis.at("hardware_timestamped"), false);
     EXPECT_EQ(analysis.at("stable_le_1ms_hardware_claim"), false);

@@ -3,7 +3,7 @@
 // flags, and the Agent MCP package's port and access code.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/packages/package_actions.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -216,9 +216,9 @@ TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
     };
     for (const auto& [id, flag] : cases) {
         install_package(app, id);
-        EXPECT_EQ(agent_tool_flags(app) & flag, flag);
+        EXPECT_EQ(app.agent().tool_flags() & flag, flag);
         remove_package(app, id);
-        EXPECT_EQ(agent_tool_flags(app) & flag, 0);
+        EXPECT_EQ(app.agent().tool_flags() & flag, 0);
     }
 }
 
@@ -251,14 +251,14 @@ protected:
 
 TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
     install_package(app, FeaturePackageId::AgentMcp);
-    ASSERT_TRUE(app.agent.running()) << app.packages[FeaturePackageId::AgentMcp].status;
+    ASSERT_TRUE(app.agent().running()) << app.packages[FeaturePackageId::AgentMcp].status;
     ASSERT_TRUE(fs::exists(package() / "connection.json"));
     EXPECT_TRUE(platform::connect_loopback(port).ok());
 
     remove_package(app, FeaturePackageId::AgentMcp);
     EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
-    EXPECT_FALSE(app.agent.bridge);
-    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_FALSE(app.agent().state().bridge);
+    EXPECT_FALSE(app.agent().state().pairing);
     EXPECT_FALSE(platform::connect_loopback(port).ok());
     EXPECT_FALSE(fs::exists(package()));
     expect_reported(FeaturePackageId::AgentMcp,
@@ -268,7 +268,7 @@ TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
 
 TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStillStopsTheBridge) {
     install_package(app, FeaturePackageId::AgentMcp);
-    ASSERT_TRUE(app.agent.running());
+    ASSERT_TRUE(app.agent().running());
     fs::remove(package() / "connection.json");
     remove_package(app, FeaturePackageId::AgentMcp);
     EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
@@ -277,13 +277,13 @@ TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStil
     // A folder in place of the connection file cannot be deleted: the record stays, but the
     // bridge and the code are gone all the same.
     install_package(app, FeaturePackageId::AgentMcp);
-    ASSERT_TRUE(app.agent.running());
+    ASSERT_TRUE(app.agent().running());
     fs::remove(package() / "connection.json");
     fs::create_directories(package() / "connection.json" / "inside");
     remove_package(app, FeaturePackageId::AgentMcp);
     EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
-    EXPECT_FALSE(app.agent.bridge);
-    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_FALSE(app.agent().state().bridge);
+    EXPECT_FALSE(app.agent().state().pairing);
     EXPECT_TRUE(fs::exists(record("quellmar.agent-mcp")));
     EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status.rfind(
                   "Agent MCP package removal failed: extension installation state could not be written: ", 0),

@@ -1,3 +1,4 @@
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "app/reports/report_roads.h"
 
@@ -176,7 +177,7 @@ TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
 
 TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     const std::string code = "kS3cr3tC0de-abcdefghijklmnopqrstuvwxyz01234";
-    app->agent.pairing.emplace(dir.path() / "extensions" / "quellmar.agent-mcp", code);
+    app->agent().set_pairing(agent::AgentMcpPairing(dir.path() / "extensions" / "quellmar.agent-mcp", code));
     app->capture.waveform_validation = analysis::validation::WaveformValidation{};
     app->capture.waveform_validation->sample_count = 77;
     answer = dir.path() / "diagnostics.json";

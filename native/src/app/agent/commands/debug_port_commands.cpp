@@ -3,21 +3,22 @@
 // shows what an agent read; no agent command opens or closes a session. The HPS debug-port
 // commands start the CPU Debug tab's read and report its state.
 #include "app/agent/commands/command_handlers.h"
+#include "app/mcu/mcu_debug_controller.h"
+#include "app/cpu_debug/cpu_debug_controller.h"
 
-#include "app/main_app.h"
-#include "app/cpu_debug/cpu_debug_operations.h"
+#include "app/agent/commands/command_roads.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
 namespace {
 
-std::optional<AgentReply> mcu_debug_missing(const MainApp& app) {
-    if (app.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
+std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
+    if (to.roads.packages().installed(FeaturePackageId::McuDebug)) return std::nullopt;
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
 }
 
-std::optional<AgentReply> cpu_debug_missing(const MainApp& app) {
-    if (app.packages.installed(FeaturePackageId::CpuDebug)) return std::nullopt;
+std::optional<AgentReply> cpu_debug_missing(const CommandTargets& to) {
+    if (to.roads.packages().installed(FeaturePackageId::CpuDebug)) return std::nullopt;
     return conflict_reply("cpu_debug_not_installed", "Install the CPU Debug package in Extensions first.");
 }
 
@@ -83,9 +84,9 @@ nlohmann::json last_read_json(const HpsLastRead& last) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(app)) return *refused;
-    McuDebugController& mcu = app.mcu_debug();
+AgentReply run(const CommandTargets& to, const command::McuStatus&, const CommandCall&) {
+    if (auto refused = mcu_debug_missing(to)) return *refused;
+    McuDebugController& mcu = to.mcu_debug;
     mcu.list_debug_probes();
     nlohmann::json core_state, core_state_error;
     if (mcu.state().connected()) {
@@ -105,9 +106,9 @@ AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
              {"session", session_json(mcu.state())}}};
 }
 
-AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(app)) return *refused;
-    McuDebugController& mcu = app.mcu_debug();
+AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall&) {
+    if (auto refused = mcu_debug_missing(to)) return *refused;
+    McuDebugController& mcu = to.mcu_debug;
     if (!mcu.state().connected()) {
         return conflict_reply("mcu_not_connected",
                               "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
@@ -125,13 +126,13 @@ AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCa
              {"words", words}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&) {
-    if (auto refused = cpu_debug_missing(app)) return *refused;
-    const CpuDebugState& state = app.cpu_debug().state();
-    const auto blocked = check_hps_debug_read_allowed(app);
+AgentReply run(const CommandTargets& to, const command::CpuDebugStatus&, const CommandCall&) {
+    if (auto refused = cpu_debug_missing(to)) return *refused;
+    const CpuDebugState& state = to.cpu_debug.state();
+    const auto blocked = to.roads.check_hps_debug_read_allowed();
     return {200,
             {{"blocked", blocked ? nlohmann::json(std::string(*blocked)) : nlohmann::json()},
-             {"cable", optional_text(hps_chain_cable(app))},
+             {"cable", optional_text(to.roads.hps_chain_cable())},
              {"last_error", state.error.empty() ? nlohmann::json() : nlohmann::json(state.error)},
              {"last_read", state.last_read ? last_read_json(*state.last_read) : nlohmann::json()},
              {"ok", true},
@@ -140,9 +141,9 @@ AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&)
              {"target", "DE1-SoC HPS (Cortex-A9), ARM JTAG-DP"}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugRead&, const CommandCall&) {
-    if (auto refused = cpu_debug_missing(app)) return *refused;
-    if (auto started = start_hps_debug_read(app); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
+AgentReply run(const CommandTargets& to, const command::CpuDebugRead&, const CommandCall&) {
+    if (auto refused = cpu_debug_missing(to)) return *refused;
+    if (auto started = to.roads.start_hps_debug_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
     return accepted_reply("cpu_debug_read",
                           "Reading the DE1-SoC HPS debug port; wait until cpu_debug_read_done, then call quellmar_cpu_debug_status.");
 }

@@ -1,7 +1,6 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/main_app.h"
+#include "app/agent/commands/command_roads.h"
 #include "waveform/capture_status.h"
 
 namespace qv::app::agent_commands {
@@ -13,12 +12,12 @@ constexpr const char* kFileBusy = "Wait for the current JTAG or waveform file op
 
 }  // namespace
 
-WaveformFileState waveform_file_state(const MainApp& app) {
+WaveformFileState waveform_file_state(const CommandTargets& to) {
     return {
-        .topjtag_import_installed = app.packages.installed(FeaturePackageId::TopjtagImport),
-        .waveform_converter_installed = app.packages.installed(FeaturePackageId::WaveformConverter),
-        .busy = busy_operations_mask(app),
-        .retained_samples = waveform::retained_sample_count(app.capture.waveform.history()),
+        .topjtag_import_installed = to.roads.packages().installed(FeaturePackageId::TopjtagImport),
+        .waveform_converter_installed = to.roads.packages().installed(FeaturePackageId::WaveformConverter),
+        .busy = to.roads.busy_operations(),
+        .retained_samples = waveform::retained_sample_count(to.roads.capture().waveform.history()),
     };
 }
 

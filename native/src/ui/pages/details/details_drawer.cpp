@@ -2,6 +2,7 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
 #include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
@@ -103,14 +104,15 @@ void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
     detail_grid("detail-pin", "pin", *rows, fonts);
 }
 
-void agent_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto now = app.agent.clock();
-    const auto& recent = app.agent.recent_agent_activities;
+void agent_section(const app::AgentController& agent, bool chinese, const shell::UiFonts& fonts) {
+    const app::AgentState& state = agent.state();
+    const auto now = state.clock();
+    const auto& recent = state.recent_agent_activities;
     std::optional<std::chrono::milliseconds> since_last;
     if (!recent.empty()) since_last = std::chrono::duration_cast<std::chrono::milliseconds>(now - recent.front().at);
     std::optional<std::uint16_t> port;
-    if (app.agent.running()) port = app.agent.bridge->port();
-    detail_grid("detail-agent", "agent", view::agent_detail_rows(app.chinese(), port, since_last), fonts);
+    if (agent.running()) port = state.bridge->port();
+    detail_grid("detail-agent", "agent", view::agent_detail_rows(chinese, port, since_last), fonts);
     ImGui::Dummy(ImVec2(0, 8));
     widgets::semibold_label(fonts, 13, widgets::tr("Recent commands"));
     if (recent.empty()) {
@@ -163,7 +165,7 @@ void details_drawer_frame(app::MainApp& app, bool& close_requested, const shell:
         case app::DetailsSection::Capture: capture_section(app, fonts); break;
         case app::DetailsSection::Connection: connection_section(app, fonts); break;
         case app::DetailsSection::Pin: pin_section(app, fonts); break;
-        case app::DetailsSection::Agent: agent_section(app, fonts); break;
+        case app::DetailsSection::Agent: agent_section(app.agent(), app.chinese(), fonts); break;
     }
     ImGui::EndChild();
 }

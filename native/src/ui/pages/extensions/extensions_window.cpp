@@ -55,7 +55,7 @@ std::vector<RowItem> button_row(const app::MainApp& app, const PackageCard& card
         if (!card.open_button.empty())
             row.push_back({RowItem::Kind::Button, widgets::tr(card.open_button), name + ".open", 0,
                            app::package_open_enabled(app, card.id), {}});
-        const auto label = view::package_state_label(card.id, app.agent.running());
+        const auto label = view::package_state_label(card.id, app.agent().running());
         row.push_back({RowItem::Kind::Label, widgets::tr(label.text), name + ".state", label.good ? LIGHT_GREEN : LIGHT_RED, true, {}});
     }
     for (auto& item : row)
@@ -130,7 +130,7 @@ bool package_card(app::MainApp& app, const PackageCard& card, bool& open_agent_t
     if (card.id == FeaturePackageId::AgentMcp) {
         ImGui::BeginGroup();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
-        agent::agent_mcp_package_note(app, open_agent_tab, fonts);
+        agent::agent_mcp_package_note(app.agent(), open_agent_tab, fonts);
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
     }

@@ -1,7 +1,7 @@
 // The device-file, waveform-load, save, export, report and project-import commands, run through
 // the executor as an agent's requests are.
 #include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
@@ -39,7 +39,7 @@ protected:
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     AgentReply run(agent::AgentCommand command) {
-        return execute_agent_command(app(), std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return app().agent().execute(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
     // `count` samples a millisecond apart on every pin of the selected device, pin i toggling
     // every i+1 samples.

@@ -4,7 +4,7 @@
 // refusals in their fixed order.
 
 #include "agent/route_table.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
@@ -49,7 +49,7 @@ protected:
         app.model.selected_device_index = 0;
     }
 
-    AgentReply call(AgentCommand command) { return execute_agent_command(app, std::move(command), platform::monotonic_now()); }
+    AgentReply call(AgentCommand command) { return app.agent().execute(std::move(command), platform::monotonic_now()); }
 
     std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
     std::vector<std::uint32_t> display_orders() const {
