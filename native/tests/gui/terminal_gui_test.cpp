@@ -2,6 +2,7 @@
 // program opens as its serial port. The test connects through the port menu, types
 // a command on the command line and looks at the coloured prompt.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -134,11 +135,8 @@ void connect_to_board(GuiProgram& gui) {
     ASSERT_TRUE(gui.wait_for("the connection line", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 1; }));
 }
 
-GuiOptions terminal_options(const std::filesystem::path& dir, const ShellBoard& board) {
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}, {"QUELLMAR_UI_PREVIEW", "tab:terminal"}};
-    return options;
+ProgramOptions terminal_options(const std::filesystem::path& dir, const ShellBoard& board) {
+    return {.dir = dir, .preview = "tab:terminal", .serial_ports = board.port_path()};
 }
 
 TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
@@ -146,9 +144,9 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
     ShellBoard board;
     ASSERT_TRUE(board.ok());
 
-    auto started = GuiProgram::start(terminal_options(dir, board));
+    auto started = ProgramFixture::start(terminal_options(dir, board));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     // The connection line comes first; the shell's first prompt may still be on its way, so the
     // test types at once and looks for the prompt's colours after the command.
@@ -190,9 +188,9 @@ TEST(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
     const auto dir = fresh_test_dir("gui");
     ShellBoard board;
     ASSERT_TRUE(board.ok());
-    auto started = GuiProgram::start(terminal_options(dir, board));
+    auto started = ProgramFixture::start(terminal_options(dir, board));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     connect_to_board(gui);
     if (HasFatalFailure()) return;
 
@@ -219,9 +217,9 @@ TEST(TerminalGui, CharactersFromTheBoardOutsideTheBakedSetAreDrawn) {
     const auto dir = fresh_test_dir("gui");
     ShellBoard board;
     ASSERT_TRUE(board.ok());
-    auto started = GuiProgram::start(terminal_options(dir, board));
+    auto started = ProgramFixture::start(terminal_options(dir, board));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     EXPECT_EQ(gui.widgets().value("fonts.extra_glyphs").value_or(-1), 0);
     connect_to_board(gui);
     if (HasFatalFailure()) return;
