@@ -27,22 +27,14 @@ std::pair<int, std::string> run_shell(const std::string& command, const fs::path
     return {status, std::string((std::istreambuf_iterator<char>(in)), {})};
 }
 
-class AgentProgram : public ::testing::Test {
+class AgentProgram : public ProgramTest {
 protected:
     fs::path dir;
-    std::unique_ptr<ProgramFixture> fixture;
-    gui::GuiProgram* program = nullptr;
 
     void SetUp() override {
         if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
         dir = fresh_test_dir("agent-tab");
-        ProgramOptions options;
-        options.dir = dir;
-        options.agent = true;
-        auto started = ProgramFixture::start(std::move(options));
-        ASSERT_TRUE(started) << started.error();
-        fixture = std::move(started.value());
-        program = &fixture->program();
+        start({.dir = dir, .agent = true});
     }
 
     std::pair<int, std::string> node(const std::string& script, const std::vector<std::string>& args) {

@@ -25,28 +25,21 @@ std::vector<std::string> sample_rows(const convert::ConvertedWaveform& waveform)
     return rows;
 }
 
-class ConverterProgram : public ::testing::Test {
+class ConverterProgram : public ProgramTest {
 protected:
     fs::path dir;
-    std::unique_ptr<ProgramFixture> fixture;
-    gui::GuiProgram* program = nullptr;
 
     void SetUp() override {
         if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
         dir = fresh_test_dir("converter");
     }
 
-    void start(const fs::path& dump, const fs::path& recording) {
-        ProgramOptions options;
-        options.dir = dir;
-        options.agent = true;
-        options.preview = "waveform:" + recording.string();
-        options.open_files = dump.string();
-        options.save_files = (dir / "converted.csv").string() + ":" + (dir / "current-view.vcd").string();
-        auto started = ProgramFixture::start(std::move(options));
-        ASSERT_TRUE(started) << started.error();
-        fixture = std::move(started.value());
-        program = &fixture->program();
+    void start_with(const fs::path& dump, const fs::path& recording) {
+        start({.dir = dir,
+               .agent = true,
+               .open_files = dump.string(),
+               .save_files = (dir / "converted.csv").string() + ":" + (dir / "current-view.vcd").string(),
+               .preview = "waveform:" + recording.string()});
     }
 
     // The tool's structured reply, as the SDK client printed it.
@@ -60,7 +53,7 @@ protected:
 TEST_F(ConverterProgram, ConvertsASimulatorDumpAndExportsTheCurrentView) {
     auto dump = simulate_testbench(dir);
     ASSERT_TRUE(dump) << dump.error();
-    start(*dump, gui::write_edge_recording(dir));
+    start_with(*dump, gui::write_edge_recording(dir));
 
     // Until the package is installed the agent's export is refused (the tool is not offered).
     EXPECT_NE(agent_export("vcd", dir / "refused.vcd").find("\"isError\":true"), std::string::npos);

@@ -16,26 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExtensionsProgram : public ::testing::Test {
+class ExtensionsProgram : public ProgramTest {
 protected:
-    fs::path dir;
     fs::path extensions;
-    std::unique_ptr<ProgramFixture> fixture;
-    gui::GuiProgram* program = nullptr;
 
     // The Agent MCP package is installed before the start, so the agent can watch the others.
-    void start(i18n::UiLanguage language) {
+    void start_in(i18n::UiLanguage language) {
         if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
-        dir = fresh_test_dir(language == i18n::UiLanguage::English ? "extensions" : "extensions-zh");
         ProgramOptions options;
-        options.dir = dir;
+        options.dir = fresh_test_dir(language == i18n::UiLanguage::English ? "extensions" : "extensions-zh");
         options.agent = true;
         options.language = language;
         options.window.screen_height = 1600;
-        auto started = ProgramFixture::start(std::move(options));
-        ASSERT_TRUE(started) << started.error();
-        fixture = std::move(started.value());
-        program = &fixture->program();
+        start(std::move(options));
+        if (HasFatalFailure()) return;
         extensions = fixture->extensions_dir();
         // Tall enough that every card of the list shows without scrolling.
         program->resize_window(1600, 1560);
@@ -81,7 +75,7 @@ const std::vector<PackageRoad> ROADS = {
 };
 
 TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
-    start(i18n::UiLanguage::English);
+    start_in(i18n::UiLanguage::English);
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.window"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
@@ -137,7 +131,7 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
 }
 
 TEST_F(ExtensionsProgram, RemovingAgentMcpClosesThePortFromTheCard) {
-    start(i18n::UiLanguage::TraditionalChinese);
+    start_in(i18n::UiLanguage::TraditionalChinese);
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
     ASSERT_TRUE(program->click("extensions.mcu-debug.install"));

@@ -22,6 +22,7 @@
 #include "i18n/ui_language.h"
 #include "onboarding/installed_extension.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -127,6 +128,21 @@ private:
     std::uint16_t port_ = 0;
     std::string code_;
     std::unique_ptr<gui::GuiProgram> program_;  // last, so that it ends before what it runs over
+};
+
+// A GoogleTest fixture for tests that start the program in SetUp or part-way: start() fails the
+// test when the program does not come up, and `program` is the running program after it.
+class ProgramTest : public ::testing::Test {
+protected:
+    void start(ProgramOptions options) {
+        auto started = ProgramFixture::start(std::move(options));
+        ASSERT_TRUE(started) << started.error();
+        fixture = std::move(started.value());
+        program = &fixture->program();
+    }
+
+    std::unique_ptr<ProgramFixture> fixture;
+    gui::GuiProgram* program = nullptr;
 };
 
 }  // namespace qv::test
