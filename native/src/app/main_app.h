@@ -9,9 +9,9 @@
 
 #include "app/adapters/adapters_state.h"
 #include "app/agent/agent_state.h"
-#include "app/board_control/board_control_state.h"
+#include "app/board_control/board_control_controller.h"
 #include "app/capture/capture_state.h"
-#include "app/compare/waveform_compare.h"
+#include "app/compare/compare_controller.h"
 #include "app/converter/converter_controller.h"
 #include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
@@ -19,14 +19,14 @@
 #include "app/mcu/mcu_debug_controller.h"
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
-#include "app/packages/packages_state.h"
+#include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
 #include "app/recording/recording_files_state.h"
 #include "app/reports/reports_controller.h"
 #include "app/settings/settings_state.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
-#include "app/updater/updater_state.h"
+#include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
 #include "app/waveform/screenshot_report_state.h"
 #include "app/window/window_state.h"
@@ -60,19 +60,15 @@ class MainApp {
 public:
     WindowState window;
     OnboardingState onboarding;
-    PackagesState packages;
     ModelState model;
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
-    WaveformCompare waveform_compare;
     AgentState agent;
-    BoardControlState board_control;
     WorkspaceState workspace;
     ScreenshotReportState waveform_report;
     SettingsState settings;
-    UpdaterState updater;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -110,6 +106,14 @@ public:
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    PackagesController& packages() { return *packages_; }
+    const PackagesController& packages() const { return *packages_; }
+    CompareController& compare() { return *compare_; }
+    const CompareController& compare() const { return *compare_; }
+    UpdaterController& updater() { return *updater_; }
+    const UpdaterController& updater() const { return *updater_; }
+    BoardControlController& board_control() { return *board_control_; }
+    const BoardControlController& board_control() const { return *board_control_; }
 
 private:
     MainApp() = default;
@@ -125,7 +129,11 @@ private:
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
     std::unique_ptr<McuDebugController> mcu_debug_;
     std::unique_ptr<CpuDebugController> cpu_debug_;
-    std::unique_ptr<ConverterController> converter_ = std::make_unique<ConverterController>();
+    std::unique_ptr<PackagesController> packages_;
+    std::unique_ptr<CompareController> compare_;
+    std::unique_ptr<ConverterController> converter_;
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<BoardControlController> board_control_ = std::make_unique<BoardControlController>();
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

@@ -79,7 +79,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                  .requested_tck_hz = app.capture.tck_hz};
     s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(app);
-    s.board_session = board_session_status(app.board_control.session);
+    s.board_session = board_session_status(app.board_control().session());
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);
     s.log = &app.services().activity().activity_log;
@@ -108,7 +108,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
 docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
-    r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
+    r.agent_bridge = {.installed = app.packages().installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
                       .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
     r.jtag.detected = &app.adapters.adapters;

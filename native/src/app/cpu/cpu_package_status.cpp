@@ -78,7 +78,7 @@ ActiveSignals active_signals(std::span<const cpu_models::CpuObservableIo> io, co
 
 nlohmann::json cpu_package_status_json(const MainApp& app) {
     const CpuState& cpu = app.cpu;
-    const bool installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     const auto& profile = cpu.cpu_profile;
 
     nlohmann::json idcodes = nlohmann::json::array();

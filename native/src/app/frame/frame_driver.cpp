@@ -4,12 +4,11 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/compare/compare_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
 #include "app/recording/recording_operations.h"
-#include "app/updater/updater_operations.h"
+#include "app/updater/updater_controller.h"
 #include "app/waveform/waveform_operations.h"
 
 #include "app/view/agent_panel_summary.h"
@@ -50,11 +49,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
     // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
     pump_agent_requests(*this);
-    poll_update_events(*this);
-    if (updater.install_requested) {
-        updater.install_requested = false;
-        install_downloaded_update(*this, ctx);
-    }
+    updater_->poll(ctx);
     poll_scan_session(*this);
     watch_usb_cable(*this);
     handle_chain_scan_result(*this);
@@ -62,7 +57,6 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_save(*this);
     poll_recording_load(*this);
     for (Controller* controller : controllers_) controller->poll(ctx);
-    poll_compare_window_loads(*this);
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
     if (window.close_window_requested) {
         window.close_window_requested = false;

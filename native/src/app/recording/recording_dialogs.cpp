@@ -63,7 +63,7 @@ void pin_drawer_save_dialog(MainApp& app) {
 }
 
 void topjtag_import_dialog(MainApp& app) {
-    if (!app.packages.installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(app).any()) return;
+    if (!app.packages().installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(app).any()) return;
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.

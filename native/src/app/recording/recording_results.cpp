@@ -41,7 +41,7 @@ std::optional<std::string> request_waveform_load(MainApp& app, const std::filesy
     const BusyOperations busy = busy_operations_mask(app);
     state.save_or_load_pending = busy.waveform_file_running;
     state.capture_or_jtag_busy = busy.cable_busy();
-    state.cpu_package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    state.cpu_package_installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
     if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(app);
     auto requested = app.recording_files.recording_load->request(state, path, target, std::move(snapshot));

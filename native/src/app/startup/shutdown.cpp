@@ -33,7 +33,7 @@ void stop_capture_workers(MainApp& app) {
 
 void MainApp::on_exit() {
     // The compare panes let their loads go and drop their recordings.
-    reset_waveform_compare(waveform_compare, chinese());
+    compare_->reset();
     // The CPU package's waveform, trace, texts and profile are overwritten before the state is
     // dropped; a running CPU waveform worker is joined first.
     clear_cpu_waveform(*this);

@@ -114,7 +114,7 @@ Result<std::filesystem::path, std::string> request_waveform_screenshot_report(Ma
     report.metadata_path = std::filesystem::path(output).replace_extension("json");
     report.target = cpu_package ? WaveformTarget::CpuPackage : WaveformTarget::MainWaveform;
     if (cpu_package) {
-        if (!app.packages.installed(FeaturePackageId::CpuBoundaryIo))
+        if (!app.packages().installed(FeaturePackageId::CpuBoundaryIo))
             return err(std::string("Install the CPU Boundary I/O package before capturing its report."));
         // Only an imported CPU package waveform exists in this build; a live one is never held.
         if (!app.cpu.cpu_package_run) return err(std::string("The CPU package waveform has no samples to report."));

@@ -18,7 +18,7 @@ view::MenuInputs menu_inputs(const MainApp& app) {
     view::MenuInputs in;
     in.busy = busy_operations_mask(app);
     in.captured_samples = app.capture.waveform.history().samples_appended();
-    in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
+    in.topjtag_installed = app.packages().installed(FeaturePackageId::TopjtagImport);
     return in;
 }
 

@@ -507,7 +507,7 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
         EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
     };
 
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010)});
     poll_scan_session(app);

@@ -146,7 +146,7 @@ TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
               "Install the CPU Boundary I/O package before capturing its report.");
     EXPECT_TRUE(std::filesystem::is_directory(nested.parent_path()));
     EXPECT_FALSE(app.waveform_report.status.has_value());
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     EXPECT_EQ(request_waveform_screenshot_report(app, nested, true).error(), "The CPU package waveform has no samples to report.");
 
     const auto png = dir.path() / "out" / "report.png";

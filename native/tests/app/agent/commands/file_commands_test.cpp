@@ -193,7 +193,7 @@ TEST_F(FileCommands, WaveformLoadAnswersTheServiceRefusalOrStartsTheLoad) {
     EXPECT_FALSE(refused.body["message"].get<std::string>().empty());
     EXPECT_FALSE(app().recording_files.recording_load->pending());
 
-    app().packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    app().packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     const AgentReply started = run(command::LoadWaveform{agent::WaveformTarget::CpuPackage, path});
     EXPECT_EQ(started.status, 202) << started.body.dump();
     EXPECT_EQ(started.body, (nlohmann::json{{"ok", true},
@@ -282,7 +282,7 @@ TEST_F(FileCommands, ExportWritesANewFileAndAnswersItsSummary) {
     const auto path = dir() / "out.vcd";
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_converter_not_installed",
                     "Install the Waveform Converter package (Extensions) first.");
-    app().packages[FeaturePackageId::WaveformConverter].installed = true;
+    app().packages()[FeaturePackageId::WaveformConverter].installed = true;
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_samples_unavailable",
                     "Capture or load a waveform before exporting it.");
     fill_waveform(25);
@@ -328,7 +328,7 @@ TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     const std::size_t devices = app().model.devices.size();
     expect_conflict(run(command::ImportTopjtagProject{project}), "topjtag_import_not_installed",
                     "Install the TopJTAG Project Import package (Packages) first.");
-    app().packages[FeaturePackageId::TopjtagImport].installed = true;
+    app().packages()[FeaturePackageId::TopjtagImport].installed = true;
     test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::ImportTopjtagProject{project}), "jtag_busy", kFileBusy);
     test::free_cable(app());
