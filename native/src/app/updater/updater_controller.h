@@ -20,6 +20,9 @@ public:
     void poll_events();
 
     const UpdaterState& state() const { return state_; }
+    // Starts over from the given state, as the constructor does (the window tests' manifest or
+    // download).
+    void replace_state(UpdaterState state) { state_ = std::move(state); }
 
     // Only while Idle: clears the last result and starts the check.
     void start_check();
