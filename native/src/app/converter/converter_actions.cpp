@@ -1,7 +1,6 @@
 #include "app/converter/converter_actions.h"
 
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
 #include "app/view/converter_window.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -27,8 +26,8 @@ void run_converter_requests(MainApp& app, const ConverterRequests& requests) {
             converter.start_write(*path);
     }
     // The current-view export reports its own outcome in the log; the status line stays.
-    if (requests.legacy_csv) export_waveform_dialog(app, false);
-    if (requests.legacy_vcd) export_waveform_dialog(app, true);
+    if (requests.legacy_csv) app.export_waveform_dialog(false);
+    if (requests.legacy_vcd) app.export_waveform_dialog(true);
 }
 
 }  // namespace qv::app

@@ -7,7 +7,6 @@
 #include "app/main_app.h"
 #include "app/packages/package_catalogue.h"
 #include "app/packages/package_teardown.h"
-#include "app/recording/recording_operations.h"
 #include "i18n/translate.h"
 #include "onboarding/package_file_removal.h"
 
@@ -87,7 +86,7 @@ bool open_package(MainApp& app, FeaturePackageId id) {
     if (!app.packages.installed(id) || !package_open_enabled(app, id)) return false;
     switch (id) {
         case FeaturePackageId::CpuBoundaryIo: app.window.central_tab = CentralTab::Cpu; return false;
-        case FeaturePackageId::TopjtagImport: topjtag_import_dialog(app); return false;
+        case FeaturePackageId::TopjtagImport: app.topjtag_import_dialog(); return false;
         case FeaturePackageId::McuDebug:
         case FeaturePackageId::CpuDebug: return true;
         case FeaturePackageId::WaveformCompare: app.waveform_compare.window_open = true; return false;

@@ -3,8 +3,7 @@
 // settings and preferences in one go.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 #include "app/workspace/workspace_errors.h"
 
 #include "app/workspace/workspace_preparation.h"

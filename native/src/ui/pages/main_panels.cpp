@@ -2,6 +2,7 @@
 // strip and the central page with its tab bar; and the Pins drawer handle.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/view/icon_text.h"
 #include "app/view/main_tab_bar.h"
@@ -194,7 +195,7 @@ std::string tab_widget_name(std::string_view label) {
 
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = selected_device(app);
-    const auto load = app.recording_files.recording_load->job();
+    const auto load = app.recording().load_job();
     const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {

@@ -2,10 +2,10 @@
 // start checks, the chain result that starts a capture, the intake with its endings, the
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
@@ -466,19 +466,19 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     ASSERT_EQ(captured.size(), 50u);
 
     const auto path = dir.path() / "capture.qm";
-    ASSERT_EQ(start_recording_save(app, path), std::nullopt);
+    ASSERT_EQ(app.start_recording_save(path), std::nullopt);
     (void)qv::test::wait_until([&] {
-        poll_recording_save(app);
-        return !app.recording_files.recording_save->pending();
+        app.poll_recording_save();
+        return !app.recording().save_pending();
     });
-    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.services().status_text();
+    ASSERT_TRUE(app.recording().last_save() && app.recording().last_save()->outcome.ok()) << app.services().status_text();
     EXPECT_EQ(app.services().status_text(), "Saved 50 waveform samples");
 
     app.capture.waveform.reset();
-    ASSERT_EQ(request_waveform_load(app, path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
+    ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     (void)qv::test::wait_until([&] {
-        poll_recording_load(app);
-        return !app.recording_files.recording_load->pending();
+        app.poll_recording_load();
+        return !app.recording().load_pending();
     });
     EXPECT_EQ(app.services().status_text(), "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
@@ -497,11 +497,11 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     qv::test::write_file(bomb, qv::test::native_recording(qv::test::kRecordingHead + R"("signals":[)",
                                                           std::string(std::size_t{1} << 20, ' '), 1024, "]}"));
     const auto load_and_wait = [&](recording::WaveformLoadTarget target) {
-        ASSERT_EQ(request_waveform_load(app, bomb, target), std::nullopt);
+        ASSERT_EQ(app.request_waveform_load(bomb, target), std::nullopt);
         ASSERT_TRUE(qv::test::wait_until([&] {
             poll_scan_session(app);  // the frames go on while the load runs
-            poll_recording_load(app);
-            return !app.recording_files.recording_load->pending();
+            app.poll_recording_load();
+            return !app.recording().load_pending();
         }));
         EXPECT_EQ(app.services().status_text(), "Waveform load failed");
         EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
@@ -549,7 +549,7 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         rec.device.sample_instruction.reset();
         rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        apply_loaded_recording(app, std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(selected_device(app).sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.capture.waveform.view().micros_per_div, 500.0);

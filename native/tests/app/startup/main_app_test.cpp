@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
@@ -270,8 +271,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     RecordingPainter painter;
     for (const auto& c : cases) {
         app.capture.waveform.set_source(c.source);
-        app.recording_files.replay_device_id = c.replay_device_id;
-        app.recording_files.replay_layout_fingerprint = c.replay_fingerprint;
+        app.recording().remember_replay(std::nullopt, c.replay_device_id, c.replay_fingerprint);
         app.window.layout_prompt_reason = LayoutPrompt::None;
         FakeFrame frame;
         frame.close = true;
@@ -283,8 +283,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     // After "Don't save" the same close goes through.
     app.window.close_confirmed = true;
     app.capture.waveform.set_source("recording-file");
-    app.recording_files.replay_device_id = device_id;
-    app.recording_files.replay_layout_fingerprint = stored;
+    app.recording().remember_replay(std::nullopt, device_id, stored);
     FakeFrame frame;
     frame.close = true;
     app.update(frame, painter);

@@ -1,7 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/waveform/waveform_operations.h"
+#include "app/capture/clear_waveform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
