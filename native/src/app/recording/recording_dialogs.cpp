@@ -47,7 +47,7 @@ void RecordingController::export_dialog(capture::Waveform& waveform, const model
 }
 
 void RecordingController::pin_drawer_save_dialog(capture::Waveform& waveform, const model::JtagDevice& device) {
-    if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "app.capture.qm"})) {
+    if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "capture.qm"})) {
         if (auto refusal = start_save(waveform, device, *path)) services_.set_status_text(*refusal);
     }
 }

@@ -67,7 +67,7 @@ void save_workspace(MainApp& app) {
     platform::SaveDialogRequest request;
     request.filter_name = "Quellmar workspace";
     request.extension = "qmworkspace";
-    request.proposed_name = "quellmar-app.workspace.qmworkspace";
+    request.proposed_name = "quellmar-workspace.qmworkspace";
     const auto path = platform::show_save_dialog(request);
     if (!path) return;
     (void)save_workspace_to(app, *path);
