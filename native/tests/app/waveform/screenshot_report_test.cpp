@@ -91,7 +91,7 @@ struct ReportFixture : ::testing::Test {
     platform::MonotonicInstant now = platform::monotonic_now();
 
     void SetUp() override {
-        app.waveform_report().set_clock([this] { return now); };
+        app.waveform_report().set_clock([this] { return now; });
         std::vector<model::HistorySample> samples;
         for (std::uint64_t i = 0; i < 40; ++i) samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
         app.capture.waveform.load_recording(std::move(samples), {0, 1}, {}, {1000, 2000});
