@@ -15,7 +15,7 @@ namespace qv::app {
 void save_recording_dialog(MainApp& app) {
     if (busy_operations_mask(app).blocks_waveform_write()) return;
     const capture::WaveformHistory& store = app.capture.waveform.history();
-    if (store.samples_appended() == 0 && store.memory_samples.empty()) {
+    if (store.samples_appended() == 0 && store.memory_samples().empty()) {
         app.services().log(LogLevel::Warning, "No waveform samples to record.");
         app.recording_files.after_save_action = AfterSaveAction::Nothing;
         return;
