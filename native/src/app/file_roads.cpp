@@ -61,10 +61,7 @@ capture::Waveform& open_cpu_package_run(CpuState& cpu, const capture::WaveformHi
                                         model::JtagDevice device, const std::filesystem::path& path) {
     cpu.cpu_package_run.reset();
     CpuPackageRun& run = cpu.cpu_package_run.emplace(CpuPackageRun{capture::Waveform(std::move(device)), path});
-    capture::WaveformHistory& store = run.waveform.history();
-    store.history_storage_mode = main_store.history_storage_mode;
-    store.ram_buffer_mib = main_store.ram_buffer_mib;
-    store.storage_limit_gib = main_store.storage_limit_gib;
+    run.waveform.history().share_budget_of(main_store);
     return run.waveform;
 }
 

@@ -40,9 +40,9 @@ docs::WaveformStatus waveform_status(const CaptureState& capture) {
     const capture::WaveformHistory& history = capture.waveform.history();
     const std::uint64_t retained = waveform::retained_sample_count(history);
     return {.capture_source = capture.waveform.source(),
-            .preserve_previous_scans = history.preserve_previous_scans,
+            .preserve_previous_scans = history.preserves_previous_scans(),
             .store_holds_samples = retained > 0,
-            .recording_points = base::sat_mul(retained, history.watched_pins.size())};
+            .recording_points = base::sat_mul(retained, history.watched_pins().size())};
 }
 
 std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingController& files) {

@@ -10,7 +10,7 @@ namespace qv::app {
 
 void RecordingController::save_dialog(capture::Waveform& waveform, const model::JtagDevice& device) {
     const capture::WaveformHistory& store = waveform.history();
-    if (store.samples_appended() == 0 && store.memory_samples.empty()) {
+    if (store.samples_appended() == 0 && store.memory_samples().empty()) {
         services_.log(LogLevel::Warning, "No waveform samples to record.");
         state_.after_save_action = AfterSaveAction::Nothing;
         return;

@@ -9,7 +9,7 @@ namespace qv::app {
 nlohmann::json io_demo_analysis_of(const ReportSources& sources, std::span<const model::HistorySample> samples) {
     analysis::io_demo::IoDemoInputs in;
     in.scan_running = sources.scan_running;
-    in.segments = sources.history.segments;
+    in.segments = sources.history.segments();
     in.acquisition = &sources.acquisition;
     in.acquisition_model = &sources.acquisition.acquisition_model;
     in.device = sources.device;

@@ -124,7 +124,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     // F: the whole second in ten divisions from 0, following off.
     waveform::ViewKeys keys;
     waveform::add_typed_key(keys, U'f');
-    waveform::apply_view_keys(f, record.history.change_lists, keys);
+    waveform::apply_view_keys(f, record.history.change_lists(), keys);
     EXPECT_DOUBLE_EQ(window.micros_per_div, 100'000.0);
     EXPECT_EQ(record.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_DOUBLE_EQ(window.view_start_us, 0.0);
@@ -151,12 +151,12 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     record.view.hover_pin = 0;
     waveform::ViewKeys next;
     waveform::add_typed_key(next, U'n');
-    waveform::apply_view_keys(f, record.history.change_lists, next);
+    waveform::apply_view_keys(f, record.history.change_lists(), next);
     EXPECT_EQ(window.time_slots[capture::kMarkerA], 450'000u);
     EXPECT_DOUBLE_EQ(window.view_start_us, 250'000.0);
     // Seven more edges reach 800 ms, past the window's end (750 ms): the window moves to centre
     // the cursor as far as the recording allows.
-    for (int i = 0; i < 7; ++i) waveform::apply_view_keys(f, record.history.change_lists, next);
+    for (int i = 0; i < 7; ++i) waveform::apply_view_keys(f, record.history.change_lists(), next);
     EXPECT_EQ(window.time_slots[capture::kMarkerA], 800'000u);
     EXPECT_DOUBLE_EQ(window.view_start_us, 500'000.0);  // min(max start 500 ms, 800 − 250 ms)
     EXPECT_FALSE(window.follow_tail);

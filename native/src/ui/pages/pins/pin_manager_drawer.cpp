@@ -157,8 +157,8 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
     std::vector<bool> sampled(device.pins.size(), false);
     std::vector<std::uint64_t> changes(device.pins.size(), 0);
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
-        sampled[i] = i < store.change_lists.size() && !store.change_lists[i].empty();
-        changes[i] = i < store.transition_counts.size() ? store.transition_counts[i] : 0;
+        sampled[i] = store.has_changes(i);
+        changes[i] = i < store.transition_counts().size() ? store.transition_counts()[i] : 0;
     }
 
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
