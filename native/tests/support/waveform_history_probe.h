@@ -11,6 +11,7 @@ struct WaveformHistoryProbe {
     static auto& watched_pins(WaveformHistory& h) { return h.watched_pins_; }
     static auto& change_lists(WaveformHistory& h) { return h.change_lists_; }
     static auto& change_indexes(WaveformHistory& h) { return h.change_indexes_; }
+    static const auto& change_indexes(const WaveformHistory& h) { return h.change_indexes_; }
     static auto& memory_samples(WaveformHistory& h) { return h.memory_samples_; }
     static auto& segments(WaveformHistory& h) { return h.segments_; }
     static auto& last_time_us(WaveformHistory& h) { return h.last_time_us_; }
