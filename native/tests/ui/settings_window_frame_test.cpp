@@ -6,6 +6,7 @@
 #include "support/test_files.h"
 #include "testing/headless_imgui.h"
 #include "ui/pages/settings/settings_window.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -71,16 +72,16 @@ TEST_F(SettingsFrames, EachTabDrawsItsPage) {
 
 TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
     auto& store = app_->capture.waveform.history();
-    store.ram_buffer_mib = 20000;
+    capture::WaveformHistoryProbe::ram_buffer_mib(store) = 20000;
     app_->settings.tab = SettingsTab::General;
     frames();
-    EXPECT_EQ(store.ram_buffer_mib, 20000u);
+    EXPECT_EQ(store.ram_buffer_mib(), 20000u);
     app_->settings.tab = SettingsTab::Waveform;
     frames();
-    EXPECT_EQ(store.ram_buffer_mib, 8192u);
-    store.ram_buffer_mib = 10;
+    EXPECT_EQ(store.ram_buffer_mib(), 8192u);
+    capture::WaveformHistoryProbe::ram_buffer_mib(store) = 10;
     frames(1);
-    EXPECT_EQ(store.ram_buffer_mib, 128u);
+    EXPECT_EQ(store.ram_buffer_mib(), 128u);
 }
 
 TEST_F(SettingsFrames, UpdateWindowNeedsAManifestAndTheUpdatesPage) {

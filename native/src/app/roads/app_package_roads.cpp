@@ -4,7 +4,6 @@
 #include "app/agent/agent_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
 
 namespace qv::app {
 
@@ -24,7 +23,7 @@ void AppPackageRoads::open_compare_window() { app_.compare().set_window_open(tru
 void AppPackageRoads::reset_compare() { app_.compare().reset(); }
 void AppPackageRoads::open_converter_window() { app_.converter().window_open = true; }
 void AppPackageRoads::reset_converter() { app_.converter().reset(); }
-void AppPackageRoads::topjtag_import_dialog() { app::topjtag_import_dialog(app_); }
+void AppPackageRoads::topjtag_import_dialog() { app_.topjtag_import_dialog(); }
 CentralTab AppPackageRoads::central_tab() const { return app_.window.central_tab; }
 void AppPackageRoads::show_tab(CentralTab tab) { app_.window.central_tab = tab; }
 

@@ -4,8 +4,10 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_operations.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
+#include "app/reports/reports_controller.h"
 #include "app/startup/preview_option.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
 #include "debug/openocd_mcu_library.h"
@@ -73,7 +75,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 app.onboarding.tour_step.reset();
                 app.window.central_tab = CentralTab::Waveform;
-                if (auto refusal = request_waveform_load(app, r.path, recording::WaveformLoadTarget::MainWaveform)) {
+                if (auto refusal = app.request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
                 }
             }
@@ -83,12 +85,20 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
 
 }  // namespace
 
+// Out of line: the controllers are declared only in main_app.h.
+MainApp::MainApp(MainApp&&) noexcept = default;
+MainApp& MainApp::operator=(MainApp&&) noexcept = default;
+MainApp::~MainApp() = default;
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
     i18n::set_current_ui_language(inputs.language);
+    app.reports_ = std::make_unique<ReportsController>(*app.services_);
+    app.recording_ = std::make_unique<RecordingController>(*app.services_);
+    app.waveform_report_ = std::make_unique<WaveformReportController>(*app.services_);
 
     // Acceptance record: decides whether only the agreement page shows.
     auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);

@@ -3,7 +3,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 
 #include "platform/zero_fill.h"
 
@@ -23,9 +23,7 @@ void stop_capture_workers(MainApp& app) {
     app.capture.scan_running = false;
     app.capture.cable_lease.give_back();
     app.adapters.idcode_check_job.reset();
-    // The controllers join their threads when they go.
-    app.recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
-    app.recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
+    app.recording().on_exit();
     app.adapters.link.reset();
 }
 

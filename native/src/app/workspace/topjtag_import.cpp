@@ -3,7 +3,7 @@
 // whole project has been read.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 
 #include "backends/device_identity.h"
 #include "base/utf8.h"

@@ -2,8 +2,8 @@
 // strip and the central page with its tab bar; and the Pins drawer handle.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "app/pins/pin_drawer_frame.h"
-#include "app/recording/recording_operations.h"
 #include "app/roads/app_package_roads.h"
 #include "app/view/icon_text.h"
 #include "app/view/main_tab_bar.h"
@@ -196,7 +196,7 @@ std::string tab_widget_name(std::string_view label) {
 
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = selected_device(app);
-    const auto load = app.recording_files.recording_load->job();
+    const auto load = app.recording().load_job();
     const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {
@@ -315,10 +315,10 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     }
     compare::compare_window(app.compare(), ctx, fonts);
     converter::converter_window(app.converter(), app.capture.waveform, app.chinese(), fonts);
-    // The current view's exports go through the recording files' save dialog.
+    // The current-view export reports its own outcome in the log; the status line stays.
     const app::LegacyExports exports = app.converter().take_legacy_exports();
-    if (exports.csv) app::export_waveform_dialog(app, false);
-    if (exports.vcd) app::export_waveform_dialog(app, true);
+    if (exports.csv) app.export_waveform_dialog(false);
+    if (exports.vcd) app.export_waveform_dialog(true);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

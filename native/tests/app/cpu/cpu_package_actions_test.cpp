@@ -5,7 +5,6 @@
 #include "app/agent/agent_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/cpu/cpu_package_status.h"
-#include "app/recording/recording_operations.h"
 #include "platform/clock.h"
 #include "support/cable_holders.h"
 #include "support/recording_test_support.h"
@@ -282,7 +281,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     recording.signal_pins = {0, 1};
     recording.source = "bench";
     const std::string main_source = app.capture.waveform.source();
-    apply_loaded_recording(app, std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
+    app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
     EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
 
     const nlohmann::json imported = status()["imported_waveform"];
