@@ -120,7 +120,7 @@ std::optional<std::string> MainApp::request_waveform_load(const std::filesystem:
     const BusyOperations busy = busy_operations_mask(*this);
     state.save_or_load_pending = busy.waveform_file_running;
     state.capture_or_jtag_busy = busy.cable_busy();
-    state.cpu_package_installed = packages.installed(FeaturePackageId::CpuBoundaryIo);
+    state.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
     if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(*this);
     return recording_->request_load(path, target, state, std::move(snapshot));
@@ -165,7 +165,7 @@ void MainApp::load_recording_dialog() {
 void MainApp::export_waveform_dialog(bool vcd) { recording_->export_dialog(capture.waveform, selected_device(*this), vcd); }
 
 void MainApp::topjtag_import_dialog() {
-    if (!packages.installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(*this).any()) return;
+    if (!packages_->installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(*this).any()) return;
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.
@@ -221,7 +221,7 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
     ScreenshotSubject subject;
     subject.target = cpu_package ? agent::WaveformTarget::CpuPackage : agent::WaveformTarget::MainWaveform;
     subject.main_waveform = &capture.waveform;
-    subject.cpu_package_installed = packages.installed(FeaturePackageId::CpuBoundaryIo);
+    subject.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
     if (cpu.cpu_package_run) {
         subject.cpu_package_waveform = &cpu.cpu_package_run->waveform;
         subject.cpu_package_path = cpu.cpu_package_run->path;
