@@ -6,8 +6,11 @@
 #include "app/agent/commands/command_roads.h"
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/agent/report_work.h"
+#include "app/board_control/board_control_controller.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
+#include "app/recording/recording_controller.h"
 #include "app/terminal/terminal_controller.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
 #include "formats/save_error.h"
@@ -37,14 +40,14 @@ docs::WaveformStatus waveform_status(const CaptureState& capture) {
     const capture::WaveformHistory& history = capture.waveform.history();
     const std::uint64_t retained = waveform::retained_sample_count(history);
     return {.capture_source = capture.waveform.source(),
-            .preserve_previous_scans = history.preserve_previous_scans,
+            .preserve_previous_scans = history.preserves_previous_scans(),
             .store_holds_samples = retained > 0,
-            .recording_points = base::sat_mul(retained, history.watched_pins.size())};
+            .recording_points = base::sat_mul(retained, history.watched_pins().size())};
 }
 
-std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState& files) {
-    if (!files.last_waveform_save) return std::nullopt;
-    const LastWaveformSave& save = *files.last_waveform_save;
+std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingController& files) {
+    if (!files.last_save()) return std::nullopt;
+    const LastWaveformSave& save = *files.last_save();
     if (save.outcome) return docs::LastWaveformSaveStatus{save.path, docs::SavedRecording{save.sample_count, save.outcome.value()}};
     return docs::LastWaveformSaveStatus{save.path, formats::save_failure_text(save.outcome.error())};
 }
@@ -82,9 +85,9 @@ docs::StatusSnapshot AgentController::status_snapshot() const {
                  .requested_tck_hz = capture.tck_hz};
     s.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
     s.cpu_package = roads.cpu_package_status_json();
-    s.board_session = board_session_status(roads.board_control().session);
+    s.board_session = board_session_status(targets_.board_control.session());
     s.last_jtag_error = adapters.chain_result;
-    s.last_waveform_save = last_save(roads.recording_files());
+    s.last_waveform_save = last_save(targets_.recording);
     s.log = &services_.activity().activity_log;
     const BusyOperations busy = roads.busy_operations();
     s.operations = {.capture_running = busy.capture_running,
@@ -97,12 +100,11 @@ docs::StatusSnapshot AgentController::status_snapshot() const {
     s.telemetry = telemetry(capture);
     s.terminal = agent_commands::terminal_run_status(terminal.state());
     s.waveform = waveform_status(capture);
-    const RecordingFilesState& files = roads.recording_files();
-    if (const auto& load = files.recording_load->job())
+    if (const auto& load = targets_.recording.load_job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
-    if (const auto& save = files.recording_save->job())
+    if (const auto& save = targets_.recording.save_job())
         s.waveform_save = docs::WaveformSaveStatus{save->path, save->percent};
-    if (const auto& report = roads.waveform_report().status)
+    if (const auto& report = targets_.waveform_report.status())
         s.waveform_report = docs::WaveformReportStatus{report->message, report->metadata_path, report->png_path,
                                                        std::string(waveform_report_state_text(report->state)),
                                                        std::string(waveform_target_text(report->target))};

@@ -3,25 +3,22 @@
 // package's status, the status line and the activity log.
 #include "app/agent/agent_controller.h"
 
-#include "app/agent/commands/command_roads.h"
+#include "app/packages/packages_controller.h"
 #include "i18n/translate.h"
 #include "onboarding/installed_extension.h"
 
 namespace qv::app {
 
 void AgentController::report(LogLevel level, std::string message) {
-    targets_.roads.packages()[FeaturePackageId::AgentMcp].status = message;
-    services_.set_status_text(message);
-    services_.log(level, std::move(message));
+    targets_.packages.report(FeaturePackageId::AgentMcp, level, std::move(message));
 }
 
 void AgentController::install_package() {
-    const PackagesState& packages = targets_.roads.packages();
-    if (!packages.extensions_folder) {
+    if (!targets_.packages.extensions_folder()) {
         report(LogLevel::Error, tr("Agent MCP package install location is unavailable."));
         return;
     }
-    const std::filesystem::path folder = *packages.extensions_folder;
+    const std::filesystem::path folder = *targets_.packages.extensions_folder();
     const bool chinese = services_.chinese();
     const std::string_view id = onboarding::AGENT_MCP_PACKAGE.id;
     if (auto written = onboarding::write_installed_extension_record(folder, id, AGENT_MCP_PACKAGE_VERSION); !written) {
@@ -29,7 +26,7 @@ void AgentController::install_package() {
                                                      {{"error", written.error().message()}}));
         return;
     }
-    targets_.roads.packages()[FeaturePackageId::AgentMcp].installed = true;
+    targets_.packages[FeaturePackageId::AgentMcp].installed = true;
     auto pairing = agent::load_or_create_mcp_connection(folder / std::string(id));
     if (!pairing) {
         report(LogLevel::Error, i18n::translate_fill(chinese, "Creating the Agent MCP pairing settings failed: {error}",

@@ -4,7 +4,7 @@
 
 #include "agent/activity_phrase.h"
 #include "agent/mcp/tool_entry.h"
-#include "app/agent/commands/command_roads.h"
+#include "app/packages/packages_controller.h"
 
 #include <array>
 #include <utility>
@@ -56,7 +56,7 @@ std::unique_ptr<agent::AgentCommandExecutor> AgentController::frame_executor() {
 }
 
 std::uint8_t AgentController::tool_flags() const {
-    const PackagesState& packages = targets_.roads.packages();
+    const PackagesController& packages = targets_.packages;
     auto flags = static_cast<std::uint8_t>(ToolGroup::BoardControl);
     for (const auto& [package, group] : kPackageToolGroups)
         if (packages.installed(package)) flags |= static_cast<std::uint8_t>(group);
@@ -73,7 +73,7 @@ void AgentController::pump_requests() {
     if (!state_.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.
         state_.bridge.reset();
-        PackageStatus& package = targets_.roads.packages()[FeaturePackageId::AgentMcp];
+        PackageStatus& package = targets_.packages[FeaturePackageId::AgentMcp];
         package.status = "Agent MCP is installed but could not start: the listening socket failed";
         services_.log(LogLevel::Error, package.status);
         return;

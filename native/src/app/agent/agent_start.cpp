@@ -4,6 +4,7 @@
 
 #include "app/agent/commands/command_roads.h"
 #include "app/frame/ui_waker.h"
+#include "app/packages/packages_controller.h"
 #include "i18n/translate.h"
 
 #include <atomic>
@@ -30,14 +31,13 @@ Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> AgentContro
 }
 
 void AgentController::settle_at_startup() {
-    PackagesState& packages = targets_.roads.packages();
-    PackageStatus& package = packages[FeaturePackageId::AgentMcp];
-    if (!package.status.empty() || !packages.extensions_folder) return;
+    PackageStatus& package = targets_.packages[FeaturePackageId::AgentMcp];
+    if (!package.status.empty() || !targets_.packages.extensions_folder()) return;
     if (!package.installed) {
         package.status = tr("Agent MCP is not installed.");
         return;
     }
-    auto pairing = agent::load_or_create_mcp_connection(*packages.extensions_folder / std::string(onboarding::AGENT_MCP_PACKAGE.id));
+    auto pairing = agent::load_or_create_mcp_connection(*targets_.packages.extensions_folder() / std::string(onboarding::AGENT_MCP_PACKAGE.id));
     if (!pairing) {
         package.status = i18n::translate_fill(services_.chinese(), "Agent MCP pairing settings cannot be read: {error}",
                                               {{"error", pairing.error().message()}});
@@ -59,7 +59,7 @@ void AgentController::settle_at_startup() {
 }
 
 void AgentController::finish_start() {
-    PackageStatus& package = targets_.roads.packages()[FeaturePackageId::AgentMcp];
+    PackageStatus& package = targets_.packages[FeaturePackageId::AgentMcp];
     if (!state_.bridge && package.installed && state_.pairing) {
         auto started = start_bridge(state_.pairing->token());
         if (started) {
@@ -90,14 +90,14 @@ void AgentController::forget_pairing() {
     state_.pairing.reset();
 }
 
-bool AgentController::package_installed() const { return targets_.roads.packages().installed(FeaturePackageId::AgentMcp); }
+bool AgentController::package_installed() const { return targets_.packages.installed(FeaturePackageId::AgentMcp); }
 
 const std::string& AgentController::package_status() const {
-    return targets_.roads.packages()[FeaturePackageId::AgentMcp].status;
+    return targets_.packages[FeaturePackageId::AgentMcp].status;
 }
 
 void AgentController::set_package_status(std::string text) {
-    targets_.roads.packages()[FeaturePackageId::AgentMcp].status = std::move(text);
+    targets_.packages[FeaturePackageId::AgentMcp].status = std::move(text);
 }
 
 }  // namespace qv::app

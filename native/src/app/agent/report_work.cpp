@@ -64,7 +64,7 @@ ReportWork AgentController::take_report_work() const {
     if (!roads.model().devices.empty()) work.device = roads.selected_device();
     work.source_label = capture.waveform.source();
     work.scan_running = roads.busy_operations().capture_running;
-    work.segments = history.segments;
+    work.segments = history.segments();
     work.acquisition = capture.acquisition;
     const AdaptersState& adapters = roads.adapters();
     if (adapters.connected_adapter) work.adapter = *adapters.connected_adapter;

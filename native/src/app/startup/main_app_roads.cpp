@@ -9,8 +9,6 @@
 #include "app/cpu/cpu_package_status.h"
 #include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
-#include "app/waveform/waveform_operations.h"
 #include "app/workspace/workspace_operations.h"
 
 namespace qv::app {
@@ -32,12 +30,6 @@ CaptureState& MainAppRoads::capture() { return app_->capture; }
 const CaptureState& MainAppRoads::capture() const { return app_->capture; }
 const ModelState& MainAppRoads::model() const { return app_->model; }
 const CpuState& MainAppRoads::cpu() const { return app_->cpu; }
-PackagesState& MainAppRoads::packages() { return app_->packages; }
-const PackagesState& MainAppRoads::packages() const { return app_->packages; }
-BoardControlState& MainAppRoads::board_control() { return app_->board_control; }
-const BoardControlState& MainAppRoads::board_control() const { return app_->board_control; }
-const RecordingFilesState& MainAppRoads::recording_files() const { return app_->recording_files; }
-const ScreenshotReportState& MainAppRoads::waveform_report() const { return app_->waveform_report; }
 bool MainAppRoads::agreement_pending() const { return app_->onboarding.agreement_pending; }
 
 BusyOperations MainAppRoads::busy_operations() const { return busy_operations_mask(*app_); }
@@ -83,18 +75,18 @@ Result<nlohmann::json, std::string> MainAppRoads::import_topjtag_project(const s
 
 std::optional<std::string> MainAppRoads::request_waveform_load(const std::filesystem::path& path,
                                                                recording::WaveformLoadTarget target) {
-    return qv::app::request_waveform_load(*app_, path, target);
+    return app_->request_waveform_load(path, target);
 }
 std::optional<std::string> MainAppRoads::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
-    return qv::app::start_recording_save(*app_, path, existing);
+    return app_->start_recording_save(path, existing);
 }
 Result<std::uint64_t, std::string> MainAppRoads::export_waveform_file(bool vcd, const std::filesystem::path& path,
                                                                       platform::ExistingTarget existing) {
-    return qv::app::export_waveform_file(*app_, vcd, path, existing);
+    return app_->export_waveform_file(vcd, path, existing);
 }
 Result<std::filesystem::path, std::string> MainAppRoads::request_waveform_screenshot_report(const std::filesystem::path& output,
                                                                                             bool cpu_package) {
-    return qv::app::request_waveform_screenshot_report(*app_, output, cpu_package);
+    return app_->request_waveform_screenshot_report(output, cpu_package);
 }
 
 }  // namespace qv::app

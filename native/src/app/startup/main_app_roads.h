@@ -20,12 +20,6 @@ public:
     const CaptureState& capture() const override;
     const ModelState& model() const override;
     const CpuState& cpu() const override;
-    PackagesState& packages() override;
-    const PackagesState& packages() const override;
-    BoardControlState& board_control() override;
-    const BoardControlState& board_control() const override;
-    const RecordingFilesState& recording_files() const override;
-    const ScreenshotReportState& waveform_report() const override;
     bool agreement_pending() const override;
 
     BusyOperations busy_operations() const override;

@@ -6,13 +6,9 @@
 
 #include "app/adapters/adapters_state.h"
 #include "app/adapters/busy_operations.h"
-#include "app/board_control/board_control_state.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
 #include "app/model/model_state.h"
-#include "app/packages/packages_state.h"
-#include "app/recording/recording_files_state.h"
-#include "app/waveform/screenshot_report_state.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "backends/backend_errors.h"
 #include "base/result.h"
@@ -46,12 +42,6 @@ public:
     virtual const CaptureState& capture() const = 0;
     virtual const ModelState& model() const = 0;
     virtual const CpuState& cpu() const = 0;
-    virtual PackagesState& packages() = 0;
-    virtual const PackagesState& packages() const = 0;
-    virtual BoardControlState& board_control() = 0;
-    virtual const BoardControlState& board_control() const = 0;
-    virtual const RecordingFilesState& recording_files() const = 0;
-    virtual const ScreenshotReportState& waveform_report() const = 0;
     // The first-run agreement still waits for the user.
     virtual bool agreement_pending() const = 0;
 

@@ -4,11 +4,15 @@
 // controller; every part lives on the heap, so it stays valid when MainApp moves.
 
 namespace qv::app {
+class BoardControlController;
 class CpuDebugController;
 class McuDebugController;
+class PackagesController;
 class PinsController;
+class RecordingController;
 class SharedServices;
 class TerminalController;
+class WaveformReportController;
 }  // namespace qv::app
 
 namespace qv::app::agent_commands {
@@ -21,6 +25,10 @@ struct CommandTargets {
     PinsController& pins;
     McuDebugController& mcu_debug;
     CpuDebugController& cpu_debug;
+    PackagesController& packages;
+    BoardControlController& board_control;
+    RecordingController& recording;
+    WaveformReportController& waveform_report;
     CommandRoads& roads;
 };
 

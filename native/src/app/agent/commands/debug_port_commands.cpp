@@ -7,18 +7,19 @@
 #include "app/cpu_debug/cpu_debug_controller.h"
 
 #include "app/agent/commands/command_roads.h"
+#include "app/packages/packages_controller.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
 namespace {
 
 std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
-    if (to.roads.packages().installed(FeaturePackageId::McuDebug)) return std::nullopt;
+    if (to.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
 }
 
 std::optional<AgentReply> cpu_debug_missing(const CommandTargets& to) {
-    if (to.roads.packages().installed(FeaturePackageId::CpuDebug)) return std::nullopt;
+    if (to.packages.installed(FeaturePackageId::CpuDebug)) return std::nullopt;
     return conflict_reply("cpu_debug_not_installed", "Install the CPU Debug package in Extensions first.");
 }
 

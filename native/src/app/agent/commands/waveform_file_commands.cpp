@@ -3,6 +3,7 @@
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/agent/commands/command_roads.h"
+#include "app/waveform/screenshot_report_state.h"
 #include "base/utf8.h"
 #include "platform/atomic_file.h"
 

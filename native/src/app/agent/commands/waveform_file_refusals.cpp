@@ -1,6 +1,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 
 #include "app/agent/commands/command_roads.h"
+#include "app/packages/packages_controller.h"
 #include "waveform/capture_status.h"
 
 namespace qv::app::agent_commands {
@@ -14,8 +15,8 @@ constexpr const char* kFileBusy = "Wait for the current JTAG or waveform file op
 
 WaveformFileState waveform_file_state(const CommandTargets& to) {
     return {
-        .topjtag_import_installed = to.roads.packages().installed(FeaturePackageId::TopjtagImport),
-        .waveform_converter_installed = to.roads.packages().installed(FeaturePackageId::WaveformConverter),
+        .topjtag_import_installed = to.packages.installed(FeaturePackageId::TopjtagImport),
+        .waveform_converter_installed = to.packages.installed(FeaturePackageId::WaveformConverter),
         .busy = to.roads.busy_operations(),
         .retained_samples = waveform::retained_sample_count(to.roads.capture().waveform.history()),
     };
