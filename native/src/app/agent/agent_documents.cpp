@@ -89,7 +89,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                     .cpu_debug_read_running = app.cpu_debug().state().read.has_value(),
                     .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
-    if (!app.model.devices.empty()) s.selected_model = &selected_device(app);
+    if (!app.model().devices().empty()) s.selected_model = &app.model().selected_device();
     s.status_text = app.services().status_text();
     s.telemetry = telemetry(app.capture);
     s.terminal = agent_commands::terminal_run_status(app.terminal().state());

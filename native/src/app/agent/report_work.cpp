@@ -63,7 +63,7 @@ ReportWork take_report_work(const MainApp& app) {
     if (waveform::retained_sample_count(history) > 0) {
         if (auto taken = history.snapshot_retained()) work.samples = std::move(taken.value());
     }
-    if (!app.model.devices.empty()) work.device = selected_device(app);
+    if (!app.model().devices().empty()) work.device = app.model().selected_device();
     work.source_label = capture.waveform.source();
     work.scan_running = busy_operations_mask(app).capture_running;
     work.segments = history.segments;

@@ -86,7 +86,7 @@ void remove_package(MainApp& app, FeaturePackageId id) {
 bool open_package(MainApp& app, FeaturePackageId id) {
     if (!app.packages.installed(id) || !package_open_enabled(app, id)) return false;
     switch (id) {
-        case FeaturePackageId::CpuBoundaryIo: app.window.central_tab = CentralTab::Cpu; return false;
+        case FeaturePackageId::CpuBoundaryIo: app.window().show_tab(CentralTab::Cpu); return false;
         case FeaturePackageId::TopjtagImport: topjtag_import_dialog(app); return false;
         case FeaturePackageId::McuDebug:
         case FeaturePackageId::CpuDebug: return true;

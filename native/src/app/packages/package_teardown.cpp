@@ -8,13 +8,13 @@ namespace qv::app {
 namespace {
 
 void leave_tab(MainApp& app, CentralTab tab, CentralTab instead) {
-    if (app.window.central_tab == tab) app.window.central_tab = instead;
+    if (app.window().central_tab() == tab) app.window().show_tab(instead);
 }
 
 }  // namespace
 
 void open_after_install(MainApp& app, FeaturePackageId id) {
-    if (id == FeaturePackageId::CpuBoundaryIo) app.window.central_tab = CentralTab::Cpu;
+    if (id == FeaturePackageId::CpuBoundaryIo) app.window().show_tab(CentralTab::Cpu);
     if (id == FeaturePackageId::WaveformCompare) app.waveform_compare.window_open = true;
     if (id == FeaturePackageId::WaveformConverter) app.converter().window_open = true;
 }

@@ -36,13 +36,12 @@ void select_recording_device(MainApp& app, model::JtagDevice device, const std::
         device.sample_instruction = s.sample_instruction;
         device.idcode_instruction = s.idcode_instruction;
         device.sample_needs_review = s.sample_needs_review;
-        selected_device(app) = std::move(device);
+        app.model().selected_device() = std::move(device);
     } else {
         // A recording of another device carries no instruction we could trust to shift.
         device.sample_instruction.reset();
         device.idcode_instruction.reset();
-        app.model.devices.push_back(std::move(device));
-        app.model.selected_device_index = app.model.devices.size() - 1;
+        app.model().add_and_select(std::move(device));
     }
 }
 
@@ -75,17 +74,17 @@ void apply_loaded_recording(MainApp& app, model::LoadedWaveform recording, const
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording_source_text(recording.source));
     if (cpu_package) {
-        app.window.central_tab = CentralTab::Cpu;
+        app.window().show_tab(CentralTab::Cpu);
         return;
     }
 
     app.capture.waveform_validation.reset();
     app.recording_files.replay_file_name = path_file_name_text(path);
     app.recording_files.replay_path = path;
-    app.recording_files.replay_device_id = selected_device(app).id;
-    app.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(app).pins);
-    app.window.setup_guide_active = false;
-    app.window.central_tab = CentralTab::Waveform;
+    app.recording_files.replay_device_id = app.model().selected_device().id;
+    app.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(app.model().selected_device().pins);
+    app.window().set_setup_guide_active(false);
+    app.window().show_tab(CentralTab::Waveform);
 }
 
 }  // namespace qv::app

@@ -73,22 +73,21 @@ void topjtag_import_dialog(MainApp& app) {
 void request_recording_load(MainApp& app) {
     if (busy_operations_mask(app).any()) return;
     if (app.replay_model_changed())
-        app.window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+        app.window().set_layout_prompt(LayoutPrompt::OpeningRecording);
     else
         load_recording_dialog(app);
 }
 
 void answer_layout_prompt(MainApp& app, LayoutPromptChoice choice) {
-    const LayoutPrompt pending = app.window.layout_prompt_reason;
+    const LayoutPrompt pending = app.window().layout_prompt();
     if (choice == LayoutPromptChoice::None || pending == LayoutPrompt::None) return;
-    app.window.layout_prompt_reason = LayoutPrompt::None;
+    app.window().set_layout_prompt(LayoutPrompt::None);
     switch (choice) {
         case LayoutPromptChoice::DontSave:
             if (pending == LayoutPrompt::OpeningRecording) {
                 load_recording_dialog(app);
             } else {
-                app.window.close_confirmed = true;
-                app.window.close_window_requested = true;
+                app.window().request_close();
             }
             return;
         case LayoutPromptChoice::Save:

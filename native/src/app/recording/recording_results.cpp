@@ -27,7 +27,7 @@ std::string grouped(std::uint64_t n) {
 }  // namespace
 
 std::optional<std::string> start_recording_save(MainApp& app, const std::filesystem::path& path, platform::ExistingTarget existing) {
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     auto started = app.recording_files.recording_save->start(app.capture.waveform, device, path, {}, existing);
     if (!started.ok()) return started.error().message();
     app.recording_files.recording_save_device_id = device.id;
@@ -43,7 +43,7 @@ std::optional<std::string> request_waveform_load(MainApp& app, const std::filesy
     state.capture_or_jtag_busy = busy.cable_busy();
     state.cpu_package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
-    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(app);
+    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = app.model().selected_device();
     auto requested = app.recording_files.recording_load->request(state, path, target, std::move(snapshot));
     if (!requested.ok()) return requested.error().message();
     app.services().log(LogLevel::Info, requested.value());
@@ -81,10 +81,9 @@ void poll_recording_save(MainApp& app) {
     }
     const AfterSaveAction action = app.recording_files.after_save_action;
     app.recording_files.after_save_action = AfterSaveAction::Nothing;
-    if (action == AfterSaveAction::OpenRecording) app.window.load_dialog_requested = true;
+    if (action == AfterSaveAction::OpenRecording) app.window().request_load_dialog();
     if (action == AfterSaveAction::CloseWindow) {
-        app.window.close_confirmed = true;
-        app.window.close_window_requested = true;
+        app.window().request_close();
     }
     app.services().set_status_text(i18n::translate_fill(app.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}}));
     app.services().log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));

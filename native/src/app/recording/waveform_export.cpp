@@ -12,7 +12,7 @@ Result<std::uint64_t, std::string> export_waveform_file(MainApp& app, bool vcd, 
                                                                  platform::ExistingTarget existing) {
     auto samples = app.capture.waveform.history().collect_complete();
     if (!samples) return err(std::move(samples.error()));
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     auto written = vcd ? formats::vcd::write_vcd_file(path, device, *samples, existing)
                        : formats::csv::write_csv_file(path, device, *samples, existing);
     if (!written) return err(written.error().message());

@@ -78,16 +78,16 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
         [&app](const auto& r) {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, PreviewTab>) {
-                app.window.central_tab = r.tab;
+                app.window().show_tab(r.tab);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
                 app.onboarding.tour_step = r.step;
             } else if constexpr (std::is_same_v<R, PreviewWindow>) {
-                (r.window == PreviewWindowKind::Settings ? app.window.settings_open : app.window.extensions_open) = true;
+                if (r.window == PreviewWindowKind::Settings) app.window().set_settings_open(true);
+                else app.window().set_extensions_open(true);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewDetails>) {
-                app.window.details_open = true;
-                app.window.details_section = r.section;
+                app.window().open_details(r.section);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
                 app.onboarding.tour_step.reset();
@@ -95,7 +95,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
                 if (!r.path.empty()) (void)import_topjtag_project(app, r.path);
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 app.onboarding.tour_step.reset();
-                app.window.central_tab = CentralTab::Waveform;
+                app.window().show_tab(CentralTab::Waveform);
                 if (auto refusal = request_waveform_load(app, r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
                 }
@@ -136,6 +136,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.settings_ = std::make_unique<SettingsController>(*app.services_);
     app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
                       app.converter_.get()};
 

@@ -127,7 +127,7 @@ Result<std::filesystem::path, std::string> request_waveform_screenshot_report(Ma
     report.sample_count = waveform::retained_sample_count(shown.history());
     if (!cpu_package && report.sample_count == 0) return err(std::string("The main waveform has no samples to report."));
     report.source_label = shown.source();
-    app.window.central_tab = cpu_package ? CentralTab::Cpu : CentralTab::Waveform;
+    app.window().show_tab(cpu_package ? CentralTab::Cpu : CentralTab::Waveform);
     report.requested_at = app.waveform_report.clock();
     app.waveform_report.status = WaveformReportStatus{report.png_path, report.metadata_path,
                                                   "Waiting for the selected waveform view to render.",
@@ -155,7 +155,7 @@ void finish_waveform_screenshot_report(MainApp& app, FrameContext& ctx) {
     PendingScreenshotReport& pending = *app.waveform_report.pending;
     if (!pending.screenshot_requested) {
         const std::optional<Rect>& rect = pending.target == WaveformTarget::CpuPackage ? app.waveform_report.cpu_package_panel_rect
-                                                                                        : app.window.waveform_panel_rect;
+                                                                                        : app.window().waveform_panel_rect();
         if (rect && rect->max_x > rect->min_x && rect->max_y > rect->min_y) {
             pending.panel_rect = *rect;
             pending.pixels_per_point = ctx.pixels_per_point();

@@ -46,7 +46,7 @@ bool draw_agent_activity_overlay(const app::MainApp& app, const shell::UiFonts& 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const auto rows = view::agent_overlay_rows(app.agent.recent_agent_activities, app.agent.clock(), viewport->WorkPos.y);
     if (rows.empty() || fonts.body == nullptr) return !rows.empty();
-    const auto bands = free_bands(app.window.layout_rects);
+    const auto bands = free_bands(app.window().layout_rects());
     const auto popups = open_popups();
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImFont* font = fonts.body;

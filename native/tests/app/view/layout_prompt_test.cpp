@@ -21,9 +21,7 @@ namespace {
 class LayoutPromptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartupInputs inputs;
-        inputs.per_user_folder = dir_.path();
-        app_.emplace(MainApp::create(inputs));
+        fresh_app();
         previous_open_ = platform::set_open_dialog_handler([this](const platform::OpenDialogRequest&) {
             ++open_dialogs_;
             return std::optional<std::filesystem::path>();
@@ -38,14 +36,20 @@ protected:
         platform::set_save_dialog_handler(std::move(previous_save_));
     }
 
+    void fresh_app() {
+        StartupInputs inputs;
+        inputs.per_user_folder = dir_.path();
+        app_.emplace(MainApp::create(inputs));
+    }
+
     // A recording on show whose pin layout was edited after it was opened.
     void show_edited_recording() {
         MainApp& a = *app_;
         a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
         a.capture.waveform.set_source("recording-file");
-        a.recording_files.replay_device_id = selected_device(a).id;
-        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(a).pins);
-        selected_device(a).pins[0].visible = !selected_device(a).pins[0].visible;
+        a.recording_files.replay_device_id = a.model().selected_device().id;
+        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(a.model().selected_device().pins);
+        a.model().selected_device().pins[0].visible = !a.model().selected_device().pins[0].visible;
         ASSERT_TRUE(a.replay_model_changed());
     }
 
@@ -63,17 +67,17 @@ protected:
 TEST_F(LayoutPromptTest, LoadAsksFirstOnlyWhenTheLayoutChanged) {
     request_recording_load(app());
     EXPECT_EQ(open_dialogs_, 1);
-    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
+    EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::None);
 
     show_edited_recording();
     request_recording_load(app());
     EXPECT_EQ(open_dialogs_, 1);
-    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
+    EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::OpeningRecording);
 
     // "Don't save" goes on to the load's file dialog.
     answer_layout_prompt(app(), LayoutPromptChoice::DontSave);
     EXPECT_EQ(open_dialogs_, 2);
-    EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
+    EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::None);
 }
 
 TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
@@ -83,12 +87,12 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
     };
     const Case cases[] = {{LayoutPromptChoice::Cancel, false}, {LayoutPromptChoice::DontSave, true}, {LayoutPromptChoice::None, false}};
     for (const Case& c : cases) {
-        app().window = {};
-        app().window.layout_prompt_reason = LayoutPrompt::Closing;
+        fresh_app();
+        app().window().set_layout_prompt(LayoutPrompt::Closing);
         answer_layout_prompt(app(), c.choice);
-        EXPECT_EQ(app().window.close_window_requested, c.closes) << static_cast<int>(c.choice);
-        EXPECT_EQ(app().window.close_confirmed, c.closes) << static_cast<int>(c.choice);
-        EXPECT_EQ(app().window.layout_prompt_reason,
+        EXPECT_EQ(app().window().close_window_requested(), c.closes) << static_cast<int>(c.choice);
+        EXPECT_EQ(app().window().close_confirmed(), c.closes) << static_cast<int>(c.choice);
+        EXPECT_EQ(app().window().layout_prompt(),
                   c.choice == LayoutPromptChoice::None ? LayoutPrompt::Closing : LayoutPrompt::None);
     }
     EXPECT_EQ(open_dialogs_, 0);
@@ -96,17 +100,17 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
 
 TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
     show_edited_recording();
-    app().window.layout_prompt_reason = LayoutPrompt::Closing;
+    app().window().set_layout_prompt(LayoutPrompt::Closing);
     answer_layout_prompt(app(), LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 1);
     EXPECT_FALSE(app().recording_files.recording_save->pending());
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
-    EXPECT_FALSE(app().window.close_window_requested);
-    EXPECT_FALSE(app().window.close_confirmed);
+    EXPECT_FALSE(app().window().close_window_requested());
+    EXPECT_FALSE(app().window().close_confirmed());
 }
 
 TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
-    app().window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+    app().window().set_layout_prompt(LayoutPrompt::OpeningRecording);
     save_answer_ = dir_.path() / "never.qm";
     answer_layout_prompt(app(), LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 0);
@@ -117,19 +121,19 @@ TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
 
 TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
     show_edited_recording();
-    app().window.layout_prompt_reason = LayoutPrompt::Closing;
+    app().window().set_layout_prompt(LayoutPrompt::Closing);
     save_answer_ = dir_.path() / "kept.qm";
     answer_layout_prompt(app(), LayoutPromptChoice::Save);
     ASSERT_TRUE(app().recording_files.recording_save->pending());
     EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::CloseWindow);
-    EXPECT_FALSE(app().window.close_window_requested);
+    EXPECT_FALSE(app().window().close_window_requested());
     ASSERT_TRUE(test::wait_until([&] {
         poll_recording_save(app());
         return !app().recording_files.recording_save->pending();
     }));
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "kept.qm"));
-    EXPECT_TRUE(app().window.close_window_requested);
-    EXPECT_TRUE(app().window.close_confirmed);
+    EXPECT_TRUE(app().window().close_window_requested());
+    EXPECT_TRUE(app().window().close_confirmed());
     // The saved file now holds the layout: nothing is left to ask about.
     EXPECT_FALSE(app().replay_model_changed());
 }

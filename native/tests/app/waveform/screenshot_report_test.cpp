@@ -96,7 +96,7 @@ struct ReportFixture : ::testing::Test {
         for (std::uint64_t i = 0; i < 40; ++i) samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
         app.capture.waveform.load_recording(std::move(samples), {0, 1}, {}, {1000, 2000});
         app.capture.waveform.set_source("recording-file");
-        app.window.central_tab = CentralTab::Agent;
+        app.window().show_tab(CentralTab::Agent);
     }
 };
 
@@ -153,7 +153,7 @@ TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
     auto accepted = request_waveform_screenshot_report(app, png, false);
     ASSERT_TRUE(accepted) << accepted.error();
     EXPECT_EQ(accepted.value(), dir.path() / "out" / "report.json");
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     ASSERT_TRUE(app.waveform_report.status);
     EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Pending);
     EXPECT_EQ(app.waveform_report.status->message, "Waiting for the selected waveform view to render.");
@@ -177,11 +177,11 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     ShotFrame frame;
     frame.scale = 1.5f;
     // No panel laid out yet: nothing is asked for.
-    app.window.waveform_panel_rect.reset();
+    app.window().set_waveform_panel_rect(std::nullopt);
     finish_waveform_screenshot_report(app, frame);
     EXPECT_TRUE(frame.requests.empty());
 
-    app.window.waveform_panel_rect = Rect{10.2f, 20.0f, 110.0f, 80.3f};
+    app.window().set_waveform_panel_rect(Rect{10.2f, 20.0f, 110.0f, 80.3f});
     // A tagged screenshot before the request is dropped and changes nothing.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
     finish_waveform_screenshot_report(app, frame);
@@ -229,7 +229,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
 
 TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     ShotFrame frame;
-    app.window.waveform_panel_rect = Rect{500, 500, 600, 600};
+    app.window().set_waveform_panel_rect(Rect{500, 500, 600, 600});
 
     // A panel wholly outside the screenshot cannot be cropped.
     ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "a.png", false));
@@ -243,7 +243,7 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
 
     // The sidecar cannot be written (a folder stands at its path): the PNG stays.
-    app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
+    app.window().set_waveform_panel_rect(Rect{0, 0, 20, 10});
     std::filesystem::create_directory(dir.path() / "b.json");
     ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "b.png", false));
     finish_waveform_screenshot_report(app, frame);
@@ -256,7 +256,7 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
 
 TEST_F(ReportFixture, ReportThatNeverGetsItsFrameIsAbandonedAfterTheTimeLimit) {
     ShotFrame frame;
-    app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
+    app.window().set_waveform_panel_rect(Rect{0, 0, 20, 10});
     ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "late.png", false));
     finish_waveform_screenshot_report(app, frame);  // asked for; the screenshot never comes (window minimised)
     now += SCREENSHOT_REPORT_TIME_LIMIT - 1ms;

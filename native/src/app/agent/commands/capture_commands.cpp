@@ -35,8 +35,8 @@ std::optional<AgentReply> sample_instruction_refusal(capture::SampleInstructionS
 // The verdict on the selected device, read without touching the device list: an empty list has
 // no SAMPLE instruction to shift, and a refusal must not add a placeholder device.
 capture::SampleInstructionState selected_sample_state(const MainApp& app) {
-    if (app.model.devices.empty()) return capture::SampleInstructionState::Missing;
-    return capture::sample_instruction_state(selected_device(app));
+    if (app.model().devices().empty()) return capture::SampleInstructionState::Missing;
+    return capture::sample_instruction_state(app.model().selected_device());
 }
 
 }  // namespace

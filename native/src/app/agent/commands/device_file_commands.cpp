@@ -55,7 +55,7 @@ AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const Command
                                   {"sites_not_found", text_array(report.sites_not_found)},
                                   {"conflicts", text_array(report.conflicts)}};
     }
-    body["current_device"] = base::to_utf8_lossy(selected_device(app).name);
+    body["current_device"] = base::to_utf8_lossy(app.model().selected_device().name);
     return {200, std::move(body)};
 }
 

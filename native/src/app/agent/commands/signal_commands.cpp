@@ -21,12 +21,12 @@ constexpr std::uint64_t kMaxPageRows = 1000;
 // The model list is never empty while the window runs; an empty one is read as a device
 // without pins rather than indexed.
 std::span<const model::Pin> selected_pins(const MainApp& app) {
-    if (app.model.devices.empty()) return {};
-    return selected_device(app).pins;
+    if (app.model().devices().empty()) return {};
+    return app.model().selected_device().pins;
 }
 
 std::string selected_model_name(const MainApp& app) {
-    return app.model.devices.empty() ? std::string() : selected_device(app).name;
+    return app.model().devices().empty() ? std::string() : app.model().selected_device().name;
 }
 
 json signal_row(const model::Pin& pin, std::size_t pin_index, std::uint64_t position, bool selected) {
@@ -124,7 +124,7 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
     const std::vector<std::size_t> sources(request.source_indices.begin(), request.source_indices.end());
     const auto target = static_cast<std::size_t>(request.target_index);
     const bool after = request.placement == agent::SignalPlacement::After;
-    move_pins_in_order(selected_device(app).pins, sources, target, after);
+    move_pins_in_order(app.model().selected_device().pins, sources, target, after);
 
     // The moved pins become the selection and the pin table follows the waveform order again,
     // so the user sees what the agent moved.

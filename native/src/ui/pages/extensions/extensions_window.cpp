@@ -188,7 +188,7 @@ view::ExtensionsRequests feature_packages_list(app::MainApp& app, const shell::U
 }  // namespace
 
 void extensions_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (!app.window.extensions_open) return;
+    if (!app.window().extensions_open()) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowSize(ImVec2(view::EXTENSIONS_WINDOW_WIDTH, 0), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -214,8 +214,8 @@ void extensions_window(app::MainApp& app, const shell::UiFonts& fonts) {
     }
     ImGui::End();
     const auto outcome = view::extensions_outcome(requests, open);
-    if (outcome.tab) app.window.central_tab = *outcome.tab;
-    app.window.extensions_open = outcome.window_open;
+    if (outcome.tab) app.window().show_tab(*outcome.tab);
+    app.window().set_extensions_open(outcome.window_open);
 }
 
 }  // namespace qv::ui::pages::extensions

@@ -35,7 +35,7 @@ void save_pin_layout_dialog(app::LayoutPromptChoice& choice) {
 }
 
 void pin_layout_prompt_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (app.window.layout_prompt_reason == app::LayoutPrompt::None) return;
+    if (app.window().layout_prompt() == app::LayoutPrompt::None) return;
     app::LayoutPromptChoice choice = app::LayoutPromptChoice::None;
     // Modal: the window behind waits for the answer (a close or a load hangs on it).
     constexpr const char* kId = "native-layout-prompt";

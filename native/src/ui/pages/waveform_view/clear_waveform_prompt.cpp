@@ -31,12 +31,12 @@ ClearPromptChoice clear_waveform_prompt() {
 }
 
 void clear_waveform_prompt_window(app::MainApp& app) {
-    if (!app.window.clear_waveform_prompt_open) return;
+    if (!app.window().clear_waveform_prompt_open()) return;
     switch (clear_waveform_prompt()) {
         case ClearPromptChoice::None: return;
-        case ClearPromptChoice::Cancel: app.window.clear_waveform_prompt_open = false; return;
+        case ClearPromptChoice::Cancel: app.window().set_clear_waveform_prompt_open(false); return;
         case ClearPromptChoice::ClearAll:
-            app.window.clear_waveform_prompt_open = false;
+            app.window().set_clear_waveform_prompt_open(false);
             clear_waveform_history(app);
             return;
     }
