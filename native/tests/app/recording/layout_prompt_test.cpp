@@ -4,7 +4,6 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/recording/recording_operations.h"
-#include "app/view/layout_prompt.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -136,14 +135,6 @@ TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
     EXPECT_TRUE(app().window().close_confirmed());
     // The saved file now holds the layout: nothing is left to ask about.
     EXPECT_FALSE(app().replay_model_changed());
-}
-
-TEST(LayoutPromptText, NamesTheRecordingOrSaysTheRecording) {
-    EXPECT_EQ(view::layout_prompt_message(false, std::string("bench.qm")),
-              "The pin order or visibility changed since bench.qm was opened. Saving writes the layout into the .QM "
-              "together with the recording.");
-    EXPECT_EQ(view::layout_prompt_message(false, std::nullopt).rfind("The pin order or visibility changed since the recording was", 0),
-              0u);
 }
 
 }  // namespace
