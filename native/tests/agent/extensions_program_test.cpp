@@ -76,6 +76,7 @@ const std::vector<PackageRoad> ROADS = {
 
 TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
     start_in(i18n::UiLanguage::English);
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.window"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
@@ -132,6 +133,7 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
 
 TEST_F(ExtensionsProgram, RemovingAgentMcpClosesThePortFromTheCard) {
     start_in(i18n::UiLanguage::TraditionalChinese);
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
     ASSERT_TRUE(program->click("extensions.mcu-debug.install"));

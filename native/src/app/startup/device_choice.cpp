@@ -3,7 +3,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 #include "i18n/translate.h"
 
 namespace qv::app {

@@ -7,8 +7,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/onboarding/interface_tour.h"
 #include "app/onboarding/onboarding_operations.h"
-#include "app/recording/recording_operations.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 #include "app/workspace/workspace_operations.h"
 #include "platform/open_dialog.h"
 
@@ -18,7 +17,7 @@ view::MenuInputs MainApp::menu_inputs() const {
     view::MenuInputs in;
     in.busy = busy_operations_mask(*this);
     in.captured_samples = capture.waveform.history().samples_appended();
-    in.topjtag_installed = packages.installed(FeaturePackageId::TopjtagImport);
+    in.topjtag_installed = packages().installed(FeaturePackageId::TopjtagImport);
     return in;
 }
 
@@ -38,10 +37,10 @@ void MainApp::open_pin_assignment_import() {
         import_pin_assignment_from(*this, *path);
 }
 
-void MainApp::open_topjtag_import() { topjtag_import_dialog(*this); }
-void MainApp::open_recording_save() { save_recording_dialog(*this); }
-void MainApp::open_recording_load() { request_recording_load(*this); }
-void MainApp::validate_waveform() { validate_current_waveform(*this); }
+void MainApp::open_topjtag_import() { topjtag_import_dialog(); }
+void MainApp::open_recording_save() { save_recording_dialog(); }
+void MainApp::open_recording_load() { request_recording_load(); }
+void MainApp::validate_waveform() { run_report(ReportRequest::Validate); }
 void MainApp::begin_environment_check() { start_environment_check(*this); }
 void MainApp::begin_interface_tour() { start_interface_tour(*this); }
 void MainApp::generate_benchmark() { generate_performance_fixture(*this); }

@@ -1,6 +1,7 @@
 // The frame driver headlessly: which phases a frame runs before and after the agreement, the
 // window's fit and handle, the close guard, and the controllers it polls.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/capture/capture_operations.h"
 #include "model/pin_layout_fingerprint.h"
@@ -185,8 +186,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     CallsPainter painter;
     for (const auto& c : cases) {
         app.capture.waveform.set_source(c.source);
-        app.recording_files.replay_device_id = c.replay_device_id;
-        app.recording_files.replay_layout_fingerprint = c.replay_fingerprint;
+        app.recording().remember_replay(std::nullopt, c.replay_device_id, c.replay_fingerprint);
         app.window().set_layout_prompt(LayoutPrompt::None);
         FakeFrame frame;
         frame.close = true;
@@ -198,8 +198,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     // After "Don't save" the same close goes through.
     app.window().request_close();
     app.capture.waveform.set_source("recording-file");
-    app.recording_files.replay_device_id = device_id;
-    app.recording_files.replay_layout_fingerprint = stored;
+    app.recording().remember_replay(std::nullopt, device_id, stored);
     FakeFrame frame;
     frame.close = true;
     app.update(frame, painter);

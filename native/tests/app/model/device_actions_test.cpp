@@ -36,7 +36,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     EXPECT_EQ(app.model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
     EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.model().selected_device().pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_FALSE(app.model().selected_device().sample_needs_review);
 
@@ -72,11 +72,11 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     const auto log_size = app.services().activity().activity_log.entries.size();
 
     app.choose_device(1);  // already selected: nothing happens
-    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 2u);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 2u);
 
     app.choose_device(0);
     EXPECT_EQ(app.model().selected_index(), 0u);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_EQ(app.services().status_text(), "Selected " + app.model().selected_device().name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";

@@ -1,9 +1,9 @@
 // "Save the pin layout?": when it is asked, and what each answer does to the pending close or
 // load, with the file dialogs answered by the test.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -46,8 +46,8 @@ protected:
         MainApp& a = *app_;
         a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
         a.capture.waveform.set_source("recording-file");
-        a.recording_files.replay_device_id = a.model().selected_device().id;
-        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(a.model().selected_device().pins);
+        a.recording().remember_replay(std::nullopt, a.model().selected_device().id,
+                                      model::pin_layout_fingerprint(a.model().selected_device().pins));
         a.model().selected_device().pins[0].visible = !a.model().selected_device().pins[0].visible;
         ASSERT_TRUE(a.replay_model_changed());
     }
@@ -64,17 +64,17 @@ protected:
 };
 
 TEST_F(LayoutPromptTest, LoadAsksFirstOnlyWhenTheLayoutChanged) {
-    request_recording_load(app());
+    app().request_recording_load();
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::None);
 
     show_edited_recording();
-    request_recording_load(app());
+    app().request_recording_load();
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::OpeningRecording);
 
     // "Don't save" goes on to the load's file dialog.
-    answer_layout_prompt(app(), LayoutPromptChoice::DontSave);
+    app().answer_layout_prompt(LayoutPromptChoice::DontSave);
     EXPECT_EQ(open_dialogs_, 2);
     EXPECT_EQ(app().window().layout_prompt(), LayoutPrompt::None);
 }
@@ -88,7 +88,7 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
     for (const Case& c : cases) {
         fresh_app();
         app().window().set_layout_prompt(LayoutPrompt::Closing);
-        answer_layout_prompt(app(), c.choice);
+        app().answer_layout_prompt(c.choice);
         EXPECT_EQ(app().window().close_window_requested(), c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window().close_confirmed(), c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window().layout_prompt(),
@@ -100,10 +100,10 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
 TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
     show_edited_recording();
     app().window().set_layout_prompt(LayoutPrompt::Closing);
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 1);
-    EXPECT_FALSE(app().recording_files.recording_save->pending());
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_FALSE(app().recording().save_pending());
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::Nothing);
     EXPECT_FALSE(app().window().close_window_requested());
     EXPECT_FALSE(app().window().close_confirmed());
 }
@@ -111,10 +111,10 @@ TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
 TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
     app().window().set_layout_prompt(LayoutPrompt::OpeningRecording);
     save_answer_ = dir_.path() / "never.qm";
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 0);
     EXPECT_EQ(app().services().activity().activity_log.entries.back().message, "No waveform samples to record.");
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::Nothing);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "never.qm"));
 }
 
@@ -122,13 +122,13 @@ TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
     show_edited_recording();
     app().window().set_layout_prompt(LayoutPrompt::Closing);
     save_answer_ = dir_.path() / "kept.qm";
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
-    ASSERT_TRUE(app().recording_files.recording_save->pending());
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::CloseWindow);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    ASSERT_TRUE(app().recording().save_pending());
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::CloseWindow);
     EXPECT_FALSE(app().window().close_window_requested());
     ASSERT_TRUE(test::wait_until([&] {
-        poll_recording_save(app());
-        return !app().recording_files.recording_save->pending();
+        app().poll_recording_save();
+        return !app().recording().save_pending();
     }));
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "kept.qm"));
     EXPECT_TRUE(app().window().close_window_requested());

@@ -33,9 +33,9 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.onboarding.tour_step, 0u);
     EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_EQ(app.services().status_text(), "Native UI ready");
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformCompare));
-    EXPECT_TRUE(app.packages[FeaturePackageId::WaveformCompare].status.empty());
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::WaveformCompare));
+    EXPECT_TRUE(app.packages()[FeaturePackageId::WaveformCompare].status.empty());
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is not installed.");
     ASSERT_FALSE(app.services().activity().activity_log.entries.empty());
     EXPECT_EQ(app.services().activity().activity_log.entries[0].message, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
     EXPECT_EQ(app.services().activity().activity_log.entries[0].level, qv::activity::LogLevel::Success);
@@ -64,10 +64,10 @@ TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
     EXPECT_EQ(app.onboarding.agreement_error,
               "Unable to prepare the local acceptance record: LOCALAPPDATA is unavailable for the current user");
     EXPECT_EQ(app.onboarding.tour_step, 0u);
-    EXPECT_FALSE(app.packages.extensions_folder.has_value());
-    EXPECT_EQ(app.packages[FeaturePackageId::CpuBoundaryIo].status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
-    EXPECT_TRUE(app.packages[FeaturePackageId::McuDebug].status.empty());
+    EXPECT_FALSE(app.packages().extensions_folder().has_value());
+    EXPECT_EQ(app.packages()[FeaturePackageId::CpuBoundaryIo].status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
+    EXPECT_TRUE(app.packages()[FeaturePackageId::McuDebug].status.empty());
 }
 
 TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
@@ -77,13 +77,13 @@ TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
     ASSERT_TRUE(qv::onboarding::write_installed_extension_record(ext, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
     qv::test::write_file(ext / "quellmar.waveform-converter" / "installed.json", "{broken");
     auto app = MainApp::create(inputs_for(dir.path()));
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::CpuDebug));
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::WaveformConverter));
-    EXPECT_EQ(app.packages[FeaturePackageId::WaveformConverter].status,
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::CpuDebug));
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::WaveformConverter));
+    EXPECT_EQ(app.packages()[FeaturePackageId::WaveformConverter].status,
               "Waveform Converter package status cannot be read: extension installation state is invalid");
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::AgentMcp));
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
 }
 
 TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
