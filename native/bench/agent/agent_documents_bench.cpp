@@ -90,8 +90,8 @@ Timing time_runs(int runs, const std::function<nlohmann::json()>& build) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {wide_device()};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {wide_device()};
+    app.model().set_selected_index(0);
     load_capture(app);
     fill_log(app);
 

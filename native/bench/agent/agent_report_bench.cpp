@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
     const std::size_t samples = argc > 2 ? static_cast<std::size_t>(std::atoll(argv[2])) : 300'000;
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {capture_device()};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {capture_device()};
+    app.model().set_selected_index(0);
     load_capture(app, samples);
     for (int i = 0; i < 9'999; ++i)
         activity::push_activity_log(app.services().activity().activity_log,

@@ -101,7 +101,7 @@ struct Run {
 
 Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {bench_device()};
+    app.model().devices() = {bench_device()};
     app.capture.sample_interval_us = interval_us;
     app.capture.waveform.history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;

@@ -16,16 +16,17 @@
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
-#include "app/model/model_state.h"
+#include "app/menu/menu_actions.h"
+#include "app/model/model_controller.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
-#include "app/settings/settings_state.h"
+#include "app/settings/settings_controller.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
-#include "app/window/window_state.h"
+#include "app/window/window_controller.h"
 #include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "model/loaded_waveform.h"
@@ -64,16 +65,13 @@ struct StartupInputs {
 // Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
 StartupInputs startup_inputs_from_environment();
 
-class MainApp {
+class MainApp : private MenuRoads {
 public:
-    WindowState window;
     OnboardingState onboarding;
-    ModelState model;
     AdaptersState adapters;
     CaptureState capture;
     CpuState cpu;
     WorkspaceState workspace;
-    SettingsState settings;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -152,6 +150,12 @@ public:
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    WindowController& window() { return *window_; }
+    const WindowController& window() const { return *window_; }
+    ModelController& model() { return *model_; }
+    const ModelController& model() const { return *model_; }
+    SettingsController& settings() { return *settings_; }
+    const SettingsController& settings() const { return *settings_; }
     PackagesController& packages() { return *packages_; }
     const PackagesController& packages() const { return *packages_; }
     CompareController& compare() { return *compare_; }
@@ -164,6 +168,13 @@ public:
     AgentController& agent();
     const AgentController& agent() const;
 
+    // The menu bar's actions over the window and the subsystems they start; made for the call.
+    MenuActions menu() { return MenuActions(*window_, *this); }
+
+    // Shows another device model: its waveform and scan status are cleared and the status line
+    // says so. Nothing happens for the model already shown.
+    void choose_device(std::size_t index);
+
 private:
     MainApp();
 
@@ -172,7 +183,27 @@ private:
     void layout_main_window(FrameContext& ctx, FramePainter& painter);
     void schedule_next_frame(FrameContext& ctx);
 
+    // MenuRoads: the menu's roads into the subsystems without a controller of their own.
+    view::MenuInputs menu_inputs() const override;
+    backends::SetupProgress setup_stage() const override;
+    bool adapter_connected() const override;
+    void open_bsdl_import() override;
+    void open_pin_assignment_import() override;
+    void open_topjtag_import() override;
+    void open_recording_save() override;
+    void open_recording_load() override;
+    void validate_waveform() override;
+    void begin_environment_check() override;
+    void begin_interface_tour() override;
+    void generate_benchmark() override;
+    void open_demo_support() override;
+    void detect_cables() override;
+    void begin_scan() override;
+
     std::unique_ptr<SharedServices> services_;
+    std::unique_ptr<WindowController> window_ = std::make_unique<WindowController>();
+    std::unique_ptr<ModelController> model_ = std::make_unique<ModelController>();
+    std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<TerminalController> terminal_;
     std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
     std::unique_ptr<ReportsController> reports_;

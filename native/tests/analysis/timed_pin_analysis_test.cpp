@@ -62,9 +62,9 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     start_scan(app);  // Stop
     auto samples = app.capture.waveform.history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();
-    const auto& pins = selected_device(app).pins;
-    const std::size_t reset = pin_at(selected_device(app), "AA14");
-    const std::size_t timed = pin_at(selected_device(app), "Y16");
+    const auto& pins = app.model().selected_device().pins;
+    const std::size_t reset = pin_at(app.model().selected_device(), "AA14");
+    const std::size_t timed = pin_at(app.model().selected_device(), "Y16");
 
     EdgeQuery query;
     query.signals = {SignalRef::pin(reset)};

@@ -65,9 +65,7 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/rename_pin_window.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/capture_settings_section.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/notices_view.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/settings_window.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/tck_apply_control.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/workspace_settings_section.cpp", "app/main_app.h"),
     ("native/src/ui/pages/settings/workspace_settings_section.h", "app/main_app.h"),
@@ -75,14 +73,12 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/main_menu.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/capture_quality_panel.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
     ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
-    ("native/src/ui/widgets/language_selector.h", "app/main_app.h"),
 }
 
 DRAWING_LAYER = "ui"

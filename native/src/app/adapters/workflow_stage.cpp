@@ -7,7 +7,7 @@
 namespace qv::app {
 
 backends::SetupProgress workflow_stage(const MainApp& app) {
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     const backends::DeviceIdentity identity = backends::device_identity(device);
     backends::SetupInputs in;
     in.adapters_listed = !app.adapters.adapters.empty();
@@ -16,7 +16,7 @@ backends::SetupProgress workflow_stage(const MainApp& app) {
     in.chain_report = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
     in.selected_device = &identity;
     in.any_pin_named = backends::any_pin_named(device);
-    in.pin_naming_skipped = app.window.pin_step_skipped;
+    in.pin_naming_skipped = app.window().pin_step_skipped();
     return backends::setup_progress(in);
 }
 

@@ -8,6 +8,7 @@
 #include "app/agent/report_work.h"
 #include "app/board_control/board_control_controller.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
+#include "app/model/model_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/waveform/waveform_report_controller.h"
@@ -95,7 +96,7 @@ docs::StatusSnapshot AgentController::status_snapshot() const {
                     .cpu_debug_read_running = targets_.cpu_debug.state().read.has_value(),
                     .cpu_operation_running = busy.cpu_operation_running,
                     .terminal_macro_running = agent_commands::terminal_macro_running(terminal.state())};
-    if (!roads.model().devices.empty()) s.selected_model = &roads.selected_device();
+    if (!targets_.model.devices().empty()) s.selected_model = &targets_.model.selected_device();
     s.status_text = services_.status_text();
     s.telemetry = telemetry(capture);
     s.terminal = agent_commands::terminal_run_status(terminal.state());

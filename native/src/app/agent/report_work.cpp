@@ -6,6 +6,7 @@
 #include "analysis/validation/validation_json.h"
 #include "app/agent/agent_controller.h"
 #include "app/agent/commands/command_roads.h"
+#include "app/model/model_controller.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/utf8.h"
 #include "waveform/capture_status.h"
@@ -61,7 +62,7 @@ ReportWork AgentController::take_report_work() const {
     if (waveform::retained_sample_count(history) > 0) {
         if (auto taken = history.snapshot_retained()) work.samples = std::move(taken.value());
     }
-    if (!roads.model().devices.empty()) work.device = roads.selected_device();
+    if (!targets_.model.devices().empty()) work.device = targets_.model.selected_device();
     work.source_label = capture.waveform.source();
     work.scan_running = roads.busy_operations().capture_running;
     work.segments = history.segments();

@@ -21,7 +21,7 @@ void start_capture_after_chain_check(MainApp& app) {
         app.services().log(LogLevel::Warning, backends::CaptureStartError(Kind::CaptureBlocked).message());
         return;
     }
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
     if (auto refused = sample_refusal(device)) {
         app.services().set_status_text(app.tr(refused->message()));
         return refuse(*refused);
@@ -82,7 +82,7 @@ void start_capture_after_chain_check(MainApp& app) {
     app.capture.capture_counters.running = true;
     app.capture.scan_running = true;
     app.capture.waveform.set_source(source);
-    app.window.central_tab = CentralTab::Waveform;
+    app.window().show_tab(CentralTab::Waveform);
     const std::string& templ = described.status_template;
     app.services().set_status_text(i18n::translate_fill(app.chinese(), templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}}));
     app.services().log(LogLevel::Success, i18n::translate_fill(false, templ, {{"count", watched.size()}, {"mhz", described.tck_mhz}}));

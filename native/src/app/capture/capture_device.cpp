@@ -1,17 +1,11 @@
-// The device a capture reads: the selected device model.
+// The device a capture reads: the selected device model. Kept for callers not yet moved to
+// ModelController::selected_device.
 #include "app/main_app.h"
-
-#include <algorithm>
 
 namespace qv::app {
 
-model::JtagDevice& selected_device(MainApp& app) {
-    if (app.model.devices.empty()) app.model.devices.emplace_back();
-    return app.model.devices[std::min(app.model.selected_device_index, app.model.devices.size() - 1)];
-}
+model::JtagDevice& selected_device(MainApp& app) { return app.model().selected_device(); }
 
-const model::JtagDevice& selected_device(const MainApp& app) {
-    return app.model.devices[std::min(app.model.selected_device_index, app.model.devices.size() - 1)];
-}
+const model::JtagDevice& selected_device(const MainApp& app) { return app.model().selected_device(); }
 
 }  // namespace qv::app

@@ -34,7 +34,7 @@ std::optional<capture::TriggerHit> ingest_scans(MainApp& app, std::vector<backen
 
     capture::Waveform& shown = app.capture.waveform;
     const std::optional<capture::TriggerHit> hit =
-        shown.take_scans(scans, shown.device(selected_device(app)),
+        shown.take_scans(scans, shown.device(app.model().selected_device()),
                          {app.capture.decode_pins, app.capture.sample_interval_us, app.capture.retention_last_us, app.capture.intake_kept});
     if (app.capture.intake_scans.capacity() < scans.capacity()) app.capture.intake_scans = std::move(scans);
     return hit;
@@ -53,7 +53,7 @@ void poll_scan_session(MainApp& app) {
     if (!app.capture.scan_session) return;
 
     using Stop = backends::CaptureStopErrorKind;
-    if (auto model = model::check_acquisition_model(app.capture.acquisition, selected_device(app)); !model.ok()) {
+    if (auto model = model::check_acquisition_model(app.capture.acquisition, app.model().selected_device()); !model.ok()) {
         interrupt_capture(app, backends::CaptureStopError(Stop::ModelChanged, model.error()));
         return;
     }
@@ -116,7 +116,7 @@ void poll_scan_session(MainApp& app) {
 }
 
 void report_trigger_hit(MainApp& app, const capture::TriggerHit& hit) {
-    const std::string signal = capture::trigger_signal_name(selected_device(app).pins, hit.signal);
+    const std::string signal = capture::trigger_signal_name(app.model().selected_device().pins, hit.signal);
     const std::string time = capture::trigger_time_text(hit.time_us);
     const char* edge = capture::trigger_edge_name(hit.edge);
     const std::string english =

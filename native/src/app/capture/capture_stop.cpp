@@ -35,7 +35,7 @@ void stop_scan(MainApp& app, std::string_view log_text, std::string_view display
     backends::ScanSession session = std::move(*app.capture.scan_session);
     app.capture.scan_session.reset();
 
-    const auto model = model::check_acquisition_model(app.capture.acquisition, selected_device(app));
+    const auto model = model::check_acquisition_model(app.capture.acquisition, app.model().selected_device());
     backends::ScanSessionStop stopped = session.stop();
     app.adapters.take_back(std::move(stopped.link));
 

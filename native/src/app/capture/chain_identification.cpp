@@ -95,7 +95,7 @@ void handle_chain_scan_result(MainApp& app) {
         app.services().log(LogLevel::Info, "JTAG TAP " + std::to_string(d.position) + " RX IDCODE=0x" + d.idcode +
                    " device=" + (d.name.empty() ? std::string("Unknown") : d.name) + " role=" + role);
     }
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     std::optional<Result<backends::IdcodeComparison, std::string>> comparison;
     if (capture || device.idcode || !device.idcode_patterns.empty())
         comparison = backends::check_capture_target_in_chain(device, report);

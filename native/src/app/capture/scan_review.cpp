@@ -13,14 +13,14 @@ std::optional<ScanReview> scan_review_of(const model::JtagDevice& device) {
 }
 
 void answer_scan_review(MainApp& app, ScanReviewAnswer answer) {
-    if (!app.window.workspace_trust_prompt) return;
-    if (!scan_review_of(selected_device(app)) || answer == ScanReviewAnswer::Cancel) {
-        app.window.workspace_trust_prompt = false;
+    if (!app.window().workspace_trust_prompt()) return;
+    if (!scan_review_of(app.model().selected_device()) || answer == ScanReviewAnswer::Cancel) {
+        app.window().set_workspace_trust_prompt(false);
         return;
     }
     if (answer != ScanReviewAnswer::Continue) return;
-    app.window.workspace_trust_prompt = false;
-    selected_device(app).sample_needs_review = false;
+    app.window().set_workspace_trust_prompt(false);
+    app.model().selected_device().sample_needs_review = false;
     start_scan(app);
 }
 

@@ -9,7 +9,7 @@
 namespace qv::app {
 
 std::optional<backends::CaptureStartError> refuse_unshiftable_register(MainApp& app) {
-    auto refused = register_refusal(selected_device(app));
+    auto refused = register_refusal(app.model().selected_device());
     if (!refused) return std::nullopt;
     const std::string message = refused->message();
     app.services().set_status_text(message);
@@ -33,10 +33,10 @@ void start_scan(MainApp& app) {
         app.services().set_status_text(app.tr(backends::CaptureStartError(Kind::JtagBusy).message()));
         return;
     }
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     if (auto refused = sample_refusal(device)) {
         if (refused->kind == Kind::SampleUnreviewed) {
-            app.window.workspace_trust_prompt = true;
+            app.window().set_workspace_trust_prompt(true);
             return;
         }
         app.services().set_status_text(app.tr(refused->message()));

@@ -59,15 +59,9 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
-    if (window.close_window_requested) {
-        window.close_window_requested = false;
-        ctx.close_window();
-    }
-    if (window.load_dialog_requested) {
-        // A save asked to continue with opening a recording.
-        window.load_dialog_requested = false;
-        load_recording_dialog();
-    }
+    if (window_->take_close_request()) ctx.close_window();
+    // A save asked to continue with opening a recording.
+    if (window_->take_load_dialog_request()) load_recording_dialog();
     if (adapters.environment_check.running()) {
         poll_environment_check(*this);
         // The spinner turns and the report shows without any input.
@@ -75,47 +69,47 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     }
 
     layout_main_window(ctx, painter);
-    waveform_report_->finish(ctx, window.waveform_panel_rect);
+    waveform_report_->finish(ctx, window_->waveform_panel_rect());
     painter.windows_after_layout(*this, ctx);
     // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
-    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture.waveform, selected_device(*this));
+    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture.waveform, model_->selected_device());
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
 }
 
 void MainApp::record_main_window_handle(FrameContext& ctx) {
-    if (window.main_window_handle) return;
+    if (window_->main_window_handle()) return;
     if (auto handle = ctx.native_window_handle(); handle && *handle != 0) {
-        window.main_window_handle = handle;
+        window_->set_main_window_handle(*handle);
         publish_main_window_handle(*handle);
     }
 }
 
 void MainApp::guard_window_close(FrameContext& ctx) {
-    if (ctx.close_requested() && !window.close_confirmed && replay_model_changed()) {
+    if (ctx.close_requested() && !window_->close_confirmed() && replay_model_changed()) {
         ctx.cancel_close();
-        window.layout_prompt_reason = LayoutPrompt::Closing;
+        window_->set_layout_prompt(LayoutPrompt::Closing);
     }
 }
 
 void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
-    if (!window.window_fitted) {
+    if (!window_->window_fitted()) {
         const auto monitor = ctx.monitor_size();
         const auto window_rect = ctx.window_rect();
         if (monitor && window_rect) {
-            window.window_fitted = true;
+            window_->mark_window_fitted();
             if (view::window_needs_maximise(*monitor, *window_rect)) ctx.maximise_window();
         }
     }
-    window.layout_rects.clear();
+    window_->layout_rects().clear();
     prepare_interface_tour_stop(*this);
     painter.main_window_panels(*this, ctx);
-    if (window.system_log_open) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
+    if (window_->system_log_open()) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
-    const view::HandleVisibilityInputs visibility{window.central_tab == CentralTab::Cpu, window.extensions_open, window.settings_open,
-                                            window.environment_window_open, onboarding.support_panel.open, window.scan_review_open};
+    const view::HandleVisibilityInputs visibility{window_->central_tab() == CentralTab::Cpu, window_->extensions_open(), window_->settings_open(),
+                                            window_->environment_window_open(), onboarding.support_panel.open, window_->scan_review_open()};
     if (view::pins_drawer_handle_visible(visibility)) {
-        const auto& anchor = window.pins_drawer_open ? window.layout_rects.pins_drawer : window.layout_rects.activity_bar;
+        const auto& anchor = window_->pins_drawer_open() ? window_->layout_rects().pins_drawer : window_->layout_rects().activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
     run_interface_tour(*this, ctx, painter);

@@ -13,13 +13,15 @@ float clamp_pin_drawer_width(float width, float available_width) {
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
     std::string status = app.services().status_text();
-    auto effects = app.pins().apply_drawer_actions(actions, {selected_device(app).pins,
+    bool drawer_open = app.window().pins_drawer_open();
+    auto effects = app.pins().apply_drawer_actions(actions, {app.model().selected_device().pins,
                                                              app.capture.waveform.view().trigger.signal,
                                                              app.capture.waveform_validation,
                                                              status,
-                                                             app.window.pins_drawer_open,
+                                                             drawer_open,
                                                              app.chinese()});
     if (status != app.services().status_text()) app.services().set_status_text(std::move(status));
+    app.window().set_pins_drawer_open(drawer_open);
     return effects;
 }
 

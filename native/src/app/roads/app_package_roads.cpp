@@ -21,7 +21,7 @@ void AppPackageRoads::reset_compare() { app_.compare().reset(); }
 void AppPackageRoads::open_converter_window() { app_.converter().window_open = true; }
 void AppPackageRoads::reset_converter() { app_.converter().reset(); }
 void AppPackageRoads::topjtag_import_dialog() { app_.topjtag_import_dialog(); }
-CentralTab AppPackageRoads::central_tab() const { return app_.window.central_tab; }
-void AppPackageRoads::show_tab(CentralTab tab) { app_.window.central_tab = tab; }
+CentralTab AppPackageRoads::central_tab() const { return app_.window().central_tab(); }
+void AppPackageRoads::show_tab(CentralTab tab) { app_.window().show_tab(tab); }
 
 }  // namespace qv::app

@@ -58,16 +58,16 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
         [&app](const auto& r) {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, PreviewTab>) {
-                app.window.central_tab = r.tab;
+                app.window().show_tab(r.tab);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
                 app.onboarding.tour_step = r.step;
             } else if constexpr (std::is_same_v<R, PreviewWindow>) {
-                (r.window == PreviewWindowKind::Settings ? app.window.settings_open : app.window.extensions_open) = true;
+                if (r.window == PreviewWindowKind::Settings) app.window().set_settings_open(true);
+                else app.window().set_extensions_open(true);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewDetails>) {
-                app.window.details_open = true;
-                app.window.details_section = r.section;
+                app.window().open_details(r.section);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
                 app.onboarding.tour_step.reset();
@@ -75,7 +75,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
                 if (!r.path.empty()) (void)import_topjtag_project(app, r.path);
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 app.onboarding.tour_step.reset();
-                app.window.central_tab = CentralTab::Waveform;
+                app.window().show_tab(CentralTab::Waveform);
                 if (auto refusal = app.request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
                 }
@@ -129,11 +129,13 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.settings_ = std::make_unique<SettingsController>(*app.services_);
     app.roads_ = std::make_unique<MainAppRoads>(app);
     app.agent_ = std::make_unique<AgentController>(
         *app.services_, agent_commands::CommandTargets{.services = *app.services_,
                                                        .terminal = *app.terminal_,
                                                        .pins = *app.pins_,
+                                                       .model = *app.model_,
                                                        .mcu_debug = *app.mcu_debug_,
                                                        .cpu_debug = *app.cpu_debug_,
                                                        .packages = *app.packages_,

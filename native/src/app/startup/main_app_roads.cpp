@@ -28,13 +28,10 @@ AdaptersState& MainAppRoads::adapters() { return app_->adapters; }
 const AdaptersState& MainAppRoads::adapters() const { return app_->adapters; }
 CaptureState& MainAppRoads::capture() { return app_->capture; }
 const CaptureState& MainAppRoads::capture() const { return app_->capture; }
-const ModelState& MainAppRoads::model() const { return app_->model; }
 const CpuState& MainAppRoads::cpu() const { return app_->cpu; }
 bool MainAppRoads::agreement_pending() const { return app_->onboarding.agreement_pending; }
 
 BusyOperations MainAppRoads::busy_operations() const { return busy_operations_mask(*app_); }
-model::JtagDevice& MainAppRoads::selected_device() { return qv::app::selected_device(*app_); }
-const model::JtagDevice& MainAppRoads::selected_device() const { return qv::app::selected_device(std::as_const(*app_)); }
 
 std::size_t MainAppRoads::refresh_adapters() { return qv::app::refresh_adapters(*app_); }
 void MainAppRoads::log_ftdi_driver_warning() { qv::app::log_ftdi_driver_warning(*app_); }

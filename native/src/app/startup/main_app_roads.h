@@ -18,13 +18,10 @@ public:
     const AdaptersState& adapters() const override;
     CaptureState& capture() override;
     const CaptureState& capture() const override;
-    const ModelState& model() const override;
     const CpuState& cpu() const override;
     bool agreement_pending() const override;
 
     BusyOperations busy_operations() const override;
-    model::JtagDevice& selected_device() override;
-    const model::JtagDevice& selected_device() const override;
 
     std::size_t refresh_adapters() override;
     void log_ftdi_driver_warning() override;

@@ -24,20 +24,20 @@ void import_bsdl_from(MainApp& app, const std::filesystem::path& path) {
 
 std::pair<std::string, std::size_t> apply_imported_bsdl(MainApp& app, model::JtagDevice device, bool replace_same_name) {
     std::pair<std::string, std::size_t> summary{device.name, device.pins.size()};
-    std::size_t position = app.model.devices.size();
+    std::size_t position = app.model().devices().size();
     if (replace_same_name) {
-        position = model::put_device(app.model.devices, std::move(device), &model::JtagDevice::name);
+        position = model::put_device(app.model().devices(), std::move(device), &model::JtagDevice::name);
     } else {
-        app.model.devices.push_back(std::move(device));
+        app.model().devices().push_back(std::move(device));
     }
-    app.model.selected_device_index = position;
+    app.model().set_selected_index(position);
     app.pins().clear_selection();
 
     reset_scan_status(app);
     empty_capture_history(app.capture);
     app.services().log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
     if (app.adapters.chain_report) {
-        (void)check_bsdl_idcode(app, backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report));
+        (void)check_bsdl_idcode(app, backends::check_capture_target_in_chain(app.model().selected_device(), *app.adapters.chain_report));
     }
     return summary;
 }

@@ -48,7 +48,7 @@ void import_pin_assignment_from(MainApp& app, const std::filesystem::path& path)
 PinAssignmentReport apply_pin_assignment(MainApp& app, const std::filesystem::path& source,
                                                   std::span<const formats::pins::PinAssignment> entries) {
     PinAssignmentReport report;
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
 
     std::map<std::string, std::set<std::string>> names_by_site;
     std::map<std::string, std::set<std::string>> sites_by_net;

@@ -37,7 +37,7 @@ Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesyste
     }
     if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
 
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
     app.capture.waveform_validation.reset();
     app.services().log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,

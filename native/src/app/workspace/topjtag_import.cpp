@@ -82,16 +82,16 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     std::optional<std::size_t> first_position;
     for (model::JtagDevice& device : project.devices) {
         device_ids.push_back(device.id);
-        const std::size_t position = model::put_device(app.model.devices, std::move(device), &model::JtagDevice::id);
+        const std::size_t position = model::put_device(app.model().devices(), std::move(device), &model::JtagDevice::id);
         if (!first_position) first_position = position;
     }
-    if (first_position) app.model.selected_device_index = *first_position;
+    if (first_position) app.model().set_selected_index(*first_position);
     app.pins().clear_selection();
 
     reset_scan_status(app);
     empty_capture_history(app.capture);
     app.capture.waveform.set_source("empty");
-    app.window.central_tab = CentralTab::Device;
+    app.window().show_tab(CentralTab::Device);
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;
     nlohmann::json components = nlohmann::json::array();
@@ -147,7 +147,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
 
     nlohmann::json chain_identity_matches;  // null until a chain identification has run
     if (app.adapters.chain_report) {
-        const auto comparison = backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report);
+        const auto comparison = backends::check_capture_target_in_chain(app.model().selected_device(), *app.adapters.chain_report);
         chain_identity_matches = check_bsdl_idcode(app, comparison);
     }
 
@@ -159,7 +159,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
         {"file", file},
         {"idcode_mismatches", mismatches},
         {"ok", true},
-        {"selected_device", selected_device(app).id},
+        {"selected_device", app.model().selected_device().id},
         {"skipped_buses", project.skipped_buses},
         {"skipped_watch", project.skipped_watch},
         {"unmatched_nets", project.unmatched_nets},

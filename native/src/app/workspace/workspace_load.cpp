@@ -85,8 +85,8 @@ void install_workspace(MainApp& app, PreparedWorkspace prepared) {
 
     formats::workspace::WorkspaceFile& file = prepared.file;
     for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();
-    app.model.devices = std::move(file.devices);
-    app.model.selected_device_index = static_cast<std::size_t>(file.selected_device);
+    app.model().devices() = std::move(file.devices);
+    app.model().set_selected_index(static_cast<std::size_t>(file.selected_device));
     app.pins().replace_buses(std::move(file.bus_groups));
     reset_scan_status(app);
 
@@ -101,7 +101,7 @@ void install_workspace(MainApp& app, PreparedWorkspace prepared) {
     apply_waveform_preferences(app, file.waveform);
     apply_terminal_preferences(app, file.terminal, prepared.current_schema);
     app.capture.waveform.set_source("empty");
-    app.window.central_tab = CentralTab::Device;
+    app.window().show_tab(CentralTab::Device);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ Status<WorkspaceError> load_workspace_from(MainApp& app, const std::filesystem::
     // Saved Buses that no longer fit the loaded devices are not kept; the next save leaves them out.
     if (dropped_buses) app.services().log(LogLevel::Warning, *dropped_buses);
     app.services().log(LogLevel::Success,
-        "Loaded workspace " + path.string() + " with " + std::to_string(app.model.devices.size()) + " device(s).");
+        "Loaded workspace " + path.string() + " with " + std::to_string(app.model().devices().size()) + " device(s).");
     return ok_unit();
 }
 

@@ -8,7 +8,7 @@
 #include "app/view/cable_device_panel.h"
 #include "app/view/device_manager.h"
 #include "app/view/main_menu.h"
-#include "app/window/menu_actions.h"
+#include "app/menu/menu_actions.h"
 #include "support/agent_command_conditions.h"
 #include "support/cable_holders.h"
 
@@ -66,8 +66,8 @@ struct HeldCable {
     backends::CableLeaseToken elsewhere;  // for the users that have no place in the application yet
 
     explicit HeldCable(std::optional<CableHolder> holder) {
-        app.model.devices = {agent_commands::test::ready_device()};
-        app.model.selected_device_index = 0;
+        app.model().devices() = {agent_commands::test::ready_device()};
+        app.model().set_selected_index(0);
         app.adapters.connected_adapter = agent_commands::test::kFtdiCable;
         if (!holder) return;
         const bool has_slot = *holder != CableHolder::McuDebug && *holder != CableHolder::HpsRelay && *holder != CableHolder::De1BoardControl;
@@ -82,8 +82,8 @@ struct HeldCable {
     }
 };
 
-bool menu_entry_enabled(const MainApp& app, view::MenuAction action) {
-    const auto entries = view::file_menu_entries(menu_inputs(app));
+bool menu_entry_enabled(MainApp& app, view::MenuAction action) {
+    const auto entries = view::file_menu_entries(app.menu().menu_inputs());
     return std::find_if(entries.begin(), entries.end(), [&](const view::MenuEntry& e) { return e.action == action; })->enabled;
 }
 

@@ -43,8 +43,8 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("ok"), true);
-    EXPECT_EQ(doc.at("selected_model").at("name"), selected_device(app).name);
-    EXPECT_EQ(doc.at("selected_model").at("pin_count"), selected_device(app).pins.size());
+    EXPECT_EQ(doc.at("selected_model").at("name"), app.model().selected_device().name);
+    EXPECT_EQ(doc.at("selected_model").at("pin_count"), app.model().selected_device().pins.size());
     EXPECT_EQ(doc.at("waveform").at("capture_source"), "empty");
     EXPECT_EQ(doc.at("waveform").at("recording_points"), 0);
     EXPECT_EQ(doc.at("waveform").at("next_capture_preserves_history"), false);

@@ -34,7 +34,7 @@ protected:
     // A retained recording of `count` samples over every pin of the selected device, its lanes
     // toggling so the proof checks have work to do.
     void load_samples(std::size_t count) {
-        const std::size_t pins = app.model.devices.at(app.model.selected_device_index).pins.size();
+        const std::size_t pins = app.model().devices().at(app.model().selected_index()).pins.size();
         std::vector<model::HistorySample> samples(count);
         for (std::size_t i = 0; i < count; ++i) {
             samples[i].levels.assign(pins, static_cast<std::uint8_t>(i & 1));

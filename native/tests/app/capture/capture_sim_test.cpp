@@ -83,7 +83,7 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     // Nothing was dropped, so retained sample k is the k-th capture.
     ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), selected_device(app),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), app.model().selected_device(),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -196,8 +196,8 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         MainApp app = MainApp::create(StartupInputs{});
         connect(app);
         import_bsdl_from(app, c.bsdl);
-        const std::string model = selected_device(app).name;
-        const std::size_t models = app.model.devices.size();
+        const std::string model = app.model().selected_device().name;
+        const std::size_t models = app.model().devices().size();
         start_scan(app);
         run_frames(app, [&] { return !app.adapters.idcode_check_job; });
         EXPECT_TRUE(app.services().status_text().starts_with(c.status)) << app.services().status_text();
@@ -206,8 +206,8 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         EXPECT_TRUE(logged) << c.logged;
         EXPECT_FALSE(app.capture.scan_session);
         EXPECT_FALSE(app.capture.scan_running);
-        EXPECT_EQ(selected_device(app).name, model);
-        EXPECT_EQ(app.model.devices.size(), models);
+        EXPECT_EQ(app.model().selected_device().name, model);
+        EXPECT_EQ(app.model().devices().size(), models);
         EXPECT_TRUE(app.adapters.connected_adapter);
         EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE read";
         const sim::LogSummary log = env_->read_log();
@@ -232,17 +232,17 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     ASSERT_TRUE(load_workspace_from(app, workspace).ok());
-    ASSERT_TRUE(selected_device(app).sample_needs_review);
+    ASSERT_TRUE(app.model().selected_device().sample_needs_review);
 
     start_scan(app);
-    EXPECT_TRUE(app.window.workspace_trust_prompt);
+    EXPECT_TRUE(app.window().workspace_trust_prompt());
     EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reaches the cable before the review";
-    const auto review = scan_review_of(selected_device(app));
+    const auto review = scan_review_of(app.model().selected_device());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->bits, "0000000101");
 
     answer_scan_review(app, ScanReviewAnswer::Continue);
-    EXPECT_FALSE(app.window.workspace_trust_prompt);
+    EXPECT_FALSE(app.window().workspace_trust_prompt());
     sim_capture::run_until_samples(app, 20);
     EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
     EXPECT_GE(app.capture.waveform.history().samples_appended(), 20u);
@@ -251,7 +251,7 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
 
     // Released once: the next Start Scan goes straight to the chain check.
     start_scan(app);
-    EXPECT_FALSE(app.window.workspace_trust_prompt);
+    EXPECT_FALSE(app.window().workspace_trust_prompt());
     run_frames(app, [&] { return app.capture.scan_running || sim_capture::capture_ended(app); });
     EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
     start_scan(app);

@@ -148,7 +148,7 @@ protected:
         auto link = backends::connect_backend(road.adapter, app.capture.tck_hz);
         EXPECT_TRUE(link.ok()) << "a tool-managed cable is only recorded";
         if (link.ok()) app.adapters.attach(std::move(link).value());
-        app.model.devices = {road.device()};
+        app.model().devices() = {road.device()};
         app.capture.sample_interval_us = 1;
         app.capture.scan_batch_size = 16;
         return app;
@@ -256,7 +256,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     ASSERT_EQ(app.capture.capture_counters.received, app.capture.capture_receive.scans_received);
     ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  app.capture.waveform.history(), selected_device(app), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  app.capture.waveform.history(), app.model().selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();

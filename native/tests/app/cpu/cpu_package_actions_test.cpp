@@ -282,7 +282,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     recording.source = "bench";
     const std::string main_source = app.capture.waveform.source();
     app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
-    EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
 
     const nlohmann::json imported = status()["imported_waveform"];
     EXPECT_EQ(imported["path"], "/data/cpu.qm");

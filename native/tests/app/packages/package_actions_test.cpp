@@ -129,10 +129,10 @@ TEST_F(PackageActions, FailedWriteOrDeleteLeavesTheFlagAsItWas) {
     // is reported and the package still counts as installed until the next start.
     app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
-    app.window.central_tab = CentralTab::Mcu;
+    app.window().show_tab(CentralTab::Mcu);
     app.packages().remove(FeaturePackageId::McuDebug, AppPackageRoads(app));
     EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Mcu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Mcu);
     EXPECT_EQ(app.packages()[FeaturePackageId::McuDebug].status.rfind(
                   "MCU Debug package removal failed: extension installation state could not be written: ", 0),
               0u);
@@ -170,22 +170,22 @@ TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
         {FeaturePackageId::CpuBoundaryIo, CentralTab::Chip, CentralTab::Chip},
     };
     for (const auto& c : cases) {
-        app.window.central_tab = CentralTab::Waveform;
+        app.window().show_tab(CentralTab::Waveform);
         app.packages().install(c.id, AppPackageRoads(app));
         if (c.id == FeaturePackageId::CpuBoundaryIo) {
-            EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+            EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
         }
-        app.window.central_tab = c.selected_before_removal;
+        app.window().show_tab(c.selected_before_removal);
         app.packages().remove(c.id, AppPackageRoads(app));
-        EXPECT_EQ(app.window.central_tab, c.after);
+        EXPECT_EQ(app.window().central_tab(), c.after);
     }
     // The debug packages' open buttons ask for their tab; the CPU package selects its own.
     app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     EXPECT_TRUE(app.packages().open(FeaturePackageId::McuDebug, AppPackageRoads(app)));
     app.packages().install(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app));
-    app.window.central_tab = CentralTab::Waveform;
+    app.window().show_tab(CentralTab::Waveform);
     EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app)));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
     EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuDebug, AppPackageRoads(app))) << "not installed";
 }
 

@@ -22,7 +22,7 @@ MainApp app_in(const std::filesystem::path& folder) {
 TEST(PinRename, ApplyCancelAndStillOpen) {
     qv::test::TempFolder dir;
     MainApp app = app_in(dir.path());
-    auto& pin = selected_device(app).pins.at(0);
+    auto& pin = app.model().selected_device().pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.services().activity().activity_log.entries.size();
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};

@@ -47,8 +47,8 @@ protected:
         device.id = "dev";
         device.name = "DEV";
         device.pins = {lane("1"), lane("2", model::PinDirection::Input)};
-        app->model.devices = {device};
-        app->model.selected_device_index = 0;
+        app->model().devices() = {device};
+        app->model().set_selected_index(0);
         requests.clear();
     }
 
@@ -109,8 +109,8 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
         make_app();
         load_samples(c.samples);
         if (c.hide_pins) {
-            app->model.devices[0].pins[0].visible = false;
-            app->model.devices[0].pins[1].direction = model::PinDirection::Power;
+            app->model().devices()[0].pins[0].visible = false;
+            app->model().devices()[0].pins[1].direction = model::PinDirection::Power;
         }
         app->capture.waveform_validation = analysis::validation::WaveformValidation{};
         app->capture.waveform_validation->sample_count = 77;

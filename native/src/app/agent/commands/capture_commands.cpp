@@ -2,6 +2,7 @@
 // have passed, so the capture itself still waits for the chain's IDCODE to match.
 #include "app/agent/commands/command_handlers.h"
 #include "app/agent/agent_controller.h"
+#include "app/model/model_controller.h"
 #include "app/shared_services.h"
 
 #include "app/agent/commands/command_roads.h"
@@ -34,8 +35,8 @@ std::optional<AgentReply> sample_instruction_refusal(capture::SampleInstructionS
 // The verdict on the selected device, read without touching the device list: an empty list has
 // no SAMPLE instruction to shift, and a refusal must not add a placeholder device.
 capture::SampleInstructionState selected_sample_state(const CommandTargets& to) {
-    if (to.roads.model().devices.empty()) return capture::SampleInstructionState::Missing;
-    return capture::sample_instruction_state(to.roads.selected_device());
+    if (to.model.devices().empty()) return capture::SampleInstructionState::Missing;
+    return capture::sample_instruction_state(to.model.selected_device());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_state.h"
 #include "app/cpu/cpu_state.h"
-#include "app/model/model_state.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "backends/backend_errors.h"
 #include "base/result.h"
@@ -40,15 +39,11 @@ public:
     virtual const AdaptersState& adapters() const = 0;
     virtual CaptureState& capture() = 0;
     virtual const CaptureState& capture() const = 0;
-    virtual const ModelState& model() const = 0;
     virtual const CpuState& cpu() const = 0;
     // The first-run agreement still waits for the user.
     virtual bool agreement_pending() const = 0;
 
     virtual BusyOperations busy_operations() const = 0;
-    // The device the window shows; the model list must not be empty.
-    virtual model::JtagDevice& selected_device() = 0;
-    virtual const model::JtagDevice& selected_device() const = 0;
 
     // Adapters and the chain.
     virtual std::size_t refresh_adapters() = 0;

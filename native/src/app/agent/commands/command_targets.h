@@ -7,6 +7,7 @@ namespace qv::app {
 class BoardControlController;
 class CpuDebugController;
 class McuDebugController;
+class ModelController;
 class PackagesController;
 class PinsController;
 class RecordingController;
@@ -23,6 +24,7 @@ struct CommandTargets {
     SharedServices& services;
     TerminalController& terminal;
     PinsController& pins;
+    ModelController& model;
     McuDebugController& mcu_debug;
     CpuDebugController& cpu_debug;
     PackagesController& packages;

@@ -2,6 +2,7 @@
 
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/agent/commands/command_roads.h"
+#include "app/model/model_controller.h"
 #include "base/utf8.h"
 #include "formats/pins/pin_assignments.h"
 
@@ -50,7 +51,7 @@ AgentReply run(const CommandTargets& to, const command::LoadDeviceFiles& load, c
                                   {"sites_not_found", text_array(report.sites_not_found)},
                                   {"conflicts", text_array(report.conflicts)}};
     }
-    body["current_device"] = base::to_utf8_lossy(to.roads.selected_device().name);
+    body["current_device"] = base::to_utf8_lossy(to.model.selected_device().name);
     return {200, std::move(body)};
 }
 

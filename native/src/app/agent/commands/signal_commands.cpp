@@ -1,4 +1,5 @@
 #include "app/agent/commands/command_handlers.h"
+#include "app/model/model_controller.h"
 #include "app/pins/pins_controller.h"
 #include "app/shared_services.h"
 
@@ -22,12 +23,12 @@ constexpr std::uint64_t kMaxPageRows = 1000;
 // The model list is never empty while the window runs; an empty one is read as a device
 // without pins rather than indexed.
 std::span<const model::Pin> selected_pins(const CommandTargets& to) {
-    if (to.roads.model().devices.empty()) return {};
-    return to.roads.selected_device().pins;
+    if (to.model.devices().empty()) return {};
+    return to.model.selected_device().pins;
 }
 
 std::string selected_model_name(const CommandTargets& to) {
-    return to.roads.model().devices.empty() ? std::string() : to.roads.selected_device().name;
+    return to.model.devices().empty() ? std::string() : to.model.selected_device().name;
 }
 
 json signal_row(const model::Pin& pin, std::size_t pin_index, std::uint64_t position, bool selected) {
@@ -125,7 +126,7 @@ AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& 
     const std::vector<std::size_t> sources(request.source_indices.begin(), request.source_indices.end());
     const auto target = static_cast<std::size_t>(request.target_index);
     const bool after = request.placement == agent::SignalPlacement::After;
-    move_pins_in_order(to.roads.selected_device().pins, sources, target, after);
+    move_pins_in_order(to.model.selected_device().pins, sources, target, after);
 
     // The moved pins become the selection and the pin table follows the waveform order again,
     // so the user sees what the agent moved.

@@ -85,7 +85,7 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
 
 void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const auto rows = view::connection_detail_rows(app.chinese(), app.adapters.connected_adapter, connected_tck_mhz(app),
-                                                   selected_device(app).name, app.adapters.chain_report);
+                                                   app.model().selected_device().name, app.adapters.chain_report);
     detail_grid("detail-connection", "connection", rows, fonts);
     if (const auto& fault = app.adapters.chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
@@ -96,7 +96,7 @@ void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::pin_detail_rows(app.chinese(), selected_device(app), app.pins().state().focused_pin);
+    const auto rows = view::pin_detail_rows(app.chinese(), app.model().selected_device(), app.pins().state().focused_pin);
     if (!rows) {
         widgets::coloured_text(MUTED, widgets::tr("Select a pin in the Pins drawer."));
         return;
@@ -156,12 +156,14 @@ void header(app::DetailsSection& section, bool& close_requested, const shell::Ui
 }  // namespace
 
 void details_drawer_frame(app::MainApp& app, bool& close_requested, const shell::UiFonts& fonts) {
-    header(app.window.details_section, close_requested, fonts);
+    app::DetailsSection section = app.window().details_section();
+    header(section, close_requested, fonts);
+    if (section != app.window().details_section()) app.window().open_details(section);
     ImGui::Separator();
     ImGui::BeginChild("details-scroll", ImVec2(0, 0), false);
     widgets::name_rect("details.body", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    switch (app.window.details_section) {
+    switch (app.window().details_section()) {
         case app::DetailsSection::Capture: capture_section(app, fonts); break;
         case app::DetailsSection::Connection: connection_section(app, fonts); break;
         case app::DetailsSection::Pin: pin_section(app, fonts); break;

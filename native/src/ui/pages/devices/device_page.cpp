@@ -78,7 +78,7 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
 void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
-    const model::JtagDevice device = selected_device(app);
+    const model::JtagDevice device = app.model().selected_device();
     const app::view::DeviceCheck check = app::view::device_check(device, app.adapters.chain_report);
     jtag_device_manager(app, fonts);
     ImGui::Separator();

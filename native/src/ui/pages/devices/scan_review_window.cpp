@@ -11,8 +11,8 @@
 namespace qv::ui::pages::devices {
 
 void scan_review_window(app::MainApp& app) {
-    if (!app.window.workspace_trust_prompt) return;
-    const auto review = app::scan_review_of(selected_device(app));
+    if (!app.window().workspace_trust_prompt()) return;
+    const auto review = app::scan_review_of(app.model().selected_device());
     auto answer = app::ScanReviewAnswer::Pending;
     if (review) {
         bool open = true;

@@ -14,7 +14,7 @@ void rename_pin_window(app::MainApp& app) {
     auto taken = app.pins().take_rename_request();
     if (!taken) return;
     app::RenamePinRequest request = std::move(*taken);
-    const auto& pins = selected_device(app).pins;
+    const auto& pins = app.model().selected_device().pins;
     if (request.pin >= pins.size()) return;
     const model::Pin& pin = pins[request.pin];
 

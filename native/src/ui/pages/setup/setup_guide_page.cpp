@@ -4,7 +4,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/onboarding/onboarding_operations.h"
 #include "app/view/setup_guide.h"
-#include "app/window/menu_actions.h"
 #include "ui/widgets/ftdi_driver_notice.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
@@ -60,7 +59,7 @@ void quick_actions(app::MainApp& app, int step, bool busy) {
         const bool clicked = ImGui::Button((widgets::tr(button.label) + "##" + std::string(button.widget)).c_str());
         ImGui::EndDisabled();
         widgets::name_last_item(button.widget);
-        if (clicked && button.enabled) app::run_quick_action(app, button.action);
+        if (clicked && button.enabled) app.menu().run_quick_action(button.action);
     }
 }
 

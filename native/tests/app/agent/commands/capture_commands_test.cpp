@@ -23,8 +23,8 @@ namespace {
 
 MainApp app_with(const Conditions& conditions, model::JtagDevice device = ready_device()) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {std::move(device)};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {std::move(device)};
+    app.model().set_selected_index(0);
     arrange(app, conditions);
     return app;
 }
@@ -70,7 +70,7 @@ TEST(CaptureCommands, StartRefusesInOrder) {
         const auto reply = app.agent().execute(command::StartCapture{}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.what;
         EXPECT_EQ(snapshot(app), before) << c.what;
-        EXPECT_FALSE(app.window.workspace_trust_prompt) << c.what << ": the window's review prompt is not the agent's answer";
+        EXPECT_FALSE(app.window().workspace_trust_prompt()) << c.what << ": the window's review prompt is not the agent's answer";
         release(app);
     }
 }
@@ -127,11 +127,11 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
 // With an empty device list there is nothing to shift: refused, and no placeholder device appears.
 TEST(CaptureCommands, StartWithNoDeviceModelIsRefused) {
     MainApp app = app_with({.connected = true});
-    app.model.devices.clear();
+    app.model().devices().clear();
     const auto reply = app.agent().execute(command::StartCapture{}, {});
     EXPECT_EQ(reply.status, 409);
     EXPECT_EQ(reply.body["error"], "sample_instruction_missing");
-    EXPECT_TRUE(app.model.devices.empty());
+    EXPECT_TRUE(app.model().devices().empty());
 }
 
 // A ready device goes through Start Scan: the chain's IDCODE is read first, and its result is
