@@ -13,7 +13,6 @@
 #include "app/capture/capture_state.h"
 #include "app/compare/waveform_compare.h"
 #include "app/converter/converter_controller.h"
-#include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
@@ -42,6 +41,8 @@
 
 namespace qv::app {
 
+class CpuController;
+
 // What construction reads from outside: the per-user folder lookup, the preview option and the
 // debug-probe library the MCU tab uses.
 struct StartupInputs {
@@ -65,7 +66,6 @@ public:
     AdaptersState adapters;
     CaptureState capture;
     RecordingFilesState recording_files;
-    CpuState cpu;
     WaveformCompare waveform_compare;
     AgentState agent;
     BoardControlState board_control;
@@ -76,6 +76,9 @@ public:
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
+    MainApp(MainApp&&) noexcept;
+    MainApp& operator=(MainApp&&) noexcept;
+    ~MainApp();
 
     // One frame (called by the shell on the UI thread).
     void update(FrameContext& ctx, FramePainter& painter);
@@ -110,6 +113,8 @@ public:
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    CpuController& cpu();
+    const CpuController& cpu() const;
 
 private:
     MainApp() = default;
@@ -121,11 +126,12 @@ private:
 
     std::unique_ptr<SharedServices> services_;
     std::unique_ptr<TerminalController> terminal_;
-    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
+    std::unique_ptr<PinsController> pins_;
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
     std::unique_ptr<McuDebugController> mcu_debug_;
     std::unique_ptr<CpuDebugController> cpu_debug_;
     std::unique_ptr<ConverterController> converter_ = std::make_unique<ConverterController>();
+    std::unique_ptr<CpuController> cpu_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

@@ -7,6 +7,7 @@
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/agent/report_work.h"
 #include "app/capture/capture_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
 #include "base/saturating.h"
@@ -78,7 +79,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                  .actual_tck_hz = app.adapters.connected_adapter ? app.adapters.actual_tck_hz : std::nullopt,
                  .requested_tck_hz = app.capture.tck_hz};
     s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
-    s.cpu_package = cpu_package_status_json(app);
+    s.cpu_package = cpu_package_status_json(app.cpu(), app.packages.installed(FeaturePackageId::CpuBoundaryIo));
     s.board_session = board_session_status(app.board_control.session);
     s.last_jtag_error = app.adapters.chain_result;
     s.last_waveform_save = last_save(app.recording_files);

@@ -3,7 +3,7 @@
 #include "agent/connection_file.h"
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
 #include "app/packages/package_catalogue.h"
 #include "app/packages/package_teardown.h"
@@ -98,7 +98,7 @@ bool open_package(MainApp& app, FeaturePackageId id) {
 }
 
 bool package_remove_enabled(const MainApp& app, FeaturePackageId id) {
-    return id != FeaturePackageId::CpuBoundaryIo || !cpu_validation_running(app);
+    return id != FeaturePackageId::CpuBoundaryIo || !app.cpu().validation_running();
 }
 
 bool package_open_enabled(const MainApp& app, FeaturePackageId id) {

@@ -1,7 +1,8 @@
 #include "app/packages/package_teardown.h"
 
 #include "app/agent/agent_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
 
 namespace qv::app {
@@ -21,10 +22,12 @@ void open_after_install(MainApp& app, FeaturePackageId id) {
 
 void close_before_removal(MainApp& app, FeaturePackageId id) {
     switch (id) {
-        case FeaturePackageId::CpuBoundaryIo:
+        case FeaturePackageId::CpuBoundaryIo: {
             // The local CPU profile and the package's own data go, zero-filled.
-            stop_cpu_waveform_and_discard(app);
+            CpuCableRoad cable(app);
+            app.cpu().stop_waveform_and_discard(cable);
             return;
+        }
         case FeaturePackageId::AgentMcp:
             // The port closes and the code leaves memory even when a later step fails.
             stop_agent_bridge(app);

@@ -2,6 +2,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/files/file_helpers.h"
 #include "app/recording/recording_operations.h"
 #include "model/pin_layout_fingerprint.h"
@@ -47,15 +48,14 @@ void select_recording_device(MainApp& app, model::JtagDevice device, const std::
 }
 
 // A fresh CPU package waveform with the recording's device, under the main store's budget.
-capture::Waveform& open_cpu_package_run(CpuState& cpu, const capture::WaveformHistory& main_store,
+capture::Waveform& open_cpu_package_run(CpuController& cpu, const capture::WaveformHistory& main_store,
                                         model::JtagDevice device, const std::filesystem::path& path) {
-    cpu.cpu_package_run.reset();
-    CpuPackageRun& run = cpu.cpu_package_run.emplace(CpuPackageRun{capture::Waveform(std::move(device)), path});
-    capture::WaveformHistory& store = run.waveform.history();
+    capture::Waveform& shown = cpu.open_package_run(std::move(device), path);
+    capture::WaveformHistory& store = shown.history();
     store.history_storage_mode = main_store.history_storage_mode;
     store.ram_buffer_mib = main_store.ram_buffer_mib;
     store.storage_limit_gib = main_store.storage_limit_gib;
-    return run.waveform;
+    return shown;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void apply_loaded_recording(MainApp& app, model::LoadedWaveform recording, const
         reset_scan_status(app);
     }
     capture::Waveform& shown = cpu_package
-                                   ? open_cpu_package_run(app.cpu, app.capture.waveform.history(), std::move(recording.device), path)
+                                   ? open_cpu_package_run(app.cpu(), app.capture.waveform.history(), std::move(recording.device), path)
                                    : app.capture.waveform;
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
     shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);

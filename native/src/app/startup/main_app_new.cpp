@@ -4,6 +4,7 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/recording/recording_operations.h"
 #include "app/startup/preview_option.h"
 #include "app/workspace/workspace_operations.h"
@@ -106,12 +107,21 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
 
 }  // namespace
 
+MainApp::MainApp(MainApp&&) noexcept = default;
+MainApp& MainApp::operator=(MainApp&&) noexcept = default;
+MainApp::~MainApp() = default;
+
+CpuController& MainApp::cpu() { return *cpu_; }
+const CpuController& MainApp::cpu() const { return *cpu_; }
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
     i18n::set_current_ui_language(inputs.language);
+    app.cpu_ = std::make_unique<CpuController>(*app.services_);
+    app.pins_ = std::make_unique<PinsController>(*app.services_);
 
     // Acceptance record: decides whether only the agreement page shows.
     auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);
@@ -128,8 +138,6 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.tour_file = std::move(tour.file);
 
     app.services().set_status_text(app.tr("Native UI ready"));
-    app.cpu.cpu_status = app.tr("Not verified");
-    app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
     reset_waveform_compare(app.waveform_compare, app.chinese());
 
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);

@@ -3,6 +3,7 @@
 // completion that crops the panel and writes the PNG and its JSON sidecar.
 #include "app/main_app.h"
 
+#include "app/cpu/cpu_controller.h"
 #include "app/waveform/screenshot_crop.h"
 #include "app/waveform/screenshot_sidecar.h"
 #include "base/utf8.h"
@@ -117,13 +118,13 @@ Result<std::filesystem::path, std::string> request_waveform_screenshot_report(Ma
         if (!app.packages.installed(FeaturePackageId::CpuBoundaryIo))
             return err(std::string("Install the CPU Boundary I/O package before capturing its report."));
         // Only an imported CPU package waveform exists in this build; a live one is never held.
-        if (!app.cpu.cpu_package_run) return err(std::string("The CPU package waveform has no samples to report."));
-        report.source_path = app.cpu.cpu_package_run->path;
+        if (!app.cpu().state().cpu_package_run) return err(std::string("The CPU package waveform has no samples to report."));
+        report.source_path = app.cpu().state().cpu_package_run->path;
         // The view is laid out alone for the report; a rectangle from the whole panel before it
         // would crop the wrong region.
         app.waveform_report.cpu_package_panel_rect.reset();
     }
-    const capture::Waveform& shown = cpu_package ? app.cpu.cpu_package_run->waveform : app.capture.waveform;
+    const capture::Waveform& shown = cpu_package ? app.cpu().state().cpu_package_run->waveform : app.capture.waveform;
     report.sample_count = waveform::retained_sample_count(shown.history());
     if (!cpu_package && report.sample_count == 0) return err(std::string("The main waveform has no samples to report."));
     report.source_label = shown.source();

@@ -36,7 +36,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     pages::draw_agent_activity_overlay(app, fonts_);
     pages::onboarding::support_window(app, fonts_);
     pages::waveform_view::clear_waveform_prompt_window(app);
-    pages::pins::bus_editor_window(app, fonts_);
+    pages::pins::bus_editor_window(app.pins(), app.model.devices, fonts_);
     pages::devices::environment_check_window(app);
     pages::pins::pin_layout_prompt_window(app, fonts_);
 }
