@@ -1,6 +1,7 @@
 #include "app/adapters/busy_operations.h"
 
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 namespace qv::app {
 
@@ -24,7 +25,7 @@ BusyOperations busy_operations(std::optional<backends::CableHolder> holder, Capt
 }
 
 BusyOperations busy_operations_mask(const MainApp& app) {
-    const bool file_job = app.recording_files.recording_save->pending() || app.recording_files.recording_load->pending();
+    const bool file_job = app.recording().save_pending() || app.recording().load_pending();
     return busy_operations(app.adapters.cable_lease.holder(),
                            {.worker_running = app.capture.scan_running, .session_open = app.capture.scan_session.has_value()},
                            file_job);

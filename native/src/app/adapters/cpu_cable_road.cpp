@@ -16,7 +16,7 @@ CpuPackageContext cpu_package_context(const MainApp& app) {
     context.scan_session_active = app.capture.scan_session.has_value();
     context.chain_scan_running = app.adapters.idcode_check_job.has_value();
     context.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
-    context.package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    context.package_installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     context.chinese = app.chinese();
     return context;
 }

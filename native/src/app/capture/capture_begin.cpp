@@ -66,8 +66,8 @@ void start_capture_after_chain_check(MainApp& app) {
     for (std::size_t i = 0; i < app.capture.decode_pins.size(); ++i) app.capture.decode_pins[i] = i;
     app.capture.retention_last_us.reset();
     app.capture.waveform.begin_capture(watched);
-    if (!app.capture.waveform.history().segments.empty()) {
-        const model::CaptureSegment& segment = app.capture.waveform.history().segments.back();
+    if (!app.capture.waveform.history().segments().empty()) {
+        const model::CaptureSegment& segment = app.capture.waveform.history().segments().back();
         model::bind_acquisition_model(app.capture.acquisition, device, source, segment.start_us, segment.started_unix_ms);
     } else {
         app.capture.acquisition.outcome = model::AcquisitionOutcome::Interrupted;

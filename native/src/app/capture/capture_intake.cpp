@@ -86,9 +86,8 @@ void poll_scan_session(MainApp& app) {
     std::optional<capture::TriggerHit> hit;
     if (!scans.empty()) {
         hit = ingest_scans(app, std::move(scans));
-        if (app.capture.waveform.history().failure) {
-            backends::CaptureStopError request(Stop::StoreFailed, std::move(*app.capture.waveform.history().failure));
-            app.capture.waveform.history().failure.reset();
+        if (auto store_failure = app.capture.waveform.history().take_failure()) {
+            backends::CaptureStopError request(Stop::StoreFailed, std::move(*store_failure));
             interrupt_capture(app, request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the

@@ -42,9 +42,8 @@ void stop_scan(MainApp& app, std::string_view log_text, std::string_view display
     const std::size_t leftover = stopped.leftover.size();
     if (leftover > 0 && model.ok() && !app.capture.stop_status.text) {
         ingest_scans(app, std::move(stopped.leftover));
-        if (app.capture.waveform.history().failure) {
-            std::string failure = std::move(*app.capture.waveform.history().failure);
-            app.capture.waveform.history().failure.reset();
+        if (auto store_failure = app.capture.waveform.history().take_failure()) {
+            std::string failure = std::move(*store_failure);
             record_stop_status(app.capture.stop_status, failure);
             app.services().log(LogLevel::Error, failure);
         } else {
@@ -74,12 +73,12 @@ void stop_scan(MainApp& app, std::string_view log_text, std::string_view display
     app.capture.scan_running = false;
 
     if (app.capture.acquisition.outcome == model::AcquisitionOutcome::Running) {
-        const bool same_segment = !app.capture.waveform.history().segments.empty() && app.capture.waveform.history().segments.back().started_unix_ms &&
+        const bool same_segment = !app.capture.waveform.history().segments().empty() && app.capture.waveform.history().segments().back().started_unix_ms &&
                                   app.capture.acquisition.segment_started_unix_ms &&
-                                  *app.capture.waveform.history().segments.back().started_unix_ms == *app.capture.acquisition.segment_started_unix_ms &&
-                                  app.capture.waveform.history().segments.back().start_us == app.capture.acquisition.segment_start_us;
+                                  *app.capture.waveform.history().segments().back().started_unix_ms == *app.capture.acquisition.segment_started_unix_ms &&
+                                  app.capture.waveform.history().segments().back().start_us == app.capture.acquisition.segment_start_us;
         if (same_segment) {
-            app.capture.acquisition.completed_end_us = app.capture.waveform.history().segments.back().end_us;
+            app.capture.acquisition.completed_end_us = app.capture.waveform.history().segments().back().end_us;
             app.capture.acquisition.outcome = model::AcquisitionOutcome::Completed;
         } else {
             mark_interrupted(app.capture.acquisition,

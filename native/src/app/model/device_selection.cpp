@@ -4,8 +4,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 #include "app/workspace/workspace_operations.h"
 #include "backends/device_identity.h"
 #include "i18n/translate.h"

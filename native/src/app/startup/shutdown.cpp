@@ -4,7 +4,7 @@
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 
 #include "platform/zero_fill.h"
 
@@ -24,9 +24,7 @@ void stop_capture_workers(MainApp& app) {
     app.capture.scan_running = false;
     app.capture.cable_lease.give_back();
     app.adapters.idcode_check_job.reset();
-    // The controllers join their threads when they go.
-    app.recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
-    app.recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
+    app.recording().on_exit();
     app.adapters.link.reset();
 }
 
@@ -34,7 +32,7 @@ void stop_capture_workers(MainApp& app) {
 
 void MainApp::on_exit() {
     // The compare panes let their loads go and drop their recordings.
-    reset_waveform_compare(waveform_compare, chinese());
+    compare_->reset();
     // The CPU package's waveform, trace, texts and profile are overwritten before the state is
     // dropped; a running CPU waveform worker is joined first.
     CpuCableRoad cable(*this);

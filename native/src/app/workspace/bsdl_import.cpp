@@ -4,7 +4,7 @@
 // apart in the device list.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 #include "app/workspace/workspace_operations.h"
 
 #include "backends/device_identity.h"

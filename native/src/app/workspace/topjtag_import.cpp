@@ -3,7 +3,7 @@
 // whole project has been read.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 
 #include "backends/device_identity.h"
 #include "base/utf8.h"
@@ -65,7 +65,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     auto fail = [&](std::string reason) -> Result<nlohmann::json, std::string> {
         const std::string shown =
             i18n::translate_fill(app.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
-        app.packages[FeaturePackageId::TopjtagImport].status = shown;
+        app.packages()[FeaturePackageId::TopjtagImport].status = shown;
         app.services().set_status_text(shown);
         app.services().log(LogLevel::Error, shown);
         return err(std::move(reason));
@@ -119,7 +119,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
                                              "hardware; scanning stays blocked until the BSDL matches.",
                                              {{"count", std::to_string(mismatches)}});
     }
-    app.packages[FeaturePackageId::TopjtagImport].status = status;
+    app.packages()[FeaturePackageId::TopjtagImport].status = status;
     app.services().set_status_text(status);
 
     app.services().log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +

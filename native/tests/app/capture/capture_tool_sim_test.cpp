@@ -312,7 +312,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_EQ(app.capture.acquisition.failure, c.report);
     EXPECT_EQ(app.capture.acquisition.source, c.road->source);
     EXPECT_GE(app.capture.waveform.history().samples_appended(), c.samples_at_least);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples.size(), app.capture.waveform.history().samples_appended()) << "the waveform is kept";
+    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), app.capture.waveform.history().samples_appended()) << "the waveform is kept";
     EXPECT_FALSE(app.adapters.connected_adapter);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
 

@@ -6,7 +6,6 @@
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/cpu/cpu_package_status.h"
-#include "app/recording/recording_operations.h"
 #include "platform/clock.h"
 #include "support/cable_holders.h"
 #include "support/cpu_package_state.h"
@@ -82,7 +81,7 @@ protected:
 
     // IDs read, a profile paired, a waveform with two steps in the trace.
     void arrange_session() {
-        app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+        app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
         cpu().cpu_observed_idcodes = {kHps, kFpga};
         cpu().cpu_profile = profile(CpuIdcodeRuleKind::Composite);
         cpu().cpu_compliance_confirmed = true;
@@ -99,7 +98,7 @@ protected:
     }
 
     nlohmann::json status() const {
-        return cpu_package_status_json(app.cpu(), app.packages.installed(FeaturePackageId::CpuBoundaryIo));
+        return cpu_package_status_json(app.cpu(), app.packages().installed(FeaturePackageId::CpuBoundaryIo));
     }
     CpuState& cpu() { return test::cpu_state(app); }
 
@@ -247,7 +246,7 @@ TEST_F(CpuPackage, StatusFollowsTheProfileTheIdsAndTheStore) {
 }
 
 TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     cpu().cpu_profile = profile(CpuIdcodeRuleKind::Composite, 72);
     // 70 active lanes; lane 71 has no counter at all.
     std::vector<std::uint64_t> transitions(71, 0);
@@ -273,7 +272,7 @@ TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
     EXPECT_EQ(w["top_active_signals"][2]["signal"], "IO4");
 
     // Without the package installed nothing is listed, though the store is described.
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = false;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = false;
     w = status()["waveform"];
     EXPECT_EQ(w["active_signal_count_total"], 0);
     EXPECT_TRUE(w["top_active_signals"].empty());
@@ -288,7 +287,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     recording.signal_pins = {0, 1};
     recording.source = "bench";
     const std::string main_source = app.capture.waveform.source();
-    apply_loaded_recording(app, std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
+    app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
     EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
 
     const nlohmann::json imported = status()["imported_waveform"];
@@ -325,7 +324,7 @@ TEST_F(CpuPackage, AgentCommandsAnswerAsTheReleaseAllows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.packages[FeaturePackageId::CpuBoundaryIo].installed = c.installed;
+        app.packages()[FeaturePackageId::CpuBoundaryIo].installed = c.installed;
         const auto reply = execute(c.command);
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body.value("error", std::string()), c.error);

@@ -20,7 +20,7 @@ AgentReply run(MainApp& app, const command::CpuReadId&, const CommandCall&) {
 }
 
 AgentReply run(MainApp& app, const command::CpuStartWaveform&, const CommandCall&) {
-    app.cpu().check_waveform_start(app.packages.installed(FeaturePackageId::CpuBoundaryIo));
+    app.cpu().check_waveform_start(app.packages().installed(FeaturePackageId::CpuBoundaryIo));
     // A waveform already running was not started by this request, so it is no success.
     return conflict_reply("cpu_waveform_not_started", app.cpu().state().cpu_waveform_status);
 }
@@ -30,7 +30,7 @@ AgentReply run(MainApp& app, const command::CpuStopWaveform&, const CommandCall&
     if (!cpu.state().package.waveform_task) return conflict_reply("cpu_waveform_not_running", "The CPU package waveform is not running.");
     CpuCableRoad cable(app);
     cpu.stop_waveform("CPU package waveform stopped by Agent MCP; activity summary retained.", cable);
-    const bool installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     return agent::http::ok_reply({{"message", cpu.state().cpu_waveform_status}, {"cpu_package", cpu_package_status_json(cpu, installed)}});
 }
 

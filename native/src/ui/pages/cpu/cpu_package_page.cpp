@@ -195,7 +195,7 @@ void imported_display(app::CpuController& cpu, bool chinese, app::FrameContext& 
     const model::JtagDevice none;
     const model::JtagDevice& device = shown.device(none);
     const std::uint64_t samples = waveform::retained_sample_count(shown.history());
-    const std::size_t signals = shown.history().watched_pins.size();
+    const std::size_t signals = shown.history().watched_pins().size();
     widgets::coloured_text(IM_COL32(245, 245, 245, 255), tr("Imported CPU package waveform"));
     widgets::name_last_item("cpu.imported-title");
     ImGui::SameLine();

@@ -3,6 +3,7 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/pins/bus_editor_frame.h"
+#include "app/recording/recording_controller.h"
 #include "app/view/main_menu.h"
 #include "app/window/menu_actions.h"
 #include "ui/pages/pins/bus_view_menu.h"
@@ -90,8 +91,8 @@ void view_menu(app::MainApp& app, const app::view::MenuInputs& in) {
     ImGui::Separator();
     ImGui::BeginDisabled(!app::view::bus_view_enabled(in));
     pins::bus_view_menu_entry(app.pins(), selected_device(app),
-                              app::bus_menu_enabled(app.recording_files.recording_save->pending(),
-                                                    app.recording_files.recording_load->pending()));
+                              app::bus_menu_enabled(app.recording().save_pending(),
+                                                    app.recording().load_pending()));
     ImGui::EndDisabled();
     ImGui::EndPopup();
 }

@@ -4,6 +4,7 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/pins/bus_editor_frame.h"
+#include "app/recording/recording_controller.h"
 #include "capture/software_trigger.h"
 #include "ui/pages/pins/bus_view_menu.h"
 #include "ui/pages/waveform_view/toolbar_levels.h"
@@ -20,12 +21,12 @@ void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::spa
     wf::ToolbarContext context;
     context.trigger_candidates = std::move(candidates.list);
     context.trigger_selector_text = std::move(candidates.selector_text);
-    context.scan_segments = record.history.segments;
+    context.scan_segments = record.history.segments();
     context.scan_running = app.capture.scan_running;
     context.view_menu_extra = [&app] {
         ui::pages::pins::bus_view_menu_entry(app.pins(), selected_device(app),
-                                             app::bus_menu_enabled(app.recording_files.recording_save->pending(),
-                                                                   app.recording_files.recording_load->pending()));
+                                             app::bus_menu_enabled(app.recording().save_pending(),
+                                                                   app.recording().load_pending()));
     };
 
     // ImGui has no invisible layout pass: each level's width is summed from its items' measured widths.

@@ -1,4 +1,4 @@
-#include "app/waveform/empty_capture.h"
+#include "app/capture/empty_capture.h"
 
 namespace qv::app {
 
