@@ -8,6 +8,7 @@
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/capture/capture_operations.h"
 #include "app/capture/clear_waveform.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/waveform/waveform_report_controller.h"
@@ -56,12 +57,11 @@ void select_recording_device(MainApp& app, model::JtagDevice device, const std::
 }
 
 // A fresh CPU package waveform with the recording's device, under the main store's budget.
-capture::Waveform& open_cpu_package_run(CpuState& cpu, const capture::WaveformHistory& main_store,
+capture::Waveform& open_cpu_package_run(CpuController& cpu, const capture::WaveformHistory& main_store,
                                         model::JtagDevice device, const std::filesystem::path& path) {
-    cpu.cpu_package_run.reset();
-    CpuPackageRun& run = cpu.cpu_package_run.emplace(CpuPackageRun{capture::Waveform(std::move(device)), path});
-    run.waveform.history().share_budget_of(main_store);
-    return run.waveform;
+    capture::Waveform& shown = cpu.open_package_run(std::move(device), path);
+    shown.history().share_budget_of(main_store);
+    return shown;
 }
 
 reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
@@ -91,7 +91,7 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
         select_recording_device(*this, std::move(recording.device), device_snapshot);
         reset_scan_status(*this);
     }
-    capture::Waveform& shown = cpu_package ? open_cpu_package_run(cpu, capture.waveform.history(), std::move(recording.device), path)
+    capture::Waveform& shown = cpu_package ? open_cpu_package_run(*cpu_, capture.waveform.history(), std::move(recording.device), path)
                                            : capture.waveform;
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
     shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
@@ -217,9 +217,9 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
     subject.target = cpu_package ? agent::WaveformTarget::CpuPackage : agent::WaveformTarget::MainWaveform;
     subject.main_waveform = &capture.waveform;
     subject.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
-    if (cpu.cpu_package_run) {
-        subject.cpu_package_waveform = &cpu.cpu_package_run->waveform;
-        subject.cpu_package_path = cpu.cpu_package_run->path;
+    if (const auto& run = cpu_->state().cpu_package_run) {
+        subject.cpu_package_waveform = &run->waveform;
+        subject.cpu_package_path = run->path;
     }
     auto requested = waveform_report_->request(output, subject);
     if (requested) window_->show_tab(cpu_package ? CentralTab::Cpu : CentralTab::Waveform);

@@ -12,7 +12,6 @@
 #include "app/capture/capture_state.h"
 #include "app/compare/compare_controller.h"
 #include "app/converter/converter_controller.h"
-#include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
@@ -43,6 +42,7 @@
 namespace qv::app {
 
 class AgentController;
+class CpuController;
 class MainAppRoads;
 class RecordingController;
 class ReportsController;
@@ -70,7 +70,6 @@ public:
     OnboardingState onboarding;
     AdaptersState adapters;
     CaptureState capture;
-    CpuState cpu;
     WorkspaceState workspace;
 
     // Never fails: every unreadable record becomes its default state.
@@ -168,6 +167,9 @@ public:
     AgentController& agent();
     const AgentController& agent() const;
 
+    CpuController& cpu();
+    const CpuController& cpu() const;
+
     // The menu bar's actions over the window and the subsystems they start; made for the call.
     MenuActions menu() { return MenuActions(*window_, *this); }
 
@@ -205,7 +207,7 @@ private:
     std::unique_ptr<ModelController> model_ = std::make_unique<ModelController>();
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<TerminalController> terminal_;
-    std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
+    std::unique_ptr<PinsController> pins_;
     std::unique_ptr<ReportsController> reports_;
     std::unique_ptr<RecordingController> recording_;
     std::unique_ptr<WaveformReportController> waveform_report_;
@@ -216,6 +218,7 @@ private:
     std::unique_ptr<ConverterController> converter_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<BoardControlController> board_control_ = std::make_unique<BoardControlController>();
+    std::unique_ptr<CpuController> cpu_;
     // The agent drives the other subsystems: through their controllers, and through the roads
     // for those that are still states here.
     std::unique_ptr<MainAppRoads> roads_;

@@ -55,8 +55,8 @@ inline void arrange(MainApp& app, const Conditions& c) {
     if (c.chain_job)
         app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
                                               lease_for(app, backends::CableHolder::ChainRead));
-    if (c.cpu_job) app.cpu.cpu_task_lease = lease_for(app, backends::CableHolder::CpuPackageJob);
-    if (c.cpu_waveform) app.cpu.cpu_waveform_lease = lease_for(app, backends::CableHolder::CpuWaveform);
+    if (c.cpu_job) qv::test::cpu_state(app).cpu_task_lease = lease_for(app, backends::CableHolder::CpuPackageJob);
+    if (c.cpu_waveform) qv::test::cpu_state(app).cpu_waveform_lease = lease_for(app, backends::CableHolder::CpuWaveform);
 }
 
 // Undoes what arrange() started that would otherwise outlive the test's checks.

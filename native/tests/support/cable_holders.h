@@ -3,6 +3,7 @@
 // where the application keeps that user's token, as the busy rules read it.
 
 #include "app/main_app.h"
+#include "support/cpu_package_state.h"
 #include "backends/cable_lease.h"
 
 namespace qv::test {
@@ -26,8 +27,8 @@ inline void hold_cable(app::MainApp& app, backends::CableHolder holder) {
             app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
                                                   lease_for(app, holder));
             return;
-        case CableHolder::CpuPackageJob: app.cpu.cpu_task_lease = lease_for(app, holder); return;
-        case CableHolder::CpuWaveform: app.cpu.cpu_waveform_lease = lease_for(app, holder); return;
+        case CableHolder::CpuPackageJob: cpu_state(app).cpu_task_lease = lease_for(app, holder); return;
+        case CableHolder::CpuWaveform: cpu_state(app).cpu_waveform_lease = lease_for(app, holder); return;
         case CableHolder::McuDebug:
         case CableHolder::HpsRelay:
         case CableHolder::De1BoardControl: break;  // no slot in the application yet: hold the token in the test
@@ -39,8 +40,8 @@ inline void free_cable(app::MainApp& app) {
     app.capture.scan_running = false;
     app.capture.cable_lease.give_back();
     app.adapters.idcode_check_job.reset();
-    app.cpu.cpu_task_lease.give_back();
-    app.cpu.cpu_waveform_lease.give_back();
+    cpu_state(app).cpu_task_lease.give_back();
+    cpu_state(app).cpu_waveform_lease.give_back();
 }
 
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 // snapshot. Every part of the page is laid out, and its controls act through real clicks.
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
+#include "support/cpu_package_state.h"
 #include "support/test_files.h"
 #include "testing/headless_imgui.h"
 #include "testing/headless_window.h"
@@ -65,7 +66,7 @@ protected:
     // Two TAPs read and paired; 70 observable I/O, 40 of them toggling, 300 samples in a ring of
     // 256; 130 trace steps (2 dropped); a snapshot of 500 rows.
     void arrange() {
-        app::CpuState& cpu = app_->cpu;
+        app::CpuState& cpu = test::cpu_state(*app_);
         cpu.cpu_observed_idcodes = {0x4BA00477, 0x02D120DD};
         cpu_models::CpuProfile profile;
         profile.id_rule = {cpu_models::CpuIdcodeRuleKind::Composite, {{0x4BA00477, 0xFFFFFFFF}, {0x02D120DD, 0xFFFFFFFF}}};
@@ -126,14 +127,14 @@ TEST_F(CpuPackageFrames, EveryPartOfThePageIsLaidOutFromThePackageState) {
     EXPECT_FALSE(named("cpu.trace-empty"));
     EXPECT_EQ(value("cpu.waveform-listed"), 40.0);
     // The strips were computed for the rows in view only (320 points of 34-point rows), and cached.
-    const auto& cache = app_->cpu.package.strip_cache;
+    const auto& cache = test::cpu_state(*app_).package.strip_cache;
     ASSERT_FALSE(cache.entries.empty());
     const auto width = cache.entries.back().width;
     EXPECT_LE(std::ranges::count_if(cache.entries, [&](const auto& e) { return e.width == width; }), 11);
     EXPECT_EQ(cache.received, 300u);
 
     // Typing a filter lists every match, silent ones too.
-    app_->cpu.cpu_waveform_filter = " gpio6";
+    test::cpu_state(*app_).cpu_waveform_filter = " gpio6";
     settle();
     EXPECT_EQ(value("cpu.waveform-listed"), 11.0);  // GPIO6, GPIO60 .. GPIO69
 
@@ -143,11 +144,11 @@ TEST_F(CpuPackageFrames, EveryPartOfThePageIsLaidOutFromThePackageState) {
     EXPECT_TRUE(named("cpu.trace"));
 
     click("cpu.clear-waveform");
-    EXPECT_FALSE(app_->cpu.package.waveform);
-    EXPECT_TRUE(app_->cpu.package.trace.events.empty());
+    EXPECT_FALSE(test::cpu_state(*app_).package.waveform);
+    EXPECT_TRUE(test::cpu_state(*app_).package.trace.events.empty());
     EXPECT_TRUE(named("cpu.trace-empty"));
-    EXPECT_EQ(app_->cpu.cpu_observed_idcodes.size(), 2u);
-    EXPECT_EQ(app_->cpu.cpu_waveform_status, "CPU package waveform RAM ring cleared; hardware IDs already read are kept.");
+    EXPECT_EQ(test::cpu_state(*app_).cpu_observed_idcodes.size(), 2u);
+    EXPECT_EQ(test::cpu_state(*app_).cpu_waveform_status, "CPU package waveform RAM ring cleared; hardware IDs already read are kept.");
 }
 
 TEST_F(CpuPackageFrames, ClearLocalDataFromTheMenuDiscardsThePairedCpu) {
@@ -157,9 +158,9 @@ TEST_F(CpuPackageFrames, ClearLocalDataFromTheMenuDiscardsThePairedCpu) {
     EXPECT_TRUE(named("cpu.verify-topology.disabled"));
     EXPECT_TRUE(named("cpu.snapshot.disabled"));
     click("cpu.clear-local-data");
-    EXPECT_FALSE(app_->cpu.cpu_profile);
-    EXPECT_TRUE(app_->cpu.package.io_snapshot.empty());
-    EXPECT_EQ(app_->cpu.cpu_status, "CPU module stopped; the profile and data were discarded.");
+    EXPECT_FALSE(test::cpu_state(*app_).cpu_profile);
+    EXPECT_TRUE(test::cpu_state(*app_).package.io_snapshot.empty());
+    EXPECT_EQ(test::cpu_state(*app_).cpu_status, "CPU module stopped; the profile and data were discarded.");
     EXPECT_TRUE(named("cpu.waveform-message"));
 }
 

@@ -3,7 +3,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "base/one_line_text.h"
 #include "i18n/translate.h"
 
@@ -50,8 +50,8 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
     constexpr std::string_view kStopped = "Scan stopped before disconnect.";
     stop_scan(app, kStopped, kStopped);  // without a capture this only clears the running flags
     auto result = backends::disconnect_adapter(app.adapters);
-    drop_cpu_profile(app);
-    forget_cpu_attempts(app);
+    app.cpu().drop_profile();
+    app.cpu().forget_attempts();
     app.adapters.scan_after_idcode_check = false;
     app.adapters.chain_result.reset();
     app.services().set_status_text(app.tr("Disconnected"));
@@ -61,8 +61,8 @@ Result<std::string, backends::DisconnectError> disconnect_adapter(MainApp& app) 
 
 void close_adapter_connection(MainApp& app) {
     app.adapters.detach();
-    drop_cpu_profile(app);
-    forget_cpu_attempts(app);
+    app.cpu().drop_profile();
+    app.cpu().forget_attempts();
 }
 
 }  // namespace qv::app

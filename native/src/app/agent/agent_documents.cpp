@@ -7,6 +7,9 @@
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/agent/report_work.h"
 #include "app/board_control/board_control_controller.h"
+#include "app/cpu/cpu_controller.h"
+#include "app/cpu/cpu_package_status.h"
+#include "app/packages/packages_controller.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/model/model_controller.h"
 #include "app/recording/recording_controller.h"
@@ -85,7 +88,7 @@ docs::StatusSnapshot AgentController::status_snapshot() const {
                  .actual_tck_hz = adapters.connected_adapter ? adapters.actual_tck_hz : std::nullopt,
                  .requested_tck_hz = capture.tck_hz};
     s.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
-    s.cpu_package = roads.cpu_package_status_json();
+    s.cpu_package = cpu_package_status_json(targets_.cpu, targets_.packages.installed(FeaturePackageId::CpuBoundaryIo));
     s.board_session = board_session_status(targets_.board_control.session());
     s.last_jtag_error = adapters.chain_result;
     s.last_waveform_save = last_save(targets_.recording);

@@ -4,7 +4,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/cpu/cpu_controller.h"
 #include "backends/device_identity.h"
 #include "base/one_line_text.h"
 #include "i18n/translate.h"
@@ -101,7 +101,7 @@ void handle_chain_scan_result(MainApp& app) {
         comparison = backends::check_capture_target_in_chain(device, report);
     const std::size_t count = report.devices.size();
     const bool de1 = is_de1_soc_chain(report);
-    pair_cpu_profile_with_chain(app, report);
+    app.cpu().pair_with_chain(report);
     app.adapters.chain_report = std::move(report);
     const char* templ = de1 ? "DE1-SoC ARM base validation: {count} TAPs, FPGA capture target {target}"
                             : "JTAG chain: {count} device(s), capture target {target}";

@@ -1,8 +1,6 @@
 // The CPU package's waveform controls and its discard: start request, stop, Clear, Clear local
 // CPU data. The worker is always stopped and joined before anything it writes is cleared.
-#include "app/adapters/adapter_operations.h"
-#include "app/cpu/cpu_operations.h"
-#include "app/main_app.h"
+#include "app/cpu/cpu_controller.h"
 
 #include "i18n/translate.h"
 #include "platform/zero_fill.h"
@@ -51,21 +49,20 @@ void clear_trace(CpuPackageState& package) {
 
 }  // namespace
 
-bool cpu_validation_running(const MainApp& app) { return app.cpu.cpu_task_lease.held(); }
+bool CpuController::validation_running() const { return state_.cpu_task_lease.held(); }
 
-bool cpu_operation_running(const MainApp& app) {
-    return app.cpu.cpu_bsdl_selection.has_value() || cpu_validation_running(app) || app.cpu.package.waveform_task != nullptr;
+bool CpuController::operation_running() const {
+    return state_.cpu_bsdl_selection.has_value() || validation_running() || state_.package.waveform_task != nullptr;
 }
 
-void check_cpu_waveform_start(MainApp& app) {
-    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
-    replace_text(app.cpu.cpu_waveform_status,
-                 app.tr(installed ? "CPU waveform not started: another hardware or CPU validation task is running."
-                                  : "CPU waveform not started: install the CPU Boundary I/O package from Packages first."));
+void CpuController::check_waveform_start(bool package_installed) {
+    replace_text(state_.cpu_waveform_status,
+                 tr(package_installed ? "CPU waveform not started: another hardware or CPU validation task is running."
+                                      : "CPU waveform not started: install the CPU Boundary I/O package from Packages first."));
 }
 
-void stop_cpu_waveform(MainApp& app, std::string_view base) {
-    CpuState& cpu = app.cpu;
+void CpuController::stop_waveform(std::string_view base, CpuCableOwner& cable) {
+    CpuState& cpu = state_;
     if (!cpu.package.waveform_task) return;
     std::unique_ptr<CpuWaveformTask> task = std::move(cpu.package.waveform_task);
     CpuWaveformEnd end = task->join();
@@ -76,17 +73,17 @@ void stop_cpu_waveform(MainApp& app, std::string_view base) {
     const auto now = std::chrono::steady_clock::now();
     if (end.ended_normally) {
         record_cpu_jtag_events(cpu.package.trace, std::move(end.steps), false, now);
-        if (end.link) app.adapters.take_back(std::move(end.link));
+        if (end.link) cable.take_back(std::move(end.link));
         cpu.package.scan_stats = end.stats;
         cpu.package.sample_frames = end.sample_frames;
         cpu.package.waveform_status_is_error = false;
     } else {
         record_cpu_jtag_events(cpu.package.trace, std::move(end.steps), true, now);
         end.link.reset();
-        (void)disconnect_adapter(app);
+        cable.disconnect();
         cpu.cpu_compliance_confirmed = false;
-        base_text = app.tr("The FTDI state could not be confirmed when the CPU waveform stopped; disconnected. Reconnect and "
-                           "confirm compliance again.");
+        base_text = tr("The FTDI state could not be confirmed when the CPU waveform stopped; disconnected. Reconnect and "
+                       "confirm compliance again.");
         cpu.package.waveform_status_is_error = true;
     }
     const bool ids_held = !end.idcodes.empty();
@@ -96,26 +93,26 @@ void stop_cpu_waveform(MainApp& app, std::string_view base) {
         platform::zero_fill(end.idcodes);
     }
     replace_text(cpu.cpu_waveform_status,
-                 ids_held ? i18n::translate_fill(app.chinese(),
+                 ids_held ? i18n::translate_fill(chinese(),
                                                  "{base} The IDs from this attempt are kept for manual checking, not saved to a file.",
                                                  {{"base", base_text}})
-                          : i18n::translate_fill(app.chinese(), "{base} No checkable ID was obtained.", {{"base", base_text}}));
+                          : i18n::translate_fill(chinese(), "{base} No checkable ID was obtained.", {{"base", base_text}}));
 }
 
-void clear_cpu_waveform(MainApp& app) {
-    if (app.cpu.package.waveform_task) stop_cpu_waveform(app, app.tr("CPU waveform stopped and cleared."));
-    clear_waveform_data(app.cpu);
-    replace_text(app.cpu.cpu_waveform_status, app.tr("CPU package waveform RAM ring cleared; hardware IDs already read are kept."));
-    clear_trace(app.cpu.package);
+void CpuController::clear_waveform(CpuCableOwner& cable) {
+    if (state_.package.waveform_task) stop_waveform(tr("CPU waveform stopped and cleared."), cable);
+    clear_waveform_data(state_);
+    replace_text(state_.cpu_waveform_status, tr("CPU package waveform RAM ring cleared; hardware IDs already read are kept."));
+    clear_trace(state_.package);
 }
 
-void stop_cpu_waveform_and_discard(MainApp& app) {
-    CpuState& cpu = app.cpu;
+void CpuController::stop_waveform_and_discard(CpuCableOwner& cable) {
+    CpuState& cpu = state_;
     if (cpu.package.waveform_task) {
-        stop_cpu_waveform(app, app.tr("CPU waveform stopped; clearing local CPU data."));
+        stop_waveform(tr("CPU waveform stopped; clearing local CPU data."), cable);
         if (cpu.package.waveform_task) return;
     }
-    if (cpu.cpu_bsdl_selection || cpu_validation_running(app)) return;
+    if (cpu.cpu_bsdl_selection || validation_running()) return;
     for (CpuIoSnapshotRow& row : cpu.package.io_snapshot) {
         platform::zero_fill(row.name);
         row.cell = 0;
@@ -125,17 +122,32 @@ void stop_cpu_waveform_and_discard(MainApp& app) {
     cpu.cpu_single_tap_pairing.reset();
     platform::zero_fill(cpu.cpu_observed_idcodes);
     cpu.package.id_discovery_running = false;
-    drop_cpu_profile(app);
+    drop_profile();
     clear_waveform_data(cpu);
-    replace_text(cpu.cpu_waveform_status, app.tr("CPU waveform not started"));
+    replace_text(cpu.cpu_waveform_status, tr("CPU waveform not started"));
     clear_trace(cpu.package);
-    replace_text(cpu.cpu_status, app.tr("CPU module stopped; the profile and data were discarded."));
+    replace_text(cpu.cpu_status, tr("CPU module stopped; the profile and data were discarded."));
 }
 
-void forget_cpu_attempts(MainApp& app) { clear_trace(app.cpu.package); }
+void CpuController::forget_attempts() { clear_trace(state_.package); }
 
-void report_cpu_package_unavailable(MainApp& app) {
-    replace_text(app.cpu.cpu_status, app.tr("CPU Boundary I/O is not available in this release."));
+void CpuController::report_unavailable() {
+    replace_text(state_.cpu_status, tr("CPU Boundary I/O is not available in this release."));
+}
+
+void CpuController::report_import_unavailable() {
+    replace_text(state_.cpu_status, tr("The internal validation build is not enabled, or a validation task is already running."));
+}
+
+void CpuController::wipe(CpuCableOwner& cable) {
+    clear_waveform(cable);
+    for (CpuIoSnapshotRow& row : state_.package.io_snapshot) platform::zero_fill(row.name);
+    state_.package.io_snapshot.clear();
+    platform::zero_fill(state_.cpu_status);
+    platform::zero_fill(state_.cpu_waveform_filter);
+    platform::zero_fill(state_.cpu_waveform_status);
+    drop_profile();
+    platform::zero_fill(state_.cpu_observed_idcodes);
 }
 
 }  // namespace qv::app

@@ -1,7 +1,7 @@
 #include "app/cpu/cpu_package_status.h"
 
 #include "app/cpu/cpu_pairing.h"
-#include "app/main_app.h"
+#include "app/cpu/cpu_controller.h"
 #include "backends/chain_report.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
@@ -76,9 +76,8 @@ ActiveSignals active_signals(std::span<const cpu_models::CpuObservableIo> io, co
     return result;
 }
 
-nlohmann::json cpu_package_status_json(const MainApp& app) {
-    const CpuState& cpu = app.cpu;
-    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
+nlohmann::json cpu_package_status_json(const CpuController& controller, bool installed) {
+    const CpuState& cpu = controller.state();
     const auto& profile = cpu.cpu_profile;
 
     nlohmann::json idcodes = nlohmann::json::array();

@@ -12,11 +12,11 @@
 
 namespace qv::app {
 
-class MainApp;
+class CpuController;
 
 // {id_discovery_running, imported_waveform, installed, observed_idcodes_tdo_order, profile,
 // profile_matches_observed_ids, status, waveform, waveform_ready}, keys sorted.
-nlohmann::json cpu_package_status_json(const MainApp& app);
+nlohmann::json cpu_package_status_json(const CpuController& cpu, bool package_installed);
 
 // The profile's observable I/O that toggled in the store, most transitions first (equal counts in
 // profile order): {"total": how many, "top": the first 64 as {signal, cell, latest, transitions}}.

@@ -4,7 +4,8 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
 #include "app/recording/recording_controller.h"
@@ -54,7 +55,10 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_scan_session(*this);
     watch_usb_cable(*this);
     handle_chain_scan_result(*this);
-    poll_cpu_bsdl_selection(*this);
+    {
+        CpuCableRoad cable(*this);
+        cpu_->poll_bsdl_selection(cable);
+    }
     poll_recording_save();
     poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);

@@ -1,9 +1,5 @@
 #include "app/pins/pin_rename.h"
 
-#include "activity/activity_log.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
-
 #include <algorithm>
 
 namespace qv::app {
@@ -16,13 +12,6 @@ RenameAnswer rename_answer(bool submit, bool cancel) {
 RenameButtonsX rename_buttons_x(float row_start, float right_edge, float cancel_width, float apply_width, float spacing) {
     const float cancel = std::max(row_start, right_edge - apply_width - spacing - cancel_width);
     return {cancel, cancel + cancel_width + spacing};
-}
-
-void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answer) {
-    auto line = app.pins().answer_rename(app.model().selected_device().pins, std::move(request), answer);
-    if (!line) return;
-    app.capture.waveform_validation.reset();
-    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, std::move(*line));
 }
 
 }  // namespace qv::app

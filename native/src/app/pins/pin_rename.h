@@ -1,13 +1,10 @@
 #pragma once
-// What the "Rename pin" window's answer does to the window's state.
+// The "Rename pin" window's rules: its answer from the frame's flags and its buttons' places.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace qv::app {
-
-class MainApp;
-struct RenamePinRequest;
 
 enum class RenameAnswer : std::uint8_t { Submit, Cancel, StillOpen };
 
@@ -22,10 +19,5 @@ struct RenameButtonsX {
     float apply = 0.0f;
 };
 RenameButtonsX rename_buttons_x(float row_start, float right_edge, float cancel_width, float apply_width, float spacing);
-
-// Submit applies the text to the pin and makes it the only selected pin (logging the new name
-// and dropping the waveform's validation when it changed); Cancel drops the request; StillOpen
-// keeps it with the edited text.
-void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answer);
 
 }  // namespace qv::app

@@ -2,15 +2,19 @@
 
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_controller.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
 
 namespace qv::app {
 
 void AppPackageRoads::install_agent_mcp() { app_.agent().install_package(); }
-bool AppPackageRoads::cpu_validation_running() const { return app::cpu_validation_running(app_); }
+bool AppPackageRoads::cpu_validation_running() const { return app_.cpu().validation_running(); }
 bool AppPackageRoads::work_busy() const { return busy_operations_mask(app_).any(); }
-void AppPackageRoads::stop_cpu_waveform_and_discard() { app::stop_cpu_waveform_and_discard(app_); }
+void AppPackageRoads::stop_cpu_waveform_and_discard() {
+    CpuCableRoad cable(app_);
+    app_.cpu().stop_waveform_and_discard(cable);
+}
 
 void AppPackageRoads::stop_agent_bridge() { app_.agent().forget_pairing(); }
 

@@ -4,6 +4,7 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/startup/main_app_roads.h"
@@ -92,12 +93,17 @@ MainApp::MainApp(MainApp&&) noexcept = default;
 MainApp& MainApp::operator=(MainApp&&) noexcept = default;
 MainApp::~MainApp() = default;
 
+CpuController& MainApp::cpu() { return *cpu_; }
+const CpuController& MainApp::cpu() const { return *cpu_; }
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
     i18n::set_current_ui_language(inputs.language);
+    app.cpu_ = std::make_unique<CpuController>(*app.services_);
+    app.pins_ = std::make_unique<PinsController>(*app.services_);
     app.reports_ = std::make_unique<ReportsController>(*app.services_);
     app.recording_ = std::make_unique<RecordingController>(*app.services_);
     app.waveform_report_ = std::make_unique<WaveformReportController>(*app.services_);
@@ -121,8 +127,6 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.tour_file = std::move(tour.file);
 
     app.services().set_status_text(app.tr("Native UI ready"));
-    app.cpu.cpu_status = app.tr("Not verified");
-    app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
 
     app.updater_ = std::make_unique<UpdaterController>(*app.services_);
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
@@ -138,6 +142,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
                                                        .model = *app.model_,
                                                        .mcu_debug = *app.mcu_debug_,
                                                        .cpu_debug = *app.cpu_debug_,
+                                                       .cpu = *app.cpu_,
                                                        .packages = *app.packages_,
                                                        .board_control = *app.board_control_,
                                                        .recording = *app.recording_,

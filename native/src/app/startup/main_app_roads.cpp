@@ -5,8 +5,8 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
-#include "app/cpu/cpu_package_status.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
 #include "app/workspace/workspace_operations.h"
@@ -28,7 +28,6 @@ AdaptersState& MainAppRoads::adapters() { return app_->adapters; }
 const AdaptersState& MainAppRoads::adapters() const { return app_->adapters; }
 CaptureState& MainAppRoads::capture() { return app_->capture; }
 const CaptureState& MainAppRoads::capture() const { return app_->capture; }
-const CpuState& MainAppRoads::cpu() const { return app_->cpu; }
 bool MainAppRoads::agreement_pending() const { return app_->onboarding.agreement_pending; }
 
 BusyOperations MainAppRoads::busy_operations() const { return busy_operations_mask(*app_); }
@@ -48,10 +47,10 @@ void MainAppRoads::stop_scan(std::string_view log_text, std::string_view display
     qv::app::stop_scan(*app_, log_text, display_text);
 }
 
-void MainAppRoads::report_cpu_package_unavailable() { qv::app::report_cpu_package_unavailable(*app_); }
-void MainAppRoads::check_cpu_waveform_start() { qv::app::check_cpu_waveform_start(*app_); }
-void MainAppRoads::stop_cpu_waveform(std::string_view base) { qv::app::stop_cpu_waveform(*app_, base); }
-nlohmann::json MainAppRoads::cpu_package_status_json() const { return qv::app::cpu_package_status_json(*app_); }
+void MainAppRoads::stop_cpu_waveform(std::string_view base) {
+    CpuCableRoad cable(*app_);
+    app_->cpu().stop_waveform(base, cable);
+}
 
 std::optional<std::string> MainAppRoads::hps_chain_cable() const { return qv::app::hps_chain_cable(*app_); }
 std::optional<std::string_view> MainAppRoads::check_hps_debug_read_allowed() const {

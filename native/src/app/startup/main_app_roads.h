@@ -18,7 +18,6 @@ public:
     const AdaptersState& adapters() const override;
     CaptureState& capture() override;
     const CaptureState& capture() const override;
-    const CpuState& cpu() const override;
     bool agreement_pending() const override;
 
     BusyOperations busy_operations() const override;
@@ -34,10 +33,7 @@ public:
     bool cancel_scan_start(std::string_view text) override;
     void stop_scan(std::string_view log_text, std::string_view display_text) override;
 
-    void report_cpu_package_unavailable() override;
-    void check_cpu_waveform_start() override;
     void stop_cpu_waveform(std::string_view base) override;
-    nlohmann::json cpu_package_status_json() const override;
 
     std::optional<std::string> hps_chain_cable() const override;
     std::optional<std::string_view> check_hps_debug_read_allowed() const override;

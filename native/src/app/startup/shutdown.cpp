@@ -1,7 +1,8 @@
 // MainApp::on_exit and the clear colour.
 #include "app/agent/agent_controller.h"
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 
@@ -34,14 +35,8 @@ void MainApp::on_exit() {
     compare_->reset();
     // The CPU package's waveform, trace, texts and profile are overwritten before the state is
     // dropped; a running CPU waveform worker is joined first.
-    clear_cpu_waveform(*this);
-    for (CpuIoSnapshotRow& row : cpu.package.io_snapshot) platform::zero_fill(row.name);
-    cpu.package.io_snapshot.clear();
-    platform::zero_fill(cpu.cpu_status);
-    platform::zero_fill(cpu.cpu_waveform_filter);
-    platform::zero_fill(cpu.cpu_waveform_status);
-    drop_cpu_profile(*this);
-    platform::zero_fill(cpu.cpu_observed_idcodes);
+    CpuCableRoad cable(*this);
+    cpu_->wipe(cable);
     // Worker threads (Agent Bridge, the controllers' (terminal workflow and reader), scan worker,
     // recording save and load) are stopped and joined here in that order by their subsystems.
     agent().on_exit();

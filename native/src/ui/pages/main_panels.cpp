@@ -1,8 +1,10 @@
 // The skeleton of the main window: top toolbar, system log, activity bar, Details drawer or
 // strip and the central page with its tab bar; and the Pins drawer handle.
+#include "app/adapters/cpu_cable_road.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/roads/app_package_roads.h"
 #include "app/view/icon_text.h"
@@ -116,7 +118,7 @@ void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fon
 
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
     ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
-    log::system_log_body(app, fonts);
+    log::system_log_body(app.services(), app.cpu(), app::cpu_package_context(app), fonts);
     ImGui::EndChild();
 }
 
@@ -269,7 +271,13 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window().central_tab() == app::CentralTab::Device) devices::device_page(app, fonts);
     if (app.window().central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent(), app.chinese(), ctx, fonts);
     if (app.window().central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
-    if (app.window().central_tab() == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
+    if (app.window().central_tab() == app::CentralTab::Cpu) {
+        const auto& pending = app.waveform_report().pending();
+        app::CpuCableRoad cable(app);
+        app.waveform_report().set_cpu_package_panel_rect(
+            cpu::cpu_package_page(app.cpu(), app::cpu_package_context(app), cable,
+                                  pending && pending->target == qv::agent::WaveformTarget::CpuPackage, ctx, fonts));
+    }
     if (app.window().central_tab() == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);
 }
 
@@ -311,7 +319,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
         app.window().layout_rects().pins_drawer = drawer;
     }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
-    pins::rename_pin_window(app);
+    pins::rename_pin_window(app.pins(), app.model().selected_device().pins, app.capture.waveform_validation);
     devices::scan_review_window(app);
     settings::settings_window(app.settings(), app.window(), fonts,
                               [&](app::view::SettingsTab tab) { settings::settings_page(app, tab, fonts); });

@@ -37,7 +37,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     pages::draw_agent_activity_overlay(app.agent(), app.window().layout_rects(), fonts_);
     pages::onboarding::support_window(app, fonts_);
     if (app.window().clear_waveform_prompt_open()) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
-    pages::pins::bus_editor_window(app, fonts_);
+    pages::pins::bus_editor_window(app.pins(), app.model().devices(), fonts_);
     pages::devices::environment_check_window(app);
     if (app.window().layout_prompt() != app::LayoutPrompt::None)
         app.answer_layout_prompt(pages::pins::pin_layout_prompt_window(app.recording().replay_file_name(), app.chinese(), fonts_));

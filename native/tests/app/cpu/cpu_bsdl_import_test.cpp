@@ -5,9 +5,11 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "cpu_models/cpu_bsdl_error.h"
 #include "support/cable_holders.h"
+#include "support/cpu_package_state.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -79,23 +81,25 @@ protected:
     // The STM32 read and its BSDL paired as "first.bsd", compliance confirmed.
     void pair_first() {
         read_chain({"16434041"});
-        import_cpu_bsdl_from(app, file("first.bsd", cut_bsdl()));
-        ASSERT_EQ(app.cpu.cpu_status, kPairedText);
-        app.cpu.cpu_compliance_confirmed = true;
+        app.cpu().import_bsdl_from(file("first.bsd", cut_bsdl()));
+        ASSERT_EQ(cpu().cpu_status, kPairedText);
+        cpu().cpu_compliance_confirmed = true;
     }
 
     void expect_first_still_paired() {
-        ASSERT_TRUE(app.cpu.cpu_profile);
-        EXPECT_EQ(app.cpu.cpu_profile->source_file_name, "first.bsd");
-        EXPECT_EQ(app.cpu.cpu_single_tap_pairing, kStm32Id);
-        EXPECT_TRUE(app.cpu.cpu_compliance_confirmed);
+        ASSERT_TRUE(cpu().cpu_profile);
+        EXPECT_EQ(cpu().cpu_profile->source_file_name, "first.bsd");
+        EXPECT_EQ(cpu().cpu_single_tap_pairing, kStm32Id);
+        EXPECT_TRUE(cpu().cpu_compliance_confirmed);
     }
 
     void expect_nothing_paired() {
-        EXPECT_FALSE(app.cpu.cpu_profile);
-        EXPECT_FALSE(app.cpu.cpu_single_tap_pairing);
-        EXPECT_FALSE(app.cpu.cpu_compliance_confirmed);
+        EXPECT_FALSE(cpu().cpu_profile);
+        EXPECT_FALSE(cpu().cpu_single_tap_pairing);
+        EXPECT_FALSE(cpu().cpu_compliance_confirmed);
     }
+
+    CpuState& cpu() { return test::cpu_state(app); }
 
     test::TempFolder dir;
     MainApp app;
@@ -103,29 +107,30 @@ protected:
 
 TEST_F(CpuBsdlImport, TheDeliveredFileIsPairedWithTheIdRead) {
     read_chain({"16434041"});
-    EXPECT_EQ(app.cpu.cpu_observed_idcodes, std::vector<std::uint32_t>{kStm32Id});
-    EXPECT_EQ(app.cpu.cpu_status, "Hardware ID [TAP1=0x16434041] read; no paired local document yet. Import the BSDL for this ID.");
+    EXPECT_EQ(cpu().cpu_observed_idcodes, std::vector<std::uint32_t>{kStm32Id});
+    EXPECT_EQ(cpu().cpu_status, "Hardware ID [TAP1=0x16434041] read; no paired local document yet. Import the BSDL for this ID.");
 
     // The selection hands its file to the next frame, which imports it once.
-    app.cpu.cpu_bsdl_selection = file("first.bsd", cut_bsdl());
-    poll_cpu_bsdl_selection(app);
-    EXPECT_FALSE(app.cpu.cpu_bsdl_selection);
-    EXPECT_EQ(app.cpu.cpu_status, kPairedText);
-    ASSERT_TRUE(app.cpu.cpu_profile);
-    EXPECT_EQ(app.cpu.cpu_profile->source_file_name, "first.bsd");
-    EXPECT_EQ(app.cpu.cpu_profile->entity_name, kEntity);
-    EXPECT_EQ(app.cpu.cpu_single_tap_pairing, kStm32Id);
+    cpu().cpu_bsdl_selection = file("first.bsd", cut_bsdl());
+    CpuCableRoad cable(app);
+    app.cpu().poll_bsdl_selection(cable);
+    EXPECT_FALSE(cpu().cpu_bsdl_selection);
+    EXPECT_EQ(cpu().cpu_status, kPairedText);
+    ASSERT_TRUE(cpu().cpu_profile);
+    EXPECT_EQ(cpu().cpu_profile->source_file_name, "first.bsd");
+    EXPECT_EQ(cpu().cpu_profile->entity_name, kEntity);
+    EXPECT_EQ(cpu().cpu_single_tap_pairing, kStm32Id);
 }
 
 TEST_F(CpuBsdlImport, ABsdlThatDoesNotFitTheChainIsNotApplied) {
-    import_cpu_bsdl_from(app, file("early.bsd", cut_bsdl()));
-    EXPECT_EQ(app.cpu.cpu_status,
+    app.cpu().import_bsdl_from(file("early.bsd", cut_bsdl()));
+    EXPECT_EQ(cpu().cpu_status,
               "Pairing failed: the IDCODE rules of early.bsd do not match the current hardware [none]; this BSDL was not applied.");
-    EXPECT_FALSE(app.cpu.cpu_profile);
+    EXPECT_FALSE(cpu().cpu_profile);
 
     pair_first();
-    import_cpu_bsdl_from(app, file("other.bsd", other_part_bsdl()));
-    EXPECT_EQ(app.cpu.cpu_status, "Pairing failed: the IDCODE rules of other.bsd do not match the current hardware "
+    app.cpu().import_bsdl_from(file("other.bsd", other_part_bsdl()));
+    EXPECT_EQ(cpu().cpu_status, "Pairing failed: the IDCODE rules of other.bsd do not match the current hardware "
                                   "[TAP1=0x16434041]; this BSDL was not applied.");
     expect_first_still_paired();
 }
@@ -151,8 +156,8 @@ TEST_F(CpuBsdlImport, PreCheckFailuresKeepThePairedProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.filename().string());
-        import_cpu_bsdl_from(app, c.path);
-        EXPECT_EQ(app.cpu.cpu_status, c.status);
+        app.cpu().import_bsdl_from(c.path);
+        EXPECT_EQ(cpu().cpu_status, c.status);
         expect_first_still_paired();
     }
 }
@@ -161,8 +166,8 @@ TEST_F(CpuBsdlImport, ChineseTextsKeepTheReadersErrorInEnglish) {
     StartupInputs inputs;
     inputs.language = i18n::UiLanguage::TraditionalChinese;
     app = MainApp::create(inputs);
-    import_cpu_bsdl_from(app, file("bare.bsd", "entity X is\n"));
-    EXPECT_EQ(app.cpu.cpu_status, "預檢失敗：bare.bsd：" +
+    app.cpu().import_bsdl_from(file("bare.bsd", "entity X is\n"));
+    EXPECT_EQ(cpu().cpu_status, "預檢失敗：bare.bsd：" +
                                       std::string(cpu_models::message(cpu_models::CpuBsdlError::EntityNotUnique)) +
                                       "；未存取硬體。");
     i18n::set_current_ui_language(i18n::UiLanguage::English);
@@ -171,15 +176,15 @@ TEST_F(CpuBsdlImport, ChineseTextsKeepTheReadersErrorInEnglish) {
 TEST_F(CpuBsdlImport, EachChainReadRechecksTheProfile) {
     pair_first();
     read_chain({"26434041"});  // another revision of the same part
-    EXPECT_EQ(app.cpu.cpu_status, "Hardware ID [TAP1=0x26434041] read first; the loaded local document first.bsd matches.");
-    ASSERT_TRUE(app.cpu.cpu_profile);
-    EXPECT_EQ(app.cpu.cpu_single_tap_pairing, 0x26434041u);
+    EXPECT_EQ(cpu().cpu_status, "Hardware ID [TAP1=0x26434041] read first; the loaded local document first.bsd matches.");
+    ASSERT_TRUE(cpu().cpu_profile);
+    EXPECT_EQ(cpu().cpu_single_tap_pairing, 0x26434041u);
 
     read_chain({"4BA00477", "02D120DD"});
-    EXPECT_EQ(app.cpu.cpu_status, "Hardware ID [TAP1=0x4BA00477, TAP2=0x02D120DD] read; the previous first.bsd does not "
+    EXPECT_EQ(cpu().cpu_status, "Hardware ID [TAP1=0x4BA00477, TAP2=0x02D120DD] read; the previous first.bsd does not "
                                   "match and was unpaired. Import the BSDL for this ID.");
     expect_nothing_paired();
-    EXPECT_EQ(app.cpu.cpu_observed_idcodes, (std::vector<std::uint32_t>{0x4BA00477, 0x02D120DD}));
+    EXPECT_EQ(cpu().cpu_observed_idcodes, (std::vector<std::uint32_t>{0x4BA00477, 0x02D120DD}));
 }
 
 TEST_F(CpuBsdlImport, LosingTheHardwareDropsTheProfile) {

@@ -3,10 +3,12 @@
 #include "app/main_app.h"
 
 #include "app/agent/agent_controller.h"
-#include "app/cpu/cpu_operations.h"
+#include "app/adapters/cpu_cable_road.h"
+#include "app/cpu/cpu_controller.h"
 #include "app/cpu/cpu_package_status.h"
 #include "platform/clock.h"
 #include "support/cable_holders.h"
+#include "support/cpu_package_state.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
 
@@ -73,29 +75,32 @@ protected:
     }
 
     void run_worker(CpuWaveformEnd end) {
-        app.cpu.package.waveform_task = std::make_unique<EndedWorker>(std::move(end));
-        app.cpu.cpu_waveform_lease = test::lease_for(app, backends::CableHolder::CpuWaveform);
+        cpu().package.waveform_task = std::make_unique<EndedWorker>(std::move(end));
+        cpu().cpu_waveform_lease = test::lease_for(app, backends::CableHolder::CpuWaveform);
     }
 
     // IDs read, a profile paired, a waveform with two steps in the trace.
     void arrange_session() {
         app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
-        app.cpu.cpu_observed_idcodes = {kHps, kFpga};
-        app.cpu.cpu_profile = profile(CpuIdcodeRuleKind::Composite);
-        app.cpu.cpu_compliance_confirmed = true;
-        app.cpu.cpu_status = "paired";
-        app.cpu.cpu_waveform_filter = "io";
-        app.cpu.package.waveform = store_with({1, 0, 2});
-        app.cpu.package.sample_frames = 40;
-        app.cpu.package.scan_stats = {12.5, 3, 8, 1};
-        app.cpu.package.tck_hz = 6'000'000;
-        app.cpu.package.io_snapshot.push_back({"PA0", 4, 1});
-        app.cpu.package.strip_cache.entries.push_back({{1, 2}, 0, 2});
-        push_cpu_jtag_event(app.cpu.package.trace, {32, 1, CpuJtagDirection::Rx, CpuJtagResult::Passed, CpuJtagStage::Idcode});
-        app.cpu.package.trace.dropped = 5;
+        cpu().cpu_observed_idcodes = {kHps, kFpga};
+        cpu().cpu_profile = profile(CpuIdcodeRuleKind::Composite);
+        cpu().cpu_compliance_confirmed = true;
+        cpu().cpu_status = "paired";
+        cpu().cpu_waveform_filter = "io";
+        cpu().package.waveform = store_with({1, 0, 2});
+        cpu().package.sample_frames = 40;
+        cpu().package.scan_stats = {12.5, 3, 8, 1};
+        cpu().package.tck_hz = 6'000'000;
+        cpu().package.io_snapshot.push_back({"PA0", 4, 1});
+        cpu().package.strip_cache.entries.push_back({{1, 2}, 0, 2});
+        push_cpu_jtag_event(cpu().package.trace, {32, 1, CpuJtagDirection::Rx, CpuJtagResult::Passed, CpuJtagStage::Idcode});
+        cpu().package.trace.dropped = 5;
     }
 
-    nlohmann::json status() const { return cpu_package_status_json(app); }
+    nlohmann::json status() const {
+        return cpu_package_status_json(app.cpu(), app.packages().installed(FeaturePackageId::CpuBoundaryIo));
+    }
+    CpuState& cpu() { return test::cpu_state(app); }
 
     agent::http::AgentReply execute(agent::AgentCommand c) {
         return app.agent().execute(std::move(c), platform::monotonic_now() + std::chrono::seconds(10));
@@ -103,12 +108,13 @@ protected:
 
     test::TempFolder dir;
     MainApp app;
+    CpuCableRoad cable{app};
 };
 
 TEST_F(CpuPackage, ClearEmptiesTheWaveformAndTraceButKeepsWhatWasRead) {
     arrange_session();
-    clear_cpu_waveform(app);
-    const CpuState& cpu = app.cpu;
+    app.cpu().clear_waveform(cable);
+    const CpuState& cpu = app.cpu().state();
     EXPECT_FALSE(cpu.package.waveform);
     EXPECT_TRUE(cpu.package.strip_cache.entries.empty());
     EXPECT_TRUE(cpu.cpu_waveform_filter.empty());
@@ -129,11 +135,11 @@ TEST_F(CpuPackage, ClearEmptiesTheWaveformAndTraceButKeepsWhatWasRead) {
 TEST_F(CpuPackage, ClearWhileTheWaveformRunsStopsItFirstAndEndsWithTheClearedLine) {
     arrange_session();
     run_worker({.ended_normally = true, .steps = {{std::nullopt, 9, CpuJtagDirection::State, CpuJtagResult::Stopped, CpuJtagStage::Session}}});
-    clear_cpu_waveform(app);
-    EXPECT_FALSE(app.cpu.package.waveform_task);
-    EXPECT_FALSE(app.cpu.cpu_waveform_lease.held());
+    app.cpu().clear_waveform(cable);
+    EXPECT_FALSE(cpu().package.waveform_task);
+    EXPECT_FALSE(cpu().cpu_waveform_lease.held());
     EXPECT_FALSE(app.adapters.cable_lease.holder());
-    EXPECT_EQ(app.cpu.cpu_waveform_status, "CPU package waveform RAM ring cleared; hardware IDs already read are kept.");
+    EXPECT_EQ(cpu().cpu_waveform_status, "CPU package waveform RAM ring cleared; hardware IDs already read are kept.");
 }
 
 TEST_F(CpuPackage, StopRecordsTheWorkersStepsAndSaysWhatBecameOfTheIds) {
@@ -165,44 +171,44 @@ TEST_F(CpuPackage, StopRecordsTheWorkersStepsAndSaysWhatBecameOfTheIds) {
                      {kHps, kFpga}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.cpu.cpu_observed_idcodes = {kHps, kFpga};
-        app.cpu.cpu_compliance_confirmed = true;
-        clear_cpu_jtag_trace(app.cpu.package.trace);
+        cpu().cpu_observed_idcodes = {kHps, kFpga};
+        cpu().cpu_compliance_confirmed = true;
+        clear_cpu_jtag_trace(cpu().package.trace);
         run_worker(std::move(c.end));
-        stop_cpu_waveform(app, "Stopped.");
-        EXPECT_FALSE(app.cpu.package.waveform_task);
-        EXPECT_EQ(app.cpu.cpu_waveform_status, c.status);
-        EXPECT_EQ(app.cpu.package.waveform_status_is_error, c.error);
-        EXPECT_EQ(app.cpu.cpu_compliance_confirmed, !c.error);
-        ASSERT_FALSE(app.cpu.package.trace.events.empty());
-        EXPECT_EQ(app.cpu.package.trace.events.back().result, c.last_result);
-        EXPECT_EQ(app.cpu.cpu_observed_idcodes, c.ids_after);
+        app.cpu().stop_waveform("Stopped.", cable);
+        EXPECT_FALSE(cpu().package.waveform_task);
+        EXPECT_EQ(cpu().cpu_waveform_status, c.status);
+        EXPECT_EQ(cpu().package.waveform_status_is_error, c.error);
+        EXPECT_EQ(cpu().cpu_compliance_confirmed, !c.error);
+        ASSERT_FALSE(cpu().package.trace.events.empty());
+        EXPECT_EQ(cpu().package.trace.events.back().result, c.last_result);
+        EXPECT_EQ(cpu().cpu_observed_idcodes, c.ids_after);
     }
-    EXPECT_EQ(app.cpu.package.sample_frames, 77u);  // taken over from the normal end only
+    EXPECT_EQ(cpu().package.sample_frames, 77u);  // taken over from the normal end only
     // Without a worker nothing happens.
-    const std::string before = app.cpu.cpu_waveform_status;
-    stop_cpu_waveform(app, "again");
-    EXPECT_EQ(app.cpu.cpu_waveform_status, before);
+    const std::string before = cpu().cpu_waveform_status;
+    app.cpu().stop_waveform("again", cable);
+    EXPECT_EQ(cpu().cpu_waveform_status, before);
 }
 
 TEST_F(CpuPackage, DiscardForgetsThePairedCpuUnlessATaskStillRuns) {
     arrange_session();
-    app.cpu.cpu_task_lease = test::lease_for(app, backends::CableHolder::CpuPackageJob);
-    stop_cpu_waveform_and_discard(app);
-    EXPECT_TRUE(app.cpu.cpu_profile);
-    EXPECT_EQ(app.cpu.cpu_observed_idcodes.size(), 2u);
-    EXPECT_EQ(app.cpu.cpu_status, "paired");
-    EXPECT_EQ(app.cpu.package.trace.events.size(), 1u);
+    cpu().cpu_task_lease = test::lease_for(app, backends::CableHolder::CpuPackageJob);
+    app.cpu().stop_waveform_and_discard(cable);
+    EXPECT_TRUE(cpu().cpu_profile);
+    EXPECT_EQ(cpu().cpu_observed_idcodes.size(), 2u);
+    EXPECT_EQ(cpu().cpu_status, "paired");
+    EXPECT_EQ(cpu().package.trace.events.size(), 1u);
 
-    app.cpu.cpu_task_lease.give_back();
-    stop_cpu_waveform_and_discard(app);
-    EXPECT_FALSE(app.cpu.cpu_profile);
-    EXPECT_TRUE(app.cpu.cpu_observed_idcodes.empty());
-    EXPECT_TRUE(app.cpu.package.io_snapshot.empty());
-    EXPECT_FALSE(app.cpu.package.waveform);
-    EXPECT_TRUE(app.cpu.package.trace.events.empty());
-    EXPECT_EQ(app.cpu.cpu_waveform_status, "CPU waveform not started");
-    EXPECT_EQ(app.cpu.cpu_status, "CPU module stopped; the profile and data were discarded.");
+    cpu().cpu_task_lease.give_back();
+    app.cpu().stop_waveform_and_discard(cable);
+    EXPECT_FALSE(cpu().cpu_profile);
+    EXPECT_TRUE(cpu().cpu_observed_idcodes.empty());
+    EXPECT_TRUE(cpu().package.io_snapshot.empty());
+    EXPECT_FALSE(cpu().package.waveform);
+    EXPECT_TRUE(cpu().package.trace.events.empty());
+    EXPECT_EQ(cpu().cpu_waveform_status, "CPU waveform not started");
+    EXPECT_EQ(cpu().cpu_status, "CPU module stopped; the profile and data were discarded.");
 }
 
 TEST_F(CpuPackage, StatusFollowsTheProfileTheIdsAndTheStore) {
@@ -226,26 +232,26 @@ TEST_F(CpuPackage, StatusFollowsTheProfileTheIdsAndTheStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.cpu.cpu_profile = profile(c.kind);
-        app.cpu.cpu_observed_idcodes = c.ids;
+        cpu().cpu_profile = profile(c.kind);
+        cpu().cpu_observed_idcodes = c.ids;
         s = status();
         EXPECT_EQ(s["profile_matches_observed_ids"], c.matches);
         EXPECT_EQ(s["waveform_ready"], c.ready);
     }
-    app.cpu.cpu_profile->source_file_name.clear();
+    cpu().cpu_profile->source_file_name.clear();
     EXPECT_EQ(status()["profile"], (nlohmann::json{{"bsr_bits", 600}, {"entity", "SOC"}, {"observable_io", 3}, {"source_file", ""}}));
     EXPECT_EQ(status()["observed_idcodes_tdo_order"], (nlohmann::json{"0x00000001"}));
-    app.cpu.cpu_observed_idcodes = {kHps};
+    cpu().cpu_observed_idcodes = {kHps};
     EXPECT_EQ(status()["observed_idcodes_tdo_order"], (nlohmann::json{"0x4BA00477"}));
 }
 
 TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
     app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
-    app.cpu.cpu_profile = profile(CpuIdcodeRuleKind::Composite, 72);
+    cpu().cpu_profile = profile(CpuIdcodeRuleKind::Composite, 72);
     // 70 active lanes; lane 71 has no counter at all.
     std::vector<std::uint64_t> transitions(71, 0);
     for (std::size_t i = 0; i < 70; ++i) transitions[i] = 1 + i % 10;
-    app.cpu.package.waveform = store_with(transitions);
+    cpu().package.waveform = store_with(transitions);
     nlohmann::json w = status()["waveform"];
     EXPECT_EQ(w["active_signal_count_total"], 70);
     ASSERT_EQ(w["top_active_signals"].size(), 64u);
@@ -257,8 +263,8 @@ TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
     EXPECT_EQ(w["retained_samples"], 2);
     EXPECT_EQ(w["signals"], 71);
 
-    app.cpu.package.waveform = store_with({0, 5, 0, 7, 5});
-    app.cpu.package.waveform->lane_state[3] = 2;
+    cpu().package.waveform = store_with({0, 5, 0, 7, 5});
+    cpu().package.waveform->lane_state[3] = 2;
     w = status()["waveform"];
     EXPECT_EQ(w["active_signal_count_total"], 3);
     EXPECT_EQ(w["top_active_signals"][0]["latest"], nullptr);
@@ -296,7 +302,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     // The main waveform is not touched.
     EXPECT_EQ(app.capture.waveform.source(), main_source);
 
-    clear_cpu_waveform(app);
+    app.cpu().clear_waveform(cable);
     EXPECT_EQ(status()["imported_waveform"], nullptr);
 }
 
@@ -324,18 +330,18 @@ TEST_F(CpuPackage, AgentCommandsAnswerAsTheReleaseAllows) {
         EXPECT_EQ(reply.body.value("error", std::string()), c.error);
         EXPECT_EQ(reply.body.value("message", std::string()), c.message);
     }
-    EXPECT_EQ(app.cpu.cpu_status, "CPU Boundary I/O is not available in this release.");
+    EXPECT_EQ(cpu().cpu_status, "CPU Boundary I/O is not available in this release.");
     EXPECT_EQ(status()["status"], "CPU Boundary I/O is not available in this release.");
 
     // A running worker is stopped, and the reply carries the package's state after the stop.
-    app.cpu.cpu_observed_idcodes = {kHps};
+    cpu().cpu_observed_idcodes = {kHps};
     run_worker({.ended_normally = true});
     const auto reply = execute(command::CpuStopWaveform{});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body["ok"], true);
     EXPECT_EQ(reply.body["message"], "CPU package waveform stopped by Agent MCP; activity summary retained. No checkable ID was obtained.");
     EXPECT_EQ(reply.body["cpu_package"], status());
-    EXPECT_FALSE(app.cpu.package.waveform_task);
+    EXPECT_FALSE(cpu().package.waveform_task);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/bus_editor.h"
-#include "app/pins/bus_editor_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -238,18 +237,18 @@ TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
     auto& editor = app.pins().bus_editor();
     open_new_bus(editor, app.model().selected_device());
     app.model().set_selected_index(1);
-    EXPECT_EQ(bus_editor_device(app).id, "dev-a");
+    EXPECT_EQ(app.pins().bus_editor_device(app.model().devices()).id, "dev-a");
 
     // B's pin "b-only" is not a pin of A: a Bus holding it cannot be saved for A.
     editor.edited_bus->name = "MIX";
     editor.edited_bus->pins = {{"b-only", "", ""}, {"p1", "", ""}};
     editor.edited_bus->msb_index = 1;
-    EXPECT_EQ(save_bus(editor, bus_editor_device(app), app.pins().state().bus_groups).kind, BusEditorActionKind::None);
+    EXPECT_EQ(save_bus(editor, app.pins().bus_editor_device(app.model().devices()), app.pins().state().bus_groups).kind, BusEditorActionKind::None);
     EXPECT_EQ(editor.message, "One or more Bus pins are not available in the current device.");
 
     // A Bus whose device is gone lists nothing and cannot be saved.
     editor.edited_bus->device_id = "dev-gone";
-    EXPECT_TRUE(bus_editor_device(app).pins.empty());
+    EXPECT_TRUE(app.pins().bus_editor_device(app.model().devices()).pins.empty());
 }
 
 TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
@@ -258,7 +257,7 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     open_new_bus(editor, app.model().selected_device());
     const auto log_size = app.services().activity().activity_log.entries.size();
 
-    finish_bus_editor_frame(app, false, {}, false);  // the title-bar close only hides the window
+    app.pins().finish_bus_editor(false, {}, false);  // the title-bar close only hides the window
     EXPECT_FALSE(editor.open);
     EXPECT_TRUE(editor.edited_bus);
 
@@ -266,14 +265,14 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     BusEditorAction save;
     save.kind = BusEditorActionKind::SaveAsNew;
     save.bus = bus(app.model().selected_device().id, "DATA", {0, 1});
-    finish_bus_editor_frame(app, true, save, false);
+    app.pins().finish_bus_editor(true, save, false);
     EXPECT_FALSE(editor.open || editor.edited_bus || editor.message);
     ASSERT_EQ(app.pins().state().bus_groups.size(), 1u);
     ASSERT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
 
     open_new_bus(editor, app.model().selected_device());
-    finish_bus_editor_frame(app, true, {}, true);  // Cancel
+    app.pins().finish_bus_editor(true, {}, true);  // Cancel
     EXPECT_FALSE(editor.open || editor.edited_bus);
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);
 }

@@ -27,15 +27,15 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     const auto logged = app.services().activity().activity_log.entries.size();
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
 
-    answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
     ASSERT_TRUE(app.pins().state().drawer.rename_pin);
     EXPECT_EQ(app.pins().state().drawer.rename_pin->text, "  NET_A ");
 
-    answer_pin_rename(app, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
     EXPECT_FALSE(app.pins().state().drawer.rename_pin);
     EXPECT_FALSE(pin.custom_name);
 
-    answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(pin.custom_name, "NET_A");
     EXPECT_EQ(app.pins().state().selected_pins, (std::set<std::size_t>{0}));
     EXPECT_FALSE(app.capture.waveform_validation);
@@ -43,12 +43,12 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
 
     // The same name again changes nothing and logs nothing; the original name clears it.
-    answer_pin_rename(app, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
-    answer_pin_rename(app, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
     EXPECT_FALSE(pin.custom_name);
     // A pin past the list is dropped.
-    answer_pin_rename(app, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
+    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
     EXPECT_FALSE(app.pins().state().drawer.rename_pin);
 }
 

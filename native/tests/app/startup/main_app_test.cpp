@@ -111,13 +111,13 @@ TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
 TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
     TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path()));
-    app.cpu.cpu_waveform_filter = "secret filter text that is long enough to live on the heap";
-    const char* storage = app.cpu.cpu_waveform_filter.data();
-    const auto capacity = app.cpu.cpu_waveform_filter.capacity();
+    app.cpu().waveform_filter() = "secret filter text that is long enough to live on the heap";
+    const char* storage = app.cpu().state().cpu_waveform_filter.data();
+    const auto capacity = app.cpu().state().cpu_waveform_filter.capacity();
     app.on_exit();
-    EXPECT_TRUE(app.cpu.cpu_status.empty());
-    EXPECT_TRUE(app.cpu.cpu_waveform_status.empty());
-    ASSERT_EQ(app.cpu.cpu_waveform_filter.data(), storage);  // still allocated
+    EXPECT_TRUE(app.cpu().state().cpu_status.empty());
+    EXPECT_TRUE(app.cpu().state().cpu_waveform_status.empty());
+    ASSERT_EQ(app.cpu().state().cpu_waveform_filter.data(), storage);  // still allocated
     for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(storage[i], '\0') << i;
 
     const auto colour = MainApp::clear_color();

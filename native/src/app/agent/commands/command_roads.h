@@ -7,7 +7,6 @@
 #include "app/adapters/adapters_state.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_state.h"
-#include "app/cpu/cpu_state.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "backends/backend_errors.h"
 #include "base/result.h"
@@ -39,7 +38,6 @@ public:
     virtual const AdaptersState& adapters() const = 0;
     virtual CaptureState& capture() = 0;
     virtual const CaptureState& capture() const = 0;
-    virtual const CpuState& cpu() const = 0;
     // The first-run agreement still waits for the user.
     virtual bool agreement_pending() const = 0;
 
@@ -59,10 +57,7 @@ public:
     virtual void stop_scan(std::string_view log_text, std::string_view display_text) = 0;
 
     // The CPU Boundary I/O package.
-    virtual void report_cpu_package_unavailable() = 0;
-    virtual void check_cpu_waveform_start() = 0;
     virtual void stop_cpu_waveform(std::string_view base) = 0;
-    virtual nlohmann::json cpu_package_status_json() const = 0;
 
     // The HPS debug port of the CPU Debug tab.
     virtual std::optional<std::string> hps_chain_cable() const = 0;

@@ -5,6 +5,7 @@
 
 namespace qv::app {
 class BoardControlController;
+class CpuController;
 class CpuDebugController;
 class McuDebugController;
 class ModelController;
@@ -27,6 +28,7 @@ struct CommandTargets {
     ModelController& model;
     McuDebugController& mcu_debug;
     CpuDebugController& cpu_debug;
+    CpuController& cpu;
     PackagesController& packages;
     BoardControlController& board_control;
     RecordingController& recording;

@@ -2,9 +2,6 @@
 // profile summary, snapshot), the engineering JTAG trace and the package waveform view.
 #include "ui/pages/cpu/cpu_package_page.h"
 
-#include "app/cpu/cpu_operations.h"
-#include "app/cpu/cpu_panel_inputs.h"
-#include "app/waveform/waveform_report_controller.h"
 #include "app/cpu/cpu_waveform_strips.h"
 #include "app/view/cpu_jtag_trace_view.h"
 #include "app/view/cpu_package_panel.h"
@@ -98,7 +95,7 @@ void labelled_grid(const char* id, const std::vector<view::LabelledValue>& rows,
 
 // ---- the waveform view ----
 
-void activity_strip(app::CpuState& cpu, const app::CpuCaptureStore& store, std::size_t signal, float height) {
+void activity_strip(app::CpuController& cpu, const app::CpuCaptureStore& store, std::size_t signal, float height) {
     const float width = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
     const float h = std::max(height - 4.0f, 18.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + width, min.y + h);
@@ -110,8 +107,7 @@ void activity_strip(app::CpuState& cpu, const app::CpuCaptureStore& store, std::
         draw->AddLine(ImVec2(min.x, mid), ImVec2(max.x, mid), IM_COL32(70, 70, 70, 255), 1.0f);
         return;
     }
-    const auto& columns = app::cached_activity_strip(cpu.package.strip_cache, store, signal, static_cast<std::uint32_t>(width),
-                                                     std::chrono::steady_clock::now());
+    const auto& columns = cpu.activity_strip(signal, static_cast<std::uint32_t>(width), std::chrono::steady_clock::now());
     if (columns.empty()) return;
     const ImU32 trace = IM_COL32(56, 189, 248, 255);
     const float high_y = min.y + 4, low_y = max.y - 4;
@@ -149,19 +145,19 @@ void fixed_cell(float width, float height, std::string_view text, std::optional<
     ImGui::SameLine();
 }
 
-void activity_display(app::MainApp& app, const shell::UiFonts& fonts) {
-    app::CpuState& cpu = app.cpu;
+void activity_display(app::CpuController& controller, bool chinese, const shell::UiFonts& fonts) {
+    const app::CpuState& cpu = controller.state();
     const app::CpuCaptureStore& store = *cpu.package.waveform;
     const auto& io = cpu.cpu_profile->observable_io;
     mono(fonts, view::statistics_line(cpu.package.scan_stats, store));
-    small_text(fonts, view::store_summary_text(store, app.chinese()));
+    small_text(fonts, view::store_summary_text(store, chinese));
     widgets::text_view(tr("Filter I/O"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(280);
-    widgets::text_field("##cpu-waveform-filter", tr("signal substring").c_str(), cpu.cpu_waveform_filter);
+    widgets::text_field("##cpu-waveform-filter", tr("signal substring").c_str(), controller.waveform_filter());
     widgets::name_last_item("cpu.waveform-filter");
     const view::SignalListing listing = view::list_cpu_signals(io, &store, cpu.cpu_waveform_filter);
-    small_text(fonts, view::showing_text(listing, io.size(), app.chinese()));
+    small_text(fonts, view::showing_text(listing, io.size(), chinese));
     widgets::name_value("cpu.waveform-listed", static_cast<double>(listing.rows.size()));
 
     ImGui::PushFont(fonts.heading);
@@ -186,16 +182,16 @@ void activity_display(app::MainApp& app, const shell::UiFonts& fonts) {
             const view::NowCell now = view::now_cell(store, row.index);
             fixed_cell(42, kRow, now.text, colour(now.colour));
             fixed_cell(72, kRow, std::to_string(row.transitions));
-            activity_strip(cpu, store, row.index, kRow);
+            activity_strip(controller, store, row.index, kRow);
         }
     }
     clipper.End();
     ImGui::EndChild();
 }
 
-void imported_display(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts, float height) {
-    app::CpuPackageRun& run = *app.cpu.cpu_package_run;
-    capture::Waveform& shown = run.waveform;
+void imported_display(app::CpuController& cpu, bool chinese, app::FrameContext& ctx, const shell::UiFonts& fonts, float height) {
+    const app::CpuPackageRun& run = *cpu.state().cpu_package_run;
+    capture::Waveform& shown = *cpu.imported_waveform();
     const model::JtagDevice none;
     const model::JtagDevice& device = shown.device(none);
     const std::uint64_t samples = waveform::retained_sample_count(shown.history());
@@ -203,8 +199,8 @@ void imported_display(app::MainApp& app, app::FrameContext& ctx, const shell::Ui
     widgets::coloured_text(IM_COL32(245, 245, 245, 255), tr("Imported CPU package waveform"));
     widgets::name_last_item("cpu.imported-title");
     ImGui::SameLine();
-    mono(fonts, i18n::translate_fill(app.chinese(), "{samples} samples · {signals} signals", {{"samples", samples}, {"signals", signals}}));
-    small_text(fonts, i18n::translate_fill(app.chinese(),
+    mono(fonts, i18n::translate_fill(chinese, "{samples} samples · {signals} signals", {{"samples", samples}, {"signals", signals}}));
+    small_text(fonts, i18n::translate_fill(chinese,
                                            "Source: {path} ({source}) · file analysis only; this is not a live hardware scan result.",
                                            {{"path", base::to_utf8_lossy(run.path.string())}, {"source", shown.source()}}));
     ImGui::BeginChild("cpu-package-imported-area", ImVec2(0, std::max(height - ImGui::GetCursorPosY(), 200.0f)), false,
@@ -216,7 +212,8 @@ void imported_display(app::MainApp& app, app::FrameContext& ctx, const shell::Ui
 }
 
 // The package waveform view; `fill` makes it take the whole page (for the screenshot report).
-void cpu_package_waveform_panel(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts, bool fill) {
+app::Rect cpu_package_waveform_panel(app::CpuController& cpu, bool chinese, app::FrameContext& ctx, const shell::UiFonts& fonts,
+                                     bool fill) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::Separator();
     heading(fonts, "CPU Package Waveform — coarse I/O activity");
@@ -227,77 +224,80 @@ void cpu_package_waveform_panel(app::MainApp& app, app::FrameContext& ctx, const
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     // Inside the page's scroll area the view takes at least a usable height of its own.
     const float height = fill ? avail.y : std::max(avail.y, 420.0f);
-    app.waveform_report().set_cpu_package_panel_rect(app::Rect{min.x, min.y, min.x + avail.x, min.y + height});
+    const app::Rect panel{min.x, min.y, min.x + avail.x, min.y + height};
 
+    const app::CpuState& state = cpu.state();
     const view::CpuWaveformDisplay display = view::cpu_waveform_display(
-        app.cpu.cpu_package_run.has_value(), app.cpu.cpu_profile ? &*app.cpu.cpu_profile : nullptr, app.cpu.package.waveform.has_value());
+        state.cpu_package_run.has_value(), state.cpu_profile ? &*state.cpu_profile : nullptr, state.package.waveform.has_value());
     switch (display) {
         case view::CpuWaveformDisplay::Imported:
             ImGui::BeginChild("cpu-package-waveform-view", ImVec2(0, height), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-            imported_display(app, ctx, fonts, height);
+            imported_display(cpu, chinese, ctx, fonts, height);
             ImGui::EndChild();
             break;
-        case view::CpuWaveformDisplay::Activity: activity_display(app, fonts); break;
+        case view::CpuWaveformDisplay::Activity: activity_display(cpu, chinese, fonts); break;
         default:
             widgets::coloured_text(colour(view::CPU_GRAY), tr(view::cpu_waveform_message(display)));
             widgets::name_last_item("cpu.waveform-message");
             break;
     }
     widgets::name_rect("cpu.waveform", top, ImVec2(top.x + avail.x, ImGui::GetItemRectMax().y));
+    return panel;
 }
 
 // ---- the panel ----
 
-void waveform_controls(app::MainApp& app, const view::CpuPanelInputs& in) {
+void waveform_controls(app::CpuController& cpu, const app::CpuPackageContext& context, app::CpuCableOwner& cable,
+                       const view::CpuPanelInputs& in) {
     if (gated_button("Start CPU Waveform", "cpu-waveform-start", "cpu.start-waveform", view::start_waveform_enabled(in),
                      "An isolated FTDI worker runs the TAP, ID and IR safety pre-check, then starts a bounded-RAM read-only SAMPLE scan")) {
-        app::check_cpu_waveform_start(app);
+        cpu.check_waveform_start(context.package_installed);
     }
     ImGui::SameLine();
     if (gated_button("Stop CPU Waveform", "cpu-waveform-stop", "cpu.stop-waveform", view::stop_waveform_enabled(in), {})) {
-        app::stop_cpu_waveform(app, app.tr("CPU waveform stopped normally; FTDI is available again."));
+        cpu.stop_waveform(tr("CPU waveform stopped normally; FTDI is available again."), cable);
     }
     ImGui::SameLine();
     if (gated_button("Clear CPU Waveform", "cpu-waveform-clear", "cpu.clear-waveform", view::clear_waveform_enabled(in),
                      "Stops the CPU waveform first, then clears the package's own RAM ring; hardware IDs already read are kept")) {
-        app::clear_cpu_waveform(app);
+        cpu.clear_waveform(cable);
     }
 }
 
-void id_first_steps(app::MainApp& app, const view::CpuPanelInputs& in) {
+void id_first_steps(app::CpuController& cpu, app::CpuCableOwner& cable, const view::CpuPanelInputs& in) {
     const view::StepButton read = view::read_id_step(in);
     if (gated_button(read.label, "cpu-read-id", "cpu.read-id", read.enabled, read.hover))
-        app.cpu.cpu_status = app.tr("CPU Boundary I/O is not available in this release.");
+        cpu.report_unavailable();
     ImGui::SameLine();
     const view::StepButton import = view::import_bsdl_step(in);
     if (gated_button(import.label, "cpu-import-bsdl", "cpu.import-bsdl", import.enabled, import.hover))
-        app.cpu.cpu_status = app.tr("The internal validation build is not enabled, or a validation task is already running.");
+        cpu.report_import_unavailable();
     ImGui::SameLine();
     if (ImGui::Button((tr("More CPU tools") + "##cpu-more-tools").c_str())) ImGui::OpenPopup("cpu-more-tools-menu");
     widgets::name_last_item("cpu.more-tools");
     if (ImGui::BeginPopup("cpu-more-tools-menu")) {
         const view::StepButton verify = view::verify_topology_step(in);
         if (gated_button(verify.label, "cpu-verify", "cpu.verify-topology", verify.enabled, verify.hover)) {
-            app.cpu.cpu_status = app.tr("CPU Boundary I/O is not available in this release.");
+            cpu.report_unavailable();
             ImGui::CloseCurrentPopup();
         }
         const view::StepButton snapshot = view::snapshot_step(in);
         if (gated_button(snapshot.label, "cpu-snapshot", "cpu.snapshot", snapshot.enabled, snapshot.hover)) {
-            app.cpu.cpu_status = app.tr("CPU Boundary I/O is not available in this release.");
+            cpu.report_unavailable();
             ImGui::CloseCurrentPopup();
         }
         if (gated_button("Clear local CPU data", "cpu-clear-local", "cpu.clear-local-data", view::clear_local_data_enabled(in), {})) {
             ImGui::CloseCurrentPopup();
-            app::stop_cpu_waveform_and_discard(app);
+            cpu.stop_waveform_and_discard(cable);
         }
         ImGui::EndPopup();
     }
 }
 
 // The detection block: a framed group sized to its rows (label column, then the coloured value).
-void detection_frame(app::MainApp& app, const view::CpuPanelInputs& in, const shell::UiFonts& fonts) {
+void detection_frame(bool chinese, const view::CpuPanelInputs& in, const shell::UiFonts& fonts) {
     const view::AttemptSummary summary = view::attempt_summary(*in.events, in.validation_running || in.waveform_running);
-    const auto rows = view::detection_rows(in, summary, app.chinese());
+    const auto rows = view::detection_rows(in, summary, chinese);
     float label_width = 0;
     for (const auto& row : rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.label.c_str()).x);
 
@@ -332,8 +332,8 @@ void detection_frame(app::MainApp& app, const view::CpuPanelInputs& in, const sh
     ImGui::Dummy(ImVec2(width, 0));
 }
 
-void snapshot_table(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& rows = app.cpu.package.io_snapshot;
+void snapshot_table(const app::CpuController& cpu, const shell::UiFonts& fonts) {
+    const auto& rows = cpu.state().package.io_snapshot;
     ImGui::Separator();
     heading(fonts, "Local I/O snapshot");
     ImGui::PushFont(fonts.heading);
@@ -363,8 +363,10 @@ void snapshot_table(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::EndChild();
 }
 
-void cpu_boundary_io_panel(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const view::CpuPanelInputs in = app::cpu_panel_inputs(app);
+app::Rect cpu_boundary_io_panel(app::CpuController& cpu, const app::CpuPackageContext& context, app::CpuCableOwner& cable,
+                                app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const bool chinese = context.chinese;
+    const view::CpuPanelInputs in = cpu.panel_inputs(context);
     ImGui::PushFont(fonts.title);
     widgets::text_view(tr("CPU Boundary I/O Package"));
     ImGui::PopFont();
@@ -373,35 +375,35 @@ void cpu_boundary_io_panel(app::MainApp& app, app::FrameContext& ctx, const shel
                              "own coarse-state workspace and does not apply the regular pin waveform's types, triggers, display range or "
                              "memory settings. Every read and write is listed in the Engineering JTAG Trace below."));
     ImGui::Dummy(ImVec2(0, 6));
-    detection_frame(app, in, fonts);
+    detection_frame(chinese, in, fonts);
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
     heading(fonts, "CPU I/O Controls — ID first");
-    id_first_steps(app, in);
+    id_first_steps(cpu, cable, in);
     if (in.profile && in.profile->has_compliance_patterns) {
         ImGui::Dummy(ImVec2(0, 6));
         ImGui::Checkbox((tr("I have confirmed the compliance straps against the BSDL and the board design, and the target is not in "
                             "configuration/programming") + "##cpu-compliance").c_str(),
-                        &app.cpu.cpu_compliance_confirmed);
+                        &cpu.compliance_confirmation());
         widgets::name_last_item("cpu.compliance");
         small_text(fonts, tr("This confirmation never shows or saves compliance pin names or values; confirm again after every load or "
                              "reconnect."));
     }
-    waveform_controls(app, in);
-    wrapped(colour(view::waveform_status_colour(in)), app.cpu.cpu_waveform_status);
+    waveform_controls(cpu, context, cable, in);
+    wrapped(colour(view::waveform_status_colour(in)), cpu.state().cpu_waveform_status);
     widgets::name_last_item("cpu.waveform-status");
 
-    const std::string section = i18n::translate_fill(app.chinese(), "CPU JTAG local reads and writes (last / current attempt, {count})",
-                                                     {{"count", app.cpu.package.trace.events.size()}}) + "###cpu-trace-section";
+    const std::string section = i18n::translate_fill(chinese, "CPU JTAG local reads and writes (last / current attempt, {count})",
+                                                     {{"count", cpu.state().package.trace.events.size()}}) + "###cpu-trace-section";
     ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-    if (ImGui::CollapsingHeader(section.c_str())) cpu_jtag_events_panel(app, fonts, 190);
+    if (ImGui::CollapsingHeader(section.c_str())) cpu_jtag_events_panel(cpu, context, fonts, 190);
     ImGui::Dummy(ImVec2(0, 4));
-    wrapped(colour(view::step_message_colour(in)), app.cpu.cpu_status);
+    wrapped(colour(view::step_message_colour(in)), cpu.state().cpu_status);
     widgets::name_last_item("cpu.step-message");
 
     if (in.profile) {
         ImGui::Dummy(ImVec2(0, 6));
-        labelled_grid("cpu-local-profile-summary", view::profile_summary_rows(*in.profile, in.observed_idcodes, app.chinese()), fonts, 4);
+        labelled_grid("cpu-local-profile-summary", view::profile_summary_rows(*in.profile, in.observed_idcodes, chinese), fonts, 4);
         small_text(fonts, tr("Linkage roles (e.g. VCC, GND) in the BSDL PORT count toward all port bits but are not eligible for snapshots. "
                              "The physical package pin/ball count comes from PIN_MAP; snapshots keep only safe input/observe/bidir I/O, "
                              "up to 3,200 rows."));
@@ -411,14 +413,16 @@ void cpu_boundary_io_panel(app::MainApp& app, app::FrameContext& ctx, const shel
                                  "alone; this does not mean any model is officially supported."));
         }
     }
-    cpu_package_waveform_panel(app, ctx, fonts, false);
-    if (!app.cpu.package.io_snapshot.empty()) snapshot_table(app, fonts);
+    const app::Rect panel = cpu_package_waveform_panel(cpu, chinese, ctx, fonts, false);
+    if (!cpu.state().package.io_snapshot.empty()) snapshot_table(cpu, fonts);
+    return panel;
 }
 
 }  // namespace
 
-void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float max_height) {
-    const app::CpuState& cpu = app.cpu;
+void cpu_jtag_events_panel(const app::CpuController& controller, const app::CpuPackageContext& context, const shell::UiFonts& fonts,
+                           float max_height) {
+    const app::CpuState& cpu = controller.state();
     const app::CpuJtagTrace& trace = cpu.package.trace;
     widgets::semibold_label(fonts, 13, tr("Engineering JTAG Trace (complete record of normal and failed steps)"));
     ImGui::SameLine();
@@ -428,7 +432,7 @@ void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float
     widgets::name_last_item("cpu.trace-count");
     if (trace.dropped > 0) {
         ImGui::SameLine();
-        widgets::coloured_text(colour(view::CPU_YELLOW), i18n::translate_fill(app.chinese(), "dropped {count} oldest", {{"count", trace.dropped}}));
+        widgets::coloured_text(colour(view::CPU_YELLOW), i18n::translate_fill(context.chinese, "dropped {count} oldest", {{"count", trace.dropped}}));
     }
     if (cpu.package.tck_hz) {
         ImGui::SameLine();
@@ -445,8 +449,7 @@ void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float
         widgets::name_last_item("cpu.trace-empty");
         return;
     }
-    const std::optional<backends::AdapterKind> adapter =
-        app.adapters.connected_adapter ? std::optional(app.adapters.connected_adapter->kind) : std::nullopt;
+    const std::optional<backends::AdapterKind> adapter = context.connected_adapter;
     const view::TraceFrameValues values = view::trace_frame_values(cpu.cpu_profile ? &*cpu.cpu_profile : nullptr, cpu.cpu_observed_idcodes,
                                                                    adapter, cpu.package.tck_hz, cpu.package.sample_frames);
     ImGui::BeginChild("cpu-local-jtag-events", ImVec2(0, max_height), false);
@@ -481,15 +484,13 @@ void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float
     widgets::name_last_item("cpu.trace");
 }
 
-void cpu_package_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const auto& pending = app.waveform_report().pending();
-    if (pending && pending->target == agent::WaveformTarget::CpuPackage) {
-        cpu_package_waveform_panel(app, ctx, fonts, true);
-        return;
-    }
+app::Rect cpu_package_page(app::CpuController& cpu, const app::CpuPackageContext& context, app::CpuCableOwner& cable,
+                           bool report_only, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    if (report_only) return cpu_package_waveform_panel(cpu, context.chinese, ctx, fonts, true);
     ImGui::BeginChild("cpu-models-workspace-scroll", ImVec2(0, 0), false);
-    cpu_boundary_io_panel(app, ctx, fonts);
+    const app::Rect panel = cpu_boundary_io_panel(cpu, context, cable, ctx, fonts);
     ImGui::EndChild();
+    return panel;
 }
 
 }  // namespace qv::ui::pages::cpu

@@ -13,7 +13,7 @@ namespace {
 
 constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 
-void system_log_row(const app::MainApp& app, const activity::ActivityLogEntry& entry, const shell::UiFonts& fonts) {
+void system_log_row(bool chinese, const activity::ActivityLogEntry& entry, const shell::UiFonts& fonts) {
     ImGui::PushFont(fonts.monospace);
     widgets::coloured_text(IM_COL32(151, 151, 151, 255), entry.time_text);
     ImGui::PopFont();
@@ -21,24 +21,25 @@ void system_log_row(const app::MainApp& app, const activity::ActivityLogEntry& e
     const auto rgb = app::view::log_level_colour(entry.level);
     widgets::coloured_text(IM_COL32(rgb[0], rgb[1], rgb[2], 255), entry.message);
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Log entry {sequence}", {{"sequence", entry.sequence}}).c_str());
+        ImGui::SetTooltip("%s", i18n::translate_fill(chinese, "Log entry {sequence}", {{"sequence", entry.sequence}}).c_str());
 }
 
 }  // namespace
 
-void system_log_body(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& log = app.services().activity().activity_log;
+void system_log_body(const app::SharedServices& services, const app::CpuController& cpu, const app::CpuPackageContext& context,
+                     const shell::UiFonts& fonts) {
+    const auto& log = services.activity().activity_log;
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
     widgets::coloured_text(TITLE, widgets::tr("Engineering JTAG Trace & System Log"));
     ImGui::PopFont();
-    if (!app.cpu.package.trace.events.empty()) cpu::cpu_jtag_events_panel(app, fonts, 135);
+    if (!cpu.state().package.trace.events.empty()) cpu::cpu_jtag_events_panel(cpu, context, fonts, 135);
     ImGui::PushFont(fonts.heading);
     widgets::coloured_text(TITLE, widgets::tr("Application Log"));
     ImGui::PopFont();
     ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
     for (std::size_t i = app::view::first_shown_log_entry(log.entries.size()); i < log.entries.size(); ++i)
-        system_log_row(app, log.entries[i], fonts);
+        system_log_row(services.chinese(), log.entries[i], fonts);
     widgets::name_rect("log.rows", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
     // Stay at the newest row while the view is at the bottom.

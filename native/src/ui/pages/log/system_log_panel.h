@@ -1,12 +1,15 @@
 #pragma once
 // The expanded system log: its titles and the newest rows of the activity log.
 
-#include "app/main_app.h"
+#include "app/cpu/cpu_controller.h"
+#include "app/shared_services.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::log {
 
 // Draws the expanded part under the status row.
-void system_log_body(app::MainApp& app, const shell::UiFonts& fonts);
+// `cpu`: the CPU package, whose engineering JTAG trace shows here while it holds steps.
+void system_log_body(const app::SharedServices& services, const app::CpuController& cpu, const app::CpuPackageContext& context,
+                     const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::log

@@ -5,7 +5,6 @@
 #include "ui/pages/pins/bus_editor_window.h"
 
 #include "app/pins/bus_editor.h"
-#include "app/pins/bus_editor_frame.h"
 #include "i18n/translate.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/user_text_selectable.h"
@@ -189,12 +188,12 @@ void bus_editor_body(EditorFrame& frame, const shell::UiFonts& fonts) {
 
 }  // namespace
 
-void bus_editor_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& state = app.pins().bus_editor();
+void bus_editor_window(app::PinsController& pins, std::span<const model::JtagDevice> devices, const shell::UiFonts& fonts) {
+    auto& state = pins.bus_editor();
     if (!state.open || !state.edited_bus) return;
     // Copies for the frame: the window never changes a device or the Bus list while it draws.
-    const model::JtagDevice device = app::bus_editor_device(app);
-    const std::vector<model::BusGroup> buses = app.pins().state().bus_groups;
+    const model::JtagDevice device = pins.bus_editor_device(devices);
+    const std::vector<model::BusGroup> buses = pins.state().bus_groups;
     EditorFrame frame{state, device, buses, {}, false};
 
     bool window_open = true;
@@ -207,7 +206,7 @@ void bus_editor_window(app::MainApp& app, const shell::UiFonts& fonts) {
         bus_editor_body(frame, fonts);
     }
     ImGui::End();
-    app::finish_bus_editor_frame(app, window_open, frame.action, frame.close_request);
+    pins.finish_bus_editor(window_open, frame.action, frame.close_request);
 }
 
 }  // namespace qv::ui::pages::pins

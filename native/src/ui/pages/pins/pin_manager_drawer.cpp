@@ -280,7 +280,11 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
     }
     actions.pointer_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
-    const auto effects = app::apply_pin_drawer_frame(app, actions);
+    bool drawer_open = app.window().pins_drawer_open();
+    const auto effects = app.pins().apply_drawer_frame(actions, app.model().selected_device().pins,
+                                                       app.capture.waveform.view().trigger.signal,
+                                                       app.capture.waveform_validation, drawer_open);
+    app.window().set_pins_drawer_open(drawer_open);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
     if (effects.save_recording) app.recording().request_pin_drawer_save();
     for (std::size_t i = 0; i < device.pins.size(); ++i) {

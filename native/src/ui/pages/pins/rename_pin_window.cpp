@@ -1,6 +1,5 @@
 #include "ui/pages/pins/rename_pin_window.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/pin_rename.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
@@ -10,13 +9,13 @@
 
 namespace qv::ui::pages::pins {
 
-void rename_pin_window(app::MainApp& app) {
-    auto taken = app.pins().take_rename_request();
+void rename_pin_window(app::PinsController& pins, std::vector<model::Pin>& device_pins,
+                       std::optional<analysis::validation::WaveformValidation>& validation) {
+    auto taken = pins.take_rename_request();
     if (!taken) return;
     app::RenamePinRequest request = std::move(*taken);
-    const auto& pins = app.model().selected_device().pins;
-    if (request.pin >= pins.size()) return;
-    const model::Pin& pin = pins[request.pin];
+    if (request.pin >= device_pins.size()) return;
+    const model::Pin& pin = device_pins[request.pin];
 
     bool submit = false;
     bool cancel = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
@@ -51,7 +50,7 @@ void rename_pin_window(app::MainApp& app) {
     widgets::name_last_item("rename.apply");
     ImGui::End();
 
-    app::answer_pin_rename(app, std::move(request), app::rename_answer(submit, cancel));
+    pins.answer_rename(device_pins, validation, std::move(request), app::rename_answer(submit, cancel));
 }
 
 }  // namespace qv::ui::pages::pins

@@ -4,6 +4,8 @@
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/onboarding/onboarding_operations.h"
+#include "app/pins/bus_editor_frame.h"
+#include "app/recording/recording_controller.h"
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/pins/bus_view_menu.h"
@@ -166,7 +168,10 @@ void toolbar_row(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 12);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - ImGui::GetFrameHeight() * 0.5f));
     app::MenuActions menu = app.menu();
-    main_menu(menu, app.window(), app.services(), [&app] { pins::bus_view_menu_entry(app); });
+    main_menu(menu, app.window(), app.services(), [&app] {
+        pins::bus_view_menu_entry(app.pins(), app.model().selected_device(),
+                                  app::bus_menu_enabled(app.recording().save_pending(), app.recording().load_pending()));
+    });
     ImGui::SameLine(0, 24);
     const ImVec2 status_at(ImGui::GetCursorScreenPos().x, mid - ImGui::GetTextLineHeight() * 0.5f);
     const float controls_x = top_toolbar(app, fonts, right, origin.y);

@@ -132,7 +132,7 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
 
 TEST(CpuPackageCommands, AnswerWithTheStatusTextTheyJustSet) {
     AgentRig rig;
-    auto& cpu = rig.app.cpu;
+    const auto& cpu = rig.app.cpu().state();
 
     auto reply = rig.execute(command::CpuReadId{});
     EXPECT_EQ(code_of(reply), "409 cpu_id_discovery_not_started");
