@@ -18,7 +18,6 @@
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
 #include "app/model/model_state.h"
-#include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
 #include "app/settings/settings_state.h"
@@ -27,7 +26,6 @@
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_state.h"
-#include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "model/loaded_waveform.h"
 #include "platform/atomic_file.h"
@@ -42,9 +40,13 @@
 
 namespace qv::app {
 
+class AppOnboardingRoads;
+class AppWorkspaceRoads;
+class OnboardingController;
 class RecordingController;
 class ReportsController;
 class WaveformReportController;
+class WorkspaceController;
 struct ReportSources;
 enum class ClearPromptChoice : std::uint8_t;
 enum class ReportRequest : std::uint8_t;
@@ -66,13 +68,11 @@ StartupInputs startup_inputs_from_environment();
 class MainApp {
 public:
     WindowState window;
-    OnboardingState onboarding;
     ModelState model;
     AdaptersState adapters;
     CaptureState capture;
     CpuState cpu;
     AgentState agent;
-    WorkspaceState workspace;
     SettingsState settings;
 
     // Never fails: every unreadable record becomes its default state.
@@ -160,6 +160,10 @@ public:
     const UpdaterController& updater() const { return *updater_; }
     BoardControlController& board_control() { return *board_control_; }
     const BoardControlController& board_control() const { return *board_control_; }
+    OnboardingController& onboarding();
+    const OnboardingController& onboarding() const;
+    WorkspaceController& workspace();
+    const WorkspaceController& workspace() const;
 
 private:
     MainApp() = default;
@@ -182,6 +186,11 @@ private:
     std::unique_ptr<ConverterController> converter_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<BoardControlController> board_control_ = std::make_unique<BoardControlController>();
+    // Each controller's roads to the rest of the application, pointed at it whenever reached.
+    std::unique_ptr<AppOnboardingRoads> onboarding_roads_;
+    std::unique_ptr<OnboardingController> onboarding_;
+    std::unique_ptr<AppWorkspaceRoads> workspace_roads_;
+    std::unique_ptr<WorkspaceController> workspace_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

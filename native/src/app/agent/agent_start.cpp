@@ -4,6 +4,7 @@
 
 #include "app/agent/agent_operations.h"
 #include "app/frame/ui_waker.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "i18n/translate.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ void settle_agent_mcp_at_startup(MainApp& app) {
         return;
     }
     app.agent.pairing.emplace(std::move(pairing.value()));
-    if (app.onboarding.agreement_pending) {
+    if (app.onboarding().agreement_pending()) {
         package.status = "Agent MCP is installed and will start after the user agreement is accepted.";
         return;
     }

@@ -6,7 +6,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
-#include "app/onboarding/interface_tour.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/updater/updater_controller.h"
@@ -15,7 +15,6 @@
 #include "app/view/agent_panel_summary.h"
 #include "app/view/window_layout.h"
 #include "model/pin_layout_fingerprint.h"
-#include "onboarding/acceptance_record.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,8 +37,9 @@ std::optional<std::uintptr_t> published_main_window_handle() {
 
 void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // While the agreement is pending nothing else runs: no worker is polled, no command taken.
-    if (onboarding.agreement_pending) {
+    if (onboarding().agreement_pending()) {
         painter.agreement_page(*this, ctx, view::agreement_column(ctx.available_width()));
+        if (const auto accepted_at = onboarding_->take_acceptance_request()) accept_first_run_agreement(*accepted_at);
         ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
         return;
     }
@@ -108,17 +108,17 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
         }
     }
     window.layout_rects.clear();
-    prepare_interface_tour_stop(*this);
+    onboarding().prepare_tour_stop();
     painter.main_window_panels(*this, ctx);
     if (window.system_log_open) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
     const view::HandleVisibilityInputs visibility{window.central_tab == CentralTab::Cpu, window.extensions_open, window.settings_open,
-                                            window.environment_window_open, onboarding.support_panel.open, window.scan_review_open};
+                                            window.environment_window_open, onboarding_->support_panel_open(), window.scan_review_open};
     if (view::pins_drawer_handle_visible(visibility)) {
         const auto& anchor = window.pins_drawer_open ? window.layout_rects.pins_drawer : window.layout_rects.activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
-    run_interface_tour(*this, ctx, painter);
+    onboarding().run_tour(ctx, painter);
 }
 
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
@@ -143,14 +143,7 @@ void MainApp::schedule_next_frame(FrameContext& ctx) {
 }
 
 void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
-    auto saved = onboarding::save_acceptance(onboarding.agreement_file, now_unix_ms);
-    if (!saved.ok()) {
-        onboarding.agreement_error = "The agreement could not be saved. Quellmar Vorn remains locked: " + saved.error();
-        return;
-    }
-    onboarding.agreement_error.reset();
-    onboarding.agreement_pending = false;
-    finish_agent_mcp_start(*this);
+    if (onboarding().accept_agreement(now_unix_ms)) finish_agent_mcp_start(*this);
 }
 
 }  // namespace qv::app

@@ -5,7 +5,7 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/capture/empty_capture.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "backends/device_identity.h"
 #include "i18n/translate.h"
 #include "platform/open_dialog.h"
@@ -23,13 +23,13 @@ void select_device(MainApp& app, std::size_t index) {
 
 void import_bsdl_dialog(MainApp& app) {
     if (busy_operations_mask(app).any()) return;
-    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(app, *path);
+    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) app.workspace().import_bsdl_from(*path);
 }
 
 void import_pin_assignment_dialog(MainApp& app) {
     if (busy_operations_mask(app).any()) return;
     if (auto path = platform::show_open_dialog({"Pin assignment", {"lpf", "qsf", "pin", "xdc", "ucf", "csv", "txt"}}))
-        import_pin_assignment_from(app, *path);
+        app.workspace().import_pin_assignment_from(*path);
 }
 
 }  // namespace qv::app

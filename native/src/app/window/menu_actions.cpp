@@ -5,8 +5,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/model/device_selection.h"
-#include "app/onboarding/interface_tour.h"
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/reports/reports_controller.h"
 
 #include <algorithm>
@@ -52,9 +51,9 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
         case view::MenuAction::Settings: app.window.settings_open = true; return;
         case view::MenuAction::SetupGuide: open_setup_guide(app); return;
-        case view::MenuAction::InterfaceTour: start_interface_tour(app); return;
-        case view::MenuAction::GenerateBenchmark: generate_performance_fixture(app); return;
-        case view::MenuAction::DemoSupport: app.onboarding.support_panel.open = true; return;
+        case view::MenuAction::InterfaceTour: app.onboarding().start_tour(); return;
+        case view::MenuAction::GenerateBenchmark: app.onboarding().generate_performance_fixture(); return;
+        case view::MenuAction::DemoSupport: app.onboarding().set_support_panel_open(true); return;
     }
 }
 

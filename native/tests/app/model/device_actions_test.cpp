@@ -4,7 +4,7 @@
 #include "app/capture/scan_review.h"
 #include "app/main_app.h"
 #include "app/model/device_selection.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 
 #include "support/test_files.h"
 
@@ -31,7 +31,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
 
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model.devices.size(), 2u);
     EXPECT_EQ(app.model.selected_device_index, 1u);
     EXPECT_EQ(selected_device(app).name, "CYCLONE_V_5CSEMA5F31");
@@ -44,7 +44,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     // The same file again from the window: it takes the place of the device of that name, as an
     // agent's load does, and stays selected.
     selected_device(app).pins.front().custom_name = "renamed";
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model.devices.size(), 2u);
     EXPECT_EQ(app.model.selected_device_index, 1u);
     EXPECT_FALSE(selected_device(app).pins.front().custom_name) << "the fresh model, not the old one";
@@ -57,7 +57,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
     std::ofstream(broken) << "entity nothing is\n";
     const auto before = app.model.devices;
     for (const auto& path : {broken, dir.path() / "missing.bsd"}) {
-        import_bsdl_from(app, path);
+        app.workspace().import_bsdl_from(path);
         EXPECT_TRUE(last_log(app).starts_with("BSDL import failed: ")) << last_log(app);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
         EXPECT_EQ(app.model.devices, before);
@@ -67,7 +67,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
 TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
@@ -86,7 +86,7 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
 TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     selected_device(app).sample_needs_review = true;  // as a workspace load leaves it
     const auto review = scan_review_of(selected_device(app));
     ASSERT_TRUE(review);

@@ -5,7 +5,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/workspace/pin_assignment_report.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "base/utf8.h"
 #include "formats/pins/pin_assignments.h"
 
@@ -43,11 +43,11 @@ AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const Command
     nlohmann::json body{{"ok", true}};
     if (device) {
         // An agent reloading a BSDL replaces the model of the same name instead of adding a copy.
-        const auto [name, pins] = apply_imported_bsdl(app, std::move(*device), true);
+        const auto [name, pins] = app.workspace().apply_imported_bsdl(std::move(*device), true);
         body["bsdl"] = {{"path", path_text(*load.bsdl_path)}, {"device", base::to_utf8_lossy(name)}, {"pins", pins}};
     }
     if (entries) {
-        const PinAssignmentReport report = apply_pin_assignment(app, *load.pin_assignment_path, *entries);
+        const PinAssignmentReport report = app.workspace().apply_pin_assignment(*load.pin_assignment_path, *entries);
         body["pin_assignment"] = {{"path", path_text(*load.pin_assignment_path)},
                                   {"pins_renamed", report.pins_renamed},
                                   {"directions_updated", report.directions_updated},

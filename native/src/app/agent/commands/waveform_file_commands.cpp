@@ -4,7 +4,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/main_app.h"
 #include "app/waveform/screenshot_report_state.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "base/utf8.h"
 #include "platform/atomic_file.h"
 
@@ -21,7 +21,7 @@ std::string target_name(agent::WaveformTarget target) { return std::string(wavef
 
 AgentReply run(MainApp& app, const command::ImportTopjtagProject& import, const CommandCall&) {
     if (auto refusal = import_refusal(waveform_file_state(app))) return std::move(*refusal);
-    auto summary = import_topjtag_project(app, import.path);
+    auto summary = app.workspace().import_topjtag_project(import.path);
     if (!summary) return conflict_reply("topjtag_import_failed", "TopJTAG import failed: " + base::to_utf8_lossy(summary.error()));
     return {200, std::move(summary.value())};
 }

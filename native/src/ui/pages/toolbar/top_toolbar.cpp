@@ -3,7 +3,7 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
@@ -115,7 +115,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     const float primary_x = readout_x - GAP - button_width(primary_label, 96);
     const float cable_x = primary_x - GAP - cable.width();
 
-    const app::view::GuideControl guided = app::view::guide_control(app::current_guide_step(app));
+    const app::view::GuideControl guided = app::view::guide_control(app.onboarding().current_guide_step());
     ImGui::SetCursorScreenPos(ImVec2(cable_x, top));
     cable_button(app, cable, fonts);
     note_guide_target(app, guided == app::view::GuideControl::CableButton);
