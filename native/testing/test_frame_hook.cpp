@@ -1,6 +1,7 @@
 #include "testing/test_frame_hook.h"
 
 #include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/view/repaint_rule.h"
 #include "formats/png/png_image.h"
 #include "testing/environment_number.h"
@@ -63,7 +64,7 @@ void TestFrameHook::frame_started(app::MainApp& app, app::FrameStart& start) {
         closing_ = true;
         start.close_window = true;
     }
-    agreement_frame_ = app.onboarding.agreement_pending;
+    agreement_frame_ = app.onboarding().agreement_pending();
 }
 
 void TestFrameHook::frame_rendered(const app::RenderedFrame& frame) {

@@ -37,6 +37,7 @@
 #include "app/frame/frame_context.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     inputs.per_user_folder = dir / "user";
     fs::create_directories(dir / "user");
     auto app = std::make_unique<app::MainApp>(app::MainApp::create(inputs));
-    app->onboarding.agreement_pending = false;
+    app->onboarding().skip_agreement();
     app->window().show_tab(app::CentralTab::Waveform);
 
     // The first simulated channel connected as the adapter code does.

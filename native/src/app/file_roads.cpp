@@ -12,7 +12,7 @@
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/waveform/waveform_report_controller.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "base/utf8.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
@@ -165,7 +165,7 @@ void MainApp::topjtag_import_dialog() {
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.
-    (void)import_topjtag_project(*this, *path);
+    (void)workspace().import_topjtag_project(*path);
 }
 
 void MainApp::request_recording_load() {

@@ -17,7 +17,6 @@
 #include "app/mcu/mcu_debug_controller.h"
 #include "app/menu/menu_actions.h"
 #include "app/model/model_controller.h"
-#include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
 #include "app/settings/settings_controller.h"
@@ -26,7 +25,6 @@
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
 #include "app/window/window_controller.h"
-#include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "model/loaded_waveform.h"
 #include "platform/atomic_file.h"
@@ -42,11 +40,15 @@
 namespace qv::app {
 
 class AgentController;
+class AppOnboardingRoads;
+class AppWorkspaceRoads;
 class CpuController;
 class MainAppRoads;
+class OnboardingController;
 class RecordingController;
 class ReportsController;
 class WaveformReportController;
+class WorkspaceController;
 struct ReportSources;
 enum class ClearPromptChoice : std::uint8_t;
 enum class ReportRequest : std::uint8_t;
@@ -67,10 +69,8 @@ StartupInputs startup_inputs_from_environment();
 
 class MainApp : private MenuRoads {
 public:
-    OnboardingState onboarding;
     AdaptersState adapters;
     CaptureState capture;
-    WorkspaceState workspace;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -177,6 +177,11 @@ public:
     // says so. Nothing happens for the model already shown.
     void choose_device(std::size_t index);
 
+    OnboardingController& onboarding();
+    const OnboardingController& onboarding() const;
+    WorkspaceController& workspace();
+    const WorkspaceController& workspace() const;
+
 private:
     MainApp();
 
@@ -223,6 +228,11 @@ private:
     // for those that are still states here.
     std::unique_ptr<MainAppRoads> roads_;
     std::unique_ptr<AgentController> agent_;
+    // Each controller's roads to the rest of the application, pointed at it whenever reached.
+    std::unique_ptr<AppOnboardingRoads> onboarding_roads_;
+    std::unique_ptr<OnboardingController> onboarding_;
+    std::unique_ptr<AppWorkspaceRoads> workspace_roads_;
+    std::unique_ptr<WorkspaceController> workspace_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

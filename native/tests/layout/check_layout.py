@@ -44,7 +44,6 @@ SIDEWAYS = {
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
 KNOWN_BREACHES = {
-    ("native/src/ui/pages/agreement_page.cpp", "app/main_app.h"),
     ("native/src/ui/pages/cpu_debug/cpu_debug_page.h", "app/main_app.h"),
     ("native/src/ui/pages/details/details_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/devices/device_manager.h", "app/main_app.h"),
@@ -54,17 +53,12 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/devices/scan_review_window.h", "app/main_app.h"),
     ("native/src/ui/pages/main_panels.cpp", "app/main_app.h"),
     ("native/src/ui/pages/mcu/mcu_page.h", "app/main_app.h"),
-    ("native/src/ui/pages/onboarding/interface_tour_hint.h", "app/main_app.h"),
-    ("native/src/ui/pages/onboarding/support_window.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/chip_page.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/chip_summary_row.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/capture_settings_section.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/tck_apply_control.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/workspace_settings_section.cpp", "app/main_app.h"),
-    ("native/src/ui/pages/settings/workspace_settings_section.h", "app/main_app.h"),
-    ("native/src/ui/pages/setup/guide_card.h", "app/main_app.h"),
     ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),

@@ -4,6 +4,7 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_controller.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "base/one_line_text.h"
 #include "i18n/translate.h"
 
@@ -21,7 +22,7 @@ Result<std::string, backends::ConnectError> connect_adapter(MainApp& app) {
     if (app.capture.waveform.source() == "generated-test") {
         const backends::ConnectError demo(backends::ConnectErrorKind::DemoWaveformShown);
         app.services().set_status_text(app.tr(demo.message()));
-        app.onboarding.support_panel.open = true;
+        app.onboarding().set_support_panel_open(true);
         return err(demo);
     }
     reset_cable_watch(app);

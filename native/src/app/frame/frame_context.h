@@ -83,7 +83,7 @@ public:
     // The Pins drawer handle at the given rectangle.
     virtual void pins_drawer_handle(MainApp& app, FrameContext& ctx, Rect handle) = 0;
     // The spotlight around the stop's target and the hint card beside it; the card's request.
-    virtual view::TourAction interface_tour_hint(MainApp& app, FrameContext& ctx, const TourHint& hint) = 0;
+    virtual view::TourAction interface_tour_hint(FrameContext& ctx, const TourHint& hint) = 0;
     // Overlays, support window and the tool and file windows that follow the layout.
     virtual void windows_after_layout(MainApp& app, FrameContext& ctx) = 0;
 };

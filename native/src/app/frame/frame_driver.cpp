@@ -7,7 +7,7 @@
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
-#include "app/onboarding/interface_tour.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/updater/updater_controller.h"
@@ -16,7 +16,6 @@
 #include "app/view/agent_panel_summary.h"
 #include "app/view/window_layout.h"
 #include "model/pin_layout_fingerprint.h"
-#include "onboarding/acceptance_record.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +38,9 @@ std::optional<std::uintptr_t> published_main_window_handle() {
 
 void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // While the agreement is pending nothing else runs: no worker is polled, no command taken.
-    if (onboarding.agreement_pending) {
+    if (onboarding().agreement_pending()) {
         painter.agreement_page(*this, ctx, view::agreement_column(ctx.available_width()));
+        if (const auto accepted_at = onboarding_->take_acceptance_request()) accept_first_run_agreement(*accepted_at);
         ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
         return;
     }
@@ -106,17 +106,17 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
         }
     }
     window_->layout_rects().clear();
-    prepare_interface_tour_stop(*this);
+    onboarding().prepare_tour_stop();
     painter.main_window_panels(*this, ctx);
     if (window_->system_log_open()) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
     const view::HandleVisibilityInputs visibility{window_->central_tab() == CentralTab::Cpu, window_->extensions_open(), window_->settings_open(),
-                                            window_->environment_window_open(), onboarding.support_panel.open, window_->scan_review_open()};
+                                            window_->environment_window_open(), onboarding_->support_panel_open(), window_->scan_review_open()};
     if (view::pins_drawer_handle_visible(visibility)) {
         const auto& anchor = window_->pins_drawer_open() ? window_->layout_rects().pins_drawer : window_->layout_rects().activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
-    run_interface_tour(*this, ctx, painter);
+    onboarding().run_tour(ctx, painter);
 }
 
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
@@ -142,14 +142,7 @@ void MainApp::schedule_next_frame(FrameContext& ctx) {
 }
 
 void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
-    auto saved = onboarding::save_acceptance(onboarding.agreement_file, now_unix_ms);
-    if (!saved.ok()) {
-        onboarding.agreement_error = "The agreement could not be saved. Quellmar Vorn remains locked: " + saved.error();
-        return;
-    }
-    onboarding.agreement_error.reset();
-    onboarding.agreement_pending = false;
-    agent().finish_start();
+    if (onboarding().accept_agreement(now_unix_ms)) agent().finish_start();
 }
 
 }  // namespace qv::app

@@ -1,13 +1,12 @@
 // The synthetic demo: entering it with the demo device selected and leaving it with the earlier
 // selection restored and the synthetic waveform discarded.
-#include "app/onboarding/onboarding_operations.h"
+#include "app/model/model_controller.h"
+#include "app/onboarding/onboarding_controller.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
+#include "app/pins/pins_controller.h"
 #include "app/recording/recording_controller.h"
-#include "app/capture/empty_capture.h"
 #include "backends/demo/synthetic_capture.h"
+#include "capture/waveform.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
 
@@ -24,33 +23,9 @@ constexpr std::string_view kDemoRefused =
     "Demo requires an empty waveform, disconnected hardware and no pending operation. Save existing data before clearing it.";
 constexpr std::string_view kDemoEnded = "Demo ended; synthetic waveform discarded and device selection restored.";
 
-bool synthetic_shown(const MainApp& app) { return app.capture.waveform.source() == demo::kSyntheticSource; }
-
 std::uint64_t wall_clock_unix_ms() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
-// Selects the demo device, adding it when the list has none, and remembers what to restore.
-void select_demo_device(MainApp& app) {
-    DemoSession& session = app.onboarding.support_panel.demo_session;
-    ModelController& model = app.model();
-    const auto& devices = model.devices();
-    const std::size_t selected = model.selected_index();
-    if (!(session.added_entry && session.added_index == selected)) {
-        session.selection_saved = true;
-        session.previous_index = selected;
-    }
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i].id == demo::kDemoDeviceId || devices[i].id == "native-performance-fixture") {
-            model.set_selected_index(i);
-            return;
-        }
-    }
-    model::JtagDevice device = model::build_performance_fixture();
-    device.id = demo::kDemoDeviceId;
-    session.added_entry = true;
-    session.added_index = model.add_and_select(std::move(device));
 }
 
 std::string shortest_decimal(double value) {
@@ -61,48 +36,74 @@ std::string shortest_decimal(double value) {
 
 }  // namespace
 
-bool demo_start_allowed(const MainApp& app) {
-    return !busy_operations_mask(app).any() && !app.adapters.connected_adapter && app.capture.waveform.history().samples_appended() == 0;
+OnboardingController::OnboardingController(SharedServices& services, OnboardingRoads& roads, ModelController& model,
+                                           PinsController& pins, RecordingController& recording)
+    : services_(services), roads_(roads), model_(model), pins_(pins), recording_(recording) {}
+
+bool OnboardingController::synthetic_shown() const { return roads_.main_waveform().source() == demo::kSyntheticSource; }
+
+// Selects the demo device, adding it when the list has none, and remembers what to restore.
+void OnboardingController::select_demo_device() {
+    DemoSession& session = state_.support_panel.demo_session;
+    const auto& devices = model_.devices();
+    const std::size_t selected = model_.selected_index();
+    if (!(session.added_entry && session.added_index == selected)) {
+        session.selection_saved = true;
+        session.previous_index = selected;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i].id == demo::kDemoDeviceId || devices[i].id == "native-performance-fixture") {
+            model_.set_selected_index(i);
+            return;
+        }
+    }
+    model::JtagDevice device = model::build_performance_fixture();
+    device.id = demo::kDemoDeviceId;
+    session.added_entry = true;
+    session.added_index = model_.add_and_select(std::move(device));
 }
 
-bool demo_mode(const MainApp& app) {
-    const BusyOperations busy = busy_operations_mask(app);
-    return synthetic_shown(app) && app.onboarding.support_panel.demo_session.selection_saved && !app.adapters.connected_adapter &&
-           !busy.cable_busy() && !app.recording().save_pending();
+bool OnboardingController::demo_start_allowed() const {
+    return !roads_.work_busy() && !roads_.adapter_connected() && roads_.main_waveform().history().samples_appended() == 0;
 }
 
-bool demo_exit_allowed(const MainApp& app) { return demo_mode(app) && !app.recording().load_pending(); }
+bool OnboardingController::demo_mode() const {
+    return synthetic_shown() && state_.support_panel.demo_session.selection_saved && !roads_.adapter_connected() &&
+           !roads_.cable_busy() && !recording_.save_pending();
+}
 
-void generate_performance_fixture(MainApp& app) {
-    if (!demo_start_allowed(app)) {
-        app.services().set_status_text(app.tr(kDemoRefused));
-        app.services().log(LogLevel::Warning, std::string(kDemoRefused));
+bool OnboardingController::demo_exit_allowed() const { return demo_mode() && !recording_.load_pending(); }
+
+void OnboardingController::generate_performance_fixture() {
+    if (!demo_start_allowed()) {
+        services_.set_status_text(services_.tr(kDemoRefused));
+        services_.log(LogLevel::Warning, std::string(kDemoRefused));
         return;
     }
-    select_demo_device(app);
-    app.onboarding.support_panel.demo_active = true;
+    select_demo_device();
+    state_.support_panel.demo_active = true;
     // What belonged to the previous waveform goes: a pending rename, the pin selection, the
     // validation result, the counters and the view's cursors and window.
-    (void)app.pins().take_rename_request();
-    app.pins().clear_selection();
-    empty_capture_history(app.capture);
+    (void)pins_.take_rename_request();
+    pins_.clear_selection();
+    roads_.empty_capture();
 
     const auto started = std::chrono::steady_clock::now();
     demo::SyntheticCapture generated = demo::generate_synthetic_capture(wall_clock_unix_ms());
     std::vector<std::size_t> lanes(demo::kSyntheticLanes);
     std::iota(lanes.begin(), lanes.end(), std::size_t{0});
-    app.capture.waveform.load_recording(std::move(generated.samples), lanes, {generated.segment}, {});
+    roads_.main_waveform().load_recording(std::move(generated.samples), lanes, {generated.segment}, {});
     const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    app.capture.waveform.set_source(demo::kSyntheticSource);
-    app.window().show_tab(CentralTab::Waveform);
+    roads_.main_waveform().set_source(demo::kSyntheticSource);
+    roads_.show_tab(CentralTab::Waveform);
     // The Help menu's guide page would stand in front of the demo's waveform.
-    app.window().set_setup_guide_requested(false);
+    roads_.drop_setup_guide_request();
     const std::string ms = shortest_decimal(elapsed_ms);
-    app.services().set_status_text(i18n::translate_fill(app.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
-    app.services().log(LogLevel::Success, i18n::translate_fill(false, "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
-    app.window().set_setup_guide_active(true);
-    app.onboarding.support_panel.open = true;
+    services_.set_status_text(i18n::translate_fill(services_.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
+    services_.log(LogLevel::Success, i18n::translate_fill(false, "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
+    roads_.set_setup_guide_active(true);
+    state_.support_panel.open = true;
 }
 
 bool remove_onboarding_demo_device(DemoSession& session, std::vector<model::JtagDevice>& devices, std::size_t& selected_index) {
@@ -120,26 +121,26 @@ bool remove_onboarding_demo_device(DemoSession& session, std::vector<model::Jtag
     return true;
 }
 
-void end_demo(MainApp& app) {
-    app.onboarding.support_panel.demo_active = false;
-    std::size_t selected = app.model().selected_index();
-    const bool removed = remove_onboarding_demo_device(app.onboarding.support_panel.demo_session, app.model().devices(), selected);
-    app.model().set_selected_index(selected);
+void OnboardingController::end_demo() {
+    state_.support_panel.demo_active = false;
+    std::size_t selected = model_.selected_index();
+    const bool removed = remove_onboarding_demo_device(state_.support_panel.demo_session, model_.devices(), selected);
+    model_.set_selected_index(selected);
     if (!removed) return;
-    empty_capture_history(app.capture);
-    reset_scan_status(app);
-    app.window().set_setup_guide_active(true);
-    app.services().set_status_text(app.tr(kDemoEnded));
+    roads_.empty_capture();
+    roads_.reset_scan_status();
+    roads_.set_setup_guide_active(true);
+    services_.set_status_text(services_.tr(kDemoEnded));
 }
 
-void run_demo_action(MainApp& app, view::DemoAction action) {
+void OnboardingController::run_demo_action(view::DemoAction action) {
     switch (action) {
         case view::DemoAction::None: return;
         case view::DemoAction::Start:
-            if (demo_start_allowed(app)) generate_performance_fixture(app);
+            if (demo_start_allowed()) generate_performance_fixture();
             return;
         case view::DemoAction::Exit:
-            if (demo_exit_allowed(app)) end_demo(app);
+            if (demo_exit_allowed()) end_demo();
             return;
     }
 }

@@ -1,52 +1,48 @@
 // The floating getting-started card: its step from the live hardware and device state, when it
 // shows, and what its buttons start.
-#include "app/onboarding/onboarding_operations.h"
+#include "app/model/model_controller.h"
+#include "app/onboarding/onboarding_controller.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
 #include "app/view/waveform_page.h"
 #include "backends/demo/synthetic_capture.h"
+#include "capture/waveform.h"
 
 namespace qv::app {
 
-int current_guide_step(const MainApp& app) {
-    const bool demo_shown = app.capture.waveform.source() == backends::demo::kSyntheticSource;
+int OnboardingController::current_guide_step() const {
+    const bool demo_shown = roads_.main_waveform().source() == backends::demo::kSyntheticSource;
     // The bench is not looked at while the demo's waveform is shown.
-    return demo_shown ? view::DEMO_GUIDE_STEP : view::guide_step(workflow_stage(app), false);
+    return demo_shown ? view::DEMO_GUIDE_STEP : view::guide_step(roads_.workflow_stage(), false);
 }
 
-std::optional<GuideCardFrame> guide_card_frame(const MainApp& app) {
-    const auto& window = app.window();
+std::optional<GuideCardFrame> OnboardingController::guide_card_frame() const {
+    const LayoutRects& rects = roads_.layout_rects();
     view::GuideCardInputs in;
-    in.guide_open = window.setup_guide_active();
-    in.tour_running = app.onboarding.tour_step.has_value();
-    in.other_window_open = window.settings_open() || window.extensions_open() || window.environment_window_open() ||
-                           app.onboarding.support_panel.open;
-    in.tab = window.central_tab();
-    in.setup_page_shown = app.model().selected_device().id == view::PLACEHOLDER_DEVICE_ID && app.capture.waveform.history().samples_appended() == 0;
-    in.target_recorded = window.layout_rects().guide_target.has_value();
+    in.guide_open = roads_.setup_guide_active();
+    in.tour_running = state_.tour_step.has_value();
+    in.other_window_open = roads_.tool_window_open() || state_.support_panel.open;
+    in.tab = roads_.central_tab();
+    in.setup_page_shown =
+        model_.selected_device().id == view::PLACEHOLDER_DEVICE_ID && roads_.main_waveform().history().samples_appended() == 0;
+    in.target_recorded = rects.guide_target.has_value();
     if (!view::guide_card_shown(in)) return std::nullopt;
-    const BusyOperations busy = busy_operations_mask(app);
-    const bool jobs = busy.chain_scan_running || busy.cpu_operation_running;
-    return GuideCardFrame{current_guide_step(app), jobs || app.capture.scan_running, *window.layout_rects().guide_target};
+    return GuideCardFrame{current_guide_step(), roads_.hardware_jobs_running(), *rects.guide_target};
 }
 
-void run_guide_action(MainApp& app, view::GuideAction action) {
-    const auto frame = guide_card_frame(app);
+void OnboardingController::run_guide_action(view::GuideAction action) {
+    const auto frame = guide_card_frame();
     const bool busy = frame && frame->busy;
     switch (action) {
         case view::GuideAction::None: return;
-        case view::GuideAction::Close: app.window().set_setup_guide_active(false); return;
+        case view::GuideAction::Close: roads_.set_setup_guide_active(false); return;
         case view::GuideAction::ReadIdcode:
-            if (!busy) check_physical_idcode(app);
+            if (!busy) roads_.read_idcode();
             return;
         case view::GuideAction::EnvironmentCheck:
-            if (!busy) app.menu().open_environment_check();
+            if (!busy) roads_.open_environment_check();
             return;
-        case view::GuideAction::DemoSupport: app.onboarding.support_panel.open = true; return;
-        case view::GuideAction::SkipPinStep: app.window().skip_pin_step(); return;
+        case view::GuideAction::DemoSupport: state_.support_panel.open = true; return;
+        case view::GuideAction::SkipPinStep: roads_.skip_pin_step(); return;
     }
 }
 

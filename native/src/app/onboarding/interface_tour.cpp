@@ -1,6 +1,8 @@
-#include "app/onboarding/interface_tour.h"
+// The interface tour's road through the frame: started at first run or from the Help menu, one
+// stop per frame ringed and explained, ended by the card's buttons with the record written.
+#include "app/onboarding/onboarding_controller.h"
 
-#include "app/main_app.h"
+#include "app/view/interface_tour.h"
 #include "onboarding/tour_record.h"
 
 #include <chrono>
@@ -13,49 +15,51 @@ constexpr std::chrono::milliseconds SPOTLIGHT_FRAME_DELAY{50};
 
 }  // namespace
 
-void start_interface_tour(MainApp& app) { app.onboarding.tour_step = 0; }
-
-void prepare_interface_tour_stop(MainApp& app) {
-    const auto step = app.onboarding.tour_step;
-    if (step && view::tour_opens_pins_drawer(*step, app.window().central_tab() == CentralTab::Cpu)) {
-        app.window().set_pins_drawer_open(true);
-    }
+void OnboardingController::read_tour_record(const Result<std::filesystem::path, std::string>& per_user_folder) {
+    auto tour = onboarding::read_tour_at_startup(per_user_folder);
+    state_.tour_step = tour.tour_step;
+    state_.tour_file = std::move(tour.file);
 }
 
-void run_interface_tour(MainApp& app, FrameContext& ctx, FramePainter& painter) {
-    if (!app.onboarding.tour_step) return;
-    const std::uint64_t position = *app.onboarding.tour_step;
+void OnboardingController::prepare_tour_stop() {
+    const auto step = state_.tour_step;
+    if (step && view::tour_opens_pins_drawer(*step, roads_.central_tab() == CentralTab::Cpu)) roads_.open_pins_drawer();
+}
+
+void OnboardingController::run_tour(FrameContext& ctx, FramePainter& painter) {
+    if (!state_.tour_step) return;
+    const std::uint64_t position = *state_.tour_step;
     if (position >= view::TOUR_STOP_COUNT) {
-        save_tour_record(app, ctx.now_unix_ms());
+        save_tour_record(ctx.now_unix_ms());
         return;
     }
     TourHint hint;
     hint.stop = view::interface_tour_steps()[position];
     hint.position = static_cast<std::size_t>(position);
     hint.content = ctx.screen_rect();
-    const auto target = view::tour_target(hint.stop, app.window().layout_rects(), hint.content);
+    const auto target = view::tour_target(hint.stop, roads_.layout_rects(), hint.content);
     if (!target) {
         ctx.request_repaint_after(std::chrono::milliseconds(0));
         return;
     }
     hint.target = *target;
     ctx.request_repaint_after(SPOTLIGHT_FRAME_DELAY);
-    const auto move = view::tour_move(hint.position, painter.interface_tour_hint(app, ctx, hint));
+    const auto move = view::tour_move(hint.position, painter.interface_tour_hint(ctx, hint));
     if (!move.position) {
-        save_tour_record(app, ctx.now_unix_ms());
+        save_tour_record(ctx.now_unix_ms());
         return;
     }
-    app.onboarding.tour_step = *move.position;
+    state_.tour_step = *move.position;
 }
 
-void save_tour_record(MainApp& app, std::optional<std::uint64_t> now_unix_ms) {
-    app.onboarding.tour_step.reset();
-    app.window().set_setup_guide_active(true);
-    app.window().open_setup_guide();
-    if (!app.onboarding.tour_file) return;
-    auto written = onboarding::write_tour_record(*app.onboarding.tour_file, now_unix_ms.value_or(0));
+void OnboardingController::save_tour_record(std::optional<std::uint64_t> now_unix_ms) {
+    state_.tour_step.reset();
+    roads_.set_setup_guide_active(true);
+    roads_.open_setup_guide();
+    if (!state_.tour_file) return;
+    auto written = onboarding::write_tour_record(*state_.tour_file, now_unix_ms.value_or(0));
     if (!written.ok()) {
-        app.services().log(activity::LogLevel::Warning, std::string(view::TOUR_RECORD_WARNING) + written.error());
+        services_.log(activity::LogLevel::Warning, std::string(view::TOUR_RECORD_WARNING) + written.error());
     }
 }
 

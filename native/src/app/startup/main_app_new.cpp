@@ -5,19 +5,20 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_controller.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
+#include "app/roads/app_onboarding_roads.h"
+#include "app/roads/app_workspace_roads.h"
 #include "app/startup/main_app_roads.h"
 #include "app/startup/preview_option.h"
 #include "app/waveform/waveform_report_controller.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "base/utf8.h"
 #include "debug/openocd_mcu_library.h"
 #include "i18n/translate.h"
 #include "i18n/ui_language_file.h"
-#include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
-#include "onboarding/tour_record.h"
 #include "platform/serial_port_list.h"
 #include "platform/user_dirs.h"
 
@@ -48,7 +49,7 @@ void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     if (app.adapters.ftdi_driver_problem) {
         activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
     }
-    if (!app.onboarding.agreement_pending) app.agent().finish_start();
+    if (!app.onboarding().agreement_pending()) app.agent().finish_start();
 }
 
 void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
@@ -60,22 +61,22 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, PreviewTab>) {
                 app.window().show_tab(r.tab);
-                app.onboarding.tour_step.reset();
+                app.onboarding().set_tour_step(std::nullopt);
             } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
-                app.onboarding.tour_step = r.step;
+                app.onboarding().set_tour_step(r.step);
             } else if constexpr (std::is_same_v<R, PreviewWindow>) {
                 if (r.window == PreviewWindowKind::Settings) app.window().set_settings_open(true);
                 else app.window().set_extensions_open(true);
-                app.onboarding.tour_step.reset();
+                app.onboarding().set_tour_step(std::nullopt);
             } else if constexpr (std::is_same_v<R, PreviewDetails>) {
                 app.window().open_details(r.section);
-                app.onboarding.tour_step.reset();
+                app.onboarding().set_tour_step(std::nullopt);
             } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
-                app.onboarding.tour_step.reset();
+                app.onboarding().set_tour_step(std::nullopt);
                 // The outcome shows in the status texts and the log.
-                if (!r.path.empty()) (void)import_topjtag_project(app, r.path);
+                if (!r.path.empty()) (void)app.workspace().import_topjtag_project(r.path);
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
-                app.onboarding.tour_step.reset();
+                app.onboarding().set_tour_step(std::nullopt);
                 app.window().show_tab(CentralTab::Waveform);
                 if (auto refusal = app.request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
@@ -109,10 +110,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.waveform_report_ = std::make_unique<WaveformReportController>(*app.services_);
 
     // Acceptance record: decides whether only the agreement page shows.
-    auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);
-    app.onboarding.agreement_pending = acceptance.pending;
-    app.onboarding.agreement_error = std::move(acceptance.error);
-    app.onboarding.agreement_file = std::move(acceptance.file);
+    app.onboarding_roads_ = std::make_unique<AppOnboardingRoads>();
+    app.onboarding_ = std::make_unique<OnboardingController>(*app.services_, *app.onboarding_roads_, *app.model_, *app.pins_, *app.recording_);
+    app.onboarding_->read_agreement_record(inputs.per_user_folder);
 
     app.packages_ = std::make_unique<PackagesController>(*app.services_);
     app.compare_ = std::make_unique<CompareController>(*app.services_, *app.packages_);
@@ -122,9 +122,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
 
     app.packages_->read_records(inputs.per_user_folder);
 
-    auto tour = onboarding::read_tour_at_startup(inputs.per_user_folder);
-    app.onboarding.tour_step = tour.tour_step;
-    app.onboarding.tour_file = std::move(tour.file);
+    app.onboarding_->read_tour_record(inputs.per_user_folder);
 
     app.services().set_status_text(app.tr("Native UI ready"));
 
@@ -134,6 +132,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
     app.settings_ = std::make_unique<SettingsController>(*app.services_);
+    app.workspace_roads_ = std::make_unique<AppWorkspaceRoads>();
+    app.workspace_ = std::make_unique<WorkspaceController>(*app.services_, *app.workspace_roads_, *app.model_, *app.pins_, *app.terminal_, *app.packages_);
     app.roads_ = std::make_unique<MainAppRoads>(app);
     app.agent_ = std::make_unique<AgentController>(
         *app.services_, agent_commands::CommandTargets{.services = *app.services_,

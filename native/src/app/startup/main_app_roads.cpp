@@ -9,7 +9,8 @@
 #include "app/cpu/cpu_controller.h"
 #include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/onboarding/onboarding_controller.h"
+#include "app/workspace/workspace_controller.h"
 
 namespace qv::app {
 
@@ -28,7 +29,7 @@ AdaptersState& MainAppRoads::adapters() { return app_->adapters; }
 const AdaptersState& MainAppRoads::adapters() const { return app_->adapters; }
 CaptureState& MainAppRoads::capture() { return app_->capture; }
 const CaptureState& MainAppRoads::capture() const { return app_->capture; }
-bool MainAppRoads::agreement_pending() const { return app_->onboarding.agreement_pending; }
+bool MainAppRoads::agreement_pending() const { return app_->onboarding().agreement_pending(); }
 
 BusyOperations MainAppRoads::busy_operations() const { return busy_operations_mask(*app_); }
 
@@ -59,14 +60,14 @@ std::optional<std::string_view> MainAppRoads::check_hps_debug_read_allowed() con
 Status<std::string_view> MainAppRoads::start_hps_debug_read() { return qv::app::start_hps_debug_read(*app_); }
 
 std::pair<std::string, std::size_t> MainAppRoads::apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) {
-    return qv::app::apply_imported_bsdl(*app_, std::move(device), replace_same_name);
+    return app_->workspace().apply_imported_bsdl(std::move(device), replace_same_name);
 }
 PinAssignmentReport MainAppRoads::apply_pin_assignment(const std::filesystem::path& source,
                                                        std::span<const formats::pins::PinAssignment> entries) {
-    return qv::app::apply_pin_assignment(*app_, source, entries);
+    return app_->workspace().apply_pin_assignment(source, entries);
 }
 Result<nlohmann::json, std::string> MainAppRoads::import_topjtag_project(const std::filesystem::path& path) {
-    return qv::app::import_topjtag_project(*app_, path);
+    return app_->workspace().import_topjtag_project(path);
 }
 
 std::optional<std::string> MainAppRoads::request_waveform_load(const std::filesystem::path& path,

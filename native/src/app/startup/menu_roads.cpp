@@ -5,10 +5,9 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/onboarding/interface_tour.h"
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/reports/reports_controller.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "platform/open_dialog.h"
 
 namespace qv::app {
@@ -28,13 +27,13 @@ bool MainApp::adapter_connected() const { return adapters.connected_adapter.has_
 // File > Import BSDL and File > Apply LPF: ask for the file, then import it; nothing while busy.
 void MainApp::open_bsdl_import() {
     if (busy_operations_mask(*this).any()) return;
-    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(*this, *path);
+    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) workspace().import_bsdl_from(*path);
 }
 
 void MainApp::open_pin_assignment_import() {
     if (busy_operations_mask(*this).any()) return;
     if (auto path = platform::show_open_dialog({"Pin assignment", {"lpf", "qsf", "pin", "xdc", "ucf", "csv", "txt"}}))
-        import_pin_assignment_from(*this, *path);
+        workspace().import_pin_assignment_from(*path);
 }
 
 void MainApp::open_topjtag_import() { topjtag_import_dialog(); }
@@ -42,9 +41,9 @@ void MainApp::open_recording_save() { save_recording_dialog(); }
 void MainApp::open_recording_load() { request_recording_load(); }
 void MainApp::validate_waveform() { run_report(ReportRequest::Validate); }
 void MainApp::begin_environment_check() { start_environment_check(*this); }
-void MainApp::begin_interface_tour() { start_interface_tour(*this); }
-void MainApp::generate_benchmark() { generate_performance_fixture(*this); }
-void MainApp::open_demo_support() { onboarding.support_panel.open = true; }
+void MainApp::begin_interface_tour() { onboarding().start_tour(); }
+void MainApp::generate_benchmark() { onboarding().generate_performance_fixture(); }
+void MainApp::open_demo_support() { onboarding().set_support_panel_open(true); }
 void MainApp::detect_cables() { (void)rescan_usb_adapters(*this); }
 void MainApp::begin_scan() { start_scan(*this); }
 

@@ -2,43 +2,40 @@
 // added to the list) and selected; the capture of the previous model is dropped. The window and
 // the agents import alike: a second import of one file never leaves two devices nobody can tell
 // apart in the device list.
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
-#include "app/capture/empty_capture.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/model/model_controller.h"
+#include "app/workspace/workspace_controller.h"
 
-#include "backends/device_identity.h"
+#include "app/pins/pins_controller.h"
+
 #include "formats/bsdl/bsdl_reader.h"
 #include "model/device_list.h"
 
 namespace qv::app {
 
-void import_bsdl_from(MainApp& app, const std::filesystem::path& path) {
+void WorkspaceController::import_bsdl_from(const std::filesystem::path& path) {
     auto device = formats::bsdl::parse_bsdl_file(path);
     if (!device) {
-        app.services().log(LogLevel::Error, "BSDL import failed: " + device.error().message());
+        services_.log(LogLevel::Error, "BSDL import failed: " + device.error().message());
         return;
     }
-    (void)apply_imported_bsdl(app, std::move(device.value()), true);
+    (void)apply_imported_bsdl(std::move(device.value()), true);
 }
 
-std::pair<std::string, std::size_t> apply_imported_bsdl(MainApp& app, model::JtagDevice device, bool replace_same_name) {
+std::pair<std::string, std::size_t> WorkspaceController::apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) {
     std::pair<std::string, std::size_t> summary{device.name, device.pins.size()};
-    std::size_t position = app.model().devices().size();
+    std::size_t position = model_.devices().size();
     if (replace_same_name) {
-        position = model::put_device(app.model().devices(), std::move(device), &model::JtagDevice::name);
+        position = model::put_device(model_.devices(), std::move(device), &model::JtagDevice::name);
     } else {
-        app.model().devices().push_back(std::move(device));
+        model_.devices().push_back(std::move(device));
     }
-    app.model().set_selected_index(position);
-    app.pins().clear_selection();
+    model_.set_selected_index(position);
+    pins_.clear_selection();
 
-    reset_scan_status(app);
-    empty_capture_history(app.capture);
-    app.services().log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
-    if (app.adapters.chain_report) {
-        (void)check_bsdl_idcode(app, backends::check_capture_target_in_chain(app.model().selected_device(), *app.adapters.chain_report));
-    }
+    roads_.reset_scan_status();
+    roads_.empty_capture();
+    services_.log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
+    (void)roads_.check_selected_in_chain();
     return summary;
 }
 

@@ -1,12 +1,9 @@
 // Pin assignment: a constraint file's signal names become the custom names of the selected
 // device's pins. Sites or nets the file gives twice with different partners are conflicts and are
 // left out; everything else is applied.
-#include "app/main_app.h"
-#include "app/workspace/pin_assignment_report.h"
-#include "formats/pins/pin_assignments.h"
+#include "app/model/model_controller.h"
+#include "app/workspace/workspace_controller.h"
 
-#include "app/capture/capture_operations.h"
-#include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
 
 #include <map>
@@ -36,19 +33,19 @@ std::string source_label(const std::filesystem::path& source) {
 
 }  // namespace
 
-void import_pin_assignment_from(MainApp& app, const std::filesystem::path& path) {
+void WorkspaceController::import_pin_assignment_from(const std::filesystem::path& path) {
     auto entries = formats::pins::read_pin_assignment_import(path);
     if (!entries) {
-        app.services().log(LogLevel::Error, "Pin assignment failed: " + entries.error().message);
+        services_.log(LogLevel::Error, "Pin assignment failed: " + entries.error().message);
         return;
     }
-    (void)apply_pin_assignment(app, path, entries.value());
+    (void)apply_pin_assignment(path, entries.value());
 }
 
-PinAssignmentReport apply_pin_assignment(MainApp& app, const std::filesystem::path& source,
-                                                  std::span<const formats::pins::PinAssignment> entries) {
+PinAssignmentReport WorkspaceController::apply_pin_assignment(const std::filesystem::path& source,
+                                                              std::span<const formats::pins::PinAssignment> entries) {
     PinAssignmentReport report;
-    model::JtagDevice& device = app.model().selected_device();
+    model::JtagDevice& device = model_.selected_device();
 
     std::map<std::string, std::set<std::string>> names_by_site;
     std::map<std::string, std::set<std::string>> sites_by_net;
@@ -89,14 +86,14 @@ PinAssignmentReport apply_pin_assignment(MainApp& app, const std::filesystem::pa
         if (set_direction && first_match) ++report.directions_updated;
     }
     report.pins_renamed = matched.size();
-    app.capture.waveform_validation.reset();
+    roads_.forget_waveform_validation();
 
-    app.services().log(report.conflicts.empty() ? LogLevel::Success : LogLevel::Warning,
+    services_.log(report.conflicts.empty() ? LogLevel::Success : LogLevel::Warning,
         "Applied " + source_label(source) + ": " + std::to_string(report.pins_renamed) + " pins renamed, " +
             std::to_string(report.directions_updated) + " directions updated, " +
             std::to_string(report.sites_not_found.size()) + " sites not found, " +
             std::to_string(report.conflicts.size()) + " conflicts.");
-    for (const std::string& conflict : report.conflicts) app.services().log(LogLevel::Warning, conflict);
+    for (const std::string& conflict : report.conflicts) services_.log(LogLevel::Warning, conflict);
     return report;
 }
 

@@ -1,9 +1,8 @@
 // Import legacy Pin Config: the whole file is read and checked before anything changes; then a
 // running capture stops and the selected device's pins take the file's settings.
-#include "app/main_app.h"
-#include "app/workspace/workspace_errors.h"
+#include "app/model/model_controller.h"
+#include "app/workspace/workspace_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/workspace/pin_config_apply.h"
 #include "formats/workspace/pin_config.h"
 #include "i18n/translate.h"
@@ -28,19 +27,19 @@ Result<formats::workspace::PinViewConfig, WorkspaceError> read_pin_config_file(c
 
 }  // namespace
 
-Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesystem::path& path) {
+Status<WorkspaceError> WorkspaceController::import_pin_config_from(const std::filesystem::path& path) {
     auto config = read_pin_config_file(path);
     if (!config) {
-        app.services().log(LogLevel::Error, config.error().message());
-        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
+        services_.log(LogLevel::Error, config.error().message());
+        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
         return err(std::move(config.error()));
     }
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
+    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeImport);
 
-    model::JtagDevice& device = app.model().selected_device();
+    model::JtagDevice& device = model_.selected_device();
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
-    app.capture.waveform_validation.reset();
-    app.services().log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
+    roads_.forget_waveform_validation();
+    services_.log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
         "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
             std::to_string(outcome.missing) +
             " entries were not found. Save the workspace to retain them in the project.");

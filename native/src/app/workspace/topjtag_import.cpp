@@ -1,11 +1,13 @@
 // Import TopJTAG Project: a .topprobe file (a regular file of at most 32 MiB, never through a
 // symbolic link) becomes device models merged into the device list; nothing changes before the
 // whole project has been read.
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
-#include "app/capture/empty_capture.h"
+#include "app/model/model_controller.h"
+#include "app/workspace/workspace_controller.h"
 
-#include "backends/device_identity.h"
+#include "app/packages/packages_controller.h"
+#include "app/pins/pins_controller.h"
+#include "app/workspace/workspace_preparation.h"
+#include "capture/waveform.h"
 #include "base/utf8.h"
 #include "formats/topprobe/topjtag_project.h"
 #include "i18n/translate.h"
@@ -60,38 +62,38 @@ Result<std::string, std::string> read_topjtag_project_file(const std::filesystem
     return text;
 }
 
-Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const std::filesystem::path& path) {
+Result<nlohmann::json, std::string> WorkspaceController::import_topjtag_project(const std::filesystem::path& path) {
     const std::string file = path.has_filename() ? path.filename().string() : std::string();
     auto fail = [&](std::string reason) -> Result<nlohmann::json, std::string> {
         const std::string shown =
-            i18n::translate_fill(app.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
-        app.packages()[FeaturePackageId::TopjtagImport].status = shown;
-        app.services().set_status_text(shown);
-        app.services().log(LogLevel::Error, shown);
+            i18n::translate_fill(services_.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
+        packages_[FeaturePackageId::TopjtagImport].status = shown;
+        services_.set_status_text(shown);
+        services_.log(LogLevel::Error, shown);
         return err(std::move(reason));
     };
-    auto text = read_topjtag_project_file(path, app.chinese());
+    auto text = read_topjtag_project_file(path, services_.chinese());
     if (!text) return fail(std::move(text.error()));
     auto parsed = formats::topprobe::parse_topjtag_project(text.value(), file_stem_text(file));
     if (!parsed) return fail(std::move(parsed.error()));
     formats::topprobe::TopJtagProject project = std::move(parsed.value());
 
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
+    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeImport);
 
     nlohmann::json device_ids = nlohmann::json::array();
     std::optional<std::size_t> first_position;
     for (model::JtagDevice& device : project.devices) {
         device_ids.push_back(device.id);
-        const std::size_t position = model::put_device(app.model().devices(), std::move(device), &model::JtagDevice::id);
+        const std::size_t position = model::put_device(model_.devices(), std::move(device), &model::JtagDevice::id);
         if (!first_position) first_position = position;
     }
-    if (first_position) app.model().set_selected_index(*first_position);
-    app.pins().clear_selection();
+    if (first_position) model_.set_selected_index(*first_position);
+    pins_.clear_selection();
 
-    reset_scan_status(app);
-    empty_capture_history(app.capture);
-    app.capture.waveform.set_source("empty");
-    app.window().show_tab(CentralTab::Device);
+    roads_.reset_scan_status();
+    roads_.empty_capture();
+    roads_.main_waveform().set_source("empty");
+    roads_.show_tab(CentralTab::Device);
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;
     nlohmann::json components = nlohmann::json::array();
@@ -111,45 +113,42 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     const std::size_t device_count = project.components.size();
 
     std::string status = i18n::translate_fill(
-        app.chinese(), "Imported {file}: {devices} device(s), {renamed} net names, {shown} waveform pins.",
+        services_.chinese(), "Imported {file}: {devices} device(s), {renamed} net names, {shown} waveform pins.",
         {{"file", file}, {"devices", std::to_string(device_count)}, {"renamed", std::to_string(renamed)}, {"shown", std::to_string(shown)}});
     if (mismatches != 0) {
-        status += " " + i18n::translate_fill(app.chinese(),
+        status += " " + i18n::translate_fill(services_.chinese(),
                                              "{count} device(s) were used in TopJTAG with a BSDL whose IDCODE does not match the "
                                              "hardware; scanning stays blocked until the BSDL matches.",
                                              {{"count", std::to_string(mismatches)}});
     }
-    app.packages()[FeaturePackageId::TopjtagImport].status = status;
-    app.services().set_status_text(status);
+    packages_[FeaturePackageId::TopjtagImport].status = status;
+    services_.set_status_text(status);
 
-    app.services().log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +
+    services_.log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +
                                std::to_string(renamed) + " net names, " + std::to_string(shown) + " waveform pins.");
     for (const formats::topprobe::TopJtagComponent& c : project.components) {
         if (c.idcode_matches_bsdl != false) continue;
-        app.services().log(LogLevel::Warning, "TopJTAG project component " + std::to_string(c.position) + " (" + c.entity +
+        services_.log(LogLevel::Warning, "TopJTAG project component " + std::to_string(c.position) + " (" + c.entity +
                                    ") last read IDCODE " + hex_idcode(*c.read_idcode) +
                                    ", which does not match its BSDL; Quellmar will block a scan until the BSDL matches the hardware.");
     }
     if (project.unmatched_nets + project.unmatched_signals != 0) {
-        app.services().log(LogLevel::Warning, "TopJTAG project: " + std::to_string(project.unmatched_nets) + " net name(s) and " +
+        services_.log(LogLevel::Warning, "TopJTAG project: " + std::to_string(project.unmatched_nets) + " net name(s) and " +
                                    std::to_string(project.unmatched_signals) +
                                    " waveform signal(s) refer to ports that are not in the BSDL and were skipped.");
     }
     if (project.skipped_buses + project.skipped_watch != 0) {
-        app.services().log(LogLevel::Info, "TopJTAG project: " + std::to_string(project.skipped_buses) + " bus(es) and " +
+        services_.log(LogLevel::Info, "TopJTAG project: " + std::to_string(project.skipped_buses) + " bus(es) and " +
                                 std::to_string(project.skipped_watch) +
                                 " watch item(s) are not imported; define buses in the Bus editor.");
     }
     if (project.cable) {
-        app.services().log(LogLevel::Info,
+        services_.log(LogLevel::Info,
             "The TopJTAG project used a " + *project.cable + " cable; choose the adapter in Quellmar's Connection menu.");
     }
 
     nlohmann::json chain_identity_matches;  // null until a chain identification has run
-    if (app.adapters.chain_report) {
-        const auto comparison = backends::check_capture_target_in_chain(app.model().selected_device(), *app.adapters.chain_report);
-        chain_identity_matches = check_bsdl_idcode(app, comparison);
-    }
+    if (const auto matches = roads_.check_selected_in_chain()) chain_identity_matches = *matches;
 
     nlohmann::json report = {
         {"cable", project.cable ? nlohmann::json(*project.cable) : nlohmann::json()},
@@ -159,7 +158,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
         {"file", file},
         {"idcode_mismatches", mismatches},
         {"ok", true},
-        {"selected_device", app.model().selected_device().id},
+        {"selected_device", model_.selected_device().id},
         {"skipped_buses", project.skipped_buses},
         {"skipped_watch", project.skipped_watch},
         {"unmatched_nets", project.unmatched_nets},

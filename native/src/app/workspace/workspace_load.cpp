@@ -1,12 +1,13 @@
 // Load Workspace: read and check the whole file first, so that a refused file changes nothing
 // (a running capture keeps running); then stop the capture and install devices, Buses, capture
 // settings and preferences in one go.
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
-#include "app/capture/empty_capture.h"
-#include "app/workspace/workspace_errors.h"
+#include "app/model/model_controller.h"
+#include "app/workspace/workspace_controller.h"
 
+#include "app/pins/pins_controller.h"
+#include "app/terminal/terminal_controller.h"
 #include "app/workspace/workspace_preparation.h"
+#include "capture/waveform.h"
 #include "formats/workspace/workspace_reader.h"
 #include "i18n/translate.h"
 #include "platform/text_files.h"
@@ -48,18 +49,18 @@ Result<PreparedWorkspace, WorkspaceError> read_workspace_for_loading(const std::
     return prepare_workspace(std::move(decoded.value()));
 }
 
-namespace {
-
-void apply_waveform_preferences(MainApp& app, const formats::workspace::WaveformPreferences& prefs) {
-    capture::WaveformHistory& store = app.capture.waveform.history();
-    capture::WaveformViewState& view = app.capture.waveform.view();
+void WorkspaceController::apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs) {
+    capture::WaveformHistory& store = roads_.main_waveform().history();
+    capture::WaveformViewState& view = roads_.main_waveform().view();
     const double micros_per_div = usable_micros_per_div(prefs);
     const waveform::TimeScaleFields fields{view, store.last_time_us()};
     waveform::set_micros_per_div(fields, micros_per_div);
     view.time_scale_unit = waveform::time_scale_unit_for(view.micros_per_div);
     // The store was just emptied, so the newest sample is at 0 and so is the start.
     view.view_start_us = 0.0;
-    app.capture.follow_tail = prefs.follow_tail;
+    CaptureSettings settings = roads_.capture_settings();
+    settings.follow_tail = prefs.follow_tail;
+    roads_.set_capture_settings(settings);
     view.follow_tail = prefs.follow_tail;
     view.show_input_trace = prefs.show_input_trace;
     view.show_output_trace = prefs.show_output_trace;
@@ -67,8 +68,8 @@ void apply_waveform_preferences(MainApp& app, const formats::workspace::Waveform
     store.apply_storage_settings(running_mode(prefs.history_storage_mode), prefs.ram_buffer_mib, prefs.storage_limit_gib);
 }
 
-void apply_terminal_preferences(MainApp& app, const formats::workspace::TerminalPreferences& prefs, bool current_schema) {
-    formats::workspace::TerminalPreferences& held = app.workspace.terminal;
+void WorkspaceController::apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema) {
+    formats::workspace::TerminalPreferences& held = state_.terminal;
     const std::string previous_macro = held.macro_text;
     held = prefs;
     held.baud_rate = std::max<std::uint32_t>(prefs.baud_rate, 300);
@@ -76,50 +77,50 @@ void apply_terminal_preferences(MainApp& app, const formats::workspace::Terminal
     if (!current_schema && prefs.macro_text.empty()) held.macro_text = previous_macro;
 }
 
-void install_workspace(MainApp& app, PreparedWorkspace prepared) {
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeLoading, kStoppedBeforeLoading);
+void WorkspaceController::install_workspace(PreparedWorkspace prepared) {
+    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeLoading);
     // The loaded terminal settings (baud rate, macro) must not meet a port or macro of the old set-up.
-    if (app.terminal().disconnect_if_connected()) {
-        app.services().log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
+    if (terminal_.disconnect_if_connected()) {
+        services_.log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
     }
 
     formats::workspace::WorkspaceFile& file = prepared.file;
     for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();
-    app.model().devices() = std::move(file.devices);
-    app.model().set_selected_index(static_cast<std::size_t>(file.selected_device));
-    app.pins().replace_buses(std::move(file.bus_groups));
-    reset_scan_status(app);
+    model_.devices() = std::move(file.devices);
+    model_.set_selected_index(static_cast<std::size_t>(file.selected_device));
+    pins_.replace_buses(std::move(file.bus_groups));
+    roads_.reset_scan_status();
 
-    if (file.tck_hz != 0) app.capture.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
-    app.capture.sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
-    if (file.scan_batch_size != 0) app.capture.scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
+    CaptureSettings settings = roads_.capture_settings();
+    if (file.tck_hz != 0) settings.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
+    settings.sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
+    if (file.scan_batch_size != 0) settings.scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
     if (file.scan_buffer_capacity != 0) {
-        app.capture.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
+        settings.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
     }
+    roads_.set_capture_settings(settings);
 
-    empty_capture_history(app.capture);
-    apply_waveform_preferences(app, file.waveform);
-    apply_terminal_preferences(app, file.terminal, prepared.current_schema);
-    app.capture.waveform.set_source("empty");
-    app.window().show_tab(CentralTab::Device);
+    roads_.empty_capture();
+    apply_waveform_preferences(file.waveform);
+    apply_terminal_preferences(file.terminal, prepared.current_schema);
+    roads_.main_waveform().set_source("empty");
+    roads_.show_tab(CentralTab::Device);
 }
 
-}  // namespace
-
-Status<WorkspaceError> load_workspace_from(MainApp& app, const std::filesystem::path& path) {
+Status<WorkspaceError> WorkspaceController::load_workspace_from(const std::filesystem::path& path) {
     auto prepared = read_workspace_for_loading(path);
     if (!prepared) {
-        app.services().log(LogLevel::Error, prepared.error().message());
+        services_.log(LogLevel::Error, prepared.error().message());
         // The log badge alone is easy to miss: the status line says it too, with the reason.
-        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}}));
+        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}}));
         return err(std::move(prepared.error()));
     }
     const auto dropped_buses = prepared.value().dropped_buses;
-    install_workspace(app, std::move(prepared.value()));
+    install_workspace(std::move(prepared.value()));
     // Saved Buses that no longer fit the loaded devices are not kept; the next save leaves them out.
-    if (dropped_buses) app.services().log(LogLevel::Warning, *dropped_buses);
-    app.services().log(LogLevel::Success,
-        "Loaded workspace " + path.string() + " with " + std::to_string(app.model().devices().size()) + " device(s).");
+    if (dropped_buses) services_.log(LogLevel::Warning, *dropped_buses);
+    services_.log(LogLevel::Success,
+        "Loaded workspace " + path.string() + " with " + std::to_string(model_.devices().size()) + " device(s).");
     return ok_unit();
 }
 

@@ -1,5 +1,4 @@
 // The first-run agreement page: the only thing a frame shows until the user accepts.
-#include "app/main_app.h"
 #include "app/view/window_layout.h"
 #include "onboarding/acceptance_record.h"
 #include "ui/shell/embedded_resources.h"
@@ -44,7 +43,8 @@ void agreement_body(const shell::UiFonts& fonts) {
 
 }  // namespace
 
-void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::AgreementColumn column, const shell::UiFonts& fonts) {
+void draw_agreement_page(app::OnboardingController& onboarding, bool chinese, app::FrameContext& ctx, app::AgreementColumn column,
+                         const shell::UiFonts& fonts) {
     const auto screen = ctx.screen_rect();
     ImGui::SetNextWindowPos(ImVec2(screen.min_x, screen.min_y));
     ImGui::SetNextWindowSize(ImVec2(screen.width(), screen.height()));
@@ -61,7 +61,7 @@ void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::Agreeme
     ImGui::PushFont(fonts.title);
     widgets::coloured_text(TEXT_COLOUR, "Quellmar Vorn User Agreement and Important Notice");
     ImGui::PopFont();
-    widgets::coloured_text(SECONDARY_COLOUR, i18n::translate_fill(app.chinese(), "Agreement version {AGREEMENT_VERSION}",
+    widgets::coloured_text(SECONDARY_COLOUR, i18n::translate_fill(chinese, "Agreement version {AGREEMENT_VERSION}",
                                                    {{"AGREEMENT_VERSION", onboarding::AGREEMENT_VERSION}}));
     ImGui::Dummy(ImVec2(0, 14));
 
@@ -77,18 +77,20 @@ void draw_agreement_page(app::MainApp& app, app::FrameContext& ctx, app::Agreeme
     ImGui::PopStyleColor(2);
 
     ImGui::Dummy(ImVec2(0, 14));
-    ImGui::Checkbox((widgets::tr("I have read and agree to the User Agreement and Important Notice.") + "##agreement-check").c_str(),
-                    &app.onboarding.agreement_checked);
-    if (app.onboarding.agreement_error) widgets::coloured_text(ERROR_COLOUR, *app.onboarding.agreement_error);
+    bool checked = onboarding.agreement_checked();
+    if (ImGui::Checkbox((widgets::tr("I have read and agree to the User Agreement and Important Notice.") + "##agreement-check").c_str(),
+                        &checked))
+        onboarding.set_agreement_checked(checked);
+    if (onboarding.agreement_error()) widgets::coloured_text(ERROR_COLOUR, *onboarding.agreement_error());
     ImGui::Dummy(ImVec2(0, 10));
 
-    ImGui::BeginDisabled(!app.onboarding.agreement_checked);
+    ImGui::BeginDisabled(!onboarding.agreement_checked());
     ImGui::PushStyleColor(ImGuiCol_Button, shell::grey(245));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, shell::grey(227));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, shell::grey(194));
     ImGui::PushStyleColor(ImGuiCol_Text, shell::grey(20));
     if (ImGui::Button((widgets::tr("I Agree and Continue") + "##agree").c_str(), ImVec2(180, 32))) {
-        app.accept_first_run_agreement(onboarding::unix_time_ms_now());
+        onboarding.request_acceptance(onboarding::unix_time_ms_now());
     }
     ImGui::PopStyleColor(4);
     ImGui::EndDisabled();

@@ -15,7 +15,7 @@
 namespace qv::ui::shell {
 
 void ImGuiPainter::agreement_page(app::MainApp& app, app::FrameContext& ctx, app::AgreementColumn column) {
-    pages::draw_agreement_page(app, ctx, column, fonts_);
+    pages::draw_agreement_page(app.onboarding(), app.chinese(), ctx, column, fonts_);
 }
 
 void ImGuiPainter::main_window_panels(app::MainApp& app, app::FrameContext& ctx) {
@@ -26,16 +26,16 @@ void ImGuiPainter::pins_drawer_handle(app::MainApp& app, app::FrameContext&, app
     pages::draw_pins_drawer_handle(app, handle, fonts_);
 }
 
-app::view::TourAction ImGuiPainter::interface_tour_hint(app::MainApp&, app::FrameContext&, const app::TourHint& hint) {
+app::view::TourAction ImGuiPainter::interface_tour_hint(app::FrameContext&, const app::TourHint& hint) {
     return pages::onboarding::paint_interface_tour_hint(hint, fonts_);
 }
 
 void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ctx) {
     // The setup guide's card, the agent overlay, the support window and the tool and file
     // windows draw here.
-    pages::setup::guide_card(app, ctx, fonts_);
+    pages::setup::guide_card(app.onboarding(), ctx, fonts_);
     pages::draw_agent_activity_overlay(app.agent(), app.window().layout_rects(), fonts_);
-    pages::onboarding::support_window(app, fonts_);
+    pages::onboarding::support_window(app.onboarding(), app.chinese(), fonts_);
     if (app.window().clear_waveform_prompt_open()) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
     pages::pins::bus_editor_window(app.pins(), app.model().devices(), fonts_);
     pages::devices::environment_check_window(app);

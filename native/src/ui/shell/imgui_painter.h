@@ -13,7 +13,7 @@ public:
     void agreement_page(app::MainApp& app, app::FrameContext& ctx, app::AgreementColumn column) override;
     void main_window_panels(app::MainApp& app, app::FrameContext& ctx) override;
     void pins_drawer_handle(app::MainApp& app, app::FrameContext& ctx, app::Rect handle) override;
-    app::view::TourAction interface_tour_hint(app::MainApp& app, app::FrameContext& ctx, const app::TourHint& hint) override;
+    app::view::TourAction interface_tour_hint(app::FrameContext& ctx, const app::TourHint& hint) override;
     void windows_after_layout(app::MainApp& app, app::FrameContext& ctx) override;
 
 private:

@@ -7,7 +7,7 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "formats/waveform_loader.h"
 #include "platform/temp_dir.h"
@@ -195,7 +195,7 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         use_board(c.board);
         MainApp app = MainApp::create(StartupInputs{});
         connect(app);
-        import_bsdl_from(app, c.bsdl);
+        app.workspace().import_bsdl_from(c.bsdl);
         const std::string model = app.model().selected_device().name;
         const std::size_t models = app.model().devices().size();
         start_scan(app);
@@ -226,12 +226,12 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     const fs::path workspace = dir_ / "bench.qvw";
     {
         MainApp saver = MainApp::create(StartupInputs{});
-        import_bsdl_from(saver, kCycloneBsdl);
-        ASSERT_TRUE(save_workspace_to(saver, workspace).ok());
+        saver.workspace().import_bsdl_from(kCycloneBsdl);
+        ASSERT_TRUE(saver.workspace().save_workspace_to(workspace).ok());
     }
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    ASSERT_TRUE(load_workspace_from(app, workspace).ok());
+    ASSERT_TRUE(app.workspace().load_workspace_from(workspace).ok());
     ASSERT_TRUE(app.model().selected_device().sample_needs_review);
 
     start_scan(app);

@@ -1,6 +1,7 @@
 // The frame driver headlessly: which phases a frame runs before and after the agreement, the
 // window's fit and handle, the close guard, and the controllers it polls.
 #include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 
 #include "app/capture/capture_operations.h"
@@ -43,7 +44,7 @@ public:
         calls.push_back("handle");
         handle = r;
     }
-    qv::app::view::TourAction interface_tour_hint(MainApp&, FrameContext&, const TourHint&) override {
+    qv::app::view::TourAction interface_tour_hint(FrameContext&, const TourHint&) override {
         calls.push_back("tour");
         return qv::app::view::TourAction::None;
     }
@@ -83,10 +84,10 @@ TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
     EXPECT_FALSE(app.window().window_fitted());
 
     // Accepting writes the record; the next frame runs every phase.
-    app.onboarding.agreement_checked = true;
+    app.onboarding().set_agreement_checked(true);
     app.accept_first_run_agreement(1'800'000'000'000);
-    EXPECT_FALSE(app.onboarding.agreement_pending);
-    EXPECT_FALSE(MainApp::create(frame_inputs(dir.path())).onboarding.agreement_pending);
+    EXPECT_FALSE(app.onboarding().agreement_pending());
+    EXPECT_FALSE(MainApp::create(frame_inputs(dir.path())).onboarding().agreement_pending());
     painter.calls.clear();
     frame.repaints.clear();
     app.update(frame, painter);
@@ -102,8 +103,8 @@ TEST(FrameDriver, FailedAcceptanceKeepsTheWindowLocked) {
     in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
     app.accept_first_run_agreement(5);
-    EXPECT_TRUE(app.onboarding.agreement_pending);
-    EXPECT_EQ(app.onboarding.agreement_error,
+    EXPECT_TRUE(app.onboarding().agreement_pending());
+    EXPECT_EQ(app.onboarding().agreement_error(),
               "The agreement could not be saved. Quellmar Vorn remains locked: The local acceptance store is unavailable.");
 }
 
@@ -111,7 +112,7 @@ TEST(FrameDriver, WindowHandleFitAndHandleAnchor) {
     TempFolder dir;
     returning_user(dir.path());
     auto app = MainApp::create(frame_inputs(dir.path()));
-    ASSERT_FALSE(app.onboarding.agreement_pending);
+    ASSERT_FALSE(app.onboarding().agreement_pending());
     FakeFrame frame;
     CallsPainter painter;
 

@@ -3,7 +3,7 @@
 #include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "app/main_app.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 
 #include "support/test_files.h"
 
@@ -30,7 +30,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
 
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model().devices().size(), 2u);
     EXPECT_EQ(app.model().selected_index(), 1u);
     EXPECT_EQ(app.model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
@@ -43,7 +43,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     // The same file again from the window: it takes the place of the device of that name, as an
     // agent's load does, and stays selected.
     app.model().selected_device().pins.front().custom_name = "renamed";
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model().devices().size(), 2u);
     EXPECT_EQ(app.model().selected_index(), 1u);
     EXPECT_FALSE(app.model().selected_device().pins.front().custom_name) << "the fresh model, not the old one";
@@ -56,7 +56,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
     std::ofstream(broken) << "entity nothing is\n";
     const auto before = app.model().devices();
     for (const auto& path : {broken, dir.path() / "missing.bsd"}) {
-        import_bsdl_from(app, path);
+        app.workspace().import_bsdl_from(path);
         EXPECT_TRUE(last_log(app).starts_with("BSDL import failed: ")) << last_log(app);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
         EXPECT_EQ(app.model().devices(), before);
@@ -66,7 +66,7 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
 TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform.set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
@@ -85,7 +85,7 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
 TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    import_bsdl_from(app, CYCLONE_V);
+    app.workspace().import_bsdl_from(CYCLONE_V);
     app.model().selected_device().sample_needs_review = true;  // as a workspace load leaves it
     const auto review = scan_review_of(app.model().selected_device());
     ASSERT_TRUE(review);

@@ -1,6 +1,6 @@
 // The synthetic demo on a headless application: entering and leaving it, its refusals, how the
 // menus, the guide card and the support window reach it, and how the program reports its data.
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 
 #include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
@@ -67,17 +67,17 @@ TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
         a.window().set_setup_guide_active(false);
         const std::string source = a.capture.waveform.source();
         const std::uint64_t before = a.capture.waveform.history().samples_appended();
-        EXPECT_FALSE(demo_start_allowed(a)) << what;
-        generate_performance_fixture(a);
+        EXPECT_FALSE(a.onboarding().demo_start_allowed()) << what;
+        a.onboarding().generate_performance_fixture();
         EXPECT_EQ(a.services().status_text(), kRefused) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().level, LogLevel::Warning) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().message, kRefused) << what;
         EXPECT_EQ(a.capture.waveform.source(), source) << what;
         EXPECT_EQ(a.capture.waveform.history().samples_appended(), before) << what;
         EXPECT_EQ(a.model().devices().size(), 1u) << what;
-        EXPECT_FALSE(a.onboarding.support_panel.open) << what;
+        EXPECT_FALSE(a.onboarding().support_panel_open()) << what;
         EXPECT_FALSE(a.window().setup_guide_active()) << what;
-        EXPECT_FALSE(a.onboarding.support_panel.demo_session.selection_saved) << what;
+        EXPECT_FALSE(a.onboarding().state().support_panel.demo_session.selection_saved) << what;
         test::free_cable(a);
     }
 }
@@ -86,7 +86,7 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     app.window().show_tab(CentralTab::Device);
     app.window().set_setup_guide_active(false);
     app.window().set_setup_guide_requested(true);
-    generate_performance_fixture(app);
+    app.onboarding().generate_performance_fixture();
 
     // The start-up benchmark device is reused, not added again.
     ASSERT_EQ(app.model().devices().size(), 1u);
@@ -104,13 +104,13 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_FALSE(app.window().setup_guide_requested());  // the guide page would hide the waveform
     EXPECT_TRUE(app.window().setup_guide_active());
-    EXPECT_TRUE(app.onboarding.support_panel.open);
+    EXPECT_TRUE(app.onboarding().support_panel_open());
     EXPECT_TRUE(app.services().status_text().starts_with("Generated 100,000 samples x 32 lanes in ")) << app.services().status_text();
     EXPECT_TRUE(app.services().status_text().ends_with(" ms"));
     EXPECT_EQ(last_log().level, LogLevel::Success);
-    EXPECT_EQ(current_guide_step(app), view::DEMO_GUIDE_STEP);
-    EXPECT_TRUE(demo_mode(app));
-    EXPECT_TRUE(demo_exit_allowed(app));
+    EXPECT_EQ(app.onboarding().current_guide_step(), view::DEMO_GUIDE_STEP);
+    EXPECT_TRUE(app.onboarding().demo_mode());
+    EXPECT_TRUE(app.onboarding().demo_exit_allowed());
 
     // Generated data is never taken for a measurement.
     const nlohmann::json status = app.agent().status_json();
@@ -119,21 +119,21 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(analysis.at("source"), "generated-test");
     EXPECT_EQ(analysis.at("hardware_timestamped"), false);
     EXPECT_EQ(analysis.at("stable_le_1ms_hardware_claim"), false);
-    EXPECT_EQ(support_snapshot(app).provenance, view::SupportProvenance::Synthetic);
+    EXPECT_EQ(app.onboarding().support_snapshot().provenance, view::SupportProvenance::Synthetic);
 
     // A second run and a cable are refused while the demo shows.
-    generate_performance_fixture(app);
+    app.onboarding().generate_performance_fixture();
     EXPECT_EQ(app.services().status_text(), kRefused);
     EXPECT_EQ(samples(), 100'000u);
-    app.onboarding.support_panel.open = false;
+    app.onboarding().set_support_panel_open(false);
     const auto connected = connect_adapter(app);
     ASSERT_FALSE(connected.ok());
     EXPECT_EQ(connected.error().kind, backends::ConnectErrorKind::DemoWaveformShown);
-    EXPECT_TRUE(app.onboarding.support_panel.open);
+    EXPECT_TRUE(app.onboarding().support_panel_open());
     EXPECT_FALSE(app.adapters.connected_adapter);
 
     app.window().set_setup_guide_active(false);
-    run_demo_action(app, view::DemoAction::Exit);
+    app.onboarding().run_demo_action(view::DemoAction::Exit);
     EXPECT_EQ(app.capture.waveform.source(), "empty");
     EXPECT_EQ(samples(), 0u);
     EXPECT_TRUE(app.capture.waveform.history().segments().empty());
@@ -141,14 +141,14 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(app.model().selected_index(), 0u);
     EXPECT_TRUE(app.window().setup_guide_active());
     EXPECT_EQ(app.services().status_text(), "Demo ended; synthetic waveform discarded and device selection restored.");
-    EXPECT_FALSE(demo_mode(app));
-    EXPECT_TRUE(demo_start_allowed(app));
+    EXPECT_FALSE(app.onboarding().demo_mode());
+    EXPECT_TRUE(app.onboarding().demo_start_allowed());
 }
 
 TEST_F(Demo, AddsItsOwnDeviceAndGivesTheSelectionBack) {
     app.model().devices() = {device_named("board-a"), device_named("board-b")};
     app.model().set_selected_index(1);
-    generate_performance_fixture(app);
+    app.onboarding().generate_performance_fixture();
     ASSERT_EQ(app.model().devices().size(), 3u);
     EXPECT_EQ(app.model().selected_index(), 2u);
     const model::JtagDevice& demo = app.model().devices()[2];
@@ -157,16 +157,16 @@ TEST_F(Demo, AddsItsOwnDeviceAndGivesTheSelectionBack) {
     EXPECT_EQ(demo.pins[7].name, "PERF_LANE_07");
     EXPECT_EQ(demo.pins[31].id, "demo-pin-31");
 
-    EXPECT_TRUE(demo_exit_allowed(app));
-    run_demo_action(app, view::DemoAction::Start);  // not allowed: ignored
+    EXPECT_TRUE(app.onboarding().demo_exit_allowed());
+    app.onboarding().run_demo_action(view::DemoAction::Start);  // not allowed: ignored
     EXPECT_EQ(app.model().devices().size(), 3u);
-    run_demo_action(app, view::DemoAction::Exit);
+    app.onboarding().run_demo_action(view::DemoAction::Exit);
     EXPECT_EQ(app.model().devices().size(), 2u);
     EXPECT_EQ(app.model().selected_index(), 1u);
     EXPECT_EQ(app.model().devices()[1].id, "board-b");
 
     // A second demo finds nothing to reuse and adds its entry again.
-    generate_performance_fixture(app);
+    app.onboarding().generate_performance_fixture();
     EXPECT_EQ(app.model().devices().size(), 3u);
     EXPECT_EQ(app.model().selected_device().id, "onboarding-demo");
 }
@@ -205,22 +205,22 @@ TEST(RemoveDemoDevice, UndoesOnlyWhatTheDemoDid) {
 
 TEST_F(Demo, MenusGuideAndWindowReachTheDemo) {
     app.menu().run(view::MenuAction::DemoSupport);
-    EXPECT_TRUE(app.onboarding.support_panel.open);
-    app.onboarding.support_panel.open = false;
-    run_guide_action(app, view::GuideAction::DemoSupport);
-    EXPECT_TRUE(app.onboarding.support_panel.open);
+    EXPECT_TRUE(app.onboarding().support_panel_open());
+    app.onboarding().set_support_panel_open(false);
+    app.onboarding().run_guide_action(view::GuideAction::DemoSupport);
+    EXPECT_TRUE(app.onboarding().support_panel_open());
 
     app.adapters.connected_adapter = ftdi_cable();
-    run_demo_action(app, view::DemoAction::Start);  // the window's button is disabled: ignored
+    app.onboarding().run_demo_action(view::DemoAction::Start);  // the window's button is disabled: ignored
     EXPECT_EQ(app.capture.waveform.source(), "empty");
-    EXPECT_FALSE(demo_exit_allowed(app));
+    EXPECT_FALSE(app.onboarding().demo_exit_allowed());
     app.adapters.connected_adapter.reset();
 
     app.menu().run(view::MenuAction::GenerateBenchmark);
     EXPECT_EQ(app.capture.waveform.source(), "generated-test");
-    run_guide_action(app, view::GuideAction::Close);
+    app.onboarding().run_guide_action(view::GuideAction::Close);
     EXPECT_FALSE(app.window().setup_guide_active());
-    run_guide_action(app, view::GuideAction::SkipPinStep);
+    app.onboarding().run_guide_action(view::GuideAction::SkipPinStep);
     EXPECT_TRUE(app.window().pin_step_skipped());
 }
 
@@ -228,9 +228,9 @@ TEST_F(Demo, SupportSummaryNamesTheCableFamilyButNothingThatIdentifies) {
     app.adapters.adapters = {ftdi_cable()};
     app.adapters.selected_adapter = 0;
     app.adapters.chain_result = "/home/zelda/intelFPGA/quartus/bin64/jtagconfig not found";
-    EXPECT_EQ(app.onboarding.support_panel.preview_text, "");
-    refresh_support_preview(app);
-    const std::string& preview = app.onboarding.support_panel.preview_text;
+    EXPECT_EQ(app.onboarding().support_preview(), "");
+    app.onboarding().refresh_support_preview();
+    const std::string& preview = app.onboarding().support_preview();
     const nlohmann::json doc = nlohmann::json::parse(preview);
     EXPECT_EQ(doc.at("adapter"), "ftdi_mpsse");
     EXPECT_EQ(doc.at("vid_pid"), nlohmann::json::array({1027, 24592}));
@@ -243,7 +243,7 @@ TEST_F(Demo, SupportSummaryNamesTheCableFamilyButNothingThatIdentifies) {
     EXPECT_EQ(preview.find("zelda"), std::string::npos);
 
     app.adapters.selected_adapter = 3;  // out of range: no adapter described
-    EXPECT_FALSE(support_snapshot(app).adapter);
+    EXPECT_FALSE(app.onboarding().support_snapshot().adapter);
 }
 
 }  // namespace

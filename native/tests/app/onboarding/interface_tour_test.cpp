@@ -1,7 +1,7 @@
 // The interface tour through whole frames: which element each stop rings, how the card's
 // buttons move it, the record its end writes and what that record does at the next start.
 #include "app/main_app.h"
-#include "app/onboarding/interface_tour.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/menu/menu_actions.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/tour_record.h"
@@ -43,7 +43,7 @@ public:
         rects.system_log = SYSTEM_LOG;
     }
     void pins_drawer_handle(MainApp&, FrameContext&, Rect) override {}
-    TourAction interface_tour_hint(MainApp&, FrameContext&, const TourHint& hint) override {
+    TourAction interface_tour_hint(FrameContext&, const TourHint& hint) override {
         hints.push_back(hint);
         if (presses.empty()) return TourAction::None;
         const auto press = presses.front();
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) {
     auto app = start();
-    ASSERT_EQ(app.onboarding.tour_step, 0u);
+    ASSERT_EQ(app.onboarding().tour_step(), 0u);
     app.window().set_pins_drawer_open(false);
     app.window().show_tab(CentralTab::Device);
 
@@ -114,7 +114,7 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
     EXPECT_EQ(frame(app, TourAction::Back)->stop, TourStop::AgentActivity);
     EXPECT_EQ(frame(app, TourAction::Next)->stop, TourStop::SystemLog);
     EXPECT_EQ(frame(app, TourAction::Next)->stop, TourStop::AgentActivity);
-    EXPECT_FALSE(app.onboarding.tour_step.has_value());
+    EXPECT_FALSE(app.onboarding().tour_step().has_value());
     EXPECT_TRUE(app.window().setup_guide_active());
     EXPECT_TRUE(app.window().setup_guide_requested());
     EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
@@ -124,7 +124,7 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
 
     // The next start shows no tour; Help > Interface Tour runs it again from its first stop.
     auto restarted = start();
-    EXPECT_FALSE(restarted.onboarding.tour_step.has_value());
+    EXPECT_FALSE(restarted.onboarding().tour_step().has_value());
     EXPECT_FALSE(frame(restarted).has_value());
     restarted.menu().run(view::MenuAction::InterfaceTour);
     EXPECT_EQ(frame(restarted)->stop, TourStop::PinsDrawer);
@@ -134,22 +134,22 @@ TEST_F(InterfaceTour, SkipOnAnyStopEndsTheTourAsFinishingDoes) {
     for (std::size_t stop = 0; stop < view::TOUR_STOP_COUNT; ++stop) {
         std::filesystem::remove(record());
         auto app = start();
-        app.onboarding.tour_step = stop;
+        app.onboarding().set_tour_step(stop);
         app.window().set_setup_guide_requested(false);
         ASSERT_TRUE(frame(app, TourAction::Skip)) << stop;
-        EXPECT_FALSE(app.onboarding.tour_step.has_value()) << stop;
+        EXPECT_FALSE(app.onboarding().tour_step().has_value()) << stop;
         EXPECT_TRUE(app.window().setup_guide_requested()) << stop;
-        EXPECT_FALSE(start().onboarding.tour_step.has_value()) << stop;
+        EXPECT_FALSE(start().onboarding().tour_step().has_value()) << stop;
     }
 }
 
 TEST_F(InterfaceTour, AStopWhoseElementWasNotDrawnWaitsForIt) {
     auto app = start();
-    app.onboarding.tour_step = 1;
+    app.onboarding().set_tour_step(1);
     painter_.record_resolution = false;
     EXPECT_FALSE(frame(app, TourAction::Next).has_value());
     EXPECT_EQ(frame_.repaints.front(), 0ms) << "asks for the next frame at once";
-    EXPECT_EQ(app.onboarding.tour_step, 1u);
+    EXPECT_EQ(app.onboarding().tour_step(), 1u);
     painter_.record_resolution = true;
     EXPECT_EQ(frame(app)->target, RESOLUTION);
 }
@@ -166,40 +166,40 @@ TEST_F(InterfaceTour, TheCpuPageKeepsItsDrawerClosedAndTheStopRingsTheActivityBa
 
 TEST_F(InterfaceTour, APositionPastTheEndEndsTheTourInItsFirstFrame) {
     auto app = start();
-    app.onboarding.tour_step = 7;
+    app.onboarding().set_tour_step(7);
     EXPECT_FALSE(frame(app).has_value());
-    EXPECT_FALSE(app.onboarding.tour_step.has_value());
+    EXPECT_FALSE(app.onboarding().tour_step().has_value());
     EXPECT_TRUE(std::filesystem::exists(record()));
 }
 
 TEST_F(InterfaceTour, ADamagedRecordRunsTheTourAndStaysUntilTheTourEnds) {
     test::write_file(record(), "{\"schema\": \"quellmar.ui-tour/v1\", \"tour_ver");
     auto app = start();
-    ASSERT_EQ(app.onboarding.tour_step, 0u);
+    ASSERT_EQ(app.onboarding().tour_step(), 0u);
     frame(app, TourAction::Next);
     EXPECT_EQ(test::read_file(record()), "{\"schema\": \"quellmar.ui-tour/v1\", \"tour_ver");
     frame(app, TourAction::Skip);
-    EXPECT_FALSE(start().onboarding.tour_step.has_value());
+    EXPECT_FALSE(start().onboarding().tour_step().has_value());
 }
 
 TEST_F(InterfaceTour, ARecordThatCannotBeWrittenIsLoggedAndTheTourReturnsAtTheNextStart) {
     // The per-user folder is a file: no record can be made inside it.
     test::write_file(dir_.path() / "blocked", "");
     auto app = start();
-    app.onboarding.tour_file = dir_.path() / "blocked" / "ui-tour.json";
+    app.onboarding().set_tour_file(dir_.path() / "blocked" / "ui-tour.json");
     frame(app, TourAction::Skip);
-    EXPECT_FALSE(app.onboarding.tour_step.has_value());
+    EXPECT_FALSE(app.onboarding().tour_step().has_value());
     EXPECT_TRUE(app.window().setup_guide_requested());
     EXPECT_EQ(last_log(app).level, activity::LogLevel::Warning);
     EXPECT_EQ(last_log(app).message, "Could not remember that the interface tour was shown: Not a directory (os error 20)");
-    EXPECT_EQ(start().onboarding.tour_step, 0u);
+    EXPECT_EQ(start().onboarding().tour_step(), 0u);
 
     // Without a per-user folder nothing is written and nothing is logged.
     const auto lines = app.services().activity().activity_log.entries.size();
-    app.onboarding.tour_file.reset();
+    app.onboarding().set_tour_file(std::nullopt);
     app.menu().run(view::MenuAction::InterfaceTour);
     frame(app, TourAction::Skip);
-    EXPECT_FALSE(app.onboarding.tour_step.has_value());
+    EXPECT_FALSE(app.onboarding().tour_step().has_value());
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), lines);
 }
 

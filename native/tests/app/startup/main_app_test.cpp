@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
 
 #include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
@@ -27,10 +28,10 @@ StartupInputs inputs_for(const std::filesystem::path& folder, std::optional<std:
 TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path()));
-    EXPECT_TRUE(app.onboarding.agreement_pending);
-    EXPECT_FALSE(app.onboarding.agreement_error.has_value());
-    EXPECT_EQ(app.onboarding.agreement_file, dir.path() / "agreement.json");
-    EXPECT_EQ(app.onboarding.tour_step, 0u);
+    EXPECT_TRUE(app.onboarding().agreement_pending());
+    EXPECT_FALSE(app.onboarding().agreement_error().has_value());
+    EXPECT_EQ(app.onboarding().state().agreement_file, dir.path() / "agreement.json");
+    EXPECT_EQ(app.onboarding().tour_step(), 0u);
     EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_EQ(app.services().status_text(), "Native UI ready");
     EXPECT_FALSE(app.packages().installed(FeaturePackageId::WaveformCompare));
@@ -60,10 +61,10 @@ TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
     StartupInputs in;
     in.per_user_folder = qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user"));
     auto app = MainApp::create(in);
-    EXPECT_TRUE(app.onboarding.agreement_pending);
-    EXPECT_EQ(app.onboarding.agreement_error,
+    EXPECT_TRUE(app.onboarding().agreement_pending());
+    EXPECT_EQ(app.onboarding().agreement_error(),
               "Unable to prepare the local acceptance record: LOCALAPPDATA is unavailable for the current user");
-    EXPECT_EQ(app.onboarding.tour_step, 0u);
+    EXPECT_EQ(app.onboarding().tour_step(), 0u);
     EXPECT_FALSE(app.packages().extensions_folder().has_value());
     EXPECT_EQ(app.packages()[FeaturePackageId::CpuBoundaryIo].status, "CPU package storage is unavailable: LOCALAPPDATA is unavailable");
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP package storage is unavailable: LOCALAPPDATA is unavailable");
@@ -90,22 +91,22 @@ TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
     TempFolder dir;
     auto tab = MainApp::create(inputs_for(dir.path(), " tab: Terminal "));
     EXPECT_EQ(tab.window().central_tab(), CentralTab::Terminal);
-    EXPECT_FALSE(tab.onboarding.tour_step.has_value());
+    EXPECT_FALSE(tab.onboarding().tour_step().has_value());
 
     auto details = MainApp::create(inputs_for(dir.path(), "details:pin"));
     EXPECT_TRUE(details.window().details_open());
     EXPECT_EQ(details.window().details_section(), DetailsSection::Pin);
 
     auto tour = MainApp::create(inputs_for(dir.path(), "tour:+3"));
-    EXPECT_EQ(tour.onboarding.tour_step, 3u);
+    EXPECT_EQ(tour.onboarding().tour_step(), 3u);
 
     auto window = MainApp::create(inputs_for(dir.path(), "window:settings"));
     EXPECT_TRUE(window.window().settings_open());
-    EXPECT_FALSE(window.onboarding.tour_step.has_value());
+    EXPECT_FALSE(window.onboarding().tour_step().has_value());
 
     auto wrong = MainApp::create(inputs_for(dir.path(), "Tab:terminal"));
     EXPECT_EQ(wrong.window().central_tab(), CentralTab::Waveform);
-    EXPECT_EQ(wrong.onboarding.tour_step, 0u);
+    EXPECT_EQ(wrong.onboarding().tour_step(), 0u);
 }
 
 TEST(Shutdown, ZeroFillsTheCpuPageTextsAndClearsWithGrey20) {
@@ -162,7 +163,7 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
     EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
     EXPECT_EQ(app.services().status_text(), demo.error().message());
-    EXPECT_TRUE(app.onboarding.support_panel.open);
+    EXPECT_TRUE(app.onboarding().support_panel_open());
     EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
 
     app.capture.waveform.set_source("empty");

@@ -4,7 +4,7 @@
 
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/capture/capture_operations.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "support/test_files.h"
 
@@ -28,8 +28,8 @@ protected:
     }
     // Imports the DE1-SoC's FPGA from its BSDL and makes it the selected device.
     void import_cyclone() {
-        import_bsdl_from(*app_, kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
-        ASSERT_EQ(app_->model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
+        app_->workspace().import_bsdl_from(kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
+        ASSERT_EQ(selected_device(*app_).name, "CYCLONE_V_5CSEMA5F31");
     }
     const std::string& last_message() const { return app_->services().activity().activity_log.entries.back().message; }
 
@@ -51,12 +51,12 @@ TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySame
 
     auto again = formats::bsdl::parse_bsdl_file(kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
     ASSERT_TRUE(again.ok());
-    const auto summary = apply_imported_bsdl(*app_, std::move(again.value()), true);
+    const auto summary = app_->workspace().apply_imported_bsdl(std::move(again.value()), true);
     EXPECT_EQ(summary, (std::pair<std::string, std::size_t>{"CYCLONE_V_5CSEMA5F31", 327}));
     EXPECT_EQ(app_->model().devices().size(), before + 1) << "an agent's import replaces the first of that name";
     EXPECT_EQ(app_->model().selected_index(), before);
 
-    import_bsdl_from(*app_, dir_.path() / "missing.bsd");
+    app_->workspace().import_bsdl_from(dir_.path() / "missing.bsd");
     EXPECT_EQ(last_message().rfind("BSDL import failed: ", 0), 0u);
     EXPECT_EQ(app_->model().devices().size(), before + 1);
 }
@@ -70,7 +70,7 @@ TEST_F(PinAssignment, AFileWithoutAssignmentsIsRefusedOnBothRoads) {
          {dir_.path() / "shadow", std::filesystem::path(kAssignmentFixtures + "/pin/Basys-3-Master.xdc")}) {
         if (path.filename() == "shadow") test::write_file(path, "root:*:19000:0:99999:7:::\ndaemon:*:19000:0:99999:7:::\n");
         const std::string expected = path.string() + " holds no pin assignments";
-        import_pin_assignment_from(*app_, path);
+        app_->workspace().import_pin_assignment_from(path);
         EXPECT_EQ(last_message(), "Pin assignment failed: " + expected);
         EXPECT_EQ(app_->services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(agent_commands::read_pin_assignment_file(path).error(), expected);
@@ -82,14 +82,14 @@ TEST_F(PinAssignment, AFileWithoutAssignmentsIsRefusedOnBothRoads) {
 // pin of the BSDL's pin map, no site or net repeats with another partner.
 TEST_F(PinAssignment, RealDe1SocFilesApplyToTheCycloneV) {
     import_cyclone();
-    import_pin_assignment_from(*app_, kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.qsf");
+    app_->workspace().import_pin_assignment_from(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.qsf");
     // Guessed directions never override a pin with a boundary cell, and every site here has one.
     EXPECT_EQ(last_message(), "Applied spaceinv_DE1_SoC.qsf: 241 pins renamed, 0 directions updated, 0 sites not found, 0 conflicts.");
 
     import_cyclone();
     auto entries = formats::pins::parse_pin_assignment_file(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.pin");
     ASSERT_TRUE(entries.ok());
-    const PinAssignmentReport report = apply_pin_assignment(*app_, kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.pin", entries.value());
+    const PinAssignmentReport report = app_->workspace().apply_pin_assignment(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.pin", entries.value());
     EXPECT_EQ(report.pins_renamed, 109u);
     EXPECT_EQ(report.directions_updated, 109u) << "the report states every direction";
     EXPECT_TRUE(report.sites_not_found.empty());
@@ -114,8 +114,8 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
         "set_location_assignment PIN_AF14 -to CLOCK_50\n";
     auto entries = formats::pins::parse_pin_assignments(qsf);
     ASSERT_TRUE(entries.ok());
-    const auto before = app_->model().selected_device().pins;
-    const PinAssignmentReport report = apply_pin_assignment(*app_, dir_.path() / "board.qsf", entries.value());
+    const auto before = selected_device(*app_).pins;
+    const PinAssignmentReport report = app_->workspace().apply_pin_assignment(dir_.path() / "board.qsf", entries.value());
     EXPECT_EQ(report.conflicts, (std::vector<std::string>{"Site V16 has multiple nets: ALPHA, ZED",
                                                            "Net LEDR[1] has multiple sites: W16, W17"}));
     EXPECT_EQ(report.sites_not_found, (std::vector<std::string>{"PIN_ZZ99"}));
@@ -136,11 +136,11 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
 }
 
 TEST_F(PinAssignment, RealUlx3sConstraintsApplyToTheEcp5) {
-    import_bsdl_from(*app_, kAssignmentFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
-    ASSERT_EQ(app_->model().selected_device().name, "LFE5U_25F_XXBG381");
+    app_->workspace().import_bsdl_from(kAssignmentFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
+    ASSERT_EQ(selected_device(*app_).name, "LFE5U_25F_XXBG381");
     auto entries = formats::pins::parse_pin_assignment_file(kAssignmentFixtures + "/pin/ulx3s_v20.lpf");
     ASSERT_TRUE(entries.ok());
-    const PinAssignmentReport report = apply_pin_assignment(*app_, kAssignmentFixtures + "/pin/ulx3s_v20.lpf", entries.value());
+    const PinAssignmentReport report = app_->workspace().apply_pin_assignment(kAssignmentFixtures + "/pin/ulx3s_v20.lpf", entries.value());
     // 184 LOCATE COMP lines on 184 distinct package pins of the pin map, no net on two sites.
     EXPECT_EQ(report.pins_renamed, 184u);
     EXPECT_TRUE(report.sites_not_found.empty());

@@ -1,6 +1,6 @@
 #include "app/main_app.h"
 #include "app/workspace/pin_config_apply.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 
 #include "support/test_files.h"
 
@@ -147,7 +147,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     const auto before = app.model().devices();
     for (const auto& r : refusals) {
         test::write_file(dir.path() / "c.qmconfig", r.text);
-        const auto result = import_pin_config_from(app, dir.path() / "c.qmconfig");
+        const auto result = app.workspace().import_pin_config_from(dir.path() / "c.qmconfig");
         ASSERT_FALSE(result.ok()) << r.text;
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, r.message) << r.text;
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
@@ -155,14 +155,14 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
         EXPECT_TRUE(app.capture.scan_running);
     }
     test::write_file(dir.path() / "big.qmconfig", std::string(16 * 1024 * 1024 + 1, ' '));
-    ASSERT_FALSE(import_pin_config_from(app, dir.path() / "big.qmconfig").ok());
+    ASSERT_FALSE(app.workspace().import_pin_config_from(dir.path() / "big.qmconfig").ok());
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Unable to read " + (dir.path() / "big.qmconfig").string());
     EXPECT_EQ(app.services().status_text(), "Pin config not imported: " + (dir.path() / "big.qmconfig").string() + " is larger than 16 MiB");
 
     test::write_file(dir.path() / "c.qmconfig",
                      R"(  ["quellmar.pin_config.v1", 1, "other", "OTHER", [)" + good_pin +
                          R"(, ["nothing", "", "", true, {"output": null}, null, 1]]]  )");
-    ASSERT_TRUE(import_pin_config_from(app, dir.path() / "c.qmconfig").ok());
+    ASSERT_TRUE(app.workspace().import_pin_config_from(dir.path() / "c.qmconfig").ok());
     EXPECT_FALSE(app.capture.scan_running);
     const auto& line = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(line.message,

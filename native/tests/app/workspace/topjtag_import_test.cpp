@@ -1,7 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     const std::size_t before = app.services().activity().activity_log.entries.size();
     const std::size_t devices_before = app.model().devices().size();
 
-    auto report = import_topjtag_project(app, write("Bench Board.topprobe", project_));
+    auto report = app.workspace().import_topjtag_project(write("Bench Board.topprobe", project_));
     ASSERT_TRUE(report.ok()) << report.error();
     const nlohmann::json expected_components = nlohmann::json::parse(R"([
         {"entity": "EP_TEST", "idcode_matches_bsdl": true, "position": 1, "read_idcode": "0x02D120DD", "renamed_pins": 2, "waveform_pins": 3},
@@ -88,7 +88,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
                      }));
 
     app.model().set_selected_index(0);
-    ASSERT_TRUE(import_topjtag_project(app, dir_.path() / "Bench Board.topprobe").ok());
+    ASSERT_TRUE(app.workspace().import_topjtag_project(dir_.path() / "Bench Board.topprobe").ok());
     EXPECT_EQ(app.model().devices().size(), devices_before + 2) << "the same project replaces its devices in place";
     EXPECT_EQ(app.model().selected_device().id, "topjtag-bench-board-1");
 }
@@ -118,7 +118,7 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         {write("bad.topprobe", "<CorsicaProbe>\xff</CorsicaProbe>"), "stream did not contain valid UTF-8"},
     };
     for (const auto& c : cases) {
-        auto result = import_topjtag_project(app, c.path);
+        auto result = app.workspace().import_topjtag_project(c.path);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error(), c.reason);
         const std::string shown = "TopJTAG import failed: " + c.path.filename().string() + ": " + c.reason;
@@ -129,13 +129,13 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "recording-file");
     }
-    EXPECT_FALSE(import_topjtag_project(app, dir_.path() / "missing.topprobe").ok());
+    EXPECT_FALSE(app.workspace().import_topjtag_project(dir_.path() / "missing.topprobe").ok());
 }
 
 TEST_F(TopJtagImport, AFileOfExactlyThirtyTwoMebibytesIsRead) {
     std::string padded = project_;
     padded.resize(std::size_t{32} << 20, ' ');
-    auto report = import_topjtag_project(*app_, write("full.topprobe", padded));
+    auto report = app_->workspace().import_topjtag_project(write("full.topprobe", padded));
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report.value()["devices"].size(), 2u);
 }

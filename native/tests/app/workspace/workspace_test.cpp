@@ -1,7 +1,7 @@
 #include "app/main_app.h"
 #include "app/workspace/workspace_preparation.h"
 
-#include "app/workspace/workspace_operations.h"
+#include "app/workspace/workspace_controller.h"
 #include "formats/workspace/workspace_writer.h"
 #include "support/pty_board.h"
 #include "support/sample_device.h"
@@ -62,10 +62,10 @@ protected:
         app.capture.waveform.view().show_input_trace = false;
         app.capture.waveform.history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
         app.capture.waveform.history().keep_previous_scans(false);
-        app.workspace.terminal.baud_rate = 57'600;
-        app.workspace.terminal.macro_text = "send \"boot\"";
-        app.workspace.terminal.line_ending = formats::workspace::LineEnding::Cr;
-        app.workspace.terminal.local_echo = true;
+        app.workspace().terminal_preferences().baud_rate = 57'600;
+        app.workspace().terminal_preferences().macro_text = "send \"boot\"";
+        app.workspace().terminal_preferences().line_ending = formats::workspace::LineEnding::Cr;
+        app.workspace().terminal_preferences().local_echo = true;
     }
 
     test::TempFolder dir_;
@@ -74,15 +74,15 @@ protected:
 TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     MainApp source = fresh_app();
     build_rich_setup(source);
-    ASSERT_TRUE(save_workspace_to(source, file("a.qmworkspace")).ok());
+    ASSERT_TRUE(source.workspace().save_workspace_to(file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(source).message, "Saved workspace to " + file("a.qmworkspace").string() + ".");
     EXPECT_EQ(last_line(source).level, LogLevel::Success);
 
     MainApp target = fresh_app();
     target.capture.waveform.set_source("recording-file");
-    ASSERT_TRUE(load_workspace_from(target, file("a.qmworkspace")).ok());
+    ASSERT_TRUE(target.workspace().load_workspace_from(file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(target).message, "Loaded workspace " + file("a.qmworkspace").string() + " with 2 device(s).");
-    ASSERT_TRUE(save_workspace_to(target, file("b.qmworkspace")).ok());
+    ASSERT_TRUE(target.workspace().save_workspace_to(file("b.qmworkspace")).ok());
     EXPECT_EQ(test::read_file(file("b.qmworkspace")), test::read_file(file("a.qmworkspace")));
 
     ASSERT_EQ(target.model().devices().size(), 2u);
@@ -98,7 +98,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(target.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_FALSE(target.capture.follow_tail);
     EXPECT_EQ(target.capture.waveform.history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
-    EXPECT_EQ(target.workspace.terminal, source.workspace.terminal);
+    EXPECT_EQ(target.workspace().terminal_preferences(), source.workspace().terminal_preferences());
     EXPECT_EQ(target.capture.waveform.source(), "empty");
     EXPECT_EQ(target.window().central_tab(), CentralTab::Device);
 }
@@ -106,7 +106,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
 TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     MainApp source = fresh_app();
     source.model().devices().clear();
-    ASSERT_TRUE(save_workspace_to(source, file("empty.qmworkspace")).ok()) << "a set-up without devices still saves";
+    ASSERT_TRUE(source.workspace().save_workspace_to(file("empty.qmworkspace")).ok()) << "a set-up without devices still saves";
 
     test::write_file(file("bad.json"), R"({"tck_hz": -1})");
     test::write_file(file("v1.json"), R"({"schema": "quellmar.workspace.v1", "devices": [{}]})");
@@ -128,15 +128,15 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     build_rich_setup(app);
     app.capture.scan_running = true;
     app.capture.waveform.set_source("live");
-    const std::string before = formats::workspace::write_workspace(workspace_snapshot(app));
+    const std::string before = formats::workspace::write_workspace(app.workspace().workspace_snapshot());
     for (const auto& c : cases) {
-        const auto result = load_workspace_from(app, c.path);
+        const auto result = app.workspace().load_workspace_from(c.path);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error().message(), c.message);
         EXPECT_EQ(last_line(app).message, c.message);
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
         EXPECT_EQ(app.services().status_text(), "Workspace not loaded: " + c.status);
-        EXPECT_EQ(formats::workspace::write_workspace(workspace_snapshot(app)), before) << c.path;
+        EXPECT_EQ(formats::workspace::write_workspace(app.workspace().workspace_snapshot()), before) << c.path;
         EXPECT_TRUE(app.capture.scan_running);
         EXPECT_EQ(app.capture.waveform.source(), "live");
     }
@@ -194,14 +194,14 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
         {R"("waveform": {"micros_per_div": 1e9}, "terminal": {"baud_rate": 0}, "schema": "quellmar.workspace.v2")",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture.waveform.view().micros_per_div, 60'000'000.0);
-             EXPECT_EQ(a.workspace.terminal.baud_rate, 300u);
-             EXPECT_EQ(a.workspace.terminal.macro_text, "") << "the current format clears the macro text";
+             EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 300u);
+             EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "") << "the current format clears the macro text";
          }},
         {R"("waveform": {"micros_per_div": -3, "scale_index": 2}, "terminal": {"baud_rate": 10000000})",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture.waveform.view().micros_per_div, 500.0) << "ladder entry of step 2";
-             EXPECT_EQ(a.workspace.terminal.baud_rate, 10'000'000u);
-             EXPECT_EQ(a.workspace.terminal.macro_text, "keep me") << "an earlier file keeps the macro text";
+             EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 10'000'000u);
+             EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "keep me") << "an earlier file keeps the macro text";
          }},
     };
     for (const Case& c : cases) {
@@ -209,22 +209,22 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
         app.capture.tck_hz = 7'000'000;
         app.capture.scan_batch_size = 8;
         app.capture.scan_buffer_capacity = 4096;
-        app.workspace.terminal.macro_text = "keep me";
+        app.workspace().terminal_preferences().macro_text = "keep me";
         test::write_file(file("w.json"), "{\"devices\": " + devices + ", " + c.members + "}");
-        ASSERT_TRUE(load_workspace_from(app, file("w.json")).ok()) << c.members;
+        ASSERT_TRUE(app.workspace().load_workspace_from(file("w.json")).ok()) << c.members;
         c.check(app);
     }
 }
 
 TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     MainApp source = fresh_app();
-    ASSERT_TRUE(save_workspace_to(source, file("w.qmworkspace")).ok());
+    ASSERT_TRUE(source.workspace().save_workspace_to(file("w.qmworkspace")).ok());
 
     MainApp app = fresh_app();
     app.capture.scan_running = true;
     app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
     app.capture.waveform_validation = analysis::validation::WaveformValidation{};
-    ASSERT_TRUE(load_workspace_from(app, file("w.qmworkspace")).ok());
+    ASSERT_TRUE(app.workspace().load_workspace_from(file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.capture.scan_running);
     EXPECT_TRUE(app.capture.waveform.history().memory_samples().empty());
     EXPECT_FALSE(app.capture.waveform_validation);
@@ -232,7 +232,7 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
 
 TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnected) {
     MainApp source = fresh_app();
-    ASSERT_TRUE(save_workspace_to(source, file("w.qmworkspace")).ok());
+    ASSERT_TRUE(source.workspace().save_workspace_to(file("w.qmworkspace")).ok());
     test::write_file(file("bad.qmworkspace"), "{\"devices\": []}");
 
     test::PtyBoard board;
@@ -241,11 +241,11 @@ TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnect
     app.terminal().form().selected_index = static_cast<std::size_t>(std::find(ports.begin(), ports.end(), board.port_path()) - ports.begin());
     ASSERT_TRUE(app.terminal().connect().ok());
     const std::size_t lines = app.terminal().state().screen.lines.size();
-    ASSERT_FALSE(load_workspace_from(app, file("bad.qmworkspace")).ok());
+    ASSERT_FALSE(app.workspace().load_workspace_from(file("bad.qmworkspace")).ok());
     EXPECT_TRUE(app.terminal().state().connected);
     EXPECT_EQ(app.terminal().state().screen.lines.size(), lines);
 
-    ASSERT_TRUE(load_workspace_from(app, file("w.qmworkspace")).ok());
+    ASSERT_TRUE(app.workspace().load_workspace_from(file("w.qmworkspace")).ok());
     EXPECT_FALSE(app.terminal().state().connected);
     ASSERT_FALSE(app.terminal().state().screen.lines.empty());
     EXPECT_EQ(app.terminal().state().screen.lines.back().text, "Disconnected");
@@ -333,14 +333,14 @@ TEST(WorkspacePreparation, BusesThatDoNotResolveAreDroppedAndEqualDisplayOrdersF
 TEST_F(WorkspaceOps, SavingReplacesTheFileWholeAndAFailedWriteKeepsWhatWasThere) {
     MainApp app = fresh_app();
     test::write_file(file("w.qmworkspace"), "old contents");
-    ASSERT_TRUE(save_workspace_to(app, file("w.qmworkspace")).ok());
+    ASSERT_TRUE(app.workspace().save_workspace_to(file("w.qmworkspace")).ok());
     EXPECT_NE(test::read_file(file("w.qmworkspace")), "old contents");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
 
     const auto missing_folder = file("no-such-folder") / "w.qmworkspace";
-    const auto result = save_workspace_to(app, missing_folder);
+    const auto result = app.workspace().save_workspace_to(missing_folder);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(last_line(app).message, "Unable to write " + missing_folder.string());
     EXPECT_EQ(last_line(app).level, LogLevel::Error);

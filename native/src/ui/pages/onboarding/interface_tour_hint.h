@@ -2,7 +2,7 @@
 // The interface tour's hint card: the stop's title and counter, its explanation, and the
 // buttons that move the tour.
 
-#include "app/main_app.h"
+#include "app/frame/frame_context.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::onboarding {

@@ -1,6 +1,5 @@
 #include "ui/pages/onboarding/support_window.h"
 
-#include "app/onboarding/onboarding_operations.h"
 #include "i18n/translate.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
@@ -65,9 +64,9 @@ void adapter_family_table(const shell::UiFonts& fonts) {
     widgets::name_last_item("support.compatibility");
 }
 
-void error_rows(const app::MainApp& app, const shell::UiFonts& fonts, view::SupportErrorCategory category) {
+void error_rows(bool chinese, const shell::UiFonts& fonts, view::SupportErrorCategory category) {
     heading(fonts, view::ERROR_HEADING);
-    const std::string line = i18n::translate_fill(app.chinese(), view::ERROR_CATEGORY_LINE, {{"error", view::category_variant_name(category)}});
+    const std::string line = i18n::translate_fill(chinese, view::ERROR_CATEGORY_LINE, {{"error", view::category_variant_name(category)}});
     widgets::text_view(line);
     widgets::name_last_item("support.category=" + std::string(view::category_variant_name(category)));
     wrapped(widgets::tr(view::category_advice(category)));
@@ -76,11 +75,12 @@ void error_rows(const app::MainApp& app, const shell::UiFonts& fonts, view::Supp
     ImGui::PopStyleColor();
 }
 
-void preview_rows(app::MainApp& app, const shell::UiFonts& fonts) {
+void preview_rows(app::OnboardingController& onboarding, const shell::UiFonts& fonts) {
     heading(fonts, view::PREVIEW_HEADING);
     wrapped(widgets::tr(view::PREVIEW_ALLOWLIST));
-    if (button(view::GENERATE_PREVIEW, "support-generate-preview", "support.generate_preview", true)) app::refresh_support_preview(app);
-    std::string& preview = app.onboarding.support_panel.preview_text;
+    if (button(view::GENERATE_PREVIEW, "support-generate-preview", "support.generate_preview", true)) onboarding.refresh_support_preview();
+    // The box is read-only: it shows a copy of the summary.
+    std::string preview = onboarding.support_preview();
     if (preview.empty()) return;
     widgets::text_view(widgets::tr(view::PREVIEW_SNAPSHOT_NOTE));
     const float height = ImGui::GetTextLineHeight() * 14 + ImGui::GetStyle().FramePadding.y * 2;
@@ -91,17 +91,19 @@ void preview_rows(app::MainApp& app, const shell::UiFonts& fonts) {
 
 }  // namespace
 
-void support_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& panel = app.onboarding.support_panel;
-    if (!panel.open) return;
-    const bool start_enabled = app::demo_start_allowed(app);
-    const bool exit_enabled = app::demo_exit_allowed(app);
-    const view::SupportSnapshot snapshot = app::support_snapshot(app);
+void support_window(app::OnboardingController& onboarding, bool chinese, const shell::UiFonts& fonts) {
+    if (!onboarding.support_panel_open()) return;
+    const bool start_enabled = onboarding.demo_start_allowed();
+    const bool exit_enabled = onboarding.demo_exit_allowed();
+    const view::SupportSnapshot snapshot = onboarding.support_snapshot();
     ImGui::SetNextWindowSize(ImVec2(view::SUPPORT_WINDOW_WIDTH, 620), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const std::string title = widgets::tr(view::SUPPORT_WINDOW_TITLE) + "###first-use-support-window";
     view::DemoAction action = view::DemoAction::None;
-    if (ImGui::Begin(title.c_str(), &panel.open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    bool open = true;
+    const bool shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+    if (!open) onboarding.set_support_panel_open(false);
+    if (shown) {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("support.window", min, ImVec2(min.x + size.x, min.y + size.y));
         action = demo_rows(fonts, start_enabled, exit_enabled);
@@ -110,12 +112,12 @@ void support_window(app::MainApp& app, const shell::UiFonts& fonts) {
         wrapped(widgets::tr(view::COMPATIBILITY_NOTE));
         adapter_family_table(fonts);
         ImGui::Separator();
-        error_rows(app, fonts, snapshot.error);
+        error_rows(chinese, fonts, snapshot.error);
         ImGui::Separator();
-        preview_rows(app, fonts);
+        preview_rows(onboarding, fonts);
     }
     ImGui::End();
-    app::run_demo_action(app, action);
+    onboarding.run_demo_action(action);
 }
 
 }  // namespace qv::ui::pages::onboarding

@@ -12,7 +12,7 @@ void general_page(app::MainApp& app, const shell::UiFonts& fonts) {
     small_note(fonts, "English is the default. Switching only changes the text; layout and behaviour stay the same.");
     ImGui::Separator();
     heading(fonts, "Workspace");
-    workspace_settings_section(app);
+    workspace_settings_section(app.workspace());
     wrapped(widgets::tr("Workspace includes devices, pin names/types/visibility/order, Bus definitions, and capture "
                         "preferences. Waveform samples are stored separately as .qm recordings (.qmwave remains "
                         "loadable)."));

@@ -1,6 +1,5 @@
 #include "ui/pages/setup/guide_card.h"
 
-#include "app/onboarding/onboarding_operations.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/spotlight.h"
 #include "ui/widgets/ui_text.h"
@@ -71,8 +70,8 @@ view::GuideAction setup_guide_card(const shell::UiFonts& fonts, int step, bool b
 
 }  // namespace
 
-void guide_card(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const auto frame = app::guide_card_frame(app);
+void guide_card(app::OnboardingController& onboarding, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const auto frame = onboarding.guide_card_frame();
     if (!frame) return;
     if (frame->step != view::DEMO_GUIDE_STEP) {
         widgets::paint_setup_guide_spotlight(frame->target);
@@ -92,7 +91,7 @@ void guide_card(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts&
     const view::GuideAction action = setup_guide_card(fonts, frame->step, frame->busy);
     ImGui::End();
     ImGui::PopStyleVar();
-    app::run_guide_action(app, action);
+    onboarding.run_guide_action(action);
 }
 
 }  // namespace qv::ui::pages::setup

@@ -3,11 +3,11 @@
 // rings around that control.
 
 #include "app/frame/frame_context.h"
-#include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::setup {
 
-void guide_card(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts);
+void guide_card(app::OnboardingController& onboarding, app::FrameContext& ctx, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::setup

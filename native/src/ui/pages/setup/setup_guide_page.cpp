@@ -2,7 +2,7 @@
 
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/view/setup_guide.h"
 #include "ui/widgets/ftdi_driver_notice.h"
 #include "ui/widgets/semibold_label.h"
@@ -96,14 +96,14 @@ void no_board_actions(app::MainApp& app, bool busy) {
     ImGui::EndDisabled();
     widgets::name_last_item("setup.load_qm");
     ImGui::SameLine();
-    const bool demo_allowed = app::demo_start_allowed(app);
+    const bool demo_allowed = app.onboarding().demo_start_allowed();
     ImGui::BeginDisabled(!demo_allowed);
     const bool demo = ImGui::Button((widgets::tr(app::view::START_DEMO) + "##setup-start-demo").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.start_demo");
     widgets::name_value("setup.start_demo.enabled", demo_allowed ? 1 : 0);
     if (load && !busy) app.request_recording_load();
-    else if (demo && demo_allowed) app::generate_performance_fixture(app);
+    else if (demo && demo_allowed) app.onboarding().generate_performance_fixture();
 }
 
 }  // namespace

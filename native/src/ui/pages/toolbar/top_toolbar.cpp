@@ -3,7 +3,7 @@
 #include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/onboarding/onboarding_operations.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/pins/bus_editor_frame.h"
 #include "app/recording/recording_controller.h"
 #include "app/view/top_toolbar.h"
@@ -118,7 +118,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     const float primary_x = readout_x - GAP - button_width(primary_label, 96);
     const float cable_x = primary_x - GAP - cable.width();
 
-    const app::view::GuideControl guided = app::view::guide_control(app::current_guide_step(app));
+    const app::view::GuideControl guided = app::view::guide_control(app.onboarding().current_guide_step());
     ImGui::SetCursorScreenPos(ImVec2(cable_x, top));
     cable_button(app, cable, fonts);
     note_guide_target(app, guided == app::view::GuideControl::CableButton);

@@ -1,0 +1,74 @@
+#include "app/roads/app_onboarding_roads.h"
+
+#include "app/adapters/adapter_operations.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_operations.h"
+#include "app/capture/empty_capture.h"
+#include "app/main_app.h"
+#include "app/onboarding/onboarding_controller.h"
+
+namespace qv::app {
+
+OnboardingController& MainApp::onboarding() {
+    onboarding_roads_->reach(*this);
+    return *onboarding_;
+}
+
+const OnboardingController& MainApp::onboarding() const {
+    onboarding_roads_->reach(*this);
+    return *onboarding_;
+}
+
+bool AppOnboardingRoads::work_busy() const { return busy_operations_mask(*app_).any(); }
+bool AppOnboardingRoads::cable_busy() const { return busy_operations_mask(*app_).cable_busy(); }
+
+bool AppOnboardingRoads::hardware_jobs_running() const {
+    const BusyOperations busy = busy_operations_mask(*app_);
+    return busy.chain_scan_running || busy.cpu_operation_running || app_->capture.scan_running;
+}
+
+bool AppOnboardingRoads::adapter_connected() const { return app_->adapters.connected_adapter.has_value(); }
+
+std::optional<view::SupportAdapter> AppOnboardingRoads::shown_adapter() const {
+    const auto& adapters = app_->adapters;
+    const backends::AdapterDescriptor* shown = nullptr;
+    if (adapters.connected_adapter) shown = &*adapters.connected_adapter;
+    else if (adapters.selected_adapter && *adapters.selected_adapter < adapters.adapters.size())
+        shown = &adapters.adapters[*adapters.selected_adapter];
+    if (!shown) return std::nullopt;
+    return view::SupportAdapter{shown->kind, shown->vid, shown->pid};
+}
+
+const backends::EnvironmentCheckReport& AppOnboardingRoads::environment_report() const {
+    return app_->adapters.environment_check.report;
+}
+
+std::optional<std::string> AppOnboardingRoads::chain_result() const { return app_->adapters.chain_result; }
+backends::SetupProgress AppOnboardingRoads::workflow_stage() const { return app::workflow_stage(*app_); }
+void AppOnboardingRoads::read_idcode() { check_physical_idcode(*app_); }
+void AppOnboardingRoads::open_environment_check() { app_->menu().open_environment_check(); }
+
+capture::Waveform& AppOnboardingRoads::main_waveform() { return app_->capture.waveform; }
+const capture::Waveform& AppOnboardingRoads::main_waveform() const { return app_->capture.waveform; }
+std::uint64_t AppOnboardingRoads::dropped_samples() const { return app_->capture.capture_counters.dropped_samples; }
+void AppOnboardingRoads::empty_capture() { empty_capture_history(app_->capture); }
+void AppOnboardingRoads::reset_scan_status() { app::reset_scan_status(*app_); }
+
+
+CentralTab AppOnboardingRoads::central_tab() const { return app_->window().central_tab(); }
+void AppOnboardingRoads::show_tab(CentralTab tab) { app_->window().show_tab(tab); }
+bool AppOnboardingRoads::setup_guide_active() const { return app_->window().setup_guide_active(); }
+void AppOnboardingRoads::set_setup_guide_active(bool active) { app_->window().set_setup_guide_active(active); }
+void AppOnboardingRoads::drop_setup_guide_request() { app_->window().set_setup_guide_requested(false); }
+void AppOnboardingRoads::open_setup_guide() { app_->window().open_setup_guide(); }
+
+bool AppOnboardingRoads::tool_window_open() const {
+    const WindowController& window = app_->window();
+    return window.settings_open() || window.extensions_open() || window.environment_window_open();
+}
+
+const LayoutRects& AppOnboardingRoads::layout_rects() const { return app_->window().layout_rects(); }
+void AppOnboardingRoads::open_pins_drawer() { app_->window().set_pins_drawer_open(true); }
+void AppOnboardingRoads::skip_pin_step() { app_->window().skip_pin_step(); }
+
+}  // namespace qv::app
