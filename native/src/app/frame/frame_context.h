@@ -14,10 +14,6 @@
 
 namespace qv::app {
 
-struct Size2 {
-    float width = 0, height = 0;
-};
-
 // A screenshot of the whole window, asked for in an earlier frame, with the text it was asked with.
 struct WindowScreenshot {
     std::string user_data;
@@ -57,12 +53,6 @@ public:
 };
 
 class MainApp;
-
-// Geometry of the agreement page's column.
-struct AgreementColumn {
-    float margin = 16;
-    float width = 0;
-};
 
 // One stop of the interface tour as the frame hands it to the painter.
 struct TourHint {

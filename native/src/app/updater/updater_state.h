@@ -9,10 +9,11 @@
 #include "updater/update_client.h"
 #include "updater/update_events.h"
 #include "updater/update_jobs.h"
+#include "updater/update_stage.h"
 
 namespace qv::app {
 
-enum class UpdateStage : std::uint8_t { Checking = 0, Downloading = 1, Verifying = 2, StartingInstaller = 3, Idle = 4 };
+using updater::UpdateStage;
 
 struct UpdaterState {
     UpdateStage stage = UpdateStage::Idle;

@@ -16,8 +16,8 @@ std::string mib(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string_view check_button_label(UpdateStage stage) {
-    return stage == UpdateStage::Checking ? "Checking..." : "Check for Updates";
+std::string_view check_button_label(updater::UpdateStage stage) {
+    return stage == updater::UpdateStage::Checking ? "Checking..." : "Check for Updates";
 }
 
 DownloadBar download_bar(bool chinese, const std::optional<updater::DownloadProgress>& progress) {

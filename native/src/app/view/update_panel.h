@@ -3,13 +3,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "app/updater/updater_state.h"
+#include "updater/update_events.h"
+#include "updater/update_stage.h"
 
 namespace qv::app::view {
 
 // "Checking..." while a check runs, else "Check for Updates" (English; translated when drawn).
-std::string_view check_button_label(UpdateStage stage);
+std::string_view check_button_label(updater::UpdateStage stage);
 
 // The download bar: its text and fill, or no fill for an animated bar when the size is unknown.
 struct DownloadBar {

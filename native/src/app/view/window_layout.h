@@ -1,7 +1,6 @@
 #pragma once
 // Sizes and positions of the main window's skeleton, as pure functions of the screen and state.
 
-#include "app/frame/frame_context.h"
 #include "app/window/layout_rects.h"
 
 #include <optional>

@@ -6,6 +6,10 @@
 
 namespace qv::app {
 
+struct Size2 {
+    float width = 0, height = 0;
+};
+
 struct Rect {
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 
@@ -13,6 +17,12 @@ struct Rect {
     float height() const { return max_y - min_y; }
     float center_y() const { return (min_y + max_y) * 0.5f; }
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Geometry of the agreement page's column.
+struct AgreementColumn {
+    float margin = 16;
+    float width = 0;
 };
 
 struct LayoutRects {

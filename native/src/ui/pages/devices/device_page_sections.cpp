@@ -3,7 +3,7 @@
 #include "app/adapters/busy_operations.h"
 #include "app/reports/reports_controller.h"
 #include "app/view/device_page.h"
-#include "app/window/developer_tools.h"
+#include "app/settings/developer_tools.h"
 #include "ui/pages/reports/report_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"

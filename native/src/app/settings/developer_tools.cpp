@@ -1,4 +1,4 @@
-#include "app/window/developer_tools.h"
+#include "app/settings/developer_tools.h"
 
 #include "app/view/device_page.h"
 #include "platform/environment_variable.h"
