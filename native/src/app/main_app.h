@@ -7,10 +7,10 @@
 // MainApp is moved by value (create returns it): the shared services and the controllers live
 // on the heap, so the references they hold to each other survive the move.
 
-#include "app/adapters/adapters_state.h"
+#include "app/adapters/adapters_controller.h"
 #include "app/agent/agent_state.h"
 #include "app/board_control/board_control_state.h"
-#include "app/capture/capture_state.h"
+#include "app/capture/capture_controller.h"
 #include "app/compare/waveform_compare.h"
 #include "app/converter/converter_controller.h"
 #include "app/cpu/cpu_state.h"
@@ -62,8 +62,6 @@ public:
     OnboardingState onboarding;
     PackagesState packages;
     ModelState model;
-    AdaptersState adapters;
-    CaptureState capture;
     RecordingFilesState recording_files;
     CpuState cpu;
     WaveformCompare waveform_compare;
@@ -91,6 +89,12 @@ public:
 
     view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
 
+    // The application's busy state: its cable lease, its capture and its waveform-file jobs.
+    BusyOperations busy() const;
+    // What a capture step reads from and tells the rest of the application, for that one step.
+    class CaptureRoadsHere;
+    CaptureRoadsHere roads();
+
     // The activity log and the window's language, shared by every controller.
     SharedServices& services() { return *services_; }
     const SharedServices& services() const { return *services_; }
@@ -98,6 +102,10 @@ public:
     std::string tr(std::string_view english) const { return services_->tr(english); }
 
     // The subsystems with a controller of their own.
+    AdaptersController& adapters() { return *adapters_; }
+    const AdaptersController& adapters() const { return *adapters_; }
+    CaptureController& capture() { return *capture_; }
+    const CaptureController& capture() const { return *capture_; }
     TerminalController& terminal() { return *terminal_; }
     const TerminalController& terminal() const { return *terminal_; }
     PinsController& pins() { return *pins_; }
@@ -120,6 +128,8 @@ private:
     void schedule_next_frame(FrameContext& ctx);
 
     std::unique_ptr<SharedServices> services_;
+    std::unique_ptr<AdaptersController> adapters_;
+    std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<TerminalController> terminal_;
     std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
     std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
@@ -129,6 +139,22 @@ private:
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };
+
+class MainApp::CaptureRoadsHere final : public CaptureRoads {
+public:
+    explicit CaptureRoadsHere(MainApp& app) : app_(app) {}
+    model::JtagDevice& selected_device() const override;
+    bool waveform_file_running() const override;
+    void open_support_panel() const override;
+    void show_waveform_tab() const override;
+    void adapter_connection_closed() const override;
+    void chain_identified(const backends::ChainScanReport& report) const override;
+
+private:
+    MainApp& app_;
+};
+
+inline MainApp::CaptureRoadsHere MainApp::roads() { return CaptureRoadsHere(*this); }
 
 // The process-wide copy of the main window's native handle, read by other threads.
 void publish_main_window_handle(std::uintptr_t handle);

@@ -2,6 +2,7 @@
 // field and Apply TCK, a capture setting changed by typing, and the Details drawer showing the
 // connection at the clock that was applied.
 #include "gui/bench_steps.h"
+#include "support/controller_state.h"
 #include "gui/gui_program.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
@@ -75,7 +76,7 @@ TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
 
     ASSERT_TRUE(gui.click("details.tab.capture"));
     ASSERT_TRUE(gui.wait_for("the capture section with the typed interval", [](const WidgetSnapshot& s) {
-        return has(s, "details.capture.Resolution=\xE2\x80\x94") && has(s, "details.retained_interval") &&
+        return has(s, "qv::test::capture_state(details).Resolution=\xE2\x80\x94") && has(s, "details.retained_interval") &&
                s.value("details.sample_interval_us") == 2'500.0;
     }));
     gui.screenshot("panels-3-details-capture");

@@ -70,7 +70,7 @@ TEST_F(SettingsFrames, EachTabDrawsItsPage) {
 }
 
 TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
-    auto& store = app_->capture.waveform.history();
+    auto& store = app_->capture().waveform().history();
     store.ram_buffer_mib = 20000;
     app_->settings.tab = SettingsTab::General;
     frames();

@@ -91,11 +91,11 @@ protected:
         }
         std::vector<std::size_t> pins(32);
         for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
-        app_->capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
-        app_->capture.waveform.set_source("recording-file");
+        app_->capture().waveform().load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+        app_->capture().waveform().set_source("recording-file");
     }
 
-    capture::WaveformViewState& window() { return app_->capture.waveform.view(); }
+    capture::WaveformViewState& window() { return app_->capture().waveform().view(); }
 
     test::TempFolder folder_;
     qv::testing::HeadlessWindow ctx_{1440, 900, 1'800'000'000'000};
@@ -198,7 +198,7 @@ TEST_F(WaveformAreaFrames, TimePerDivisionFieldTakesADragATypedValueAndADragAgai
     const auto field = named("waveform.toolbar.time_div");
     ASSERT_TRUE(field);
     const ImVec2 centre((field->min_x + field->max_x) * 0.5f, (field->min_y + field->max_y) * 0.5f);
-    auto micros_per_div = [&] { return app_->capture.waveform.view().micros_per_div; };
+    auto micros_per_div = [&] { return app_->capture().waveform().view().micros_per_div; };
     auto drag_right = [&] {
         io.MousePos = centre;
         frame();

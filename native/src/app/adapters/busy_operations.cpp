@@ -1,7 +1,5 @@
 #include "app/adapters/busy_operations.h"
 
-#include "app/main_app.h"
-
 namespace qv::app {
 
 BusyOperations busy_operations(std::optional<backends::CableHolder> holder, CaptureActivity capture, bool waveform_file_running) {
@@ -21,13 +19,6 @@ BusyOperations busy_operations(std::optional<backends::CableHolder> holder, Capt
         case CableHolder::De1BoardControl: break;
     }
     return busy;
-}
-
-BusyOperations busy_operations_mask(const MainApp& app) {
-    const bool file_job = app.recording_files.recording_save->pending() || app.recording_files.recording_load->pending();
-    return busy_operations(app.adapters.cable_lease.holder(),
-                           {.worker_running = app.capture.scan_running, .session_open = app.capture.scan_session.has_value()},
-                           file_job);
 }
 
 }  // namespace qv::app

@@ -27,7 +27,7 @@ docs::TelemetryStatus telemetry(const CaptureState& capture) {
     const backends::ScanStats& counters = capture.capture_counters;
     return {.buffer_capacity = counters.capacity,
             .buffered_samples = counters.buffered_samples,
-            .configured_sample_interval_us = capture.sample_interval_us,
+            .configured_sample_interval_us = capture.settings.sample_interval_us,
             .dropped_samples = counters.dropped_samples,
             .effective_samples_per_second = counters.effective_samples_per_second,
             .scans_per_second = counters.scans_per_second,
@@ -74,16 +74,16 @@ std::optional<std::string> selected_terminal_port(const MainApp& app) {
 
 docs::StatusSnapshot status_snapshot(const MainApp& app) {
     docs::StatusSnapshot s;
-    s.adapter = {.connected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr,
-                 .actual_tck_hz = app.adapters.connected_adapter ? app.adapters.actual_tck_hz : std::nullopt,
-                 .requested_tck_hz = app.capture.tck_hz};
-    s.chain = app.adapters.chain_report ? &*app.adapters.chain_report : nullptr;
+    s.adapter = {.connected = app.adapters().state().connected_adapter ? &*app.adapters().state().connected_adapter : nullptr,
+                 .actual_tck_hz = app.adapters().state().connected_adapter ? app.adapters().state().actual_tck_hz : std::nullopt,
+                 .requested_tck_hz = app.capture().settings().tck_hz};
+    s.chain = app.adapters().state().chain_report ? &*app.adapters().state().chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(app);
     s.board_session = board_session_status(app.board_control.session);
-    s.last_jtag_error = app.adapters.chain_result;
+    s.last_jtag_error = app.adapters().state().chain_result;
     s.last_waveform_save = last_save(app.recording_files);
     s.log = &app.services().activity().activity_log;
-    const BusyOperations busy = busy_operations_mask(app);
+    const BusyOperations busy = app.busy();
     s.operations = {.capture_running = busy.capture_running,
                     .chain_scan_running = busy.chain_scan_running,
                     .cpu_debug_read_running = app.cpu_debug().state().read.has_value(),
@@ -91,9 +91,9 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                     .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
     if (!app.model.devices.empty()) s.selected_model = &selected_device(app);
     s.status_text = app.services().status_text();
-    s.telemetry = telemetry(app.capture);
+    s.telemetry = telemetry(app.capture().state());
     s.terminal = agent_commands::terminal_run_status(app.terminal().state());
-    s.waveform = waveform_status(app.capture);
+    s.waveform = waveform_status(app.capture().state());
     if (const auto& load = app.recording_files.recording_load->job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
     if (const auto& save = app.recording_files.recording_save->job())
@@ -111,8 +111,8 @@ docs::ReportSnapshot report_snapshot(const MainApp& app) {
     r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
                       .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
-    r.jtag.detected = &app.adapters.adapters;
-    r.jtag.selected = app.adapters.connected_adapter ? &*app.adapters.connected_adapter : nullptr;
+    r.jtag.detected = &app.adapters().state().adapters;
+    r.jtag.selected = app.adapters().state().connected_adapter ? &*app.adapters().state().connected_adapter : nullptr;
     r.terminal = {.baud_rate = app.terminal().form().baud_rate,
                   .connected = app.terminal().state().connected,
                   .ports = &app.terminal().state().ports,

@@ -58,18 +58,18 @@ ReportWork take_report_work(const MainApp& app) {
     work.document = docs::report_document_json(snapshot);
     work.generated_at_unix_ms = snapshot.generated_at_unix_ms;
 
-    const CaptureState& capture = app.capture;
-    capture::WaveformHistory& history = capture.waveform.history();
+    const CaptureState& capture = app.capture().state();
+    capture::WaveformHistory& history = app.capture().waveform().history();
     if (waveform::retained_sample_count(history) > 0) {
         if (auto taken = history.snapshot_retained()) work.samples = std::move(taken.value());
     }
     if (!app.model.devices.empty()) work.device = selected_device(app);
     work.source_label = capture.waveform.source();
-    work.scan_running = busy_operations_mask(app).capture_running;
+    work.scan_running = app.busy().capture_running;
     work.segments = history.segments;
     work.acquisition = capture.acquisition;
-    if (app.adapters.connected_adapter) work.adapter = *app.adapters.connected_adapter;
-    if (app.adapters.chain_report) work.chain = *app.adapters.chain_report;
+    if (app.adapters().state().connected_adapter) work.adapter = *app.adapters().state().connected_adapter;
+    if (app.adapters().state().chain_report) work.chain = *app.adapters().state().chain_report;
     work.dropped_samples = capture.capture_counters.dropped_samples;
     return work;
 }

@@ -1,6 +1,5 @@
 // The CPU package's waveform controls and its discard: start request, stop, Clear, Clear local
 // CPU data. The worker is always stopped and joined before anything it writes is cleared.
-#include "app/adapters/adapter_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 
@@ -76,14 +75,14 @@ void stop_cpu_waveform(MainApp& app, std::string_view base) {
     const auto now = std::chrono::steady_clock::now();
     if (end.ended_normally) {
         record_cpu_jtag_events(cpu.package.trace, std::move(end.steps), false, now);
-        if (end.link) app.adapters.take_back(std::move(end.link));
+        if (end.link) app.adapters().take_back(std::move(end.link));
         cpu.package.scan_stats = end.stats;
         cpu.package.sample_frames = end.sample_frames;
         cpu.package.waveform_status_is_error = false;
     } else {
         record_cpu_jtag_events(cpu.package.trace, std::move(end.steps), true, now);
         end.link.reset();
-        (void)disconnect_adapter(app);
+        (void)app.capture().disconnect_adapter(app.roads());
         cpu.cpu_compliance_confirmed = false;
         base_text = app.tr("The FTDI state could not be confirmed when the CPU waveform stopped; disconnected. Reconnect and "
                            "confirm compliance again.");

@@ -1,7 +1,5 @@
 // MainApp::update: the frame start (agreement gate, window handle, close guard), the phases in
 // their fixed order and the next-frame request.
-#include "app/adapters/adapter_operations.h"
-#include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/compare/compare_operations.h"
@@ -55,9 +53,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
         updater.install_requested = false;
         install_downloaded_update(*this, ctx);
     }
-    poll_scan_session(*this);
-    watch_usb_cable(*this);
-    handle_chain_scan_result(*this);
+    capture_->poll_frame(roads());
     poll_cpu_bsdl_selection(*this);
     poll_recording_save(*this);
     poll_recording_load(*this);
@@ -73,10 +69,10 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
         window.load_dialog_requested = false;
         load_recording_dialog(*this);
     }
-    if (adapters.environment_check.running()) {
-        poll_environment_check(*this);
+    if (adapters_->state().environment_check.running()) {
+        adapters_->poll_environment_check();
         // The spinner turns and the report shows without any input.
-        if (adapters.environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
+        if (adapters_->state().environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
     }
 
     layout_main_window(ctx, painter);
@@ -102,7 +98,7 @@ void MainApp::guard_window_close(FrameContext& ctx) {
 
 bool MainApp::replay_model_changed() const {
     // Only a recording still on show can be saved again; a later capture has replaced it.
-    if (!capture.waveform.source().starts_with("recording-file")) return false;
+    if (!capture_->waveform().source().starts_with("recording-file")) return false;
     const model::JtagDevice& device = selected_device(*this);
     return recording_files.replay_device_id && device.id == *recording_files.replay_device_id &&
            model::pin_layout_fingerprint(device.pins) != recording_files.replay_layout_fingerprint;
@@ -136,7 +132,7 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.now_unix_ms = now_unix_ms;
     in.agent_bridge_running = agent.running();
     in.agent_last_request_ms = agent.bridge ? agent.bridge->last_mcp_request_ms() : 0;
-    const BusyOperations busy = busy_operations_mask(*this);
+    const BusyOperations busy = this->busy();
     in.idcode_check_job = busy.chain_scan_running;
     in.scan_session = busy.scan_backend_active;
     in.scan_running = busy.capture_running;

@@ -5,7 +5,6 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/recording/recording_operations.h"
-#include "app/waveform/empty_capture.h"
 #include "app/workspace/workspace_operations.h"
 #include "backends/device_identity.h"
 #include "i18n/translate.h"
@@ -15,20 +14,20 @@ namespace qv::app {
 
 void select_device(MainApp& app, std::size_t index) {
     if (index >= app.model.devices.size() || index == app.model.selected_device_index) return;
-    reset_scan_status(app);
+    app.capture().reset_scan_status();
     app.model.selected_device_index = index;
-    empty_capture_history(app.capture);
-    app.adapters.chain_result.reset();  // the hardware error notice belonged to the previous model
+    app.capture().empty_history();
+    app.adapters().set_chain_result(std::nullopt);  // the hardware error notice belonged to the previous model
     app.services().set_status_text(i18n::translate_fill(app.chinese(), "Selected {device}; waveform cleared", {{"device", selected_device(app).name}}));
 }
 
 void import_bsdl_dialog(MainApp& app) {
-    if (busy_operations_mask(app).any()) return;
+    if (app.busy().any()) return;
     if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) import_bsdl_from(app, *path);
 }
 
 void import_pin_assignment_dialog(MainApp& app) {
-    if (busy_operations_mask(app).any()) return;
+    if (app.busy().any()) return;
     if (auto path = platform::show_open_dialog({"Pin assignment", {"lpf", "qsf", "pin", "xdc", "ucf", "csv", "txt"}}))
         import_pin_assignment_from(app, *path);
 }

@@ -5,7 +5,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
 #include "backends/demo/synthetic_capture.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
@@ -23,7 +22,7 @@ constexpr std::string_view kDemoRefused =
     "Demo requires an empty waveform, disconnected hardware and no pending operation. Save existing data before clearing it.";
 constexpr std::string_view kDemoEnded = "Demo ended; synthetic waveform discarded and device selection restored.";
 
-bool synthetic_shown(const MainApp& app) { return app.capture.waveform.source() == demo::kSyntheticSource; }
+bool synthetic_shown(const MainApp& app) { return app.capture().waveform().source() == demo::kSyntheticSource; }
 
 std::uint64_t wall_clock_unix_ms() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -62,12 +61,12 @@ std::string shortest_decimal(double value) {
 }  // namespace
 
 bool demo_start_allowed(const MainApp& app) {
-    return !busy_operations_mask(app).any() && !app.adapters.connected_adapter && app.capture.waveform.history().samples_appended() == 0;
+    return !app.busy().any() && !app.adapters().state().connected_adapter && app.capture().waveform().history().samples_appended() == 0;
 }
 
 bool demo_mode(const MainApp& app) {
-    const BusyOperations busy = busy_operations_mask(app);
-    return synthetic_shown(app) && app.onboarding.support_panel.demo_session.selection_saved && !app.adapters.connected_adapter &&
+    const BusyOperations busy = app.busy();
+    return synthetic_shown(app) && app.onboarding.support_panel.demo_session.selection_saved && !app.adapters().state().connected_adapter &&
            !busy.cable_busy() && !app.recording_files.recording_save->pending();
 }
 
@@ -85,16 +84,16 @@ void generate_performance_fixture(MainApp& app) {
     // validation result, the counters and the view's cursors and window.
     (void)app.pins().take_rename_request();
     app.pins().clear_selection();
-    empty_capture_history(app.capture);
+    app.capture().empty_history();
 
     const auto started = std::chrono::steady_clock::now();
     demo::SyntheticCapture generated = demo::generate_synthetic_capture(wall_clock_unix_ms());
     std::vector<std::size_t> lanes(demo::kSyntheticLanes);
     std::iota(lanes.begin(), lanes.end(), std::size_t{0});
-    app.capture.waveform.load_recording(std::move(generated.samples), lanes, {generated.segment}, {});
+    app.capture().waveform().load_recording(std::move(generated.samples), lanes, {generated.segment}, {});
     const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    app.capture.waveform.set_source(demo::kSyntheticSource);
+    app.capture().waveform().set_source(demo::kSyntheticSource);
     app.window.central_tab = CentralTab::Waveform;
     // The Help menu's guide page would stand in front of the demo's waveform.
     app.window.setup_guide_requested = false;
@@ -124,8 +123,8 @@ void end_demo(MainApp& app) {
     app.onboarding.support_panel.demo_active = false;
     if (!remove_onboarding_demo_device(app.onboarding.support_panel.demo_session, app.model.devices, app.model.selected_device_index))
         return;
-    empty_capture_history(app.capture);
-    reset_scan_status(app);
+    app.capture().empty_history();
+    app.capture().reset_scan_status();
     app.window.setup_guide_active = true;
     app.services().set_status_text(app.tr(kDemoEnded));
 }

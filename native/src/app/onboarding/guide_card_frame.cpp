@@ -2,7 +2,6 @@
 // shows, and what its buttons start.
 #include "app/onboarding/onboarding_operations.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
@@ -13,9 +12,9 @@
 namespace qv::app {
 
 int current_guide_step(const MainApp& app) {
-    const bool demo_shown = app.capture.waveform.source() == backends::demo::kSyntheticSource;
+    const bool demo_shown = app.capture().waveform().source() == backends::demo::kSyntheticSource;
     // The bench is not looked at while the demo's waveform is shown.
-    return demo_shown ? view::DEMO_GUIDE_STEP : view::guide_step(workflow_stage(app), false);
+    return demo_shown ? view::DEMO_GUIDE_STEP : view::guide_step(app.capture().workflow_stage(selected_device(app), app.window.pin_step_skipped), false);
 }
 
 std::optional<GuideCardFrame> guide_card_frame(const MainApp& app) {
@@ -26,12 +25,12 @@ std::optional<GuideCardFrame> guide_card_frame(const MainApp& app) {
     in.other_window_open = window.settings_open || window.extensions_open || window.environment_window_open ||
                            app.onboarding.support_panel.open;
     in.tab = window.central_tab;
-    in.setup_page_shown = selected_device(app).id == view::PLACEHOLDER_DEVICE_ID && app.capture.waveform.history().samples_appended() == 0;
+    in.setup_page_shown = selected_device(app).id == view::PLACEHOLDER_DEVICE_ID && app.capture().waveform().history().samples_appended() == 0;
     in.target_recorded = window.layout_rects.guide_target.has_value();
     if (!view::guide_card_shown(in)) return std::nullopt;
-    const BusyOperations busy = busy_operations_mask(app);
+    const BusyOperations busy = app.busy();
     const bool jobs = busy.chain_scan_running || busy.cpu_operation_running;
-    return GuideCardFrame{current_guide_step(app), jobs || app.capture.scan_running, *window.layout_rects.guide_target};
+    return GuideCardFrame{current_guide_step(app), jobs || app.capture().state().scan_running, *window.layout_rects.guide_target};
 }
 
 void run_guide_action(MainApp& app, view::GuideAction action) {
@@ -41,7 +40,7 @@ void run_guide_action(MainApp& app, view::GuideAction action) {
         case view::GuideAction::None: return;
         case view::GuideAction::Close: app.window.setup_guide_active = false; return;
         case view::GuideAction::ReadIdcode:
-            if (!busy) check_physical_idcode(app);
+            if (!busy) app.capture().check_physical_idcode(app.roads());
             return;
         case view::GuideAction::EnvironmentCheck:
             if (!busy) open_environment_check(app);

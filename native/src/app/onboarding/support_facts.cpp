@@ -10,7 +10,7 @@ namespace {
 
 // The connected adapter, else the one selected in the list.
 std::optional<view::SupportAdapter> described_adapter(const MainApp& app) {
-    const auto& adapters = app.adapters;
+    const AdaptersState& adapters = app.adapters().state();
     const backends::AdapterDescriptor* shown = nullptr;
     if (adapters.connected_adapter) shown = &*adapters.connected_adapter;
     else if (adapters.selected_adapter && *adapters.selected_adapter < adapters.adapters.size())
@@ -22,20 +22,20 @@ std::optional<view::SupportAdapter> described_adapter(const MainApp& app) {
 }  // namespace
 
 view::SupportSnapshot support_snapshot(const MainApp& app) {
-    const backends::EnvironmentCheckReport& environment = app.adapters.environment_check.report;
+    const backends::EnvironmentCheckReport& environment = app.adapters().state().environment_check.report;
     view::SupportSnapshot s;
     s.version = std::string(updater::kCurrentVersion);
     s.platform = "linux";
     s.adapter = described_adapter(app);
-    s.connected = app.adapters.connected_adapter.has_value();
+    s.connected = app.adapters().state().connected_adapter.has_value();
     s.ftdi_enumeration_ok = environment.ftdi_enumeration_ok.value_or(false);
     s.jtagconfig_found = environment.jtagconfig_found.value_or(false);
     s.quartus_stp_found = environment.quartus_stp_found.value_or(false);
-    s.error = view::support_error_category(app.adapters.chain_result ? std::optional<std::string_view>(*app.adapters.chain_result)
+    s.error = view::support_error_category(app.adapters().state().chain_result ? std::optional<std::string_view>(*app.adapters().state().chain_result)
                                                                      : std::nullopt);
-    s.provenance = view::support_provenance(app.capture.waveform.source());
-    s.displayed_samples = app.capture.waveform.history().samples_appended();
-    s.dropped_samples = app.capture.capture_counters.dropped_samples;
+    s.provenance = view::support_provenance(app.capture().waveform().source());
+    s.displayed_samples = app.capture().waveform().history().samples_appended();
+    s.dropped_samples = app.capture().state().capture_counters.dropped_samples;
     return s;
 }
 

@@ -102,7 +102,7 @@ bool package_remove_enabled(const MainApp& app, FeaturePackageId id) {
 }
 
 bool package_open_enabled(const MainApp& app, FeaturePackageId id) {
-    return id != FeaturePackageId::TopjtagImport || !busy_operations_mask(app).any();
+    return id != FeaturePackageId::TopjtagImport || !app.busy().any();
 }
 
 }  // namespace qv::app

@@ -13,13 +13,16 @@ float clamp_pin_drawer_width(float width, float available_width) {
 
 PinDrawerEffects apply_pin_drawer_frame(MainApp& app, const PinDrawerActions& actions) {
     std::string status = app.services().status_text();
+    // The actions only ever clear the proof check; it is copied here and cleared there too.
+    std::optional<analysis::validation::WaveformValidation> validation = app.capture().waveform_validation();
     auto effects = app.pins().apply_drawer_actions(actions, {selected_device(app).pins,
-                                                             app.capture.waveform.view().trigger.signal,
-                                                             app.capture.waveform_validation,
+                                                             app.capture().waveform().view().trigger.signal,
+                                                             validation,
                                                              status,
                                                              app.window.pins_drawer_open,
                                                              app.chinese()});
     if (status != app.services().status_text()) app.services().set_status_text(std::move(status));
+    if (!validation && app.capture().waveform_validation()) app.capture().set_waveform_validation(std::nullopt);
     return effects;
 }
 

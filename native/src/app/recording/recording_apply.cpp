@@ -65,11 +65,11 @@ void apply_loaded_recording(MainApp& app, model::LoadedWaveform recording, const
     const bool cpu_package = target == recording::WaveformLoadTarget::CpuPackage;
     if (!cpu_package) {
         select_recording_device(app, std::move(recording.device), device_snapshot);
-        reset_scan_status(app);
+        app.capture().reset_scan_status();
     }
     capture::Waveform& shown = cpu_package
-                                   ? open_cpu_package_run(app.cpu, app.capture.waveform.history(), std::move(recording.device), path)
-                                   : app.capture.waveform;
+                                   ? open_cpu_package_run(app.cpu, app.capture().waveform().history(), std::move(recording.device), path)
+                                   : app.capture().waveform();
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
     shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
@@ -79,7 +79,7 @@ void apply_loaded_recording(MainApp& app, model::LoadedWaveform recording, const
         return;
     }
 
-    app.capture.waveform_validation.reset();
+    app.capture().set_waveform_validation(std::nullopt);
     app.recording_files.replay_file_name = path_file_name_text(path);
     app.recording_files.replay_path = path;
     app.recording_files.replay_device_id = selected_device(app).id;

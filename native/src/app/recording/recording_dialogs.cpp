@@ -13,8 +13,8 @@
 namespace qv::app {
 
 void save_recording_dialog(MainApp& app) {
-    if (busy_operations_mask(app).blocks_waveform_write()) return;
-    const capture::WaveformHistory& store = app.capture.waveform.history();
+    if (app.busy().blocks_waveform_write()) return;
+    const capture::WaveformHistory& store = app.capture().waveform().history();
     if (store.samples_appended() == 0 && store.memory_samples.empty()) {
         app.services().log(LogLevel::Warning, "No waveform samples to record.");
         app.recording_files.after_save_action = AfterSaveAction::Nothing;
@@ -22,7 +22,7 @@ void save_recording_dialog(MainApp& app) {
     }
     // A shown recording is offered again under its own name, in its own folder.
     std::optional<std::filesystem::path> current;
-    if (app.capture.waveform.source().starts_with("recording-file")) current = app.recording_files.replay_path;
+    if (app.capture().waveform().source().starts_with("recording-file")) current = app.recording_files.replay_path;
     const auto path = build_file_dialog("Quellmar .QM waveform", "qm", current);
     if (!path) {
         app.recording_files.after_save_action = AfterSaveAction::Nothing;
@@ -44,7 +44,7 @@ void load_recording_dialog(MainApp& app) {
 }
 
 void export_waveform_dialog(MainApp& app, bool vcd) {
-    if (app.capture.waveform.history().samples_appended() == 0) {
+    if (app.capture().waveform().history().samples_appended() == 0) {
         app.services().log(LogLevel::Warning, "No waveform samples to export.");
         return;
     }
@@ -63,7 +63,7 @@ void pin_drawer_save_dialog(MainApp& app) {
 }
 
 void topjtag_import_dialog(MainApp& app) {
-    if (!app.packages.installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(app).any()) return;
+    if (!app.packages.installed(FeaturePackageId::TopjtagImport) || app.busy().any()) return;
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.
@@ -71,7 +71,7 @@ void topjtag_import_dialog(MainApp& app) {
 }
 
 void request_recording_load(MainApp& app) {
-    if (busy_operations_mask(app).any()) return;
+    if (app.busy().any()) return;
     if (app.replay_model_changed())
         app.window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
     else

@@ -28,7 +28,7 @@ std::string grouped(std::uint64_t n) {
 
 std::optional<std::string> start_recording_save(MainApp& app, const std::filesystem::path& path, platform::ExistingTarget existing) {
     const model::JtagDevice& device = selected_device(app);
-    auto started = app.recording_files.recording_save->start(app.capture.waveform, device, path, {}, existing);
+    auto started = app.recording_files.recording_save->start(app.capture().waveform(), device, path, {}, existing);
     if (!started.ok()) return started.error().message();
     app.recording_files.recording_save_device_id = device.id;
     app.services().set_status_text(app.tr("Saving waveform: 0%"));
@@ -38,7 +38,7 @@ std::optional<std::string> start_recording_save(MainApp& app, const std::filesys
 
 std::optional<std::string> request_waveform_load(MainApp& app, const std::filesystem::path& path, recording::WaveformLoadTarget target) {
     recording::LoadRequestState state;
-    const BusyOperations busy = busy_operations_mask(app);
+    const BusyOperations busy = app.busy();
     state.save_or_load_pending = busy.waveform_file_running;
     state.capture_or_jtag_busy = busy.cable_busy();
     state.cpu_package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
@@ -73,7 +73,7 @@ void poll_recording_save(MainApp& app) {
         return;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
-    if (app.capture.waveform.source().rfind("recording-file", 0) == 0 && job) {
+    if (app.capture().waveform().source().rfind("recording-file", 0) == 0 && job) {
         app.recording_files.replay_file_name = path_file_name_text(done.path);
         app.recording_files.replay_path = done.path;
         app.recording_files.replay_device_id = device_id;

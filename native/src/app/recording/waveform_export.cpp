@@ -10,7 +10,7 @@ namespace qv::app {
 
 Result<std::uint64_t, std::string> export_waveform_file(MainApp& app, bool vcd, const std::filesystem::path& path,
                                                                  platform::ExistingTarget existing) {
-    auto samples = app.capture.waveform.history().collect_complete();
+    auto samples = app.capture().waveform().history().collect_complete();
     if (!samples) return err(std::move(samples.error()));
     const model::JtagDevice& device = selected_device(app);
     auto written = vcd ? formats::vcd::write_vcd_file(path, device, *samples, existing)

@@ -24,13 +24,13 @@ reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
 }  // namespace
 
 ReportSources report_sources(const MainApp& app) {
-    const CaptureState& capture = app.capture;
-    const AdaptersState& adapters = app.adapters;
-    const BusyOperations busy = busy_operations_mask(app);
+    const CaptureState& capture = app.capture().state();
+    const AdaptersState& adapters = app.adapters().state();
+    const BusyOperations busy = app.busy();
     return {.history = capture.waveform.history(),
             .waveform_source = capture.waveform.source(),
             .scan_running = busy.capture_running,
-            .tck_hz = capture.tck_hz,
+            .tck_hz = capture.settings.tck_hz,
             .counters = capture.capture_counters,
             .acquisition = capture.acquisition,
             .devices = app.model.devices,
@@ -51,7 +51,7 @@ void apply_report_outcome(MainApp& app, ReportOutcome outcome) {
     if (outcome.status_text) app.services().set_status_text(std::move(*outcome.status_text));
     for (ReportLogLine& line : outcome.log_lines)
         activity::push_activity_log(app.services().activity().activity_log, line.level, std::move(line.text));
-    if (outcome.validation) app.capture.waveform_validation = std::move(outcome.validation);
+    if (outcome.validation) app.capture().set_waveform_validation(std::move(outcome.validation));
 }
 
 void validate_current_waveform(MainApp& app) { apply_report_outcome(app, app.reports().validate(report_sources(app))); }

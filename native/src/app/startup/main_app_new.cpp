@@ -2,7 +2,6 @@
 // the preview option.
 #include "app/main_app.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/recording/recording_operations.h"
 #include "app/startup/preview_option.h"
@@ -64,8 +63,8 @@ void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                       "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
-    if (app.adapters.ftdi_driver_problem) {
-        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
+    if (app.adapters().state().ftdi_driver_problem) {
+        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters().state().ftdi_driver_problem));
     }
     if (!app.onboarding.agreement_pending) finish_agent_mcp_start(app);
 }
@@ -111,6 +110,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     // The stored language decides every text of the construction.
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
+    app.adapters_ = std::make_unique<AdaptersController>(*app.services_);
+    app.capture_ = std::make_unique<CaptureController>(*app.services_, *app.adapters_);
     i18n::set_current_ui_language(inputs.language);
 
     // Acceptance record: decides whether only the agreement page shows.
@@ -119,7 +120,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.agreement_error = std::move(acceptance.error);
     app.onboarding.agreement_file = std::move(acceptance.file);
 
-    const std::size_t adapters_found = refresh_adapters(app);
+    const std::size_t adapters_found = app.adapters_->refresh();
 
     read_feature_packages(app, inputs.per_user_folder);
 
@@ -135,7 +136,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
-    app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_, *app.adapters_);
     app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
                       app.converter_.get()};
 

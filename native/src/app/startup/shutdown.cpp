@@ -1,6 +1,5 @@
 // MainApp::on_exit and the clear colour.
 #include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
@@ -12,21 +11,12 @@ namespace qv::app {
 namespace {
 
 void stop_capture_workers(MainApp& app) {
-    if (app.capture.scan_session) {
-        // The session's queued scans go with it; the live pin states and retained buffers follow.
-        backends::ScanSession session = std::move(*app.capture.scan_session);
-        app.capture.scan_session.reset();
-        backends::ScanSessionStop stopped = session.stop();
-        for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
-        app.adapters.take_back(std::move(stopped.link));
-    }
-    app.capture.scan_running = false;
-    app.capture.cable_lease.give_back();
-    app.adapters.idcode_check_job.reset();
+    app.capture().on_exit();
+    app.adapters().forget_chain_read();
     // The controllers join their threads when they go.
     app.recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
     app.recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
-    app.adapters.link.reset();
+    app.adapters().on_exit();
 }
 
 }  // namespace

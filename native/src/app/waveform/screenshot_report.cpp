@@ -123,7 +123,7 @@ Result<std::filesystem::path, std::string> request_waveform_screenshot_report(Ma
         // would crop the wrong region.
         app.waveform_report.cpu_package_panel_rect.reset();
     }
-    const capture::Waveform& shown = cpu_package ? app.cpu.cpu_package_run->waveform : app.capture.waveform;
+    const capture::Waveform& shown = cpu_package ? app.cpu.cpu_package_run->waveform : app.capture().waveform();
     report.sample_count = waveform::retained_sample_count(shown.history());
     if (!cpu_package && report.sample_count == 0) return err(std::string("The main waveform has no samples to report."));
     report.source_label = shown.source();

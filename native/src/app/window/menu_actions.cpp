@@ -1,6 +1,5 @@
 #include "app/window/menu_actions.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
@@ -16,8 +15,8 @@ namespace qv::app {
 
 view::MenuInputs menu_inputs(const MainApp& app) {
     view::MenuInputs in;
-    in.busy = busy_operations_mask(app);
-    in.captured_samples = app.capture.waveform.history().samples_appended();
+    in.busy = app.busy();
+    in.captured_samples = app.capture().waveform().history().samples_appended();
     in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
     return in;
 }
@@ -61,7 +60,7 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
 
 void open_environment_check(MainApp& app) {
     app.window.environment_window_open = true;
-    start_environment_check(app);
+    app.adapters().start_environment_check();
 }
 
 void open_setup_guide(MainApp& app) {
@@ -73,9 +72,9 @@ void open_setup_guide(MainApp& app) {
 void open_jtag_details(MainApp& app) { app.window.system_log_open = true; }
 
 void run_quick_action(MainApp& app, view::QuickAction action) {
-    const bool busy = busy_operations_mask(app).any();
+    const bool busy = app.busy().any();
     switch (action) {
-        case view::QuickAction::DetectCables: (void)rescan_usb_adapters(app); return;
+        case view::QuickAction::DetectCables: (void)app.adapters().rescan_usb_adapters(); return;
         case view::QuickAction::EnvironmentCheck: open_environment_check(app); return;
         case view::QuickAction::ImportBsdl:
             if (!busy) import_bsdl_dialog(app);
@@ -84,7 +83,7 @@ void run_quick_action(MainApp& app, view::QuickAction action) {
             if (!busy) import_pin_assignment_dialog(app);
             return;
         case view::QuickAction::StartScan:
-            if (!busy && app.adapters.connected_adapter) start_scan(app);
+            if (!busy && app.adapters().state().connected_adapter) app.capture().start_scan(app.roads());
             return;
     }
 }

@@ -4,7 +4,6 @@
 // apart in the device list.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
 #include "app/workspace/workspace_operations.h"
 
 #include "backends/device_identity.h"
@@ -33,11 +32,11 @@ std::pair<std::string, std::size_t> apply_imported_bsdl(MainApp& app, model::Jta
     app.model.selected_device_index = position;
     app.pins().clear_selection();
 
-    reset_scan_status(app);
-    empty_capture_history(app.capture);
+    app.capture().reset_scan_status();
+    app.capture().empty_history();
     app.services().log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
-    if (app.adapters.chain_report) {
-        (void)check_bsdl_idcode(app, backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report));
+    if (app.adapters().state().chain_report) {
+        (void)app.capture().check_bsdl_idcode(backends::check_capture_target_in_chain(selected_device(app), *app.adapters().state().chain_report));
     }
     return summary;
 }

@@ -10,12 +10,12 @@ namespace qv::app {
 
 void load_workspace(MainApp& app) {
     // A CPU-package job holds the adapter; a capture or terminal is stopped by the load itself.
-    if (busy_operations_mask(app).cpu_operation_running) return;
+    if (app.busy().cpu_operation_running) return;
     if (auto path = platform::show_open_dialog({"Quellmar workspace", {"qmworkspace", "json"}})) (void)load_workspace_from(app, *path);
 }
 
 void import_pin_config(MainApp& app) {
-    if (busy_operations_mask(app).cpu_operation_running) return;
+    if (app.busy().cpu_operation_running) return;
     if (auto path = platform::show_open_dialog({"Legacy Quellmar pin configuration", {"qmconfig", "json"}}))
         (void)import_pin_config_from(app, *path);
 }

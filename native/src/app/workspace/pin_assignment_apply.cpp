@@ -89,7 +89,7 @@ PinAssignmentReport apply_pin_assignment(MainApp& app, const std::filesystem::pa
         if (set_direction && first_match) ++report.directions_updated;
     }
     report.pins_renamed = matched.size();
-    app.capture.waveform_validation.reset();
+    app.capture().set_waveform_validation(std::nullopt);
 
     app.services().log(report.conflicts.empty() ? LogLevel::Success : LogLevel::Warning,
         "Applied " + source_label(source) + ": " + std::to_string(report.pins_renamed) + " pins renamed, " +

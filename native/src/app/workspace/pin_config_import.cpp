@@ -35,11 +35,11 @@ Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesyste
         app.services().set_status_text(i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
         return err(std::move(config.error()));
     }
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeImport, kStoppedBeforeImport);
 
     model::JtagDevice& device = selected_device(app);
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
-    app.capture.waveform_validation.reset();
+    app.capture().set_waveform_validation(std::nullopt);
     app.services().log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
         "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
             std::to_string(outcome.missing) +

@@ -3,7 +3,6 @@
 // whole project has been read.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/waveform/empty_capture.h"
 
 #include "backends/device_identity.h"
 #include "base/utf8.h"
@@ -76,7 +75,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     if (!parsed) return fail(std::move(parsed.error()));
     formats::topprobe::TopJtagProject project = std::move(parsed.value());
 
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeImport, kStoppedBeforeImport);
 
     nlohmann::json device_ids = nlohmann::json::array();
     std::optional<std::size_t> first_position;
@@ -88,9 +87,9 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     if (first_position) app.model.selected_device_index = *first_position;
     app.pins().clear_selection();
 
-    reset_scan_status(app);
-    empty_capture_history(app.capture);
-    app.capture.waveform.set_source("empty");
+    app.capture().reset_scan_status();
+    app.capture().empty_history();
+    app.capture().waveform().set_source("empty");
     app.window.central_tab = CentralTab::Device;
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;
@@ -146,9 +145,9 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     }
 
     nlohmann::json chain_identity_matches;  // null until a chain identification has run
-    if (app.adapters.chain_report) {
-        const auto comparison = backends::check_capture_target_in_chain(selected_device(app), *app.adapters.chain_report);
-        chain_identity_matches = check_bsdl_idcode(app, comparison);
+    if (app.adapters().state().chain_report) {
+        const auto comparison = backends::check_capture_target_in_chain(selected_device(app), *app.adapters().state().chain_report);
+        chain_identity_matches = app.capture().check_bsdl_idcode(comparison);
     }
 
     nlohmann::json report = {

@@ -4,7 +4,6 @@
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
-#include "app/waveform/empty_capture.h"
 #include "app/workspace/workspace_errors.h"
 
 #include "app/workspace/workspace_preparation.h"
@@ -52,15 +51,15 @@ Result<PreparedWorkspace, WorkspaceError> read_workspace_for_loading(const std::
 namespace {
 
 void apply_waveform_preferences(MainApp& app, const formats::workspace::WaveformPreferences& prefs) {
-    capture::WaveformHistory& store = app.capture.waveform.history();
-    capture::WaveformViewState& view = app.capture.waveform.view();
+    capture::WaveformHistory& store = app.capture().waveform().history();
+    capture::WaveformViewState& view = app.capture().waveform().view();
     const double micros_per_div = usable_micros_per_div(prefs);
     const waveform::TimeScaleFields fields{view, store.last_time_us};
     waveform::set_micros_per_div(fields, micros_per_div);
     view.time_scale_unit = waveform::time_scale_unit_for(view.micros_per_div);
     // The store was just emptied, so the newest sample is at 0 and so is the start.
     view.view_start_us = 0.0;
-    app.capture.follow_tail = prefs.follow_tail;
+    app.capture().settings().follow_tail = prefs.follow_tail;
     view.follow_tail = prefs.follow_tail;
     view.show_input_trace = prefs.show_input_trace;
     view.show_output_trace = prefs.show_output_trace;
@@ -78,7 +77,7 @@ void apply_terminal_preferences(MainApp& app, const formats::workspace::Terminal
 }
 
 void install_workspace(MainApp& app, PreparedWorkspace prepared) {
-    if (app.capture.scan_running || app.capture.scan_session) stop_scan(app, kStoppedBeforeLoading, kStoppedBeforeLoading);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeLoading, kStoppedBeforeLoading);
     // The loaded terminal settings (baud rate, macro) must not meet a port or macro of the old set-up.
     if (app.terminal().disconnect_if_connected()) {
         app.services().log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
@@ -89,19 +88,19 @@ void install_workspace(MainApp& app, PreparedWorkspace prepared) {
     app.model.devices = std::move(file.devices);
     app.model.selected_device_index = static_cast<std::size_t>(file.selected_device);
     app.pins().replace_buses(std::move(file.bus_groups));
-    reset_scan_status(app);
+    app.capture().reset_scan_status();
 
-    if (file.tck_hz != 0) app.capture.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
-    app.capture.sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
-    if (file.scan_batch_size != 0) app.capture.scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
+    if (file.tck_hz != 0) app.capture().settings().tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
+    app.capture().settings().sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
+    if (file.scan_batch_size != 0) app.capture().settings().scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
     if (file.scan_buffer_capacity != 0) {
-        app.capture.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
+        app.capture().settings().scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
     }
 
-    empty_capture_history(app.capture);
+    app.capture().empty_history();
     apply_waveform_preferences(app, file.waveform);
     apply_terminal_preferences(app, file.terminal, prepared.current_schema);
-    app.capture.waveform.set_source("empty");
+    app.capture().waveform().set_source("empty");
     app.window.central_tab = CentralTab::Device;
 }
 

@@ -195,7 +195,7 @@ std::string tab_widget_name(std::string_view label) {
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = selected_device(app);
     const auto load = app.recording_files.recording_load->job();
-    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
+    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture().waveform().history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {
         if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window.setup_guide_requested = false;
@@ -301,7 +301,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
     pins::rename_pin_window(app);
-    devices::scan_review_window(app);
+    devices::scan_review_window(app.capture(), app.roads(), app.chinese());
     settings::settings_window(app, fonts);
     extensions::extensions_window(app, fonts);
     compare::compare_window(app, ctx, fonts);

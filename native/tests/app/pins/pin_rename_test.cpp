@@ -1,5 +1,6 @@
 // The "Rename pin" window's answers: apply (and log), cancel, or keep editing.
 #include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/pins/pin_rename.h"
 #include "support/test_files.h"
@@ -25,7 +26,7 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     auto& pin = selected_device(app).pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.services().activity().activity_log.entries.size();
-    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
+    qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
 
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
     ASSERT_TRUE(app.pins().state().drawer.rename_pin);
@@ -38,7 +39,7 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     answer_pin_rename(app, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(pin.custom_name, "NET_A");
     EXPECT_EQ(app.pins().state().selected_pins, (std::set<std::size_t>{0}));
-    EXPECT_FALSE(app.capture.waveform_validation);
+    EXPECT_FALSE(app.capture().waveform_validation());
     ASSERT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
 

@@ -41,8 +41,8 @@ protected:
     // A recording on show whose pin layout was edited after it was opened.
     void show_edited_recording() {
         MainApp& a = *app_;
-        a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
-        a.capture.waveform.set_source("recording-file");
+        a.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
+        a.capture().waveform().set_source("recording-file");
         a.recording_files.replay_device_id = selected_device(a).id;
         a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(a).pins);
         selected_device(a).pins[0].visible = !selected_device(a).pins[0].visible;

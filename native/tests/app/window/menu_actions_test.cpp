@@ -1,7 +1,7 @@
 // What the menus and the setup guide start: the file dialogs in front of the waveform-file
 // operations, the pin-layout question before a load, the environment check and the language.
-#include "app/adapters/adapter_operations.h"
 #include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/recording/recording_operations.h"
 #include "app/window/menu_actions.h"
@@ -63,10 +63,10 @@ protected:
     }
     void TearDown() override { i18n::set_current_ui_language(i18n::UiLanguage::English); }
 
-    void add_samples(std::uint64_t count) { app_->capture.waveform.load_recording(samples(count), {0, 1}, {}, {}); }
+    void add_samples(std::uint64_t count) { app_->capture().waveform().load_recording(samples(count), {0, 1}, {}, {}); }
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
-        app_->capture.waveform.set_source("recording-file");
+        app_->capture().waveform().set_source("recording-file");
         app_->recording_files.replay_device_id = selected_device(*app_).id;
         app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(*app_).pins) + 1;
     }
@@ -116,7 +116,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     EXPECT_EQ(last_log().message, "No waveform samples to record.");
 
     add_samples(5);
-    app_->capture.waveform.set_source("recording-file:bench");
+    app_->capture().waveform().set_source("recording-file:bench");
     app_->recording_files.replay_path = fs::path("/captures/run 7.qm");
     app_->recording_files.after_save_action = AfterSaveAction::OpenRecording;
     run_menu_action(*app_, view::MenuAction::SaveRecording);  // cancelled
@@ -201,15 +201,15 @@ TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     open_environment_check(*app_);
     ASSERT_TRUE(app_->window.environment_window_open);
-    ASSERT_TRUE(app_->adapters.environment_check.running());
-    const auto* first = &*app_->adapters.environment_check.pending;
+    ASSERT_TRUE(qv::test::adapters_state(*app_).environment_check.running());
+    const auto* first = &*qv::test::adapters_state(*app_).environment_check.pending;
     open_environment_check(*app_);  // a second click while it runs
-    EXPECT_EQ(&*app_->adapters.environment_check.pending, first);
+    EXPECT_EQ(&*qv::test::adapters_state(*app_).environment_check.pending, first);
     ASSERT_TRUE(test::wait_until([&] {
-        poll_environment_check(*app_);
-        return !app_->adapters.environment_check.running();
+        app_->adapters().poll_environment_check();
+        return !qv::test::adapters_state(*app_).environment_check.running();
     }));
-    const auto& lines = app_->adapters.environment_check.report.lines;
+    const auto& lines = qv::test::adapters_state(*app_).environment_check.report.lines;
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(lines[0].starts_with("Platform: linux / "));
     EXPECT_TRUE(lines[2].starts_with("jtagconfig: "));
@@ -217,15 +217,15 @@ TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
 
     // Checking again keeps the last report on show until the new one arrives.
     open_environment_check(*app_);
-    EXPECT_EQ(app_->adapters.environment_check.report.lines.size(), 6u);
+    EXPECT_EQ(qv::test::adapters_state(*app_).environment_check.report.lines.size(), 6u);
     EXPECT_TRUE(test::wait_until([&] {
-        poll_environment_check(*app_);
-        return !app_->adapters.environment_check.running();
+        app_->adapters().poll_environment_check();
+        return !qv::test::adapters_state(*app_).environment_check.running();
     }));
 }
 
 TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
-    auto& check = app_->adapters.environment_check;
+    auto& check = qv::test::adapters_state(*app_).environment_check;
     check.report.lines = {"Platform: earlier"};
     {
         auto [sender, receiver] = platform::make_bounded_channel<backends::EnvironmentCheckReport>(1);

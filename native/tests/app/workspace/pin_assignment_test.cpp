@@ -41,10 +41,10 @@ protected:
 
 TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySameName) {
     const std::size_t before = app_->model.devices.size();
-    app_->capture.waveform.set_source("recording-file");
+    app_->capture().waveform().set_source("recording-file");
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
-    EXPECT_EQ(app_->capture.waveform.source(), "empty");
+    EXPECT_EQ(app_->capture().waveform().source(), "empty");
     import_cyclone();
     EXPECT_EQ(app_->model.devices.size(), before + 1) << "the window replaces the device of that name";
     EXPECT_EQ(app_->model.selected_device_index, before);

@@ -2,7 +2,6 @@
 // refuses; the work itself is the window's own adapter and chain operations.
 #include "app/agent/commands/command_handlers.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
@@ -16,7 +15,7 @@ namespace {
 
 // A chain identification or a CPU-package job holds the adapter; a capture does not count here.
 bool adapter_jobs_running(const MainApp& app) {
-    const BusyOperations busy = busy_operations_mask(app);
+    const BusyOperations busy = app.busy();
     return busy.chain_scan_running || busy.cpu_operation_running;
 }
 
@@ -35,47 +34,47 @@ AgentReply run(MainApp& app, const command::Adapters&, const CommandCall&) { ret
 
 AgentReply run(MainApp& app, const command::RefreshAdapters&, const CommandCall&) {
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    const std::size_t found = refresh_adapters(app);
+    const std::size_t found = app.adapters().refresh();
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent refreshed USB adapters: " + std::to_string(found) + " supported adapter(s).");
-    log_ftdi_driver_warning(app);
+    app.adapters().log_ftdi_driver_warning();
     return {200, adapter_list_json(app)};
 }
 
 AgentReply run(MainApp& app, const command::SelectAdapter& select, const CommandCall&) {
-    if (app.adapters.connected_adapter)
+    if (app.adapters().state().connected_adapter)
         return conflict_reply("adapter_connected", "Disconnect the active JTAG adapter before changing the selection.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    const std::size_t count = app.adapters.adapters.size();
+    const std::size_t count = app.adapters().state().adapters.size();
     if (select.index >= count)
         return bad_request_reply("adapter_index_out_of_range", "Adapter index " + std::to_string(select.index) +
                                                                    " is outside the detected adapter list (" + std::to_string(count) +
                                                                    " entries).");
-    app.adapters.selected_adapter = static_cast<std::size_t>(select.index);
+    app.adapters().select_adapter(static_cast<std::size_t>(select.index));
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent selected JTAG adapter index " + std::to_string(select.index) + ".");
     return {200, adapter_list_json(app)};
 }
 
 AgentReply run(MainApp& app, const command::Connect&, const CommandCall&) {
-    if (app.adapters.connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
+    if (app.adapters().state().connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    return adapter_change_reply(app, connect_adapter(app), "connect_failed");
+    return adapter_change_reply(app, app.capture().connect_adapter(app.roads()), "connect_failed");
 }
 
 AgentReply run(MainApp& app, const command::Disconnect&, const CommandCall&) {
-    if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
+    if (!app.adapters().state().connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
     if (adapter_jobs_running(app)) return adapter_jobs_refusal();
-    return adapter_change_reply(app, disconnect_adapter(app), "disconnect_failed");
+    return adapter_change_reply(app, app.capture().disconnect_adapter(app.roads()), "disconnect_failed");
 }
 
 AgentReply run(MainApp& app, const command::ScanChain&, const CommandCall&) {
-    if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
-    if (busy_operations_mask(app).any())
+    if (!app.adapters().state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
+    if (app.busy().any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     // The identification answers the agent only; it must not go on into a capture.
-    app.adapters.scan_after_idcode_check = false;
-    check_physical_idcode(app);
+    app.adapters().set_scan_after_idcode_check(false);
+    app.capture().check_physical_idcode(app.roads());
     return accepted_reply("scan_chain", "JTAG chain scan started.");
 }
 

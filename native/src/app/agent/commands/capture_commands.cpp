@@ -42,15 +42,15 @@ capture::SampleInstructionState selected_sample_state(const MainApp& app) {
 }  // namespace
 
 AgentReply run(MainApp& app, const command::StartCapture&, const CommandCall&) {
-    if (!app.adapters.connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
-    const BusyOperations busy = busy_operations_mask(app);
+    if (!app.adapters().state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
+    const BusyOperations busy = app.busy();
     if (busy.capture_running) return conflict_reply("capture_running", "Boundary-scan capture is already running.");
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(app))) return *refused;
     // Refused here, before the 202, so the agent hears the true reason.
-    if (auto refused = refuse_unshiftable_register(app)) return conflict_reply(refused->code(), refused->message());
-    start_scan(app);
+    if (auto refused = app.capture().refuse_unshiftable_register(selected_device(app))) return conflict_reply(refused->code(), refused->message());
+    app.capture().start_scan(app.roads());
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }
 
@@ -60,21 +60,21 @@ AgentReply run(MainApp& app, const command::StopCapture&, const CommandCall&) {
         return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", agent_status_json(app)}}};
     };
     // A capture still waiting for its chain's IDCODE check is stopped by never starting.
-    if (cancel_scan_start(app, kReason)) return stopped();
-    if (!busy_operations_mask(app).capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
-    stop_scan(app, kReason, kReason);
+    if (app.capture().cancel_scan_start(kReason)) return stopped();
+    if (!app.busy().capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
+    app.capture().stop_scan(selected_device(app), kReason, kReason);
     return stopped();
 }
 
 AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const CommandCall&) {
-    if (busy_operations_mask(app).scan_backend_active)
+    if (app.busy().scan_backend_active)
         return conflict_reply("capture_running", "Stop the capture before changing the sample interval.");
-    const std::uint64_t previous = app.capture.sample_interval_us;
-    app.capture.sample_interval_us = configure.sample_interval_us;
+    const std::uint64_t previous = app.capture().settings().sample_interval_us;
+    app.capture().settings().sample_interval_us = configure.sample_interval_us;
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                                 "Agent set the sample interval to " + std::to_string(configure.sample_interval_us) + " us (was " +
                                     std::to_string(previous) + " us).");
-    const double rate = app.capture.capture_counters.scans_per_second;
+    const double rate = app.capture().state().capture_counters.scans_per_second;
     return {200,
             {{"ok", true},
              {"sample_interval_us", configure.sample_interval_us},
@@ -83,7 +83,7 @@ AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const C
 }
 
 AgentReply run(MainApp& app, const command::WaveformView& view, const CommandCall&) {
-    capture::WaveformViewState& shown = app.capture.waveform.view();
+    capture::WaveformViewState& shown = app.capture().waveform().view();
     if (view.show_input_traces) shown.show_input_trace = *view.show_input_traces;
     if (view.show_output_traces) shown.show_output_trace = *view.show_output_traces;
     return {200, {{"ok", true}, {"show_input_traces", shown.show_input_trace}, {"show_output_traces", shown.show_output_trace}}};

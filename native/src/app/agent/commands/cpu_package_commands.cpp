@@ -13,7 +13,7 @@ namespace qv::app::agent_commands {
 
 AgentReply run(MainApp& app, const command::CpuReadId&, const CommandCall&) {
     report_cpu_package_unavailable(app);
-    if (app.cpu.package.id_discovery_running && app.adapters.idcode_check_job)
+    if (app.cpu.package.id_discovery_running && app.adapters().state().idcode_check_job)
         return accepted_reply("cpu_read_id", "CPU package JTAG chain and IDCODE discovery started.");
     return conflict_reply("cpu_id_discovery_not_started", app.cpu.cpu_status);
 }

@@ -5,7 +5,6 @@
 #include "app/agent/commands/command_handlers.h"
 
 #include "app/main_app.h"
-#include "app/cpu_debug/cpu_debug_operations.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
@@ -128,10 +127,10 @@ AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCa
 AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(app)) return *refused;
     const CpuDebugState& state = app.cpu_debug().state();
-    const auto blocked = check_hps_debug_read_allowed(app);
+    const auto blocked = app.cpu_debug().check_read_allowed();
     return {200,
             {{"blocked", blocked ? nlohmann::json(std::string(*blocked)) : nlohmann::json()},
-             {"cable", optional_text(hps_chain_cable(app))},
+             {"cable", optional_text(app.cpu_debug().hps_chain_cable())},
              {"last_error", state.error.empty() ? nlohmann::json() : nlohmann::json(state.error)},
              {"last_read", state.last_read ? last_read_json(*state.last_read) : nlohmann::json()},
              {"ok", true},
@@ -142,7 +141,7 @@ AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&)
 
 AgentReply run(MainApp& app, const command::CpuDebugRead&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(app)) return *refused;
-    if (auto started = start_hps_debug_read(app); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
+    if (auto started = app.cpu_debug().start_hps_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
     return accepted_reply("cpu_debug_read",
                           "Reading the DE1-SoC HPS debug port; wait until cpu_debug_read_done, then call quellmar_cpu_debug_status.");
 }

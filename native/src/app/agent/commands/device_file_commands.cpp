@@ -24,7 +24,7 @@ nlohmann::json text_array(const std::vector<std::string>& texts) {
 }  // namespace
 
 AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const CommandCall&) {
-    if (busy_operations_mask(app).any())
+    if (app.busy().any())
         return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish (quellmar_wait), then retry.");
 
     // Both files are read before either is applied, so a bad second file leaves the model as it was.

@@ -94,21 +94,21 @@ AgentReply run(MainApp& app, const command::WaveformSignals& request, const Comm
 }
 
 AgentReply run(MainApp& app, const command::WaveformEdges& request, const CommandCall&) {
-    auto samples = app.capture.waveform.history().collect_complete();
+    auto samples = app.capture().waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
-    auto report = analysis::build_edges_report(selected_pins(app), *samples, app.capture.waveform.source(), request.query);
+    auto report = analysis::build_edges_report(selected_pins(app), *samples, app.capture().waveform().source(), request.query);
     if (!report) return bad_request_reply("waveform_edges_request_invalid", report.error().message());
     return report_reply(*report);
 }
 
 AgentReply run(MainApp& app, const command::CheckTiming& request, const CommandCall&) {
-    auto samples = app.capture.waveform.history().collect_complete();
+    auto samples = app.capture().waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
     if (samples->size() < 2) {
         return conflict_reply("waveform_samples_unavailable",
                               "Capture or load at least two waveform samples before checking timing.");
     }
-    auto report = analysis::run_timing_checks(selected_pins(app), *samples, app.capture.waveform.source(), request.checks);
+    auto report = analysis::run_timing_checks(selected_pins(app), *samples, app.capture().waveform().source(), request.checks);
     if (!report) return bad_request_reply("timing_check_request_invalid", report.error().message());
     return report_reply(*report);
 }
@@ -131,7 +131,7 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
     app.pins().select(std::set<std::size_t>(sources.begin(), sources.end()),
                       sources.empty() ? std::nullopt : std::optional<std::size_t>(sources.front()));
     app.pins().follow_waveform_order();
-    app.capture.waveform_validation.reset();
+    app.capture().set_waveform_validation(std::nullopt);
 
     const char* placement = after ? "after" : "before";
     activity::push_activity_log(app.services().activity().activity_log, LogLevel::Info,

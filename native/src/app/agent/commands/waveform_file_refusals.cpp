@@ -17,8 +17,8 @@ WaveformFileState waveform_file_state(const MainApp& app) {
     return {
         .topjtag_import_installed = app.packages.installed(FeaturePackageId::TopjtagImport),
         .waveform_converter_installed = app.packages.installed(FeaturePackageId::WaveformConverter),
-        .busy = busy_operations_mask(app),
-        .retained_samples = waveform::retained_sample_count(app.capture.waveform.history()),
+        .busy = app.busy(),
+        .retained_samples = waveform::retained_sample_count(app.capture().waveform().history()),
     };
 }
 

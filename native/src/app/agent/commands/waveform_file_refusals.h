@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace qv::app {
+class MainApp;
+}
+
 namespace qv::app::agent_commands {
 
 struct WaveformFileState {

@@ -99,7 +99,7 @@ void file_conversion(const app::MainApp& app, app::ConverterController& converte
 }
 
 void current_view_export(const app::MainApp& app, app::ConverterRequests& requests, const shell::UiFonts& fonts) {
-    const auto& waveform = app.capture.waveform;
+    const auto& waveform = app.capture().waveform();
     const std::uint64_t samples = waveform::retained_sample_count(waveform.history());
     ImGui::Separator();
     heading(fonts, "Convert the current .QM waveform");

@@ -445,7 +445,7 @@ void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float
         return;
     }
     const std::optional<backends::AdapterKind> adapter =
-        app.adapters.connected_adapter ? std::optional(app.adapters.connected_adapter->kind) : std::nullopt;
+        app.adapters().state().connected_adapter ? std::optional(app.adapters().state().connected_adapter->kind) : std::nullopt;
     const view::TraceFrameValues values = view::trace_frame_values(cpu.cpu_profile ? &*cpu.cpu_profile : nullptr, cpu.cpu_observed_idcodes,
                                                                    adapter, cpu.package.tck_hz, cpu.package.sample_frames);
     ImGui::BeginChild("cpu-local-jtag-events", ImVec2(0, max_height), false);

@@ -36,7 +36,7 @@ void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = selected_device(app);
     const std::span<const model::Pin> pins = device.pins;
     const app::ChipCounts counts = app::chip_counts(pins);
-    const capture::WaveformHistory& history = app.capture.waveform.history();
+    const capture::WaveformHistory& history = app.capture().waveform().history();
 
     ImGui::BeginChild("native-chip-view", ImVec2(0, 0), false);
     chip_summary_panel(app, device, counts, fonts);

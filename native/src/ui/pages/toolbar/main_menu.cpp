@@ -1,6 +1,6 @@
 #include "ui/pages/toolbar/main_menu.h"
 
-#include "app/adapters/adapter_operations.h"
+#include "app/capture/capture_operations.h"
 #include "app/view/main_menu.h"
 #include "app/window/menu_actions.h"
 #include "ui/pages/pins/bus_view_menu.h"
@@ -115,7 +115,7 @@ void help_menu(app::MainApp& app, const app::view::MenuInputs& in) {
 
 void main_menu(app::MainApp& app) {
     const auto in = app::menu_inputs(app);
-    file_menu(app, in, workflow_stage(app));
+    file_menu(app, in, app.capture().workflow_stage(app::selected_device(app), app.window.pin_step_skipped));
     ImGui::SameLine(0, 2);
     view_menu(app, in);
     ImGui::SameLine(0, 2);

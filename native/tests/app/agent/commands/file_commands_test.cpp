@@ -56,7 +56,7 @@ protected:
         }
         std::vector<std::size_t> all(pins);
         for (std::size_t i = 0; i < pins; ++i) all[i] = i;
-        app().capture.waveform.load_recording(std::move(samples), all, {{0, (count - 1) * 1000, std::nullopt}}, {});
+        app().capture().waveform().load_recording(std::move(samples), all, {{0, (count - 1) * 1000, std::nullopt}}, {});
     }
     void wait_for_save() {
         ASSERT_TRUE(test::wait_until([&] {
@@ -208,8 +208,8 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     expect_conflict(run(command::SaveWaveform{dir() / "empty.qm"}), "waveform_samples_unavailable",
                     "Capture or load a waveform before saving it.");
     fill_waveform(40);
-    const auto before = std::vector<model::HistorySample>(app().capture.waveform.history().memory_samples.begin(),
-                                                          app().capture.waveform.history().memory_samples.end());
+    const auto before = std::vector<model::HistorySample>(app().capture().waveform().history().memory_samples.begin(),
+                                                          app().capture().waveform().history().memory_samples.end());
 
     // A running capture does not hold a save back.
     test::hold_cable(app(), backends::CableHolder::Capture);
@@ -228,11 +228,11 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     expect_conflict(run(command::SaveWaveform{path}), "output_exists", path.string() + " already exists; choose a new file name.");
     EXPECT_FALSE(app().recording_files.recording_save->pending());
 
-    app().capture.waveform.reset();
+    app().capture().waveform().reset();
     const AgentReply loaded = run(command::LoadWaveform{agent::WaveformTarget::MainWaveform, path});
     ASSERT_EQ(loaded.status, 202) << loaded.body.dump();
     wait_for_load();
-    const auto& after = app().capture.waveform.history().memory_samples;
+    const auto& after = app().capture().waveform().history().memory_samples;
     ASSERT_EQ(after.size(), before.size()) << app().services().status_text();
     const model::JtagDevice& device = selected_device(app());
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");
