@@ -4,7 +4,7 @@
 
 #include "app/main_app.h"
 
-namespace qv::testing {
+namespace qv::app {
 
 struct ControllerStateAccess {
     static app::AdaptersState& state(app::AdaptersController& adapters) { return adapters.state_; }
@@ -13,13 +13,13 @@ struct ControllerStateAccess {
     static const app::CaptureState& state(const app::CaptureController& capture) { return capture.state_; }
 };
 
-}  // namespace qv::testing
+}  // namespace qv::app
 
 namespace qv::test {
 
-inline app::AdaptersState& adapters_state(app::MainApp& app) { return testing::ControllerStateAccess::state(app.adapters()); }
-inline app::CaptureState& capture_state(app::MainApp& app) { return testing::ControllerStateAccess::state(app.capture()); }
-inline const app::AdaptersState& adapters_state(const app::MainApp& app) { return testing::ControllerStateAccess::state(app.adapters()); }
-inline const app::CaptureState& capture_state(const app::MainApp& app) { return testing::ControllerStateAccess::state(app.capture()); }
+inline app::AdaptersState& adapters_state(app::MainApp& app) { return app::ControllerStateAccess::state(app.adapters()); }
+inline app::CaptureState& capture_state(app::MainApp& app) { return app::ControllerStateAccess::state(app.capture()); }
+inline const app::AdaptersState& adapters_state(const app::MainApp& app) { return app::ControllerStateAccess::state(app.adapters()); }
+inline const app::CaptureState& capture_state(const app::MainApp& app) { return app::ControllerStateAccess::state(app.capture()); }
 
 }  // namespace qv::test

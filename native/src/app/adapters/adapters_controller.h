@@ -14,10 +14,6 @@
 #include <optional>
 #include <string>
 
-namespace qv::testing {
-struct ControllerStateAccess;
-}
-
 namespace qv::app {
 
 class AdaptersController final : public Controller {
@@ -86,7 +82,8 @@ public:
     void on_exit() override;
 
 private:
-    friend struct testing::ControllerStateAccess;
+    // Tests set a condition up through this one door (tests/support/controller_state.h).
+    friend struct ControllerStateAccess;
 
     SharedServices& services_;
     AdaptersState state_;

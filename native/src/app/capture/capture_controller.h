@@ -22,10 +22,6 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::testing {
-struct ControllerStateAccess;
-}
-
 namespace qv::app {
 
 class CaptureController final : public Controller {
@@ -101,7 +97,8 @@ public:
     void on_exit() override;
 
 private:
-    friend struct testing::ControllerStateAccess;
+    // Tests set a condition up through this one door (tests/support/controller_state.h).
+    friend struct ControllerStateAccess;
 
     void handle_cable_removed(const CaptureRoads& roads);
     void report_worker_fault(const CaptureRoads& roads, const backends::CaptureStopError& fault);
