@@ -64,6 +64,27 @@ function(qv_add_test name)
     PROPERTIES ${properties})
 endfunction()
 
+# qv_add_program_test(<name> SOURCES ... [LIBS ...]): a whole-program test. The program under
+#   test runs on a virtual screen of its own through the one fixture (tests/support/
+#   program_fixture.h), with the simulators and the agent's client scripts when they are there.
+function(qv_add_program_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(tests ${PROJECT_SOURCE_DIR}/native/tests)
+  qv_add_test(${name}
+    SOURCES ${ARG_SOURCES} ${tests}/gui/gui_program.cpp ${tests}/gui/screen_image.cpp ${tests}/support/program_fixture.cpp
+    LIBS ${ARG_LIBS}
+    LABELS gui)
+  add_dependencies(${name} quellmar-vorn-under-test)
+  target_compile_definitions(${name} PRIVATE
+    QV_PROGRAM_UNDER_TEST_PATH="$<TARGET_FILE:quellmar-vorn-under-test>"
+    QV_AGENT_CLIENT_DIR="${PROJECT_SOURCE_DIR}/tools/agent-client")
+  if(QV_SIM_D2XX_DIR)
+    # The simulated FTDI driver and board, the fake vendor tools and the simulated debug probe.
+    target_link_libraries(${name} PRIVATE jtag_sim_testing)
+    target_compile_definitions(${name} PRIVATE QV_SIM_CAPTURE)
+  endif()
+endfunction()
+
 # qv_add_bench(<name> SOURCES ... [LIBS ...]): a plain program that prints figures.
 function(qv_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -104,7 +104,7 @@ Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
     app.model.devices = {bench_device()};
     app.capture().settings().sample_interval_us = interval_us;
-    app.capture().waveform().history().history_storage_mode = capture::HistoryStorageMode::MemoryOnly;  // no disk in the figure
+    app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
     qv::test::adapters_state(app).attach(std::make_unique<BenchLink>(sender));
     backends::ChainScanReport report;

@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
     const ui::shell::UiFonts& fonts = imgui.fonts();
 
     capture::WaveformHistory history;
-    history.change_lists.assign(kPins, std::vector<std::uint64_t>{1});
+    // Every pin sampled once, so each ball shows a level.
+    history.watch_all_pins(kPins, false);
+    history.append_pin_changes({model::HistorySample{model::to_pin_codes(std::vector<std::uint8_t>(kPins, 1)), {}, 0, 0}}, true);
 
     for (int warm = 0; warm < 3; ++warm) sink += ball_map_frame(pins, history, fonts, ImVec2(1440, 900));
     report("2. one ball-map frame, 1,440 x 900 window (balls in view)", milliseconds_per_frame(frames, [&] {

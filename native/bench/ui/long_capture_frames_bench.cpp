@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     std::printf("retained               %llu samples (%.0f per s), store complete: %s, disk cache in use: %s\n",
                 static_cast<unsigned long long>(app->capture().waveform().history().samples_appended()),
                 static_cast<double>(app->capture().waveform().history().samples_appended()) / captured_s,
-                app->capture().waveform().history().history_complete ? "yes" : "no", app->capture().waveform().history().disk_spill_active ? "yes" : "no");
+                app->capture().waveform().history().history_complete() ? "yes" : "no", app->capture().waveform().history().disk_spill_active() ? "yes" : "no");
     std::printf("resident               %.0f MiB\n", resident_mib());
 
     app.reset();

@@ -2,16 +2,16 @@
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
 // Converted subsystems are controllers (app/<subsystem>/) that own their state; MainApp keeps
 // them in frame order with the shared services, runs the frame and holds start-up and exit. The
-// other subsystems are named states (app.capture, app.adapters, ...) whose operations are free
+// other subsystems are named states (app.model, app.window, ...) whose operations are free
 // functions over the application, declared in their folder's *_operations.h.
 // MainApp is moved by value (create returns it): the shared services and the controllers live
 // on the heap, so the references they hold to each other survive the move.
 
 #include "app/adapters/adapters_controller.h"
 #include "app/agent/agent_state.h"
-#include "app/board_control/board_control_state.h"
+#include "app/board_control/board_control_controller.h"
 #include "app/capture/capture_controller.h"
-#include "app/compare/waveform_compare.h"
+#include "app/compare/compare_controller.h"
 #include "app/converter/converter_controller.h"
 #include "app/cpu/cpu_state.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
@@ -19,19 +19,19 @@
 #include "app/mcu/mcu_debug_controller.h"
 #include "app/model/model_state.h"
 #include "app/onboarding/onboarding_state.h"
-#include "app/packages/packages_state.h"
+#include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
-#include "app/recording/recording_files_state.h"
-#include "app/reports/reports_controller.h"
 #include "app/settings/settings_state.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
-#include "app/updater/updater_state.h"
+#include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
-#include "app/waveform/screenshot_report_state.h"
 #include "app/window/window_state.h"
 #include "app/workspace/workspace_state.h"
 #include "base/result.h"
+#include "model/loaded_waveform.h"
+#include "platform/atomic_file.h"
+#include "recording/load_job.h"
 
 #include <array>
 #include <filesystem>
@@ -41,6 +41,13 @@
 #include <vector>
 
 namespace qv::app {
+
+class RecordingController;
+class ReportsController;
+class WaveformReportController;
+struct ReportSources;
+enum class ClearPromptChoice : std::uint8_t;
+enum class ReportRequest : std::uint8_t;
 
 // What construction reads from outside: the per-user folder lookup, the preview option and the
 // debug-probe library the MCU tab uses.
@@ -60,20 +67,17 @@ class MainApp {
 public:
     WindowState window;
     OnboardingState onboarding;
-    PackagesState packages;
     ModelState model;
-    RecordingFilesState recording_files;
     CpuState cpu;
-    WaveformCompare waveform_compare;
     AgentState agent;
-    BoardControlState board_control;
     WorkspaceState workspace;
-    ScreenshotReportState waveform_report;
     SettingsState settings;
-    UpdaterState updater;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
+    MainApp(MainApp&&) noexcept;
+    MainApp& operator=(MainApp&&) noexcept;
+    ~MainApp();
 
     // One frame (called by the shell on the UI thread).
     void update(FrameContext& ctx, FramePainter& painter);
@@ -95,6 +99,40 @@ public:
     class CaptureRoadsHere;
     CaptureRoadsHere roads();
 
+    // The roads from the waveform files to the capture, the device list, the CPU package run and
+    // the window: each gathers what the recording controller reads and puts its outcome in place.
+    // A save with ExistingTarget::Keep (an agent's) only ever creates a new file.
+    std::optional<std::string> start_recording_save(const std::filesystem::path& path,
+                                                    platform::ExistingTarget existing = platform::ExistingTarget::Replace);
+    std::optional<std::string> request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target);
+    void poll_recording_save();
+    void poll_recording_load();
+    void apply_loaded_recording(model::LoadedWaveform recording, const std::filesystem::path& path,
+                                std::optional<model::JtagDevice> device_snapshot, recording::WaveformLoadTarget target);
+    // Writes the main waveform as VCD (or CSV) before returning: the number of samples written,
+    // or the error text.
+    Result<std::uint64_t, std::string> export_waveform_file(bool vcd, const std::filesystem::path& path,
+                                                            platform::ExistingTarget existing);
+    // File menu and setup guide: the native dialogs in front of the waveform-file operations.
+    // Each does nothing while the operations it would disturb run, and logs its own outcome.
+    void save_recording_dialog();
+    void load_recording_dialog();
+    void export_waveform_dialog(bool vcd);
+    void topjtag_import_dialog();
+    // Load .QM from a menu: asks "Save the pin layout?" first while the shown recording's pin
+    // layout has changed; nothing while a capture, chain or file job runs.
+    void request_recording_load();
+    // The answer to "Save the pin layout?": closes the prompt and carries out the pending action.
+    void answer_layout_prompt(LayoutPromptChoice choice);
+    // The answer to the clear-all prompt: closes it, and Clear All clears the main waveform.
+    void answer_clear_waveform_prompt(ClearPromptChoice choice);
+    // Waveform screenshot report: the metadata path, or the refusal's text; the tab of the
+    // reported view is shown.
+    Result<std::filesystem::path, std::string> request_waveform_screenshot_report(const std::filesystem::path& output, bool cpu_package);
+    // Runs one report over what it reads of the window and keeps the validation it made.
+    void run_report(ReportRequest report);
+    ReportSources report_sources() const;
+
     // The activity log and the window's language, shared by every controller.
     SharedServices& services() { return *services_; }
     const SharedServices& services() const { return *services_; }
@@ -110,14 +148,26 @@ public:
     const TerminalController& terminal() const { return *terminal_; }
     PinsController& pins() { return *pins_; }
     const PinsController& pins() const { return *pins_; }
-    ReportsController& reports() { return *reports_; }
-    const ReportsController& reports() const { return *reports_; }
+    ReportsController& reports();
+    const ReportsController& reports() const;
+    RecordingController& recording();
+    const RecordingController& recording() const;
+    WaveformReportController& waveform_report();
+    const WaveformReportController& waveform_report() const;
     McuDebugController& mcu_debug() { return *mcu_debug_; }
     const McuDebugController& mcu_debug() const { return *mcu_debug_; }
     CpuDebugController& cpu_debug() { return *cpu_debug_; }
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    PackagesController& packages() { return *packages_; }
+    const PackagesController& packages() const { return *packages_; }
+    CompareController& compare() { return *compare_; }
+    const CompareController& compare() const { return *compare_; }
+    UpdaterController& updater() { return *updater_; }
+    const UpdaterController& updater() const { return *updater_; }
+    BoardControlController& board_control() { return *board_control_; }
+    const BoardControlController& board_control() const { return *board_control_; }
 
 private:
     MainApp() = default;
@@ -132,10 +182,16 @@ private:
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<TerminalController> terminal_;
     std::unique_ptr<PinsController> pins_ = std::make_unique<PinsController>();
-    std::unique_ptr<ReportsController> reports_ = std::make_unique<ReportsController>();
+    std::unique_ptr<ReportsController> reports_;
+    std::unique_ptr<RecordingController> recording_;
+    std::unique_ptr<WaveformReportController> waveform_report_;
     std::unique_ptr<McuDebugController> mcu_debug_;
     std::unique_ptr<CpuDebugController> cpu_debug_;
-    std::unique_ptr<ConverterController> converter_ = std::make_unique<ConverterController>();
+    std::unique_ptr<PackagesController> packages_;
+    std::unique_ptr<CompareController> compare_;
+    std::unique_ptr<ConverterController> converter_;
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<BoardControlController> board_control_ = std::make_unique<BoardControlController>();
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };

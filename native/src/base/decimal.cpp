@@ -13,8 +13,14 @@ std::string_view decimal_error_text(DecimalError error) {
 
 Result<std::uint64_t, DecimalError> parse_decimal(std::string_view text, std::uint64_t max) {
     if (text.empty()) return err(DecimalError::Empty);
-    if (text.front() == '+') text.remove_prefix(1);
+    if (text.front() != '+') return parse_digits(text, max);
+    text.remove_prefix(1);
     if (text.empty()) return err(DecimalError::NotADigit);
+    return parse_digits(text, max);
+}
+
+Result<std::uint64_t, DecimalError> parse_digits(std::string_view text, std::uint64_t max) {
+    if (text.empty()) return err(DecimalError::Empty);
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return err(DecimalError::NotADigit);
@@ -28,6 +34,12 @@ Result<std::uint64_t, DecimalError> parse_decimal(std::string_view text, std::ui
 
 std::optional<std::uint64_t> decimal_value(std::string_view text, std::uint64_t max) {
     auto parsed = parse_decimal(text, max);
+    if (!parsed) return std::nullopt;
+    return *parsed;
+}
+
+std::optional<std::uint64_t> digits_value(std::string_view text, std::uint64_t max) {
+    auto parsed = parse_digits(text, max);
     if (!parsed) return std::nullopt;
     return *parsed;
 }

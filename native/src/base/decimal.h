@@ -28,4 +28,10 @@ Result<std::uint64_t, DecimalError> parse_decimal(std::string_view text,
 std::optional<std::uint64_t> decimal_value(std::string_view text,
                                            std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
 
+// The same without the '+': only ASCII digits, as version numbers and grammar tokens are written.
+Result<std::uint64_t, DecimalError> parse_digits(std::string_view text,
+                                                 std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
+std::optional<std::uint64_t> digits_value(std::string_view text,
+                                          std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
+
 }  // namespace qv::base

@@ -43,7 +43,7 @@ std::optional<TriggerHit> Waveform::take_scans(std::vector<backends::ScanRecord>
                                                ScanIntake intake) {
     const DecodeTable table = build_decode_table(device, intake.decode_pins);
     retain_and_decode_scans(scans, intake.retention_last_us, intake.sample_interval_us, table, intake.kept,
-                            history_->spare_samples);
+                            history_->spare_samples());
     scans.clear();
     if (intake.kept.empty()) return std::nullopt;
     show_newest_levels(device, intake.decode_pins, intake.kept.back());
@@ -57,9 +57,9 @@ std::optional<TriggerHit> Waveform::take_samples(std::vector<model::HistorySampl
     const std::optional<TriggerHit> hit = evaluate_software_trigger(view_.trigger, batch);
     store.take_batch(batch);
 
-    const double newest_us = store.last_time_us ? static_cast<double>(*store.last_time_us) : 0.0;
+    const double newest_us = store.last_time_us() ? static_cast<double>(*store.last_time_us()) : 0.0;
     if (view_.follow_tail) view_.view_start_us = std::max(newest_us - 10.0 * view_.micros_per_div, 0.0);
-    if (hit) apply_trigger_view(view_, store.last_time_us, hit->time_us);
+    if (hit) apply_trigger_view(view_, store.last_time_us(), hit->time_us);
     return hit;
 }
 
@@ -77,7 +77,7 @@ void Waveform::load_recording(std::vector<model::HistorySample> samples, const s
     view_.forget_window();
     for (std::size_t i = 0; i < markers_us.size() && i < 3; ++i)
         view_.time_slots[kMarkerA + i] = t0 ? base::sat_sub(markers_us[i], *t0) : markers_us[i];
-    const double last = static_cast<double>(history_->last_time_us.value_or(0));
+    const double last = static_cast<double>(history_->last_time_us().value_or(0));
     view_.view_start_us = std::max(0.0, last - 10.0 * view_.micros_per_div);
 }
 

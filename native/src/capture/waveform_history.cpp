@@ -48,32 +48,32 @@ std::uint64_t ram_capacity_for(std::uint64_t ram_buffer_mib, std::uint64_t block
 }
 
 std::uint64_t WaveformHistory::ram_capacity_samples() const {
-    const std::uint64_t pins = std::max<std::uint64_t>(watched_pins.size(), longest_levels_);
-    return ram_capacity_for(ram_buffer_mib, block_samples, pins);
+    const std::uint64_t pins = std::max<std::uint64_t>(watched_pins_.size(), longest_levels_);
+    return ram_capacity_for(ram_buffer_mib_, block_samples_, pins);
 }
 
 std::uint64_t WaveformHistory::total_change_words() const {
     std::uint64_t total = 0;
-    for (const auto& list : change_lists) total = base::sat_add(total, list.size());
+    for (const auto& list : change_lists_) total = base::sat_add(total, list.size());
     return total;
 }
 
 const ChangeIndex* WaveformHistory::change_index(std::size_t pin) const {
-    if (pin >= change_indexes.size() || pin >= change_lists.size()) return nullptr;
-    const ChangeIndex& index = change_indexes[pin];
-    return index.covers(change_lists[pin]) ? &index : nullptr;
+    if (pin >= change_indexes_.size() || pin >= change_lists_.size()) return nullptr;
+    const ChangeIndex& index = change_indexes_[pin];
+    return index.covers(change_lists_[pin]) ? &index : nullptr;
 }
 
 std::uint64_t WaveformHistory::change_index_bytes() const {
     std::uint64_t total = 0;
-    for (const auto& index : change_indexes) total = base::sat_add(total, index.memory_bytes());
+    for (const auto& index : change_indexes_) total = base::sat_add(total, index.memory_bytes());
     return total;
 }
 
 void WaveformHistory::index_appended_word(std::size_t pin) {
-    if (change_indexes.size() < change_lists.size()) change_indexes.resize(change_lists.size());
-    ChangeIndex& index = change_indexes[pin];
-    const auto& list = change_lists[pin];
+    if (change_indexes_.size() < change_lists_.size()) change_indexes_.resize(change_lists_.size());
+    ChangeIndex& index = change_indexes_[pin];
+    const auto& list = change_lists_[pin];
     // A list filled in directly (tests, older callers) is indexed in full once.
     if (index.size() + 1 == list.size())
         index.append(list.back());
@@ -82,11 +82,11 @@ void WaveformHistory::index_appended_word(std::size_t pin) {
 }
 
 std::uint64_t WaveformHistory::ram_usage_estimate() const {
-    const std::uint64_t n = memory_samples.size();
-    const std::uint64_t pins = watched_pins.size();
+    const std::uint64_t n = memory_samples_.size();
+    const std::uint64_t pins = watched_pins_.size();
     // Blocks kept in memory after a failed write weigh like samples in flight.
-    const std::uint64_t held = base::sat_add(cache_writer.samples_in_flight,
-                                       cache_writer.samples_retained_after_failure);
+    const std::uint64_t held = base::sat_add(cache_writer_.samples_in_flight,
+                                       cache_writer_.samples_retained_after_failure);
     std::uint64_t total = base::sat_mul(n, pins);
     total = base::sat_add(total, base::sat_mul(n, 64));
     total = base::sat_add(total, base::sat_mul(8, total_change_words()));
@@ -95,18 +95,18 @@ std::uint64_t WaveformHistory::ram_usage_estimate() const {
 }
 
 void WaveformHistory::set_watched_pins(const std::vector<std::size_t>& pins, bool keep) {
-    watched_pins = pins;
-    std::sort(watched_pins.begin(), watched_pins.end());
-    watched_pins.erase(std::unique(watched_pins.begin(), watched_pins.end()), watched_pins.end());
-    const std::size_t n = watched_pins.empty() ? 0 : watched_pins.back() + 1;
+    watched_pins_ = pins;
+    std::sort(watched_pins_.begin(), watched_pins_.end());
+    watched_pins_.erase(std::unique(watched_pins_.begin(), watched_pins_.end()), watched_pins_.end());
+    const std::size_t n = watched_pins_.empty() ? 0 : watched_pins_.back() + 1;
     if (keep) {
-        change_lists.resize(n);
-        change_indexes.resize(n);
-        transition_counts.resize(n, 0);
+        change_lists_.resize(n);
+        change_indexes_.resize(n);
+        transition_counts_.resize(n, 0);
     } else {
-        change_lists.assign(n, {});
-        change_indexes.assign(n, {});
-        transition_counts.assign(n, 0);
+        change_lists_.assign(n, {});
+        change_indexes_.assign(n, {});
+        transition_counts_.assign(n, 0);
     }
 }
 
@@ -154,14 +154,14 @@ void WaveformHistory::append_pin_change(std::size_t p, const model::HistorySampl
     const std::uint8_t level = sample.levels[p] & 3;
     const int drive = p < sample.drives.size() ? sample.drives[p] : -1;
     const std::uint8_t code = drive_code_of(drive);
-    auto& list = change_lists[p];
+    auto& list = change_lists_[p];
     std::uint64_t time = sample.time_us;
     if (!list.empty()) {
         const std::uint64_t last = list.back();
         if (!force && change_word_level(last) == level && change_word_drive(last) == code) return;
         const std::uint8_t previous = change_word_level(last);
-        if (previous != level && previous != 3 && level != 3 && p < transition_counts.size())
-            transition_counts[p] = base::sat_add(transition_counts[p], 1);
+        if (previous != level && previous != 3 && level != 3 && p < transition_counts_.size())
+            transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
         // Every view query binary-searches these lists: a time never goes back.
         time = std::max(time, change_word_time(last));
     }
@@ -170,9 +170,9 @@ void WaveformHistory::append_pin_change(std::size_t p, const model::HistorySampl
 }
 
 void WaveformHistory::index_appended_words(std::size_t pin, std::size_t from) {
-    const auto& list = change_lists[pin];
+    const auto& list = change_lists_[pin];
     if (list.size() == from) return;
-    ChangeIndex& index = change_indexes[pin];
+    ChangeIndex& index = change_indexes_[pin];
     const std::span<const std::uint64_t> words(list);
     // As appending them one at a time would: a list filled in directly is indexed in full once.
     if (index.size() != from) {
@@ -187,9 +187,9 @@ std::uint64_t WaveformHistory::append_pin_changes(const std::vector<model::Histo
 }
 
 void WaveformHistory::append_every_pin(const model::HistorySample& sample, bool force) {
-    for (const std::size_t p : watched_pins) {
+    for (const std::size_t p : watched_pins_) {
         if (p >= sample.levels.size()) continue;
-        if (p >= change_lists.size()) continue;  // caller error: no list for this pin
+        if (p >= change_lists_.size()) continue;  // caller error: no list for this pin
         append_pin_change(p, sample, force);
     }
 }
@@ -211,7 +211,7 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
         const std::size_t width = std::min(kTilePins, n - first);
         for (std::uint64_t t = takes; t; t &= t - 1) {
             const auto j = static_cast<std::size_t>(std::countr_zero(t));
-            const auto& list = change_lists[first + j];
+            const auto& list = change_lists_[first + j];
             listed[j] = list.size();
             last[j] = list.back();
         }
@@ -228,11 +228,11 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
                 const std::uint64_t previous = last[j];
                 const std::uint8_t was = change_word_level(previous);
                 if (was == level && change_word_drive(previous) == code) continue;
-                if (was != level && was != 3 && level != 3 && p < transition_counts.size())
-                    transition_counts[p] = base::sat_add(transition_counts[p], 1);
+                if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
+                    transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
                 // Every view query binary-searches these lists: a time never goes back.
                 last[j] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
-                change_lists[p].push_back(last[j]);
+                change_lists_[p].push_back(last[j]);
             }
         }
         for (std::uint64_t t = takes; t; t &= t - 1) {
@@ -243,15 +243,15 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
 }
 
 std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
-    if (watched_pins.empty()) return 0;
-    if (change_indexes.size() < change_lists.size()) change_indexes.resize(change_lists.size());
+    if (watched_pins_.empty()) return 0;
+    if (change_indexes_.size() < change_lists_.size()) change_indexes_.resize(change_lists_.size());
     // Which level indices are watched and have a list, a bit per index, for the samples that
     // only differ in a few of them.
     std::size_t widest = 0;
     for (const auto& sample : samples) widest = std::max(widest, sample.levels.size());
     std::vector<std::uint64_t> taken((widest + kTilePins - 1) / kTilePins, 0);
-    for (const std::size_t p : watched_pins)
-        if (p < widest && p < change_lists.size()) taken[p / kTilePins] |= std::uint64_t{1} << (p % kTilePins);
+    for (const std::size_t p : watched_pins_)
+        if (p < widest && p < change_lists_.size()) taken[p / kTilePins] |= std::uint64_t{1} << (p % kTilePins);
 
     // Each sample that does not share its predecessor's shape writes every pin; the run of
     // samples after it that do share it only writes what differs.
@@ -269,7 +269,7 @@ std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySamp
 void WaveformHistory::append_scans(const std::vector<model::HistorySample>& all) {
     const std::span<const model::HistorySample> samples(all);
     std::set<std::uint64_t> starts;
-    for (const auto& s : segments) starts.insert(s.start_us);
+    for (const auto& s : segments_) starts.insert(s.start_us);
     // A segment start forces its sample's words; each run up to the next start goes at once.
     std::size_t i = 0;
     while (i < samples.size()) {
@@ -300,37 +300,37 @@ void WaveformHistory::wait_for_memory_readers() const {
 
 void WaveformHistory::clear_samples() {
     wait_for_memory_readers();
-    memory_samples.clear();
-    memory_samples.shrink_to_fit();
-    std::vector<model::HistorySample>().swap(spare_samples);
+    memory_samples_.clear();
+    memory_samples_.shrink_to_fit();
+    std::vector<model::HistorySample>().swap(spare_samples_);
     longest_levels_ = 0;
-    segments.clear();
-    change_lists.clear();
-    change_indexes.clear();
-    transition_counts.clear();
+    segments_.clear();
+    change_lists_.clear();
+    change_indexes_.clear();
+    transition_counts_.clear();
     time_origin_us_.reset();
-    last_time_us.reset();
+    last_time_us_.reset();
     segment_offset_us_ = 0;
     samples_appended_ = 0;
     values_appended_ = 0;
     segment_start_pending_ = false;
-    cache_writer.shutdown();
-    disk_spill_active = history_storage_mode == HistoryStorageMode::DiskAlways;
-    history_complete = true;
-    failure.reset();
+    cache_writer_.shutdown();
+    disk_spill_active_ = history_storage_mode_ == HistoryStorageMode::DiskAlways;
+    history_complete_ = true;
+    failure_.reset();
 }
 
 void WaveformHistory::reset() {
     clear_samples();
-    watched_pins.clear();
-    change_lists.clear();
-    change_indexes.clear();
-    transition_counts.clear();
+    watched_pins_.clear();
+    change_lists_.clear();
+    change_indexes_.clear();
+    transition_counts_.clear();
 }
 
 std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pins, std::uint64_t preserved_gap_us) {
     if (keeps_samples_on_capture()) {
-        segment_offset_us_ = base::sat_add(*last_time_us, preserved_gap_us);
+        segment_offset_us_ = base::sat_add(*last_time_us_, preserved_gap_us);
         time_origin_us_.reset();
         set_watched_pins(pins, true);
     } else {
@@ -341,7 +341,7 @@ std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pin
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
     const std::uint64_t now = ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-    segments.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_, now});
+    segments_.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_, now});
     segment_start_pending_ = true;
     return now;
 }
@@ -367,50 +367,50 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
         }
         if (segments_in.empty())
             segments_in.push_back(model::CaptureSegment{0, samples.back().time_us, std::nullopt});
-        if (history_storage_mode == HistoryStorageMode::AutoDisk && !disk_spill_active &&
+        if (history_storage_mode_ == HistoryStorageMode::AutoDisk && !disk_spill_active_ &&
             samples.size() > 1) {
             const std::uint64_t spacing =
                 base::sat_sub(samples.back().time_us, samples.front().time_us) / (samples.size() - 1);
-            if (spacing <= 1000) disk_spill_active = true;
+            if (spacing <= 1000) disk_spill_active_ = true;
         }
     }
     samples_appended_ = samples.size();
-    values_appended_ = base::sat_mul(samples.size(), watched_pins.size());
-    last_time_us = segments_in.empty() ? std::nullopt : std::optional(segments_in.back().end_us);
-    segments = std::move(segments_in);
+    values_appended_ = base::sat_mul(samples.size(), watched_pins_.size());
+    last_time_us_ = segments_in.empty() ? std::nullopt : std::optional(segments_in.back().end_us);
+    segments_ = std::move(segments_in);
     append_scans(samples);
     for (const auto& s : samples) note_levels_length(s.levels.size());
-    memory_samples.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
+    memory_samples_.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
     spill_to_disk();
 }
 
 Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_complete() {
-    if (!history_complete) return err(std::string(kRolledOverText));
-    if (auto e = cache_writer.flush()) return err("Unable to read waveform cache: " + e->message);
+    if (!history_complete_) return err(std::string(kRolledOverText));
+    if (auto e = cache_writer_.flush()) return err("Unable to read waveform cache: " + e->message);
     auto snapshot = snapshot_retained();
     if (!snapshot) return err(std::move(snapshot.error()));
     return collect_snapshot(std::move(snapshot.value()));
 }
 
 Result<RetainedSnapshot, std::string> WaveformHistory::snapshot_retained() {
-    if (!history_complete) return err(std::string(kRolledOverText));
+    if (!history_complete_) return err(std::string(kRolledOverText));
     // Blocks in flight, or whose write failed, keep their samples in memory: nothing here waits
     // for the writer.
-    cache_writer.poll_completions();
+    cache_writer_.poll_completions();
     RetainedSnapshot snapshot;
-    snapshot.blocks = cache_writer.cached_blocks;
-    snapshot.cache_directory = cache_writer.cache_directory;
-    snapshot.memory.reserve(memory_samples.size());
-    for (const model::HistorySample& sample : memory_samples) snapshot.memory.push_back(&sample);
+    snapshot.blocks = cache_writer_.cached_blocks;
+    snapshot.cache_directory = cache_writer_.cache_directory;
+    snapshot.memory.reserve(memory_samples_.size());
+    for (const model::HistorySample& sample : memory_samples_) snapshot.memory.push_back(&sample);
     snapshot.pin = MemoryPin(memory_readers_);
     return snapshot;
 }
 
 void WaveformHistory::trim_change_lists() {
-    if (memory_samples.empty()) return;
-    const std::uint64_t t = std::min(memory_samples.front().time_us, kChangeWordMaxTime);
-    for (std::size_t pin = 0; pin < change_lists.size(); ++pin) {
-        auto& list = change_lists[pin];
+    if (memory_samples_.empty()) return;
+    const std::uint64_t t = std::min(memory_samples_.front().time_us, kChangeWordMaxTime);
+    for (std::size_t pin = 0; pin < change_lists_.size(); ++pin) {
+        auto& list = change_lists_[pin];
         const auto first_at_or_after = std::lower_bound(
             list.begin(), list.end(), t,
             [](std::uint64_t word, std::uint64_t time) { return change_word_time(word) < time; });
@@ -418,36 +418,36 @@ void WaveformHistory::trim_change_lists() {
         if (k < 2) continue;
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
         // The erase moved every word anyway; the index is built again over what is left.
-        if (pin < change_indexes.size()) change_indexes[pin].rebuild(list);
+        if (pin < change_indexes_.size()) change_indexes_[pin].rebuild(list);
     }
 }
 
 void WaveformHistory::apply_engagement_rule(const std::vector<model::HistorySample>& batch) {
-    if (history_storage_mode != HistoryStorageMode::AutoDisk || disk_spill_active || batch.empty())
+    if (history_storage_mode_ != HistoryStorageMode::AutoDisk || disk_spill_active_ || batch.empty())
         return;
     std::optional<std::uint64_t> spacing;
     if (batch.size() > 1) {
         spacing = base::sat_sub(batch.back().time_us, batch.front().time_us) / (batch.size() - 1);
-    } else if (last_time_us) {
-        spacing = base::sat_sub(batch.front().time_us, *last_time_us);
+    } else if (last_time_us_) {
+        spacing = base::sat_sub(batch.front().time_us, *last_time_us_);
     }
-    if (spacing && *spacing <= 1000) disk_spill_active = true;
+    if (spacing && *spacing <= 1000) disk_spill_active_ = true;
 }
 
 void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) { take_batch(batch); }
 
 void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     if (batch.empty()) return;
-    if (segments.empty()) {
+    if (segments_.empty()) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-        segments.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_,
+        segments_.push_back(model::CaptureSegment{segment_offset_us_, segment_offset_us_,
                                           static_cast<std::uint64_t>(std::max<long long>(ms, 0))});
         segment_start_pending_ = true;
     }
     apply_engagement_rule(batch);
-    if (watched_pins.empty()) {
+    if (watched_pins_.empty()) {
         std::size_t pins = 0;
         for (const auto& s : batch) pins = std::max(pins, s.levels.size());
         watch_all_pins(pins, true);
@@ -456,14 +456,14 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     segment_start_pending_ = false;
     const std::uint64_t newest = batch.back().time_us;
     samples_appended_ = base::sat_add(samples_appended_, batch.size());
-    values_appended_ = base::sat_add(values_appended_, base::sat_mul(batch.size(), watched_pins.size()));
+    values_appended_ = base::sat_add(values_appended_, base::sat_mul(batch.size(), watched_pins_.size()));
     for (auto& s : batch) {
         note_levels_length(s.levels.size());
-        memory_samples.push_back(std::move(s));
+        memory_samples_.push_back(std::move(s));
     }
     batch.clear();
-    last_time_us = newest;
-    segments.back().end_us = newest;
+    last_time_us_ = newest;
+    segments_.back().end_us = newest;
     spill_to_disk();
     grow_one_nearly_full_change_list();
 }
@@ -475,7 +475,7 @@ void WaveformHistory::grow_one_nearly_full_change_list() {
     // full, spreads the moves over many frames. Small lists are cheap to move and grow alone.
     constexpr std::size_t kLargeWords = std::size_t{1} << 15;
     std::vector<std::uint64_t>* fullest = nullptr;
-    for (auto& list : change_lists) {
+    for (auto& list : change_lists_) {
         if (list.capacity() < kLargeWords || list.size() < list.capacity() / 8 * 7) continue;
         if (!fullest || list.size() * fullest->capacity() > fullest->size() * list.capacity()) fullest = &list;
     }
@@ -483,97 +483,115 @@ void WaveformHistory::grow_one_nearly_full_change_list() {
 }
 
 void WaveformHistory::poll_cache_writer() {
-    cache_writer.poll_completions();
-    if (cache_writer.error && !failure)
-        failure = "Waveform SSD cache failed; the completed recording data was preserved: " + *cache_writer.error;
+    cache_writer_.poll_completions();
+    if (cache_writer_.error && !failure_)
+        failure_ = "Waveform SSD cache failed; the completed recording data was preserved: " + *cache_writer_.error;
 }
 
 void WaveformHistory::apply_storage_settings(HistoryStorageMode mode, std::uint64_t ram_mib,
                                              std::uint64_t storage_gib) {
-    history_storage_mode = mode;
-    if (mode == HistoryStorageMode::DiskAlways) disk_spill_active = true;
-    ram_buffer_mib = std::clamp<std::uint64_t>(ram_mib, 128, 8192);
-    storage_limit_gib = std::clamp<std::uint64_t>(storage_gib, 1, 2048);
-    cache_writer.configured_limit_bytes = storage_limit_gib << 30;
-    if (cache_writer.cache_directory) cache_writer.effective_limit_bytes = cache_writer.configured_limit_bytes;
+    history_storage_mode_ = mode;
+    if (mode == HistoryStorageMode::DiskAlways) disk_spill_active_ = true;
+    ram_buffer_mib_ = std::clamp<std::uint64_t>(ram_mib, 128, 8192);
+    limit_storage(std::clamp<std::uint64_t>(storage_gib, 1, 2048));
     spill_to_disk();
 }
 
+void WaveformHistory::choose_storage_mode(HistoryStorageMode mode) {
+    history_storage_mode_ = mode;
+    if (mode == HistoryStorageMode::DiskAlways) {
+        disk_spill_active_ = true;
+        spill_to_disk();
+    }
+}
+
+void WaveformHistory::limit_storage(std::uint64_t gib) {
+    storage_limit_gib_ = gib;
+    cache_writer_.configured_limit_bytes = gib << 30;
+    if (cache_writer_.cache_directory) cache_writer_.effective_limit_bytes = cache_writer_.configured_limit_bytes;
+}
+
+void WaveformHistory::share_budget_of(const WaveformHistory& other) {
+    history_storage_mode_ = other.history_storage_mode_;
+    ram_buffer_mib_ = other.ram_buffer_mib_;
+    storage_limit_gib_ = other.storage_limit_gib_;
+}
+
 void WaveformHistory::spill_to_disk() {
-    const std::uint64_t block = std::max<std::uint64_t>(block_samples, 1);
-    cache_writer.poll_completions();
-    if (cache_writer.error && !failure) {
-        failure = "Waveform SSD cache failed; recording was stopped to protect RAM: " + *cache_writer.error;
+    const std::uint64_t block = std::max<std::uint64_t>(block_samples_, 1);
+    cache_writer_.poll_completions();
+    if (cache_writer_.error && !failure_) {
+        failure_ = "Waveform SSD cache failed; recording was stopped to protect RAM: " + *cache_writer_.error;
         return;
     }
     const std::uint64_t capacity = ram_capacity_samples();
     // A snapshot reader holds the memory samples in place; they move once it lets go.
     const bool pinned = memory_pinned();
-    if (history_storage_mode == HistoryStorageMode::MemoryOnly) {
-        if (memory_samples.size() > capacity && !pinned) {
-            const auto drop = static_cast<std::ptrdiff_t>(memory_samples.size() - capacity);
+    if (history_storage_mode_ == HistoryStorageMode::MemoryOnly) {
+        if (memory_samples_.size() > capacity && !pinned) {
+            const auto drop = static_cast<std::ptrdiff_t>(memory_samples_.size() - capacity);
             const auto reused = std::min<std::ptrdiff_t>(
-                drop, static_cast<std::ptrdiff_t>(kSpareSamples - std::min(kSpareSamples, spare_samples.size())));
+                drop, static_cast<std::ptrdiff_t>(kSpareSamples - std::min(kSpareSamples, spare_samples_.size())));
             // The decoder takes spares from the back: stacked newest first, they come back oldest
             // first, so each batch fills them in the order the store placed them in memory.
-            const auto oldest = memory_samples.begin();
-            spare_samples.insert(spare_samples.end(), std::make_move_iterator(std::make_reverse_iterator(oldest + reused)),
+            const auto oldest = memory_samples_.begin();
+            spare_samples_.insert(spare_samples_.end(), std::make_move_iterator(std::make_reverse_iterator(oldest + reused)),
                                  std::make_move_iterator(std::make_reverse_iterator(oldest)));
-            memory_samples.erase(memory_samples.begin(), memory_samples.begin() + drop);
-            history_complete = false;
+            memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + drop);
+            history_complete_ = false;
             trim_change_lists();
         }
         return;
     }
-    if (history_storage_mode == HistoryStorageMode::AutoDisk && memory_samples.size() > capacity)
-        disk_spill_active = true;
-    if (!disk_spill_active) return;
+    if (history_storage_mode_ == HistoryStorageMode::AutoDisk && memory_samples_.size() > capacity)
+        disk_spill_active_ = true;
+    if (!disk_spill_active_) return;
 
     std::optional<CacheError> stop;
     bool moved = false;
-    while (!pinned && base::sat_sub(memory_samples.size(), capacity) >= block) {
-        cache_writer.poll_completions();
-        if (auto e = cache_writer.current_error()) {
+    while (!pinned && base::sat_sub(memory_samples_.size(), capacity) >= block) {
+        cache_writer_.poll_completions();
+        if (auto e = cache_writer_.current_error()) {
             stop = e;
             break;
         }
-        const auto& limit = cache_writer.effective_limit_bytes;
-        const DiskFree free = cache_writer.probe_free_space();
-        if ((limit && cache_writer.bytes_written >= *limit) ||
+        const auto& limit = cache_writer_.effective_limit_bytes;
+        const DiskFree free = cache_writer_.probe_free_space();
+        if ((limit && cache_writer_.bytes_written >= *limit) ||
             (free.ok && free.bytes <= (std::uint64_t{1} << 30))) {
             stop = CacheError{CacheErrorKind::StorageFull,
                               "waveform cache stopped before exhausting the SSD safety reserve"};
             break;
         }
-        if (cache_writer.blocks_in_flight >= 2) {
+        if (cache_writer_.blocks_in_flight >= 2) {
             stop = CacheError{CacheErrorKind::WouldBlock, "waveform cache writer queue is full"};
             break;
         }
         const auto count = static_cast<std::ptrdiff_t>(block);
         auto samples = std::make_shared<std::vector<model::HistorySample>>(
-            std::make_move_iterator(memory_samples.begin()),
-            std::make_move_iterator(memory_samples.begin() + count));
-        if (auto e = cache_writer.send_block(samples)) {
+            std::make_move_iterator(memory_samples_.begin()),
+            std::make_move_iterator(memory_samples_.begin() + count));
+        if (auto e = cache_writer_.send_block(samples)) {
             // Not sent: the samples go back where they were.
-            std::move(samples->begin(), samples->end(), memory_samples.begin());
+            std::move(samples->begin(), samples->end(), memory_samples_.begin());
             stop = e;
             break;
         }
-        memory_samples.erase(memory_samples.begin(), memory_samples.begin() + count);
+        memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + count);
         moved = true;
     }
     if (stop && stop->kind != CacheErrorKind::WouldBlock) {
-        failure = "Waveform SSD cache failed; recording was stopped to protect RAM: " + stop->message;
+        failure_ = "Waveform SSD cache failed; recording was stopped to protect RAM: " + stop->message;
         if (moved) trim_change_lists();
         return;
     }
     if (moved) trim_change_lists();
-    const std::uint64_t budget = base::sat_mul(ram_buffer_mib, std::uint64_t{1} << 20);
+    const std::uint64_t budget = base::sat_mul(ram_buffer_mib_, std::uint64_t{1} << 20);
     // Over the budget because a reader holds the memory is no sign of a slow writer.
-    if (!pinned && ram_usage_estimate() > budget && cache_writer.blocks_in_flight >= 2) {
+    if (!pinned && ram_usage_estimate() > budget && cache_writer_.blocks_in_flight >= 2) {
         char mib[64];
-        std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(ram_buffer_mib));
-        failure = "Waveform SSD writer cannot keep up with capture; recording was stopped at " +
+        std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(ram_buffer_mib_));
+        failure_ = "Waveform SSD writer cannot keep up with capture; recording was stopped at " +
                   std::to_string(samples_appended_) + " samples before the " + mib +
                   " MB RAM buffer could overflow.";
     }

@@ -39,35 +39,50 @@ public:
     WaveformHistory(const WaveformHistory&) = delete;
     WaveformHistory& operator=(const WaveformHistory&) = delete;
 
-    std::vector<std::size_t> watched_pins;
-    std::vector<std::vector<std::uint64_t>> change_lists;
-    // One per change list, kept in step by the operations below so the view finds a bucket's
-    // changes without reading all of its words.
-    std::vector<ChangeIndex> change_indexes;
-    std::vector<std::uint64_t> transition_counts;
-    // Oldest first; a deque because complete blocks leave from the front.
-    std::deque<model::HistorySample> memory_samples;
+    // What the store holds, for its readers. Pins are indices into the device's pin list.
+    const std::vector<std::size_t>& watched_pins() const { return watched_pins_; }
+    // One change-word list per pin index up to the highest watched pin (change_word.h), oldest first.
+    const std::vector<std::vector<std::uint64_t>>& change_lists() const { return change_lists_; }
+    // True when the pin's list holds at least one change word.
+    bool has_changes(std::size_t pin) const { return pin < change_lists_.size() && !change_lists_[pin].empty(); }
+    // Level changes per pin index since the samples were last cleared.
+    const std::vector<std::uint64_t>& transition_counts() const { return transition_counts_; }
+    // The samples kept in memory, oldest first; older ones are in the cache writer's blocks.
+    const std::deque<model::HistorySample>& memory_samples() const { return memory_samples_; }
+    const std::vector<model::CaptureSegment>& segments() const { return segments_; }
+    // The time of the newest sample, none before the first.
+    const std::optional<std::uint64_t>& last_time_us() const { return last_time_us_; }
+    std::uint64_t block_samples() const { return block_samples_; }
+    std::uint64_t ram_buffer_mib() const { return ram_buffer_mib_; }
+    std::uint64_t storage_limit_gib() const { return storage_limit_gib_; }
+    HistoryStorageMode storage_mode() const { return history_storage_mode_; }
+    bool preserves_previous_scans() const { return preserve_previous_scans_; }
+    bool disk_spill_active() const { return disk_spill_active_; }
+    // False once a memory-only store rolled over and lost its oldest samples.
+    bool history_complete() const { return history_complete_; }
+    const WaveformCacheWriter& cache_writer() const { return cache_writer_; }
+    // Why the capture must stop (the cache failed or cannot keep up), until the frame takes it.
+    const std::optional<std::string>& failure() const { return failure_; }
+    std::optional<std::string> take_failure() {
+        std::optional<std::string> taken = std::move(failure_);
+        failure_.reset();
+        return taken;
+    }
+    // Waits until every block write in flight is answered.
+    std::optional<CacheError> flush_cache() { return cache_writer_.flush(); }
     // Samples that rolled out of memory, kept with their level and drive storage so the intake
     // decodes into them instead of allocating anew; at most kSpareSamples.
-    std::vector<model::HistorySample> spare_samples;
+    std::vector<model::HistorySample>& spare_samples() { return spare_samples_; }
+    const std::vector<model::HistorySample>& spare_samples() const { return spare_samples_; }
     static constexpr std::size_t kSpareSamples = 8192;
-    std::vector<model::CaptureSegment> segments;
-    std::optional<std::uint64_t> last_time_us;
-    std::uint64_t block_samples = 1000;
-    std::uint64_t ram_buffer_mib = 512;
-    std::uint64_t storage_limit_gib = 10;
-    HistoryStorageMode history_storage_mode = HistoryStorageMode::AutoDisk;
-    bool preserve_previous_scans = true;
-    bool disk_spill_active = false;
-    bool history_complete = true;
-    WaveformCacheWriter cache_writer;
-    std::optional<std::string> failure;
 
     // Starts a capture segment; returns its wall-clock start in Unix ms. A preserved capture
     // starts `preserved_gap_us` after the previous one; otherwise the samples are cleared.
     std::uint64_t begin_capture(const std::vector<std::size_t>& pins, std::uint64_t preserved_gap_us);
     // True when begin_capture keeps the samples it holds.
-    bool keeps_samples_on_capture() const { return preserve_previous_scans && last_time_us.has_value(); }
+    bool keeps_samples_on_capture() const { return preserve_previous_scans_ && last_time_us_.has_value(); }
+    // The settings window's check box and a workspace's preference.
+    void keep_previous_scans(bool keep) { preserve_previous_scans_ = keep; }
     void set_watched_pins(const std::vector<std::size_t>& pins, bool keep);
     void watch_all_pins(std::size_t count, bool keep);
     std::uint64_t append_pin_changes(const std::vector<model::HistorySample>& samples, bool force);
@@ -112,6 +127,16 @@ public:
     // RAM 128..8192 MiB, storage 1..2048 GiB; switching to disk_always engages
     // the cache at once. Spills under the new budget.
     void apply_storage_settings(HistoryStorageMode mode, std::uint64_t ram_mib, std::uint64_t storage_gib);
+    // The same one at a time, as the settings window's rows change them, unclamped (the rows
+    // clamp). Choosing disk_always engages the cache and spills at once; the others spill when
+    // the caller next does.
+    void choose_storage_mode(HistoryStorageMode mode);
+    void resize_ram_buffer(std::uint64_t mib) { ram_buffer_mib_ = mib; }
+    // The cache writer's limit follows.
+    void limit_storage(std::uint64_t gib);
+    // The mode, RAM and storage figures of another store, as a waveform opened beside it takes
+    // them; nothing else of this store changes.
+    void share_budget_of(const WaveformHistory& other);
 
     std::uint64_t ram_capacity_samples() const;
     std::uint64_t ram_usage_estimate() const;
@@ -122,6 +147,29 @@ public:
     std::uint64_t change_index_bytes() const;
 
 private:
+    friend struct WaveformHistoryProbe;  // tests only: states no operation makes
+
+    std::vector<std::size_t> watched_pins_;
+    std::vector<std::vector<std::uint64_t>> change_lists_;
+    // One per change list, kept in step by the operations below so the view finds a bucket's
+    // changes without reading all of its words.
+    std::vector<ChangeIndex> change_indexes_;
+    std::vector<std::uint64_t> transition_counts_;
+    // Oldest first; a deque because complete blocks leave from the front.
+    std::deque<model::HistorySample> memory_samples_;
+    std::vector<model::HistorySample> spare_samples_;
+    std::vector<model::CaptureSegment> segments_;
+    std::optional<std::uint64_t> last_time_us_;
+    std::uint64_t block_samples_ = 1000;
+    std::uint64_t ram_buffer_mib_ = 512;
+    std::uint64_t storage_limit_gib_ = 10;
+    HistoryStorageMode history_storage_mode_ = HistoryStorageMode::AutoDisk;
+    bool preserve_previous_scans_ = true;
+    bool disk_spill_active_ = false;
+    bool history_complete_ = true;
+    WaveformCacheWriter cache_writer_;
+    std::optional<std::string> failure_;
+
     // How many snapshot readers hold the memory samples in place.
     std::shared_ptr<std::atomic<std::uint32_t>> memory_readers_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     void wait_for_memory_readers() const;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/unicode_text.h"
 #include "cpu_models/bsdl_lexis.h"
 #include "cpu_models/wipe_on_exit.h"
@@ -57,9 +58,8 @@ struct PinTable {
 Result<Cell, CpuBsdlError> read_cell(std::string_view text, std::size_t& pos) {
     const std::size_t digits_start = pos;
     while (pos < text.size() && is_ascii_digit(text[pos])) ++pos;
-    std::uint64_t number = 0;
-    if (!parse_ascii_u64(text.substr(digits_start, pos - digits_start), number) || number > 0xFFFF'FFFFu)
-        return err(kSyntax);
+    const auto number = base::digits_value(text.substr(digits_start, pos - digits_start), 0xFFFF'FFFFu);
+    if (!number) return err(kSyntax);
     pos = skip_bsdl_space(text, pos);
     if (pos >= text.size() || text[pos] != '(') return err(kSyntax);
     const std::size_t inside = pos + 1;
@@ -79,7 +79,7 @@ Result<Cell, CpuBsdlError> read_cell(std::string_view text, std::size_t& pos) {
     fields.push_back(text.substr(field_start, pos - field_start));
     ++pos;
     if (fields.size() < 3) return err(kSyntax);
-    return Cell{static_cast<std::uint32_t>(number), base::trim_unicode_space(fields[0]),
+    return Cell{static_cast<std::uint32_t>(*number), base::trim_unicode_space(fields[0]),
                 base::trim_unicode_space(fields[1]), base::trim_unicode_space(fields[2])};
 }
 

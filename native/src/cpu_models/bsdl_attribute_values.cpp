@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/decimal.h"
 #include "base/unicode_text.h"
 #include "cpu_models/wipe_on_exit.h"
 #include "platform/zero_fill.h"
@@ -72,9 +73,9 @@ Result<std::string, CpuBsdlError> concat_bsdl_strings(std::string_view value, st
 }
 
 Result<std::uint32_t, CpuBsdlError> parse_bsdl_decimal(std::string_view value, CpuBsdlError error) {
-    std::uint64_t number = 0;
-    if (!parse_ascii_u64(base::trim_unicode_space(value), number) || number > 0xFFFF'FFFFu) return err(error);
-    return static_cast<std::uint32_t>(number);
+    const auto number = base::digits_value(base::trim_unicode_space(value), 0xFFFF'FFFFu);
+    if (!number) return err(error);
+    return static_cast<std::uint32_t>(*number);
 }
 
 Result<std::optional<CpuCapturePattern>, CpuBsdlError> parse_instruction_capture(std::optional<std::string_view> value,

@@ -1,7 +1,5 @@
 #include "cpu_models/bsdl_lexis.h"
 
-#include <limits>
-
 #include "base/ascii_text.h"
 
 namespace qv::cpu_models {
@@ -25,19 +23,5 @@ bool is_strict_identifier(std::string_view text) {
 }
 
 std::string fold_name(std::string_view name) { return base::ascii_upper(name); }
-
-bool parse_ascii_u64(std::string_view digits, std::uint64_t& value) {
-    if (digits.empty()) return false;
-    std::uint64_t result = 0;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    for (char c : digits) {
-        if (!is_ascii_digit(c)) return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (result > (kMax - digit) / 10) return false;
-        result = result * 10 + digit;
-    }
-    value = result;
-    return true;
-}
 
 }  // namespace qv::cpu_models

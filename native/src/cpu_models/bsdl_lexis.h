@@ -40,8 +40,4 @@ CpuBitVector pattern_bits(std::string_view pattern, Predicate is_set) {
     return bits;
 }
 
-// The decimal value of a run of ASCII digits, or false when it is empty, holds anything else or
-// does not fit 64 bits.
-bool parse_ascii_u64(std::string_view digits, std::uint64_t& value);
-
 }  // namespace qv::cpu_models

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/ascii_text.h"
+#include "base/decimal.h"
 #include "base/regex_dialect.h"
 #include "base/unicode_text.h"
 #include "cpu_models/bsdl_lexis.h"
@@ -111,12 +112,10 @@ struct PortShape {
 std::optional<PortShape> port_shape(std::string_view type) {
     re2::StringPiece groups[3];
     if (base::find_between_word_boundaries(vector_type_pattern(), type, 0, groups, 3, false)) {
-        std::uint64_t first = 0;
-        std::uint64_t second = 0;
-        if (!parse_ascii_u64(std::string_view(groups[1].data(), groups[1].size()), first) ||
-            !parse_ascii_u64(std::string_view(groups[2].data(), groups[2].size()), second))
-            return std::nullopt;
-        PortShape shape{CpuPortKind::Vector, std::min(first, second), std::max(first, second), 0};
+        const auto first = base::digits_value(std::string_view(groups[1].data(), groups[1].size()));
+        const auto second = base::digits_value(std::string_view(groups[2].data(), groups[2].size()));
+        if (!first || !second) return std::nullopt;
+        PortShape shape{CpuPortKind::Vector, std::min(*first, *second), std::max(*first, *second), 0};
         if (shape.high - shape.low == UINT64_MAX) return std::nullopt;
         shape.width = shape.high - shape.low + 1;
         return shape;
@@ -208,10 +207,10 @@ std::optional<PortReference> parse_port_reference(std::string_view text) {
     }
     if (text.back() != ')') return std::nullopt;
     const std::string_view name = text.substr(0, open);
-    std::uint64_t index = 0;
-    if (!is_strict_identifier(name) || !parse_ascii_u64(text.substr(open + 1, text.size() - open - 2), index))
-        return std::nullopt;
-    return PortReference{name, index};
+    if (!is_strict_identifier(name)) return std::nullopt;
+    const auto index = base::digits_value(text.substr(open + 1, text.size() - open - 2));
+    if (!index) return std::nullopt;
+    return PortReference{name, *index};
 }
 
 }  // namespace qv::cpu_models

@@ -30,7 +30,7 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
                                            selected_device,
                                            std::move(snapshot.value()),
                                            waveform.source(),
-                                           history.segments,
+                                           history.segments(),
                                            set_marker_times(waveform.view()),
                                            hidden_pins_with_data(selected_device, history),
                                            std::move(repaint),

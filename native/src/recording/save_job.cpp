@@ -7,12 +7,12 @@ namespace qv::recording {
 
 Result<HistorySaveSnapshot, formats::SaveError> take_history_snapshot(capture::WaveformHistory& history) {
     using formats::SaveError;
-    if (!history.history_complete) return err(SaveError{formats::SaveErrorKind::HistoryRolledOver, {}, {}});
+    if (!history.history_complete()) return err(SaveError{formats::SaveErrorKind::HistoryRolledOver, {}, {}});
     HistorySaveSnapshot snapshot;
-    snapshot.memory_samples.assign(history.memory_samples.begin(), history.memory_samples.end());
-    if (auto e = history.cache_writer.flush()) return err(SaveError{formats::SaveErrorKind::CacheFlushFailed, e->message, {}});
-    snapshot.cache_directory = history.cache_writer.cache_directory;
-    snapshot.cached_blocks = history.cache_writer.cached_blocks;
+    snapshot.memory_samples.assign(history.memory_samples().begin(), history.memory_samples().end());
+    if (auto e = history.flush_cache()) return err(SaveError{formats::SaveErrorKind::CacheFlushFailed, e->message, {}});
+    snapshot.cache_directory = history.cache_writer().cache_directory;
+    snapshot.cached_blocks = history.cache_writer().cached_blocks;
     std::uint64_t in_blocks = 0;
     for (const auto& b : snapshot.cached_blocks) in_blocks = base::sat_add(in_blocks, b.sample_count);
     snapshot.total_samples = base::sat_add(in_blocks, snapshot.memory_samples.size());
@@ -22,7 +22,7 @@ Result<HistorySaveSnapshot, formats::SaveError> take_history_snapshot(capture::W
 std::vector<std::size_t> hidden_pins_with_data(const model::JtagDevice& device, const capture::WaveformHistory& history) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < device.pins.size(); ++i)
-        if (!device.pins[i].visible && i < history.change_lists.size() && !history.change_lists[i].empty())
+        if (!device.pins[i].visible && history.has_changes(i))
             out.push_back(i);
     return out;
 }

@@ -3,25 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/decimal.h"
+
 namespace qv::updater {
 namespace {
 
 UpdateError malformed() { return UpdateError::simple(UpdateErrorKind::MalformedVersion); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Decimal ASCII digits that fit 64 bits unsigned; leading zeros allowed.
-std::optional<std::uint64_t> parse_number(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        if (!is_digit(c)) return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -42,7 +31,7 @@ std::optional<PrereleaseIdentifier> parse_identifier(std::string_view text) {
         digits_only = digits_only && is_digit(c);
     }
     if (digits_only) {
-        if (auto number = parse_number(text)) return PrereleaseIdentifier(*number);
+        if (auto number = base::digits_value(text)) return PrereleaseIdentifier(*number);
     }
     std::string lowered(text);
     for (char& c : lowered)
@@ -73,7 +62,7 @@ base::Result<UpdateVersion, UpdateError> parse_version(std::string_view text) {
     UpdateVersion version;
     std::uint64_t* numbers[] = {&version.major, &version.minor, &version.patch};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto number = parse_number(pieces[i]);
+        auto number = base::digits_value(pieces[i]);
         if (!number) return base::err(malformed());
         *numbers[i] = *number;
     }

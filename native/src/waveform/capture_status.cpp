@@ -67,8 +67,8 @@ std::optional<std::string> capture_state_detail(CaptureState state, const Captur
 }
 
 std::uint64_t retained_sample_count(const capture::WaveformHistory& store) {
-    return base::sat_add(base::sat_add(store.memory_samples.size(), store.cache_writer.samples_in_flight),
-                         store.cache_writer.samples_written);
+    return base::sat_add(base::sat_add(store.memory_samples().size(), store.cache_writer().samples_in_flight),
+                         store.cache_writer().samples_written);
 }
 
 bool is_hardware_timestamp_source(std::string_view waveform_source) {
@@ -128,8 +128,8 @@ ProgressLine progress_line(const FileJobProgress& job, bool chinese) {
 }
 
 void note_cache_failure(const capture::WaveformHistory& store, std::optional<std::string>& notice) {
-    if (notice || !store.cache_writer.error) return;
-    notice = "Waveform SSD cache failed; the completed recording data was preserved: " + *store.cache_writer.error;
+    if (notice || !store.cache_writer().error) return;
+    notice = "Waveform SSD cache failed; the completed recording data was preserved: " + *store.cache_writer().error;
 }
 
 }  // namespace qv::waveform

@@ -13,7 +13,7 @@ struct WaveformRecord {
     capture::WaveformHistory& history;
     capture::WaveformViewState& view;
 
-    TimeScaleFields fields() const { return {view, history.last_time_us}; }
+    TimeScaleFields fields() const { return {view, history.last_time_us()}; }
 };
 
 inline WaveformRecord record_of(capture::Waveform& shown) { return {shown.history(), shown.view()}; }

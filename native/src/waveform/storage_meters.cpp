@@ -23,10 +23,10 @@ double share(std::uint64_t used, std::uint64_t limit) {
 }  // namespace
 
 MeterQuantities meter_quantities(const capture::WaveformHistory& store) {
-    const capture::WaveformCacheWriter& w = store.cache_writer;
-    return {store.memory_samples.size(), w.samples_in_flight,     store.watched_pins.size(),
+    const capture::WaveformCacheWriter& w = store.cache_writer();
+    return {store.memory_samples().size(), w.samples_in_flight,     store.watched_pins().size(),
             store.total_change_words(),  w.samples_written,        w.bytes_written,
-            w.blocks_in_flight,          store.ram_buffer_mib,     store.storage_limit_gib,
+            w.blocks_in_flight,          store.ram_buffer_mib(),     store.storage_limit_gib(),
             w.configured_limit_bytes,    w.effective_limit_bytes};
 }
 

@@ -4,9 +4,8 @@
 // wait, stop, signals, reset edges, a passing and a failing timing check, .qm save and load.
 // The program runs on a virtual screen of its own with a temporary per-user folder, its own
 // free port and the simulated D2XX library.
-#include "support/agent_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +17,11 @@ namespace fs = std::filesystem;
 TEST(AgentRoad, ConnectScanLoadCaptureAnalyseSaveAndLoadBack) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
     const fs::path dir = fresh_test_dir("agent-road");
-    auto env = sim::SimEnvironment::create(sim::built_sim_paths().scenarios_dir / "ft2232h_timed_pins.json", dir / "sim");
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto program_env = env->child_environment();
-    program_env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    auto agent = AgentProgram::start(dir, std::move(program_env));
+    ProgramOptions options;
+    options.dir = dir;
+    options.board.scenario = "ft2232h_timed_pins.json";
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
 
     const fs::path fixtures = QV_TEST_FIXTURES;
@@ -34,7 +33,7 @@ TEST(AgentRoad, ConnectScanLoadCaptureAnalyseSaveAndLoadBack) {
     EXPECT_TRUE(agent.value()->program().running()) << agent.value()->program().program_output();
 
     // The capture only ever sampled: the board saw SAMPLE and never EXTEST.
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = agent.value()->board().read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
 }
 

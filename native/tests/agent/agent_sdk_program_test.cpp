@@ -4,7 +4,7 @@
 // terminal workflow on a pseudo-terminal whose far end is a fake board program: the wait tool
 // returns when the terminal goes idle, and the terminal document's output tail holds the
 // board's reply; pulling the board's cable afterwards leaves the window responsive and saying so.
-#include "support/agent_program.h"
+#include "support/program_fixture.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
 
@@ -17,7 +17,10 @@ namespace {
 
 TEST(AgentSdk, OfficialClientDrivesTheRunningProgram) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
-    auto agent = AgentProgram::start(fresh_test_dir("agent"), {});
+    ProgramOptions options;
+    options.dir = fresh_test_dir("agent");
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
     const ClientRun run = agent.value()->run_client("check_bridge.mjs", {});
     EXPECT_EQ(run.status, 0) << run.output;
@@ -32,7 +35,11 @@ TEST(AgentSdk, TerminalWorkflowOnAFakeBoardEndsIdleWithTheBoardsReply) {
     board.answer_lines([](const std::string& line) {
         return line == "status" ? std::string("\x1B[32mOK\x1B[0m uptime 42 s\r\n") : std::string("unknown command\r\n");
     });
-    auto agent = AgentProgram::start(fresh_test_dir("agent"), {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}});
+    ProgramOptions options;
+    options.dir = fresh_test_dir("agent");
+    options.agent = true;
+    options.serial_ports = board.port_path();
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
     const ClientRun run = agent.value()->run_client("terminal_workflow.mjs", {board.port_path(), "status", "OK", "OK uptime 42 s"});
     EXPECT_EQ(run.status, 0) << run.output;

@@ -2,13 +2,9 @@
 // the Agent MCP package installed, its own free port and the official MCP TypeScript SDK as the
 // agent (tools/agent-client): the report tool and the wait tool until the PNG is written; and a
 // message typed into the Agent tab that the agent reads and answers.
-#include "agent/connection_file.h"
-#include "gui/gui_program.h"
 #include "gui/waveform_screen.h"
-#include "onboarding/installed_extension.h"
-#include "platform/loopback_socket.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t free_port() {
-    auto listener = platform::LoopbackListener::bind(0, 1);
-    return listener ? listener.value().port() : 0;
-}
-
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A shell command's exit status and what it printed.
@@ -36,40 +27,19 @@ std::pair<int, std::string> run_shell(const std::string& command, const fs::path
     return {status, std::string((std::istreambuf_iterator<char>(in)), {})};
 }
 
-class AgentProgram : public ::testing::Test {
+class AgentProgram : public ProgramTest {
 protected:
-    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
     fs::path dir;
-    std::uint16_t port = 0;
-    std::unique_ptr<gui::GuiProgram> program;
-    std::string code;
 
     void SetUp() override {
-        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
-            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
+        if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
         dir = fresh_test_dir("agent-tab");
-        const fs::path extensions = dir / "lad" / "QuellmarVorn" / "extensions";
-        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-        port = free_port();
-        ASSERT_NE(port, 0);
-        gui::GuiOptions options;
-        options.work_dir = dir;
-        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
-        auto started = gui::GuiProgram::start(options);
-        ASSERT_TRUE(started) << started.error();
-        program = std::move(started.value());
-        const fs::path package = extensions / "quellmar.agent-mcp";
-        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
-        auto pairing = agent::load_or_create_mcp_connection(package);
-        ASSERT_TRUE(pairing) << pairing.error().message();
-        code = pairing.value().token();
-        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+        start({.dir = dir, .agent = true});
     }
 
-    std::pair<int, std::string> node(const std::string& script, const std::string& arguments) {
-        return run_shell("cd " + quoted(client_dir) + " && node " + script + " http://127.0.0.1:" + std::to_string(port) + "/mcp " +
-                             code + " " + arguments,
-                         dir / (script + ".txt"));
+    std::pair<int, std::string> node(const std::string& script, const std::vector<std::string>& args) {
+        ClientRun run = fixture->run_client(script, args);
+        return {run.status, std::move(run.output)};
     }
 };
 
@@ -77,7 +47,7 @@ TEST_F(AgentProgram, ScreenshotReportWritesThePanelAsRgbaPngAtItsCropSize) {
     const fs::path recording = gui::write_edge_recording(dir);
     fs::create_directories(dir / "reports");
     const fs::path png = dir / "reports" / "waveform.png";
-    const auto [status, printed] = node("screenshot_report.mjs", quoted(recording) + " " + quoted(png));
+    const auto [status, printed] = node("screenshot_report.mjs", {recording.string(), png.string()});
     ASSERT_EQ(status, 0) << printed << program->program_output();
     ASSERT_NE(printed.find("all steps passed"), std::string::npos) << printed;
 
@@ -106,7 +76,7 @@ TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {
     ASSERT_TRUE(program->wait_for_widget("agent.not-connected"));
     ASSERT_TRUE(program->wait_for_widget("agent.transcript-empty"));
 
-    auto hello = node("ai_debug_round.mjs", "hello");
+    auto hello = node("ai_debug_round.mjs", {"hello"});
     ASSERT_EQ(hello.first, 0) << hello.second;
     ASSERT_TRUE(program->wait_for_widget("agent.connected"));
 
@@ -120,7 +90,7 @@ TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {
     }));
 
     const std::string answer = "Check the pull-up on KEY0";
-    auto reply = node("ai_debug_round.mjs", "reply '" + question + "' '" + answer + "'");
+    auto reply = node("ai_debug_round.mjs", {"reply", question, answer});
     ASSERT_EQ(reply.first, 0) << reply.second;
     ASSERT_TRUE(program->wait_for("the reply is shown", [](const gui::WidgetSnapshot& s) {
         return s.value("agent.messages") == 2.0 && s.value("agent.awaiting-reply") == 0.0 && s.widget("agent.transcript");

@@ -3,11 +3,8 @@
 // clicks, the current view exported from the window's buttons, and the same waveform exported by
 // an agent through the official MCP TypeScript SDK client; every file read by another tool.
 #include "convert/conversion_jobs.h"
-#include "gui/gui_program.h"
 #include "gui/waveform_screen.h"
-#include "agent/connection_file.h"
-#include "onboarding/installed_extension.h"
-#include "platform/loopback_socket.h"
+#include "support/program_fixture.h"
 #include "support/simulator_dump.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -22,69 +19,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t free_port() {
-    auto listener = platform::LoopbackListener::bind(0, 1);
-    return listener ? listener.value().port() : 0;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
 std::vector<std::string> sample_rows(const convert::ConvertedWaveform& waveform) {
     std::vector<std::string> rows;
     for (const auto& sample : waveform.samples) rows.push_back(convert::u128_text(sample.time_fs) + " " + sample.states);
     return rows;
 }
 
-class ConverterProgram : public ::testing::Test {
+class ConverterProgram : public ProgramTest {
 protected:
-    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
     fs::path dir;
-    std::uint16_t port = 0;
-    std::string code;
-    std::unique_ptr<gui::GuiProgram> program;
 
     void SetUp() override {
-        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
-            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
+        if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
         dir = fresh_test_dir("converter");
-        const fs::path extensions = dir / "lad" / "QuellmarVorn" / "extensions";
-        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-        port = free_port();
-        ASSERT_NE(port, 0);
     }
 
-    void start(const fs::path& dump, const fs::path& recording) {
-        gui::GuiOptions options;
-        options.work_dir = dir;
-        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)},
-                       {"QUELLMAR_UI_PREVIEW", "waveform:" + recording.string()},
-                       {"QV_TEST_OPEN_FILE", dump.string()},
-                       {"QV_TEST_SAVE_FILE", (dir / "converted.csv").string() + ":" + (dir / "current-view.vcd").string()}};
-        auto started = gui::GuiProgram::start(options);
-        ASSERT_TRUE(started) << started.error();
-        program = std::move(started.value());
-        const fs::path package = dir / "lad" / "QuellmarVorn" / "extensions" / "quellmar.agent-mcp";
-        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
-        auto pairing = agent::load_or_create_mcp_connection(package);
-        ASSERT_TRUE(pairing) << pairing.error().message();
-        code = pairing.value().token();
-        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
+    void start_with(const fs::path& dump, const fs::path& recording) {
+        start({.dir = dir,
+               .agent = true,
+               .open_files = dump.string(),
+               .save_files = (dir / "converted.csv").string() + ":" + (dir / "current-view.vcd").string(),
+               .preview = "waveform:" + recording.string()});
     }
 
     // The tool's structured reply, as the SDK client printed it.
     std::string agent_export(const std::string& format, const fs::path& path) const {
-        const fs::path out = dir / "export-reply.txt";
-        const std::string command = "cd " + quoted(client_dir) + " && node export_waveform.mjs http://127.0.0.1:" + std::to_string(port) +
-                                    "/mcp " + code + " " + format + " " + quoted(path) + " > " + quoted(out) + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_file(out);
-        return read_file(out);
+        const ClientRun run = fixture->run_client("export_waveform.mjs", {format, path.string()});
+        EXPECT_EQ(run.status, 0) << "export_waveform.mjs " << format << " " << path.string() << "\n" << run.output;
+        return run.output;
     }
 };
 
 TEST_F(ConverterProgram, ConvertsASimulatorDumpAndExportsTheCurrentView) {
     auto dump = simulate_testbench(dir);
     ASSERT_TRUE(dump) << dump.error();
-    start(*dump, gui::write_edge_recording(dir));
+    start_with(*dump, gui::write_edge_recording(dir));
 
     // Until the package is installed the agent's export is refused (the tool is not offered).
     EXPECT_NE(agent_export("vcd", dir / "refused.vcd").find("\"isError\":true"), std::string::npos);

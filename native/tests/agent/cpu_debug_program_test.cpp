@@ -1,9 +1,9 @@
 // The CPU Debug road in the real program on the simulated DE1-SoC behind the fake Quartus tools:
 // the official MCP SDK client identifies the chain through the USB-Blaster II and reads the HPS
 // debug port; the CPU Debug tab then shows the registers read, and its own button reads again.
-#include "support/agent_program.h"
+#include "onboarding/installed_extension.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#include "testing/sim_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,12 @@ using gui::WidgetSnapshot;
 TEST(CpuDebugRoad, TheAgentAndTheTabReadTheHpsDebugPortThroughQuartus) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
     const fs::path dir = fresh_test_dir("cpu-debug");
-    auto env = sim::SimEnvironment::create(sim::built_sim_paths().scenarios_dir / "de1_soc.json", dir / "sim");
-    ASSERT_TRUE(env.ok()) << env.error();
-    onboarding::write_installed_extension_record(dir / "lad" / "QuellmarVorn" / "extensions", "quellmar.cpu-debug",
-                                                 onboarding::CPU_DEBUG_PACKAGE.expected_version);
-    auto program_env = env->child_environment();
-    program_env.push_back({"QV_TEST_USB_ROOT", env->sysfs_root().string()});
-    auto agent = AgentProgram::start(dir, std::move(program_env));
+    ProgramOptions options;
+    options.dir = dir;
+    options.board.scenario = "de1_soc.json";
+    options.packages = {onboarding::CPU_DEBUG_PACKAGE};
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
     gui::GuiProgram& program = agent.value()->program();
 

@@ -6,7 +6,7 @@
 // recording, and Clear CPU Waveform takes it away again.
 #include "gui/waveform_screen.h"
 #include "onboarding/installed_extension.h"
-#include "support/agent_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,11 @@ TEST(CpuPackageProgram, PanelTraceAndImportedRecordingThroughWindowAndAgent) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
     const fs::path dir = fresh_test_dir("cpu-package");
     const onboarding::FeaturePackage& cpu = onboarding::CPU_BOUNDARY_IO_PACKAGE;
-    ASSERT_TRUE(onboarding::write_installed_extension_record(dir / "lad" / "QuellmarVorn" / "extensions", cpu.id, cpu.expected_version).ok());
-    auto agent = AgentProgram::start(dir, {});
+    ProgramOptions options;
+    options.dir = dir;
+    options.packages = {cpu};
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
     gui::GuiProgram& program = agent.value()->program();
 

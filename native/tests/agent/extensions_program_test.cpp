@@ -1,67 +1,38 @@
 // The Extensions window through the real program on a virtual screen: opened from its side
 // button, every package installed and removed with real clicks, its tab coming and going, and
 // the official MCP TypeScript SDK client (tools/agent-client) seeing the tools follow.
-#include "agent/connection_file.h"
-#include "gui/gui_program.h"
-#include "i18n/ui_language_file.h"
-#include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t free_port() {
-    auto listener = platform::LoopbackListener::bind(0, 1);
-    return listener ? listener.value().port() : 0;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-class ExtensionsProgram : public ::testing::Test {
+class ExtensionsProgram : public ProgramTest {
 protected:
-    const fs::path client_dir = QV_AGENT_CLIENT_DIR;
-    fs::path dir;
     fs::path extensions;
-    std::uint16_t port = 0;
-    std::unique_ptr<gui::GuiProgram> program;
-    std::string code;
 
     // The Agent MCP package is installed before the start, so the agent can watch the others.
-    void start(i18n::UiLanguage language) {
-        if (!fs::exists(client_dir / "node_modules" / "@modelcontextprotocol" / "sdk"))
-            GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps.sh)";
-        dir = fresh_test_dir(language == i18n::UiLanguage::English ? "extensions" : "extensions-zh");
-        const fs::path state = dir / "lad" / "QuellmarVorn";
-        extensions = state / "extensions";
-        ASSERT_TRUE(onboarding::write_installed_extension_record(extensions, "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-        ASSERT_TRUE(i18n::store_ui_language(state / "ui-language.json", language).ok());
-        port = free_port();
-        ASSERT_NE(port, 0);
-        gui::GuiOptions options;
-        options.work_dir = dir;
-        options.env = {{"QV_TEST_AGENT_PORT", std::to_string(port)}};
-        options.screen_height = 1600;
-        auto started = gui::GuiProgram::start(options);
-        ASSERT_TRUE(started) << started.error();
-        program = std::move(started.value());
+    void start_in(i18n::UiLanguage language) {
+        if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
+        ProgramOptions options;
+        options.dir = fresh_test_dir(language == i18n::UiLanguage::English ? "extensions" : "extensions-zh");
+        options.agent = true;
+        options.language = language;
+        options.window.screen_height = 1600;
+        start(std::move(options));
+        if (HasFatalFailure()) return;
+        extensions = fixture->extensions_dir();
         // Tall enough that every card of the list shows without scrolling.
         program->resize_window(1600, 1560);
-        const fs::path package = extensions / "quellmar.agent-mcp";
-        ASSERT_TRUE(wait_until([&] { return fs::exists(package / "connection.json"); }));
-        auto pairing = agent::load_or_create_mcp_connection(package);
-        ASSERT_TRUE(pairing) << pairing.error().message();
-        code = pairing.value().token();
-        ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
     }
 
     // A tool window that an install opened over the catalogue, put away with its close cross
@@ -75,14 +46,11 @@ protected:
 
     // tools/list as a newly connected agent sees it.
     std::vector<std::string> tools() const {
-        const fs::path out = dir / "tools.txt";
-        const std::string command = "cd " + quoted(client_dir) + " && node list_tools.mjs http://127.0.0.1:" + std::to_string(port) +
-                                    "/mcp " + code + " > " + quoted(out) + " 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(out);
+        const ClientRun run = fixture->run_client("list_tools.mjs", {});
+        std::istringstream in(run.output);
         std::vector<std::string> names;
         for (std::string line; std::getline(in, line);) names.push_back(line);
-        EXPECT_EQ(status, 0) << command;
+        EXPECT_EQ(run.status, 0) << "list_tools.mjs";
         return names;
     }
     static bool lists(const std::vector<std::string>& names, std::string_view tool) {
@@ -107,7 +75,8 @@ const std::vector<PackageRoad> ROADS = {
 };
 
 TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
-    start(i18n::UiLanguage::English);
+    start_in(i18n::UiLanguage::English);
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.window"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
@@ -163,7 +132,8 @@ TEST_F(ExtensionsProgram, EveryPackageInstallsAndRemovesWithItsTabAndTools) {
 }
 
 TEST_F(ExtensionsProgram, RemovingAgentMcpClosesThePortFromTheCard) {
-    start(i18n::UiLanguage::TraditionalChinese);
+    start_in(i18n::UiLanguage::TraditionalChinese);
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(program->click("side.extensions"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
     ASSERT_TRUE(program->click("extensions.mcu-debug.install"));
@@ -172,18 +142,17 @@ TEST_F(ExtensionsProgram, RemovingAgentMcpClosesThePortFromTheCard) {
 
     ASSERT_TRUE(program->click("extensions.agent-mcp.remove"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.install"));
-    EXPECT_FALSE(platform::connect_loopback(port).ok());
+    EXPECT_FALSE(platform::connect_loopback(fixture->port()).ok());
     EXPECT_FALSE(fs::exists(extensions / "quellmar.agent-mcp"));
     program->screenshot("agent-removed-zh");
 
     // Installed again, the bridge answers with a new code.
     ASSERT_TRUE(program->click("extensions.agent-mcp.install"));
     ASSERT_TRUE(program->wait_for_widget("extensions.agent-mcp.installed"));
-    ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(port).ok(); }));
-    auto pairing = agent::load_or_create_mcp_connection(extensions / "quellmar.agent-mcp");
-    ASSERT_TRUE(pairing);
-    EXPECT_NE(pairing.value().token(), code);
-    code = pairing.value().token();
+    ASSERT_TRUE(wait_until([&] { return platform::connect_loopback(fixture->port()).ok(); }));
+    const std::string first_code = fixture->code();
+    ASSERT_TRUE(fixture->reread_code());
+    EXPECT_NE(fixture->code(), first_code);
     EXPECT_TRUE(lists(tools(), "quellmar_mcu_status"));
 }
 

@@ -4,8 +4,7 @@
 // addresses are refused with their texts; a probe that vanishes and an openocd that is killed
 // leave the window answering and the session closable. The same session read by the official
 // MCP SDK client through quellmar_mcu_status and quellmar_mcu_read_memory.
-#include "support/agent_program.h"
-#include "support/simulated_probe.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +24,17 @@ using gui::WidgetSnapshot;
 constexpr double kConnected = 3;  // McuTargetCase::Connected
 constexpr double kRunning = 0;    // McuCoreState::Running
 
-fs::path stm32_scenario() { return sim::built_sim_paths().scenarios_dir / "stm32f4_remote_bitbang.json"; }
-
-// The MCU package record and the simulated probe's USB tree and adapter, for a program in `dir`.
-struct McuBench {
-    fs::path dir;
-    SimulatedProbe probe{stm32_scenario()};
-    std::optional<sim::SimEnvironment> sim;
-
-    explicit McuBench(fs::path work) : dir(std::move(work)) {
-        auto env = sim::SimEnvironment::create(stm32_scenario(), dir);
-        if (env) sim.emplace(std::move(*env));
-        onboarding::write_installed_extension_record(dir / "lad" / "QuellmarVorn" / "extensions", "quellmar.mcu-debug",
-                                                     "0.1.0-alpha.1");
-    }
-    bool ready() const { return probe.ready() && sim.has_value(); }
-    std::vector<std::pair<std::string, std::string>> env() const {
-        return {{"QV_TEST_USB_ROOT", sim->sysfs_root().string()}, {"QV_TEST_MCU_ADAPTER_COMMANDS", probe.adapter_commands()}};
-    }
-};
+// The MCU package and the simulated STM32F4's probe, for a program in `dir`: the program sees the
+// probe's USB tree and reaches it through openocd's remote_bitbang driver.
+ProgramOptions mcu_bench(const fs::path& dir) {
+    ProgramOptions options;
+    options.dir = dir;
+    options.board.scenario = "stm32f4_remote_bitbang.json";
+    options.board.driver_and_tools = false;
+    options.board.probe = true;
+    options.packages = {onboarding::MCU_DEBUG_PACKAGE};
+    return options;
+}
 
 std::optional<double> value(const WidgetSnapshot& s, std::string_view name) { return s.value(name); }
 
@@ -115,14 +106,10 @@ protected:
 
 TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpenocd) {
     const fs::path dir = fresh_test_dir("mcu-window");
-    McuBench bench(dir);
-    ASSERT_TRUE(bench.ready());
-    gui::GuiOptions options;
-    options.work_dir = dir;
-    options.env = bench.env();
-    auto started = GuiProgram::start(options);
-    ASSERT_TRUE(started) << started.error();
-    GuiProgram& program = *started.value();
+    auto bench = ProgramFixture::start(mcu_bench(dir));
+    ASSERT_TRUE(bench) << bench.error();
+    GuiProgram& program = bench.value()->program();
+    SimulatedProbe& probe = bench.value()->probe();
 
     connect_in_the_window(program);
     // 16 words at the default address: the scenario's words and its counter.
@@ -162,7 +149,7 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     program.screenshot("mcu-refused");
 
     // openocd killed mid-session: the next read fails in the red line, the window still answers.
-    const auto openocd = openocd_for(bench.probe);
+    const auto openocd = openocd_for(probe);
     ASSERT_EQ(openocd.size(), 1u);
     ::kill(openocd.front(), SIGKILL);
     type_address(program, "0x20000000");
@@ -180,23 +167,23 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     ASSERT_TRUE(program.click("mcu.dialog.connect"));
     ASSERT_TRUE(program.wait_for("connected again", [](const WidgetSnapshot& s) { return value(s, "mcu.session") == kConnected; },
                                  std::chrono::seconds(60)));
-    bench.probe.unplug();
+    probe.unplug();
     ASSERT_TRUE(program.click("mcu.read"));
     EXPECT_TRUE(program.wait_for("the read after the probe vanished",
                                  [](const WidgetSnapshot& s) { return s.widget("mcu.message").has_value(); }));
     ASSERT_TRUE(program.click("mcu.disconnect"));
     EXPECT_TRUE(program.wait_for("closed after the probe vanished",
                                  [](const WidgetSnapshot& s) { return value(s, "mcu.session") == 1.0; }));
-    EXPECT_TRUE(openocd_for(bench.probe).empty()) << "closing ended openocd";
+    EXPECT_TRUE(openocd_for(probe).empty()) << "closing ended openocd";
     EXPECT_TRUE(program.running()) << program.program_output();
 }
 
 TEST_F(McuRoad, TheSdkClientReadsTheSessionTheOperatorOpened) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
     const fs::path dir = fresh_test_dir("mcu-agent");
-    McuBench bench(dir);
-    ASSERT_TRUE(bench.ready());
-    auto agent = AgentProgram::start(dir, bench.env());
+    ProgramOptions options = mcu_bench(dir);
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(agent) << agent.error();
     GuiProgram& program = agent.value()->program();
 
@@ -208,7 +195,7 @@ TEST_F(McuRoad, TheSdkClientReadsTheSessionTheOperatorOpened) {
     EXPECT_TRUE(program.wait_for("the agent's read in the tab's grid",
                                  [](const WidgetSnapshot& s) { return value(s, "mcu.memory-words") == 4; }));
 
-    for (pid_t pid : openocd_for(bench.probe)) ::kill(pid, SIGKILL);
+    for (pid_t pid : openocd_for(agent.value()->probe())) ::kill(pid, SIGKILL);
     run = agent.value()->run_client("mcu_road.mjs", {"openocd-killed"});
     EXPECT_TRUE(run.passed()) << run.output;
     EXPECT_TRUE(program.running()) << program.program_output();

@@ -6,6 +6,7 @@
 #include "analysis/timing_report.h"
 
 #include "analysis_fixture.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(HistoryReports, ReportTheCollectedSamplesOrTellWhyNot) {
     const auto pins = test::pins_named({"a", "b"});
     const auto samples = test::regular_capture(0, 100, {"00", "10", "11", "01"});
     capture::WaveformHistory history;
-    history.memory_samples.assign(samples.begin(), samples.end());
+    capture::WaveformHistoryProbe::memory_samples(history).assign(samples.begin(), samples.end());
 
     EdgeQuery query;
     query.signals = {SignalRef::pin(0), SignalRef::named("b")};
@@ -36,7 +37,7 @@ TEST(HistoryReports, ReportTheCollectedSamplesOrTellWhyNot) {
     EXPECT_EQ(refused.error().kind, ReportFailureKind::RequestRefused);
     EXPECT_EQ(refused.error().message, "signal c is not in the loaded model");
 
-    history.history_complete = false;
+    capture::WaveformHistoryProbe::history_complete(history) = false;
     auto rolled = run_timing_checks(pins, history, "live", request);
     ASSERT_FALSE(rolled.ok());
     EXPECT_EQ(rolled.error().kind, ReportFailureKind::HistoryIncomplete);

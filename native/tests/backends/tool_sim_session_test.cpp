@@ -13,7 +13,7 @@
 #include "backends/quartus/backend.h"
 #include "backends/scan_session.h"
 #include "backends/vivado/backend.h"
-#include "testing/sim_environment.h"
+#include "support/simulated_board.h"
 
 #include <unistd.h>
 
@@ -41,14 +41,7 @@ protected:
     // The shipped DE1-SoC scenario, changed as a test needs, with its environment applied here so
     // that the tool search and the started tools see the fakes.
     const sim::SimEnvironment& use_de1(const std::function<void(json&)>& change = {}) {
-        const fs::path scenarios = sim::built_sim_paths().scenarios_dir;
-        json doc = json::parse(std::ifstream(scenarios / "de1_soc.json"));
-        for (auto& [name, chain] : doc["chains"].items())
-            for (auto& device : chain["devices"])
-                if (device.contains("bsdl"))
-                    device["bsdl"] = fs::weakly_canonical(scenarios / device["bsdl"].get<std::string>()).string();
-        if (change) change(doc);
-        auto env = sim::SimEnvironment::from_json(doc.dump(1), dir_);
+        auto env = qv::test::simulated_board(dir_, "de1_soc.json", change);
         EXPECT_TRUE(env.ok()) << env.error();
         env_.emplace(std::move(env).value());
         env_->apply_to_this_process();

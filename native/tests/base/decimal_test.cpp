@@ -54,6 +54,32 @@ TEST(ParseDecimal, ValuesAndRefusals) {
     }
 }
 
+// Digits only: the same reader without the sign, so a '+' is a bad character like any other.
+TEST(ParseDigits, RefusesTheSignTheDecimalReaderTakes) {
+    struct Case {
+        std::string_view text;
+        std::uint64_t max;
+        std::optional<std::uint64_t> value;
+        DecimalError error = DecimalError::Empty;
+    };
+    const Case cases[] = {
+        {"007", kMax, 7},
+        {"18446744073709551615", kMax, kMax},
+        {"4294967296", 4294967295u, std::nullopt, DecimalError::TooLarge},
+        {"18446744073709551616", kMax, std::nullopt, DecimalError::TooLarge},
+        {"", kMax, std::nullopt, DecimalError::Empty},
+        {"+7", kMax, std::nullopt, DecimalError::NotADigit},
+        {"7+", kMax, std::nullopt, DecimalError::NotADigit},
+        {"-7", kMax, std::nullopt, DecimalError::NotADigit},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_digits(c.text, c.max);
+        EXPECT_EQ(digits_value(c.text, c.max), c.value) << c.text;
+        ASSERT_EQ(parsed.ok(), c.value.has_value()) << c.text;
+        if (!parsed) EXPECT_EQ(parsed.error(), c.error) << c.text;
+    }
+}
+
 TEST(ParseDecimal, OneSentencePerError) {
     EXPECT_EQ(decimal_error_text(DecimalError::Empty), "cannot parse integer from empty string");
     EXPECT_EQ(decimal_error_text(DecimalError::NotADigit), "invalid digit found in string");

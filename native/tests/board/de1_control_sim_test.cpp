@@ -14,7 +14,7 @@
 #include "backends/adapter_enumeration.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
-#include "testing/sim_environment.h"
+#include "support/simulated_board.h"
 
 namespace {
 
@@ -40,14 +40,7 @@ protected:
 
     // The shipped DE1-SoC scenario, changed as a test needs, with a freshly configured design.
     void use_de1(const std::function<void(json&)>& change = {}) {
-        const fs::path scenarios = qv::sim::built_sim_paths().scenarios_dir;
-        json doc = json::parse(std::ifstream(scenarios / "de1_soc.json"));
-        for (auto& [name, chain] : doc["chains"].items())
-            for (auto& device : chain["devices"])
-                if (device.contains("bsdl"))
-                    device["bsdl"] = fs::weakly_canonical(scenarios / device["bsdl"].get<std::string>()).string();
-        if (change) change(doc);
-        auto env = qv::sim::SimEnvironment::from_json(doc.dump(1), dir_);
+        auto env = qv::test::simulated_board(dir_, "de1_soc.json", change);
         ASSERT_TRUE(env.ok()) << env.error();
         env_.emplace(std::move(env).value());
         env_->apply_to_this_process();

@@ -2,6 +2,7 @@
 
 #include "capture/waveform_history.h"
 #include "support/test_files.h"
+#include "support/waveform_history_probe.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,10 +14,10 @@ namespace {
 // A history whose RAM capacity is two blocks of ten samples, caching under `dir`.
 void small_budget(WaveformHistory& h, const std::filesystem::path& dir,
                   std::uint64_t free_bytes = std::uint64_t{100} << 30) {
-    h.block_samples = 10;
-    h.ram_buffer_mib = 0;
-    h.cache_writer.cache_root = dir;
-    h.cache_writer.free_space_probe = [free_bytes] { return DiskFree{true, free_bytes}; };
+    capture::WaveformHistoryProbe::block_samples(h) = 10;
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 0;
+    capture::WaveformHistoryProbe::cache_writer(h).cache_root = dir;
+    capture::WaveformHistoryProbe::cache_writer(h).free_space_probe = [free_bytes] { return DiskFree{true, free_bytes}; };
 }
 
 std::vector<model::HistorySample> make_samples(std::uint64_t first, std::uint64_t count) {
@@ -36,7 +37,7 @@ std::vector<model::HistorySample> capture(WaveformHistory& h, std::uint64_t coun
     auto all = make_samples(0, count);
     for (std::uint64_t i = 0; i < count; i += 5) {
         h.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + std::min(i + 5, count)));
-        if (settle) (void)h.cache_writer.flush();
+        if (settle) (void)h.flush_cache();
     }
     return all;
 }
@@ -46,12 +47,12 @@ TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
     WaveformHistory h;
     small_budget(h, dir);
     const auto all = capture(h, 137);
-    EXPECT_TRUE(h.disk_spill_active);
-    EXPECT_FALSE(h.failure) << *h.failure;
-    EXPECT_GE(h.memory_samples.size(), h.ram_capacity_samples());
-    EXPECT_LT(h.memory_samples.size(), h.ram_capacity_samples() + 10);
-    ASSERT_FALSE(h.cache_writer.cached_blocks.empty());
-    EXPECT_EQ(h.cache_writer.cached_blocks[0].path.filename(), "block-00000000.qmhist");
+    EXPECT_TRUE(h.disk_spill_active());
+    EXPECT_FALSE(h.failure()) << *h.failure();
+    EXPECT_GE(h.memory_samples().size(), h.ram_capacity_samples());
+    EXPECT_LT(h.memory_samples().size(), h.ram_capacity_samples() + 10);
+    ASSERT_FALSE(h.cache_writer().cached_blocks.empty());
+    EXPECT_EQ(h.cache_writer().cached_blocks[0].path.filename(), "block-00000000.qmhist");
     const auto collected = h.collect_complete();
     ASSERT_TRUE(collected.ok()) << collected.error();
     ASSERT_EQ(collected->size(), all.size());
@@ -61,7 +62,7 @@ TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
         EXPECT_EQ((*collected)[i].levels, all[i].levels);
     }
     // Change lists only describe the memory part, starting at its first sample's state.
-    EXPECT_LE((h.change_lists[0].front() >> 4), h.memory_samples.front().time_us);
+    EXPECT_LE((h.change_lists()[0].front() >> 4), h.memory_samples().front().time_us);
 }
 
 TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {
@@ -69,17 +70,17 @@ TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 60);
-    ASSERT_TRUE(h.cache_writer.cache_directory);
-    const auto first = h.cache_writer.cache_directory->path();
-    SharedCacheDirectory save_holds = h.cache_writer.cache_directory;
+    ASSERT_TRUE(h.cache_writer().cache_directory);
+    const auto first = h.cache_writer().cache_directory->path();
+    SharedCacheDirectory save_holds = h.cache_writer().cache_directory;
     h.clear_samples();
     EXPECT_TRUE(std::filesystem::exists(first));
     save_holds.reset();
     EXPECT_FALSE(std::filesystem::exists(first));
     capture(h, 60);
-    ASSERT_TRUE(h.cache_writer.cache_directory);
-    EXPECT_NE(h.cache_writer.cache_directory->path(), first);  // a new name
-    EXPECT_EQ(h.cache_writer.cached_blocks[0].path.filename(), "block-00000000.qmhist");
+    ASSERT_TRUE(h.cache_writer().cache_directory);
+    EXPECT_NE(h.cache_writer().cache_directory->path(), first);  // a new name
+    EXPECT_EQ(h.cache_writer().cached_blocks[0].path.filename(), "block-00000000.qmhist");
 }
 
 TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
@@ -87,23 +88,23 @@ TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 35);  // first block written
-    ASSERT_TRUE(h.cache_writer.cache_directory);
-    ASSERT_EQ(h.cache_writer.next_block_number, 1u);
+    ASSERT_TRUE(h.cache_writer().cache_directory);
+    ASSERT_EQ(h.cache_writer().next_block_number, 1u);
     // Make the next block's file impossible to create.
-    std::filesystem::create_directory(h.cache_writer.cache_directory->path() / "block-00000001.qmhist");
+    std::filesystem::create_directory(h.cache_writer().cache_directory->path() / "block-00000001.qmhist");
     auto all = make_samples(0, 60);
     for (std::uint64_t i = 35; i < 60; i += 5) {
         h.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + i + 5));
-        (void)h.cache_writer.flush();
+        (void)h.flush_cache();
     }
-    ASSERT_TRUE(h.failure);
-    EXPECT_EQ(h.failure->rfind("Waveform SSD cache failed; recording was stopped to protect RAM: ", 0), 0u);
+    ASSERT_TRUE(h.failure());
+    EXPECT_EQ(h.failure()->rfind("Waveform SSD cache failed; recording was stopped to protect RAM: ", 0), 0u);
     // The data stays complete: nothing of the failed block is lost.
     const auto collected = h.collect_complete();
     ASSERT_TRUE(collected.ok()) << collected.error();
     ASSERT_EQ(collected->size(), 60u);
     for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ((*collected)[i].index, i);
-    EXPECT_GT(h.cache_writer.samples_retained_after_failure, 0u);
+    EXPECT_GT(h.cache_writer().samples_retained_after_failure, 0u);
 }
 
 TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
@@ -111,22 +112,22 @@ TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
     WaveformHistory h;
     small_budget(h, dir, std::uint64_t{1} << 30);
     capture(h, 40);
-    ASSERT_TRUE(h.failure);
+    ASSERT_TRUE(h.failure());
     const std::string tail = "waveform cache stopped before exhausting the SSD safety reserve";
-    EXPECT_EQ(h.failure->substr(h.failure->size() - tail.size()), tail);
-    EXPECT_FALSE(h.cache_writer.cache_directory);
-    EXPECT_EQ(h.memory_samples.size(), 40u);
+    EXPECT_EQ(h.failure()->substr(h.failure()->size() - tail.size()), tail);
+    EXPECT_FALSE(h.cache_writer().cache_directory);
+    EXPECT_EQ(h.memory_samples().size(), 40u);
 }
 
 TEST(CacheSpill, StorageLimitStopsAtFirstBlockOverTheLimit) {
     const auto dir = test::fresh_test_dir("scanner");
     WaveformHistory h;
     small_budget(h, dir);
-    h.cache_writer.configured_limit_bytes = 1;  // one block already passes it
+    capture::WaveformHistoryProbe::cache_writer(h).configured_limit_bytes = 1;  // one block already passes it
     capture(h, 60);
-    ASSERT_TRUE(h.failure);
-    EXPECT_NE(h.failure->find("SSD safety reserve"), std::string::npos);
-    EXPECT_EQ(h.cache_writer.cached_blocks.size(), 1u);
+    ASSERT_TRUE(h.failure());
+    EXPECT_NE(h.failure()->find("SSD safety reserve"), std::string::npos);
+    EXPECT_EQ(h.cache_writer().cached_blocks.size(), 1u);
     EXPECT_EQ(h.collect_complete()->size(), 60u);
 }
 
@@ -135,17 +136,17 @@ TEST(CacheSpill, AtMostTwoBlocksInFlightThenTheBudgetStopsTheCapture) {
     WaveformHistory h;
     small_budget(h, dir);
     h.watch_all_pins(3, false);
-    h.disk_spill_active = true;
+    capture::WaveformHistoryProbe::disk_spill_active(h) = true;
     h.ingest_batch(make_samples(0, 100));  // 80 over capacity: at most two blocks go
-    EXPECT_LE(h.cache_writer.blocks_in_flight, 2u);
-    if (h.cache_writer.blocks_in_flight == 2) {
+    EXPECT_LE(h.cache_writer().blocks_in_flight, 2u);
+    if (h.cache_writer().blocks_in_flight == 2) {
         // A writer that cannot keep up stops the capture before the budget (0 MiB here) overflows.
-        EXPECT_EQ(h.failure, "Waveform SSD writer cannot keep up with capture; recording was stopped at 100 "
+        EXPECT_EQ(h.failure(), "Waveform SSD writer cannot keep up with capture; recording was stopped at 100 "
                              "samples before the 0.0 MB RAM buffer could overflow.");
     }
     EXPECT_EQ(h.collect_complete()->size(), 100u);
-    EXPECT_EQ(h.cache_writer.blocks_in_flight, 0u);
-    EXPECT_FALSE(h.cache_writer.flush());  // nothing in flight: returns at once
+    EXPECT_EQ(h.cache_writer().blocks_in_flight, 0u);
+    EXPECT_FALSE(h.flush_cache());  // nothing in flight: returns at once
 }
 
 TEST(CacheSpill, ViewPollTellsTheDataWasPreservedAfterAWriteFailure) {
@@ -153,35 +154,35 @@ TEST(CacheSpill, ViewPollTellsTheDataWasPreservedAfterAWriteFailure) {
     WaveformHistory h;
     small_budget(h, dir);
     capture(h, 35);
-    std::filesystem::create_directory(h.cache_writer.cache_directory->path() / "block-00000001.qmhist");
+    std::filesystem::create_directory(h.cache_writer().cache_directory->path() / "block-00000001.qmhist");
     auto all = make_samples(35, 10);
     h.ingest_batch(all);
-    (void)h.cache_writer.flush();
-    h.failure.reset();  // the frame loop took the capture-stop text
+    (void)h.flush_cache();
+    (void)h.take_failure();  // the frame loop took the capture-stop text
     h.poll_cache_writer();
-    ASSERT_TRUE(h.failure);
-    EXPECT_EQ(h.failure->rfind("Waveform SSD cache failed; the completed recording data was preserved: ", 0), 0u);
+    ASSERT_TRUE(h.failure());
+    EXPECT_EQ(h.failure()->rfind("Waveform SSD cache failed; the completed recording data was preserved: ", 0), 0u);
     EXPECT_EQ(h.collect_complete()->size(), 45u);
 }
 
 TEST(CacheSpill, StorageSettingsAreClampedAndMirroredInTheWriter) {
     WaveformHistory h;
     h.apply_storage_settings(HistoryStorageMode::DiskAlways, 1, 0);
-    EXPECT_TRUE(h.disk_spill_active);
-    EXPECT_EQ(h.ram_buffer_mib, 128u);
-    EXPECT_EQ(h.storage_limit_gib, 1u);
-    EXPECT_EQ(h.cache_writer.configured_limit_bytes, std::uint64_t{1} << 30);
-    EXPECT_FALSE(h.cache_writer.effective_limit_bytes);  // no cache directory yet
+    EXPECT_TRUE(h.disk_spill_active());
+    EXPECT_EQ(h.ram_buffer_mib(), 128u);
+    EXPECT_EQ(h.storage_limit_gib(), 1u);
+    EXPECT_EQ(h.cache_writer().configured_limit_bytes, std::uint64_t{1} << 30);
+    EXPECT_FALSE(h.cache_writer().effective_limit_bytes);  // no cache directory yet
     h.apply_storage_settings(HistoryStorageMode::AutoDisk, 100000, 5000);
-    EXPECT_EQ(h.ram_buffer_mib, 8192u);
-    EXPECT_EQ(h.storage_limit_gib, 2048u);
+    EXPECT_EQ(h.ram_buffer_mib(), 8192u);
+    EXPECT_EQ(h.storage_limit_gib(), 2048u);
 }
 
 TEST(CacheSpill, DiskAlwaysEngagesFromClear) {
     WaveformHistory h;
-    h.history_storage_mode = HistoryStorageMode::DiskAlways;
+    capture::WaveformHistoryProbe::storage_mode(h) = HistoryStorageMode::DiskAlways;
     h.clear_samples();
-    EXPECT_TRUE(h.disk_spill_active);
+    EXPECT_TRUE(h.disk_spill_active());
 }
 
 // A snapshot for another thread reads what collect_complete reads: written blocks from their
@@ -217,12 +218,12 @@ TEST(CacheSpill, PinnedMemoryStaysInPlaceUntilTheReaderLetsGo) {
     auto snapshot = h.snapshot_retained();
     ASSERT_TRUE(snapshot.ok());
     const std::vector<const model::HistorySample*> pinned = snapshot->memory;
-    const std::size_t held = h.memory_samples.size();
+    const std::size_t held = h.memory_samples().size();
 
     // The capture goes on: nothing leaves memory while the pin is held, and nothing moves.
     for (std::uint64_t i = 60; i < 120; i += 5) h.ingest_batch(make_samples(i, 5));
-    EXPECT_EQ(h.memory_samples.size(), held + 60);
-    for (std::size_t k = 0; k < pinned.size(); ++k) ASSERT_EQ(pinned[k], &h.memory_samples[k]);
+    EXPECT_EQ(h.memory_samples().size(), held + 60);
+    for (std::size_t k = 0; k < pinned.size(); ++k) ASSERT_EQ(pinned[k], &h.memory_samples()[k]);
     const auto read = collect_snapshot(std::move(snapshot.value()));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->size(), 60u);
@@ -231,9 +232,9 @@ TEST(CacheSpill, PinnedMemoryStaysInPlaceUntilTheReaderLetsGo) {
     // Let go, the next batches spill down to the budget again.
     for (std::uint64_t i = 120; i < 200; i += 5) {
         h.ingest_batch(make_samples(i, 5));
-        (void)h.cache_writer.flush();
+        (void)h.flush_cache();
     }
-    EXPECT_LT(h.memory_samples.size(), h.ram_capacity_samples() + 10);
+    EXPECT_LT(h.memory_samples().size(), h.ram_capacity_samples() + 10);
     EXPECT_EQ(h.collect_complete()->size(), 200u);
 }
 
@@ -252,7 +253,7 @@ TEST(CacheSpill, ClearingWaitsForAReaderAndAStoppedReaderLetsGo) {
     });
     h.clear_samples();
     EXPECT_TRUE(reader_done);
-    EXPECT_TRUE(h.memory_samples.empty());
+    EXPECT_TRUE(h.memory_samples().empty());
     reader.join();
 
     capture(h, 60);
@@ -264,7 +265,7 @@ TEST(CacheSpill, ClearingWaitsForAReaderAndAStoppedReaderLetsGo) {
 
 TEST(CacheSpill, NoSnapshotOfARolledOverHistory) {
     WaveformHistory h;
-    h.history_complete = false;
+    capture::WaveformHistoryProbe::history_complete(h) = false;
     EXPECT_EQ(h.snapshot_retained().error(), kRolledOverText);
 }
 

@@ -1,6 +1,7 @@
 #include "capture/change_index.h"
 
 #include "capture/waveform_history.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST(ChangeIndex, WordsTakenInChunksIndexAsOneByOne) {
 
 // Every pin's index answers for its list as it stands after each operation of the store.
 void expect_indexes_follow_lists(const WaveformHistory& h, const char* after) {
-    ASSERT_EQ(h.change_indexes.size(), h.change_lists.size()) << after;
-    for (std::size_t p = 0; p < h.change_lists.size(); ++p) {
-        const auto& list = h.change_lists[p];
+    ASSERT_EQ(capture::WaveformHistoryProbe::change_indexes(h).size(), h.change_lists().size()) << after;
+    for (std::size_t p = 0; p < h.change_lists().size(); ++p) {
+        const auto& list = h.change_lists()[p];
         const ChangeIndex* index = h.change_index(p);
         ASSERT_NE(index, nullptr) << after << ", pin " << p;
         for (std::size_t begin : {std::size_t{0}, list.size() / 3, list.size() / 2})
@@ -112,9 +113,9 @@ void expect_indexes_follow_lists(const WaveformHistory& h, const char* after) {
 TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
     std::mt19937_64 random(3);
     WaveformHistory h;
-    h.history_storage_mode = HistoryStorageMode::MemoryOnly;  // rolls over: words leave the front
-    h.ram_buffer_mib = 0;
-    h.block_samples = 500;
+    h.choose_storage_mode(HistoryStorageMode::MemoryOnly);  // rolls over: words leave the front
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 0;
+    capture::WaveformHistoryProbe::block_samples(h) = 500;
     std::uint64_t t = 0;
     auto batch = [&](std::size_t n) {
         std::vector<model::HistorySample> samples;
@@ -130,7 +131,7 @@ TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
     };
     h.begin_capture({0, 1, 2, 3, 4}, 0);
     for (int round = 0; round < 6; ++round) h.ingest_batch(batch(700));
-    EXPECT_FALSE(h.history_complete);
+    EXPECT_FALSE(h.history_complete());
     expect_indexes_follow_lists(h, "appends and roll-over");
     EXPECT_GT(h.change_index_bytes(), 0u);
 
@@ -142,13 +143,13 @@ TEST(ChangeIndex, TheStoreKeepsOneInStepWithEachList) {
     expect_indexes_follow_lists(h, "a loaded recording");
 
     h.clear_samples();
-    EXPECT_TRUE(h.change_indexes.empty());
+    EXPECT_TRUE(capture::WaveformHistoryProbe::change_indexes(h).empty());
     h.begin_capture({0, 1, 2, 3, 4}, 0);  // clearing drops the lists; the next capture makes them
     h.ingest_batch(batch(10));
     expect_indexes_follow_lists(h, "a clear and new samples");
 
     // A list written directly has no index until the store appends to it again.
-    h.change_lists[0].push_back(make_change_word(t, 0, 2));
+    capture::WaveformHistoryProbe::change_lists(h)[0].push_back(make_change_word(t, 0, 2));
     EXPECT_EQ(h.change_index(0), nullptr);
     h.ingest_batch(batch(10));
     expect_indexes_follow_lists(h, "a list written directly");

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "capture/change_word.h"
+#include "support/waveform_history_probe.h"
 
 namespace qv::capture {
 namespace {
@@ -24,25 +25,25 @@ TEST(RamCapacity, ExamplesOfTheBudgetRule) {
 
 TEST(BeginCapture, WithoutLastTimeStartsEmptyAtZero) {
     WaveformHistory h;
-    h.memory_samples.push_back(sample({1}, 5));
-    h.segments.push_back({0, 5, std::nullopt});
+    capture::WaveformHistoryProbe::memory_samples(h).push_back(sample({1}, 5));
+    capture::WaveformHistoryProbe::segments(h).push_back({0, 5, std::nullopt});
     h.begin_capture({3, 1}, 0);
-    EXPECT_TRUE(h.memory_samples.empty());
-    ASSERT_EQ(h.segments.size(), 1u);
-    EXPECT_EQ(h.segments[0].start_us, 0u);
-    EXPECT_EQ(h.watched_pins, (std::vector<std::size_t>{1, 3}));
+    EXPECT_TRUE(h.memory_samples().empty());
+    ASSERT_EQ(h.segments().size(), 1u);
+    EXPECT_EQ(h.segments()[0].start_us, 0u);
+    EXPECT_EQ(h.watched_pins(), (std::vector<std::size_t>{1, 3}));
 }
 
 TEST(WatchedPins, SortedUniqueWithListsUpToLargestIndex) {
     WaveformHistory h;
     h.set_watched_pins({5, 2, 5}, false);
-    EXPECT_EQ(h.watched_pins, (std::vector<std::size_t>{2, 5}));
-    EXPECT_EQ(h.change_lists.size(), 6u);
-    EXPECT_EQ(h.transition_counts.size(), 6u);
-    h.change_lists[2].push_back(7);
+    EXPECT_EQ(h.watched_pins(), (std::vector<std::size_t>{2, 5}));
+    EXPECT_EQ(h.change_lists().size(), 6u);
+    EXPECT_EQ(h.transition_counts().size(), 6u);
+    capture::WaveformHistoryProbe::change_lists(h)[2].push_back(7);
     h.set_watched_pins({2, 3}, true);
-    EXPECT_EQ(h.change_lists.size(), 4u);
-    EXPECT_EQ(h.change_lists[2], std::vector<std::uint64_t>{7});
+    EXPECT_EQ(h.change_lists().size(), 4u);
+    EXPECT_EQ(h.change_lists()[2], std::vector<std::uint64_t>{7});
 }
 
 TEST(AppendPinChanges, TransitionsCountOnlyBetweenKnownLevels) {
@@ -62,8 +63,8 @@ TEST(AppendPinChanges, TransitionsCountOnlyBetweenKnownLevels) {
         std::vector<model::HistorySample> run;
         for (std::size_t i = 0; i < c.levels.size(); ++i) run.push_back(sample({c.levels[i]}, i * 10));
         EXPECT_EQ(h.append_pin_changes(run, false), run.size());
-        EXPECT_EQ(h.transition_counts[0], c.want_transitions);
-        EXPECT_EQ(h.change_lists[0].size(), c.want_words);
+        EXPECT_EQ(h.transition_counts()[0], c.want_transitions);
+        EXPECT_EQ(h.change_lists()[0].size(), c.want_words);
     }
 }
 
@@ -72,14 +73,14 @@ TEST(AppendPinChanges, DriveChangeAloneAppendsAndForceWritesEveryPin) {
     h.watch_all_pins(2, false);
     h.append_pin_changes({sample({1, 0}, 0, {0, 3})}, false);
     h.append_pin_changes({sample({1, 0}, 10, {1, 3})}, false);
-    ASSERT_EQ(h.change_lists[0].size(), 2u);
-    EXPECT_EQ(change_word_drive(h.change_lists[0][1]), 2);  // drives 1
-    EXPECT_EQ(change_word_drive(h.change_lists[1][0]), 0);  // 3 counts as no driver data
-    EXPECT_EQ(h.transition_counts[0], 0u);
+    ASSERT_EQ(h.change_lists()[0].size(), 2u);
+    EXPECT_EQ(change_word_drive(h.change_lists()[0][1]), 2);  // drives 1
+    EXPECT_EQ(change_word_drive(h.change_lists()[1][0]), 0);  // 3 counts as no driver data
+    EXPECT_EQ(h.transition_counts()[0], 0u);
     h.append_pin_changes({sample({1, 0}, 20, {1, 3}), sample({1, 0}, 30, {1, 3})}, true);
-    EXPECT_EQ(h.change_lists[0].size(), 3u);  // only the first sample of a forced call
-    EXPECT_EQ(h.change_lists[1].size(), 2u);
-    EXPECT_EQ(h.transition_counts[1], 0u);
+    EXPECT_EQ(h.change_lists()[0].size(), 3u);  // only the first sample of a forced call
+    EXPECT_EQ(h.change_lists()[1].size(), 2u);
+    EXPECT_EQ(h.transition_counts()[1], 0u);
 }
 
 TEST(AppendPinChanges, ShortSampleSkipsPinAndTimeSaturatesInWordOnly) {
@@ -87,8 +88,8 @@ TEST(AppendPinChanges, ShortSampleSkipsPinAndTimeSaturatesInWordOnly) {
     h.watch_all_pins(3, false);
     const std::uint64_t huge = (std::uint64_t{1} << 62);
     h.append_pin_changes({sample({1}, huge)}, false);
-    EXPECT_TRUE(h.change_lists[1].empty());
-    EXPECT_EQ(change_word_time(h.change_lists[0][0]), kChangeWordMaxTime);
+    EXPECT_TRUE(h.change_lists()[1].empty());
+    EXPECT_EQ(change_word_time(h.change_lists()[0][0]), kChangeWordMaxTime);
 }
 
 // What the store must hold after a call: each sample in turn, each watched pin with a list, a
@@ -163,8 +164,8 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
         for (std::size_t p = 0; p < c.pins; p += c.every_other_pin ? 2 : 1) watched.push_back(p);
         WaveformHistory h;
         h.set_watched_pins(watched, false);
-        PlainLists plain{std::vector<std::vector<std::uint64_t>>(h.change_lists.size()),
-                         std::vector<std::uint64_t>(h.change_lists.size(), 0)};
+        PlainLists plain{std::vector<std::vector<std::uint64_t>>(h.change_lists().size()),
+                         std::vector<std::uint64_t>(h.change_lists().size(), 0)};
         std::uint64_t time = 0;
         for (int batch = 0; batch < 4; ++batch) {
             auto samples = changing_samples(random, 40, c.pins, c.chance, c.drives, time);
@@ -175,15 +176,15 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
             h.append_pin_changes(samples, c.force);
             plain.append(watched, samples, c.force);
         }
-        EXPECT_EQ(h.change_lists, plain.lists) << c.name;
-        EXPECT_EQ(h.transition_counts, plain.transitions) << c.name;
-        for (std::size_t p = 0; p < h.change_lists.size(); ++p) {
+        EXPECT_EQ(h.change_lists(), plain.lists) << c.name;
+        EXPECT_EQ(h.transition_counts(), plain.transitions) << c.name;
+        for (std::size_t p = 0; p < h.change_lists().size(); ++p) {
             const ChangeIndex* index = h.change_index(p);
             ASSERT_NE(index, nullptr) << c.name << ", pin " << p;
             ChangeIndex one_by_one;
-            for (const std::uint64_t word : h.change_lists[p]) one_by_one.append(word);
-            EXPECT_EQ(index->first_words(h.change_lists[p], 0, h.change_lists[p].size(), 0xFF),
-                      one_by_one.first_words(h.change_lists[p], 0, h.change_lists[p].size(), 0xFF))
+            for (const std::uint64_t word : h.change_lists()[p]) one_by_one.append(word);
+            EXPECT_EQ(index->first_words(h.change_lists()[p], 0, h.change_lists()[p].size(), 0xFF),
+                      one_by_one.first_words(h.change_lists()[p], 0, h.change_lists()[p].size(), 0xFF))
                 << c.name << ", pin " << p;
         }
     }
@@ -192,62 +193,62 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
 TEST(LoadRecording, WithoutSamplesKeepsSegmentTimes) {
     WaveformHistory h;
     h.load_recording({}, {0}, {{50, 70, std::nullopt}, {90, 120, 5}});
-    EXPECT_EQ(h.segments[1].start_us, 90u);
-    EXPECT_EQ(h.last_time_us, 120u);
+    EXPECT_EQ(h.segments()[1].start_us, 90u);
+    EXPECT_EQ(h.last_time_us(), 120u);
 }
 
 TEST(CollectComplete, RolledOverMemoryOnlyHistoryRefuses) {
     WaveformHistory h;
-    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
-    h.ram_buffer_mib = 0;  // capacity = two blocks
-    h.block_samples = 2;
+    h.choose_storage_mode(HistoryStorageMode::MemoryOnly);
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 0;  // capacity = two blocks
+    capture::WaveformHistoryProbe::block_samples(h) = 2;
     h.watch_all_pins(1, false);
     std::vector<model::HistorySample> batch;
     for (std::uint64_t i = 0; i < 6; ++i) batch.push_back(sample({static_cast<std::uint8_t>(i & 1)}, i * 5000));
     h.ingest_batch(batch);
-    EXPECT_EQ(h.memory_samples.size(), 4u);
-    EXPECT_FALSE(h.history_complete);
+    EXPECT_EQ(h.memory_samples().size(), 4u);
+    EXPECT_FALSE(h.history_complete());
     auto all = h.collect_complete();
     ASSERT_FALSE(all.ok());
     EXPECT_EQ(all.error(), kRolledOverText);
     // Change lists keep one word before the first memory sample, then the rest.
-    EXPECT_EQ(change_word_time(h.change_lists[0].front()), 5000u);
+    EXPECT_EQ(change_word_time(h.change_lists()[0].front()), 5000u);
     h.clear_samples();
-    EXPECT_TRUE(h.history_complete);
+    EXPECT_TRUE(h.history_complete());
 }
 
 // Samples that roll out of a memory-only history are kept, up to a bound, for the intake to
 // decode into; a clear lets them go.
 TEST(IngestBatch, RollOverKeepsBoundedSparesForReuse) {
     WaveformHistory h;
-    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
-    h.ram_buffer_mib = 0;
-    h.block_samples = 2;
+    h.choose_storage_mode(HistoryStorageMode::MemoryOnly);
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 0;
+    capture::WaveformHistoryProbe::block_samples(h) = 2;
     h.watch_all_pins(1, false);
     std::vector<model::HistorySample> batch;
     for (std::uint64_t i = 0; i < 6; ++i) batch.push_back(sample({static_cast<std::uint8_t>(i & 1)}, i * 5000));
     h.ingest_batch(batch);
-    ASSERT_EQ(h.spare_samples.size(), 2u);
-    EXPECT_EQ(h.spare_samples[0].levels.capacity(), 1u);  // the storage itself, not an empty sample
+    ASSERT_EQ(h.spare_samples().size(), 2u);
+    EXPECT_EQ(h.spare_samples()[0].levels.capacity(), 1u);  // the storage itself, not an empty sample
     // Spares are taken from the back: the oldest comes back first, as the store placed them.
-    EXPECT_EQ(h.spare_samples.back().time_us, 0u);
-    EXPECT_EQ(h.spare_samples.front().time_us, 5000u);
+    EXPECT_EQ(h.spare_samples().back().time_us, 0u);
+    EXPECT_EQ(h.spare_samples().front().time_us, 5000u);
 
     batch.clear();
     for (std::uint64_t i = 0; i < WaveformHistory::kSpareSamples + 10; ++i) batch.push_back(sample({0}, 40'000 + i));
     h.ingest_batch(batch);
-    EXPECT_EQ(h.memory_samples.size(), 4u);
-    EXPECT_EQ(h.spare_samples.size(), WaveformHistory::kSpareSamples);
+    EXPECT_EQ(h.memory_samples().size(), 4u);
+    EXPECT_EQ(h.spare_samples().size(), WaveformHistory::kSpareSamples);
     h.clear_samples();
-    EXPECT_TRUE(h.spare_samples.empty());
+    EXPECT_TRUE(h.spare_samples().empty());
 }
 
 TEST(IngestBatch, LargeChangeListsGrowOneAtATime) {
     // Four pins that change in every sample fill their lists together; a batch that moved all
     // of them to larger storage at once would stall its frame.
     WaveformHistory h;
-    h.history_storage_mode = HistoryStorageMode::MemoryOnly;
-    h.ram_buffer_mib = 1024;
+    h.choose_storage_mode(HistoryStorageMode::MemoryOnly);
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 1024;
     h.watch_all_pins(4, false);
     std::vector<const std::uint64_t*> where(4, nullptr);
     std::vector<std::size_t> capacity(4, 0);
@@ -262,7 +263,7 @@ TEST(IngestBatch, LargeChangeListsGrowOneAtATime) {
         h.ingest_batch(std::move(batch));
         std::size_t moved_this_batch = 0;
         for (std::size_t p = 0; p < 4; ++p) {
-            const auto& list = h.change_lists[p];
+            const auto& list = h.change_lists()[p];
             ASSERT_EQ(list.size(), t) << p;
             if (list.data() != where[p] && capacity[p] >= (std::size_t{1} << 15)) ++moved_this_batch;
             where[p] = list.data();
@@ -277,14 +278,14 @@ TEST(IngestBatch, LargeChangeListsGrowOneAtATime) {
 TEST(IngestBatch, EngagementRuleOnSpacing) {
     WaveformHistory dense;
     dense.ingest_batch({sample({1}, 0), sample({0}, 1000)});
-    EXPECT_TRUE(dense.disk_spill_active);
+    EXPECT_TRUE(dense.disk_spill_active());
     WaveformHistory sparse;
     sparse.ingest_batch({sample({1}, 0), sample({0}, 1001)});
-    EXPECT_FALSE(sparse.disk_spill_active);
+    EXPECT_FALSE(sparse.disk_spill_active());
     sparse.ingest_batch({sample({1}, 2001)});  // single sample against last time
-    EXPECT_TRUE(sparse.disk_spill_active);
-    ASSERT_EQ(sparse.segments.size(), 1u);
-    EXPECT_EQ(sparse.segments[0].end_us, 2001u);
+    EXPECT_TRUE(sparse.disk_spill_active());
+    ASSERT_EQ(sparse.segments().size(), 1u);
+    EXPECT_EQ(sparse.segments()[0].end_us, 2001u);
     EXPECT_EQ(sparse.samples_appended(), 3u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_test_support.h"
+#include "support/waveform_history_probe.h"
 
 namespace qv::capture {
 namespace {
@@ -13,20 +14,20 @@ model::HistorySample waveform_sample(std::vector<std::uint8_t> levels, std::uint
 
 std::vector<std::uint64_t> stored_times(const Waveform& w) {
     std::vector<std::uint64_t> out;
-    for (const auto& s : w.history().memory_samples) out.push_back(s.time_us);
+    for (const auto& s : w.history().memory_samples()) out.push_back(s.time_us);
     return out;
 }
 
 std::vector<std::uint64_t> stored_indexes(const Waveform& w) {
     std::vector<std::uint64_t> out;
-    for (const auto& s : w.history().memory_samples) out.push_back(s.index);
+    for (const auto& s : w.history().memory_samples()) out.push_back(s.index);
     return out;
 }
 
 // 100 µs/div: a window of 1 ms, and a preserved capture starts 100 µs after the previous one.
 TEST(Waveform, OneBatchMapsTimesFiresTheTriggerAndMovesTheWindow) {
     Waveform w;
-    w.history().history_storage_mode = HistoryStorageMode::MemoryOnly;
+    w.history().choose_storage_mode(HistoryStorageMode::MemoryOnly);
     w.view().micros_per_div = 100;
     w.begin_capture({0});
     std::vector<model::HistorySample> batch{waveform_sample({0}, 5'000), waveform_sample({1}, 7'000), waveform_sample({0}, 9'000)};
@@ -47,8 +48,8 @@ TEST(Waveform, OneBatchMapsTimesFiresTheTriggerAndMovesTheWindow) {
     EXPECT_EQ(*hit, (TriggerHit{0, 4'300, TriggerEdge::Rising}));
     EXPECT_EQ(stored_times(w), (std::vector<std::uint64_t>{0, 2'000, 4'000, 4'100, 4'300, 6'100}));
     EXPECT_EQ(stored_indexes(w), (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5}));
-    ASSERT_EQ(w.history().segments.size(), 2u);
-    EXPECT_EQ(w.history().segments[1].start_us, 4'100u);
+    ASSERT_EQ(w.history().segments().size(), 2u);
+    EXPECT_EQ(w.history().segments()[1].start_us, 4'100u);
     EXPECT_EQ(w.view().trigger.state, TriggerState::Triggered);
     EXPECT_FALSE(w.view().follow_tail) << "a hit stops following";
     EXPECT_EQ(w.view().view_start_us, 3'800.0) << "and centres the hit";
@@ -59,7 +60,7 @@ TEST(Waveform, TakeScansKeepsOnePerIntervalAndShowsTheNewestLevels) {
     selection.pins[0].bsr_cell = 0;
     selection.pins[1].bsr_cell = 1;
     Waveform w;
-    w.history().history_storage_mode = HistoryStorageMode::MemoryOnly;
+    w.history().choose_storage_mode(HistoryStorageMode::MemoryOnly);
     w.begin_capture({0, 1});
     std::vector<std::size_t> pins{0, 1};
     std::optional<std::uint64_t> retention_last;
@@ -70,7 +71,7 @@ TEST(Waveform, TakeScansKeepsOnePerIntervalAndShowsTheNewestLevels) {
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(retention_last, 11'000u);
     EXPECT_EQ(stored_times(w), (std::vector<std::uint64_t>{0, 1'000})) << "the scan 400 µs after the first is dropped";
-    EXPECT_EQ(w.history().memory_samples[1].levels, model::to_pin_codes({0, 1}));
+    EXPECT_EQ(w.history().memory_samples()[1].levels, model::to_pin_codes({0, 1}));
     EXPECT_EQ(selection.pins[0].value, model::LogicState::Low);
     EXPECT_EQ(selection.pins[1].value, model::LogicState::High);
 }
@@ -113,13 +114,13 @@ TEST(Waveform, PreservedCaptureGapFollowsTheScale) {
         Waveform w;
         WaveformHistory& h = w.history();
         w.view().micros_per_div = c.micros_per_div;
-        h.last_time_us = 20'000;
-        h.segments.push_back({0, 20'000, 1});
+        capture::WaveformHistoryProbe::last_time_us(h) = 20'000;
+        capture::WaveformHistoryProbe::segments(h).push_back({0, 20'000, 1});
         const auto now = w.begin_capture({0});
-        ASSERT_EQ(h.segments.size(), 2u);
-        EXPECT_EQ(h.segments.back().start_us, c.want_start);
-        EXPECT_EQ(h.segments.back().end_us, c.want_start);
-        EXPECT_EQ(h.segments.back().started_unix_ms, now);
+        ASSERT_EQ(h.segments().size(), 2u);
+        EXPECT_EQ(h.segments().back().start_us, c.want_start);
+        EXPECT_EQ(h.segments().back().end_us, c.want_start);
+        EXPECT_EQ(h.segments().back().started_unix_ms, now);
         EXPECT_TRUE(h.segment_start_pending());
     }
 }
@@ -129,16 +130,16 @@ TEST(Waveform, LoadRecordingRebasesDerivesSegmentEngagesDiskAndPlacesMarkers) {
     WaveformHistory& h = w.history();
     w.load_recording({waveform_sample({1}, 1'000'000), waveform_sample({0}, 1'000'500), waveform_sample({1}, 1'001'000)}, {0}, {},
                      {1'000'100, 1'000'200, 1'000'300, 1'000'400});
-    ASSERT_EQ(h.memory_samples.size(), 3u);
-    EXPECT_EQ(h.memory_samples[1].time_us, 500u);
-    ASSERT_EQ(h.segments.size(), 1u);
-    EXPECT_EQ(h.segments[0], (model::CaptureSegment{0, 1000, std::nullopt}));
-    EXPECT_TRUE(h.disk_spill_active);
-    EXPECT_EQ(h.last_time_us, 1000u);
+    ASSERT_EQ(h.memory_samples().size(), 3u);
+    EXPECT_EQ(h.memory_samples()[1].time_us, 500u);
+    ASSERT_EQ(h.segments().size(), 1u);
+    EXPECT_EQ(h.segments()[0], (model::CaptureSegment{0, 1000, std::nullopt}));
+    EXPECT_TRUE(h.disk_spill_active());
+    EXPECT_EQ(h.last_time_us(), 1000u);
     EXPECT_EQ(w.view().time_slots[kMarkerA], 100u);
     EXPECT_EQ(w.view().time_slots[kMarkerC], 300u);
     EXPECT_FALSE(w.view().time_slots[3]);  // a fourth marker is ignored
-    EXPECT_EQ(h.transition_counts[0], 2u);
+    EXPECT_EQ(h.transition_counts()[0], 2u);
 }
 
 TEST(Waveform, ResetClearsWatchedPinsAndTrigger) {
@@ -147,8 +148,8 @@ TEST(Waveform, ResetClearsWatchedPinsAndTrigger) {
     w.view().trigger.state = TriggerState::Armed;
     w.view().trigger.signal = 1;
     w.reset();
-    EXPECT_TRUE(w.history().watched_pins.empty());
-    EXPECT_TRUE(w.history().change_lists.empty());
+    EXPECT_TRUE(w.history().watched_pins().empty());
+    EXPECT_TRUE(w.history().change_lists().empty());
     EXPECT_EQ(w.view().trigger.state, TriggerState::Idle);
     EXPECT_FALSE(w.view().trigger.signal);
 }

@@ -8,6 +8,7 @@
 #include "support/recording_test_support.h"
 #include "base/gzip_member.h"
 #include "capture/waveform_history.h"
+#include "support/waveform_history_probe.h"
 
 namespace qv::formats {
 namespace {
@@ -48,27 +49,27 @@ TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers)
     const auto dir = test::fresh_test_dir("recording");
     // A capture that spilled blocks to disk, saved from cached blocks plus memory.
     capture::WaveformHistory history;
-    history.block_samples = 10;
-    history.ram_buffer_mib = 0;
-    history.cache_writer.cache_root = dir;
-    history.cache_writer.free_space_probe = [] { return capture::DiskFree{true, std::uint64_t{50} << 30}; };
+    capture::WaveformHistoryProbe::block_samples(history) = 10;
+    capture::WaveformHistoryProbe::ram_buffer_mib(history) = 0;
+    capture::WaveformHistoryProbe::cache_writer(history).cache_root = dir;
+    capture::WaveformHistoryProbe::cache_writer(history).free_space_probe = [] { return capture::DiskFree{true, std::uint64_t{50} << 30}; };
     const auto all = samples_for(95);
     history.begin_capture({0, 1, 2, 3}, 0);
     for (std::size_t i = 0; i < all.size(); i += 5) {
         history.ingest_batch(std::vector<model::HistorySample>(all.begin() + i, all.begin() + i + 5));
-        (void)history.cache_writer.flush();
+        (void)history.flush_cache();
     }
-    ASSERT_FALSE(history.failure);
-    ASSERT_GE(history.cache_writer.cached_blocks.size(), 2u);
+    ASSERT_FALSE(history.failure());
+    ASSERT_GE(history.cache_writer().cached_blocks.size(), 2u);
 
     qm::RecordingWriteInput input;
     input.path = dir / "capture.qm";
     input.device = three_pin_device();
-    input.blocks = history.cache_writer.cached_blocks;
-    input.tail.assign(history.memory_samples.begin(), history.memory_samples.end());
+    input.blocks = history.cache_writer().cached_blocks;
+    input.tail.assign(history.memory_samples().begin(), history.memory_samples().end());
     input.sample_count = all.size();
     input.source = "ftdi-mpsse-host-estimated";
-    input.segments = history.segments;
+    input.segments = history.segments();
     input.markers_us = {2500, 4000};
     input.pins_with_data = {3};
     std::vector<int> percents;
@@ -101,7 +102,7 @@ TEST(RecordingRoundTrip, SaveThenLoadGivesTheSameLevelsDrivesSegmentsAndMarkers)
             EXPECT_EQ(got.drives[3], all[i].drives[3]);
         }
     }
-    EXPECT_EQ(loaded->segments, history.segments);
+    EXPECT_EQ(loaded->segments, history.segments());
     EXPECT_EQ(loaded->markers_us, (std::vector<std::uint64_t>{2500, 4000}));
     EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");
     EXPECT_EQ(loaded->device.pins[1].custom_name, "SDA \"bus\"");

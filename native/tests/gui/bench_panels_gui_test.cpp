@@ -2,12 +2,9 @@
 // field and Apply TCK, a capture setting changed by typing, and the Details drawer showing the
 // connection at the clock that was applied.
 #include "gui/bench_steps.h"
-#include "support/controller_state.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#ifdef QV_SIM_CAPTURE
-#include "gui/sim_board.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -29,11 +26,9 @@ void type_into(const GuiProgram& gui, std::string_view widget, std::string_view 
 
 TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json");
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(board_options(dir, *env));
+    auto started = ProgramFixture::start({.dir = dir, .board = {.scenario = "ft2232h_single_tap.json"}});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     ASSERT_TRUE(gui.wait_for("Connect", [](const WidgetSnapshot& s) { return has(s, "toolbar.primary=Connect"); }));
     ASSERT_TRUE(gui.click("side.settings"));
@@ -76,7 +71,7 @@ TEST(BenchPanels, ApplyTckAndCaptureSettingsThenTheDetailsDrawer) {
 
     ASSERT_TRUE(gui.click("details.tab.capture"));
     ASSERT_TRUE(gui.wait_for("the capture section with the typed interval", [](const WidgetSnapshot& s) {
-        return has(s, "qv::test::capture_state(details).Resolution=\xE2\x80\x94") && has(s, "details.retained_interval") &&
+        return has(s, "details.capture.Resolution=\xE2\x80\x94") && has(s, "details.retained_interval") &&
                s.value("details.sample_interval_us") == 2'500.0;
     }));
     gui.screenshot("panels-3-details-capture");

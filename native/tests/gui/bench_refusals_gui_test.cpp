@@ -4,10 +4,10 @@
 // user had: the model, the chain read, the connection where it still exists, the waveform.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
 #include "formats/waveform_loader.h"
-#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 const fs::path kBsdlDir = fs::path(QV_TEST_FIXTURES) / "bsdl";
 
-std::unique_ptr<GuiProgram> start_program(const fs::path& dir, const sim::SimEnvironment& env, const fs::path& bsdl) {
-    auto started = GuiProgram::start(bench_options(dir, env, bsdl.string()));
+std::unique_ptr<ProgramFixture> start_program(ProgramOptions options) {
+    auto started = ProgramFixture::start(std::move(options));
     EXPECT_TRUE(started.ok()) << started.error();
     return started.ok() ? std::move(started.value()) : nullptr;
 }
@@ -44,11 +44,9 @@ bool connect_and_scan_chain(const GuiProgram& gui) {
 // sees SAMPLE or EXTEST.
 TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json");
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto program = start_program(dir, *env, kBsdlDir / "5CSEMA5F31C6_short_sample.bsd");
+    auto program = start_program(bench_options(dir, "ft2232h_single_tap.json", (kBsdlDir / "5CSEMA5F31C6_short_sample.bsd").string()));
     ASSERT_TRUE(program);
-    GuiProgram& gui = *program;
+    GuiProgram& gui = program->program();
 
     ASSERT_TRUE(connect_and_scan_chain(gui));
     ASSERT_TRUE(import_bsdl(gui));
@@ -70,7 +68,7 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
     EXPECT_EQ(named_text(*refused, "toolbar.readout"), "Resolution \xE2\x80\x94");
     gui.screenshot("refusal-short-sample-opcode");
 
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = program->board().read_log();
     EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.boundary_shifts, 0u);
@@ -82,17 +80,17 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
 // closed, and the kept samples are saved with File > Save .QM.
 TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json", [](nlohmann::json& doc) {
+    ProgramOptions options = bench_options(dir, "ft2232h_single_tap.json", cyclone_bsdl().string());
+    options.board.change = [](nlohmann::json& doc) {
         // Paced to the clock, a batch of 64 scans of the 1485-cell register takes at least 16 ms,
         // so the cable goes a second or more into the capture (longer in the slower builds).
         doc["time_scale"] = 1.0;
         doc["pace_to_tck"] = true;
         doc["ftdi"][0]["faults"]["unplug_after_reads"] = 100;
-    });
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto program = start_program(dir, *env, cyclone_bsdl());
+    };
+    auto program = start_program(std::move(options));
     ASSERT_TRUE(program);
-    GuiProgram& gui = *program;
+    GuiProgram& gui = program->program();
 
     ASSERT_TRUE(connect_import_and_start(gui));
     ASSERT_TRUE(gui.wait_for("the capture measured", [](const WidgetSnapshot& s) { return readout_ms(s).has_value(); }));
@@ -126,7 +124,7 @@ TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
     EXPECT_GT(loaded->samples.size(), 1u);
     EXPECT_EQ(loaded->source, "ftdi-mpsse-host-estimated");
 
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = program->board().read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
     EXPECT_TRUE(gui.running());
@@ -136,11 +134,9 @@ TEST(BenchRefusals, CablePulledMidCaptureKeepsAndSavesTheWaveform) {
 // register: Start Scan refuses without touching the cable, and the chain read stays.
 TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json");
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto program = start_program(dir, *env, cyclone_bsdl());
+    auto program = start_program(bench_options(dir, "ft2232h_single_tap.json", cyclone_bsdl().string()));
     ASSERT_TRUE(program);
-    GuiProgram& gui = *program;
+    GuiProgram& gui = program->program();
 
     ASSERT_TRUE(connect_and_scan_chain(gui));
     ASSERT_TRUE(gui.wait_for("the placeholder model checked against the chain", [](const WidgetSnapshot& s) {
@@ -166,7 +162,7 @@ TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
     EXPECT_EQ(named_text(*refused, "toolbar.readout"), "Resolution \xE2\x80\x94");
     gui.screenshot("refusal-no-device");
 
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = program->board().read_log();
     EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
     EXPECT_EQ(log.boundary_shifts, 0u);
     EXPECT_TRUE(gui.running());

@@ -6,10 +6,10 @@
 // on the single-TAP board; the DE1-SoC's two TAPs over FTDI are refused.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #ifdef QV_SIM_CAPTURE
 #include "formats/waveform_loader.h"
-#include "gui/sim_board.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -61,11 +61,9 @@ class BenchRoad : public ::testing::TestWithParam<Road> {};
 TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     const Road& road = GetParam();
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, road.scenario);
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(bench_options(dir, *env, cyclone_bsdl().string() + ":" + kBoardQsf.string()));
+    auto started = ProgramFixture::start(bench_options(dir, road.scenario, cyclone_bsdl().string() + ":" + kBoardQsf.string()));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     const std::string shot = std::string("road-") + road.name + "-";
 
     // Every label the primary button showed while the test waited, to see "Checking ID..." pass.
@@ -170,7 +168,7 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     // a loaded machine.
     EXPECT_EQ(final_readout, readout_for(*loaded));
 
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = started.value()->board().read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
     EXPECT_TRUE(log.boundary_zero_fill_only);
@@ -191,11 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Start Scan refuses after the IDCODE read, the cable still connected.
 TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "de1_soc.json");
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(bench_options(dir, *env, cyclone_bsdl().string()));
+    auto started = ProgramFixture::start(bench_options(dir, "de1_soc.json", cyclone_bsdl().string()));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     // The FT2232H is listed first, so it is the selected cable.
     ASSERT_TRUE(gui.click("toolbar.primary"));
@@ -212,7 +208,7 @@ TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
     EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan") << "still connected";
     gui.screenshot("refusal-two-taps");
 
-    const sim::LogSummary log = env->read_log();
+    const sim::LogSummary log = started.value()->board().read_log();
     EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.boundary_shifts, 0u);
@@ -221,17 +217,15 @@ TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
 // A BSDL of another chip: the details show the mismatch and Start Scan refuses without scanning.
 TEST(BenchRoadRefusals, BsdlOfAnotherChipIsShownAsMismatchAndRefused) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json");
-    ASSERT_TRUE(env.ok()) << env.error();
     std::string text = read_file(cyclone_bsdl());
     const auto at = text.find("\"0010110100010010\" &  -- part number 0x2D12");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 18, "\"0010110100010011\"");  // part 0x2D13: IDCODE 0x02D130DD
     const fs::path other = dir / "other_chip.bsd";
     write_file(other, text);
-    auto started = GuiProgram::start(bench_options(dir, *env, other.string()));
+    auto started = ProgramFixture::start(bench_options(dir, "ft2232h_single_tap.json", other.string()));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")));
@@ -244,7 +238,7 @@ TEST(BenchRoadRefusals, BsdlOfAnotherChipIsShownAsMismatchAndRefused) {
                                    "MISMATCH (expected 0x02D130DD / 0xFFFFFFFF, actual 0x02D120DD)")));
     EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan");
     gui.screenshot("refusal-idcode-mismatch");
-    EXPECT_EQ(env->read_log().ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(started.value()->board().read_log().ir_loads.count("SAMPLE"), 0u);
 }
 #endif
 

@@ -7,6 +7,15 @@
 
 namespace qv::test::gui {
 
+ProgramOptions bench_options(const std::filesystem::path& dir, const std::string& scenario, const std::string& open_files) {
+    ProgramOptions options;
+    options.dir = dir;
+    options.board.scenario = scenario;
+    options.open_files = open_files;
+    options.save_files = (dir / "bench.qm").string();
+    return options;
+}
+
 std::optional<std::string> named_text(const WidgetSnapshot& s, std::string_view prefix) {
     const std::string key = std::string(prefix) + "=";
     for (auto it = s.widgets.lower_bound(key); it != s.widgets.end() && it->first.starts_with(key); ++it)

@@ -4,6 +4,7 @@
 // window shows are read from its named widgets ("toolbar.primary=Start Scan").
 
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ bool log_has(const WidgetSnapshot& s, std::string_view start);
 bool log_has_line(const WidgetSnapshot& s, std::string_view line);
 // True of a report whose chain grid shows exactly these TAP roles, in chain order.
 std::function<bool(const WidgetSnapshot&)> chain_grid_shows(const std::vector<std::string>& roles);
+
+// The program over the shipped simulator scenario `scenario` for the bench road: the open dialogs
+// answered with `open_files` (paths joined by ':'), the save dialog with <dir>/bench.qm.
+ProgramOptions bench_options(const std::filesystem::path& dir, const std::string& scenario, const std::string& open_files);
 
 // Opens the File menu and clicks the entry (its widget name without "menu.file."), opening the
 // menu again when a slow frame missed the click on its title.

@@ -67,12 +67,12 @@ TEST(BusEditorWindow, ANewThreeBitBusBecomesOneWaveformRowAndSurvivesTheWorkspac
     const auto dir = fresh_test_dir("gui");
     const auto recording = write_counter_recording(dir);
     const auto workspace = dir / "bench.qmworkspace";
-    GuiOptions options = recording_options(dir, recording);
-    options.env.push_back({"QV_TEST_SAVE_FILE", workspace.string()});
-    options.env.push_back({"QV_TEST_OPEN_FILE", workspace.string() + ":" + recording.string()});
-    auto started = GuiProgram::start(options);
+    ProgramOptions options = recording_options(dir, recording);
+    options.save_files = workspace.string();
+    options.open_files = workspace.string() + ":" + recording.string();
+    auto started = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(open_waveform_tab(gui, 4));
     const auto before = gui.widgets();
     EXPECT_EQ(before.value("waveform.bus_rows"), 0.0);

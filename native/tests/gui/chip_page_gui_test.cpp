@@ -2,6 +2,7 @@
 // ball, and the screen's pixels showing the role colours and the current pin's white outline.
 #include "formats/qm/recording_writer.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "gui/waveform_screen.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
@@ -51,9 +52,9 @@ int edge_pixels(const ScreenImage& shot, const WidgetBox& box, const Rgb& colour
 
 TEST(ChipPage, ClickingABallMakesItsPinCurrentAndOutlinesItInWhite) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_grid_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_grid_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(gui.click("tab.chip"));
     ASSERT_TRUE(gui.wait_for_widget("chip.ball.9"));
 

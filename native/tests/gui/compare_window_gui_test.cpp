@@ -4,6 +4,7 @@
 // marker B of the bottom and move together until unlocked.
 #include "formats/qm/recording_writer.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
 
@@ -71,12 +72,9 @@ TEST(CompareWindow, TwoRecordingsAreBrowsedAloneThenLockedOnAMarkerAndMovedToget
     // The open dialog answers with this path; each pane's load finds the recording put there.
     const fs::path chosen = dir / "chosen.qm";
     fs::copy_file(top, chosen);
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env.push_back({"QV_TEST_OPEN_FILE", chosen.string()});
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir, .open_files = chosen.string()});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     // The package card opens the window.
     ASSERT_TRUE(gui.click("side.extensions"));

@@ -3,6 +3,7 @@
 // from the window with the setup guide back. Screenshots in both languages stay in the test's
 // folder.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -77,24 +78,18 @@ void run_demo_road(GuiProgram& gui, const std::string& language) {
 
 TEST(DemoSupport, StartedFromGuideAndWindowMarkedGeneratedAndEnded) {
     const auto dir = fresh_test_dir("gui");
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     run_demo_road(gui, "en");
     EXPECT_TRUE(gui.running());
 }
 
 TEST(DemoSupport, TheSameRoadInTraditionalChinese) {
     const auto dir = fresh_test_dir("gui");
-    std::filesystem::create_directories(dir / "lad" / "QuellmarVorn");
-    std::ofstream(dir / "lad" / "QuellmarVorn" / "ui-language.json") << "{\n  \"language\": \"traditional-chinese\"\n}";
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir, .language = i18n::UiLanguage::TraditionalChinese});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(gui.wait_for("the window in Chinese", [](const WidgetSnapshot& s) { return s.value("ui.language") == 1; }));
     run_demo_road(gui, "zh");
     EXPECT_TRUE(gui.running());

@@ -4,10 +4,8 @@
 // for that board's two TAPs). Driven by X input at the named widgets.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#ifdef QV_SIM_CAPTURE
-#include "gui/sim_board.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -32,11 +30,9 @@ class DevicePage : public ::testing::TestWithParam<Board> {};
 TEST_P(DevicePage, InterfaceLineAndPhysicalChainFollowConnectAndScanChain) {
     const Board& board = GetParam();
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, board.scenario);
-    ASSERT_TRUE(env.ok()) << env.error();
-    auto started = GuiProgram::start(board_options(dir, *env));
+    auto started = ProgramFixture::start({.dir = dir, .board = {.scenario = board.scenario}});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     const std::string shot = std::string("device-page-") + board.name + "-";
 
     ASSERT_TRUE(gui.wait_for("Connect", shows("toolbar.primary", "Connect")));

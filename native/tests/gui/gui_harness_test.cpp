@@ -1,6 +1,7 @@
 // The harness itself: the screen dump is read the right way round, and the program's window
 // sits at the screen's origin and reports the size the server gave it.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,9 @@ TEST(ScreenDump, ReadsTrueColourPixelsInTheServersByteOrder) {
 
 TEST(GuiHarness, TheWindowSitsAtTheOriginAndReportsTheSizeTheServerGaveIt) {
     const auto dir = fresh_test_dir("gui");
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     const auto geometry = gui.window_geometry();
     EXPECT_EQ(geometry.x, 0);

@@ -5,7 +5,7 @@
 // runs it again (here in Traditional Chinese) and "Skip tour" ends it. Screenshots of every stop
 // in both languages stay in the test's folder.
 #include "gui/gui_program.h"
-#include "i18n/ui_language_file.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +40,13 @@ bool start_tour_from_help(GuiProgram& gui) {
 TEST(InterfaceTour, WalksEveryStopThenIsRememberedAndRunsAgainFromHelp) {
     const auto dir = fresh_test_dir("gui");
     const auto record = dir / "lad" / "QuellmarVorn" / "ui-tour.json";
-    GuiOptions options;
-    options.work_dir = dir;
-    options.tour_seen = false;
+    ProgramOptions options;
+    options.dir = dir;
+    options.window.tour_seen = false;
     {
-        auto started = GuiProgram::start(options);
+        auto started = ProgramFixture::start(options);
         ASSERT_TRUE(started.ok()) << started.error();
-        GuiProgram& gui = *started.value();
+        GuiProgram& gui = started.value()->program();
 
         // The element each stop rings: its target holds (or is) that element's named widget.
         const char* elements[] = {"pins.hide_panel", "toolbar.readout", "details.strip.capture", "status.log_toggle", nullptr};
@@ -86,11 +86,10 @@ TEST(InterfaceTour, WalksEveryStopThenIsRememberedAndRunsAgainFromHelp) {
     }
 
     // The next start, in Traditional Chinese: no tour until Help asks for it.
-    write_file(dir / "lad" / "QuellmarVorn" / "ui-language.json",
-               i18n::ui_language_file_text(i18n::UiLanguage::TraditionalChinese));
-    auto started = GuiProgram::start(options);
+    options.language = i18n::UiLanguage::TraditionalChinese;
+    auto started = ProgramFixture::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(gui.wait_for_widget("menu.help"));
     ASSERT_TRUE(gui.wait_for_frames(10));
     EXPECT_FALSE(drawn(gui.widgets(), "tour.card")) << "the record ends the tour at start-up";

@@ -41,11 +41,11 @@ std::size_t loads(const WidgetSnapshot& s) {
 TEST(PinLayoutPrompt, ChangedLayoutIsOfferedForSavingBeforeAnotherLoad) {
     const auto dir = fresh_test_dir("gui");
     const auto recording = write_three_pin_recording(dir);
-    GuiOptions options = recording_options(dir, recording);
-    options.env.push_back({"QV_TEST_OPEN_FILE", recording.string()});
-    auto started = GuiProgram::start(options);
+    ProgramOptions options = recording_options(dir, recording);
+    options.open_files = recording.string();
+    auto started = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(open_waveform_tab(gui, 3));
 
     // Unchanged: Load .QM goes straight to the file, without a question.

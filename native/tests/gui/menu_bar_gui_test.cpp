@@ -3,6 +3,7 @@
 // the Environment Check window, whose check runs and shows its report. Screenshots of the open
 // menus, the setup guide and the window stay in the test's folder.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,9 @@ bool choose_language(GuiProgram& gui, std::string_view option, double value) {
 
 TEST(MenuBar, MenusOpenLanguageSwitchesAndEnvironmentCheckReports) {
     const auto dir = fresh_test_dir("gui");
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     // A fresh start shows the setup guide with the first step current.
     ASSERT_TRUE(gui.wait_for("the setup guide", [](const WidgetSnapshot& s) {
@@ -137,11 +136,9 @@ TEST(MenuBar, MenusOpenLanguageSwitchesAndEnvironmentCheckReports) {
 // Waveform tab from another tab, with a Close that hands the tab back.
 TEST(MenuBar, SettingsAndSetupGuideOpenFromTheMenus) {
     const auto dir = fresh_test_dir("gui");
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir});
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(gui.wait_for_widget("setup.page"));
 
     ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.settings"));

@@ -2,6 +2,7 @@
 // with a recording of six pins, real X input on the rows' handles, names and headers, and the
 // pins' order, visibility and selection as the drawer reported them.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 
 #include "formats/qm/recording_writer.h"
 #include "support/recording_test_support.h"
@@ -58,12 +59,10 @@ class PinTableWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fresh_test_dir("gui");
-        GuiOptions options;
-        options.work_dir = dir_;
-        options.env = {{"QUELLMAR_UI_PREVIEW", "waveform:" + write_six_pin_recording(dir_).string()}};
-        auto started = GuiProgram::start(options);
+        auto started = ProgramFixture::start({.dir = dir_, .preview = "waveform:" + write_six_pin_recording(dir_).string()});
         ASSERT_TRUE(started.ok()) << started.error();
-        gui_ = std::move(started.value());
+        program_ = std::move(started.value());
+        gui_ = &program_->program();
         ASSERT_TRUE(gui_->click("pins.scope.all"));
         ASSERT_TRUE(gui_->wait_for_widget("pins.row.5.name"));
     }
@@ -74,7 +73,8 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::unique_ptr<GuiProgram> gui_;
+    std::unique_ptr<ProgramFixture> program_;
+    GuiProgram* gui_ = nullptr;
 };
 
 TEST_F(PinTableWindow, DraggingAHandleOntoAnotherRowReordersTheWaveform) {

@@ -3,6 +3,7 @@
 // to it, and the Terminal page's boxes change their settings at once. Screenshots of each page
 // stay in the test's folder.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,9 @@ bool open_settings(GuiProgram& gui) {
 
 TEST(SettingsWindowGui, TabsPagesAndTypedValues) {
     const auto dir = fresh_test_dir("gui");
-    GuiOptions options;
-    options.work_dir = dir;
-    auto started = GuiProgram::start(options);
+    auto started = ProgramFixture::start({.dir = dir});
     ASSERT_TRUE(started.ok()) << started.error();
-    auto& gui = *started.value();
+    auto& gui = started.value()->program();
 
     ASSERT_TRUE(open_settings(gui));
     ASSERT_TRUE(gui.wait_for_widget("settings.workspace.save"));  // General comes first

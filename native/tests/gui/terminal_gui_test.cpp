@@ -2,6 +2,7 @@
 // program opens as its serial port. The test connects through the port menu, types
 // a command on the command line and looks at the coloured prompt.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -134,21 +135,22 @@ void connect_to_board(GuiProgram& gui) {
     ASSERT_TRUE(gui.wait_for("the connection line", [](const WidgetSnapshot& s) { return s.value("terminal.output.lines").value_or(0) >= 1; }));
 }
 
-GuiOptions terminal_options(const std::filesystem::path& dir, const ShellBoard& board) {
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = {{"QUELLMAR_EXTRA_SERIAL_PORTS", board.port_path()}, {"QUELLMAR_UI_PREVIEW", "tab:terminal"}};
-    return options;
-}
+// The program on the Terminal tab with the shell board on its extra serial port.
+class TerminalGui : public ProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(board.ok());
+        start({.dir = dir, .preview = "tab:terminal", .serial_ports = board.port_path()});
+    }
+    // The program goes before the board, as it would when the test's scope ends.
+    void TearDown() override { fixture.reset(); }
 
-TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
-    const auto dir = fresh_test_dir("gui");
+    const std::filesystem::path dir = fresh_test_dir("gui");
     ShellBoard board;
-    ASSERT_TRUE(board.ok());
+};
 
-    auto started = GuiProgram::start(terminal_options(dir, board));
-    ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+TEST_F(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
+    GuiProgram& gui = *program;
 
     // The connection line comes first; the shell's first prompt may still be on its way, so the
     // test types at once and looks for the prompt's colours after the command.
@@ -186,13 +188,8 @@ TEST(TerminalGui, ConnectsToAShellAndRunsATypedCommand) {
 
 // The command line keeps the keys after Enter and after Send: lines typed one after another,
 // Enter pressed right after the last character, reach the board as separate lines.
-TEST(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
-    const auto dir = fresh_test_dir("gui");
-    ShellBoard board;
-    ASSERT_TRUE(board.ok());
-    auto started = GuiProgram::start(terminal_options(dir, board));
-    ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+TEST_F(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
+    GuiProgram& gui = *program;
     connect_to_board(gui);
     if (HasFatalFailure()) return;
 
@@ -215,13 +212,8 @@ TEST(TerminalGui, QuicklyTypedCommandsArriveAsSeparateLines) {
 
 // Characters the fonts were not baked with (a check mark and Han characters from the board) are
 // added to the fonts once met, and drawn from the next frame on.
-TEST(TerminalGui, CharactersFromTheBoardOutsideTheBakedSetAreDrawn) {
-    const auto dir = fresh_test_dir("gui");
-    ShellBoard board;
-    ASSERT_TRUE(board.ok());
-    auto started = GuiProgram::start(terminal_options(dir, board));
-    ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+TEST_F(TerminalGui, CharactersFromTheBoardOutsideTheBakedSetAreDrawn) {
+    GuiProgram& gui = *program;
     EXPECT_EQ(gui.widgets().value("fonts.extra_glyphs").value_or(-1), 0);
     connect_to_board(gui);
     if (HasFatalFailure()) return;

@@ -1,6 +1,7 @@
 // The program ended by a signal, as a service manager or Ctrl+C in a terminal ends it: it closes
 // as from the close box, and the private folder a killed run left behind is swept at the start.
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,9 @@ TEST(ProgramEnd, TerminationSignalsCloseTheWindowAndKilledRunsAreSwept) {
         fs::create_directories(kept);
         ::chmod(kept.c_str(), 0700);
 
-        GuiOptions options;
-        options.work_dir = dir;
-        options.env = {{"XDG_RUNTIME_DIR", run.string()}};
-        auto started = GuiProgram::start(options);
+        auto started = ProgramFixture::start({.dir = dir, .env = {{"XDG_RUNTIME_DIR", run.string()}}});
         ASSERT_TRUE(started.ok()) << started.error();
-        GuiProgram& gui = *started.value();
+        GuiProgram& gui = started.value()->program();
         ASSERT_TRUE(gui.wait_for_frames(2));
         EXPECT_FALSE(fs::exists(stale)) << "the folder of a run that was killed is swept at the start";
         EXPECT_TRUE(fs::exists(kept)) << "a live process's folder stays";

@@ -4,6 +4,7 @@
 // build that fails verification is never offered for install and changes nothing.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 #include "testing/update_service.h"
@@ -70,12 +71,12 @@ protected:
                                           .dump()});
     }
 
-    std::unique_ptr<GuiProgram> start_installed() {
-        GuiOptions options;
-        options.work_dir = dir;
-        options.program = installed;
+    std::unique_ptr<ProgramFixture> start_installed() {
+        ProgramOptions options;
+        options.dir = dir;
+        options.window.program = installed;
         options.env = {{updater::kManifestUrlVariable, service->url("/m.json")}};
-        auto gui = GuiProgram::start(options);
+        auto gui = ProgramFixture::start(std::move(options));
         EXPECT_TRUE(gui.ok()) << (gui.ok() ? "" : gui.error());
         return gui.ok() ? std::move(gui).value() : nullptr;
     }
@@ -99,8 +100,9 @@ protected:
 
 TEST_F(UpdateRoad, VerifiedBuildReplacesTheInstalledCopyWhichStartsAgain) {
     announce(base::sha256_hex(new_build));
-    auto gui = start_installed();
-    ASSERT_TRUE(gui);
+    auto program = start_installed();
+    ASSERT_TRUE(program);
+    GuiProgram* gui = &program->program();
     ASSERT_TRUE(check_and_download(*gui));
     ASSERT_TRUE(gui->wait_for_widget("update.allow_install", std::chrono::seconds(60)));
     ASSERT_TRUE(gui->wait_for("the verified download", [](const WidgetSnapshot& s) {
@@ -128,8 +130,9 @@ TEST_F(UpdateRoad, VerifiedBuildReplacesTheInstalledCopyWhichStartsAgain) {
 
 TEST_F(UpdateRoad, BuildFailingVerificationLeavesTheInstalledCopyUntouched) {
     announce(base::sha256_hex(std::string("another build")));
-    auto gui = start_installed();
-    ASSERT_TRUE(gui);
+    auto program = start_installed();
+    ASSERT_TRUE(program);
+    GuiProgram* gui = &program->program();
     ASSERT_TRUE(check_and_download(*gui));
     ASSERT_TRUE(gui->wait_for("the refused download", [](const WidgetSnapshot& s) {
         return log_has_line(s, "Update download failed: The update file SHA-256 does not match");

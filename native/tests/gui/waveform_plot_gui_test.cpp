@@ -4,9 +4,6 @@
 #include "gui/bench_steps.h"
 #include "gui/waveform_screen.h"
 #include "support/test_files.h"
-#ifdef QV_SIM_CAPTURE
-#include "gui/sim_board.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -17,9 +14,9 @@ namespace {
 
 TEST(WaveformWindow, ATraceChangesLevelInTheColumnOfItsEdge) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(open_waveform_tab(gui, 2));
     // Fit the whole recording so that every edge is in the window.
     const auto plot_box = gui.widgets().widget("waveform.plot");
@@ -64,9 +61,9 @@ TEST(WaveformWindow, ATraceChangesLevelInTheColumnOfItsEdge) {
 // F, Ctrl-wheel over the plot, a click on the ruler, N: the road through a recording.
 TEST(WaveformWindow, FitZoomPlaceACursorAndJumpToTheNextEdge) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(open_waveform_tab(gui, 2));
     const auto plot = *gui.widgets().widget("waveform.plot");
 
@@ -126,9 +123,9 @@ TEST(WaveformWindow, FitZoomPlaceACursorAndJumpToTheNextEdge) {
 // A drag across the plot zooms onto the dragged range.
 TEST(WaveformWindow, ADragAcrossThePlotZoomsOntoTheRange) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     const auto view = open_waveform_tab(gui, 2);
     ASSERT_TRUE(view);
     const float y = view->plot.y0 + 20;
@@ -150,7 +147,10 @@ TEST(WaveformWindow, ADragAcrossThePlotZoomsOntoTheRange) {
 // A capture of the simulated board runs and the tab draws it as it arrives.
 TEST(WaveformWindow, ALiveCaptureIsDrawnAsItArrives) {
     const auto dir = fresh_test_dir("gui");
-    auto env = sim_board(dir, "ft2232h_single_tap.json", [](nlohmann::json& scenario) {
+    ProgramOptions options;
+    options.dir = dir;
+    options.board.scenario = "ft2232h_single_tap.json";
+    options.board.change = [](nlohmann::json& scenario) {
         // The board's first rows toggle every 32 and 64 captures, so their traces run across
         // the plot while the view follows.
         for (auto& [name, chain] : scenario["chains"].items()) {
@@ -159,13 +159,11 @@ TEST(WaveformWindow, ALiveCaptureIsDrawnAsItArrives) {
                 device["generators"].push_back({{"pin", "U8"}, {"kind", "counter"}, {"bit", 6}});
             }
         }
-    });
-    ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options = board_options(dir, *env);
-    options.env.push_back({"QV_TEST_OPEN_FILE", cyclone_bsdl().string()});
-    auto started = GuiProgram::start(options);
+    };
+    options.open_files = cyclone_bsdl().string();
+    auto started = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
 
     // Connect, Import BSDL and Start Scan from the window; the capture runs until the test ends.
     ASSERT_TRUE(connect_import_and_start(gui));

@@ -107,11 +107,8 @@ std::optional<double> vertical_line_of(const ScreenImage& shot, const WidgetBox&
     return middle / weight;
 }
 
-GuiOptions recording_options(const std::filesystem::path& dir, const std::filesystem::path& recording) {
-    GuiOptions options;
-    options.work_dir = dir;
-    options.env = {{"QUELLMAR_UI_PREVIEW", "waveform:" + recording.string()}};
-    return options;
+ProgramOptions recording_options(const std::filesystem::path& dir, const std::filesystem::path& recording) {
+    return {.dir = dir, .preview = "waveform:" + recording.string()};
 }
 
 bool select_waveform_tab(GuiProgram& gui) {

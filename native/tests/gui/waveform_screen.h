@@ -4,6 +4,7 @@
 // where it draws an edge, where a vertical line runs, how many pixels show a colour.
 
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "waveform/palette.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ std::size_t pixels_near(const ScreenImage& shot, const WidgetBox& box, const Rgb
 std::optional<double> vertical_line_of(const ScreenImage& shot, const WidgetBox& box, const Rgb& colour);
 
 // The program started with the recording loaded through the preview key.
-GuiOptions recording_options(const std::filesystem::path& dir, const std::filesystem::path& recording);
+ProgramOptions recording_options(const std::filesystem::path& dir, const std::filesystem::path& recording);
 
 // Picks the Waveform tab as a person would (it is also the one shown at start).
 bool select_waveform_tab(GuiProgram& gui);

@@ -14,9 +14,9 @@ namespace {
 // ones shorten it and the narrowest fold it away.
 TEST(WaveformWindow, TheToolbarShortensItselfAsTheWindowNarrows) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(select_waveform_tab(gui));
 
     // Widest first; the level may only rise as the window narrows.
@@ -47,9 +47,9 @@ TEST(WaveformWindow, TheToolbarShortensItselfAsTheWindowNarrows) {
 // typing, and Return applies the typed value.
 TEST(WaveformWindow, TheTimePerDivisionFieldFollowsADragAndATypedValue) {
     const auto dir = fresh_test_dir("gui");
-    auto started = GuiProgram::start(recording_options(dir, write_edge_recording(dir)));
+    auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(select_waveform_tab(gui));
     const auto shown = gui.wait_for("the field in ms/div", [](const WidgetSnapshot& s) {
         return s.widget("waveform.toolbar.time_div") && s.value("waveform.micros_per_div") == 1000.0;

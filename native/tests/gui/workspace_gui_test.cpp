@@ -4,10 +4,8 @@
 // pins and Bus; its first scan asks to review the SAMPLE instruction read from the file.
 #include "gui/bench_steps.h"
 #include "gui/gui_program.h"
+#include "support/program_fixture.h"
 #include "support/test_files.h"
-#ifdef QV_SIM_CAPTURE
-#include "gui/sim_board.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -81,17 +79,17 @@ bool build_three_bit_bus(GuiProgram& gui, std::string_view name) {
 TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
     const auto dir = fresh_test_dir("gui");
     const std::filesystem::path workspace = dir / "bench.qmworkspace";
-    auto env = sim_board(dir, "ft2232h_single_tap.json");
-    ASSERT_TRUE(env.ok()) << env.error();
-    GuiOptions options = board_options(dir / "first-run", *env);
-    options.env.push_back({"QV_TEST_OPEN_FILE", cyclone_bsdl().string() + ":" + workspace.string()});
-    options.env.push_back({"QV_TEST_SAVE_FILE", workspace.string()});
+    ProgramOptions options;
+    options.dir = dir / "first-run";
+    options.board.scenario = "ft2232h_single_tap.json";
+    options.open_files = cyclone_bsdl().string() + ":" + workspace.string();
+    options.save_files = workspace.string();
 
     std::map<std::string, double> saved_layout;
     {
-        auto started = GuiProgram::start(options);
+        auto started = ProgramFixture::start(options);
         ASSERT_TRUE(started.ok()) << started.error();
-        GuiProgram& gui = *started.value();
+        GuiProgram& gui = started.value()->program();
         ASSERT_TRUE(connect_cable(gui));
         ASSERT_TRUE(gui.click("tab.device"));
         ASSERT_TRUE(file_menu(gui, "import_bsdl"));
@@ -122,10 +120,10 @@ TEST(WorkspaceRoad, SavedFromALiveSetUpAndLoadedAfterARestart) {
                             [](const auto& entry) { return entry.first.ends_with(".visible") && entry.second == 0.0; }))
         << "a hidden pin";
 
-    options.work_dir = dir / "second-run";
-    auto started = GuiProgram::start(options);
+    options.dir = dir / "second-run";
+    auto started = ProgramFixture::start(options);
     ASSERT_TRUE(started.ok()) << started.error();
-    GuiProgram& gui = *started.value();
+    GuiProgram& gui = started.value()->program();
     ASSERT_TRUE(gui.wait_for("Connect", shows("toolbar.primary", "Connect")));
     ASSERT_TRUE(settings_workspace_button(gui, "load"));
     const auto loaded = gui.wait_for("the same device, pins and Bus", [&](const WidgetSnapshot& s) {

@@ -8,6 +8,9 @@
   through app/);
 - only platform/ includes the system's headers (POSIX, sockets, fontconfig): every call of the
   operating system goes through it;
+- ui/ draws what a controller hands it: no ui/ file includes app/main_app.h;
+- every path ARCHITECTURE.md names in backticks exists (a `*` matches as in a glob; names with
+  `<...>` or an `x` folder are placeholders);
 - every file's namespace is its folder: native/src/x/y/z.h is qv::x::y, native/testing is
   qv::testing; everything under app/ is qv::app (its subfolders hold parts of the one MainApp
   class) except app/view/, which is qv::app::view.
@@ -40,11 +43,51 @@ SIDEWAYS = {
 
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
-KNOWN_BREACHES = set()
+KNOWN_BREACHES = {
+    ("native/src/ui/pages/agent/agent_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/agent_activity_overlay.h", "app/main_app.h"),
+    ("native/src/ui/pages/agreement_page.cpp", "app/main_app.h"),
+    ("native/src/ui/pages/cpu/cpu_package_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/cpu_debug/cpu_debug_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/details/details_drawer.h", "app/main_app.h"),
+    ("native/src/ui/pages/devices/device_manager.h", "app/main_app.h"),
+    ("native/src/ui/pages/devices/device_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/devices/device_page_sections.h", "app/main_app.h"),
+    ("native/src/ui/pages/devices/environment_check_window.h", "app/main_app.h"),
+    ("native/src/ui/pages/log/system_log_panel.h", "app/main_app.h"),
+    ("native/src/ui/pages/main_panels.cpp", "app/main_app.h"),
+    ("native/src/ui/pages/mcu/mcu_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/onboarding/interface_tour_hint.h", "app/main_app.h"),
+    ("native/src/ui/pages/onboarding/support_window.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/bus_editor_window.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/bus_view_menu.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/chip_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/chip_summary_row.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
+    ("native/src/ui/pages/pins/rename_pin_window.h", "app/main_app.h"),
+    ("native/src/ui/pages/settings/notices_view.h", "app/main_app.h"),
+    ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
+    ("native/src/ui/pages/settings/settings_window.h", "app/main_app.h"),
+    ("native/src/ui/pages/settings/workspace_settings_section.cpp", "app/main_app.h"),
+    ("native/src/ui/pages/settings/workspace_settings_section.h", "app/main_app.h"),
+    ("native/src/ui/pages/setup/guide_card.h", "app/main_app.h"),
+    ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
+    ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
+    ("native/src/ui/pages/toolbar/main_menu.h", "app/main_app.h"),
+    ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
+    ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
+    ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
+    ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
+    ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
+    ("native/src/ui/widgets/language_selector.h", "app/main_app.h"),
+}
 
 DRAWING_LAYER = "ui"
 # Folders the drawing layer may not include though they lie below it.
 NOT_FOR_DRAWING = {"platform", "backends", "board"}
+# The application object only app/ sees; a page receives its controller instead.
+APPLICATION_HEADER = "app/main_app.h"
 SYSTEM_LAYER = ("native", "src", "platform")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".h.in")
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)
@@ -138,6 +181,8 @@ def include_breaches(shown, folder, code, placed, known):
         head = included.split("/", 1)[0] if "/" in included else None
         if head == "testing":
             breaches.append(f"{shown}: includes {included}, test-only code")
+        elif folder == DRAWING_LAYER and included == APPLICATION_HEADER and (shown, included) not in known:
+            breaches.append(f"{shown}: includes {included}; a page draws what its controller hands it")
         elif folder == DRAWING_LAYER and head in NOT_FOR_DRAWING:
             breaches.append(f"{shown}: includes {included}; {DRAWING_LAYER}/ only draws, what it shows comes through app/")
         elif head in placed and not may_include(folder, head) and (shown, included) not in known:
@@ -157,6 +202,24 @@ def system_header_breaches(shown, relative, code):
 
 def source_files(folder):
     return sorted(p for p in folder.rglob("*") if p.is_file() and p.name.endswith(SOURCE_SUFFIXES))
+
+
+ARCHITECTURE_PATH = re.compile(r"`([A-Za-z0-9_.*/-]+/[A-Za-z0-9_.*/-]*)`")
+
+
+def architecture_breaches(root):
+    """Paths ARCHITECTURE.md names, written from the repository root or from native/src."""
+    page = root / "ARCHITECTURE.md"
+    if not page.is_file():
+        return ["ARCHITECTURE.md: missing; it is the project's map"]
+    breaches = []
+    for named in sorted(set(ARCHITECTURE_PATH.findall(page.read_text(encoding="utf-8")))):
+        if "x" in named.strip("/").split("/"):
+            continue
+        bases = (root, root / "native" / "src")
+        if not any(list(base.glob(named.rstrip("/"))) for base in bases):
+            breaches.append(f"ARCHITECTURE.md: names {named}, which does not exist")
+    return breaches
 
 
 def find_breaches(root, known=KNOWN_BREACHES):
@@ -179,6 +242,7 @@ def find_breaches(root, known=KNOWN_BREACHES):
             seen_known |= {(shown, included) for included in INCLUDE.findall(code) if (shown, included) in known}
         breaches += namespace_breaches(shown, relative, code)
         breaches += system_header_breaches(shown, relative, code)
+    breaches += architecture_breaches(root)
     gone = sorted(known - seen_known)
     notes = [f"{file} no longer includes {included}: drop it from KNOWN_BREACHES" for file, included in gone]
     return breaches, notes

@@ -25,6 +25,8 @@ GOOD_TREE = {
     "native/src/ui/shell/main.cpp": '#include <imgui.h>\n#include <GLFW/glfw3.h>\n#include "app/window/state.h"\n'
     "// no <unistd.h> here\n#include <cstdio>\n#include <csignal>\nint main() {}\n",
     "native/testing/hook.cpp": '#include "ui/shell/shell.h"\n#include <imgui.h>\nnamespace qv::testing {}\n',
+    "ARCHITECTURE.md": "The floors: `base/` and `native/testing/`; `app/view/rules.h`, `model/*.h`;\n"
+    "a new subsystem goes in `app/x/`, a backend in `backends/<kind>/`, a phrase in `one word`.\n",
 }
 
 # One file added to the good tree, and words the one breach it makes must contain.
@@ -39,6 +41,8 @@ BREACHES = [
     ("native/src/ui/pages/p.cpp", '#include "platform/clock.h"\n', "ui/ only draws"),
     ("native/src/ui/pages/b.cpp", '#include "backends/b.h"\n', "ui/ only draws"),
     ("native/src/ui/widgets/w.cpp", '#include "board/de1.h"\n', "ui/ only draws"),
+    ("native/src/ui/pages/m.cpp", '#include "app/main_app.h"\n', "a page draws what its controller hands it"),
+    ("ARCHITECTURE.md", "Scans go through `capture/scan_decode.h` and `app/view/`.\n", "names capture/scan_decode.h"),
     ("native/src/formats/s.cpp", "#include <sys/stat.h>\nnamespace qv::formats {}\n", "only platform/ calls"),
     ("native/src/agent/a.cpp", "#include <pthread.h>\nnamespace qv::agent {}\n", "only platform/ calls"),
     ("native/src/backends/n.cpp", "#include <netinet/in.h>\nnamespace qv::backends {}\n", "only platform/ calls"),

@@ -9,6 +9,7 @@
 #include "formats/progress_reader.h"
 #include "recording/save_job.h"
 #include "support/recording_test_support.h"
+#include "support/waveform_history_probe.h"
 
 namespace qv::recording {
 namespace {
@@ -47,7 +48,7 @@ TEST(SaveJob, ProgressSequenceAndOneDone) {
 TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
     capture::WaveformHistory h;
     h.set_watched_pins({0, 1, 2}, false);
-    h.change_lists[1].push_back(1);
+    capture::WaveformHistoryProbe::change_lists(h)[1].push_back(1);
     auto device = test::make_device({test::make_pin("1", "A", model::PinDirection::Input, false),
                                         test::make_pin("2", "B", model::PinDirection::Input, false),
                                         test::make_pin("3", "C")});
@@ -57,7 +58,7 @@ TEST(SaveJob, SnapshotHiddenPinsAndMarkers) {
     view.time_slots[capture::kMarkerB] = 20;
     view.time_slots[capture::kMarkerC] = 30;
     EXPECT_EQ(set_marker_times(view), (std::vector<std::uint64_t>{20, 30}));
-    h.history_complete = false;
+    capture::WaveformHistoryProbe::history_complete(h) = false;
     EXPECT_EQ(take_history_snapshot(h).error().message(), capture::kRolledOverText);
 }
 

@@ -99,7 +99,7 @@ inline void run_until_samples(MainApp& app, std::uint64_t count) {
 // Returns how many levels were compared.
 inline int expect_levels_follow_capture_generators(const capture::WaveformHistory& history, const model::JtagDevice& device,
                                                    const sim::TapSpec& tap) {
-    EXPECT_EQ(history.memory_samples.size(), history.samples_appended()) << "samples left memory";
+    EXPECT_EQ(history.memory_samples().size(), history.samples_appended()) << "samples left memory";
     std::map<int, std::size_t> pin_of_cell;
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const model::Pin& p = device.pins[i];
@@ -108,7 +108,7 @@ inline int expect_levels_follow_capture_generators(const capture::WaveformHistor
     }
     int compared = 0;
     std::uint64_t k = 0;
-    for (const model::HistorySample& sample : history.memory_samples) {
+    for (const model::HistorySample& sample : history.memory_samples()) {
         for (const sim::CellDrive& drive : tap.drives) {
             if (drive.generator.time_base != sim::TimeBase::Capture) continue;
             const auto pin = pin_of_cell.find(drive.cell);

@@ -24,7 +24,7 @@ protected:
         app::StartupInputs in;
         in.per_user_folder = folder_.path();
         app_ = std::make_unique<app::MainApp>(app::MainApp::create(in));
-        app_->packages[app::FeaturePackageId::CpuBoundaryIo].installed = true;
+        app_->packages()[app::FeaturePackageId::CpuBoundaryIo].installed = true;
         app_->window.central_tab = app::CentralTab::Cpu;
     }
     void TearDown() override { app_.reset(); }

@@ -6,6 +6,7 @@
 #include "support/test_files.h"
 #include "testing/headless_imgui.h"
 #include "ui/pages/settings/settings_window.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -71,31 +72,33 @@ TEST_F(SettingsFrames, EachTabDrawsItsPage) {
 
 TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
     auto& store = app_->capture().waveform().history();
-    store.ram_buffer_mib = 20000;
+    capture::WaveformHistoryProbe::ram_buffer_mib(store) = 20000;
     app_->settings.tab = SettingsTab::General;
     frames();
-    EXPECT_EQ(store.ram_buffer_mib, 20000u);
+    EXPECT_EQ(store.ram_buffer_mib(), 20000u);
     app_->settings.tab = SettingsTab::Waveform;
     frames();
-    EXPECT_EQ(store.ram_buffer_mib, 8192u);
-    store.ram_buffer_mib = 10;
+    EXPECT_EQ(store.ram_buffer_mib(), 8192u);
+    capture::WaveformHistoryProbe::ram_buffer_mib(store) = 10;
     frames(1);
-    EXPECT_EQ(store.ram_buffer_mib, 128u);
+    EXPECT_EQ(store.ram_buffer_mib(), 128u);
 }
 
 TEST_F(SettingsFrames, UpdateWindowNeedsAManifestAndTheUpdatesPage) {
     app_->settings.tab = SettingsTab::UpdatesAndAbout;
-    app_->updater.window_open = true;
+    app_->updater().set_window_open(true);
     frames(1);
-    EXPECT_FALSE(app_->updater.window_open);  // nothing to show without a manifest
+    EXPECT_FALSE(app_->updater().state().window_open);  // nothing to show without a manifest
     EXPECT_FALSE(drawn("update.window"));
 
     updater::UpdateManifest manifest;
     manifest.version = "1.0.2";
     manifest.release_date = "2026-12-15";
     manifest.release_notes = {"Fixes"};
-    app_->updater.manifest = manifest;
-    app_->updater.window_open = true;
+    app::UpdaterState shown;
+    shown.manifest = manifest;
+    shown.window_open = true;
+    app_->updater().replace_state(std::move(shown));
     frames();
     EXPECT_TRUE(drawn("update.window"));
     EXPECT_TRUE(drawn("update.start_download"));
@@ -105,13 +108,17 @@ TEST_F(SettingsFrames, UpdateWindowNeedsAManifestAndTheUpdatesPage) {
     app_->settings.tab = SettingsTab::General;
     frames();
     EXPECT_FALSE(drawn("update.window"));
-    EXPECT_TRUE(app_->updater.window_open);
+    EXPECT_TRUE(app_->updater().state().window_open);
     app_->settings.tab = SettingsTab::UpdatesAndAbout;
     frames();
     EXPECT_TRUE(drawn("update.window"));
 
     // A verified download offers install permission instead.
-    app_->updater.downloaded = updater::DownloadedUpdate{"1.0.2", folder_.path() / "Quellmar-Vorn-1.0.2"};
+    app::UpdaterState downloaded;
+    downloaded.manifest = manifest;
+    downloaded.window_open = true;
+    downloaded.downloaded = updater::DownloadedUpdate{"1.0.2", folder_.path() / "Quellmar-Vorn-1.0.2"};
+    app_->updater().replace_state(std::move(downloaded));
     frames();
     EXPECT_TRUE(drawn("update.allow_install"));
     EXPECT_FALSE(drawn("update.start_download"));

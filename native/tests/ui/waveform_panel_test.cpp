@@ -8,6 +8,7 @@
 #include "ui/pages/waveform_view/waveform_panel.h"
 #include "waveform/rows.h"
 #include "capture/waveform_view_state.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -90,13 +91,13 @@ struct Scene {
         const auto rows = wf::build_waveform_rows(pins, buses);
         bus_rows = wf::bus_row_records(rows, pins, buses);
         pin_rows = wf::pin_row_records(rows, pins);
-        history.change_lists.resize(2);
+        capture::WaveformHistoryProbe::change_lists(history).resize(2);
         if (recorded) {
             for (std::uint64_t t = 0; t <= 1'000'000; t += 1'000)
-                history.change_lists[0].push_back(capture::make_change_word(t, 0, (t / 1'000) % 2));
-            history.change_lists[1] = {capture::make_change_word(0, 1, 0), capture::make_change_word(500'000, 2, 1)};
-            history.segments = {{0, 1'000'000, {}}};
-            history.last_time_us = 1'000'000;
+                capture::WaveformHistoryProbe::change_lists(history)[0].push_back(capture::make_change_word(t, 0, (t / 1'000) % 2));
+            capture::WaveformHistoryProbe::change_lists(history)[1] = {capture::make_change_word(0, 1, 0), capture::make_change_word(500'000, 2, 1)};
+            capture::WaveformHistoryProbe::segments(history) = {{0, 1'000'000, {}}};
+            capture::WaveformHistoryProbe::last_time_us(history) = 1'000'000;
         }
         view.micros_per_div = 10'000;
         view.view_start_us = 0;

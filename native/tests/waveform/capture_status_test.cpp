@@ -1,6 +1,7 @@
 #include "waveform/capture_status.h"
 
 #include "waveform/typed_keys.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,10 @@ TEST(CaptureStatus, FirstCacheFailureIsKept) {
     std::optional<std::string> notice;
     note_cache_failure(store, notice);
     EXPECT_FALSE(notice);
-    store.cache_writer.error = "disk full";
+    capture::WaveformHistoryProbe::cache_writer(store).error = "disk full";
     note_cache_failure(store, notice);
     EXPECT_EQ(notice, "Waveform SSD cache failed; the completed recording data was preserved: disk full");
-    store.cache_writer.error = "later";
+    capture::WaveformHistoryProbe::cache_writer(store).error = "later";
     note_cache_failure(store, notice);
     EXPECT_EQ(notice, "Waveform SSD cache failed; the completed recording data was preserved: disk full");
 }

@@ -1,4 +1,5 @@
 #include "waveform/storage_meters.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +95,18 @@ TEST(StorageMeters, TooltipText) {
 
 TEST(StorageMeters, ReadFromTheCaptureStore) {
     capture::WaveformHistory store;
-    store.watched_pins = {0, 3};
-    store.change_lists = {{1, 2}, {}, {}, {3}};
-    store.cache_writer.samples_in_flight = 7;
-    store.cache_writer.bytes_written = 99;
-    store.cache_writer.blocks_in_flight = 1;
+    capture::WaveformHistoryProbe::watched_pins(store) = {0, 3};
+    capture::WaveformHistoryProbe::change_lists(store) = {{1, 2}, {}, {}, {3}};
+    capture::WaveformHistoryProbe::cache_writer(store).samples_in_flight = 7;
+    capture::WaveformHistoryProbe::cache_writer(store).bytes_written = 99;
+    capture::WaveformHistoryProbe::cache_writer(store).blocks_in_flight = 1;
     const MeterQuantities q = meter_quantities(store);
     EXPECT_EQ(q.watched_pins, 2u);
     EXPECT_EQ(q.change_words, 3u);
     EXPECT_EQ(q.queued_samples, 7u);
     EXPECT_EQ(q.bytes_written, 99u);
     EXPECT_EQ(q.queued_writes, 1u);
-    EXPECT_EQ(q.ram_buffer_mib, store.ram_buffer_mib);
+    EXPECT_EQ(q.ram_buffer_mib, store.ram_buffer_mib());
 }
 
 }  // namespace

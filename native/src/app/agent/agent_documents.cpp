@@ -9,6 +9,8 @@
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
 #include "formats/save_error.h"
@@ -38,14 +40,14 @@ docs::WaveformStatus waveform_status(const CaptureState& capture) {
     const capture::WaveformHistory& history = capture.waveform.history();
     const std::uint64_t retained = waveform::retained_sample_count(history);
     return {.capture_source = capture.waveform.source(),
-            .preserve_previous_scans = history.preserve_previous_scans,
+            .preserve_previous_scans = history.preserves_previous_scans(),
             .store_holds_samples = retained > 0,
-            .recording_points = base::sat_mul(retained, history.watched_pins.size())};
+            .recording_points = base::sat_mul(retained, history.watched_pins().size())};
 }
 
-std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingFilesState& files) {
-    if (!files.last_waveform_save) return std::nullopt;
-    const LastWaveformSave& save = *files.last_waveform_save;
+std::optional<docs::LastWaveformSaveStatus> last_save(const RecordingController& files) {
+    if (!files.last_save()) return std::nullopt;
+    const LastWaveformSave& save = *files.last_save();
     if (save.outcome) return docs::LastWaveformSaveStatus{save.path, docs::SavedRecording{save.sample_count, save.outcome.value()}};
     return docs::LastWaveformSaveStatus{save.path, formats::save_failure_text(save.outcome.error())};
 }
@@ -79,9 +81,9 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
                  .requested_tck_hz = app.capture().settings().tck_hz};
     s.chain = app.adapters().state().chain_report ? &*app.adapters().state().chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(app);
-    s.board_session = board_session_status(app.board_control.session);
+    s.board_session = board_session_status(app.board_control().session());
     s.last_jtag_error = app.adapters().state().chain_result;
-    s.last_waveform_save = last_save(app.recording_files);
+    s.last_waveform_save = last_save(app.recording());
     s.log = &app.services().activity().activity_log;
     const BusyOperations busy = app.busy();
     s.operations = {.capture_running = busy.capture_running,
@@ -94,11 +96,11 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
     s.telemetry = telemetry(app.capture().state());
     s.terminal = agent_commands::terminal_run_status(app.terminal().state());
     s.waveform = waveform_status(app.capture().state());
-    if (const auto& load = app.recording_files.recording_load->job())
+    if (const auto& load = app.recording().load_job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
-    if (const auto& save = app.recording_files.recording_save->job())
+    if (const auto& save = app.recording().save_job())
         s.waveform_save = docs::WaveformSaveStatus{save->path, save->percent};
-    if (const auto& report = app.waveform_report.status)
+    if (const auto& report = app.waveform_report().status())
         s.waveform_report = docs::WaveformReportStatus{report->message, report->metadata_path, report->png_path,
                                                        std::string(waveform_report_state_text(report->state)),
                                                        std::string(waveform_target_text(report->target))};
@@ -108,7 +110,7 @@ docs::StatusSnapshot status_snapshot(const MainApp& app) {
 docs::ReportSnapshot report_snapshot(const MainApp& app) {
     docs::ReportSnapshot r;
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
-    r.agent_bridge = {.installed = app.packages.installed(FeaturePackageId::AgentMcp),
+    r.agent_bridge = {.installed = app.packages().installed(FeaturePackageId::AgentMcp),
                       .running = app.agent.running(),
                       .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
     r.jtag.detected = &app.adapters().state().adapters;

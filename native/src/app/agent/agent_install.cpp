@@ -4,29 +4,29 @@
 #include "app/main_app.h"
 
 #include "app/agent/agent_operations.h"
-#include "app/packages/package_actions.h"
+#include "app/packages/packages_controller.h"
 #include "i18n/translate.h"
 #include "onboarding/installed_extension.h"
 
 namespace qv::app {
 
 void report_agent_mcp(MainApp& app, LogLevel level, std::string message) {
-    report_package(app, FeaturePackageId::AgentMcp, level, std::move(message));
+    app.packages().report(FeaturePackageId::AgentMcp, level, std::move(message));
 }
 
 void install_agent_mcp_package(MainApp& app) {
-    if (!app.packages.extensions_folder) {
+    if (!app.packages().extensions_folder()) {
         report_agent_mcp(app, LogLevel::Error, app.tr("Agent MCP package install location is unavailable."));
         return;
     }
     const std::string_view id = onboarding::AGENT_MCP_PACKAGE.id;
-    if (auto written = onboarding::write_installed_extension_record(*app.packages.extensions_folder, id, AGENT_MCP_PACKAGE_VERSION); !written) {
+    if (auto written = onboarding::write_installed_extension_record(*app.packages().extensions_folder(), id, AGENT_MCP_PACKAGE_VERSION); !written) {
         report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Agent MCP package install failed: {error}",
                                                                {{"error", written.error().message()}}));
         return;
     }
-    app.packages[FeaturePackageId::AgentMcp].installed = true;
-    auto pairing = agent::load_or_create_mcp_connection(*app.packages.extensions_folder / std::string(id));
+    app.packages()[FeaturePackageId::AgentMcp].installed = true;
+    auto pairing = agent::load_or_create_mcp_connection(*app.packages().extensions_folder() / std::string(id));
     if (!pairing) {
         report_agent_mcp(app, LogLevel::Error, i18n::translate_fill(app.chinese(), "Creating the Agent MCP pairing settings failed: {error}",
                                                                {{"error", pairing.error().message()}}));

@@ -42,10 +42,10 @@ std::unique_ptr<agent::AgentCommandExecutor> frame_command_executor(MainApp& app
 
 std::uint8_t agent_tool_flags(const MainApp& app) {
     std::uint8_t flags = 0x01;  // board control is always offered
-    if (app.packages.installed(FeaturePackageId::TopjtagImport)) flags |= 0x04;
-    if (app.packages.installed(FeaturePackageId::McuDebug)) flags |= 0x08;
-    if (app.packages.installed(FeaturePackageId::CpuDebug)) flags |= 0x10;
-    if (app.packages.installed(FeaturePackageId::WaveformConverter)) flags |= 0x20;
+    if (app.packages().installed(FeaturePackageId::TopjtagImport)) flags |= 0x04;
+    if (app.packages().installed(FeaturePackageId::McuDebug)) flags |= 0x08;
+    if (app.packages().installed(FeaturePackageId::CpuDebug)) flags |= 0x10;
+    if (app.packages().installed(FeaturePackageId::WaveformConverter)) flags |= 0x20;
     return flags;
 }
 
@@ -55,7 +55,7 @@ void pump_agent_requests(MainApp& app) {
     if (!app.agent.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.
         app.agent.bridge.reset();
-        PackageStatus& package = app.packages[FeaturePackageId::AgentMcp];
+        PackageStatus& package = app.packages()[FeaturePackageId::AgentMcp];
         package.status = "Agent MCP is installed but could not start: the listening socket failed";
         app.services().log(LogLevel::Error, package.status);
         return;

@@ -27,13 +27,13 @@ Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_agent
 }
 
 void settle_agent_mcp_at_startup(MainApp& app) {
-    PackageStatus& package = app.packages[FeaturePackageId::AgentMcp];
-    if (!package.status.empty() || !app.packages.extensions_folder) return;
+    PackageStatus& package = app.packages()[FeaturePackageId::AgentMcp];
+    if (!package.status.empty() || !app.packages().extensions_folder()) return;
     if (!package.installed) {
         package.status = app.tr("Agent MCP is not installed.");
         return;
     }
-    auto pairing = agent::load_or_create_mcp_connection(*app.packages.extensions_folder / std::string(onboarding::AGENT_MCP_PACKAGE.id));
+    auto pairing = agent::load_or_create_mcp_connection(*app.packages().extensions_folder() / std::string(onboarding::AGENT_MCP_PACKAGE.id));
     if (!pairing) {
         package.status = i18n::translate_fill(app.chinese(), "Agent MCP pairing settings cannot be read: {error}",
                                               {{"error", pairing.error().message()}});
@@ -55,7 +55,7 @@ void settle_agent_mcp_at_startup(MainApp& app) {
 }
 
 void finish_agent_mcp_start(MainApp& app) {
-    PackageStatus& package = app.packages[FeaturePackageId::AgentMcp];
+    PackageStatus& package = app.packages()[FeaturePackageId::AgentMcp];
     if (!app.agent.bridge && package.installed && app.agent.pairing) {
         auto started = start_agent_bridge(app, app.agent.pairing->token());
         if (started) {

@@ -66,7 +66,7 @@ ReportWork take_report_work(const MainApp& app) {
     if (!app.model.devices.empty()) work.device = selected_device(app);
     work.source_label = capture.waveform.source();
     work.scan_running = app.busy().capture_running;
-    work.segments = history.segments;
+    work.segments = history.segments();
     work.acquisition = capture.acquisition;
     if (app.adapters().state().connected_adapter) work.adapter = *app.adapters().state().connected_adapter;
     if (app.adapters().state().chain_report) work.chain = *app.adapters().state().chain_report;

@@ -65,8 +65,8 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
     for (std::size_t i = 0; i < state_.decode_pins.size(); ++i) state_.decode_pins[i] = i;
     state_.retention_last_us.reset();
     state_.waveform.begin_capture(watched);
-    if (!state_.waveform.history().segments.empty()) {
-        const model::CaptureSegment& segment = state_.waveform.history().segments.back();
+    if (!state_.waveform.history().segments().empty()) {
+        const model::CaptureSegment& segment = state_.waveform.history().segments().back();
         model::bind_acquisition_model(state_.acquisition, device, source, segment.start_us, segment.started_unix_ms);
     } else {
         state_.acquisition.outcome = model::AcquisitionOutcome::Interrupted;

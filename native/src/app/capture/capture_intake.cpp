@@ -86,9 +86,8 @@ void CaptureController::poll_scan_session(const CaptureRoads& roads) {
     std::optional<capture::TriggerHit> hit;
     if (!scans.empty()) {
         hit = ingest_scans(device, std::move(scans));
-        if (state_.waveform.history().failure) {
-            backends::CaptureStopError request(Stop::StoreFailed, std::move(*state_.waveform.history().failure));
-            state_.waveform.history().failure.reset();
+        if (auto store_failure = state_.waveform.history().take_failure()) {
+            backends::CaptureStopError request(Stop::StoreFailed, std::move(*store_failure));
             interrupt_capture(device, request);
             // A worker fault that arrived in the same frame is not lost: the worker is gone
             // either way, so its text is kept as the last JTAG fault and logged, and the

@@ -43,9 +43,8 @@ void CaptureController::stop_scan(model::JtagDevice& device, std::string_view lo
     const std::size_t leftover = stopped.leftover.size();
     if (leftover > 0 && model.ok() && !state_.stop_status.text) {
         ingest_scans(device, std::move(stopped.leftover));
-        if (state_.waveform.history().failure) {
-            std::string failure = std::move(*state_.waveform.history().failure);
-            state_.waveform.history().failure.reset();
+        if (auto store_failure = state_.waveform.history().take_failure()) {
+            std::string failure = std::move(*store_failure);
             record_stop_status(state_.stop_status, failure);
             services_.log(LogLevel::Error, failure);
         } else {
@@ -75,12 +74,12 @@ void CaptureController::stop_scan(model::JtagDevice& device, std::string_view lo
     state_.scan_running = false;
 
     if (state_.acquisition.outcome == model::AcquisitionOutcome::Running) {
-        const bool same_segment = !state_.waveform.history().segments.empty() && state_.waveform.history().segments.back().started_unix_ms &&
+        const bool same_segment = !state_.waveform.history().segments().empty() && state_.waveform.history().segments().back().started_unix_ms &&
                                   state_.acquisition.segment_started_unix_ms &&
-                                  *state_.waveform.history().segments.back().started_unix_ms == *state_.acquisition.segment_started_unix_ms &&
-                                  state_.waveform.history().segments.back().start_us == state_.acquisition.segment_start_us;
+                                  *state_.waveform.history().segments().back().started_unix_ms == *state_.acquisition.segment_started_unix_ms &&
+                                  state_.waveform.history().segments().back().start_us == state_.acquisition.segment_start_us;
         if (same_segment) {
-            state_.acquisition.completed_end_us = state_.waveform.history().segments.back().end_us;
+            state_.acquisition.completed_end_us = state_.waveform.history().segments().back().end_us;
             state_.acquisition.outcome = model::AcquisitionOutcome::Completed;
         } else {
             mark_interrupted(state_.acquisition,

@@ -2,8 +2,11 @@
 
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 namespace qv::app {
+
+ConverterController::ConverterController(const PackagesController& packages) : packages_(packages) {}
 
 ConverterController::~ConverterController() { on_exit(); }
 

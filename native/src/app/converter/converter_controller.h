@@ -5,6 +5,7 @@
 // current capture.
 
 #include "app/controller.h"
+#include "app/packages/packages_controller.h"
 #include "convert/conversion_jobs.h"
 
 #include <atomic>
@@ -17,9 +18,23 @@
 
 namespace qv::app {
 
-class ConverterController : public Controller {
+// What the window asks of the application in one frame.
+struct ConverterRequests {
+    bool choose_source = false;  // "Choose source file…"
+    bool convert = false;        // "Convert to new file…"
+    bool legacy_csv = false;     // "Export .CSV" of the current view
+    bool legacy_vcd = false;     // "Export .VCD" of the current view
+};
+
+// The current view's exports asked for this frame; the recording files carry them out.
+struct LegacyExports {
+    bool csv = false;
+    bool vcd = false;
+};
+
+class ConverterController final : public Controller {
 public:
-    ConverterController() = default;
+    explicit ConverterController(const PackagesController& packages);
     ~ConverterController() override;
 
     bool window_open = false;
@@ -30,6 +45,14 @@ public:
     const std::string& status() const { return status_; }
     const std::optional<std::filesystem::path>& source_path() const { return source_path_; }
     const std::shared_ptr<const convert::ConvertedWaveform>& source() const { return source_; }
+
+    // True while the window is to be drawn this frame; applies the job's message and picks the
+    // default output format first.
+    bool begin_frame();
+    // The dialogs in front of the jobs, then the jobs; the current view's exports wait for
+    // take_legacy_exports.
+    void run_requests(const ConverterRequests& requests);
+    LegacyExports take_legacy_exports();
 
     // Applies the running job's message, if one arrived (the window calls it before drawing).
     void poll_job();
@@ -53,6 +76,8 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
+    const PackagesController& packages_;
+    LegacyExports legacy_exports_;
     std::optional<platform::Receiver<convert::ConversionMessage>> job_;
     std::string status_;
     std::optional<std::filesystem::path> source_path_;

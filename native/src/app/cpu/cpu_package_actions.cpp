@@ -57,7 +57,7 @@ bool cpu_operation_running(const MainApp& app) {
 }
 
 void check_cpu_waveform_start(MainApp& app) {
-    const bool installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     replace_text(app.cpu.cpu_waveform_status,
                  app.tr(installed ? "CPU waveform not started: another hardware or CPU validation task is running."
                                   : "CPU waveform not started: install the CPU Boundary I/O package from Packages first."));

@@ -36,7 +36,7 @@ nlohmann::json profile_json(const cpu_models::CpuProfile& profile) {
 nlohmann::json imported_waveform_json(const CpuPackageRun& run) {
     const capture::WaveformHistory& history = run.waveform.history();
     const std::uint64_t samples = waveform::retained_sample_count(history);
-    const std::vector<std::size_t>& signals = history.watched_pins;
+    const std::vector<std::size_t>& signals = history.watched_pins();
     // The run always carries the recording's own device; without one no signal counts as visible.
     const model::JtagDevice empty;
     const model::JtagDevice& device = run.waveform.device(empty);
@@ -44,7 +44,7 @@ nlohmann::json imported_waveform_json(const CpuPackageRun& run) {
         return pin < device.pins.size() && device.pins[pin].visible;
     });
     return {{"evidence_kind", "imported_waveform_file"},
-            {"mode", capture::storage_mode_name(history.history_storage_mode)},
+            {"mode", capture::storage_mode_name(history.storage_mode())},
             {"path", base::to_utf8_lossy(run.path.string())},
             {"recording_points", base::sat_mul(samples, signals.size())},
             {"samples", samples},
@@ -78,7 +78,7 @@ ActiveSignals active_signals(std::span<const cpu_models::CpuObservableIo> io, co
 
 nlohmann::json cpu_package_status_json(const MainApp& app) {
     const CpuState& cpu = app.cpu;
-    const bool installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
+    const bool installed = app.packages().installed(FeaturePackageId::CpuBoundaryIo);
     const auto& profile = cpu.cpu_profile;
 
     nlohmann::json idcodes = nlohmann::json::array();

@@ -2,13 +2,13 @@
 // their fixed order and the next-frame request.
 #include "app/agent/agent_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/compare/compare_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
-#include "app/recording/recording_operations.h"
-#include "app/updater/updater_operations.h"
-#include "app/waveform/waveform_operations.h"
+#include "app/recording/recording_controller.h"
+#include "app/reports/reports_controller.h"
+#include "app/updater/updater_controller.h"
+#include "app/waveform/waveform_report_controller.h"
 
 #include "app/view/agent_panel_summary.h"
 #include "app/view/window_layout.h"
@@ -48,17 +48,12 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
     // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
     pump_agent_requests(*this);
-    poll_update_events(*this);
-    if (updater.install_requested) {
-        updater.install_requested = false;
-        install_downloaded_update(*this, ctx);
-    }
+    updater_->poll(ctx);
     capture_->poll_frame(roads());
     poll_cpu_bsdl_selection(*this);
-    poll_recording_save(*this);
-    poll_recording_load(*this);
+    poll_recording_save();
+    poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);
-    poll_compare_window_loads(*this);
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
     if (window.close_window_requested) {
         window.close_window_requested = false;
@@ -67,7 +62,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     if (window.load_dialog_requested) {
         // A save asked to continue with opening a recording.
         window.load_dialog_requested = false;
-        load_recording_dialog(*this);
+        load_recording_dialog();
     }
     if (adapters_->state().environment_check.running()) {
         adapters_->poll_environment_check();
@@ -76,8 +71,11 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     }
 
     layout_main_window(ctx, painter);
-    finish_waveform_screenshot_report(*this, ctx);
+    waveform_report_->finish(ctx, window.waveform_panel_rect);
     painter.windows_after_layout(*this, ctx);
+    // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
+    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), selected_device(*this));
+    for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
 }
 
@@ -94,14 +92,6 @@ void MainApp::guard_window_close(FrameContext& ctx) {
         ctx.cancel_close();
         window.layout_prompt_reason = LayoutPrompt::Closing;
     }
-}
-
-bool MainApp::replay_model_changed() const {
-    // Only a recording still on show can be saved again; a later capture has replaced it.
-    if (!capture_->waveform().source().starts_with("recording-file")) return false;
-    const model::JtagDevice& device = selected_device(*this);
-    return recording_files.replay_device_id && device.id == *recording_files.replay_device_id &&
-           model::pin_layout_fingerprint(device.pins) != recording_files.replay_layout_fingerprint;
 }
 
 void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
@@ -136,8 +126,8 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.idcode_check_job = busy.chain_scan_running;
     in.scan_session = busy.scan_backend_active;
     in.scan_running = busy.capture_running;
-    in.recording_save_job = recording_files.recording_save->pending();
-    in.recording_load_job = recording_files.recording_load->pending();
+    in.recording_save_job = recording_->save_pending();
+    in.recording_load_job = recording_->load_pending();
     in.controller_fast_frames =
         std::ranges::any_of(controllers_, [](const Controller* controller) { return controller->wants_fast_frames(); });
     in.agent_activity_shown = !view::agent_activity_line(agent.recent_agent_activities, agent.clock()).empty();

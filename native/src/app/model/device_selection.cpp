@@ -4,7 +4,6 @@
 #include "app/main_app.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "backends/device_identity.h"
 #include "i18n/translate.h"

@@ -5,6 +5,7 @@
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "backends/demo/synthetic_capture.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
@@ -67,10 +68,10 @@ bool demo_start_allowed(const MainApp& app) {
 bool demo_mode(const MainApp& app) {
     const BusyOperations busy = app.busy();
     return synthetic_shown(app) && app.onboarding.support_panel.demo_session.selection_saved && !app.adapters().state().connected_adapter &&
-           !busy.cable_busy() && !app.recording_files.recording_save->pending();
+           !busy.cable_busy() && !app.recording().save_pending();
 }
 
-bool demo_exit_allowed(const MainApp& app) { return demo_mode(app) && !app.recording_files.recording_load->pending(); }
+bool demo_exit_allowed(const MainApp& app) { return demo_mode(app) && !app.recording().load_pending(); }
 
 void generate_performance_fixture(MainApp& app) {
     if (!demo_start_allowed(app)) {

@@ -1,38 +1,34 @@
-#include "app/packages/package_teardown.h"
-
-#include "app/agent/agent_operations.h"
-#include "app/cpu/cpu_operations.h"
-#include "app/main_app.h"
+// What each package opens on install and closes on removal, beside its record.
+#include "app/packages/packages_controller.h"
 
 namespace qv::app {
 namespace {
 
-void leave_tab(MainApp& app, CentralTab tab, CentralTab instead) {
-    if (app.window.central_tab == tab) app.window.central_tab = instead;
+void leave_tab(PackageRoads& roads, CentralTab tab, CentralTab instead) {
+    if (roads.central_tab() == tab) roads.show_tab(instead);
 }
 
 }  // namespace
 
-void open_after_install(MainApp& app, FeaturePackageId id) {
-    if (id == FeaturePackageId::CpuBoundaryIo) app.window.central_tab = CentralTab::Cpu;
-    if (id == FeaturePackageId::WaveformCompare) app.waveform_compare.window_open = true;
-    if (id == FeaturePackageId::WaveformConverter) app.converter().window_open = true;
+void PackagesController::open_after_install(FeaturePackageId id, PackageRoads& roads) {
+    if (id == FeaturePackageId::CpuBoundaryIo) roads.show_tab(CentralTab::Cpu);
+    if (id == FeaturePackageId::WaveformCompare) roads.open_compare_window();
+    if (id == FeaturePackageId::WaveformConverter) roads.open_converter_window();
 }
 
-void close_before_removal(MainApp& app, FeaturePackageId id) {
+void PackagesController::close_before_removal(FeaturePackageId id, PackageRoads& roads) {
     switch (id) {
         case FeaturePackageId::CpuBoundaryIo:
             // The local CPU profile and the package's own data go, zero-filled.
-            stop_cpu_waveform_and_discard(app);
+            roads.stop_cpu_waveform_and_discard();
             return;
         case FeaturePackageId::AgentMcp:
             // The port closes and the code leaves memory even when a later step fails.
-            stop_agent_bridge(app);
-            app.agent.pairing.reset();
+            roads.stop_agent_bridge();
             return;
         case FeaturePackageId::McuDebug:
             // Whatever becomes of the record, no session outlives the removal.
-            app.mcu_debug().disconnect();
+            roads.disconnect_mcu();
             return;
         case FeaturePackageId::WaveformCompare:
         case FeaturePackageId::WaveformConverter:
@@ -41,21 +37,21 @@ void close_before_removal(MainApp& app, FeaturePackageId id) {
     }
 }
 
-void forget_after_removal(MainApp& app, FeaturePackageId id) {
+void PackagesController::forget_after_removal(FeaturePackageId id, PackageRoads& roads) {
     switch (id) {
-        case FeaturePackageId::CpuBoundaryIo: leave_tab(app, CentralTab::Cpu, CentralTab::Device); return;
-        case FeaturePackageId::McuDebug: leave_tab(app, CentralTab::Mcu, CentralTab::Waveform); return;
+        case FeaturePackageId::CpuBoundaryIo: leave_tab(roads, CentralTab::Cpu, CentralTab::Device); return;
+        case FeaturePackageId::McuDebug: leave_tab(roads, CentralTab::Mcu, CentralTab::Waveform); return;
         case FeaturePackageId::CpuDebug:
-            app.cpu_debug().forget_last_read();
-            leave_tab(app, CentralTab::CpuDebug, CentralTab::Waveform);
+            roads.forget_cpu_debug_read();
+            leave_tab(roads, CentralTab::CpuDebug, CentralTab::Waveform);
             return;
         case FeaturePackageId::WaveformCompare:
             // The window closes and both panes drop their recordings and any load.
-            reset_waveform_compare(app.waveform_compare, app.chinese());
+            roads.reset_compare();
             return;
         case FeaturePackageId::WaveformConverter:
             // A running conversion is abandoned: its message finds no receiver.
-            app.converter().reset();
+            roads.reset_converter();
             return;
         case FeaturePackageId::TopjtagImport:
         case FeaturePackageId::AgentMcp: return;

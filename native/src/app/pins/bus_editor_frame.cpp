@@ -1,6 +1,7 @@
 #include "app/pins/bus_editor_frame.h"
 
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 namespace qv::app {
 
@@ -12,7 +13,7 @@ model::JtagDevice bus_editor_device(const MainApp& app) {
 }
 
 bool bus_menu_enabled(const MainApp& app) {
-    return !app.recording_files.recording_save->pending() && !app.recording_files.recording_load->pending();
+    return !app.recording().save_pending() && !app.recording().load_pending();
 }
 
 void finish_bus_editor_frame(MainApp& app, bool window_open, const BusEditorAction& action, bool close_request) {

@@ -9,7 +9,7 @@
 namespace qv::app {
 
 inline bool pin_sampled(const capture::WaveformHistory& store, std::size_t pin) {
-    return pin < store.change_lists.size() && !store.change_lists[pin].empty();
+    return store.has_changes(pin);
 }
 
 }  // namespace qv::app

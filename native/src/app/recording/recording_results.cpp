@@ -1,11 +1,8 @@
 // Waveform files from the main window: starting a save or a load, taking their results each
-// frame, and handing a loaded recording on.
-#include "app/adapters/busy_operations.h"
-#include "app/main_app.h"
-#include "platform/atomic_file.h"
+// frame, and the recording on show.
+#include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
+#include "app/files/file_helpers.h"
 #include "i18n/translate.h"
 #include "model/pin_layout_fingerprint.h"
 
@@ -26,96 +23,103 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::optional<std::string> start_recording_save(MainApp& app, const std::filesystem::path& path, platform::ExistingTarget existing) {
-    const model::JtagDevice& device = selected_device(app);
-    auto started = app.recording_files.recording_save->start(app.capture().waveform(), device, path, {}, existing);
+void RecordingController::on_exit() {
+    // The controllers join their threads when they go.
+    state_.recording_save = std::make_unique<recording::RecordingSaveController>();
+    state_.recording_load = std::make_unique<recording::WaveformLoadController>();
+}
+
+void RecordingController::remember_replay(const std::optional<std::filesystem::path>& path, std::optional<std::string> device_id,
+                                          std::uint64_t layout_fingerprint) {
+    state_.replay_file_name = path ? std::optional<std::string>(path_file_name_text(*path)) : std::nullopt;
+    state_.replay_path = path;
+    state_.replay_device_id = std::move(device_id);
+    state_.replay_layout_fingerprint = layout_fingerprint;
+}
+
+bool RecordingController::replay_layout_changed(const capture::Waveform& shown, const model::JtagDevice& device) const {
+    // Only a recording still on show can be saved again; a later capture has replaced it.
+    if (!shown.source().starts_with("recording-file")) return false;
+    return state_.replay_device_id && device.id == *state_.replay_device_id &&
+           model::pin_layout_fingerprint(device.pins) != state_.replay_layout_fingerprint;
+}
+
+std::optional<std::string> RecordingController::start_save(capture::Waveform& waveform, const model::JtagDevice& device,
+                                                           const std::filesystem::path& path, platform::ExistingTarget existing) {
+    auto started = state_.recording_save->start(waveform, device, path, {}, existing);
     if (!started.ok()) return started.error().message();
-    app.recording_files.recording_save_device_id = device.id;
-    app.services().set_status_text(app.tr("Saving waveform: 0%"));
-    app.services().log(LogLevel::Info, started.value());
+    state_.recording_save_device_id = device.id;
+    services_.set_status_text(services_.tr("Saving waveform: 0%"));
+    services_.log(LogLevel::Info, started.value());
     return std::nullopt;
 }
 
-std::optional<std::string> request_waveform_load(MainApp& app, const std::filesystem::path& path, recording::WaveformLoadTarget target) {
-    recording::LoadRequestState state;
-    const BusyOperations busy = app.busy();
-    state.save_or_load_pending = busy.waveform_file_running;
-    state.capture_or_jtag_busy = busy.cable_busy();
-    state.cpu_package_installed = app.packages.installed(FeaturePackageId::CpuBoundaryIo);
-    std::optional<model::JtagDevice> snapshot;
-    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(app);
-    auto requested = app.recording_files.recording_load->request(state, path, target, std::move(snapshot));
+std::optional<std::string> RecordingController::request_load(const std::filesystem::path& path, recording::WaveformLoadTarget target,
+                                                             const recording::LoadRequestState& state,
+                                                             std::optional<model::JtagDevice> snapshot) {
+    auto requested = state_.recording_load->request(state, path, target, std::move(snapshot));
     if (!requested.ok()) return requested.error().message();
-    app.services().log(LogLevel::Info, requested.value());
+    services_.log(LogLevel::Info, requested.value());
     return std::nullopt;
 }
 
-void poll_recording_save(MainApp& app) {
-    const std::optional<recording::PendingRecordingSave> job = app.recording_files.recording_save->job();
-    recording::SavePoll poll = app.recording_files.recording_save->poll();
+AfterSaveAction RecordingController::poll_save(std::string_view shown_source) {
+    const std::optional<recording::PendingRecordingSave> job = state_.recording_save->job();
+    recording::SavePoll poll = state_.recording_save->poll();
     if (poll.progress)
-        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}}));
-    if (!poll.finished && !poll.worker_lost) return;
+        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Saving waveform: {percent}%", {{"percent", *poll.progress}}));
+    if (!poll.finished && !poll.worker_lost) return AfterSaveAction::Nothing;
 
-    app.recording_files.last_waveform_save = app.recording_files.recording_save->outcome()
-                             ? std::optional<LastWaveformSave>(LastWaveformSave{app.recording_files.recording_save->outcome()->path,
-                                                                                app.recording_files.recording_save->outcome()->result,
-                                                                                app.recording_files.recording_save->outcome()->sample_count})
-                             : std::nullopt;
-    const std::optional<std::string> device_id = std::move(app.recording_files.recording_save_device_id);
-    app.recording_files.recording_save_device_id.reset();
+    const auto& outcome = state_.recording_save->outcome();
+    state_.last_waveform_save =
+        outcome ? std::optional<LastWaveformSave>(LastWaveformSave{outcome->path, outcome->result, outcome->sample_count}) : std::nullopt;
+    const std::optional<std::string> device_id = std::move(state_.recording_save_device_id);
+    state_.recording_save_device_id.reset();
     if (poll.worker_lost || !poll.finished->result.ok()) {
-        app.recording_files.after_save_action = AfterSaveAction::Nothing;
-        app.services().set_status_text(app.tr("Waveform save failed"));
+        state_.after_save_action = AfterSaveAction::Nothing;
+        services_.set_status_text(services_.tr("Waveform save failed"));
         const formats::SaveError failure = poll.worker_lost ? formats::SaveError{formats::SaveErrorKind::WorkerLost, {}, {}}
                                                             : poll.finished->result.error();
-        app.services().log(LogLevel::Error, formats::save_failure_text(failure));
-        return;
+        services_.log(LogLevel::Error, formats::save_failure_text(failure));
+        return AfterSaveAction::Nothing;
     }
     const recording::RecordingSaveOutcome& done = *poll.finished;
-    if (app.capture().waveform().source().rfind("recording-file", 0) == 0 && job) {
-        app.recording_files.replay_file_name = path_file_name_text(done.path);
-        app.recording_files.replay_path = done.path;
-        app.recording_files.replay_device_id = device_id;
-        app.recording_files.replay_layout_fingerprint = job->layout_fingerprint;
-    }
-    const AfterSaveAction action = app.recording_files.after_save_action;
-    app.recording_files.after_save_action = AfterSaveAction::Nothing;
-    if (action == AfterSaveAction::OpenRecording) app.window.load_dialog_requested = true;
-    if (action == AfterSaveAction::CloseWindow) {
-        app.window.close_confirmed = true;
-        app.window.close_window_requested = true;
-    }
-    app.services().set_status_text(i18n::translate_fill(app.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}}));
-    app.services().log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
+    if (shown_source.rfind("recording-file", 0) == 0 && job) remember_replay(done.path, device_id, job->layout_fingerprint);
+    const AfterSaveAction action = state_.after_save_action;
+    state_.after_save_action = AfterSaveAction::Nothing;
+    services_.set_status_text(
+        i18n::translate_fill(services_.chinese(), "Saved {sample_count} waveform samples", {{"sample_count", done.sample_count}}));
+    services_.log(LogLevel::Success, recording::saved_recording_log_line(done.sample_count, done.result.value(), done.path));
+    return action;
 }
 
-void poll_recording_load(MainApp& app) {
-    const std::optional<recording::PendingWaveformLoad> job = app.recording_files.recording_load->job();
-    recording::LoadPoll poll = app.recording_files.recording_load->poll();
+std::optional<FinishedWaveformLoad> RecordingController::poll_load() {
+    const std::optional<recording::PendingWaveformLoad> job = state_.recording_load->job();
+    recording::LoadPoll poll = state_.recording_load->poll();
     if (poll.progress && job)
-        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Loading {target} waveform: {percent}%",
-                                     {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}}));
-    if (!poll.finished && !poll.worker_lost) return;
+        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Loading {target} waveform: {percent}%",
+                                                       {{"target", recording::load_target_name(job->target)}, {"percent", *poll.progress}}));
+    if (!poll.finished && !poll.worker_lost) return std::nullopt;
 
     recording::WaveformLoadMessage* finished = poll.finished ? &*poll.finished : nullptr;
     if (finished && finished->result && finished->result->ok() && finished->result->value()) {
-        model::LoadedWaveform recording = std::move(*finished->result->value());
-        const std::uint64_t count = recording.samples.size();
-        const std::filesystem::path path = finished->path;
-        const recording::WaveformLoadTarget target = finished->target;
-        apply_loaded_recording(app, std::move(recording), path, std::move(finished->device_snapshot), target);
-        app.services().log(LogLevel::Success, "Loaded " + std::to_string(count) + " waveform samples into " + recording::load_target_name(target) + " from " +
-                   path.string() + ".");
-        app.services().set_status_text(i18n::translate_fill(app.chinese(), "Loaded {count} samples from {file}",
-                                     {{"count", grouped(count)}, {"file", path_file_name_text(path)}}));
-        return;
+        return FinishedWaveformLoad{std::move(*finished->result->value()), finished->path, std::move(finished->device_snapshot),
+                                    finished->target};
     }
-    app.services().set_status_text(app.tr("Waveform load failed"));
+    services_.set_status_text(services_.tr("Waveform load failed"));
     const formats::LoadError failure = finished && finished->result && !finished->result->ok()
                                            ? finished->result->error()
                                            : formats::LoadError{formats::LoadErrorKind::WorkerLost, {}, {}};
-    app.services().log(LogLevel::Error, failure.message());  // the message only, never the cause
+    services_.log(LogLevel::Error, failure.message());  // the message only, never the cause
+    return std::nullopt;
+}
+
+void RecordingController::loaded_into(std::uint64_t sample_count, const std::filesystem::path& path,
+                                      recording::WaveformLoadTarget target) {
+    services_.log(LogLevel::Success, "Loaded " + std::to_string(sample_count) + " waveform samples into " +
+                                         recording::load_target_name(target) + " from " + path.string() + ".");
+    services_.set_status_text(i18n::translate_fill(services_.chinese(), "Loaded {count} samples from {file}",
+                                                   {{"count", grouped(sample_count)}, {"file", path_file_name_text(path)}}));
 }
 
 }  // namespace qv::app

@@ -2,12 +2,13 @@
 // The window's reports: the proof checks on the current waveform (Waveform > Validate Current
 // Waveform, "Validate Waveform"), the evidence and hardware diagnostics exports ("Export
 // Evidence", "Export Diagnostics", each asking for its file) and the Device page's qm_io_demo
-// check, whose latest document it keeps. Each reads what the caller gathered and reports through
-// the outcome's log lines only.
+// check, whose latest document it keeps. Each reads what the caller gathered; run() reports its
+// outcome through the status line and the activity log and hands the validation back.
 
 #include "app/controller.h"
 #include "app/reports/report_sources.h"
 #include "app/reports/reports_state.h"
+#include "app/shared_services.h"
 #include "model/history_sample.h"
 
 #include <nlohmann/json.hpp>
@@ -15,11 +16,24 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace qv::app {
 
+enum class ReportRequest : std::uint8_t { Validate, ExportEvidence, ExportDiagnostics, CheckIoDemo };
+
 class ReportsController : public Controller {
 public:
+    explicit ReportsController(SharedServices& services) : services_(services) {}
+
+    // A page's button asks for a report; the frame runs it once the page is drawn.
+    void request(ReportRequest report) { requests_.push_back(report); }
+    std::vector<ReportRequest> take_requests() { return std::exchange(requests_, {}); }
+    // Runs one report over the sources and applies its status line and log lines; the
+    // validation of the samples, when the checks ran, is the caller's to keep.
+    std::optional<analysis::validation::WaveformValidation> run(ReportRequest report, const ReportSources& sources);
+
     // The last qm_io_demo analysis of the Device page's check.
     const std::optional<nlohmann::json>& io_demo_analysis() const { return state_.io_demo_analysis; }
 
@@ -34,7 +48,9 @@ private:
     void export_evidence_to(const ReportSources& sources, const std::filesystem::path& path, ReportOutcome& outcome) const;
     void export_diagnostics_to(const ReportSources& sources, const std::filesystem::path& path, ReportOutcome& outcome) const;
 
+    SharedServices& services_;
     ReportsState state_;
+    std::vector<ReportRequest> requests_;
 };
 
 // The demo-design analysis of the latest capture over the given samples.

@@ -3,8 +3,10 @@
 #include "app/main_app.h"
 
 #include "app/agent/agent_operations.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
+#include "app/reports/reports_controller.h"
 #include "app/startup/preview_option.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
 #include "debug/openocd_mcu_library.h"
@@ -35,29 +37,6 @@ StartupInputs startup_inputs_from_environment() {
 }
 
 namespace {
-
-void read_feature_packages(MainApp& app, const Result<std::filesystem::path, std::string>& folder) {
-    auto fill_error = [&app](std::string_view templ, const onboarding::ExtensionStateError& e) {
-        return i18n::translate_fill(app.chinese(), templ, {{"error", e.message()}});
-    };
-    auto extensions = onboarding::extensions_dir_in(folder);
-    for (const FeaturePackageInfo& info : FEATURE_PACKAGES) {
-        PackageStatus& package = app.packages[info.id];
-        if (!extensions.ok()) {
-            if (!info.storage_unavailable_template.empty())
-                package.status = fill_error(info.storage_unavailable_template, extensions.error());
-            continue;
-        }
-        auto answer = onboarding::read_installed_extension(extensions.value(), info.package.id,
-                                                           info.package.expected_version);
-        package.installed = answer.ok() && answer.value();
-        package.status = answer.ok() ? std::string() : fill_error(info.unreadable_template, answer.error());
-    }
-    if (!extensions.ok()) return;
-    app.packages.extensions_folder = extensions.value();
-
-    settle_agent_mcp_at_startup(app);
-}
 
 void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
@@ -95,7 +74,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 app.onboarding.tour_step.reset();
                 app.window.central_tab = CentralTab::Waveform;
-                if (auto refusal = request_waveform_load(app, r.path, recording::WaveformLoadTarget::MainWaveform)) {
+                if (auto refusal = app.request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
                 }
             }
@@ -105,6 +84,11 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
 
 }  // namespace
 
+// Out of line: the controllers are declared only in main_app.h.
+MainApp::MainApp(MainApp&&) noexcept = default;
+MainApp& MainApp::operator=(MainApp&&) noexcept = default;
+MainApp::~MainApp() = default;
+
 MainApp MainApp::create(const StartupInputs& inputs) {
     MainApp app;
     // The stored language decides every text of the construction.
@@ -113,6 +97,9 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.adapters_ = std::make_unique<AdaptersController>(*app.services_);
     app.capture_ = std::make_unique<CaptureController>(*app.services_, *app.adapters_);
     i18n::set_current_ui_language(inputs.language);
+    app.reports_ = std::make_unique<ReportsController>(*app.services_);
+    app.recording_ = std::make_unique<RecordingController>(*app.services_);
+    app.waveform_report_ = std::make_unique<WaveformReportController>(*app.services_);
 
     // Acceptance record: decides whether only the agreement page shows.
     auto acceptance = onboarding::read_acceptance_at_startup(inputs.per_user_folder);
@@ -120,9 +107,14 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.onboarding.agreement_error = std::move(acceptance.error);
     app.onboarding.agreement_file = std::move(acceptance.file);
 
+    app.packages_ = std::make_unique<PackagesController>(*app.services_);
+    app.compare_ = std::make_unique<CompareController>(*app.services_, *app.packages_);
+    app.converter_ = std::make_unique<ConverterController>(*app.packages_);
+
     const std::size_t adapters_found = app.adapters_->refresh();
 
-    read_feature_packages(app, inputs.per_user_folder);
+    app.packages_->read_records(inputs.per_user_folder);
+    if (app.packages_->extensions_folder()) settle_agent_mcp_at_startup(app);
 
     auto tour = onboarding::read_tour_at_startup(inputs.per_user_folder);
     app.onboarding.tour_step = tour.tour_step;
@@ -131,14 +123,14 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.services().set_status_text(app.tr("Native UI ready"));
     app.cpu.cpu_status = app.tr("Not verified");
     app.cpu.cpu_waveform_status = app.tr("CPU waveform not started");
-    reset_waveform_compare(app.waveform_compare, app.chinese());
 
+    app.updater_ = std::make_unique<UpdaterController>(*app.services_);
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_, *app.adapters_);
     app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
-                      app.converter_.get()};
+                      app.converter_.get(), app.compare_.get()};
 
     write_first_log_lines(app, adapters_found);
     apply_preview_option(app, inputs.ui_preview);

@@ -4,11 +4,12 @@
 
 #include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
+#include "app/recording/recording_controller.h"
 
 namespace qv::app {
 
 BusyOperations MainApp::busy() const {
-    const bool file_job = recording_files.recording_save->pending() || recording_files.recording_load->pending();
+    const bool file_job = recording_->save_pending() || recording_->load_pending();
     return capture_->busy(file_job);
 }
 

@@ -2,7 +2,7 @@
 #include "app/agent/agent_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 
 #include "platform/zero_fill.h"
 
@@ -13,9 +13,7 @@ namespace {
 void stop_capture_workers(MainApp& app) {
     app.capture().on_exit();
     app.adapters().forget_chain_read();
-    // The controllers join their threads when they go.
-    app.recording_files.recording_save = std::make_unique<recording::RecordingSaveController>();
-    app.recording_files.recording_load = std::make_unique<recording::WaveformLoadController>();
+    app.recording().on_exit();
     app.adapters().on_exit();
 }
 
@@ -23,7 +21,7 @@ void stop_capture_workers(MainApp& app) {
 
 void MainApp::on_exit() {
     // The compare panes let their loads go and drop their recordings.
-    reset_waveform_compare(waveform_compare, chinese());
+    compare_->reset();
     // The CPU package's waveform, trace, texts and profile are overwritten before the state is
     // dropped; a running CPU waveform worker is joined first.
     clear_cpu_waveform(*this);

@@ -38,16 +38,6 @@ constexpr std::array<CategoryText, 6> kCategories{{
 
 const CategoryText& category_text(SupportErrorCategory category) { return kCategories.at(static_cast<std::size_t>(category)); }
 
-std::string_view adapter_json_name(backends::AdapterKind kind) {
-    switch (kind) {
-        case backends::AdapterKind::FtdiMpsse: return "ftdi_mpsse";
-        case backends::AdapterKind::UsbBlaster: return "usb_blaster";
-        case backends::AdapterKind::Lattice: return "lattice";
-        case backends::AdapterKind::XilinxVivado: return "xilinx_vivado";
-    }
-    return "ftdi_mpsse";
-}
-
 }  // namespace
 
 SupportErrorCategory support_error_category(std::optional<std::string_view> jtag_error_text) {
@@ -88,7 +78,7 @@ std::optional<std::string> support_summary_json(const SupportSnapshot& s) {
     doc["schema"] = s.schema;
     doc["version"] = s.version;
     doc["platform"] = s.platform;
-    doc["adapter"] = s.adapter ? json(adapter_json_name(s.adapter->kind)) : json(nullptr);
+    doc["adapter"] = s.adapter ? json(backends::adapter_kind_text(s.adapter->kind)) : json(nullptr);
     doc["vid_pid"] = s.adapter ? json::array({s.adapter->vid, s.adapter->pid}) : json(nullptr);
     doc["connected"] = s.connected;
     doc["environment"] = json{{"ftdi_enumeration_ok", s.ftdi_enumeration_ok},

@@ -6,8 +6,7 @@
 #include "app/model/device_selection.h"
 #include "app/onboarding/interface_tour.h"
 #include "app/onboarding/onboarding_operations.h"
-#include "app/recording/recording_operations.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 
 #include <algorithm>
 
@@ -17,7 +16,7 @@ view::MenuInputs menu_inputs(const MainApp& app) {
     view::MenuInputs in;
     in.busy = app.busy();
     in.captured_samples = app.capture().waveform().history().samples_appended();
-    in.topjtag_installed = app.packages.installed(FeaturePackageId::TopjtagImport);
+    in.topjtag_installed = app.packages().installed(FeaturePackageId::TopjtagImport);
     return in;
 }
 
@@ -44,10 +43,10 @@ void run_menu_action(MainApp& app, view::MenuAction action) {
         case view::MenuAction::Separator: return;
         case view::MenuAction::ImportBsdl: import_bsdl_dialog(app); return;
         case view::MenuAction::ApplyPinAssignment: import_pin_assignment_dialog(app); return;
-        case view::MenuAction::ImportTopjtagProject: topjtag_import_dialog(app); return;
-        case view::MenuAction::SaveRecording: save_recording_dialog(app); return;
-        case view::MenuAction::LoadRecording: request_recording_load(app); return;
-        case view::MenuAction::ValidateWaveform: validate_current_waveform(app); return;
+        case view::MenuAction::ImportTopjtagProject: app.topjtag_import_dialog(); return;
+        case view::MenuAction::SaveRecording: app.save_recording_dialog(); return;
+        case view::MenuAction::LoadRecording: app.request_recording_load(); return;
+        case view::MenuAction::ValidateWaveform: app.run_report(ReportRequest::Validate); return;
         case view::MenuAction::ClearWaveform: app.window.clear_waveform_prompt_open = true; return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(app); return;
         case view::MenuAction::Settings: app.window.settings_open = true; return;

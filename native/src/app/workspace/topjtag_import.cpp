@@ -64,7 +64,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     auto fail = [&](std::string reason) -> Result<nlohmann::json, std::string> {
         const std::string shown =
             i18n::translate_fill(app.chinese(), "TopJTAG import failed: {file}: {error}", {{"file", file}, {"error", reason}});
-        app.packages[FeaturePackageId::TopjtagImport].status = shown;
+        app.packages()[FeaturePackageId::TopjtagImport].status = shown;
         app.services().set_status_text(shown);
         app.services().log(LogLevel::Error, shown);
         return err(std::move(reason));
@@ -118,7 +118,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
                                              "hardware; scanning stays blocked until the BSDL matches.",
                                              {{"count", std::to_string(mismatches)}});
     }
-    app.packages[FeaturePackageId::TopjtagImport].status = status;
+    app.packages()[FeaturePackageId::TopjtagImport].status = status;
     app.services().set_status_text(status);
 
     app.services().log(LogLevel::Success, "Imported TopJTAG project " + file + ": " + std::to_string(device_count) + " device(s), " +

@@ -3,7 +3,6 @@
 // settings and preferences in one go.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
 #include "app/workspace/workspace_errors.h"
 
 #include "app/workspace/workspace_preparation.h"
@@ -54,7 +53,7 @@ void apply_waveform_preferences(MainApp& app, const formats::workspace::Waveform
     capture::WaveformHistory& store = app.capture().waveform().history();
     capture::WaveformViewState& view = app.capture().waveform().view();
     const double micros_per_div = usable_micros_per_div(prefs);
-    const waveform::TimeScaleFields fields{view, store.last_time_us};
+    const waveform::TimeScaleFields fields{view, store.last_time_us()};
     waveform::set_micros_per_div(fields, micros_per_div);
     view.time_scale_unit = waveform::time_scale_unit_for(view.micros_per_div);
     // The store was just emptied, so the newest sample is at 0 and so is the start.
@@ -63,7 +62,7 @@ void apply_waveform_preferences(MainApp& app, const formats::workspace::Waveform
     view.follow_tail = prefs.follow_tail;
     view.show_input_trace = prefs.show_input_trace;
     view.show_output_trace = prefs.show_output_trace;
-    store.preserve_previous_scans = prefs.preserve_previous_scans;
+    store.keep_previous_scans(prefs.preserve_previous_scans);
     store.apply_storage_settings(running_mode(prefs.history_storage_mode), prefs.ram_buffer_mib, prefs.storage_limit_gib);
 }
 

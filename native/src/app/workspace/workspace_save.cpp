@@ -41,10 +41,10 @@ formats::workspace::WorkspaceFile workspace_snapshot(const MainApp& app) {
     waveform.follow_tail = app.capture().settings().follow_tail;
     waveform.show_input_trace = app.capture().waveform().view().show_input_trace;
     waveform.show_output_trace = app.capture().waveform().view().show_output_trace;
-    waveform.history_storage_mode = stored_mode(store.history_storage_mode);
-    waveform.ram_buffer_mib = store.ram_buffer_mib;
-    waveform.storage_limit_gib = store.storage_limit_gib;
-    waveform.preserve_previous_scans = store.preserve_previous_scans;
+    waveform.history_storage_mode = stored_mode(store.storage_mode());
+    waveform.ram_buffer_mib = store.ram_buffer_mib();
+    waveform.storage_limit_gib = store.storage_limit_gib();
+    waveform.preserve_previous_scans = store.preserves_previous_scans();
 
     file.terminal = app.workspace.terminal;
     file.bus_groups = app.pins().state().bus_groups;
@@ -67,7 +67,7 @@ void save_workspace(MainApp& app) {
     platform::SaveDialogRequest request;
     request.filter_name = "Quellmar workspace";
     request.extension = "qmworkspace";
-    request.proposed_name = "quellmar-app.workspace.qmworkspace";
+    request.proposed_name = "quellmar-workspace.qmworkspace";
     const auto path = platform::show_save_dialog(request);
     if (!path) return;
     (void)save_workspace_to(app, *path);

@@ -2,7 +2,9 @@
 // strip and the central page with its tab bar; and the Pins drawer handle.
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "app/pins/pin_drawer_frame.h"
+#include "app/roads/app_package_roads.h"
 #include "app/view/icon_text.h"
 #include "app/view/main_tab_bar.h"
 #include "app/view/side_tabs.h"
@@ -194,7 +196,7 @@ std::string tab_widget_name(std::string_view label) {
 
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = selected_device(app);
-    const auto load = app.recording_files.recording_load->job();
+    const auto load = app.recording().load_job();
     const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture().waveform().history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {
@@ -232,7 +234,7 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
 
 void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const auto tabs = app::view::visible_main_tabs(
-        {app.packages.installed(app::FeaturePackageId::CpuBoundaryIo), app.packages.installed(app::FeaturePackageId::McuDebug), app.packages.installed(app::FeaturePackageId::CpuDebug)});
+        {app.packages().installed(app::FeaturePackageId::CpuBoundaryIo), app.packages().installed(app::FeaturePackageId::McuDebug), app.packages().installed(app::FeaturePackageId::CpuDebug)});
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         if (i > 0) ImGui::SameLine();
         const std::string label = widgets::tr(tabs[i].label) + "##tab-" + std::to_string(static_cast<int>(tabs[i].tab));
@@ -303,9 +305,20 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     pins::rename_pin_window(app);
     devices::scan_review_window(app.capture(), app.roads(), app.chinese());
     settings::settings_window(app, fonts);
-    extensions::extensions_window(app, fonts);
-    compare::compare_window(app, ctx, fonts);
-    converter::converter_window(app, fonts);
+    if (app.window.extensions_open) {
+        app::AppPackageRoads roads(app);
+        const auto agent_note = [&](bool& open_agent_tab) { agent::agent_mcp_package_note(app, open_agent_tab, fonts); };
+        const auto outcome =
+            extensions::extensions_window(app.packages(), roads, app.agent.running(), app.chinese(), agent_note, fonts);
+        if (outcome.tab) app.window.central_tab = *outcome.tab;
+        app.window.extensions_open = outcome.window_open;
+    }
+    compare::compare_window(app.compare(), ctx, fonts);
+    converter::converter_window(app.converter(), app.capture().waveform(), app.chinese(), fonts);
+    // The current-view export reports its own outcome in the log; the status line stays.
+    const app::LegacyExports exports = app.converter().take_legacy_exports();
+    if (exports.csv) app.export_waveform_dialog(false);
+    if (exports.vcd) app.export_waveform_dialog(true);
 }
 
 void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFonts& fonts) {

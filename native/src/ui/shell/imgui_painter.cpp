@@ -1,5 +1,6 @@
 #include "ui/shell/imgui_painter.h"
 
+#include "app/recording/recording_controller.h"
 #include "ui/pages/agent_activity_overlay.h"
 #include "ui/pages/agreement_page.h"
 #include "ui/pages/devices/environment_check_window.h"
@@ -35,10 +36,11 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     pages::setup::guide_card(app, ctx, fonts_);
     pages::draw_agent_activity_overlay(app, fonts_);
     pages::onboarding::support_window(app, fonts_);
-    pages::waveform_view::clear_waveform_prompt_window(app);
+    if (app.window.clear_waveform_prompt_open) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
     pages::pins::bus_editor_window(app, fonts_);
     pages::devices::environment_check_window(app);
-    pages::pins::pin_layout_prompt_window(app, fonts_);
+    if (app.window.layout_prompt_reason != app::LayoutPrompt::None)
+        app.answer_layout_prompt(pages::pins::pin_layout_prompt_window(app.recording().replay_file_name(), app.chinese(), fonts_));
 }
 
 }  // namespace qv::ui::shell

@@ -84,7 +84,7 @@ TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
     EXPECT_EQ(status.at("waveform").at("recording_points"), 6);
     EXPECT_EQ(status.at("waveform").at("capture_source"), "recording");
     EXPECT_EQ(status.at("waveform").at("next_capture_preserves_history"),
-              app.capture().waveform().history().preserve_previous_scans);
+              app.capture().waveform().history().preserves_previous_scans());
 
     const agent::http::AgentReply report = run(agent::command::Report{});
     ASSERT_EQ(report.status, 200);

@@ -87,7 +87,7 @@ TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
     EXPECT_EQ(status_line_with(app, port, new_code), "HTTP/1.1 200 OK");
 
     const std::string message = "Agent MCP access code updated; every agent using the old code is now rejected.";
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, message);
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, message);
     EXPECT_EQ(app.services().status_text(), message);
     EXPECT_TRUE(log_mentions(app, message));
     EXPECT_FALSE(log_mentions(app, old_code));
@@ -105,7 +105,7 @@ TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFai
     regenerate_agent_mcp_code(app);
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_NE(connection_file().find(app.agent.pairing->token()), std::string::npos);
-    const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
+    const std::string status = app.packages()[FeaturePackageId::AgentMcp].status;
     EXPECT_TRUE(status.starts_with("Access code updated, but Agent MCP could not restart: ")) << status;
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
 }

@@ -70,7 +70,7 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     ASSERT_TRUE(app.agent.bridge);
     EXPECT_TRUE(app.agent.running());
     EXPECT_EQ(app.agent.bridge->port(), port);
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running on this computer.");
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running on this computer.");
     EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json"), 102u);
 
@@ -119,10 +119,10 @@ TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
 TEST_F(AgentStart, WaitsForTheAgreement) {
     auto app = MainApp::create(inputs());
     EXPECT_FALSE(app.agent.bridge);
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
     app.accept_first_run_agreement(1);
     ASSERT_TRUE(app.agent.bridge);
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running locally.");
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running locally.");
     EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
 }
 
@@ -132,7 +132,7 @@ TEST_F(AgentStart, TakenPortIsReportedAndNothingRuns) {
     ASSERT_TRUE(holder);
     auto app = MainApp::create(inputs());
     EXPECT_FALSE(app.agent.bridge);
-    const std::string status = app.packages[FeaturePackageId::AgentMcp].status;
+    const std::string status = app.packages()[FeaturePackageId::AgentMcp].status;
     EXPECT_TRUE(status.starts_with("Agent MCP is installed but could not start: ")) << status;
     EXPECT_TRUE(logged(app, status));
     EXPECT_TRUE(app.agent.pairing.has_value());
@@ -147,7 +147,7 @@ TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
     install_agent_mcp_package(app);
     ASSERT_TRUE(app.agent.bridge);
     const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status, installed);
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, installed);
     EXPECT_EQ(app.services().status_text(), installed);
     EXPECT_TRUE(logged(app, installed));
     const std::string code = app.agent.pairing->token();
@@ -162,8 +162,8 @@ TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
     auto app = MainApp::create(inputs());
     install_agent_mcp_package(app);
     EXPECT_FALSE(app.agent.bridge);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status,
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::AgentMcp));
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status,
               "Creating the Agent MCP pairing settings failed: MCP connection state is invalid");
     EXPECT_EQ(test::read_file(file), "{not json");
 }
@@ -171,9 +171,9 @@ TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
 TEST_F(AgentStart, ToolFlagsFollowThePackages) {
     auto app = MainApp::create(inputs());
     EXPECT_EQ(agent_tool_flags(app), 0x01);
-    app.packages[FeaturePackageId::TopjtagImport].installed = true;
-    app.packages[FeaturePackageId::WaveformConverter].installed = true;
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // never opens its tools
+    app.packages()[FeaturePackageId::TopjtagImport].installed = true;
+    app.packages()[FeaturePackageId::WaveformConverter].installed = true;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // never opens its tools
     EXPECT_EQ(agent_tool_flags(app), 0x25);
 }
 

@@ -2,10 +2,10 @@
 // start checks, the chain result that starts a capture, the intake with its endings, the
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "support/controller_state.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/wait_until.h"
+#include "support/waveform_history_probe.h"
 
 #include <stdexcept>
 #include <thread>
@@ -148,7 +149,7 @@ protected:
 
     std::vector<std::vector<std::uint8_t>> retained_levels() {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const auto& s : app.capture().waveform().history().memory_samples) out.push_back(model::to_byte_vector(s.levels));
+        for (const auto& s : app.capture().waveform().history().memory_samples()) out.push_back(model::to_byte_vector(s.levels));
         return out;
     }
 
@@ -213,7 +214,7 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
     EXPECT_EQ(app.model.devices.size(), 1u);
     EXPECT_EQ(selected_device(app).name, placeholder);
     EXPECT_EQ(retained_levels().size(), 2u);
-    EXPECT_EQ(app.capture().waveform().history().segments.size(), 1u);
+    EXPECT_EQ(app.capture().waveform().history().segments().size(), 1u);
 }
 
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
@@ -273,7 +274,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
     app.capture().poll_scan_session(app.roads());
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
-    EXPECT_EQ(app.capture().waveform().history().memory_samples[1].time_us, 100u);  // on the segment's own timeline
+    EXPECT_EQ(app.capture().waveform().history().memory_samples()[1].time_us, 100u);  // on the segment's own timeline
     EXPECT_EQ(qv::test::capture_state(app).capture_receive.scans_received, 3u);
     EXPECT_EQ(app.model.devices[0].pins[1].value, model::LogicState::High);
 
@@ -321,7 +322,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         {"worker end", false, false, false, true, "Boundary scan worker stopped unexpectedly.", false,
          "Boundary scan worker stopped."},
     };
-    app.capture().waveform().history().preserve_previous_scans = false;  // every capture starts at time 0
+    app.capture().waveform().history().keep_previous_scans(false);  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         connect();
@@ -334,7 +335,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         }
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
-        if (c.store_request) app.capture().waveform().history().failure = "cache failed";
+        if (c.store_request) capture::WaveformHistoryProbe::failure(app.capture().waveform().history()) = "cache failed";
         if (c.fault) script->errors->try_send("tool died");
         if (c.worker_gone) script->flags->running->store(false);
         app.capture().poll_scan_session(app.roads());
@@ -347,7 +348,7 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
             EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, c.interruption);
         }
         EXPECT_EQ(!qv::test::adapters_state(app).connected_adapter, c.connection_closed);
-        EXPECT_EQ(app.capture().waveform().history().memory_samples.size() >= 2, true);  // the waveform is kept
+        EXPECT_EQ(app.capture().waveform().history().memory_samples().size() >= 2, true);  // the waveform is kept
         if (c.fault) {
             // Never lost, even when the store's request won the frame.
             EXPECT_EQ(qv::test::adapters_state(app).chain_result, "tool died");
@@ -370,7 +371,7 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     app.capture().poll_scan_session(app.roads());
     EXPECT_FALSE(qv::test::capture_state(app).scan_session);
     EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), 1u);  // nothing read under the new model
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 1u);  // nothing read under the new model
 
     app.model.devices = {test_device()};
     start_capture();
@@ -435,7 +436,7 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, removed));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, removed));
     EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), 2u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 2u);
 }
 
 TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
@@ -466,19 +467,19 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     ASSERT_EQ(captured.size(), 50u);
 
     const auto path = dir.path() / "capture.qm";
-    ASSERT_EQ(start_recording_save(app, path), std::nullopt);
+    ASSERT_EQ(app.start_recording_save(path), std::nullopt);
     (void)qv::test::wait_until([&] {
-        poll_recording_save(app);
-        return !app.recording_files.recording_save->pending();
+        app.poll_recording_save();
+        return !app.recording().save_pending();
     });
-    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.services().status_text();
+    ASSERT_TRUE(app.recording().last_save() && app.recording().last_save()->outcome.ok()) << app.services().status_text();
     EXPECT_EQ(app.services().status_text(), "Saved 50 waveform samples");
 
     app.capture().waveform().reset();
-    ASSERT_EQ(request_waveform_load(app, path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
+    ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     (void)qv::test::wait_until([&] {
-        poll_recording_load(app);
-        return !app.recording_files.recording_load->pending();
+        app.poll_recording_load();
+        return !app.recording().load_pending();
     });
     EXPECT_EQ(app.services().status_text(), "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
@@ -497,17 +498,17 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     qv::test::write_file(bomb, qv::test::native_recording(qv::test::kRecordingHead + R"("signals":[)",
                                                           std::string(std::size_t{1} << 20, ' '), 1024, "]}"));
     const auto load_and_wait = [&](recording::WaveformLoadTarget target) {
-        ASSERT_EQ(request_waveform_load(app, bomb, target), std::nullopt);
+        ASSERT_EQ(app.request_waveform_load(bomb, target), std::nullopt);
         ASSERT_TRUE(qv::test::wait_until([&] {
             app.capture().poll_scan_session(app.roads());  // the frames go on while the load runs
-            poll_recording_load(app);
-            return !app.recording_files.recording_load->pending();
+            app.poll_recording_load();
+            return !app.recording().load_pending();
         }));
         EXPECT_EQ(app.services().status_text(), "Waveform load failed");
         EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
     };
 
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010)});
     app.capture().poll_scan_session(app.roads());
@@ -549,7 +550,7 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         rec.device.sample_instruction.reset();
         rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        apply_loaded_recording(app, std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(selected_device(app).sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.capture().waveform().view().micros_per_div, 500.0);
@@ -559,7 +560,7 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
 // The toolbar's Arm button before Start Scan: the first rising edge of the chosen pin stops
 // the capture, keeps the scans after it and centres the view on the edge.
 TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) {
-    app.capture().waveform().history().preserve_previous_scans = false;
+    app.capture().waveform().history().keep_previous_scans(false);
     capture::WaveformViewState& view = app.capture().waveform().view();
     view.micros_per_div = 100;  // a window of 1,000 µs
     capture::SoftwareTrigger& trigger = view.trigger;
@@ -583,7 +584,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     EXPECT_EQ(trigger.fired_time_us, 5'000u);
     EXPECT_EQ(app.services().status_text(),
               "Rising trigger captured on B at 5.000 ms. Boundary scan stopped with the waveform preserved.");
-    EXPECT_EQ(app.capture().waveform().history().last_time_us, 10'000u) << "the scans after the edge are kept";
+    EXPECT_EQ(app.capture().waveform().history().last_time_us(), 10'000u) << "the scans after the edge are kept";
     EXPECT_FALSE(view.follow_tail);
     EXPECT_DOUBLE_EQ(view.view_start_us, 4'500.0) << "min(10,000 - 1,000, 5,000 - 500)";
 }

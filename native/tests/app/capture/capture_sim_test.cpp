@@ -2,11 +2,11 @@
 // the IDCODE, the chain result starts the FTDI worker, frames take the scans in, Stop closes
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 #include "support/controller_state.h"
 
 #include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
-#include "app/recording/recording_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "formats/waveform_loader.h"
@@ -116,12 +116,12 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     // What the message promises: the kept samples are saved as they are, with the cable gone.
     const std::uint64_t kept = app.capture().waveform().history().samples_appended();
     const fs::path saved = dir_ / "pulled.qm";
-    ASSERT_EQ(start_recording_save(app, saved), std::nullopt);
+    ASSERT_EQ(app.start_recording_save(saved), std::nullopt);
     run_frames(app, [&] {
-        poll_recording_save(app);
-        return !app.recording_files.recording_save->pending();
+        app.poll_recording_save();
+        return !app.recording().save_pending();
     });
-    ASSERT_TRUE(app.recording_files.last_waveform_save && app.recording_files.last_waveform_save->outcome.ok()) << app.services().status_text();
+    ASSERT_TRUE(app.recording().last_save() && app.recording().last_save()->outcome.ok()) << app.services().status_text();
     formats::LoadProgress progress;
     auto loaded = formats::load_recording_file(saved, std::nullopt, progress);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message();

@@ -313,7 +313,7 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, c.report);
     EXPECT_EQ(qv::test::capture_state(app).acquisition.source, c.road->source);
     EXPECT_GE(app.capture().waveform().history().samples_appended(), c.samples_at_least);
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), app.capture().waveform().history().samples_appended()) << "the waveform is kept";
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), app.capture().waveform().history().samples_appended()) << "the waveform is kept";
     EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
 

@@ -4,7 +4,7 @@
 #include "app/compare/waveform_compare.h"
 
 #include "app/main_app.h"
-#include "app/packages/package_actions.h"
+#include "app/roads/app_package_roads.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -238,23 +238,23 @@ protected:
 };
 
 TEST_F(ComparePackage, InstallAndOpenShowTheWindowAndRemovalEmptiesIt) {
-    EXPECT_FALSE(app.waveform_compare.window_open);
-    install_package(app, FeaturePackageId::WaveformCompare);
-    EXPECT_TRUE(app.waveform_compare.window_open);
-    app.waveform_compare.window_open = false;
-    EXPECT_FALSE(open_package(app, FeaturePackageId::WaveformCompare));
-    EXPECT_TRUE(app.waveform_compare.window_open);
+    EXPECT_FALSE(app.compare().compare().window_open);
+    app.packages().install(FeaturePackageId::WaveformCompare, AppPackageRoads(app));
+    EXPECT_TRUE(app.compare().compare().window_open);
+    app.compare().compare().window_open = false;
+    EXPECT_FALSE(app.packages().open(FeaturePackageId::WaveformCompare, AppPackageRoads(app)));
+    EXPECT_TRUE(app.compare().compare().window_open);
 
-    load(app.waveform_compare.top, "end-3000.qm");
-    ASSERT_TRUE(finish(app.waveform_compare.top));
-    app.waveform_compare.locked = true;
-    app.waveform_compare.upper_label = "mine";
-    remove_package(app, FeaturePackageId::WaveformCompare);
-    EXPECT_FALSE(app.waveform_compare.window_open);
-    EXPECT_FALSE(app.waveform_compare.top.loaded());
-    EXPECT_FALSE(app.waveform_compare.locked);
-    EXPECT_EQ(app.waveform_compare.upper_label, "Reference");
-    EXPECT_EQ(app.waveform_compare.alignment_status, "The top and bottom timelines are independent now.");
+    load(app.compare().compare().top, "end-3000.qm");
+    ASSERT_TRUE(finish(app.compare().compare().top));
+    app.compare().compare().locked = true;
+    app.compare().compare().upper_label = "mine";
+    app.packages().remove(FeaturePackageId::WaveformCompare, AppPackageRoads(app));
+    EXPECT_FALSE(app.compare().compare().window_open);
+    EXPECT_FALSE(app.compare().compare().top.loaded());
+    EXPECT_FALSE(app.compare().compare().locked);
+    EXPECT_EQ(app.compare().compare().upper_label, "Reference");
+    EXPECT_EQ(app.compare().compare().alignment_status, "The top and bottom timelines are independent now.");
 }
 
 }  // namespace

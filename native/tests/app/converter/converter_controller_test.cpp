@@ -3,7 +3,7 @@
 // abandons a running job. The window's texts are decided from that state.
 #include "app/main_app.h"
 
-#include "app/packages/package_actions.h"
+#include "app/roads/app_package_roads.h"
 #include "app/view/converter_window.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -36,10 +36,10 @@ protected:
 };
 
 TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
-    install_package(app, FeaturePackageId::WaveformConverter);
+    app.packages().install(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
     EXPECT_TRUE(converter.window_open) << "installing opens the window";
     converter.window_open = false;
-    open_package(app, FeaturePackageId::WaveformConverter);
+    app.packages().open(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
     EXPECT_TRUE(converter.window_open);
 
     const fs::path csv = dir.path() / "in.csv";
@@ -73,11 +73,11 @@ TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
 }
 
 TEST_F(Converter, RemovingThePackageAbandonsARunningJob) {
-    install_package(app, FeaturePackageId::WaveformConverter);
+    app.packages().install(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
     const fs::path csv = dir.path() / "in.csv";
     test::write_file(csv, "time_fs,a\n1,1\n");
     converter.start_read(csv);
-    remove_package(app, FeaturePackageId::WaveformConverter);
+    app.packages().remove(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
     EXPECT_FALSE(converter.window_open);
     EXPECT_FALSE(converter.job_running());
     EXPECT_TRUE(converter.status().empty());

@@ -6,7 +6,6 @@
 #include "app/agent/agent_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/cpu/cpu_package_status.h"
-#include "app/recording/recording_operations.h"
 #include "platform/clock.h"
 #include "support/cable_holders.h"
 #include "support/recording_test_support.h"
@@ -81,7 +80,7 @@ protected:
 
     // IDs read, a profile paired, a waveform with two steps in the trace.
     void arrange_session() {
-        app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+        app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
         app.cpu.cpu_observed_idcodes = {kHps, kFpga};
         app.cpu.cpu_profile = profile(CpuIdcodeRuleKind::Composite);
         app.cpu.cpu_compliance_confirmed = true;
@@ -242,7 +241,7 @@ TEST_F(CpuPackage, StatusFollowsTheProfileTheIdsAndTheStore) {
 }
 
 TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     app.cpu.cpu_profile = profile(CpuIdcodeRuleKind::Composite, 72);
     // 70 active lanes; lane 71 has no counter at all.
     std::vector<std::uint64_t> transitions(71, 0);
@@ -268,7 +267,7 @@ TEST_F(CpuPackage, StatusListsTheMostActiveSignalsFirst) {
     EXPECT_EQ(w["top_active_signals"][2]["signal"], "IO4");
 
     // Without the package installed nothing is listed, though the store is described.
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = false;
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = false;
     w = status()["waveform"];
     EXPECT_EQ(w["active_signal_count_total"], 0);
     EXPECT_TRUE(w["top_active_signals"].empty());
@@ -283,7 +282,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     recording.signal_pins = {0, 1};
     recording.source = "bench";
     const std::string main_source = app.capture().waveform().source();
-    apply_loaded_recording(app, std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
+    app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
     EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
 
     const nlohmann::json imported = status()["imported_waveform"];
@@ -320,7 +319,7 @@ TEST_F(CpuPackage, AgentCommandsAnswerAsTheReleaseAllows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.packages[FeaturePackageId::CpuBoundaryIo].installed = c.installed;
+        app.packages()[FeaturePackageId::CpuBoundaryIo].installed = c.installed;
         const auto reply = execute(c.command);
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body.value("error", std::string()), c.error);

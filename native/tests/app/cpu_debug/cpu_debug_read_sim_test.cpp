@@ -4,7 +4,7 @@
 #include "app/agent/agent_operations.h"
 #include "support/controller_state.h"
 #include "app/main_app.h"
-#include "app/packages/package_actions.h"
+#include "app/roads/app_package_roads.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ struct CpuDebugRig {
         StartupInputs in;
         in.per_user_folder = dir.path();
         MainApp made = MainApp::create(in);
-        made.packages[FeaturePackageId::CpuDebug].installed = true;
+        made.packages()[FeaturePackageId::CpuDebug].installed = true;
         return made;
     }
     AgentReply execute(qv::agent::AgentCommand command) {
@@ -78,13 +78,13 @@ struct CpuDebugRig {
 TEST(CpuDebugRead, RefusesUntilInstalledAndUntilTheChainIsTheDe1) {
     CpuDebugRig rig;
     ASSERT_TRUE(rig.sim);
-    rig.app.packages[FeaturePackageId::CpuDebug].installed = false;
+    rig.app.packages()[FeaturePackageId::CpuDebug].installed = false;
     for (qv::agent::AgentCommand c : {qv::agent::AgentCommand(command::CpuDebugStatus{}), qv::agent::AgentCommand(command::CpuDebugRead{})}) {
         const AgentReply reply = rig.execute(c);
         EXPECT_EQ(reply.status, 409);
         EXPECT_EQ(reply.body["error"], "cpu_debug_not_installed");
     }
-    rig.app.packages[FeaturePackageId::CpuDebug].installed = true;
+    rig.app.packages()[FeaturePackageId::CpuDebug].installed = true;
     const std::string no_chain = "Scan the JTAG chain on the Device tab first; it must show the DE1-SoC HPS.";
     AgentReply reply = rig.execute(command::CpuDebugStatus{});
     EXPECT_EQ(reply.body, nlohmann::json::parse(R"({"blocked": ")" + no_chain + R"(", "cable": null, "last_error": null,
@@ -147,7 +147,7 @@ TEST(CpuDebugRead, AReadThroughTheSimulatedChainThenAFailedOneKeepsTheLastRead) 
     EXPECT_EQ(reply.body["last_read"]["idcode"], "0x4BA00477");
 
     // Installing and removing the package through its actions: the last read goes with it.
-    install_package(rig.app, FeaturePackageId::CpuDebug);
-    remove_package(rig.app, FeaturePackageId::CpuDebug);
+    rig.app.packages().install(FeaturePackageId::CpuDebug, AppPackageRoads(rig.app));
+    rig.app.packages().remove(FeaturePackageId::CpuDebug, AppPackageRoads(rig.app));
     EXPECT_FALSE(rig.app.cpu_debug().state().last_read);
 }

@@ -38,7 +38,7 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     EXPECT_EQ(selected_device(app).name, "CYCLONE_V_5CSEMA5F31");
     EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(selected_device(app).pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_FALSE(selected_device(app).sample_needs_review);
 
@@ -74,11 +74,11 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     const auto log_size = app.services().activity().activity_log.entries.size();
 
     select_device(app, 1);  // already selected: nothing happens
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), 2u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 2u);
 
     select_device(app, 0);
     EXPECT_EQ(app.model.selected_device_index, 0u);
-    EXPECT_EQ(app.capture().waveform().history().memory_samples.size(), 0u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(app.services().status_text(), "Selected " + selected_device(app).name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";

@@ -95,12 +95,12 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     const auto& history = app.capture().waveform().history();
     EXPECT_EQ(samples(), 100'000u);
     EXPECT_EQ(history.values_appended(), 3'200'000u);
-    EXPECT_EQ(history.watched_pins.size(), 32u);
-    ASSERT_EQ(history.segments.size(), 1u);
-    EXPECT_EQ(history.segments[0].start_us, 0u);
-    EXPECT_EQ(history.segments[0].end_us, 49'999'500u);
-    EXPECT_GT(history.segments[0].started_unix_ms.value_or(0), 0u);
-    EXPECT_EQ(history.last_time_us, 49'999'500u);
+    EXPECT_EQ(history.watched_pins().size(), 32u);
+    ASSERT_EQ(history.segments().size(), 1u);
+    EXPECT_EQ(history.segments()[0].start_us, 0u);
+    EXPECT_EQ(history.segments()[0].end_us, 49'999'500u);
+    EXPECT_GT(history.segments()[0].started_unix_ms.value_or(0), 0u);
+    EXPECT_EQ(history.last_time_us(), 49'999'500u);
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
     EXPECT_FALSE(app.window.setup_guide_requested);  // the guide page would hide the waveform
     EXPECT_TRUE(app.window.setup_guide_active);
@@ -136,7 +136,7 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     run_demo_action(app, view::DemoAction::Exit);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(samples(), 0u);
-    EXPECT_TRUE(app.capture().waveform().history().segments.empty());
+    EXPECT_TRUE(app.capture().waveform().history().segments().empty());
     EXPECT_EQ(app.model.devices.size(), 1u);
     EXPECT_EQ(app.model.selected_device_index, 0u);
     EXPECT_TRUE(app.window.setup_guide_active);

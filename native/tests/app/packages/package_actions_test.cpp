@@ -4,7 +4,7 @@
 #include "app/main_app.h"
 
 #include "app/agent/agent_operations.h"
-#include "app/packages/package_actions.h"
+#include "app/roads/app_package_roads.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
 #include "support/cable_holders.h"
@@ -36,7 +36,7 @@ protected:
 
     // The message stands in all three places.
     void expect_reported(FeaturePackageId id, const std::string& message, activity::LogLevel level) const {
-        EXPECT_EQ(app.packages[id].status, message);
+        EXPECT_EQ(app.packages()[id].status, message);
         EXPECT_EQ(app.services().status_text(), message);
         EXPECT_EQ(last_log(), message);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, level);
@@ -69,23 +69,23 @@ const std::vector<PackageCase> PACKAGES = {
 TEST_F(PackageActions, InstallRemoveInstallKeepsTheRecordExactlyWhileInstalled) {
     for (const auto& c : PACKAGES) {
         SCOPED_TRACE(std::string(c.package_id));
-        install_package(app, c.id);
-        EXPECT_TRUE(app.packages.installed(c.id));
+        app.packages().install(c.id, AppPackageRoads(app));
+        EXPECT_TRUE(app.packages().installed(c.id));
         expect_reported(c.id, c.installed, activity::LogLevel::Success);
         // Only the record: nothing of the write is left beside it.
         std::vector<fs::path> entries(fs::directory_iterator(extensions() / std::string(c.package_id)), {});
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0], record(c.package_id));
 
-        remove_package(app, c.id);
-        EXPECT_FALSE(app.packages.installed(c.id));
+        app.packages().remove(c.id, AppPackageRoads(app));
+        EXPECT_FALSE(app.packages().installed(c.id));
         expect_reported(c.id, c.removed, activity::LogLevel::Success);
         EXPECT_FALSE(fs::exists(extensions() / std::string(c.package_id)));
 
-        install_package(app, c.id);
-        EXPECT_TRUE(app.packages.installed(c.id));
+        app.packages().install(c.id, AppPackageRoads(app));
+        EXPECT_TRUE(app.packages().installed(c.id));
         // A restart reads what the actions left.
-        EXPECT_TRUE(make_app(dir.path()).packages.installed(c.id));
+        EXPECT_TRUE(make_app(dir.path()).packages().installed(c.id));
     }
 }
 
@@ -101,14 +101,14 @@ TEST_F(PackageActions, MissingPerUserFolderIsReportedAndNothingIsWritten) {
     };
     app = make_app(err(std::string("LOCALAPPDATA is not set")));
     for (const auto& [id, message] : install_messages) {
-        install_package(app, id);
-        EXPECT_FALSE(app.packages.installed(id));
+        app.packages().install(id, AppPackageRoads(app));
+        EXPECT_FALSE(app.packages().installed(id));
         expect_reported(id, message, activity::LogLevel::Error);
     }
     // Removal names the missing folder the same way and leaves the flag as it was.
-    app.packages[FeaturePackageId::McuDebug].installed = true;
-    remove_package(app, FeaturePackageId::McuDebug);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    app.packages()[FeaturePackageId::McuDebug].installed = true;
+    app.packages().remove(FeaturePackageId::McuDebug, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
     expect_reported(FeaturePackageId::McuDebug, "MCU Debug package removal failed: the install location is unavailable",
                     activity::LogLevel::Error);
     EXPECT_FALSE(fs::exists(extensions()));
@@ -117,23 +117,23 @@ TEST_F(PackageActions, MissingPerUserFolderIsReportedAndNothingIsWritten) {
 TEST_F(PackageActions, FailedWriteOrDeleteLeavesTheFlagAsItWas) {
     // A file where the extensions folder belongs: no package folder can be made.
     test::write_file(extensions(), "not a folder");
-    install_package(app, FeaturePackageId::CpuDebug);
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::CpuDebug));
-    EXPECT_EQ(app.packages[FeaturePackageId::CpuDebug].status.rfind(
+    app.packages().install(FeaturePackageId::CpuDebug, AppPackageRoads(app));
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::CpuDebug));
+    EXPECT_EQ(app.packages()[FeaturePackageId::CpuDebug].status.rfind(
                   "CPU Debug package install failed: extension installation state could not be written: ", 0),
               0u)
-        << app.packages[FeaturePackageId::CpuDebug].status;
+        << app.packages()[FeaturePackageId::CpuDebug].status;
     fs::remove(extensions());
 
     // Another file in the package folder keeps the folder; the record is gone but the failure
     // is reported and the package still counts as installed until the next start.
-    install_package(app, FeaturePackageId::McuDebug);
+    app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
     app.window.central_tab = CentralTab::Mcu;
-    remove_package(app, FeaturePackageId::McuDebug);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    app.packages().remove(FeaturePackageId::McuDebug, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
     EXPECT_EQ(app.window.central_tab, CentralTab::Mcu);
-    EXPECT_EQ(app.packages[FeaturePackageId::McuDebug].status.rfind(
+    EXPECT_EQ(app.packages()[FeaturePackageId::McuDebug].status.rfind(
                   "MCU Debug package removal failed: extension installation state could not be written: ", 0),
               0u);
     EXPECT_TRUE(fs::exists(extensions() / "quellmar.mcu-debug" / "notes.txt"));
@@ -144,14 +144,14 @@ TEST_F(PackageActions, RemovingMcuDebugClosesTheSessionEvenWhenTheRecordStays) {
     in.per_user_folder = dir.path();
     in.mcu_probe_library = test::scripted_library(std::make_shared<test::Script>());
     app = MainApp::create(in);
-    install_package(app, FeaturePackageId::McuDebug);
+    app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     app.mcu_debug().list_debug_probes();
     app.mcu_debug().connect_mcu();
     ASSERT_TRUE(app.mcu_debug().state().session);
 
     test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
-    remove_package(app, FeaturePackageId::McuDebug);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::McuDebug));
+    app.packages().remove(FeaturePackageId::McuDebug, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
     EXPECT_FALSE(app.mcu_debug().state().session);
 }
 
@@ -171,40 +171,40 @@ TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
     };
     for (const auto& c : cases) {
         app.window.central_tab = CentralTab::Waveform;
-        install_package(app, c.id);
+        app.packages().install(c.id, AppPackageRoads(app));
         if (c.id == FeaturePackageId::CpuBoundaryIo) {
             EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
         }
         app.window.central_tab = c.selected_before_removal;
-        remove_package(app, c.id);
+        app.packages().remove(c.id, AppPackageRoads(app));
         EXPECT_EQ(app.window.central_tab, c.after);
     }
     // The debug packages' open buttons ask for their tab; the CPU package selects its own.
-    install_package(app, FeaturePackageId::McuDebug);
-    EXPECT_TRUE(open_package(app, FeaturePackageId::McuDebug));
-    install_package(app, FeaturePackageId::CpuBoundaryIo);
+    app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().open(FeaturePackageId::McuDebug, AppPackageRoads(app)));
+    app.packages().install(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app));
     app.window.central_tab = CentralTab::Waveform;
-    EXPECT_FALSE(open_package(app, FeaturePackageId::CpuBoundaryIo));
+    EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app)));
     EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
-    EXPECT_FALSE(open_package(app, FeaturePackageId::CpuDebug)) << "not installed";
+    EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuDebug, AppPackageRoads(app))) << "not installed";
 }
 
 TEST_F(PackageActions, BusyCableHoldsBackCpuRemovalAndTheTopjtagImport) {
-    install_package(app, FeaturePackageId::CpuBoundaryIo);
-    install_package(app, FeaturePackageId::TopjtagImport);
+    app.packages().install(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app));
+    app.packages().install(FeaturePackageId::TopjtagImport, AppPackageRoads(app));
     test::hold_cable(app, backends::CableHolder::CpuPackageJob);
-    EXPECT_FALSE(package_remove_enabled(app, FeaturePackageId::CpuBoundaryIo));
-    remove_package(app, FeaturePackageId::CpuBoundaryIo);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::CpuBoundaryIo)) << "a click that slips through does nothing";
+    EXPECT_FALSE(app.packages().remove_enabled(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app)));
+    app.packages().remove(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::CpuBoundaryIo)) << "a click that slips through does nothing";
     EXPECT_TRUE(fs::exists(record("quellmar.cpu-boundary-io")));
-    EXPECT_FALSE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
+    EXPECT_FALSE(app.packages().open_enabled(FeaturePackageId::TopjtagImport, AppPackageRoads(app)));
     test::free_cable(app);
 
     test::hold_cable(app, backends::CableHolder::Capture);
-    EXPECT_TRUE(package_remove_enabled(app, FeaturePackageId::CpuBoundaryIo));
-    EXPECT_FALSE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
+    EXPECT_TRUE(app.packages().remove_enabled(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app)));
+    EXPECT_FALSE(app.packages().open_enabled(FeaturePackageId::TopjtagImport, AppPackageRoads(app)));
     test::free_cable(app);
-    EXPECT_TRUE(package_open_enabled(app, FeaturePackageId::TopjtagImport));
+    EXPECT_TRUE(app.packages().open_enabled(FeaturePackageId::TopjtagImport, AppPackageRoads(app)));
 }
 
 TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
@@ -215,9 +215,9 @@ TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
         {FeaturePackageId::WaveformConverter, 0x20},
     };
     for (const auto& [id, flag] : cases) {
-        install_package(app, id);
+        app.packages().install(id, AppPackageRoads(app));
         EXPECT_EQ(agent_tool_flags(app) & flag, flag);
-        remove_package(app, id);
+        app.packages().remove(id, AppPackageRoads(app));
         EXPECT_EQ(agent_tool_flags(app) & flag, 0);
     }
 }
@@ -226,14 +226,14 @@ TEST_F(PackageActions, DamagedRecordIsReportedAtStartAndLeftAsItWas) {
     const std::string damaged = "{\n  \"schema\": \"quellmar.installed-extension/v1\",\n  \"extension_id\": \"quellmar.mcu-debug\"";
     test::write_file(record("quellmar.mcu-debug"), damaged);
     MainApp restarted = make_app(dir.path());
-    EXPECT_FALSE(restarted.packages.installed(FeaturePackageId::McuDebug));
-    EXPECT_EQ(restarted.packages[FeaturePackageId::McuDebug].status,
+    EXPECT_FALSE(restarted.packages().installed(FeaturePackageId::McuDebug));
+    EXPECT_EQ(restarted.packages()[FeaturePackageId::McuDebug].status,
               "MCU Debug package status cannot be read: extension installation state is invalid");
     EXPECT_EQ(test::read_file(record("quellmar.mcu-debug")), damaged);
 
     // Installing again replaces it with a valid record.
-    install_package(restarted, FeaturePackageId::McuDebug);
-    EXPECT_TRUE(make_app(dir.path()).packages.installed(FeaturePackageId::McuDebug));
+    restarted.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(restarted));
+    EXPECT_TRUE(make_app(dir.path()).packages().installed(FeaturePackageId::McuDebug));
 }
 
 class AgentMcpPackage : public PackageActions {
@@ -250,13 +250,13 @@ protected:
 };
 
 TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
-    install_package(app, FeaturePackageId::AgentMcp);
-    ASSERT_TRUE(app.agent.running()) << app.packages[FeaturePackageId::AgentMcp].status;
+    app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
+    ASSERT_TRUE(app.agent.running()) << app.packages()[FeaturePackageId::AgentMcp].status;
     ASSERT_TRUE(fs::exists(package() / "connection.json"));
     EXPECT_TRUE(platform::connect_loopback(port).ok());
 
-    remove_package(app, FeaturePackageId::AgentMcp);
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
+    app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::AgentMcp));
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_FALSE(app.agent.pairing);
     EXPECT_FALSE(platform::connect_loopback(port).ok());
@@ -267,25 +267,25 @@ TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
 }
 
 TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStillStopsTheBridge) {
-    install_package(app, FeaturePackageId::AgentMcp);
+    app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
     ASSERT_TRUE(app.agent.running());
     fs::remove(package() / "connection.json");
-    remove_package(app, FeaturePackageId::AgentMcp);
-    EXPECT_FALSE(app.packages.installed(FeaturePackageId::AgentMcp));
+    app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
+    EXPECT_FALSE(app.packages().installed(FeaturePackageId::AgentMcp));
     EXPECT_FALSE(fs::exists(package()));
 
     // A folder in place of the connection file cannot be deleted: the record stays, but the
     // bridge and the code are gone all the same.
-    install_package(app, FeaturePackageId::AgentMcp);
+    app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
     ASSERT_TRUE(app.agent.running());
     fs::remove(package() / "connection.json");
     fs::create_directories(package() / "connection.json" / "inside");
-    remove_package(app, FeaturePackageId::AgentMcp);
-    EXPECT_TRUE(app.packages.installed(FeaturePackageId::AgentMcp));
+    app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
+    EXPECT_TRUE(app.packages().installed(FeaturePackageId::AgentMcp));
     EXPECT_FALSE(app.agent.bridge);
     EXPECT_FALSE(app.agent.pairing);
     EXPECT_TRUE(fs::exists(record("quellmar.agent-mcp")));
-    EXPECT_EQ(app.packages[FeaturePackageId::AgentMcp].status.rfind(
+    EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status.rfind(
                   "Agent MCP package removal failed: extension installation state could not be written: ", 0),
               0u);
 }

@@ -1,6 +1,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 
 #include "platform/save_dialog.h"
 #include "support/cable_holders.h"
@@ -76,7 +76,7 @@ protected:
 TEST_F(Reports, ValidationLogsItsFindingsAndKeepsTheResult) {
     load_samples(3);
     mark_log();
-    validate_current_waveform(*app);
+    app->run_report(ReportRequest::Validate);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].level, LogLevel::Data);
@@ -116,8 +116,8 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
         qv::test::capture_state(*app).waveform_validation->sample_count = 77;
         answer = dir.path() / "never.json";
         mark_log();
-        validate_current_waveform(*app);
-        export_waveform_evidence(*app);
+        app->run_report(ReportRequest::Validate);
+        app->run_report(ReportRequest::ExportEvidence);
         const auto lines = new_lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].message, c.validate_warning);
@@ -133,7 +133,7 @@ TEST_F(Reports, EvidenceExportWritesTheReportWithTheDemoAnalysis) {
     load_samples(5);
     answer = dir.path() / "evidence.json";
     mark_log();
-    export_waveform_evidence(*app);
+    app->run_report(ReportRequest::ExportEvidence);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], (platform::SaveDialogRequest{"Quellmar waveform evidence", "json", std::nullopt,
                                                         "quellmar-waveform-evidence.json"}));
@@ -157,14 +157,14 @@ TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
     qv::test::capture_state(*app).waveform_validation.reset();
     mark_log();
     answer.reset();
-    export_waveform_evidence(*app);
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportEvidence);
+    app->run_report(ReportRequest::ExportDiagnostics);
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_TRUE(new_lines().empty()) << "a cancelled dialog logs nothing";
 
     answer = dir.path() / "missing" / "report.json";
-    export_waveform_evidence(*app);
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportEvidence);
+    app->run_report(ReportRequest::ExportDiagnostics);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines) {
@@ -182,7 +182,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     qv::test::capture_state(*app).waveform_validation->sample_count = 77;
     answer = dir.path() / "diagnostics.json";
     mark_log();
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportDiagnostics);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], (platform::SaveDialogRequest{"Quellmar diagnostics", "json", std::nullopt,
                                                         "quellmar-hardware-diagnostics.json"}));
@@ -200,7 +200,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     EXPECT_EQ(lines[0].message, "Exported native diagnostics to " + answer->string() + ".");
 
     load_samples(3);
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportDiagnostics);
     EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 3u);
     for (const auto& entry : app->services().activity().activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
@@ -209,14 +209,14 @@ TEST_F(Reports, DiagnosticsCarryTheClockTheConnectedCableRuns) {
     answer = dir.path() / "diagnostics.json";
     app->capture().settings().tck_hz = 24'000'000;
     qv::test::adapters_state(*app).actual_tck_hz = 15'000'000;  // left from a cable that is gone: not shown
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportDiagnostics);
     auto hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");
     EXPECT_EQ(hardware.at("actual_tck_hz"), nullptr);
     EXPECT_EQ(hardware.at("requested_tck_hz"), 24'000'000);
 
     qv::test::adapters_state(*app).connected_adapter =
         backends::AdapterDescriptor{"FT2232H", "FT01", 0x0403, 0x6010, 1, 2, backends::AdapterKind::FtdiMpsse};
-    export_hardware_diagnostics(*app);
+    app->run_report(ReportRequest::ExportDiagnostics);
     hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");
     EXPECT_EQ(hardware.at("actual_tck_hz"), 15'000'000);
 }
@@ -224,7 +224,7 @@ TEST_F(Reports, DiagnosticsCarryTheClockTheConnectedCableRuns) {
 TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
     load_samples(3);
     mark_log();
-    check_io_demo_capture(*app);
+    app->run_report(ReportRequest::CheckIoDemo);
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Info);
@@ -239,7 +239,7 @@ TEST_F(Reports, IoDemoCheckLogsItsStatusKeepsTheDocumentAndWaitsForACapture) {
     const nlohmann::json earlier = *app->reports().io_demo_analysis();
     test::hold_cable(*app, backends::CableHolder::Capture);
     mark_log();
-    check_io_demo_capture(*app);
+    app->run_report(ReportRequest::CheckIoDemo);
     EXPECT_TRUE(new_lines().empty());
     EXPECT_EQ(app->reports().io_demo_analysis(), earlier);
 }

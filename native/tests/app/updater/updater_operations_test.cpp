@@ -1,6 +1,8 @@
 // The updater in the window: a check and a download against a local update service, the frame
 // taking their messages, and the hand-over refusing what it must not start.
-#include "app/updater/updater_operations.h"
+#include "app/updater/updater_controller.h"
+
+#include "app/frame/frame_context.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +43,8 @@ public:
 class UpdaterInWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartupInputs inputs;
-        inputs.per_user_folder = folder.path();
-        app.emplace(MainApp::create(inputs));
-        app->updater.download_folder = folder.path() / "downloads";
+        updater.emplace(services);
+        updater->set_download_folder(folder.path() / "downloads");
         auto started = qv::testing::UpdateService::start();
         ASSERT_TRUE(started.ok()) << started.error();
         service = std::move(*started);
@@ -68,16 +68,18 @@ protected:
     // Runs frames' updater phase until the job has reported.
     void settle() {
         ASSERT_TRUE(qv::test::wait_until([&] {
-            poll_update_events(*app);
-            return app->updater.stage == UpdateStage::Idle;
+            updater->poll_events();
+            return state().stage == UpdateStage::Idle;
         }));
     }
 
-    std::string last_log() const { return app->services().activity().activity_log.entries.back().message; }
+    std::string last_log() const { return services.activity().activity_log.entries.back().message; }
+    const UpdaterState& state() const { return updater->state(); }
 
     TempFolder folder;
     EnvGuard env;
-    std::optional<MainApp> app;
+    SharedServices services;
+    std::optional<UpdaterController> updater;
     std::unique_ptr<qv::testing::UpdateService> service;
 };
 
@@ -85,77 +87,81 @@ protected:
 
 TEST_F(UpdaterInWindow, CheckFindsANewerVersionAndTheDownloadIsVerified) {
     announce("1.0.2", qv::base::sha256_hex(kUpdateProgram));
-    start_update_check(*app);
-    EXPECT_EQ(app->updater.stage, UpdateStage::Checking);
-    EXPECT_EQ(app->updater.status, "Checking Stable release\u2026");
-    start_update_check(*app);  // a second check cannot start while one runs
+    updater->start_check();
+    EXPECT_EQ(state().stage, UpdateStage::Checking);
+    EXPECT_EQ(state().status, "Checking Stable release\u2026");
+    updater->start_check();  // a second check cannot start while one runs
     settle();
-    EXPECT_EQ(app->updater.status, "New version v1.0.2 found.");
+    EXPECT_EQ(state().status, "New version v1.0.2 found.");
     EXPECT_EQ(last_log(), "New version v1.0.2 found.");
-    EXPECT_TRUE(app->updater.window_open);
-    ASSERT_TRUE(app->updater.manifest.has_value());
+    EXPECT_TRUE(state().window_open);
+    ASSERT_TRUE(state().manifest.has_value());
     EXPECT_EQ(service->requests().size(), 1u);
 
-    start_update_download(*app);
-    EXPECT_EQ(app->updater.stage, UpdateStage::Downloading);
-    EXPECT_EQ(app->updater.status, "Downloading v1.0.2 and verifying SHA-256\u2026");
+    updater->start_download();
+    EXPECT_EQ(state().stage, UpdateStage::Downloading);
+    EXPECT_EQ(state().status, "Downloading v1.0.2 and verifying SHA-256\u2026");
     settle();
-    EXPECT_EQ(app->updater.status, "v1.0.2 downloaded and SHA-256 verified.");
-    ASSERT_TRUE(app->updater.downloaded.has_value());
-    EXPECT_EQ(qv::test::read_file(app->updater.downloaded->path), kUpdateProgram);
-    ASSERT_TRUE(app->updater.progress.has_value());
-    EXPECT_TRUE(app->updater.progress->finished);
+    EXPECT_EQ(state().status, "v1.0.2 downloaded and SHA-256 verified.");
+    ASSERT_TRUE(state().downloaded.has_value());
+    EXPECT_EQ(qv::test::read_file(state().downloaded->path), kUpdateProgram);
+    ASSERT_TRUE(state().progress.has_value());
+    EXPECT_TRUE(state().progress->finished);
 
     // A new check forgets the download: install is no longer offered.
-    start_update_check(*app);
-    EXPECT_FALSE(app->updater.downloaded.has_value());
+    updater->start_check();
+    EXPECT_FALSE(state().downloaded.has_value());
     settle();
 }
 
 TEST_F(UpdaterInWindow, UpToDateFailuresAndALostJob) {
     announce("1.0.1", std::string(64, 'a'));
-    start_update_check(*app);
+    updater->start_check();
     settle();
-    EXPECT_EQ(app->updater.status, "Stable release is up to date.");
-    EXPECT_FALSE(app->updater.window_open);
+    EXPECT_EQ(state().status, "Stable release is up to date.");
+    EXPECT_FALSE(state().window_open);
 
     // A download whose file fails verification leaves nothing to install.
-    start_update_download(*app);
+    updater->start_download();
     settle();
-    EXPECT_EQ(app->updater.status, "Update download failed: The update file SHA-256 does not match");
-    EXPECT_EQ(last_log(), app->updater.status);
-    EXPECT_FALSE(app->updater.downloaded.has_value());
+    EXPECT_EQ(state().status, "Update download failed: The update file SHA-256 does not match");
+    EXPECT_EQ(last_log(), state().status);
+    EXPECT_FALSE(state().downloaded.has_value());
 
     service->route("/m.json", ServiceReply{503, {}, "busy"});
-    start_update_check(*app);
+    updater->start_check();
     settle();
-    EXPECT_EQ(app->updater.status, "Update check failed: The update service returned HTTP 503");
-    EXPECT_FALSE(app->updater.manifest.has_value());
+    EXPECT_EQ(state().status, "Update check failed: The update service returned HTTP 503");
+    EXPECT_FALSE(state().manifest.has_value());
 
     // A job that ends without its final message.
     auto [sender, receiver] = qv::platform::make_bounded_channel<qv::updater::UpdateEvent>(1);
-    app->updater.receiver.emplace(std::move(receiver));
-    app->updater.stage = UpdateStage::Checking;
+    UpdaterState lost;
+    lost.receiver.emplace(std::move(receiver));
+    lost.stage = UpdateStage::Checking;
+    updater.emplace(services, std::move(lost));
     { auto gone = std::move(sender); }
-    poll_update_events(*app);
-    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
-    EXPECT_EQ(app->updater.status, "The update task stopped unexpectedly.");
-    EXPECT_FALSE(app->updater.receiver.has_value());
+    updater->poll_events();
+    EXPECT_EQ(state().stage, UpdateStage::Idle);
+    EXPECT_EQ(state().status, "The update task stopped unexpectedly.");
+    EXPECT_FALSE(state().receiver.has_value());
 }
 
 TEST_F(UpdaterInWindow, InstallNeedsAVerifiedProgramFile) {
     ClosingWindow window;
-    install_downloaded_update(*app, window);
-    EXPECT_EQ(app->updater.status, "The update file has not been downloaded and verified; it cannot be installed.");
-    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
+    updater->install_downloaded(window);
+    EXPECT_EQ(state().status, "The update file has not been downloaded and verified; it cannot be installed.");
+    EXPECT_EQ(state().stage, UpdateStage::Idle);
 
     // A file that is not a program is never started.
     const auto text_file = folder.path() / "notes.txt";
     qv::test::write_file(text_file, "not a program");
-    app->updater.downloaded = qv::updater::DownloadedUpdate{"1.0.2", text_file};
-    install_downloaded_update(*app, window);
-    EXPECT_EQ(app->updater.stage, UpdateStage::Idle);
-    EXPECT_EQ(app->updater.status, "Update start failed: Invalid update arguments");
-    EXPECT_EQ(last_log(), app->updater.status);
+    UpdaterState downloaded;
+    downloaded.downloaded = qv::updater::DownloadedUpdate{"1.0.2", text_file};
+    updater.emplace(services, std::move(downloaded));
+    updater->install_downloaded(window);
+    EXPECT_EQ(state().stage, UpdateStage::Idle);
+    EXPECT_EQ(state().status, "Update start failed: Invalid update arguments");
+    EXPECT_EQ(last_log(), state().status);
     EXPECT_FALSE(window.closed);
 }

@@ -1,9 +1,9 @@
 // The Waveform page's choice of content, the waveform preview key, and the road a person takes
 // through a loaded recording: fit, Ctrl-wheel zoom, a ruler click placing a cursor and N.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
 #include "app/view/waveform_page.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -60,13 +60,13 @@ TEST(WaveformPreview, RefusalIsLoggedAsAnError) {
     test::TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path(), "waveform: relative/run.qm"));
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
-    EXPECT_FALSE(app.recording_files.recording_load->pending());
+    EXPECT_FALSE(app.recording().load_pending());
     const auto& last = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(last.message, "UI preview: Waveform path must be absolute.");
     EXPECT_EQ(last.level, activity::LogLevel::Error);
 
     auto untouched = MainApp::create(inputs_for(dir.path(), "waveform:  "));
-    EXPECT_FALSE(untouched.recording_files.recording_load->pending());
+    EXPECT_FALSE(untouched.recording().load_pending());
     EXPECT_NE(untouched.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
 }
 
@@ -86,12 +86,12 @@ std::filesystem::path write_recording(const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
     writer.capture().waveform().load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
     const auto path = folder / "road.qm";
-    EXPECT_EQ(start_recording_save(writer, path), std::nullopt);
+    EXPECT_EQ(writer.start_recording_save(path), std::nullopt);
     EXPECT_TRUE(test::wait_until([&] {
-        poll_recording_save(writer);
-        return !writer.recording_files.recording_save->pending();
+        writer.poll_recording_save();
+        return !writer.recording().save_pending();
     }));
-    EXPECT_TRUE(writer.recording_files.last_waveform_save && writer.recording_files.last_waveform_save->outcome.ok())
+    EXPECT_TRUE(writer.recording().last_save() && writer.recording().last_save()->outcome.ok())
         << writer.services().status_text();
     return path;
 }
@@ -104,13 +104,13 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     // screen until the samples arrive, then the body.
     auto app = MainApp::create(inputs_for(dir.path(), "waveform:" + path.string()));
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
-    ASSERT_TRUE(app.recording_files.recording_load->pending());
+    ASSERT_TRUE(app.recording().load_pending());
     auto samples = [&] { return waveform::retained_sample_count(app.capture().waveform().history()); };
-    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), app.recording_files.recording_load->job()),
+    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), app.recording().load_job()),
               WaveformPageCase::Opening);
     ASSERT_TRUE(test::wait_until([&] {
-        poll_recording_load(app);
-        return !app.recording_files.recording_load->pending();
+        app.poll_recording_load();
+        return !app.recording().load_pending();
     }));
     EXPECT_EQ(app.services().status_text(), "Loaded 1,001 samples from road.qm");
     EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), std::nullopt), WaveformPageCase::Body);
@@ -124,7 +124,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     // F: the whole second in ten divisions from 0, following off.
     waveform::ViewKeys keys;
     waveform::add_typed_key(keys, U'f');
-    waveform::apply_view_keys(f, record.history.change_lists, keys);
+    waveform::apply_view_keys(f, record.history.change_lists(), keys);
     EXPECT_DOUBLE_EQ(window.micros_per_div, 100'000.0);
     EXPECT_EQ(record.view.time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_DOUBLE_EQ(window.view_start_us, 0.0);
@@ -151,12 +151,12 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     record.view.hover_pin = 0;
     waveform::ViewKeys next;
     waveform::add_typed_key(next, U'n');
-    waveform::apply_view_keys(f, record.history.change_lists, next);
+    waveform::apply_view_keys(f, record.history.change_lists(), next);
     EXPECT_EQ(window.time_slots[capture::kMarkerA], 450'000u);
     EXPECT_DOUBLE_EQ(window.view_start_us, 250'000.0);
     // Seven more edges reach 800 ms, past the window's end (750 ms): the window moves to centre
     // the cursor as far as the recording allows.
-    for (int i = 0; i < 7; ++i) waveform::apply_view_keys(f, record.history.change_lists, next);
+    for (int i = 0; i < 7; ++i) waveform::apply_view_keys(f, record.history.change_lists(), next);
     EXPECT_EQ(window.time_slots[capture::kMarkerA], 800'000u);
     EXPECT_DOUBLE_EQ(window.view_start_us, 500'000.0);  // min(max start 500 ms, 800 − 250 ms)
     EXPECT_FALSE(window.follow_tail);

@@ -2,7 +2,7 @@
 
 #include "app/waveform/screenshot_crop.h"
 #include "app/waveform/screenshot_sidecar.h"
-#include "app/waveform/waveform_operations.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ struct ReportFixture : ::testing::Test {
     platform::MonotonicInstant now = platform::monotonic_now();
 
     void SetUp() override {
-        app.waveform_report.clock = [this] { return now; };
+        app.waveform_report().set_clock([this] { return now; });
         std::vector<model::HistorySample> samples;
         for (std::uint64_t i = 0; i < 40; ++i) samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
         app.capture().waveform().load_recording(std::move(samples), {0, 1}, {}, {1000, 2000});
@@ -137,30 +137,30 @@ TEST(ScreenshotReportRequest, OutputExtensionMustBeExactlyLowercasePng) {
 }
 
 TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
-    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "shot.PNG", false).error(),
+    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "shot.PNG", false).error(),
               "Waveform report output must use the lowercase .png extension.");
-    EXPECT_EQ(request_waveform_screenshot_report(app, "shot.png", false).error(), "Waveform report output path has no parent directory.");
+    EXPECT_EQ(app.request_waveform_screenshot_report("shot.png", false).error(), "Waveform report output path has no parent directory.");
     // The directories are made before the target is checked.
     const auto nested = dir.path() / "new" / "dir" / "cpu.png";
-    EXPECT_EQ(request_waveform_screenshot_report(app, nested, true).error(),
+    EXPECT_EQ(app.request_waveform_screenshot_report(nested, true).error(),
               "Install the CPU Boundary I/O package before capturing its report.");
     EXPECT_TRUE(std::filesystem::is_directory(nested.parent_path()));
-    EXPECT_FALSE(app.waveform_report.status.has_value());
-    app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
-    EXPECT_EQ(request_waveform_screenshot_report(app, nested, true).error(), "The CPU package waveform has no samples to report.");
+    EXPECT_FALSE(app.waveform_report().status().has_value());
+    app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
+    EXPECT_EQ(app.request_waveform_screenshot_report(nested, true).error(), "The CPU package waveform has no samples to report.");
 
     const auto png = dir.path() / "out" / "report.png";
-    auto accepted = request_waveform_screenshot_report(app, png, false);
+    auto accepted = app.request_waveform_screenshot_report(png, false);
     ASSERT_TRUE(accepted) << accepted.error();
     EXPECT_EQ(accepted.value(), dir.path() / "out" / "report.json");
     EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
-    ASSERT_TRUE(app.waveform_report.status);
-    EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Pending);
-    EXPECT_EQ(app.waveform_report.status->message, "Waiting for the selected waveform view to render.");
+    ASSERT_TRUE(app.waveform_report().status());
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Pending);
+    EXPECT_EQ(app.waveform_report().status()->message, "Waiting for the selected waveform view to render.");
 
-    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "second.png", false).error(),
+    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "second.png", false).error(),
               "Another waveform screenshot report is already running.");
-    EXPECT_EQ(app.waveform_report.pending->png_path, png);
+    EXPECT_EQ(app.waveform_report().pending()->png_path, png);
 }
 
 TEST(ScreenshotReportRequestEmpty, MainWaveformWithoutSamplesIsRefused) {
@@ -168,34 +168,34 @@ TEST(ScreenshotReportRequestEmpty, MainWaveformWithoutSamplesIsRefused) {
     StartupInputs inputs;
     inputs.per_user_folder = dir.path();
     auto app = MainApp::create(inputs);
-    EXPECT_EQ(request_waveform_screenshot_report(app, dir.path() / "r.png", false).error(), "The main waveform has no samples to report.");
+    EXPECT_EQ(app.request_waveform_screenshot_report(dir.path() / "r.png", false).error(), "The main waveform has no samples to report.");
 }
 
 TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     const auto png = dir.path() / "report.png";
-    ASSERT_TRUE(request_waveform_screenshot_report(app, png, false));
+    ASSERT_TRUE(app.request_waveform_screenshot_report(png, false));
     ShotFrame frame;
     frame.scale = 1.5f;
     // No panel laid out yet: nothing is asked for.
     app.window.waveform_panel_rect.reset();
-    finish_waveform_screenshot_report(app, frame);
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
     EXPECT_TRUE(frame.requests.empty());
 
     app.window.waveform_panel_rect = Rect{10.2f, 20.0f, 110.0f, 80.3f};
     // A tagged screenshot before the request is dropped and changes nothing.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    finish_waveform_screenshot_report(app, frame);
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
     ASSERT_EQ(frame.requests, std::vector<std::string>{"quellmar-waveform-report-v1"});
-    EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Capturing);
-    EXPECT_EQ(app.waveform_report.status->message, "Capturing only the selected waveform panel.");
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Capturing);
+    EXPECT_EQ(app.waveform_report().status()->message, "Capturing only the selected waveform panel.");
     EXPECT_FALSE(std::filesystem::exists(png));
 
     // Another tag is ignored; the report's own is taken.
     frame.delivered.push_back({"someone-else", gradient(10, 10)});
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    finish_waveform_screenshot_report(app, frame);
-    EXPECT_FALSE(app.waveform_report.pending);
-    ASSERT_EQ(app.waveform_report.status->state, WaveformReportState::Complete) << app.waveform_report.status->message;
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    EXPECT_FALSE(app.waveform_report().pending());
+    ASSERT_EQ(app.waveform_report().status()->state, WaveformReportState::Complete) << app.waveform_report().status()->message;
 
     const Decoded image = decode_png(png);
     ASSERT_EQ(image.width, 150u);
@@ -206,7 +206,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
 
     const auto size = std::filesystem::file_size(png);
     const std::string message = "Captured main_waveform waveform report (150 x 91, " + std::to_string(size) + " bytes).";
-    EXPECT_EQ(app.waveform_report.status->message, message);
+    EXPECT_EQ(app.waveform_report().status()->message, message);
     EXPECT_EQ(app.services().status_text(), message);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, message);
 
@@ -224,7 +224,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     EXPECT_EQ(sidecar["target"], "main_waveform");
 
     // The next report can start at once.
-    EXPECT_TRUE(request_waveform_screenshot_report(app, dir.path() / "again.png", false));
+    EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "again.png", false));
 }
 
 TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
@@ -232,12 +232,12 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     app.window.waveform_panel_rect = Rect{500, 500, 600, 600};
 
     // A panel wholly outside the screenshot cannot be cropped.
-    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "a.png", false));
-    finish_waveform_screenshot_report(app, frame);
+    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "a.png", false));
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    finish_waveform_screenshot_report(app, frame);
-    EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
-    EXPECT_EQ(app.waveform_report.status->message, "Unable to crop the selected waveform panel from the application screenshot.");
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
+    EXPECT_EQ(app.waveform_report().status()->message, "Unable to crop the selected waveform panel from the application screenshot.");
     EXPECT_EQ(app.services().status_text(), "Waveform screenshot report failed");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
@@ -245,34 +245,34 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     // The sidecar cannot be written (a folder stands at its path): the PNG stays.
     app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
     std::filesystem::create_directory(dir.path() / "b.json");
-    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "b.png", false));
-    finish_waveform_screenshot_report(app, frame);
+    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "b.png", false));
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    finish_waveform_screenshot_report(app, frame);
-    EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
-    EXPECT_EQ(app.waveform_report.status->message, "Unable to write " + (dir.path() / "b.json").string());
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
+    EXPECT_EQ(app.waveform_report().status()->message, "Unable to write " + (dir.path() / "b.json").string());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.png"));
 }
 
 TEST_F(ReportFixture, ReportThatNeverGetsItsFrameIsAbandonedAfterTheTimeLimit) {
     ShotFrame frame;
     app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
-    ASSERT_TRUE(request_waveform_screenshot_report(app, dir.path() / "late.png", false));
-    finish_waveform_screenshot_report(app, frame);  // asked for; the screenshot never comes (window minimised)
+    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "late.png", false));
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);  // asked for; the screenshot never comes (window minimised)
     now += SCREENSHOT_REPORT_TIME_LIMIT - 1ms;
-    finish_waveform_screenshot_report(app, frame);
-    EXPECT_TRUE(app.waveform_report.pending);
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    EXPECT_TRUE(app.waveform_report().pending());
     now += 1ms;
-    finish_waveform_screenshot_report(app, frame);
-    EXPECT_FALSE(app.waveform_report.pending);
-    EXPECT_EQ(app.waveform_report.status->state, WaveformReportState::Failed);
-    EXPECT_EQ(app.waveform_report.status->message,
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    EXPECT_FALSE(app.waveform_report().pending());
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
+    EXPECT_EQ(app.waveform_report().status()->message,
               "The waveform panel was not drawn within 10 seconds; the screenshot report was abandoned.");
     // A screenshot arriving afterwards is dropped; a new request is accepted.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    finish_waveform_screenshot_report(app, frame);
+    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));
-    EXPECT_TRUE(request_waveform_screenshot_report(app, dir.path() / "next.png", false));
+    EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "next.png", false));
 }
 
 TEST(ScreenshotSidecar, EvidenceBoundaryFollowsTheSourceLabel) {

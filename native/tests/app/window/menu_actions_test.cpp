@@ -3,7 +3,7 @@
 #include "app/capture/capture_operations.h"
 #include "support/controller_state.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 #include "app/window/menu_actions.h"
 
 #include "i18n/ui_language_file.h"
@@ -67,8 +67,8 @@ protected:
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
         app_->capture().waveform().set_source("recording-file");
-        app_->recording_files.replay_device_id = selected_device(*app_).id;
-        app_->recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(*app_).pins) + 1;
+        app_->recording().remember_replay(std::nullopt, selected_device(*app_).id,
+                                          model::pin_layout_fingerprint(selected_device(*app_).pins) + 1);
     }
     const activity::ActivityLogEntry& last_log() const { return app_->services().activity().activity_log.entries.back(); }
 
@@ -86,7 +86,7 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
 
     app_->window.layout_prompt_reason = LayoutPrompt::None;
     test::hold_cable(*app_, backends::CableHolder::Capture);
-    request_recording_load(*app_);  // the setup guide's button, clicked as a capture started
+    app_->request_recording_load();  // the setup guide's button, clicked as a capture started
     EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
     EXPECT_TRUE(dialogs.opened.empty());
 }
@@ -105,28 +105,28 @@ TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
     EXPECT_EQ(app_->services().status_text(), "Waveform load failed");
     EXPECT_EQ(last_log().level, LogLevel::Error);
     EXPECT_EQ(last_log().message, "Waveform file does not exist: " + (dir_.path() / "missing.qm").string());
-    EXPECT_FALSE(app_->recording_files.recording_load->pending());
+    EXPECT_FALSE(app_->recording().load_pending());
 }
 
 TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     DialogScript dialogs;
-    save_recording_dialog(*app_);
+    app_->save_recording_dialog();
     EXPECT_TRUE(dialogs.saved.empty());
     EXPECT_EQ(last_log().level, LogLevel::Warning);
     EXPECT_EQ(last_log().message, "No waveform samples to record.");
 
     add_samples(5);
     app_->capture().waveform().set_source("recording-file:bench");
-    app_->recording_files.replay_path = fs::path("/captures/run 7.qm");
-    app_->recording_files.after_save_action = AfterSaveAction::OpenRecording;
+    app_->recording().remember_replay(fs::path("/captures/run 7.qm"), std::nullopt, 0);
+    app_->recording().set_after_save_action(AfterSaveAction::OpenRecording);
     run_menu_action(*app_, view::MenuAction::SaveRecording);  // cancelled
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Quellmar .QM waveform", "qm", fs::path("/captures"), "run 7.qm"}));
-    EXPECT_EQ(app_->recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_EQ(app_->recording().after_save_action(), AfterSaveAction::Nothing);
 
     // A CPU-package job holds the history: no dialog at all.
     test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);
-    save_recording_dialog(*app_);
+    app_->save_recording_dialog();
     EXPECT_EQ(dialogs.saved.size(), 1u);
 }
 
@@ -138,8 +138,8 @@ TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0].proposed_name, "quellmar-capture.qm");
     ASSERT_TRUE(test::wait_until([&] {
-        poll_recording_save(*app_);
-        return !app_->recording_files.recording_save->pending();
+        app_->poll_recording_save();
+        return !app_->recording().save_pending();
     }));
     EXPECT_TRUE(fs::is_regular_file(dir_.path() / "saved.qm"));
     EXPECT_EQ(last_log().level, LogLevel::Success) << last_log().message;
@@ -147,13 +147,13 @@ TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
 
 TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
     DialogScript dialogs;
-    export_waveform_dialog(*app_, false);
+    app_->export_waveform_dialog(false);
     EXPECT_TRUE(dialogs.saved.empty());
     EXPECT_EQ(last_log().message, "No waveform samples to export.");
 
     add_samples(3);
     dialogs.answer = dir_.path() / "out.vcd";
-    export_waveform_dialog(*app_, true);
+    app_->export_waveform_dialog(true);
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Value Change Dump", "vcd", std::nullopt, "quellmar-capture.vcd"}));
     EXPECT_TRUE(test::read_file(dir_.path() / "out.vcd").starts_with("$date"));
@@ -161,7 +161,7 @@ TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
     // A folder in the file's place: the failure is logged, nothing is claimed.
     fs::create_directories(dir_.path() / "taken.csv");
     dialogs.answer = dir_.path() / "taken.csv";
-    export_waveform_dialog(*app_, false);
+    app_->export_waveform_dialog(false);
     EXPECT_EQ(dialogs.saved.back().filter_name, "CSV report");
     EXPECT_EQ(last_log().level, LogLevel::Error);
 }

@@ -62,7 +62,7 @@ protected:
         app.capture().settings().follow_tail = false;
         app.capture().waveform().view().show_input_trace = false;
         app.capture().waveform().history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
-        app.capture().waveform().history().preserve_previous_scans = false;
+        app.capture().waveform().history().keep_previous_scans(false);
         app.workspace.terminal.baud_rate = 57'600;
         app.workspace.terminal.macro_text = "send \"boot\"";
         app.workspace.terminal.line_ending = formats::workspace::LineEnding::Cr;
@@ -98,7 +98,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(target.capture().waveform().view().micros_per_div, 20'000.0);
     EXPECT_EQ(target.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_FALSE(target.capture().settings().follow_tail);
-    EXPECT_EQ(target.capture().waveform().history().history_storage_mode, capture::HistoryStorageMode::MemoryOnly);
+    EXPECT_EQ(target.capture().waveform().history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
     EXPECT_EQ(target.workspace.terminal, source.workspace.terminal);
     EXPECT_EQ(target.capture().waveform().source(), "empty");
     EXPECT_EQ(target.window.central_tab, CentralTab::Device);
@@ -173,24 +173,24 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
              EXPECT_EQ(a.capture().waveform().view().micros_per_div, 10'000.0) << "no waveform object: 10 ms";
              EXPECT_EQ(a.capture().waveform().view().scale_index, 6u);
              EXPECT_TRUE(a.capture().settings().follow_tail);
-             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib, 512u);
-             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib, 10u);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 512u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 10u);
          }},
         {R"("waveform": {"scale_index": 25, "ram_buffer_mib": 0, "storage_limit_gib": 5000})",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture().waveform().view().micros_per_div, 60'000'000.0);
              EXPECT_EQ(a.capture().waveform().view().scale_index, 18u);
              EXPECT_EQ(a.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Minutes);
-             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib, 128u);
-             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib, 2048u);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 128u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 2048u);
          }},
         {R"("waveform": {"micros_per_div": 50, "ram_buffer_mib": 100000, "storage_limit_gib": 0, "history_storage_mode": "disk_always"})",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture().waveform().view().micros_per_div, 100.0);
              EXPECT_EQ(a.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Microseconds);
-             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib, 8192u);
-             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib, 1u);
-             EXPECT_TRUE(a.capture().waveform().history().disk_spill_active);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 8192u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 1u);
+             EXPECT_TRUE(a.capture().waveform().history().disk_spill_active());
          }},
         {R"("waveform": {"micros_per_div": 1e9}, "terminal": {"baud_rate": 0}, "schema": "quellmar.workspace.v2")",
          [](const MainApp& a) {
@@ -227,7 +227,7 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
     ASSERT_TRUE(load_workspace_from(app, file("w.qmworkspace")).ok());
     EXPECT_FALSE(qv::test::capture_state(app).scan_running);
-    EXPECT_TRUE(app.capture().waveform().history().memory_samples.empty());
+    EXPECT_TRUE(app.capture().waveform().history().memory_samples().empty());
     EXPECT_FALSE(app.capture().waveform_validation());
 }
 

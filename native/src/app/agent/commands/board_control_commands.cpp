@@ -47,7 +47,7 @@ AgentReply run(MainApp& app, const command::De1Control& control, const CommandCa
     auto lease = app.adapters().take_cable(backends::CableHolder::De1BoardControl);
     if (!lease) return conflict_reply("jtag_busy", kBusyText);
 
-    auto ack = board::de1::run_de1_control(app.board_control.session, *selection, action_of(control.request.action),
+    auto ack = board::de1::run_de1_control(app.board_control().session(), *selection, action_of(control.request.action),
                                            control.request.control, call.deadline, board::de1::system_de1_tools());
     if (!ack) return agent::http::failure_reply(500, "de1_control_failed_outcome_may_be_unknown", ack.error());
     return agent::http::de1_control_reply(ack->protocol_acknowledged, ack->transport_healthy,

@@ -11,12 +11,12 @@ namespace qv::app::agent_commands {
 namespace {
 
 std::optional<AgentReply> mcu_debug_missing(const MainApp& app) {
-    if (app.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
+    if (app.packages().installed(FeaturePackageId::McuDebug)) return std::nullopt;
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
 }
 
 std::optional<AgentReply> cpu_debug_missing(const MainApp& app) {
-    if (app.packages.installed(FeaturePackageId::CpuDebug)) return std::nullopt;
+    if (app.packages().installed(FeaturePackageId::CpuDebug)) return std::nullopt;
     return conflict_reply("cpu_debug_not_installed", "Install the CPU Debug package in Extensions first.");
 }
 

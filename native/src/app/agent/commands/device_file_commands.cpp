@@ -4,7 +4,6 @@
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
@@ -62,7 +61,7 @@ AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const Command
 AgentReply run(MainApp& app, const command::LoadWaveform& load, const CommandCall&) {
     const bool cpu_package = load.target == agent::WaveformTarget::CpuPackage;
     const auto target = cpu_package ? recording::WaveformLoadTarget::CpuPackage : recording::WaveformLoadTarget::MainWaveform;
-    if (auto refusal = request_waveform_load(app, load.path, target))
+    if (auto refusal = app.request_waveform_load(load.path, target))
         return conflict_reply("waveform_load_not_started", base::to_utf8_lossy(*refusal));
     return accepted_reply("load_waveform", std::string("Waveform load started for ") + recording::load_target_name(target) +
                                                " from " + path_text(load.path) +

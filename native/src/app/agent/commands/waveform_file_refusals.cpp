@@ -15,8 +15,8 @@ constexpr const char* kFileBusy = "Wait for the current JTAG or waveform file op
 
 WaveformFileState waveform_file_state(const MainApp& app) {
     return {
-        .topjtag_import_installed = app.packages.installed(FeaturePackageId::TopjtagImport),
-        .waveform_converter_installed = app.packages.installed(FeaturePackageId::WaveformConverter),
+        .topjtag_import_installed = app.packages().installed(FeaturePackageId::TopjtagImport),
+        .waveform_converter_installed = app.packages().installed(FeaturePackageId::WaveformConverter),
         .busy = app.busy(),
         .retained_samples = waveform::retained_sample_count(app.capture().waveform().history()),
     };

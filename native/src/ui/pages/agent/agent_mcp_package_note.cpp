@@ -10,7 +10,7 @@
 namespace qv::ui::pages::agent {
 
 void agent_mcp_package_note(const app::MainApp& app, bool& open_agent_tab, const shell::UiFonts& fonts) {
-    if (!app.packages.installed(app::FeaturePackageId::AgentMcp)) return;
+    if (!app.packages().installed(app::FeaturePackageId::AgentMcp)) return;
     ImGui::Separator();
     ImGui::PushTextWrapPos(0);
     ImGui::AlignTextToFramePadding();

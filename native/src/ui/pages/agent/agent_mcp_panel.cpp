@@ -46,7 +46,7 @@ void copy_to_clipboard(std::string text) {
 
 void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet) {
     const view::McpClientChoice& choice = view::mcp_client_choice(app.agent.mcp_client);
-    std::string& status = app.packages[app::FeaturePackageId::AgentMcp].status;
+    std::string& status = app.packages()[app::FeaturePackageId::AgentMcp].status;
     widgets::WrapRow row;
 
     const std::string copy = widgets::tr(choice.copy_button);
@@ -91,7 +91,7 @@ void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const s
     widgets::semibold_label(fonts, 15, widgets::tr("Connect an agent on this computer"));
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0, 4));
-    if (!app.packages.installed(app::FeaturePackageId::AgentMcp)) {
+    if (!app.packages().installed(app::FeaturePackageId::AgentMcp)) {
         widgets::text_view(widgets::tr("Agent MCP is not installed."));
         if (ImGui::Button(widgets::tr("Install bundled package").c_str())) install_agent_mcp_package(app);
         widgets::name_last_item("agent.mcp.install");
@@ -119,7 +119,7 @@ void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const s
     app::wipe_secret_text(snippet.clipboard);
     app::wipe_secret_text(snippet.screen);
 
-    const std::string& status = app.packages[app::FeaturePackageId::AgentMcp].status;
+    const std::string& status = app.packages()[app::FeaturePackageId::AgentMcp].status;
     if (!status.empty()) {
         widgets::coloured_text(MUTED, status);
         widgets::name_last_item("agent.mcp.status");

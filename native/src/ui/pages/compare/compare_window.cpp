@@ -1,6 +1,6 @@
 #include "ui/pages/compare/compare_window.h"
 
-#include "app/compare/compare_operations.h"
+#include "app/compare/compare_controller.h"
 #include "app/view/compare_window.h"
 #include "ui/pages/compare/compare_marker_combo.h"
 #include "ui/pages/waveform_view/im_colour.h"
@@ -55,7 +55,8 @@ void alignment_target(widgets::WrapRow& row, std::string_view side, std::string_
     widgets::name_last_item(name + "-label");
 }
 
-void compare_alignment_panel(app::MainApp& app, WaveformCompare& compare, const shell::UiFonts& fonts) {
+void compare_alignment_panel(app::CompareController& controller, const shell::UiFonts& fonts) {
+    WaveformCompare& compare = controller.compare();
     widgets::WrapRow row;
     const std::string target = widgets::tr("Alignment target");
     row.next(widgets::semibold_width(fonts, kSectionLabelSize, target));
@@ -76,13 +77,13 @@ void compare_alignment_panel(app::MainApp& app, WaveformCompare& compare, const 
         widgets::name_last_item("compare.align");
         if (!placed && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
             ImGui::SetTooltip("%s", widgets::tr("Place the selected marker on both waveforms first").c_str());
-        if (clicked) app::lock_compare(compare, app.chinese());
+        if (clicked) controller.lock();
     } else {
         const std::string text = widgets::tr("Unlock");
         row.next(button_width(text));
         const bool clicked = ImGui::Button((text + "##compare-unlock").c_str());
         widgets::name_last_item("compare.unlock");
-        if (clicked) app::unlock_compare(compare, app.chinese());
+        if (clicked) controller.unlock();
     }
     const view::CompareBadge badge = view::compare_badge(compare.locked);
     const std::string badge_text = widgets::tr(badge.text);
@@ -92,7 +93,7 @@ void compare_alignment_panel(app::MainApp& app, WaveformCompare& compare, const 
     widgets::name_last_item(compare.locked ? "compare.badge.locked" : "compare.badge.independent");
 }
 
-void compare_pane_loader(app::MainApp& app, CompareSide side, app::ComparePane& pane, const shell::UiFonts& fonts) {
+void compare_pane_loader(app::CompareController& controller, CompareSide side, app::ComparePane& pane, const shell::UiFonts& fonts) {
     const view::ComparePaneNames names = view::compare_pane_names(side);
     const std::string prefix(names.widget);
     widgets::WrapRow row;
@@ -126,14 +127,14 @@ void compare_pane_loader(app::MainApp& app, CompareSide side, app::ComparePane& 
     widgets::name_last_item(prefix + ".status");
 
     // Acted on after the row is drawn, so the row shows one state in this frame.
-    if (load_clicked) app::compare_load_dialog(app, side);
-    if (clear_clicked) app::clear_compare_pane(pane, app.chinese());
+    if (load_clicked) controller.load_dialog(side);
+    if (clear_clicked) controller.clear_pane(side);
 }
 
-void compare_pane_view(app::MainApp& app, app::FrameContext& ctx, CompareSide side, const shell::UiFonts& fonts) {
-    app::ComparePane& pane = app.waveform_compare.pane(side);
+void compare_pane_view(app::CompareController& controller, app::FrameContext& ctx, CompareSide side, const shell::UiFonts& fonts) {
+    app::ComparePane& pane = controller.compare().pane(side);
     const view::ComparePaneNames names = view::compare_pane_names(side);
-    compare_pane_loader(app, side, pane, fonts);
+    compare_pane_loader(controller, side, pane, fonts);
     if (!pane.loaded()) {
         widgets::coloured_text(im_colour(view::COMPARE_GREY), widgets::tr("No .qm / .vcd loaded (.qmwave and legacy waveform JSON also open)"));
         widgets::name_last_item(std::string(names.widget) + ".empty");
@@ -149,14 +150,14 @@ void compare_pane_view(app::MainApp& app, app::FrameContext& ctx, CompareSide si
 
 // One pane in a block of the full width and the given height; a locked compare carries what
 // the drawing changed to the other pane.
-void show_pane(app::MainApp& app, app::FrameContext& ctx, CompareSide side, float height, const shell::UiFonts& fonts) {
-    WaveformCompare& compare = app.waveform_compare;
+void show_pane(app::CompareController& controller, app::FrameContext& ctx, CompareSide side, float height, const shell::UiFonts& fonts) {
+    const WaveformCompare& compare = controller.compare();
     const waveform::PaneWatch before = app::watch_pane(compare, side);
     const view::ComparePaneNames names = view::compare_pane_names(side);
     ImGui::BeginChild(names.scroll_id.data(), ImVec2(0, height), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    compare_pane_view(app, ctx, side, fonts);
+    compare_pane_view(controller, ctx, side, fonts);
     ImGui::EndChild();
-    app::follow_pane(compare, side, before, app.chinese());
+    controller.follow_pane(side, before);
 
     // What the GUI tests compare between the panes.
     const std::string prefix(names.widget);
@@ -167,24 +168,24 @@ void show_pane(app::MainApp& app, app::FrameContext& ctx, CompareSide side, floa
         widgets::name_value(prefix + ".target_us", static_cast<double>(*marker));
 }
 
-void compare_window_contents(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    WaveformCompare& compare = app.waveform_compare;
+void compare_window_contents(app::CompareController& controller, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const WaveformCompare& compare = controller.compare();
     compare_header(fonts);
-    compare_alignment_panel(app, compare, fonts);
+    compare_alignment_panel(controller, fonts);
     widgets::coloured_text(im_colour(view::compare_status_colour(compare.locked)), compare.alignment_status);
     widgets::name_last_item("compare.status");
     widgets::name_value("compare.locked", compare.locked ? 1.0 : 0.0);
     ImGui::Separator();
     const float height = view::compare_pane_height(ImGui::GetContentRegionAvail().y);
-    show_pane(app, ctx, CompareSide::Top, height, fonts);
+    show_pane(controller, ctx, CompareSide::Top, height, fonts);
     ImGui::Separator();
-    show_pane(app, ctx, CompareSide::Bottom, height, fonts);
+    show_pane(controller, ctx, CompareSide::Bottom, height, fonts);
 }
 
 }  // namespace
 
-void compare_window(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    if (!app.packages.installed(app::FeaturePackageId::WaveformCompare) || !app.waveform_compare.window_open) return;
+void compare_window(app::CompareController& controller, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    if (!controller.window_shown()) return;
     ImGui::SetNextWindowSize(ImVec2(view::COMPARE_WINDOW_WIDTH, view::COMPARE_WINDOW_HEIGHT), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints(ImVec2(view::COMPARE_WINDOW_MIN_WIDTH, view::COMPARE_WINDOW_MIN_HEIGHT), ImVec2(FLT_MAX, FLT_MAX));
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -194,10 +195,10 @@ void compare_window(app::MainApp& app, app::FrameContext& ctx, const shell::UiFo
     if (ImGui::Begin("Waveform Compare", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("compare.window", pos, ImVec2(pos.x + size.x, pos.y + size.y));
-        compare_window_contents(app, ctx, fonts);
+        compare_window_contents(controller, ctx, fonts);
     }
     ImGui::End();
-    app.waveform_compare.window_open = open;
+    controller.set_window_open(open);
 }
 
 }  // namespace qv::ui::pages::compare

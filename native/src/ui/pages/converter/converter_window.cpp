@@ -1,6 +1,5 @@
 #include "ui/pages/converter/converter_window.h"
 
-#include "app/converter/converter_actions.h"
 #include "app/view/converter_window.h"
 #include "waveform/capture_status.h"
 #include "ui/widgets/text_field.h"
@@ -48,10 +47,10 @@ void output_choice(app::ConverterController& converter) {
     }
 }
 
-void source_details(const app::MainApp& app, app::ConverterController& converter, app::ConverterRequests& requests) {
+void source_details(bool chinese, app::ConverterController& converter, app::ConverterRequests& requests) {
     const auto& source = converter.source();
     if (!source) return;
-    widgets::text_view(app::view::converter_source_summary(*source, app.chinese()));
+    widgets::text_view(app::view::converter_source_summary(*source, chinese));
     widgets::name_last_item("converter.summary");
     ImGui::PushTextWrapPos(0);
     for (const auto& warning : app::view::converter_warnings(*source, converter.format.value_or(ConversionFormat::Native))) {
@@ -66,7 +65,7 @@ void source_details(const app::MainApp& app, app::ConverterController& converter
     widgets::name_last_item("converter.convert");
 }
 
-void file_conversion(const app::MainApp& app, app::ConverterController& converter, app::ConverterRequests& requests,
+void file_conversion(bool chinese, app::ConverterController& converter, app::ConverterRequests& requests,
                      const shell::UiFonts& fonts) {
     heading(fonts, ".QM ↔ .CSV ↔ .VCD");
     ImGui::TextWrapped("%s", widgets::tr("Offline file conversion. Does not connect to hardware or replace the current capture.").c_str());
@@ -88,7 +87,7 @@ void file_conversion(const app::MainApp& app, app::ConverterController& converte
         widgets::name_last_item("converter.source_path");
     }
     output_choice(converter);
-    source_details(app, converter, requests);
+    source_details(chinese, converter, requests);
     small_text(fonts,
                "0/1/X/Z and exact timestamps are preserved. CSV requires a time-unit column. Existing files are never overwritten. "
                "Blank cells are errors, not Z.");
@@ -98,8 +97,7 @@ void file_conversion(const app::MainApp& app, app::ConverterController& converte
     }
 }
 
-void current_view_export(const app::MainApp& app, app::ConverterRequests& requests, const shell::UiFonts& fonts) {
-    const auto& waveform = app.capture().waveform();
+void current_view_export(const capture::Waveform& waveform, app::ConverterRequests& requests, const shell::UiFonts& fonts) {
     const std::uint64_t samples = waveform::retained_sample_count(waveform.history());
     ImGui::Separator();
     heading(fonts, "Convert the current .QM waveform");
@@ -137,9 +135,8 @@ void current_view_export(const app::MainApp& app, app::ConverterRequests& reques
 
 }  // namespace
 
-void converter_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (!app::begin_converter_frame(app)) return;
-    app::ConverterController& converter = app.converter();
+void converter_window(app::ConverterController& converter, const capture::Waveform& current, bool chinese, const shell::UiFonts& fonts) {
+    if (!converter.begin_frame()) return;
     app::ConverterRequests requests;
     bool open = true;
     const float height = std::min(WINDOW_HEIGHT, ImGui::GetIO().DisplaySize.y - 2 * SCREEN_MARGIN);
@@ -148,12 +145,12 @@ void converter_window(app::MainApp& app, const shell::UiFonts& fonts) {
     if (ImGui::Begin("Waveform Converter", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("converter.window", pos, ImVec2(pos.x + size.x, pos.y + size.y));
-        file_conversion(app, converter, requests, fonts);
-        current_view_export(app, requests, fonts);
+        file_conversion(chinese, converter, requests, fonts);
+        current_view_export(current, requests, fonts);
     }
     ImGui::End();
     converter.window_open = open;
-    app::run_converter_requests(app, requests);
+    converter.run_requests(requests);
 }
 
 }  // namespace qv::ui::pages::converter

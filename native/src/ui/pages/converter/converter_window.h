@@ -1,11 +1,13 @@
 #pragma once
 // The Waveform Converter window: offline file conversion, and the current view's export.
 
-#include "app/main_app.h"
+#include "app/converter/converter_controller.h"
+#include "capture/waveform.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::converter {
 
-void converter_window(app::MainApp& app, const shell::UiFonts& fonts);
+// current: the main tab's waveform, which the legacy export writes out.
+void converter_window(app::ConverterController& converter, const capture::Waveform& current, bool chinese, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::converter

@@ -4,6 +4,7 @@
 
 #include "app/cpu/cpu_operations.h"
 #include "app/cpu/cpu_panel_inputs.h"
+#include "app/waveform/waveform_report_controller.h"
 #include "app/cpu/cpu_waveform_strips.h"
 #include "app/view/cpu_jtag_trace_view.h"
 #include "app/view/cpu_package_panel.h"
@@ -198,7 +199,7 @@ void imported_display(app::MainApp& app, app::FrameContext& ctx, const shell::Ui
     const model::JtagDevice none;
     const model::JtagDevice& device = shown.device(none);
     const std::uint64_t samples = waveform::retained_sample_count(shown.history());
-    const std::size_t signals = shown.history().watched_pins.size();
+    const std::size_t signals = shown.history().watched_pins().size();
     widgets::coloured_text(IM_COL32(245, 245, 245, 255), tr("Imported CPU package waveform"));
     widgets::name_last_item("cpu.imported-title");
     ImGui::SameLine();
@@ -226,7 +227,7 @@ void cpu_package_waveform_panel(app::MainApp& app, app::FrameContext& ctx, const
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     // Inside the page's scroll area the view takes at least a usable height of its own.
     const float height = fill ? avail.y : std::max(avail.y, 420.0f);
-    app.waveform_report.cpu_package_panel_rect = app::Rect{min.x, min.y, min.x + avail.x, min.y + height};
+    app.waveform_report().set_cpu_package_panel_rect(app::Rect{min.x, min.y, min.x + avail.x, min.y + height});
 
     const view::CpuWaveformDisplay display = view::cpu_waveform_display(
         app.cpu.cpu_package_run.has_value(), app.cpu.cpu_profile ? &*app.cpu.cpu_profile : nullptr, app.cpu.package.waveform.has_value());
@@ -481,7 +482,7 @@ void cpu_jtag_events_panel(app::MainApp& app, const shell::UiFonts& fonts, float
 }
 
 void cpu_package_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const auto& pending = app.waveform_report.pending;
+    const auto& pending = app.waveform_report().pending();
     if (pending && pending->target == agent::WaveformTarget::CpuPackage) {
         cpu_package_waveform_panel(app, ctx, fonts, true);
         return;

@@ -66,7 +66,7 @@ void retained_interval_control(bool enabled, double interval_ms, std::uint64_t& 
 
 void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const auto& store = app.capture().waveform().history();
-    const auto intervals = view::latest_capture_intervals(store.memory_samples, store.segments);
+    const auto intervals = view::latest_capture_intervals(store.memory_samples(), store.segments());
     const auto& counters = app.capture().state().capture_counters;
     detail_grid("detail-capture", "capture", view::capture_detail_rows(intervals, counters.scans_per_second, counters.dropped_samples), fonts);
     ImGui::Dummy(ImVec2(0, 8));

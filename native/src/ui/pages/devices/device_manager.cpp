@@ -2,7 +2,7 @@
 
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 #include "app/view/device_manager.h"
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/ui_text.h"
@@ -28,7 +28,7 @@ void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 8);
     // Always offered: the report says what is missing when nothing is connected.
     if (widgets::named_button("Export Diagnostics", "device-export-diagnostics", "device.export_diagnostics"))
-        app::export_hardware_diagnostics(app);
+        app.reports().request(app::ReportRequest::ExportDiagnostics);
     if (!connected) {
         ImGui::SameLine(0, 16);
         widgets::coloured_text(IM_COL32(130, 130, 130, 255), widgets::tr("Connect a supported JTAG adapter to check the physical IDCODE"));

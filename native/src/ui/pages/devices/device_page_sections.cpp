@@ -1,7 +1,7 @@
 #include "ui/pages/devices/device_page_sections.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 #include "app/view/device_page.h"
 #include "app/window/developer_tools.h"
 #include "ui/pages/reports/report_widgets.h"
@@ -45,7 +45,7 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const bool clicked = ImGui::Button((widgets::tr(app::view::IO_DEMO_CHECK_BUTTON) + "##io-demo-check").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item(enabled ? "device.io_demo.check" : "device.io_demo.check.disabled");
-    if (clicked) app::check_io_demo_capture(app);
+    if (clicked) app.reports().request(app::ReportRequest::CheckIoDemo);
 
     if (!app.reports().io_demo_analysis()) return;
     const nlohmann::json& document = *app.reports().io_demo_analysis();

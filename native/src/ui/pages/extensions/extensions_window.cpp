@@ -1,10 +1,8 @@
 #include "ui/pages/extensions/extensions_window.h"
 
-#include "app/packages/package_actions.h"
 #include "app/packages/package_catalogue.h"
 #include "app/view/extensions_window.h"
 #include "i18n/translate.h"
-#include "ui/pages/agent/agent_page.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -24,6 +22,15 @@ using app::PackageCard;
 constexpr ImU32 LIGHT_GREEN = IM_COL32(144, 238, 144, 255);
 constexpr ImU32 LIGHT_RED = IM_COL32(255, 128, 128, 255);
 constexpr float CARD_MARGIN = 6;
+
+// What every card of one frame reads and asks through.
+struct Catalogue {
+    app::PackagesController& packages;
+    app::PackageRoads& roads;
+    bool agent_running;
+    bool chinese;
+    const AgentNote& agent_note;
+};
 
 // "extensions.mcu-debug": the GUI tests' prefix for one card's widgets.
 std::string card_name(const PackageCard& card) {
@@ -45,17 +52,17 @@ struct RowItem {
     float width = 0;
 };
 
-std::vector<RowItem> button_row(const app::MainApp& app, const PackageCard& card) {
+std::vector<RowItem> button_row(const Catalogue& c, const PackageCard& card) {
     const std::string name = card_name(card);
     std::vector<RowItem> row;  // right to left
-    if (!app.packages.installed(card.id)) {
+    if (!c.packages.installed(card.id)) {
         row.push_back({RowItem::Kind::Button, widgets::tr("Install bundled package"), name + ".install", 0, true, card.install_tooltip});
     } else {
-        row.push_back({RowItem::Kind::Button, widgets::tr("Remove"), name + ".remove", 0, app::package_remove_enabled(app, card.id), {}});
+        row.push_back({RowItem::Kind::Button, widgets::tr("Remove"), name + ".remove", 0, c.packages.remove_enabled(card.id, c.roads), {}});
         if (!card.open_button.empty())
             row.push_back({RowItem::Kind::Button, widgets::tr(card.open_button), name + ".open", 0,
-                           app::package_open_enabled(app, card.id), {}});
-        const auto label = view::package_state_label(card.id, app.agent.running());
+                           c.packages.open_enabled(card.id, c.roads), {}});
+        const auto label = view::package_state_label(card.id, c.agent_running);
         row.push_back({RowItem::Kind::Label, widgets::tr(label.text), name + ".state", label.good ? LIGHT_GREEN : LIGHT_RED, true, {}});
     }
     for (auto& item : row)
@@ -69,7 +76,7 @@ float row_width(const std::vector<RowItem>& row) {
     return width;
 }
 
-void card_text(const app::MainApp& app, const PackageCard& card, float width, const shell::UiFonts& fonts) {
+void card_text(bool chinese, const PackageCard& card, float width, const shell::UiFonts& fonts) {
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     widgets::semibold_label(fonts, 15, card.title);
@@ -79,7 +86,7 @@ void card_text(const app::MainApp& app, const PackageCard& card, float width, co
     ImGui::TextWrapped("%s", widgets::tr(card.description).c_str());
     if (fonts.small) ImGui::PushFont(fonts.small);
     if (!card.note.empty()) ImGui::TextWrapped("%s", widgets::tr(card.note).c_str());
-    ImGui::TextWrapped("%s", i18n::translate_fill(app.chinese(), card.version_template,
+    ImGui::TextWrapped("%s", i18n::translate_fill(chinese, card.version_template,
                                                   {{card.version_placeholder, app::feature_package(card.id).expected_version}})
                                  .c_str());
     if (fonts.small) ImGui::PopFont();
@@ -110,9 +117,9 @@ std::string place_row(const std::vector<RowItem>& row, float right, float centre
 }
 
 // One framed card. True when its open button asks for the package's tab.
-bool package_card(app::MainApp& app, const PackageCard& card, bool& open_agent_tab, const shell::UiFonts& fonts) {
+bool package_card(const Catalogue& c, const PackageCard& card, bool& open_agent_tab, const shell::UiFonts& fonts) {
     const std::string name = card_name(card);
-    const auto row = button_row(app, card);
+    const auto row = button_row(c, card);
     // The debug packages' rows grow after Install; their text column follows the row's width.
     const bool measured = card.id == FeaturePackageId::McuDebug || card.id == FeaturePackageId::CpuDebug;
     const float buttons = measured ? view::measured_button_row(row_width(row)) : view::PACKAGE_BUTTON_ROW_WIDTH;
@@ -121,7 +128,7 @@ bool package_card(app::MainApp& app, const PackageCard& card, bool& open_agent_t
     const float card_width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float inner = card_width - 2 * CARD_MARGIN;
     ImGui::SetCursorScreenPos(ImVec2(top_left.x + CARD_MARGIN, top_left.y + CARD_MARGIN));
-    card_text(app, card, view::package_text_width(inner, buttons), fonts);
+    card_text(c.chinese, card, view::package_text_width(inner, buttons), fonts);
     const ImVec2 text_min = ImGui::GetItemRectMin(), text_max = ImGui::GetItemRectMax();
     const float row_bottom = std::max(text_max.y, text_min.y + ImGui::GetFrameHeight());
     const std::string clicked = place_row(row, top_left.x + card_width - CARD_MARGIN, (text_min.y + row_bottom) * 0.5f);
@@ -130,7 +137,7 @@ bool package_card(app::MainApp& app, const PackageCard& card, bool& open_agent_t
     if (card.id == FeaturePackageId::AgentMcp) {
         ImGui::BeginGroup();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
-        agent::agent_mcp_package_note(app, open_agent_tab, fonts);
+        c.agent_note(open_agent_tab);
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
     }
@@ -139,22 +146,22 @@ bool package_card(app::MainApp& app, const PackageCard& card, bool& open_agent_t
     ImGui::GetWindowDrawList()->AddRect(top_left, bottom_right, ImGui::GetColorU32(ImGuiCol_Border), ImGui::GetStyle().FrameRounding);
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(card_width, bottom - top_left.y));
-    widgets::name_last_item(app.packages.installed(card.id) ? name + ".installed" : name);
+    widgets::name_last_item(c.packages.installed(card.id) ? name + ".installed" : name);
 
     // Clicks act after the card is drawn, so the whole row of this frame shows one state.
-    if (clicked == name + ".install") app::install_package(app, card.id);
-    if (clicked == name + ".remove") app::remove_package(app, card.id);
-    return clicked == name + ".open" && app::open_package(app, card.id);
+    if (clicked == name + ".install") c.packages.install(card.id, c.roads);
+    if (clicked == name + ".remove") c.packages.remove(card.id, c.roads);
+    return clicked == name + ".open" && c.packages.open(card.id, c.roads);
 }
 
-view::ExtensionsRequests package_card_list(app::MainApp& app, const shell::UiFonts& fonts) {
+view::ExtensionsRequests package_card_list(const Catalogue& c, const shell::UiFonts& fonts) {
     view::ExtensionsRequests requests;
     for (std::size_t i = 0; i < app::PACKAGE_CARDS.size(); ++i) {
         const PackageCard& card = app::PACKAGE_CARDS[i];
-        const bool open_tab = package_card(app, card, requests.open_agent_tab, fonts);
+        const bool open_tab = package_card(c, card, requests.open_agent_tab, fonts);
         if (card.id == FeaturePackageId::McuDebug) requests.open_mcu_tab = open_tab;
         if (card.id == FeaturePackageId::CpuDebug) requests.open_cpu_debug_tab = open_tab;
-        const std::string& status = app.packages[card.id].status;
+        const std::string& status = c.packages[card.id].status;
         if (!status.empty()) {
             ImGui::TextWrapped("%s", status.c_str());
             widgets::name_last_item(card_name(card) + ".status");
@@ -164,11 +171,11 @@ view::ExtensionsRequests package_card_list(app::MainApp& app, const shell::UiFon
     return requests;
 }
 
-view::ExtensionsRequests feature_packages_list(app::MainApp& app, const shell::UiFonts& fonts) {
+view::ExtensionsRequests feature_packages_list(const Catalogue& c, const shell::UiFonts& fonts) {
     widgets::semibold_label(fonts, 15, widgets::tr("Package Catalog"));
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    widgets::text_view(i18n::translate_fill(app.chinese(), "{package_count} packages", {{"package_count", app::PACKAGE_CARDS.size()}}));
+    widgets::text_view(i18n::translate_fill(c.chinese, "{package_count} packages", {{"package_count", app::PACKAGE_CARDS.size()}}));
     ImGui::TextWrapped("%s", widgets::tr("Install, open or remove Quellmar feature packages. Program updates are in Settings.").c_str());
     ImGui::Separator();
 
@@ -179,7 +186,7 @@ view::ExtensionsRequests feature_packages_list(app::MainApp& app, const shell::U
     const float content = storage.GetFloat(content_key, bounds.min_while_scrolling);
     // Taller content scrolls inside the maximum, which is never below the scrolling minimum.
     ImGui::BeginChild("extensions-list", ImVec2(0, std::min(content, bounds.max)));
-    const view::ExtensionsRequests requests = package_card_list(app, fonts);
+    const view::ExtensionsRequests requests = package_card_list(c, fonts);
     storage.SetFloat(content_key, ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y);
     ImGui::EndChild();
     return requests;
@@ -187,8 +194,9 @@ view::ExtensionsRequests feature_packages_list(app::MainApp& app, const shell::U
 
 }  // namespace
 
-void extensions_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (!app.window.extensions_open) return;
+app::view::ExtensionsOutcome extensions_window(app::PackagesController& packages, app::PackageRoads& roads, bool agent_running,
+                                              bool chinese, const AgentNote& agent_note, const shell::UiFonts& fonts) {
+    const Catalogue c{packages, roads, agent_running, chinese, agent_note};
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowSize(ImVec2(view::EXTENSIONS_WINDOW_WIDTH, 0), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -209,13 +217,11 @@ void extensions_window(app::MainApp& app, const shell::UiFonts& fonts) {
         }
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("extensions.window", pos, ImVec2(pos.x + size.x, pos.y + size.y));
-        requests = feature_packages_list(app, fonts);
+        requests = feature_packages_list(c, fonts);
         storage.SetFloat(height_key, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + ImGui::GetStyle().WindowPadding.y);
     }
     ImGui::End();
-    const auto outcome = view::extensions_outcome(requests, open);
-    if (outcome.tab) app.window.central_tab = *outcome.tab;
-    app.window.extensions_open = outcome.window_open;
+    return view::extensions_outcome(requests, open);
 }
 
 }  // namespace qv::ui::pages::extensions

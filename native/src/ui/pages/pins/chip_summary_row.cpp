@@ -1,5 +1,6 @@
 #include "ui/pages/pins/chip_summary_row.h"
 
+#include "app/recording/recording_controller.h"
 #include "app/view/chip_summary.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/widgets/ui_text.h"
@@ -17,7 +18,7 @@ void chip_summary_panel(const app::MainApp& app, const model::JtagDevice& device
     in.counts = counts;
     const std::uint64_t retained = waveform::retained_sample_count(app.capture().waveform().history());
     in.capture = waveform::capture_state({app.capture().state().scan_running, app.capture().waveform().source(), retained});
-    in.replay_file = app.recording_files.replay_file_name;
+    in.replay_file = app.recording().replay_file_name();
     in.has_data = retained != 0;
     if (device.sample_instruction) in.sample_instruction = device.sample_instruction->name;
     const auto summary = app::view::chip_summary(in, app.chinese());

@@ -1,6 +1,5 @@
 #include "ui/pages/pins/pin_layout_prompt.h"
 
-#include "app/recording/recording_operations.h"
 #include "app/view/layout_prompt.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
@@ -34,8 +33,8 @@ void save_pin_layout_dialog(app::LayoutPromptChoice& choice) {
     widgets::name_last_item("layout_prompt.cancel");
 }
 
-void pin_layout_prompt_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (app.window.layout_prompt_reason == app::LayoutPrompt::None) return;
+app::LayoutPromptChoice pin_layout_prompt_window(const std::optional<std::string>& replay_file_name, bool chinese,
+                                                 const shell::UiFonts& fonts) {
     app::LayoutPromptChoice choice = app::LayoutPromptChoice::None;
     // Modal: the window behind waits for the answer (a close or a load hangs on it).
     constexpr const char* kId = "native-layout-prompt";
@@ -49,7 +48,7 @@ void pin_layout_prompt_window(app::MainApp& app, const shell::UiFonts& fonts) {
         widgets::name_last_item("layout_prompt.title");
         ImGui::Dummy(ImVec2(0, 6));
         ImGui::PushTextWrapPos(kWidth - ImGui::GetStyle().WindowPadding.x);
-        widgets::text_view(app::view::layout_prompt_message(app.chinese(), app.recording_files.replay_file_name));
+        widgets::text_view(app::view::layout_prompt_message(chinese, replay_file_name));
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 12));
         save_pin_layout_dialog(choice);
@@ -58,7 +57,7 @@ void pin_layout_prompt_window(app::MainApp& app, const shell::UiFonts& fonts) {
         if (choice != app::LayoutPromptChoice::None) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
-    answer_layout_prompt(app, choice);
+    return choice;
 }
 
 }  // namespace qv::ui::pages::pins

@@ -6,7 +6,7 @@
 #include "app/pins/pin_list_search.h"
 #include "app/pins/pin_order.h"
 #include "app/pins/pin_row_menu.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 #include "app/view/icon_text.h"
 #include "i18n/translate.h"
 #include "model/bus_device.h"
@@ -157,8 +157,8 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
     std::vector<bool> sampled(device.pins.size(), false);
     std::vector<std::uint64_t> changes(device.pins.size(), 0);
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
-        sampled[i] = i < store.change_lists.size() && !store.change_lists[i].empty();
-        changes[i] = i < store.transition_counts.size() ? store.transition_counts[i] : 0;
+        sampled[i] = store.has_changes(i);
+        changes[i] = i < store.transition_counts().size() ? store.transition_counts()[i] : 0;
     }
 
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
@@ -282,7 +282,7 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
     const auto effects = app::apply_pin_drawer_frame(app, actions);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
-    if (effects.save_recording) pin_drawer_save_dialog(app);
+    if (effects.save_recording) app.recording().request_pin_drawer_save();
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const std::string base = "pins.pin." + std::to_string(i);
         widgets::name_value(base + ".order", device.pins[i].display_order);

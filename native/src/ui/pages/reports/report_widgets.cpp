@@ -1,7 +1,6 @@
 #include "ui/pages/reports/report_widgets.h"
 
-#include "app/main_app.h"
-#include "app/reports/report_roads.h"
+#include "app/reports/reports_controller.h"
 #include "app/view/analysis_checks.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/named_button.h"
@@ -11,15 +10,15 @@
 
 namespace qv::ui::pages::reports {
 
-void diagnostics_export_section(app::MainApp& app) {
+void diagnostics_export_section(app::ReportsController& reports) {
     if (widgets::named_button("Validate Waveform", "validate-waveform", "settings.validation.validate"))
-        app::validate_current_waveform(app);
+        reports.request(app::ReportRequest::Validate);
     ImGui::SameLine();
     if (widgets::named_button("Export Evidence", "export-evidence", "settings.validation.export_evidence"))
-        app::export_waveform_evidence(app);
+        reports.request(app::ReportRequest::ExportEvidence);
     ImGui::SameLine();
     if (widgets::named_button("Export Diagnostics", "export-diagnostics", "settings.validation.export_diagnostics"))
-        app::export_hardware_diagnostics(app);
+        reports.request(app::ReportRequest::ExportDiagnostics);
 }
 
 void analysis_checks_view(const nlohmann::json& document) {

@@ -87,9 +87,10 @@ void capture_settings_section(app::CaptureController& capture, ImU32 note_colour
     widgets::name_value("settings.follow_tail", settings.follow_tail ? 1 : 0);
 
     label_cell("Keep previous scans with a time gap");
-    ImGui::Checkbox("##preserve-scans", &capture.waveform().history().preserve_previous_scans);
+    bool preserve = capture.waveform().history().preserves_previous_scans();
+    if (ImGui::Checkbox("##preserve-scans", &preserve)) capture.waveform().history().keep_previous_scans(preserve);
     widgets::name_last_item("settings.preserve_scans");
-    widgets::name_value("settings.preserve_scans", capture.waveform().history().preserve_previous_scans ? 1 : 0);
+    widgets::name_value("settings.preserve_scans", capture.waveform().history().preserves_previous_scans() ? 1 : 0);
 }
 
 }  // namespace qv::ui::pages::settings

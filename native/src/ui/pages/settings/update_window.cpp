@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/updater/updater_operations.h"
+#include "app/updater/updater_controller.h"
 #include "app/view/update_panel.h"
 #include "i18n/translate.h"
 #include "ui/pages/settings/settings_widgets.h"
@@ -28,8 +28,8 @@ void update_steps_row() {
     }
 }
 
-Request stage_part(app::MainApp& app) {
-    const auto& u = app.updater;
+Request stage_part(const app::UpdaterController& updates, bool chinese) {
+    const auto& u = updates.state();
     Request request = Request::None;
     switch (u.stage) {
         case app::UpdateStage::StartingInstaller:
@@ -56,7 +56,7 @@ Request stage_part(app::MainApp& app) {
             }
             break;
         default: {
-            const auto bar = app::view::download_bar(app.chinese(), u.progress);
+            const auto bar = app::view::download_bar(chinese, u.progress);
             // Without a known size the bar runs back and forth.
             const float fraction = bar.fraction ? *bar.fraction
                                                 : static_cast<float>(0.5 + 0.5 * std::sin(ImGui::GetTime() * 3.0));
@@ -67,11 +67,11 @@ Request stage_part(app::MainApp& app) {
     return request;
 }
 
-Request update_status_panel(app::MainApp& app, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest) {
+Request update_status_panel(const app::UpdaterController& updates, bool chinese, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest) {
     ImGui::PushFont(fonts.heading);
-    widgets::text_view(i18n::translate_fill(app.chinese(), "Update available: v{version}", {{"version", manifest.version}}));
+    widgets::text_view(i18n::translate_fill(chinese, "Update available: v{version}", {{"version", manifest.version}}));
     ImGui::PopFont();
-    widgets::text_view(app::update_channel_name(app.chinese()) + " / " + manifest.release_date);
+    widgets::text_view(app::update_channel_name(chinese) + " / " + manifest.release_date);
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
     widgets::text_view(widgets::tr("What's new"));
@@ -79,20 +79,20 @@ Request update_status_panel(app::MainApp& app, const shell::UiFonts& fonts, cons
     for (const auto& note : manifest.release_notes) wrapped("\xE2\x80\xA2 " + note);
     ImGui::Separator();
     update_steps_row();
-    const Request request = stage_part(app);
-    if (!app.updater.status.empty()) wrapped(app.updater.status);
+    const Request request = stage_part(updates, chinese);
+    if (!updates.state().status.empty()) wrapped(updates.state().status);
     return request;
 }
 
 }  // namespace
 
-void update_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (!app.updater.manifest) {
-        app.updater.window_open = false;
+void update_window(app::UpdaterController& updates, bool chinese, const shell::UiFonts& fonts) {
+    if (!updates.state().manifest) {
+        updates.set_window_open(false);
         return;
     }
-    const auto manifest = *app.updater.manifest;
-    bool open = app.updater.window_open;
+    const auto manifest = *updates.state().manifest;
+    bool open = updates.state().window_open;
     Request request = Request::None;
     // 520 points wide, as tall as its content; centred over the window when it appears.
     ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(520, FLT_MAX));
@@ -104,13 +104,13 @@ void update_window(app::MainApp& app, const shell::UiFonts& fonts) {
         widgets::name_rect("update.window", ImGui::GetWindowPos(),
                            ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
                                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-        request = update_status_panel(app, fonts, manifest);
+        request = update_status_panel(updates, chinese, fonts, manifest);
     }
     ImGui::End();
     if (request == Request::Close) open = false;
-    app.updater.window_open = open;
-    if (request == Request::StartDownload && app.updater.stage == app::UpdateStage::Idle) app::start_update_download(app);
-    if (request == Request::Install) app.updater.install_requested = true;
+    updates.set_window_open(open);
+    if (request == Request::StartDownload && updates.state().stage == app::UpdateStage::Idle) updates.start_download();
+    if (request == Request::Install) updates.request_install();
 }
 
 }  // namespace qv::ui::pages::settings

@@ -1,12 +1,12 @@
 #pragma once
 // The update window: release notes, the four steps, and the download and install permission.
 
-#include "app/main_app.h"
+#include "app/updater/updater_controller.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::settings {
 
 // Drawn while the update window flag is set; clears the flag when no manifest is held.
-void update_window(app::MainApp& app, const shell::UiFonts& fonts);
+void update_window(app::UpdaterController& updates, bool chinese, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::settings

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/settings/settings_operations.h"
-#include "app/updater/updater_operations.h"
+#include "app/updater/updater_controller.h"
 #include "app/view/update_panel.h"
 #include "i18n/translate.h"
 #include "ui/pages/settings/notices_view.h"
@@ -17,7 +17,7 @@
 namespace qv::ui::pages::settings {
 namespace {
 
-void update_version_rows(app::MainApp& app) {
+void update_version_rows(const app::UpdaterController& updates, bool chinese) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 2));
     if (ImGui::BeginTable("software-version-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
         // Widths from the texts themselves, so the first frame of the page is laid out whole.
@@ -35,8 +35,8 @@ void update_version_rows(app::MainApp& app) {
         ImGui::TableNextColumn();
         widgets::text_view(channel_label);
         ImGui::TableNextColumn();
-        const std::string channel = app::update_channel_name(app.chinese());
-        ImGui::BeginDisabled(app.updater.stage != app::UpdateStage::Idle);
+        const std::string channel = app::update_channel_name(chinese);
+        ImGui::BeginDisabled(updates.state().stage != app::UpdateStage::Idle);
         ImGui::SetNextItemWidth(200);
         if (ImGui::BeginCombo("##software-update-channel", channel.c_str())) {
             ImGui::Selectable(channel.c_str(), true);
@@ -48,33 +48,33 @@ void update_version_rows(app::MainApp& app) {
     ImGui::PopStyleVar();
 }
 
-void check_for_updates_button(app::MainApp& app) {
-    const bool idle = app.updater.stage == app::UpdateStage::Idle;
+void check_for_updates_button(app::UpdaterController& updates) {
+    const bool idle = updates.state().stage == app::UpdateStage::Idle;
     ImGui::BeginDisabled(!idle);
-    const std::string label = widgets::tr(app::view::check_button_label(app.updater.stage)) + "###check-for-updates";
-    if (ImGui::Button(label.c_str()) && idle) app::start_update_check(app);
+    const std::string label = widgets::tr(app::view::check_button_label(updates.state().stage)) + "###check-for-updates";
+    if (ImGui::Button(label.c_str()) && idle) updates.start_check();
     ImGui::EndDisabled();
     widgets::name_last_item(idle ? "settings.updates.check" : "settings.updates.check.disabled");
-    if (!app.updater.status.empty()) wrapped(app.updater.status);
+    if (!updates.state().status.empty()) wrapped(updates.state().status);
 }
 
-void release_summary(app::MainApp& app, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest, bool newer) {
+void release_summary(app::UpdaterController& updates, bool chinese, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest, bool newer) {
     ImGui::BeginGroup();
     ImGui::PushFont(fonts.heading);
     widgets::text_view("v" + manifest.version);
     ImGui::PopFont();
     ImGui::SameLine();
-    widgets::text_view(app::update_channel_name(app.chinese()));
+    widgets::text_view(app::update_channel_name(chinese));
     ImGui::SameLine();
     if (newer) {
         widgets::coloured_text(IM_COL32(255, 255, 0, 255), widgets::tr("Update available"));
         ImGui::SameLine();
-        if (ImGui::Button(widgets::tr("Open the update flow").c_str())) app.updater.window_open = true;
+        if (ImGui::Button(widgets::tr("Open the update flow").c_str())) updates.set_window_open(true);
         widgets::name_last_item("settings.updates.open_flow");
     } else {
         widgets::text_view(widgets::tr("Current version is up to date"));
     }
-    widgets::text_view(i18n::translate_fill(app.chinese(), "Released: {release_date}", {{"release_date", manifest.release_date}}));
+    widgets::text_view(i18n::translate_fill(chinese, "Released: {release_date}", {{"release_date", manifest.release_date}}));
     wrapped(widgets::tr(newer ? "Download, verification and install permission are shown together in one update window."
                               : "Nothing to download or install now."));
     ImGui::EndGroup();
@@ -94,13 +94,14 @@ void application_section(const shell::UiFonts& fonts, bool chinese) {
 
 void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
     heading(fonts, "Software Version & Updates");
-    update_version_rows(app);
-    check_for_updates_button(app);
-    if (app.updater.manifest) {
-        const auto manifest = *app.updater.manifest;
-        release_summary(app, fonts, manifest, updater::announces_newer_version(manifest.version));
+    app::UpdaterController& updates = app.updater();
+    update_version_rows(updates, app.chinese());
+    check_for_updates_button(updates);
+    if (updates.state().manifest) {
+        const auto manifest = *updates.state().manifest;
+        release_summary(updates, app.chinese(), fonts, manifest, updater::announces_newer_version(manifest.version));
     }
-    if (app.updater.window_open) update_window(app, fonts);
+    if (updates.state().window_open) update_window(updates, app.chinese(), fonts);
 
     application_section(fonts, app.chinese());
     ImGui::Separator();

@@ -33,7 +33,7 @@ std::string_view mode_text(HistoryStorageMode mode) {
 }
 
 void mode_combo(capture::WaveformHistory& store) {
-    HistoryStorageMode chosen = store.history_storage_mode;
+    HistoryStorageMode chosen = store.storage_mode();
     ImGui::SetNextItemWidth(220);
     if (ImGui::BeginCombo("##history-storage-mode", widgets::tr(mode_text(chosen)).c_str())) {
         for (const auto& choice : kModes)
@@ -41,13 +41,7 @@ void mode_combo(capture::WaveformHistory& store) {
         ImGui::EndCombo();
     }
     widgets::name_last_item("settings.waveform.mode");
-    if (chosen != store.history_storage_mode) {
-        store.history_storage_mode = chosen;
-        if (chosen == HistoryStorageMode::DiskAlways) {
-            store.disk_spill_active = true;
-            store.spill_to_disk();
-        }
-    }
+    if (chosen != store.storage_mode()) store.choose_storage_mode(chosen);
 }
 
 void ram_buffer_row(const shell::UiFonts& fonts, capture::WaveformHistory& store) {
@@ -58,15 +52,15 @@ void ram_buffer_row(const shell::UiFonts& fonts, capture::WaveformHistory& store
     ImGui::SameLine();
     ImGui::PushFont(fonts.monospace);
     char text[48];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(store.ram_buffer_mib) / 1024.0);
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(store.ram_buffer_mib()) / 1024.0);
     widgets::text_view(text);
     ImGui::PopFont();
     ImGui::SameLine();
     const bool plus = ImGui::Button("+##ram-plus");
     widgets::name_last_item("settings.waveform.ram_plus");
     // Every frame the row is drawn, so the budget holds while the page shows.
-    store.ram_buffer_mib = view::ram_buffer_after(store.ram_buffer_mib, minus, plus);
-    widgets::name_value("settings.waveform.ram_buffer_mib", static_cast<double>(store.ram_buffer_mib));
+    store.resize_ram_buffer(view::ram_buffer_after(store.ram_buffer_mib(), minus, plus));
+    widgets::name_value("settings.waveform.ram_buffer_mib", static_cast<double>(store.ram_buffer_mib()));
     store.spill_to_disk();
 }
 
@@ -74,7 +68,7 @@ void storage_limit_row(app::MainApp& app, capture::WaveformHistory& store, std::
                        double ratio, std::optional<std::uint64_t> free_bytes) {
     widgets::text_view(widgets::tr("Recording storage limit"));
     ImGui::SameLine();
-    std::uint64_t limit = store.storage_limit_gib;
+    std::uint64_t limit = store.storage_limit_gib();
     const bool minus = ImGui::Button("\xE2\x88\x92##storage-minus");
     ImGui::SameLine();
     const std::uint64_t low = view::kStorageLimitMinGib, high = view::kStorageLimitMaxGib;
@@ -87,12 +81,8 @@ void storage_limit_row(app::MainApp& app, capture::WaveformHistory& store, std::
     ImGui::SameLine();
     const bool plus = ImGui::Button("+##storage-plus");
     limit = view::storage_limit_after(limit, minus, plus);
-    if (dragged || limit != store.storage_limit_gib) {
-        store.storage_limit_gib = limit;
-        store.cache_writer.configured_limit_bytes = limit << 30;
-        if (store.cache_writer.cache_directory) store.cache_writer.effective_limit_bytes = limit << 30;
-    }
-    widgets::name_value("settings.waveform.storage_limit_gib", static_cast<double>(store.storage_limit_gib));
+    if (dragged || limit != store.storage_limit_gib()) store.limit_storage(limit);
+    widgets::name_value("settings.waveform.storage_limit_gib", static_cast<double>(store.storage_limit_gib()));
 }
 
 void monospace_line(const shell::UiFonts& fonts, const std::string& text) {
@@ -105,7 +95,7 @@ void monospace_line(const shell::UiFonts& fonts, const std::string& text) {
 
 void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
     auto& store = app.capture().waveform().history();
-    auto& writer = store.cache_writer;
+    auto& writer = store.cache_writer();
     heading(fonts, "Waveform history");
     mode_combo(store);
 
@@ -128,24 +118,24 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
                                                {{"pins", pins}, {"interval", interval}, {"block", 1000},
                                                 {"queue", writer.blocks_in_flight}}));
 
-    const auto bar = view::ram_bar(app.chinese(), {store.memory_samples.size(), store.watched_pins.size(),
+    const auto bar = view::ram_bar(app.chinese(), {store.memory_samples().size(), store.watched_pins().size(),
                                                    store.total_change_words(), writer.samples_in_flight,
-                                                   store.ram_buffer_mib, writer.bytes_written});
+                                                   store.ram_buffer_mib(), writer.bytes_written});
     ImGui::ProgressBar(static_cast<float>(bar.fraction), ImVec2(-1, 0), bar.text.c_str());
     widgets::name_last_item("settings.waveform.ram_bar");
 
     const std::uint64_t writes = writer.cached_blocks.size();
-    if (store.disk_spill_active || writes > 0) {
-        monospace_line(fonts, view::cache_summary_line(writer.samples_written, writer.samples_in_flight, store.block_samples,
+    if (store.disk_spill_active() || writes > 0) {
+        monospace_line(fonts, view::cache_summary_line(writer.samples_written, writer.samples_in_flight, store.block_samples(),
                                                        writes, writer.blocks_in_flight));
         if (writer.cache_directory) monospace_line(fonts, writer.cache_directory->path().string());
     } else {
         monospace_line(fonts, i18n::translate_fill(app.chinese(), "Memory: {retained} retained / {captured} captured samples",
-                                                   {{"retained", store.memory_samples.size()},
+                                                   {{"retained", store.memory_samples().size()},
                                                     {"captured", store.samples_appended()}}));
     }
     if (free_bytes) {
-        const auto line = view::capacity_line(app.chinese(), store.storage_limit_gib, *free_bytes, rate, ratio);
+        const auto line = view::capacity_line(app.chinese(), store.storage_limit_gib(), *free_bytes, rate, ratio);
         ImGui::PushTextWrapPos(0.0f);
         widgets::coloured_text(line.enough_for_a_day ? kEstimateGreen : kEstimateAmber, line.text);
         ImGui::PopTextWrapPos();

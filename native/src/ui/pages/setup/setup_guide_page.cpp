@@ -3,7 +3,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/capture/capture_operations.h"
 #include "app/onboarding/onboarding_operations.h"
-#include "app/recording/recording_operations.h"
 #include "app/view/setup_guide.h"
 #include "app/window/menu_actions.h"
 #include "ui/widgets/ftdi_driver_notice.h"
@@ -104,7 +103,7 @@ void no_board_actions(app::MainApp& app, bool busy) {
     ImGui::EndDisabled();
     widgets::name_last_item("setup.start_demo");
     widgets::name_value("setup.start_demo.enabled", demo_allowed ? 1 : 0);
-    if (load && !busy) request_recording_load(app);
+    if (load && !busy) app.request_recording_load();
     else if (demo && demo_allowed) app::generate_performance_fixture(app);
 }
 

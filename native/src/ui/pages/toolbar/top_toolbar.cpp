@@ -106,7 +106,7 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
         {busy.chain_scan_running, app.adapters().state().connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
     const auto& history = app.capture().waveform().history();
     const std::string readout =
-        app::view::resolution_readout_text(app.chinese(), app::view::latest_average_interval_us(history.memory_samples, history.segments));
+        app::view::resolution_readout_text(app.chinese(), app::view::latest_average_interval_us(history.memory_samples(), history.segments()));
     const std::string primary_label = widgets::tr(primary.label);
     const CableFace cable = cable_face(app, fonts);
 

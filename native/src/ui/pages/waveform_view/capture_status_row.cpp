@@ -1,5 +1,6 @@
 #include "ui/pages/waveform_view/capture_status_row.h"
 
+#include "app/recording/recording_controller.h"
 #include "app/window/menu_actions.h"
 
 #include "app/view/icon_text.h"
@@ -102,8 +103,8 @@ void jtag_details_button(app::MainApp& app, RightToLeft& row, const std::string&
 // A recording save or load shows its progress; otherwise the status message, cut to the room left.
 void progress_part(app::MainApp& app, RightToLeft& row, float left) {
     std::optional<wf::FileJobProgress> job;
-    if (const auto save = app.recording_files.recording_save->job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
-    else if (const auto load = app.recording_files.recording_load->job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
+    if (const auto save = app.recording().save_job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
+    else if (const auto load = app.recording().load_job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
     if (job) {
         const wf::ProgressLine line = wf::progress_line(*job, app.chinese());
         row.place(kProgressWidth, ImGui::GetFrameHeight());
@@ -137,7 +138,7 @@ void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
         detail_in.adapter_name = adapter->name;
         detail_in.adapter_serial = adapter->serial_number;
     }
-    detail_in.replay_file_name = app.recording_files.replay_file_name;
+    detail_in.replay_file_name = app.recording().replay_file_name();
     const std::optional<std::string> detail = wf::capture_state_detail(state, detail_in);
 
     const ImVec2 row_min = ImGui::GetCursorScreenPos();

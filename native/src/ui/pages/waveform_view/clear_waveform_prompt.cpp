@@ -1,6 +1,5 @@
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
-#include "app/waveform/waveform_operations.h"
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -9,7 +8,8 @@
 namespace qv::ui::pages::waveform_view {
 namespace wf = qv::waveform;
 
-ClearPromptChoice clear_waveform_prompt() {
+app::ClearPromptChoice clear_waveform_prompt() {
+    using app::ClearPromptChoice;
     ClearPromptChoice choice = ClearPromptChoice::None;
     bool open = true;
     const std::string title = widgets::tr(wf::kClearPromptTitle) + "###clear-waveform-window";
@@ -28,18 +28,6 @@ ClearPromptChoice clear_waveform_prompt() {
     ImGui::End();
     if (choice == ClearPromptChoice::None && !open) choice = ClearPromptChoice::Cancel;
     return choice;
-}
-
-void clear_waveform_prompt_window(app::MainApp& app) {
-    if (!app.window.clear_waveform_prompt_open) return;
-    switch (clear_waveform_prompt()) {
-        case ClearPromptChoice::None: return;
-        case ClearPromptChoice::Cancel: app.window.clear_waveform_prompt_open = false; return;
-        case ClearPromptChoice::ClearAll:
-            app.window.clear_waveform_prompt_open = false;
-            clear_waveform_history(app);
-            return;
-    }
 }
 
 }  // namespace qv::ui::pages::waveform_view

@@ -101,7 +101,7 @@ void time_navigation_strip(wf::WaveformRecord record, const shell::UiFonts& font
     const wf::TimeScaleFields f = record.fields();
     capture::WaveformViewState& w = f.view;
     const double window = f.window_us();
-    const double total = record.history.last_time_us ? static_cast<double>(*record.history.last_time_us) : 0.0;
+    const double total = record.history.last_time_us() ? static_cast<double>(*record.history.last_time_us()) : 0.0;
     const double max_start = f.max_start_us();
 
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kItemGap, ImGui::GetStyle().ItemSpacing.y));
@@ -153,7 +153,7 @@ void time_ruler_caption(wf::WaveformRecord record, ImDrawList* draw, ImVec2 min,
     const auto& slots = record.view.time_slots;
     const std::array<std::optional<std::uint64_t>, 3> cursors{slots[capture::kMarkerA], slots[capture::kMarkerB],
                                                               slots[capture::kMarkerC]};
-    const wf::RulerCaption caption = wf::ruler_caption(cursors, record.history.last_time_us.has_value());
+    const wf::RulerCaption caption = wf::ruler_caption(cursors, record.history.last_time_us().has_value());
     const float x = min.x + 10.0f;
     const float cy = (min.y + max.y) * 0.5f;
     draw->PushClipRect(min, max, true);

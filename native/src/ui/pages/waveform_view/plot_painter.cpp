@@ -111,7 +111,7 @@ void paint_grid(Frame& f) {
 }
 
 void paint_segment_marks(Frame& f) {
-    const auto& segments = f.record.history.segments;
+    const auto& segments = f.record.history.segments();
     const ImU32 line = IM_COL32(140, 152, 171, 115);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto x = f.x_inside(static_cast<double>(segments[i].start_us));
@@ -180,9 +180,9 @@ void paint_bus_row(Frame& f, std::size_t r, std::size_t bus_index, const wf::Wav
     auto& history = f.record.history;
     auto& timelines = f.record.view.bus_timelines;
     if (timelines.size() <= bus_index) timelines.resize(bus_index + 1);
-    timelines[bus_index].refresh(row.members, history.change_lists);
-    const auto lists = wf::visible_window_times(history.segments, f.query.start_us, f.query.end_us, row.members,
-                                                history.change_lists,
+    timelines[bus_index].refresh(row.members, history.change_lists());
+    const auto lists = wf::visible_window_times(history.segments(), f.query.start_us, f.query.end_us, row.members,
+                                                history.change_lists(),
                                                 wf::bus_point_budget(f.pin_budget, row.members.size()),
                                                 &timelines[bus_index]);
     const float h = wf::bus_box_half_height(f.size);
@@ -209,7 +209,7 @@ void paint_bus_row(Frame& f, std::size_t r, std::size_t bus_index, const wf::Wav
 
     const std::string last = lists.empty() || lists.back().empty() ? std::string() : lists.back().back().text;
     const std::string value =
-        wf::bus_value_column_text(last, row.members, history.segments, history.change_lists, f.value_time);
+        wf::bus_value_column_text(last, row.members, history.segments(), history.change_lists(), f.value_time);
     const float g = std::min(f.row_height - 8.0f, 20.0f) / 2.0f;
     const ImVec2 box_min(f.p_right + 5.0f, yc - g), box_max(f.p_right + 103.0f, yc + g);
     f.draw.AddRectFilled(box_min, box_max, im_colour(kBusValueBoxFill), 3.0f);
@@ -328,9 +328,9 @@ void paint_pin_row(Frame& f, std::size_t r, const wf::WaveformPinRow& row) {
     auto& history = f.record.history;
     const auto& view = f.record.view;
     if (!f.capture_end || !wf::trace_shown(kind, view.show_input_trace, view.show_output_trace)) return;
-    if (row.pin_index >= history.change_lists.size() || history.change_lists[row.pin_index].empty()) return;
-    const auto lists = wf::visible_pin_changes(history.segments, f.query.start_us, f.query.end_us,
-                                               history.change_lists[row.pin_index], f.pin_budget,
+    if (!history.has_changes(row.pin_index)) return;
+    const auto lists = wf::visible_pin_changes(history.segments(), f.query.start_us, f.query.end_us,
+                                               history.change_lists()[row.pin_index], f.pin_budget,
                                                history.change_index(row.pin_index));
     if (lists.empty()) return;
 
@@ -352,7 +352,7 @@ void paint_pin_row(Frame& f, std::size_t r, const wf::WaveformPinRow& row) {
     f.strokes.flush(f.draw);
 
     if (lists.back().empty()) return;
-    const auto level = f.value_time ? wf::level_at(history.segments, history.change_lists, row.pin_index, *f.value_time)
+    const auto level = f.value_time ? wf::level_at(history.segments(), history.change_lists(), row.pin_index, *f.value_time)
                                     : std::optional<std::uint8_t>(lists.back().back().captured_level);
     paint_pin_value_box(f, yc, level, kind_colour);
 }
@@ -412,7 +412,7 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     f.view_start = record.view.view_start_us;
     f.window = fields.window_us();
     if (!(f.window > 0.0)) f.window = 1.0;
-    f.capture_end = record.history.last_time_us;
+    f.capture_end = record.history.last_time_us();
     f.query = wf::query_window(f.view_start, f.window, f.capture_end);
     f.pin_budget = wf::pin_point_budget(static_cast<double>(f.p_right - f.p_left));
     f.value_time = wf::value_column_time(record.view.hover_time_us, record.view.time_slots[capture::kMarkerA]);

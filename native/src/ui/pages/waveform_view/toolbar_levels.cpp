@@ -117,7 +117,7 @@ void waveform_toolbar(wf::WaveformRecord record, wf::ToolbarLevel level, wf::Too
         if (shown(Item::CursorsCaption)) { row.next(); caption(fonts, widgets::tr(wf::kCursorsCaption)); }
     }
 
-    const auto segments = std::span<const model::CaptureSegment>(record.history.segments);
+    const auto segments = std::span<const model::CaptureSegment>(record.history.segments());
     for (std::size_t k = 0; k < wf::kCursorCount; ++k) {
         row.next();
         cursor_button(record, segments, fonts, k);

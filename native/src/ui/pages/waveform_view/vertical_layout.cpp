@@ -210,7 +210,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
 
     const ImGuiIO& io = ImGui::GetIO();
     if (pointer_inside && !io.WantTextInput && !ImGui::IsAnyItemActive()) {
-        wf::apply_view_keys(f, record.history.change_lists, frame_view_keys());
+        wf::apply_view_keys(f, record.history.change_lists(), frame_view_keys());
     }
 
     const double start_before = f.view.view_start_us;

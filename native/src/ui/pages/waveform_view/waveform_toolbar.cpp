@@ -18,7 +18,7 @@ void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::spa
     wf::ToolbarContext context;
     context.trigger_candidates = std::move(candidates.list);
     context.trigger_selector_text = std::move(candidates.selector_text);
-    context.scan_segments = record.history.segments;
+    context.scan_segments = record.history.segments();
     context.scan_running = app.capture().state().scan_running;
     context.view_menu_extra = [&app] { ui::pages::pins::bus_view_menu_entry(app); };
 

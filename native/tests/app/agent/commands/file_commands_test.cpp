@@ -5,7 +5,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
-#include "app/recording/recording_operations.h"
+#include "app/recording/recording_controller.h"
 #include "platform/atomic_file.h"
 
 #include "support/cable_holders.h"
@@ -60,14 +60,14 @@ protected:
     }
     void wait_for_save() {
         ASSERT_TRUE(test::wait_until([&] {
-            poll_recording_save(app());
-            return !app().recording_files.recording_save->pending();
+            app().poll_recording_save();
+            return !app().recording().save_pending();
         }));
     }
     void wait_for_load() {
         ASSERT_TRUE(test::wait_until([&] {
-            poll_recording_load(app());
-            return !app().recording_files.recording_load->pending();
+            app().poll_recording_load();
+            return !app().recording().load_pending();
         }));
     }
     void load_cyclone_with_pins() {
@@ -191,9 +191,9 @@ TEST_F(FileCommands, WaveformLoadAnswersTheServiceRefusalOrStartsTheLoad) {
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body["error"], "waveform_load_not_started");
     EXPECT_FALSE(refused.body["message"].get<std::string>().empty());
-    EXPECT_FALSE(app().recording_files.recording_load->pending());
+    EXPECT_FALSE(app().recording().load_pending());
 
-    app().packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    app().packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     const AgentReply started = run(command::LoadWaveform{agent::WaveformTarget::CpuPackage, path});
     EXPECT_EQ(started.status, 202) << started.body.dump();
     EXPECT_EQ(started.body, (nlohmann::json{{"ok", true},
@@ -208,8 +208,8 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     expect_conflict(run(command::SaveWaveform{dir() / "empty.qm"}), "waveform_samples_unavailable",
                     "Capture or load a waveform before saving it.");
     fill_waveform(40);
-    const auto before = std::vector<model::HistorySample>(app().capture().waveform().history().memory_samples.begin(),
-                                                          app().capture().waveform().history().memory_samples.end());
+    const auto before = std::vector<model::HistorySample>(app().capture().waveform().history().memory_samples().begin(),
+                                                          app().capture().waveform().history().memory_samples().end());
 
     // A running capture does not hold a save back.
     test::hold_cable(app(), backends::CableHolder::Capture);
@@ -222,17 +222,17 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
                                          ". Call quellmar_wait with waveform_save_done, then read last_waveform_save in quellmar_status.");
     expect_conflict(run(command::SaveWaveform{dir() / "second.qm"}), "jtag_busy", kFileBusy);
     wait_for_save();
-    ASSERT_TRUE(app().recording_files.last_waveform_save && app().recording_files.last_waveform_save->outcome.ok());
+    ASSERT_TRUE(app().recording().last_save() && app().recording().last_save()->outcome.ok());
 
     // A second save to the same name is refused before anything starts.
     expect_conflict(run(command::SaveWaveform{path}), "output_exists", path.string() + " already exists; choose a new file name.");
-    EXPECT_FALSE(app().recording_files.recording_save->pending());
+    EXPECT_FALSE(app().recording().save_pending());
 
     app().capture().waveform().reset();
     const AgentReply loaded = run(command::LoadWaveform{agent::WaveformTarget::MainWaveform, path});
     ASSERT_EQ(loaded.status, 202) << loaded.body.dump();
     wait_for_load();
-    const auto& after = app().capture().waveform().history().memory_samples;
+    const auto& after = app().capture().waveform().history().memory_samples();
     ASSERT_EQ(after.size(), before.size()) << app().services().status_text();
     const model::JtagDevice& device = selected_device(app());
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");
@@ -256,10 +256,10 @@ TEST_F(FileCommands, AFileOrLinkPlantedAfterTheCheckIsNotOverwritten) {
 
     const auto linked = dir() / "linked.qm";
     std::filesystem::create_symlink(elsewhere, linked);
-    ASSERT_EQ(start_recording_save(app(), linked, platform::ExistingTarget::Keep), std::nullopt);
+    ASSERT_EQ(app().start_recording_save(linked, platform::ExistingTarget::Keep), std::nullopt);
     wait_for_save();
-    ASSERT_TRUE(app().recording_files.last_waveform_save);
-    const auto& outcome = app().recording_files.last_waveform_save->outcome;
+    ASSERT_TRUE(app().recording().last_save());
+    const auto& outcome = app().recording().last_save()->outcome;
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().message(), linked.string() + " already exists; choose a new file name.");
     EXPECT_TRUE(std::filesystem::is_symlink(linked));
@@ -267,14 +267,14 @@ TEST_F(FileCommands, AFileOrLinkPlantedAfterTheCheckIsNotOverwritten) {
 
     const auto planted = dir() / "planted.vcd";
     test::write_file(planted, "planted");
-    auto exported = export_waveform_file(app(), true, planted, platform::ExistingTarget::Keep);
+    auto exported = app().export_waveform_file(true, planted, platform::ExistingTarget::Keep);
     ASSERT_FALSE(exported.ok());
     EXPECT_EQ(exported.error(), planted.string() + " already exists; choose a new file name.");
     EXPECT_EQ(test::read_file(planted), "planted");
 
     const auto export_link = dir() / "link.csv";
     std::filesystem::create_symlink(elsewhere, export_link);
-    EXPECT_FALSE(export_waveform_file(app(), false, export_link, platform::ExistingTarget::Keep).ok());
+    EXPECT_FALSE(app().export_waveform_file(false, export_link, platform::ExistingTarget::Keep).ok());
     EXPECT_EQ(test::read_file(elsewhere), "precious");
 }
 
@@ -282,7 +282,7 @@ TEST_F(FileCommands, ExportWritesANewFileAndAnswersItsSummary) {
     const auto path = dir() / "out.vcd";
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_converter_not_installed",
                     "Install the Waveform Converter package (Extensions) first.");
-    app().packages[FeaturePackageId::WaveformConverter].installed = true;
+    app().packages()[FeaturePackageId::WaveformConverter].installed = true;
     expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_samples_unavailable",
                     "Capture or load a waveform before exporting it.");
     fill_waveform(25);
@@ -328,7 +328,7 @@ TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     const std::size_t devices = app().model.devices.size();
     expect_conflict(run(command::ImportTopjtagProject{project}), "topjtag_import_not_installed",
                     "Install the TopJTAG Project Import package (Packages) first.");
-    app().packages[FeaturePackageId::TopjtagImport].installed = true;
+    app().packages()[FeaturePackageId::TopjtagImport].installed = true;
     test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::ImportTopjtagProject{project}), "jtag_busy", kFileBusy);
     test::free_cable(app());

@@ -28,7 +28,7 @@ struct McuAgentRig {
         in.per_user_folder = dir.path();
         in.mcu_probe_library = qv::test::scripted_library(script);
         MainApp made = MainApp::create(in);
-        made.packages[FeaturePackageId::McuDebug].installed = true;
+        made.packages()[FeaturePackageId::McuDebug].installed = true;
         return made;
     }
     AgentReply execute(AgentCommand command) {
@@ -49,14 +49,14 @@ struct McuAgentRig {
 
 TEST(McuAgentCommands, RefuseUntilThePackageIsInstalledAndASessionIsConnected) {
     McuAgentRig rig;
-    rig.app.packages[FeaturePackageId::McuDebug].installed = false;
+    rig.app.packages()[FeaturePackageId::McuDebug].installed = false;
     for (AgentCommand command : {AgentCommand(command::McuStatus{}), AgentCommand(command::McuReadMemory{"0x20000000", 4})}) {
         const AgentReply reply = rig.execute(command);
         EXPECT_EQ(reply.status, 409);
         EXPECT_EQ(reply.body["error"], "mcu_debug_not_installed");
         EXPECT_EQ(reply.body["message"], "Install the MCU Debug package in Extensions first.");
     }
-    rig.app.packages[FeaturePackageId::McuDebug].installed = true;
+    rig.app.packages()[FeaturePackageId::McuDebug].installed = true;
     const AgentReply reply = rig.execute(command::McuReadMemory{"0x20000000", 4});
     EXPECT_EQ(reply.status, 409);
     EXPECT_EQ(reply.body["error"], "mcu_not_connected");

@@ -126,7 +126,7 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
         EXPECT_EQ(code_of(reply), c.reply) << c.what;
         EXPECT_EQ(reply.body.value("message", std::string()), c.message) << c.what;
         EXPECT_EQ(rig.log_size(), logged) << c.what;
-        EXPECT_FALSE(rig.app.board_control.session.pending) << c.what;
+        EXPECT_FALSE(rig.app.board_control().session().pending) << c.what;
     }
     qv::platform::set_usb_devices_root_for_tests({});
 }
@@ -146,7 +146,7 @@ TEST(CpuPackageCommands, AnswerWithTheStatusTextTheyJustSet) {
     EXPECT_EQ(cpu.cpu_waveform_status, reply.body["message"]);
 
     // A waveform job that already runs was not started by this request: still a refusal.
-    rig.app.packages[FeaturePackageId::CpuBoundaryIo].installed = true;
+    rig.app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;
     qv::test::hold_cable(rig.app, qv::backends::CableHolder::CpuWaveform);
     reply = rig.execute(command::CpuStartWaveform{});
     EXPECT_EQ(code_of(reply), "409 cpu_waveform_not_started");
@@ -179,14 +179,14 @@ TEST(DebugPortCommands, RefuseUntilTheirPackageIsInstalled) {
         AgentRig rig;
         const std::string name(qv::agent::command_name(c.command));
         EXPECT_EQ(code_of(rig.execute(c.command)), c.without_package) << name;
-        rig.app.packages[FeaturePackageId::McuDebug].installed = true;
-        rig.app.packages[FeaturePackageId::CpuDebug].installed = true;
+        rig.app.packages()[FeaturePackageId::McuDebug].installed = true;
+        rig.app.packages()[FeaturePackageId::CpuDebug].installed = true;
         EXPECT_EQ(code_of(rig.execute(c.command)), c.with_package) << name;
     }
     AgentRig rig;
     EXPECT_EQ(rig.execute(command::McuStatus{}).body["message"], "Install the MCU Debug package in Extensions first.");
     EXPECT_EQ(rig.execute(command::CpuDebugRead{}).body["message"], "Install the CPU Debug package in Extensions first.");
-    rig.app.packages[FeaturePackageId::McuDebug].installed = true;
+    rig.app.packages()[FeaturePackageId::McuDebug].installed = true;
     EXPECT_EQ(rig.execute(command::McuReadMemory{}).body["message"],
               "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
 }

@@ -12,6 +12,7 @@
 #include "waveform/rows.h"
 
 #include "support/test_files.h"
+#include "support/waveform_history_probe.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -343,12 +344,12 @@ TEST_F(KnownCapture, EdgeRefusalsInOrder) {
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(400, "waveform_edges_request_invalid", "signal nosuch is not in the loaded model"));
 
-    app.capture().waveform().history().history_complete = false;  // before the request is looked at
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = false;  // before the request is looked at
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
 
     // One sample is no refusal here: the report answers it.
-    app.capture().waveform().history().history_complete = true;
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = true;
     load(1);
     EXPECT_EQ(call(command::WaveformEdges{edges_of({analysis::SignalRef::pin(1)})}).status, 200);
 }
@@ -365,7 +366,7 @@ TEST_F(KnownCapture, TimingRefusalsInOrder) {
               failure(409, "waveform_samples_unavailable",
                       "Capture or load at least two waveform samples before checking timing."));
 
-    app.capture().waveform().history().history_complete = false;
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = false;
     EXPECT_EQ(failure_of(call(unknown)), failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
     EXPECT_EQ(log_size(), logged);
 }

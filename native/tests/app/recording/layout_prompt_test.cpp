@@ -1,10 +1,9 @@
 // "Save the pin layout?": when it is asked, and what each answer does to the pending close or
 // load, with the file dialogs answered by the test.
 #include "app/main_app.h"
+#include "app/recording/recording_controller.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/recording/recording_operations.h"
-#include "app/view/layout_prompt.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -43,8 +42,7 @@ protected:
         MainApp& a = *app_;
         a.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
         a.capture().waveform().set_source("recording-file");
-        a.recording_files.replay_device_id = selected_device(a).id;
-        a.recording_files.replay_layout_fingerprint = model::pin_layout_fingerprint(selected_device(a).pins);
+        a.recording().remember_replay(std::nullopt, selected_device(a).id, model::pin_layout_fingerprint(selected_device(a).pins));
         selected_device(a).pins[0].visible = !selected_device(a).pins[0].visible;
         ASSERT_TRUE(a.replay_model_changed());
     }
@@ -61,17 +59,17 @@ protected:
 };
 
 TEST_F(LayoutPromptTest, LoadAsksFirstOnlyWhenTheLayoutChanged) {
-    request_recording_load(app());
+    app().request_recording_load();
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
 
     show_edited_recording();
-    request_recording_load(app());
+    app().request_recording_load();
     EXPECT_EQ(open_dialogs_, 1);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
 
     // "Don't save" goes on to the load's file dialog.
-    answer_layout_prompt(app(), LayoutPromptChoice::DontSave);
+    app().answer_layout_prompt(LayoutPromptChoice::DontSave);
     EXPECT_EQ(open_dialogs_, 2);
     EXPECT_EQ(app().window.layout_prompt_reason, LayoutPrompt::None);
 }
@@ -85,7 +83,7 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
     for (const Case& c : cases) {
         app().window = {};
         app().window.layout_prompt_reason = LayoutPrompt::Closing;
-        answer_layout_prompt(app(), c.choice);
+        app().answer_layout_prompt(c.choice);
         EXPECT_EQ(app().window.close_window_requested, c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window.close_confirmed, c.closes) << static_cast<int>(c.choice);
         EXPECT_EQ(app().window.layout_prompt_reason,
@@ -97,10 +95,10 @@ TEST_F(LayoutPromptTest, AnswersToAPendingClose) {
 TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
     show_edited_recording();
     app().window.layout_prompt_reason = LayoutPrompt::Closing;
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 1);
-    EXPECT_FALSE(app().recording_files.recording_save->pending());
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_FALSE(app().recording().save_pending());
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::Nothing);
     EXPECT_FALSE(app().window.close_window_requested);
     EXPECT_FALSE(app().window.close_confirmed);
 }
@@ -108,10 +106,10 @@ TEST_F(LayoutPromptTest, SaveWhoseDialogIsCancelledForgetsTheClose) {
 TEST_F(LayoutPromptTest, SaveWithNoSamplesIsRefusedAndForgetsTheLoad) {
     app().window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
     save_answer_ = dir_.path() / "never.qm";
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
     EXPECT_EQ(save_dialogs_, 0);
     EXPECT_EQ(app().services().activity().activity_log.entries.back().message, "No waveform samples to record.");
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::Nothing);
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::Nothing);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "never.qm"));
 }
 
@@ -119,27 +117,19 @@ TEST_F(LayoutPromptTest, ASuccessfulSaveClosesTheWindowWithoutAskingAgain) {
     show_edited_recording();
     app().window.layout_prompt_reason = LayoutPrompt::Closing;
     save_answer_ = dir_.path() / "kept.qm";
-    answer_layout_prompt(app(), LayoutPromptChoice::Save);
-    ASSERT_TRUE(app().recording_files.recording_save->pending());
-    EXPECT_EQ(app().recording_files.after_save_action, AfterSaveAction::CloseWindow);
+    app().answer_layout_prompt(LayoutPromptChoice::Save);
+    ASSERT_TRUE(app().recording().save_pending());
+    EXPECT_EQ(app().recording().after_save_action(), AfterSaveAction::CloseWindow);
     EXPECT_FALSE(app().window.close_window_requested);
     ASSERT_TRUE(test::wait_until([&] {
-        poll_recording_save(app());
-        return !app().recording_files.recording_save->pending();
+        app().poll_recording_save();
+        return !app().recording().save_pending();
     }));
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "kept.qm"));
     EXPECT_TRUE(app().window.close_window_requested);
     EXPECT_TRUE(app().window.close_confirmed);
     // The saved file now holds the layout: nothing is left to ask about.
     EXPECT_FALSE(app().replay_model_changed());
-}
-
-TEST(LayoutPromptText, NamesTheRecordingOrSaysTheRecording) {
-    EXPECT_EQ(view::layout_prompt_message(false, std::string("bench.qm")),
-              "The pin order or visibility changed since bench.qm was opened. Saving writes the layout into the .QM "
-              "together with the recording.");
-    EXPECT_EQ(view::layout_prompt_message(false, std::nullopt).rfind("The pin order or visibility changed since the recording was", 0),
-              0u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "support/controller_state.h"
 
 #include "app/capture/capture_operations.h"
-#include "app/waveform/waveform_operations.h"
+#include "app/capture/clear_waveform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +44,10 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
 
     clear_waveform_history(app);
 
-    EXPECT_TRUE(store.segments.empty());
-    EXPECT_TRUE(store.memory_samples.empty());
-    EXPECT_TRUE(store.watched_pins.empty());
-    EXPECT_FALSE(store.last_time_us);
+    EXPECT_TRUE(store.segments().empty());
+    EXPECT_TRUE(store.memory_samples().empty());
+    EXPECT_TRUE(store.watched_pins().empty());
+    EXPECT_FALSE(store.last_time_us());
     EXPECT_FALSE(app.capture().waveform().view().time_slots[capture::kMarkerA]);
     EXPECT_EQ(app.capture().waveform().view().view_start_us, 0.0);
     EXPECT_TRUE(app.capture().waveform().view().follow_tail);

@@ -1,5 +1,7 @@
 // Clear-all of the main waveform: every sample, segment, cursor and statistic goes; the device,
 // its pins and Buses, the time scale, the row height and the trace switches stay.
+#include "app/capture/clear_waveform.h"
+
 #include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
