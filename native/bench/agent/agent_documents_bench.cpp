@@ -5,7 +5,7 @@
 //
 //   agent_documents_bench [runs]
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 
@@ -91,13 +91,13 @@ Timing time_runs(int runs, const std::function<nlohmann::json()>& build) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {wide_device()};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {wide_device()};
+    app.model().set_selected_index(0);
     load_capture(app);
     fill_log(app);
 
-    const Timing status = time_runs(runs, [&] { return agent_status_json(app); });
-    const Timing report = time_runs(runs, [&] { return agent_report_json(app); });
+    const Timing status = time_runs(runs, [&] { return app.agent().status_json(); });
+    const Timing report = time_runs(runs, [&] { return app.agent().report_json(); });
     std::printf("agent status document, %zu pins, %zu samples: median %.3f ms, worst %.3f ms, %zu bytes (frame %.0f ms)\n",
                 kPins, kSamples, status.median_ms, status.worst_ms, status.bytes, kFrameMs);
     std::printf("agent report document, %zu pins, %zu samples: median %.3f ms, worst %.3f ms, %zu bytes (frame %.0f ms)\n",

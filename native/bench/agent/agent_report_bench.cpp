@@ -5,7 +5,7 @@
 //
 //   agent_report_bench [runs] [samples]     (defaults: 3 runs, 300000 samples = 5 minutes)
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 #include "platform/memory_advice.h"
@@ -85,7 +85,7 @@ Frame report_frame(MainApp& app) {
     const auto deadline = platform::monotonic_now() + 10s;
     (void)sender.try_send({std::move(report_sender), agent::command::Report{}, deadline, nullptr});
     (void)sender.try_send({std::move(status_sender), agent::command::Status{}, deadline, nullptr});
-    const auto executor = frame_command_executor(app);
+    const auto executor = app.agent().frame_executor();
     const double cpu0 = bench::thread_cpu_ms();
     const auto start = bench::Clock::now();
     agent::answer_queued_commands(receiver, *executor);
@@ -105,7 +105,7 @@ Await await_report(MainApp& app, platform::OneshotReceiver<agent::http::AgentRep
     Await out{0, 0, 0};
     while (!report.recv_timeout(2ms).has_value()) {
         const auto poll_start = bench::Clock::now();
-        app.agent.reports->poll(app);
+        app.agent().poll_reports();
         const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - poll_start).count();
         out.polls_ms += ms;
         out.longest_poll_ms = std::max(out.longest_poll_ms, ms);
@@ -116,9 +116,9 @@ Await await_report(MainApp& app, platform::OneshotReceiver<agent::http::AgentRep
 
 // Until the worker has ended and nothing waits: the figures of memory are read at rest.
 void settle(MainApp& app) {
-    while (!app.agent.reports->idle()) {
+    while (!app.agent().reports_idle()) {
         std::this_thread::sleep_for(1ms);
-        app.agent.reports->poll(app);
+        app.agent().poll_reports();
     }
 }
 
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
     const std::size_t samples = argc > 2 ? static_cast<std::size_t>(std::atoll(argv[2])) : 300'000;
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {capture_device()};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {capture_device()};
+    app.model().set_selected_index(0);
     load_capture(app, samples);
     for (int i = 0; i < 9'999; ++i)
         activity::push_activity_log(app.services().activity().activity_log,
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     std::vector<double> whole;
     for (std::size_t i = 0; i < ui_work.size(); ++i) {
         const auto start = bench::Clock::now();
-        const nlohmann::json doc = agent_report_json(app);
+        const nlohmann::json doc = app.agent().report_json();
         whole.push_back(std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count());
     }
     const double rss_after_whole = bench::status_mib("VmRSS:");

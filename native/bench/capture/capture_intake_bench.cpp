@@ -18,7 +18,6 @@
 #include <random>
 #include <vector>
 
-#include "app/capture/capture_operations.h"
 #include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
@@ -102,7 +101,7 @@ struct Run {
 
 Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {bench_device()};
+    app.model().devices() = {bench_device()};
     app.capture().settings().sample_interval_us = interval_us;
     app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
@@ -161,7 +160,7 @@ Run run(std::uint64_t interval_us, int frames) {
     out.mean_cpu_ms /= frames;
     out.mean_other_cpu_ms = std::max(0.0, other_ms) / frames;
     out.retained = app.capture().waveform().history().samples_appended();
-    app.capture().stop_scan(selected_device(app), "bench", "bench");
+    app.capture().stop_scan(app.model().selected_device(), "bench", "bench");
     return out;
 }
 

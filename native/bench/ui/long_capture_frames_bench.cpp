@@ -33,7 +33,6 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
-#include "app/capture/capture_operations.h"
 #include "../../tests/support/controller_state.h"
 #include "app/frame/frame_context.h"
 #include "app/frame/widget_positions.h"
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "user");
     auto app = std::make_unique<app::MainApp>(app::MainApp::create(inputs));
     app->onboarding.agreement_pending = false;
-    app->window.central_tab = app::CentralTab::Waveform;
+    app->window().show_tab(app::CentralTab::Waveform);
 
     // The first simulated channel connected as the adapter code does.
     const backends::ftdi_mpsse::D2xxApi& api = backends::ftdi_mpsse::d2xx();
@@ -170,7 +169,7 @@ int main(int argc, char** argv) {
         backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
     auto device = formats::bsdl::parse_bsdl_file(bsdl);
     if (!device.ok()) return std::fprintf(stderr, "the board's BSDL did not read\n"), 1;
-    app->model.devices = {std::move(device.value())};
+    app->model().devices() = {std::move(device.value())};
     app->capture().settings().sample_interval_us = interval_us;
 
     const bench::CoreStallWitness witness;
@@ -200,7 +199,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("simulated FT2232H at %.1f MHz TCK, Cyclone V (%u-bit boundary register, %zu pins), retained interval %llu us, %.0f s\n",
-                tck.value() / 1e6, selected_device(*app).bsr_length.value_or(0), selected_device(*app).pins.size(),
+                tck.value() / 1e6, app->model().selected_device().bsr_length.value_or(0), app->model().selected_device().pins.size(),
                 static_cast<unsigned long long>(interval_us), seconds);
     std::fflush(stdout);
 

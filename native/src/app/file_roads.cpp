@@ -6,7 +6,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_documents.h"
 #include "app/agent/commands/terminal_status_document.h"
-#include "app/capture/capture_operations.h"
 #include "app/capture/clear_waveform.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
@@ -46,13 +45,12 @@ void select_recording_device(MainApp& app, model::JtagDevice device, const std::
         device.sample_instruction = s.sample_instruction;
         device.idcode_instruction = s.idcode_instruction;
         device.sample_needs_review = s.sample_needs_review;
-        selected_device(app) = std::move(device);
+        app.model().selected_device() = std::move(device);
     } else {
         // A recording of another device carries no instruction we could trust to shift.
         device.sample_instruction.reset();
         device.idcode_instruction.reset();
-        app.model.devices.push_back(std::move(device));
-        app.model.selected_device_index = app.model.devices.size() - 1;
+        app.model().add_and_select(std::move(device));
     }
 }
 
@@ -73,7 +71,7 @@ reports::DiagnosticsTerminal diagnostics_terminal(const MainApp& app) {
             .log_path = t.log_path ? std::optional<std::string>(base::to_utf8_lossy(t.log_path->string())) : std::nullopt,
             .macro_enabled = t.form.macro_enabled,
             .macro_running = agent_commands::terminal_macro_running(t),
-            .selected_port = selected_terminal_port(app)};
+            .selected_port = selected_terminal_port(app.terminal())};
 }
 
 }  // namespace
@@ -99,20 +97,20 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording_source_text(recording.source));
     if (cpu_package) {
-        window.central_tab = CentralTab::Cpu;
+        window_->show_tab(CentralTab::Cpu);
         return;
     }
 
     capture_->set_waveform_validation(std::nullopt);
-    recording_->remember_replay(path, selected_device(*this).id, model::pin_layout_fingerprint(selected_device(*this).pins));
-    window.setup_guide_active = false;
-    window.central_tab = CentralTab::Waveform;
+    recording_->remember_replay(path, model_->selected_device().id, model::pin_layout_fingerprint(model_->selected_device().pins));
+    window_->set_setup_guide_active(false);
+    window_->show_tab(CentralTab::Waveform);
 }
 
-bool MainApp::replay_model_changed() const { return recording_->replay_layout_changed(capture_->waveform(), selected_device(*this)); }
+bool MainApp::replay_model_changed() const { return recording_->replay_layout_changed(capture_->waveform(), model_->selected_device()); }
 
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
-    return recording_->start_save(capture_->waveform(), selected_device(*this), path, existing);
+    return recording_->start_save(capture_->waveform(), model_->selected_device(), path, existing);
 }
 
 std::optional<std::string> MainApp::request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target) {
@@ -122,17 +120,14 @@ std::optional<std::string> MainApp::request_waveform_load(const std::filesystem:
     state.capture_or_jtag_busy = busy.cable_busy();
     state.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
     std::optional<model::JtagDevice> snapshot;
-    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = selected_device(*this);
+    if (target == recording::WaveformLoadTarget::MainWaveform) snapshot = model_->selected_device();
     return recording_->request_load(path, target, state, std::move(snapshot));
 }
 
 void MainApp::poll_recording_save() {
     const AfterSaveAction action = recording_->poll_save(capture_->waveform().source());
-    if (action == AfterSaveAction::OpenRecording) window.load_dialog_requested = true;
-    if (action == AfterSaveAction::CloseWindow) {
-        window.close_confirmed = true;
-        window.close_window_requested = true;
-    }
+    if (action == AfterSaveAction::OpenRecording) window_->request_load_dialog();
+    if (action == AfterSaveAction::CloseWindow) window_->request_close();
 }
 
 void MainApp::poll_recording_load() {
@@ -145,12 +140,12 @@ void MainApp::poll_recording_load() {
 
 Result<std::uint64_t, std::string> MainApp::export_waveform_file(bool vcd, const std::filesystem::path& path,
                                                                  platform::ExistingTarget existing) {
-    return recording_->export_waveform(capture_->waveform(), selected_device(*this), vcd, path, existing);
+    return recording_->export_waveform(capture_->waveform(), model_->selected_device(), vcd, path, existing);
 }
 
 void MainApp::save_recording_dialog() {
     if (busy().blocks_waveform_write()) return;
-    recording_->save_dialog(capture_->waveform(), selected_device(*this));
+    recording_->save_dialog(capture_->waveform(), model_->selected_device());
 }
 
 void MainApp::load_recording_dialog() {
@@ -162,7 +157,7 @@ void MainApp::load_recording_dialog() {
     }
 }
 
-void MainApp::export_waveform_dialog(bool vcd) { recording_->export_dialog(capture_->waveform(), selected_device(*this), vcd); }
+void MainApp::export_waveform_dialog(bool vcd) { recording_->export_dialog(capture_->waveform(), model_->selected_device(), vcd); }
 
 void MainApp::topjtag_import_dialog() {
     if (!packages_->installed(FeaturePackageId::TopjtagImport) || busy().any()) return;
@@ -175,22 +170,21 @@ void MainApp::topjtag_import_dialog() {
 void MainApp::request_recording_load() {
     if (busy().any()) return;
     if (replay_model_changed())
-        window.layout_prompt_reason = LayoutPrompt::OpeningRecording;
+        window_->set_layout_prompt(LayoutPrompt::OpeningRecording);
     else
         load_recording_dialog();
 }
 
 void MainApp::answer_layout_prompt(LayoutPromptChoice choice) {
-    const LayoutPrompt pending = window.layout_prompt_reason;
+    const LayoutPrompt pending = window_->layout_prompt();
     if (choice == LayoutPromptChoice::None || pending == LayoutPrompt::None) return;
-    window.layout_prompt_reason = LayoutPrompt::None;
+    window_->set_layout_prompt(LayoutPrompt::None);
     switch (choice) {
         case LayoutPromptChoice::DontSave:
             if (pending == LayoutPrompt::OpeningRecording) {
                 load_recording_dialog();
             } else {
-                window.close_confirmed = true;
-                window.close_window_requested = true;
+                window_->request_close();
             }
             return;
         case LayoutPromptChoice::Save:
@@ -208,9 +202,9 @@ void MainApp::answer_layout_prompt(LayoutPromptChoice choice) {
 void MainApp::answer_clear_waveform_prompt(ClearPromptChoice choice) {
     switch (choice) {
         case ClearPromptChoice::None: return;
-        case ClearPromptChoice::Cancel: window.clear_waveform_prompt_open = false; return;
+        case ClearPromptChoice::Cancel: window_->set_clear_waveform_prompt_open(false); return;
         case ClearPromptChoice::ClearAll:
-            window.clear_waveform_prompt_open = false;
+            window_->set_clear_waveform_prompt_open(false);
             clear_waveform_history(*this);
             return;
     }
@@ -227,7 +221,7 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
         subject.cpu_package_path = cpu.cpu_package_run->path;
     }
     auto requested = waveform_report_->request(output, subject);
-    if (requested) window.central_tab = cpu_package ? CentralTab::Cpu : CentralTab::Waveform;
+    if (requested) window_->show_tab(cpu_package ? CentralTab::Cpu : CentralTab::Waveform);
     return requested;
 }
 
@@ -242,8 +236,8 @@ ReportSources MainApp::report_sources() const {
             .tck_hz = capture.settings.tck_hz,
             .counters = capture.capture_counters,
             .acquisition = capture.acquisition,
-            .devices = app.model.devices,
-            .device = app.model.devices.empty() ? nullptr : &selected_device(app),
+            .devices = app.model().devices(),
+            .device = app.model().devices().empty() ? nullptr : &app.model().selected_device(),
             .adapters = adapters.adapters,
             .selected_adapter_index = adapters.selected_adapter,
             .connected_adapter = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,

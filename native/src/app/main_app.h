@@ -2,13 +2,12 @@
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
 // Converted subsystems are controllers (app/<subsystem>/) that own their state; MainApp keeps
 // them in frame order with the shared services, runs the frame and holds start-up and exit. The
-// other subsystems are named states (app.model, app.window, ...) whose operations are free
+// other subsystems are named states (app.onboarding, app.cpu, ...) whose operations are free
 // functions over the application, declared in their folder's *_operations.h.
 // MainApp is moved by value (create returns it): the shared services and the controllers live
 // on the heap, so the references they hold to each other survive the move.
 
 #include "app/adapters/adapters_controller.h"
-#include "app/agent/agent_state.h"
 #include "app/board_control/board_control_controller.h"
 #include "app/capture/capture_controller.h"
 #include "app/compare/compare_controller.h"
@@ -17,16 +16,17 @@
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/frame/frame_context.h"
 #include "app/mcu/mcu_debug_controller.h"
-#include "app/model/model_state.h"
+#include "app/menu/menu_actions.h"
+#include "app/model/model_controller.h"
 #include "app/onboarding/onboarding_state.h"
 #include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
-#include "app/settings/settings_state.h"
+#include "app/settings/settings_controller.h"
 #include "app/shared_services.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
-#include "app/window/window_state.h"
+#include "app/window/window_controller.h"
 #include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "model/loaded_waveform.h"
@@ -42,6 +42,8 @@
 
 namespace qv::app {
 
+class AgentController;
+class MainAppRoads;
 class RecordingController;
 class ReportsController;
 class WaveformReportController;
@@ -63,15 +65,11 @@ struct StartupInputs {
 // Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
 StartupInputs startup_inputs_from_environment();
 
-class MainApp {
+class MainApp : private MenuRoads {
 public:
-    WindowState window;
     OnboardingState onboarding;
-    ModelState model;
     CpuState cpu;
-    AgentState agent;
     WorkspaceState workspace;
-    SettingsState settings;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -95,9 +93,9 @@ public:
 
     // The application's busy state: its cable lease, its capture and its waveform-file jobs.
     BusyOperations busy() const;
-    // What a capture step reads from and tells the rest of the application, for that one step.
-    class CaptureRoadsHere;
-    CaptureRoadsHere roads();
+    // What a capture step reads from and tells the rest of the application; the same roads the
+    // agent drives, pointed at this MainApp first, so a moved MainApp is followed.
+    const CaptureRoads& roads();
 
     // The roads from the waveform files to the capture, the device list, the CPU package run and
     // the window: each gathers what the recording controller reads and puts its outcome in place.
@@ -160,6 +158,12 @@ public:
     const CpuDebugController& cpu_debug() const { return *cpu_debug_; }
     ConverterController& converter() { return *converter_; }
     const ConverterController& converter() const { return *converter_; }
+    WindowController& window() { return *window_; }
+    const WindowController& window() const { return *window_; }
+    ModelController& model() { return *model_; }
+    const ModelController& model() const { return *model_; }
+    SettingsController& settings() { return *settings_; }
+    const SettingsController& settings() const { return *settings_; }
     PackagesController& packages() { return *packages_; }
     const PackagesController& packages() const { return *packages_; }
     CompareController& compare() { return *compare_; }
@@ -168,16 +172,46 @@ public:
     const UpdaterController& updater() const { return *updater_; }
     BoardControlController& board_control() { return *board_control_; }
     const BoardControlController& board_control() const { return *board_control_; }
+    // Points the agent's roads at this MainApp first, so a moved MainApp is followed.
+    AgentController& agent();
+    const AgentController& agent() const;
+
+    // The menu bar's actions over the window and the subsystems they start; made for the call.
+    MenuActions menu() { return MenuActions(*window_, *this); }
+
+    // Shows another device model: its waveform and scan status are cleared and the status line
+    // says so. Nothing happens for the model already shown.
+    void choose_device(std::size_t index);
 
 private:
-    MainApp() = default;
+    MainApp();
 
     void record_main_window_handle(FrameContext& ctx);
     void guard_window_close(FrameContext& ctx);
     void layout_main_window(FrameContext& ctx, FramePainter& painter);
     void schedule_next_frame(FrameContext& ctx);
 
+    // MenuRoads: the menu's roads into the subsystems without a controller of their own.
+    view::MenuInputs menu_inputs() const override;
+    backends::SetupProgress setup_stage() const override;
+    bool adapter_connected() const override;
+    void open_bsdl_import() override;
+    void open_pin_assignment_import() override;
+    void open_topjtag_import() override;
+    void open_recording_save() override;
+    void open_recording_load() override;
+    void validate_waveform() override;
+    void begin_environment_check() override;
+    void begin_interface_tour() override;
+    void generate_benchmark() override;
+    void open_demo_support() override;
+    void detect_cables() override;
+    void begin_scan() override;
+
     std::unique_ptr<SharedServices> services_;
+    std::unique_ptr<WindowController> window_ = std::make_unique<WindowController>();
+    std::unique_ptr<ModelController> model_ = std::make_unique<ModelController>();
+    std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<AdaptersController> adapters_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<TerminalController> terminal_;
@@ -192,25 +226,13 @@ private:
     std::unique_ptr<ConverterController> converter_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<BoardControlController> board_control_ = std::make_unique<BoardControlController>();
+    // The agent drives the other subsystems: through their controllers, and through the roads
+    // for those that are still states here.
+    std::unique_ptr<MainAppRoads> roads_;
+    std::unique_ptr<AgentController> agent_;
     // The controllers in frame order.
     std::vector<Controller*> controllers_;
 };
-
-class MainApp::CaptureRoadsHere final : public CaptureRoads {
-public:
-    explicit CaptureRoadsHere(MainApp& app) : app_(app) {}
-    model::JtagDevice& selected_device() const override;
-    bool waveform_file_running() const override;
-    void open_support_panel() const override;
-    void show_waveform_tab() const override;
-    void adapter_connection_closed() const override;
-    void chain_identified(const backends::ChainScanReport& report) const override;
-
-private:
-    MainApp& app_;
-};
-
-inline MainApp::CaptureRoadsHere MainApp::roads() { return CaptureRoadsHere(*this); }
 
 // The process-wide copy of the main window's native handle, read by other threads.
 void publish_main_window_handle(std::uintptr_t handle);

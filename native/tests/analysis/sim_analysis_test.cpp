@@ -7,7 +7,6 @@
 #include "analysis/edges_report.h"
 #include "support/controller_state.h"
 #include "analysis/timing_report.h"
-#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -68,7 +67,7 @@ protected:
             ASSERT_GT(samples_[k].time_us, samples_[k - 1].time_us) << "every scan has its own microsecond";
     }
 
-    const std::vector<model::Pin>& pins() const { return selected_device(*app_).pins; }
+    const std::vector<model::Pin>& pins() const { return app_->model().selected_device().pins; }
 
     // The generator of the given kind on an input cell of the device.
     Generated generated(sim::GeneratorKind kind) const {

@@ -9,7 +9,6 @@
 #include "analysis/edges_report.h"
 #include "support/controller_state.h"
 #include "analysis/timing_report.h"
-#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -63,9 +62,9 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     app.capture().start_scan(app.roads());  // Stop
     auto samples = app.capture().waveform().history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();
-    const auto& pins = selected_device(app).pins;
-    const std::size_t reset = pin_at(selected_device(app), "AA14");
-    const std::size_t timed = pin_at(selected_device(app), "Y16");
+    const auto& pins = app.model().selected_device().pins;
+    const std::size_t reset = pin_at(app.model().selected_device(), "AA14");
+    const std::size_t timed = pin_at(app.model().selected_device(), "Y16");
 
     EdgeQuery query;
     query.signals = {SignalRef::pin(reset)};

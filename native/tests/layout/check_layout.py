@@ -44,8 +44,6 @@ SIDEWAYS = {
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
 KNOWN_BREACHES = {
-    ("native/src/ui/pages/agent/agent_page.h", "app/main_app.h"),
-    ("native/src/ui/pages/agent_activity_overlay.h", "app/main_app.h"),
     ("native/src/ui/pages/agreement_page.cpp", "app/main_app.h"),
     ("native/src/ui/pages/cpu/cpu_package_page.h", "app/main_app.h"),
     ("native/src/ui/pages/cpu_debug/cpu_debug_page.h", "app/main_app.h"),
@@ -65,22 +63,18 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/pins/chip_summary_row.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/rename_pin_window.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/notices_view.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/settings_window.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/workspace_settings_section.cpp", "app/main_app.h"),
     ("native/src/ui/pages/settings/workspace_settings_section.h", "app/main_app.h"),
     ("native/src/ui/pages/setup/guide_card.h", "app/main_app.h"),
     ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/main_menu.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
     ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
-    ("native/src/ui/widgets/language_selector.h", "app/main_app.h"),
 }
 
 DRAWING_LAYER = "ui"

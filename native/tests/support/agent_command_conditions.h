@@ -2,8 +2,8 @@
 // The busy states the agent command tests set up on a headless MainApp, and the
 // snapshot that shows a refused command changed nothing.
 
-#include "app/agent/agent_operations.h"
 #include "support/controller_state.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
 #include "support/cable_holders.h"
@@ -76,7 +76,7 @@ struct Snapshot {
 };
 
 inline Snapshot snapshot(const MainApp& app) {
-    return {agent_status_json(app), adapter_list_json(app), app.services().activity().activity_log.entries.size(), app.capture().settings().sample_interval_us};
+    return {app.agent().status_json(), app.agent().adapter_list_json(), app.services().activity().activity_log.entries.size(), app.capture().settings().sample_interval_us};
 }
 
 inline bool logged(const MainApp& app, activity::LogLevel level, const std::string& text) {

@@ -3,7 +3,6 @@
 // single-TAP board, its FTDI channel attached as the adapter, the frame loop and the comparison
 // of retained levels with a simulated TAP's pin generators.
 
-#include "app/capture/capture_operations.h"
 #include "support/controller_state.h"
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/backend.h"
@@ -66,7 +65,7 @@ inline void attach_first_ftdi_channel(MainApp& app, const std::string& serial) {
 inline void load_cyclone_model(MainApp& app) {
     auto device = formats::bsdl::parse_bsdl_file(cyclone_bsdl());
     ASSERT_TRUE(device.ok());
-    app.model.devices = {std::move(device.value())};
+    app.model().devices() = {std::move(device.value())};
 }
 
 // Frame phases (take the scans in, then any chain result) until `done` holds or `limit` has

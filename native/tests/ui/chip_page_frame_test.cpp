@@ -1,7 +1,6 @@
 // The Chip tab drawn by ImGui without a window: a quad-flat package gives the searchable pin
 // table, whose rows follow the search and the filters and whose names pick the current pin; a
 // ball-grid package gives the map.
-#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "formats/bsdl/bsdl_reader.h"
@@ -26,16 +25,16 @@ protected:
         app::StartupInputs in;
         in.per_user_folder = folder_.path();
         app_ = std::make_unique<app::MainApp>(app::MainApp::create(in));
-        app_->window.central_tab = app::CentralTab::Chip;
-        app_->window.pins_drawer_open = false;
+        app_->window().show_tab(app::CentralTab::Chip);
+        app_->window().set_pins_drawer_open(false);
     }
     void TearDown() override { app_.reset(); }
 
     void show_device(const char* bsdl) {
         auto device = formats::bsdl::parse_bsdl_file(std::string(QV_TEST_FIXTURES) + "/bsdl/" + bsdl);
         ASSERT_TRUE(device.ok());
-        app_->model.devices = {std::move(*device)};
-        app_->model.selected_device_index = 0;
+        app_->model().devices() = {std::move(*device)};
+        app_->model().set_selected_index(0);
     }
     void frame() {
         ImGui::NewFrame();
@@ -72,7 +71,7 @@ protected:
     }
     std::size_t matching(std::string_view search, bool io_only, bool waveform_only) {
         const std::string query = model::pin_search_query(search);
-        model::PackagePinSearch walk{selected_device(*app_).pins, {query, io_only, waveform_only}};
+        model::PackagePinSearch walk{app_->model().selected_device().pins, {query, io_only, waveform_only}};
         std::size_t count = 0;
         while (model::next_package_pin_match(walk)) ++count;
         return count;
@@ -88,7 +87,7 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     show_device("STM32F469_F479_LQFP208.bsdl");
     settle();
     EXPECT_FALSE(named("chip.ball_map"));
-    EXPECT_EQ(value("chip.table.rows"), static_cast<double>(selected_device(*app_).pins.size()));
+    EXPECT_EQ(value("chip.table.rows"), static_cast<double>(app_->model().selected_device().pins.size()));
 
     // The search and the filters leave out the pins that fail them.
     app_->pins().chip_view().search = "  PA1 ";
@@ -100,7 +99,7 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     settle();
     const auto io_rows = matching("", true, false);
     EXPECT_EQ(value("chip.table.rows"), static_cast<double>(io_rows));
-    EXPECT_LT(io_rows, selected_device(*app_).pins.size());
+    EXPECT_LT(io_rows, app_->model().selected_device().pins.size());
     app_->pins().chip_view().io_only = false;
     settle();
 
@@ -111,7 +110,7 @@ TEST_F(ChipPageFrames, QuadFlatPackageListsItsPinsAndANameClickPicksThePin) {
     EXPECT_EQ(app_->pins().state().focused_pin, 3u);
     EXPECT_EQ(app_->pins().state().selected_pins, (std::set<std::size_t>{3}));
     EXPECT_EQ(app_->pins().state().last_clicked_pin, 3u);
-    EXPECT_TRUE(app_->window.pins_drawer_open);
+    EXPECT_TRUE(app_->window().pins_drawer_open());
 }
 
 TEST_F(ChipPageFrames, BallGridPackageShowsTheMapAndAFocusedPinPastTheDeviceShowsThePrompt) {
@@ -122,7 +121,7 @@ TEST_F(ChipPageFrames, BallGridPackageShowsTheMapAndAFocusedPinPastTheDeviceShow
     EXPECT_FALSE(value("chip.table.rows"));
     EXPECT_EQ(value("chip.focused_pin"), 100'000.0);
     // Row A is the first row, in view: each of its balls is laid out.
-    const auto& pins = selected_device(*app_).pins;
+    const auto& pins = app_->model().selected_device().pins;
     std::size_t row_a = 0;
     for (std::size_t i = 0; i < pins.size(); ++i) {
         const auto& number = pins[i].number;

@@ -25,7 +25,7 @@ protected:
         in.per_user_folder = folder_.path();
         app_ = std::make_unique<app::MainApp>(app::MainApp::create(in));
         app_->packages()[app::FeaturePackageId::CpuBoundaryIo].installed = true;
-        app_->window.central_tab = app::CentralTab::Cpu;
+        app_->window().show_tab(app::CentralTab::Cpu);
     }
     void TearDown() override { app_.reset(); }
 
@@ -138,7 +138,7 @@ TEST_F(CpuPackageFrames, EveryPartOfThePageIsLaidOutFromThePackageState) {
     EXPECT_EQ(value("cpu.waveform-listed"), 11.0);  // GPIO6, GPIO60 .. GPIO69
 
     // The log drawer shows the same trace while it holds steps.
-    app_->window.system_log_open = true;
+    app_->window().set_system_log_open(true);
     settle();
     EXPECT_TRUE(named("cpu.trace"));
 

@@ -5,6 +5,7 @@
 #include "app/main_app.h"
 #include "support/test_files.h"
 #include "testing/headless_imgui.h"
+#include "ui/pages/settings/settings_pages.h"
 #include "ui/pages/settings/settings_window.h"
 #include "support/waveform_history_probe.h"
 
@@ -25,7 +26,7 @@ protected:
         app::StartupInputs in;
         in.per_user_folder = folder_.path();
         app_ = std::make_unique<app::MainApp>(app::MainApp::create(in));
-        app_->window.settings_open = true;
+        app_->window().set_settings_open(true);
     }
     void TearDown() override { app_.reset(); }
 
@@ -33,7 +34,9 @@ protected:
         for (int i = 0; i < count; ++i) {
             ImGui::NewFrame();
             app::widget_positions().frame_started();
-            pages::settings::settings_window(*app_, imgui_->fonts());
+            pages::settings::settings_window(app_->settings(), app_->window(), imgui_->fonts(), [this](SettingsTab tab) {
+                pages::settings::settings_page(*app_, tab, imgui_->fonts());
+            });
             ImGui::Render();
         }
     }
@@ -51,32 +54,32 @@ TEST_F(SettingsFrames, EachTabDrawsItsPage) {
         {SettingsTab::UpdatesAndAbout, "settings.updates.check"},
     };
     for (const auto& [tab, widget] : pages) {
-        app_->settings.tab = tab;
+        app_->settings().show_tab(tab);
         frames();
         EXPECT_TRUE(drawn(widget)) << widget;
         for (const auto& [other, other_widget] : pages)
             if (other != tab) EXPECT_FALSE(drawn(other_widget)) << other_widget << " beside " << widget;
     }
-    app_->settings.tab = SettingsTab::Advanced;
+    app_->settings().show_tab(SettingsTab::Advanced);
     frames();
     EXPECT_TRUE(drawn("settings.tab.advanced"));
     // On a 1000-point screen the page is 560 high, the window 44 more.
     const auto window = app::widget_positions().last_frame().at("settings.window");
     EXPECT_FLOAT_EQ(window.max_y - window.min_y, 604.0f);
 
-    app_->window.settings_open = false;
+    app_->window().set_settings_open(false);
     frames();
     EXPECT_FALSE(drawn("settings.window"));
-    EXPECT_EQ(app_->settings.tab, SettingsTab::Advanced);  // kept for the next opening
+    EXPECT_EQ(app_->settings().tab(), SettingsTab::Advanced);  // kept for the next opening
 }
 
 TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
     auto& store = app_->capture().waveform().history();
     capture::WaveformHistoryProbe::ram_buffer_mib(store) = 20000;
-    app_->settings.tab = SettingsTab::General;
+    app_->settings().show_tab(SettingsTab::General);
     frames();
     EXPECT_EQ(store.ram_buffer_mib(), 20000u);
-    app_->settings.tab = SettingsTab::Waveform;
+    app_->settings().show_tab(SettingsTab::Waveform);
     frames();
     EXPECT_EQ(store.ram_buffer_mib(), 8192u);
     capture::WaveformHistoryProbe::ram_buffer_mib(store) = 10;
@@ -85,7 +88,7 @@ TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
 }
 
 TEST_F(SettingsFrames, UpdateWindowNeedsAManifestAndTheUpdatesPage) {
-    app_->settings.tab = SettingsTab::UpdatesAndAbout;
+    app_->settings().show_tab(SettingsTab::UpdatesAndAbout);
     app_->updater().set_window_open(true);
     frames(1);
     EXPECT_FALSE(app_->updater().state().window_open);  // nothing to show without a manifest
@@ -105,11 +108,11 @@ TEST_F(SettingsFrames, UpdateWindowNeedsAManifestAndTheUpdatesPage) {
     EXPECT_TRUE(drawn("settings.updates.open_flow"));
 
     // Another page hides the window without closing it.
-    app_->settings.tab = SettingsTab::General;
+    app_->settings().show_tab(SettingsTab::General);
     frames();
     EXPECT_FALSE(drawn("update.window"));
     EXPECT_TRUE(app_->updater().state().window_open);
-    app_->settings.tab = SettingsTab::UpdatesAndAbout;
+    app_->settings().show_tab(SettingsTab::UpdatesAndAbout);
     frames();
     EXPECT_TRUE(drawn("update.window"));
 

@@ -1,7 +1,6 @@
 // The waveform tab drawn by ImGui without a window: the page, the area and the status row are
 // laid out over the real fonts, and clicks and typed keys go through ImGui's input as a
 // person's would.
-#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "support/test_files.h"
@@ -109,7 +108,7 @@ TEST_F(WaveformAreaFrames, PlaceholderDeviceWithoutSamplesShowsNoBody) {
     EXPECT_TRUE(named("status.state"));
     EXPECT_TRUE(named("status.log_toggle"));
     EXPECT_FALSE(named("waveform.body"));
-    EXPECT_FALSE(app_->window.waveform_panel_rect);
+    EXPECT_FALSE(app_->window().waveform_panel_rect());
 }
 
 TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
@@ -120,8 +119,8 @@ TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
         EXPECT_TRUE(named(name)) << name;
     }
     EXPECT_FALSE(named("status.quality"));  // a replay carries no hardware timestamps
-    ASSERT_TRUE(app_->window.waveform_panel_rect);
-    EXPECT_GT(app_->window.waveform_panel_rect->height(), 500.0f);
+    ASSERT_TRUE(app_->window().waveform_panel_rect());
+    EXPECT_GT(app_->window().waveform_panel_rect()->height(), 500.0f);
 
     // Following: the 100 ms window ends at the newest sample.
     EXPECT_TRUE(window().follow_tail);
@@ -151,16 +150,16 @@ TEST_F(WaveformAreaFrames, LoadedRecordingIsBrowsedWithTheStripAndTheKeys) {
 
     // The status row's toggle opens and closes the log drawer.
     click("status.log_toggle");
-    EXPECT_TRUE(app_->window.system_log_open);
+    EXPECT_TRUE(app_->window().system_log_open());
     settle();
     click("status.log_toggle");
-    EXPECT_FALSE(app_->window.system_log_open);
+    EXPECT_FALSE(app_->window().system_log_open());
 }
 
 TEST_F(WaveformAreaFrames, PanesOfTheSameDeviceKeepTheirOwnWidgets) {
     capture::WaveformHistory upper_store, lower_store;
     capture::WaveformViewState upper_view, lower_view;
-    const auto& pins = selected_device(*app_).pins;
+    const auto& pins = app_->model().selected_device().pins;
     for (int i = 0; i < 2; ++i) {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));

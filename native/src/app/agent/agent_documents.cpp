@@ -2,14 +2,16 @@
 // the core builders write them.
 #include "app/agent/agent_documents.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
+#include "app/agent/commands/command_roads.h"
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/agent/report_work.h"
-#include "app/capture/capture_operations.h"
-#include "app/cpu/cpu_package_status.h"
-#include "app/main_app.h"
+#include "app/board_control/board_control_controller.h"
+#include "app/capture/capture_controller.h"
+#include "app/cpu_debug/cpu_debug_controller.h"
+#include "app/model/model_controller.h"
 #include "app/recording/recording_controller.h"
+#include "app/terminal/terminal_controller.h"
 #include "app/waveform/waveform_report_controller.h"
 #include "base/saturating.h"
 #include "base/utf8.h"
@@ -68,64 +70,70 @@ docs::BoardSessionStatus board_session_status(const board::de1::De1Session& sess
 
 }  // namespace
 
-std::optional<std::string> selected_terminal_port(const MainApp& app) {
-    const auto& index = app.terminal().form().selected_index;
-    if (!index || *index >= app.terminal().state().ports.size()) return std::nullopt;
-    return app.terminal().state().ports[*index];
+std::optional<std::string> selected_terminal_port(const TerminalController& terminal) {
+    const auto& index = terminal.form().selected_index;
+    if (!index || *index >= terminal.state().ports.size()) return std::nullopt;
+    return terminal.state().ports[*index];
 }
 
-docs::StatusSnapshot status_snapshot(const MainApp& app) {
+docs::StatusSnapshot AgentController::status_snapshot() const {
+    const agent_commands::CommandRoads& roads = targets_.roads;
+    const AdaptersState& adapters = targets_.adapters.state();
+    const CaptureState& capture = targets_.capture.state();
+    const TerminalController& terminal = targets_.terminal;
     docs::StatusSnapshot s;
-    s.adapter = {.connected = app.adapters().state().connected_adapter ? &*app.adapters().state().connected_adapter : nullptr,
-                 .actual_tck_hz = app.adapters().state().connected_adapter ? app.adapters().state().actual_tck_hz : std::nullopt,
-                 .requested_tck_hz = app.capture().settings().tck_hz};
-    s.chain = app.adapters().state().chain_report ? &*app.adapters().state().chain_report : nullptr;
-    s.cpu_package = cpu_package_status_json(app);
-    s.board_session = board_session_status(app.board_control().session());
-    s.last_jtag_error = app.adapters().state().chain_result;
-    s.last_waveform_save = last_save(app.recording());
-    s.log = &app.services().activity().activity_log;
-    const BusyOperations busy = app.busy();
+    s.adapter = {.connected = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,
+                 .actual_tck_hz = adapters.connected_adapter ? adapters.actual_tck_hz : std::nullopt,
+                 .requested_tck_hz = capture.settings.tck_hz};
+    s.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
+    s.cpu_package = roads.cpu_package_status_json();
+    s.board_session = board_session_status(targets_.board_control.session());
+    s.last_jtag_error = adapters.chain_result;
+    s.last_waveform_save = last_save(targets_.recording);
+    s.log = &services_.activity().activity_log;
+    const BusyOperations busy = agent_commands::busy_operations(targets_);
     s.operations = {.capture_running = busy.capture_running,
                     .chain_scan_running = busy.chain_scan_running,
-                    .cpu_debug_read_running = app.cpu_debug().state().read.has_value(),
+                    .cpu_debug_read_running = targets_.cpu_debug.state().read.has_value(),
                     .cpu_operation_running = busy.cpu_operation_running,
-                    .terminal_macro_running = agent_commands::terminal_macro_running(app.terminal().state())};
-    if (!app.model.devices.empty()) s.selected_model = &selected_device(app);
-    s.status_text = app.services().status_text();
-    s.telemetry = telemetry(app.capture().state());
-    s.terminal = agent_commands::terminal_run_status(app.terminal().state());
-    s.waveform = waveform_status(app.capture().state());
-    if (const auto& load = app.recording().load_job())
+                    .terminal_macro_running = agent_commands::terminal_macro_running(terminal.state())};
+    if (!targets_.model.devices().empty()) s.selected_model = &targets_.model.selected_device();
+    s.status_text = services_.status_text();
+    s.telemetry = telemetry(capture);
+    s.terminal = agent_commands::terminal_run_status(terminal.state());
+    s.waveform = waveform_status(capture);
+    if (const auto& load = targets_.recording.load_job())
         s.waveform_load = docs::WaveformLoadStatus{load->path, load->percent, recording::load_target_name(load->target)};
-    if (const auto& save = app.recording().save_job())
+    if (const auto& save = targets_.recording.save_job())
         s.waveform_save = docs::WaveformSaveStatus{save->path, save->percent};
-    if (const auto& report = app.waveform_report().status())
+    if (const auto& report = targets_.waveform_report.status())
         s.waveform_report = docs::WaveformReportStatus{report->message, report->metadata_path, report->png_path,
                                                        std::string(waveform_report_state_text(report->state)),
                                                        std::string(waveform_target_text(report->target))};
     return s;
 }
 
-docs::ReportSnapshot report_snapshot(const MainApp& app) {
+docs::ReportSnapshot AgentController::report_snapshot() const {
+    const AdaptersState& adapters = targets_.adapters.state();
+    const TerminalController& terminal = targets_.terminal;
     docs::ReportSnapshot r;
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());
-    r.agent_bridge = {.installed = app.packages().installed(FeaturePackageId::AgentMcp),
-                      .running = app.agent.running(),
-                      .port = app.agent.bridge ? app.agent.bridge->port() : std::uint16_t{0}};
-    r.jtag.detected = &app.adapters().state().adapters;
-    r.jtag.selected = app.adapters().state().connected_adapter ? &*app.adapters().state().connected_adapter : nullptr;
-    r.terminal = {.baud_rate = app.terminal().form().baud_rate,
-                  .connected = app.terminal().state().connected,
-                  .ports = &app.terminal().state().ports,
-                  .selected_port = selected_terminal_port(app),
-                  .workflow_status = std::string(macro_status_word(app.terminal().state().run.status))};
-    r.log = &app.services().activity().activity_log;
+    r.agent_bridge = {.installed = package_installed(),
+                      .running = state_.running(),
+                      .port = state_.bridge ? state_.bridge->port() : std::uint16_t{0}};
+    r.jtag.detected = &adapters.adapters;
+    r.jtag.selected = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr;
+    r.terminal = {.baud_rate = terminal.form().baud_rate,
+                  .connected = terminal.state().connected,
+                  .ports = &terminal.state().ports,
+                  .selected_port = selected_terminal_port(terminal),
+                  .workflow_status = std::string(macro_status_word(terminal.state().run.status))};
+    r.log = &services_.activity().activity_log;
     return r;
 }
 
-nlohmann::json agent_status_json(const MainApp& app) { return docs::status_document_json(status_snapshot(app)); }
+nlohmann::json AgentController::status_json() const { return docs::status_document_json(status_snapshot()); }
 
-nlohmann::json agent_report_json(const MainApp& app) { return *finish_report(take_report_work(app)); }
+nlohmann::json AgentController::report_json() const { return *finish_report(take_report_work()); }
 
 }  // namespace qv::app

@@ -1,67 +1,85 @@
-// MainApp's side of the agent hand-off: once per frame, publish which tool groups are open and
-// answer the commands that have arrived.
-#include "app/main_app.h"
+// The agent hand-off: once per frame, publish which tool groups are open and answer the
+// commands that have arrived.
+#include "app/agent/agent_controller.h"
 
 #include "agent/activity_phrase.h"
-#include "app/agent/agent_operations.h"
+#include "agent/mcp/tool_entry.h"
+#include "app/packages/packages_controller.h"
+
+#include <array>
+#include <utility>
 
 namespace qv::app {
 namespace {
 
-// Lends the application to the hand-off for one frame. A command's phrase says what the
+using agent::mcp::ToolGroup;
+
+// The packages whose agent tools open with them; board control is always offered.
+constexpr std::array<std::pair<FeaturePackageId, ToolGroup>, 4> kPackageToolGroups{{
+    {FeaturePackageId::TopjtagImport, ToolGroup::TopjtagImport},
+    {FeaturePackageId::McuDebug, ToolGroup::McuDebug},
+    {FeaturePackageId::CpuDebug, ToolGroup::CpuDebug},
+    {FeaturePackageId::WaveformConverter, ToolGroup::WaveformConverter},
+}};
+
+// Lends the agent's targets to the hand-off for one frame. A command's phrase says what the
 // application is doing, so it is recorded only for a command that was accepted: a refused one
 // ("busy", a bad path) did nothing to tell.
 class FrameExecutor final : public agent::AgentCommandExecutor {
 public:
-    explicit FrameExecutor(MainApp& app) : app_(app) {}
+    FrameExecutor(AgentController& agent, AgentState& state) : agent_(agent), state_(state) {}
     agent::http::AgentReply execute(agent::AgentCommand command, platform::MonotonicInstant deadline) override {
         auto phrase = agent::activity_phrase(command);
-        auto reply = execute_agent_command(app_, std::move(command), deadline);
+        auto reply = agent_.execute(std::move(command), deadline);
         if (phrase && reply.success())
-            agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
+            agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
         return reply;
     }
     // The report reads every retained sample: the frame only takes what it needs and goes on.
     bool answer_later(const agent::AgentCommand& command, agent::ReplySender& reply) override {
         if (!std::holds_alternative<agent::command::Report>(command)) return false;
         if (auto phrase = agent::activity_phrase(command))
-            agent::record_agent_activity(app_.agent.recent_agent_activities, std::move(*phrase), app_.agent.clock());
-        app_.agent.reports->queue(app_, std::move(reply));
+            agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
+        state_.reports->queue(agent_, std::move(reply));
         return true;
     }
 
 private:
-    MainApp& app_;
+    AgentController& agent_;
+    AgentState& state_;
 };
 
 }  // namespace
 
-std::unique_ptr<agent::AgentCommandExecutor> frame_command_executor(MainApp& app) {
-    return std::make_unique<FrameExecutor>(app);
+std::unique_ptr<agent::AgentCommandExecutor> AgentController::frame_executor() {
+    return std::make_unique<FrameExecutor>(*this, state_);
 }
 
-std::uint8_t agent_tool_flags(const MainApp& app) {
-    std::uint8_t flags = 0x01;  // board control is always offered
-    if (app.packages().installed(FeaturePackageId::TopjtagImport)) flags |= 0x04;
-    if (app.packages().installed(FeaturePackageId::McuDebug)) flags |= 0x08;
-    if (app.packages().installed(FeaturePackageId::CpuDebug)) flags |= 0x10;
-    if (app.packages().installed(FeaturePackageId::WaveformConverter)) flags |= 0x20;
+std::uint8_t AgentController::tool_flags() const {
+    const PackagesController& packages = targets_.packages;
+    auto flags = static_cast<std::uint8_t>(ToolGroup::BoardControl);
+    for (const auto& [package, group] : kPackageToolGroups)
+        if (packages.installed(package)) flags |= static_cast<std::uint8_t>(group);
     return flags;
 }
 
-void pump_agent_requests(MainApp& app) {
-    app.agent.reports->poll(app);
-    if (!app.agent.bridge) return;
-    if (!app.agent.bridge->listening()) {
+void AgentController::poll_reports() { state_.reports->poll(*this); }
+
+void AgentController::poll(FrameContext&) { pump_requests(); }
+
+void AgentController::pump_requests() {
+    poll_reports();
+    if (!state_.bridge) return;
+    if (!state_.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.
-        app.agent.bridge.reset();
-        PackageStatus& package = app.packages()[FeaturePackageId::AgentMcp];
+        state_.bridge.reset();
+        PackageStatus& package = targets_.packages[FeaturePackageId::AgentMcp];
         package.status = "Agent MCP is installed but could not start: the listening socket failed";
-        app.services().log(LogLevel::Error, package.status);
+        services_.log(LogLevel::Error, package.status);
         return;
     }
-    FrameExecutor executor(app);
-    agent::pump_agent_link(app.agent.bridge.get(), agent_tool_flags(app), executor, app.agent.clock);
+    FrameExecutor executor(*this, state_);
+    agent::pump_agent_link(state_.bridge.get(), tool_flags(), executor, state_.clock);
 }
 
 }  // namespace qv::app

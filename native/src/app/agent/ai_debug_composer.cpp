@@ -1,5 +1,7 @@
 #include "app/agent/ai_debug_composer.h"
 
+#include "app/agent/agent_controller.h"
+
 #include "base/unicode_text.h"
 #include "i18n/translate.h"
 #include "platform/zero_fill.h"
@@ -36,5 +38,11 @@ void clear_local_ai_debug_conversation(AgentState& agent, bool chinese) {
     agent.ai_debug.status = std::string(i18n::translate(
         chinese, "Local AI Debug conversation cleared; MCP pairing and the hardware connection are unaffected."));
 }
+
+bool AgentController::send_ai_debug_input() {
+    return qv::app::send_ai_debug_input(state_, state_.running(), services_.chinese());
+}
+
+void AgentController::clear_ai_debug_conversation() { clear_local_ai_debug_conversation(state_, services_.chinese()); }
 
 }  // namespace qv::app

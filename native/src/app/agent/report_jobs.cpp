@@ -1,5 +1,6 @@
 #include "app/agent/report_jobs.h"
 
+#include "app/agent/agent_controller.h"
 #include "app/agent/report_work.h"
 #include "app/frame/ui_waker.h"
 #include "platform/memory_advice.h"
@@ -27,12 +28,12 @@ Unit finish_report_job(ReportJob job, const platform::WorkerFlags& flags) {
 
 ReportJobs::~ReportJobs() { stop(); }
 
-void ReportJobs::queue(const MainApp& app, agent::ReplySender reply) {
+void ReportJobs::queue(const AgentController& agent, agent::ReplySender reply) {
     waiting_.push_back(std::move(reply));
-    poll(app);
+    poll(agent);
 }
 
-void ReportJobs::poll(const MainApp& app) {
+void ReportJobs::poll(const AgentController& agent) {
     if (worker_ && worker_->flags().is_running()) return;
     worker_.reset();  // ended: joined at once
     while (!waiting_.empty()) {
@@ -40,7 +41,7 @@ void ReportJobs::poll(const MainApp& app) {
         waiting_.pop_front();
         if (!reply.receiver_alive()) continue;  // its agent gave up waiting
         worker_.emplace();
-        auto started = worker_->start(ReportJob{take_report_work(app), std::move(reply)}, finish_report_job);
+        auto started = worker_->start(ReportJob{agent.take_report_work(), std::move(reply)}, finish_report_job);
         if (started) return;
         // No thread to be had: answer on this one rather than not at all.
         worker_.reset();

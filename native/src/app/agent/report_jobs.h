@@ -16,7 +16,7 @@
 
 namespace qv::app {
 
-class MainApp;
+class AgentController;
 
 class ReportJobs {
 public:
@@ -25,10 +25,10 @@ public:
     ReportJobs(const ReportJobs&) = delete;
     ReportJobs& operator=(const ReportJobs&) = delete;
 
-    // UI thread: a report to answer, taken from `app` now or after the report in hand.
-    void queue(const MainApp& app, agent::ReplySender reply);
+    // UI thread: a report to answer, taken from the agent's targets now or after the report in hand.
+    void queue(const AgentController& agent, agent::ReplySender reply);
     // UI thread, every frame: lets a finished worker go and starts the next report waiting.
-    void poll(const MainApp& app);
+    void poll(const AgentController& agent);
     // Stops the worker and waits for it; the waiting reports are dropped unanswered.
     void stop();
 

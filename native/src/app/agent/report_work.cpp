@@ -1,14 +1,12 @@
 #include "app/agent/report_work.h"
 
-#include "app/adapters/busy_operations.h"
 #include "agent/documents/report_document.h"
 #include "analysis/io_demo/io_demo_analysis.h"
 #include "analysis/validation/proof_checks.h"
 #include "analysis/validation/validation_json.h"
-#include "app/agent/agent_documents.h"
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
+#include "app/agent/agent_controller.h"
+#include "app/capture/capture_controller.h"
+#include "app/model/model_controller.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/utf8.h"
 #include "waveform/capture_status.h"
@@ -51,25 +49,26 @@ nlohmann::json io_demo_analysis(const ReportWork& work, std::span<const model::H
 
 }  // namespace
 
-ReportWork take_report_work(const MainApp& app) {
+ReportWork AgentController::take_report_work() const {
     ReportWork work;
-    docs::ReportSnapshot snapshot = report_snapshot(app);
-    snapshot.status = agent_status_json(app);
+    docs::ReportSnapshot snapshot = report_snapshot();
+    snapshot.status = status_json();
     work.document = docs::report_document_json(snapshot);
     work.generated_at_unix_ms = snapshot.generated_at_unix_ms;
 
-    const CaptureState& capture = app.capture().state();
-    capture::WaveformHistory& history = app.capture().waveform().history();
+    const CaptureState& capture = targets_.capture.state();
+    capture::WaveformHistory& history = targets_.capture.waveform().history();
     if (waveform::retained_sample_count(history) > 0) {
         if (auto taken = history.snapshot_retained()) work.samples = std::move(taken.value());
     }
-    if (!app.model.devices.empty()) work.device = selected_device(app);
+    if (!targets_.model.devices().empty()) work.device = targets_.model.selected_device();
     work.source_label = capture.waveform.source();
-    work.scan_running = app.busy().capture_running;
+    work.scan_running = agent_commands::busy_operations(targets_).capture_running;
     work.segments = history.segments();
     work.acquisition = capture.acquisition;
-    if (app.adapters().state().connected_adapter) work.adapter = *app.adapters().state().connected_adapter;
-    if (app.adapters().state().chain_report) work.chain = *app.adapters().state().chain_report;
+    const AdaptersState& adapters = targets_.adapters.state();
+    if (adapters.connected_adapter) work.adapter = *adapters.connected_adapter;
+    if (adapters.chain_report) work.chain = *adapters.chain_report;
     work.dropped_samples = capture.capture_counters.dropped_samples;
     return work;
 }

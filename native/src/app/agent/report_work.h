@@ -21,8 +21,6 @@
 
 namespace qv::app {
 
-class MainApp;
-
 struct ReportWork {
     // The whole document but its two analyses and the vendor tools.
     nlohmann::json document;
@@ -40,8 +38,7 @@ struct ReportWork {
     std::uint64_t generated_at_unix_ms = 0;
 };
 
-// UI thread. Holds the main waveform's memory samples in place until the worker has copied them.
-ReportWork take_report_work(const MainApp& app);
+// Taken on the UI thread by AgentController::take_report_work.
 
 // Any thread. The finished document; none when `stop` was set before the end.
 std::optional<nlohmann::json> finish_report(ReportWork work, const std::atomic<bool>* stop = nullptr);

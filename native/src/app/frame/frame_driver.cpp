@@ -1,7 +1,6 @@
 // MainApp::update: the frame start (agreement gate, window handle, close guard), the phases in
 // their fixed order and the next-frame request.
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
@@ -47,7 +46,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // Worker-result phases (agent pump, updater, scan intake and cable watch, chain
     // identification, the CPU BSDL import, waveform files, then the controllers: serial
     // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
-    pump_agent_requests(*this);
+    agent().poll(ctx);
     updater_->poll(ctx);
     capture_->poll_frame(roads());
     poll_cpu_bsdl_selection(*this);
@@ -55,15 +54,9 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
-    if (window.close_window_requested) {
-        window.close_window_requested = false;
-        ctx.close_window();
-    }
-    if (window.load_dialog_requested) {
-        // A save asked to continue with opening a recording.
-        window.load_dialog_requested = false;
-        load_recording_dialog();
-    }
+    if (window_->take_close_request()) ctx.close_window();
+    // A save asked to continue with opening a recording.
+    if (window_->take_load_dialog_request()) load_recording_dialog();
     if (adapters_->state().environment_check.running()) {
         adapters_->poll_environment_check();
         // The spinner turns and the report shows without any input.
@@ -71,47 +64,47 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     }
 
     layout_main_window(ctx, painter);
-    waveform_report_->finish(ctx, window.waveform_panel_rect);
+    waveform_report_->finish(ctx, window_->waveform_panel_rect());
     painter.windows_after_layout(*this, ctx);
     // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
-    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), selected_device(*this));
+    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
 }
 
 void MainApp::record_main_window_handle(FrameContext& ctx) {
-    if (window.main_window_handle) return;
+    if (window_->main_window_handle()) return;
     if (auto handle = ctx.native_window_handle(); handle && *handle != 0) {
-        window.main_window_handle = handle;
+        window_->set_main_window_handle(*handle);
         publish_main_window_handle(*handle);
     }
 }
 
 void MainApp::guard_window_close(FrameContext& ctx) {
-    if (ctx.close_requested() && !window.close_confirmed && replay_model_changed()) {
+    if (ctx.close_requested() && !window_->close_confirmed() && replay_model_changed()) {
         ctx.cancel_close();
-        window.layout_prompt_reason = LayoutPrompt::Closing;
+        window_->set_layout_prompt(LayoutPrompt::Closing);
     }
 }
 
 void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
-    if (!window.window_fitted) {
+    if (!window_->window_fitted()) {
         const auto monitor = ctx.monitor_size();
         const auto window_rect = ctx.window_rect();
         if (monitor && window_rect) {
-            window.window_fitted = true;
+            window_->mark_window_fitted();
             if (view::window_needs_maximise(*monitor, *window_rect)) ctx.maximise_window();
         }
     }
-    window.layout_rects.clear();
+    window_->layout_rects().clear();
     prepare_interface_tour_stop(*this);
     painter.main_window_panels(*this, ctx);
-    if (window.system_log_open) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
+    if (window_->system_log_open()) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
-    const view::HandleVisibilityInputs visibility{window.central_tab == CentralTab::Cpu, window.extensions_open, window.settings_open,
-                                            window.environment_window_open, onboarding.support_panel.open, window.scan_review_open};
+    const view::HandleVisibilityInputs visibility{window_->central_tab() == CentralTab::Cpu, window_->extensions_open(), window_->settings_open(),
+                                            window_->environment_window_open(), onboarding.support_panel.open, window_->scan_review_open()};
     if (view::pins_drawer_handle_visible(visibility)) {
-        const auto& anchor = window.pins_drawer_open ? window.layout_rects.pins_drawer : window.layout_rects.activity_bar;
+        const auto& anchor = window_->pins_drawer_open() ? window_->layout_rects().pins_drawer : window_->layout_rects().activity_bar;
         if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
     }
     run_interface_tour(*this, ctx, painter);
@@ -120,8 +113,9 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
 view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const {
     view::RepaintInputs in;
     in.now_unix_ms = now_unix_ms;
-    in.agent_bridge_running = agent.running();
-    in.agent_last_request_ms = agent.bridge ? agent.bridge->last_mcp_request_ms() : 0;
+    const AgentState& agent_state = agent().state();
+    in.agent_bridge_running = agent_state.running();
+    in.agent_last_request_ms = agent_state.bridge ? agent_state.bridge->last_mcp_request_ms() : 0;
     const BusyOperations busy = this->busy();
     in.idcode_check_job = busy.chain_scan_running;
     in.scan_session = busy.scan_backend_active;
@@ -130,7 +124,7 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     in.recording_load_job = recording_->load_pending();
     in.controller_fast_frames =
         std::ranges::any_of(controllers_, [](const Controller* controller) { return controller->wants_fast_frames(); });
-    in.agent_activity_shown = !view::agent_activity_line(agent.recent_agent_activities, agent.clock()).empty();
+    in.agent_activity_shown = !view::agent_activity_line(agent_state.recent_agent_activities, agent_state.clock()).empty();
     return in;
 }
 
@@ -146,7 +140,7 @@ void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
     }
     onboarding.agreement_error.reset();
     onboarding.agreement_pending = false;
-    finish_agent_mcp_start(*this);
+    agent().finish_start();
 }
 
 }  // namespace qv::app

@@ -3,7 +3,6 @@
 #include "app/onboarding/onboarding_operations.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "backends/demo/synthetic_capture.h"
@@ -33,24 +32,23 @@ std::uint64_t wall_clock_unix_ms() {
 // Selects the demo device, adding it when the list has none, and remembers what to restore.
 void select_demo_device(MainApp& app) {
     DemoSession& session = app.onboarding.support_panel.demo_session;
-    auto& devices = app.model.devices;
-    std::size_t& selected = app.model.selected_device_index;
+    ModelController& model = app.model();
+    const auto& devices = model.devices();
+    const std::size_t selected = model.selected_index();
     if (!(session.added_entry && session.added_index == selected)) {
         session.selection_saved = true;
         session.previous_index = selected;
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
         if (devices[i].id == demo::kDemoDeviceId || devices[i].id == "native-performance-fixture") {
-            selected = i;
+            model.set_selected_index(i);
             return;
         }
     }
     model::JtagDevice device = model::build_performance_fixture();
     device.id = demo::kDemoDeviceId;
-    devices.push_back(std::move(device));
-    selected = devices.size() - 1;
     session.added_entry = true;
-    session.added_index = selected;
+    session.added_index = model.add_and_select(std::move(device));
 }
 
 std::string shortest_decimal(double value) {
@@ -95,13 +93,13 @@ void generate_performance_fixture(MainApp& app) {
     const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     app.capture().waveform().set_source(demo::kSyntheticSource);
-    app.window.central_tab = CentralTab::Waveform;
+    app.window().show_tab(CentralTab::Waveform);
     // The Help menu's guide page would stand in front of the demo's waveform.
-    app.window.setup_guide_requested = false;
+    app.window().set_setup_guide_requested(false);
     const std::string ms = shortest_decimal(elapsed_ms);
     app.services().set_status_text(i18n::translate_fill(app.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
     app.services().log(LogLevel::Success, i18n::translate_fill(false, "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
-    app.window.setup_guide_active = true;
+    app.window().set_setup_guide_active(true);
     app.onboarding.support_panel.open = true;
 }
 
@@ -122,11 +120,13 @@ bool remove_onboarding_demo_device(DemoSession& session, std::vector<model::Jtag
 
 void end_demo(MainApp& app) {
     app.onboarding.support_panel.demo_active = false;
-    if (!remove_onboarding_demo_device(app.onboarding.support_panel.demo_session, app.model.devices, app.model.selected_device_index))
-        return;
+    std::size_t selected = app.model().selected_index();
+    const bool removed = remove_onboarding_demo_device(app.onboarding.support_panel.demo_session, app.model().devices(), selected);
+    app.model().set_selected_index(selected);
+    if (!removed) return;
     app.capture().empty_history();
     app.capture().reset_scan_status();
-    app.window.setup_guide_active = true;
+    app.window().set_setup_guide_active(true);
     app.services().set_status_text(app.tr(kDemoEnded));
 }
 

@@ -1,7 +1,6 @@
 #include "app/onboarding/interface_tour.h"
 
 #include "app/main_app.h"
-#include "app/window/menu_actions.h"
 #include "onboarding/tour_record.h"
 
 #include <chrono>
@@ -18,8 +17,8 @@ void start_interface_tour(MainApp& app) { app.onboarding.tour_step = 0; }
 
 void prepare_interface_tour_stop(MainApp& app) {
     const auto step = app.onboarding.tour_step;
-    if (step && view::tour_opens_pins_drawer(*step, app.window.central_tab == CentralTab::Cpu)) {
-        app.window.pins_drawer_open = true;
+    if (step && view::tour_opens_pins_drawer(*step, app.window().central_tab() == CentralTab::Cpu)) {
+        app.window().set_pins_drawer_open(true);
     }
 }
 
@@ -34,7 +33,7 @@ void run_interface_tour(MainApp& app, FrameContext& ctx, FramePainter& painter) 
     hint.stop = view::interface_tour_steps()[position];
     hint.position = static_cast<std::size_t>(position);
     hint.content = ctx.screen_rect();
-    const auto target = view::tour_target(hint.stop, app.window.layout_rects, hint.content);
+    const auto target = view::tour_target(hint.stop, app.window().layout_rects(), hint.content);
     if (!target) {
         ctx.request_repaint_after(std::chrono::milliseconds(0));
         return;
@@ -51,8 +50,8 @@ void run_interface_tour(MainApp& app, FrameContext& ctx, FramePainter& painter) 
 
 void save_tour_record(MainApp& app, std::optional<std::uint64_t> now_unix_ms) {
     app.onboarding.tour_step.reset();
-    app.window.setup_guide_active = true;
-    open_setup_guide(app);
+    app.window().set_setup_guide_active(true);
+    app.window().open_setup_guide();
     if (!app.onboarding.tour_file) return;
     auto written = onboarding::write_tour_record(*app.onboarding.tour_file, now_unix_ms.value_or(0));
     if (!written.ok()) {

@@ -8,8 +8,8 @@ namespace qv::app {
 model::JtagDevice bus_editor_device(const MainApp& app) {
     const auto& editor = app.pins().state().bus_editor_state;
     if (!editor.edited_bus) return {};
-    const auto index = bus_editor_device_index(app.model.devices, *editor.edited_bus);
-    return index ? app.model.devices[*index] : model::JtagDevice{};
+    const auto index = bus_editor_device_index(app.model().devices(), *editor.edited_bus);
+    return index ? app.model().devices()[*index] : model::JtagDevice{};
 }
 
 bool bus_menu_enabled(const MainApp& app) {

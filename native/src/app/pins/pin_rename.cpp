@@ -1,7 +1,6 @@
 #include "app/pins/pin_rename.h"
 
 #include "activity/activity_log.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
 #include <algorithm>
@@ -19,7 +18,7 @@ RenameButtonsX rename_buttons_x(float row_start, float right_edge, float cancel_
 }
 
 void answer_pin_rename(MainApp& app, RenamePinRequest request, RenameAnswer answer) {
-    auto line = app.pins().answer_rename(selected_device(app).pins, std::move(request), answer);
+    auto line = app.pins().answer_rename(app.model().selected_device().pins, std::move(request), answer);
     if (!line) return;
     app.capture().set_waveform_validation(std::nullopt);
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, std::move(*line));

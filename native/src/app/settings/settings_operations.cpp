@@ -4,20 +4,8 @@
 #include <cmath>
 
 #include "backends/tool_session/tool_location.h"
-#include "platform/atomic_file.h"
-#include "platform/save_dialog.h"
 
 namespace qv::app {
-
-void save_third_party_notices(MainApp& app, std::string_view notices) {
-    auto path = platform::show_save_dialog({"Text", "txt", std::nullopt, "THIRD-PARTY-NOTICES.txt"});
-    if (!path) return;
-    if (auto saved = platform::replace_file_contents(*path, notices); !saved) {
-        app.services().log(LogLevel::Error, "Could not save the third-party notices: " + saved.error().text());
-        return;
-    }
-    app.services().log(LogLevel::Success, "Saved the third-party notices to " + path->string() + ".");
-}
 
 std::vector<std::string_view> split_notice_lines(std::string_view text) {
     std::vector<std::string_view> lines;

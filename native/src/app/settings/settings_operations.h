@@ -1,19 +1,13 @@
 #pragma once
-// What the Settings pages do beyond binding fields: save the third-party notices, split them
-// into lines for the notices view, and tell whether the AMD/Xilinx tools are there.
+// What the Settings pages show beyond bound fields: the third-party notices split into lines for
+// the notices view, and whether the AMD/Xilinx tools are there.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/main_app.h"
-
 namespace qv::app {
-
-// Asks where to save `notices` ("THIRD-PARTY-NOTICES.txt", a Text filter) and writes them byte
-// for byte; the outcome goes to the activity log. A cancelled dialog does nothing.
-void save_third_party_notices(MainApp& app, std::string_view notices);
 
 // Lines end at "\n" (a "\r" before it is dropped); a last line without "\n" is kept.
 std::vector<std::string_view> split_notice_lines(std::string_view text);

@@ -2,9 +2,10 @@
 // the preview option.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/recording/recording_controller.h"
 #include "app/reports/reports_controller.h"
+#include "app/startup/main_app_roads.h"
 #include "app/startup/preview_option.h"
 #include "app/waveform/waveform_report_controller.h"
 #include "app/workspace/workspace_operations.h"
@@ -45,7 +46,7 @@ void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     if (app.adapters().state().ftdi_driver_problem) {
         activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters().state().ftdi_driver_problem));
     }
-    if (!app.onboarding.agreement_pending) finish_agent_mcp_start(app);
+    if (!app.onboarding.agreement_pending) app.agent().finish_start();
 }
 
 void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
@@ -56,16 +57,16 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
         [&app](const auto& r) {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, PreviewTab>) {
-                app.window.central_tab = r.tab;
+                app.window().show_tab(r.tab);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTourStep>) {
                 app.onboarding.tour_step = r.step;
             } else if constexpr (std::is_same_v<R, PreviewWindow>) {
-                (r.window == PreviewWindowKind::Settings ? app.window.settings_open : app.window.extensions_open) = true;
+                if (r.window == PreviewWindowKind::Settings) app.window().set_settings_open(true);
+                else app.window().set_extensions_open(true);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewDetails>) {
-                app.window.details_open = true;
-                app.window.details_section = r.section;
+                app.window().open_details(r.section);
                 app.onboarding.tour_step.reset();
             } else if constexpr (std::is_same_v<R, PreviewTopProbe>) {
                 app.onboarding.tour_step.reset();
@@ -73,7 +74,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
                 if (!r.path.empty()) (void)import_topjtag_project(app, r.path);
             } else if constexpr (std::is_same_v<R, PreviewWaveform>) {
                 app.onboarding.tour_step.reset();
-                app.window.central_tab = CentralTab::Waveform;
+                app.window().show_tab(CentralTab::Waveform);
                 if (auto refusal = app.request_waveform_load(r.path, recording::WaveformLoadTarget::MainWaveform)) {
                     app.services().log(LogLevel::Error, i18n::translate_fill(app.chinese(), "UI preview: {error}", {{"error", *refusal}}));
                 }
@@ -85,6 +86,7 @@ void apply_preview_option(MainApp& app, const std::optional<std::string>& raw) {
 }  // namespace
 
 // Out of line: the controllers are declared only in main_app.h.
+MainApp::MainApp() = default;
 MainApp::MainApp(MainApp&&) noexcept = default;
 MainApp& MainApp::operator=(MainApp&&) noexcept = default;
 MainApp::~MainApp() = default;
@@ -114,7 +116,6 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     const std::size_t adapters_found = app.adapters_->refresh();
 
     app.packages_->read_records(inputs.per_user_folder);
-    if (app.packages_->extensions_folder()) settle_agent_mcp_at_startup(app);
 
     auto tour = onboarding::read_tour_at_startup(inputs.per_user_folder);
     app.onboarding.tour_step = tour.tour_step;
@@ -129,6 +130,24 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
     app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_, *app.adapters_);
+    app.settings_ = std::make_unique<SettingsController>(*app.services_);
+    app.roads_ = std::make_unique<MainAppRoads>(app);
+    app.agent_ = std::make_unique<AgentController>(
+        *app.services_, agent_commands::CommandTargets{.services = *app.services_,
+                                                       .adapters = *app.adapters_,
+                                                       .capture = *app.capture_,
+                                                       .terminal = *app.terminal_,
+                                                       .pins = *app.pins_,
+                                                       .model = *app.model_,
+                                                       .mcu_debug = *app.mcu_debug_,
+                                                       .cpu_debug = *app.cpu_debug_,
+                                                       .packages = *app.packages_,
+                                                       .board_control = *app.board_control_,
+                                                       .recording = *app.recording_,
+                                                       .waveform_report = *app.waveform_report_,
+                                                       .roads = *app.roads_});
+    // The stored pairing code and the package state, once the packages are read.
+    app.agent().settle_at_startup();
     app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
                       app.converter_.get(), app.compare_.get()};
 

@@ -1,5 +1,5 @@
 // MainApp::on_exit and the clear colour.
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
@@ -34,7 +34,7 @@ void MainApp::on_exit() {
     platform::zero_fill(cpu.cpu_observed_idcodes);
     // Worker threads (Agent Bridge, the controllers' (terminal workflow and reader), scan worker,
     // recording save and load) are stopped and joined here in that order by their subsystems.
-    stop_agent_bridge(*this);
+    agent().on_exit();
     for (Controller* controller : controllers_) controller->on_exit();
     stop_capture_workers(*this);
 }

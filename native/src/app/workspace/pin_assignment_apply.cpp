@@ -5,7 +5,6 @@
 #include "app/workspace/pin_assignment_report.h"
 #include "formats/pins/pin_assignments.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "base/utf8.h"
 
@@ -48,7 +47,7 @@ void import_pin_assignment_from(MainApp& app, const std::filesystem::path& path)
 PinAssignmentReport apply_pin_assignment(MainApp& app, const std::filesystem::path& source,
                                                   std::span<const formats::pins::PinAssignment> entries) {
     PinAssignmentReport report;
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
 
     std::map<std::string, std::set<std::string>> names_by_site;
     std::map<std::string, std::set<std::string>> sites_by_net;

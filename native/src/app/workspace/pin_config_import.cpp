@@ -3,7 +3,6 @@
 #include "app/main_app.h"
 #include "app/workspace/workspace_errors.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/workspace/pin_config_apply.h"
 #include "formats/workspace/pin_config.h"
 #include "i18n/translate.h"
@@ -35,9 +34,9 @@ Status<WorkspaceError> import_pin_config_from(MainApp& app, const std::filesyste
         app.services().set_status_text(i18n::translate_fill(app.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
         return err(std::move(config.error()));
     }
-    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(app.model().selected_device(), kStoppedBeforeImport, kStoppedBeforeImport);
 
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
     app.capture().set_waveform_validation(std::nullopt);
     app.services().log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,

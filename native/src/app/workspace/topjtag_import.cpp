@@ -1,7 +1,6 @@
 // Import TopJTAG Project: a .topprobe file (a regular file of at most 32 MiB, never through a
 // symbolic link) becomes device models merged into the device list; nothing changes before the
 // whole project has been read.
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 
 #include "backends/device_identity.h"
@@ -75,22 +74,22 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
     if (!parsed) return fail(std::move(parsed.error()));
     formats::topprobe::TopJtagProject project = std::move(parsed.value());
 
-    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeImport, kStoppedBeforeImport);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(app.model().selected_device(), kStoppedBeforeImport, kStoppedBeforeImport);
 
     nlohmann::json device_ids = nlohmann::json::array();
     std::optional<std::size_t> first_position;
     for (model::JtagDevice& device : project.devices) {
         device_ids.push_back(device.id);
-        const std::size_t position = model::put_device(app.model.devices, std::move(device), &model::JtagDevice::id);
+        const std::size_t position = model::put_device(app.model().devices(), std::move(device), &model::JtagDevice::id);
         if (!first_position) first_position = position;
     }
-    if (first_position) app.model.selected_device_index = *first_position;
+    if (first_position) app.model().set_selected_index(*first_position);
     app.pins().clear_selection();
 
     app.capture().reset_scan_status();
     app.capture().empty_history();
     app.capture().waveform().set_source("empty");
-    app.window.central_tab = CentralTab::Device;
+    app.window().show_tab(CentralTab::Device);
 
     std::uint64_t renamed = 0, shown = 0, mismatches = 0;
     nlohmann::json components = nlohmann::json::array();
@@ -146,7 +145,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
 
     nlohmann::json chain_identity_matches;  // null until a chain identification has run
     if (app.adapters().state().chain_report) {
-        const auto comparison = backends::check_capture_target_in_chain(selected_device(app), *app.adapters().state().chain_report);
+        const auto comparison = backends::check_capture_target_in_chain(app.model().selected_device(), *app.adapters().state().chain_report);
         chain_identity_matches = app.capture().check_bsdl_idcode(comparison);
     }
 
@@ -158,7 +157,7 @@ Result<nlohmann::json, std::string> import_topjtag_project(MainApp& app, const s
         {"file", file},
         {"idcode_mismatches", mismatches},
         {"ok", true},
-        {"selected_device", selected_device(app).id},
+        {"selected_device", app.model().selected_device().id},
         {"skipped_buses", project.skipped_buses},
         {"skipped_watch", project.skipped_watch},
         {"unmatched_nets", project.unmatched_nets},

@@ -1,7 +1,6 @@
 // Load Workspace: read and check the whole file first, so that a refused file changes nothing
 // (a running capture keeps running); then stop the capture and install devices, Buses, capture
 // settings and preferences in one go.
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/workspace/workspace_errors.h"
 
@@ -76,7 +75,7 @@ void apply_terminal_preferences(MainApp& app, const formats::workspace::Terminal
 }
 
 void install_workspace(MainApp& app, PreparedWorkspace prepared) {
-    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(selected_device(app), kStoppedBeforeLoading, kStoppedBeforeLoading);
+    if (app.capture().state().scan_running || app.capture().state().scan_session) app.capture().stop_scan(app.model().selected_device(), kStoppedBeforeLoading, kStoppedBeforeLoading);
     // The loaded terminal settings (baud rate, macro) must not meet a port or macro of the old set-up.
     if (app.terminal().disconnect_if_connected()) {
         app.services().log(LogLevel::Warning, "Terminal disconnected before loading workspace settings.");
@@ -84,8 +83,8 @@ void install_workspace(MainApp& app, PreparedWorkspace prepared) {
 
     formats::workspace::WorkspaceFile& file = prepared.file;
     for (model::JtagDevice& device : file.devices) device.sample_needs_review = device.sample_instruction.has_value();
-    app.model.devices = std::move(file.devices);
-    app.model.selected_device_index = static_cast<std::size_t>(file.selected_device);
+    app.model().devices() = std::move(file.devices);
+    app.model().set_selected_index(static_cast<std::size_t>(file.selected_device));
     app.pins().replace_buses(std::move(file.bus_groups));
     app.capture().reset_scan_status();
 
@@ -100,7 +99,7 @@ void install_workspace(MainApp& app, PreparedWorkspace prepared) {
     apply_waveform_preferences(app, file.waveform);
     apply_terminal_preferences(app, file.terminal, prepared.current_schema);
     app.capture().waveform().set_source("empty");
-    app.window.central_tab = CentralTab::Device;
+    app.window().show_tab(CentralTab::Device);
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ Status<WorkspaceError> load_workspace_from(MainApp& app, const std::filesystem::
     // Saved Buses that no longer fit the loaded devices are not kept; the next save leaves them out.
     if (dropped_buses) app.services().log(LogLevel::Warning, *dropped_buses);
     app.services().log(LogLevel::Success,
-        "Loaded workspace " + path.string() + " with " + std::to_string(app.model.devices.size()) + " device(s).");
+        "Loaded workspace " + path.string() + " with " + std::to_string(app.model().devices().size()) + " device(s).");
     return ok_unit();
 }
 

@@ -27,8 +27,8 @@ formats::workspace::WorkspaceFile workspace_snapshot(const MainApp& app) {
     formats::workspace::WorkspaceFile file;
     file.schema = formats::workspace::kWorkspaceSchema;
     file.version = formats::workspace::kWorkspaceVersion;
-    file.devices = app.model.devices;
-    file.selected_device = app.model.selected_device_index;
+    file.devices = app.model().devices();
+    file.selected_device = app.model().selected_index();
     file.tck_hz = app.capture().settings().tck_hz;
     file.sample_interval_us = app.capture().settings().sample_interval_us;
     file.scan_batch_size = app.capture().settings().scan_batch_size;

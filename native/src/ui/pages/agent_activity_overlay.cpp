@@ -42,11 +42,11 @@ std::vector<app::Rect> free_bands(const app::LayoutRects& layout) {
 
 }  // namespace
 
-bool draw_agent_activity_overlay(const app::MainApp& app, const shell::UiFonts& fonts) {
+bool draw_agent_activity_overlay(const app::AgentController& agent, const app::LayoutRects& layout, const shell::UiFonts& fonts) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const auto rows = view::agent_overlay_rows(app.agent.recent_agent_activities, app.agent.clock(), viewport->WorkPos.y);
+    const auto rows = view::agent_overlay_rows(agent.state().recent_agent_activities, agent.state().clock(), viewport->WorkPos.y);
     if (rows.empty() || fonts.body == nullptr) return !rows.empty();
-    const auto bands = free_bands(app.window.layout_rects);
+    const auto bands = free_bands(layout);
     const auto popups = open_popups();
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImFont* font = fonts.body;

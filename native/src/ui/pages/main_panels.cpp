@@ -1,6 +1,5 @@
 // The skeleton of the main window: top toolbar, system log, activity bar, Details drawer or
 // strip and the central page with its tab bar; and the Pins drawer handle.
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "app/pins/pin_drawer_frame.h"
@@ -26,6 +25,7 @@
 #include "ui/pages/pins/chip_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
+#include "ui/pages/settings/settings_pages.h"
 #include "ui/pages/settings/settings_window.h"
 #include "ui/pages/setup/setup_guide_page.h"
 #include "ui/pages/terminal/terminal_page.h"
@@ -101,17 +101,17 @@ void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::stri
 // log's headings and rows.
 void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
     float top = r.min_y;
-    if (app.window.system_log_open) {
+    if (app.window().system_log_open()) {
         const float drag = splitter("system-log-resize", ImVec2(r.min_x, r.min_y), ImVec2(r.width(), 5),
                                     ImGuiMouseCursor_ResizeNS, true);
-        app.window.system_log_height = app::view::clamp_system_log_height(app.window.system_log_height - drag);
+        app.window().set_system_log_height(app::view::clamp_system_log_height(app.window().system_log_height() - drag));
         top += 2;
     }
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + (app::view::SYSTEM_LOG_COLLAPSED_HEIGHT - ImGui::GetFrameHeight()) * 0.5f));
     ImGui::PushClipRect(ImVec2(r.min_x, top), ImVec2(r.max_x - 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT), true);
     waveform_view::capture_state_label(app, fonts);
     ImGui::PopClipRect();
-    if (!app.window.system_log_open) return;
+    if (!app.window().system_log_open()) return;
 
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
     ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
@@ -120,12 +120,21 @@ void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fon
 }
 
 void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {
-    bool* const flags[] = {&app.window.pins_drawer_open, &app.window.extensions_open, &app.window.system_log_open,
-                           &app.window.settings_open};
+    // Each side tab's open flag in the window, read and set through its pair of members.
+    using Window = app::WindowController;
+    struct Flag {
+        bool (Window::*open)() const;
+        void (Window::*set)(bool);
+    };
+    static constexpr Flag flags[] = {{&Window::pins_drawer_open, &Window::set_pins_drawer_open},
+                                     {&Window::extensions_open, &Window::set_extensions_open},
+                                     {&Window::system_log_open, &Window::set_system_log_open},
+                                     {&Window::settings_open, &Window::set_settings_open}};
+    Window& window = app.window();
     const auto tabs = app::view::side_tabs();
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const auto& tab = tabs[i];
-        const bool selected = *flags[i];
+        const bool selected = (window.*flags[i].open)();
         const auto icon = app::view::icon_text(tab.glyph, 19);
         ImGui::PushFont(fonts.icon_font(icon.size));
         ImGui::PushStyleColor(ImGuiCol_Text, selected ? PRIMARY : MUTED);
@@ -143,7 +152,7 @@ void activity_bar(app::MainApp& app, const shell::UiFonts& fonts) {
             const float centre = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
             ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, centre - 10), ImVec2(left + 2, centre + 10), PRIMARY, 1);
         }
-        if (clicked) *flags[i] = app::view::side_tab_after_click(tab.click, *flags[i]);
+        if (clicked) (window.*flags[i].set)(app::view::side_tab_after_click(tab.click, selected));
     }
 }
 
@@ -168,8 +177,7 @@ void details_strip(app::MainApp& app, const app::Rect& r) {
         rotated_text(draw, centre, hovered ? PRIMARY : MUTED, label);
         if (hovered) ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Open {name} details", {{"name", label}}).c_str());
         if (clicked) {
-            app.window.details_section = section;
-            app.window.details_open = true;
+            app.window().open_details(section);
         }
         y += height + 6;
     }
@@ -178,13 +186,13 @@ void details_strip(app::MainApp& app, const app::Rect& r) {
 void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fonts) {
     const float drag = splitter("details-resize", ImVec2(r.min_x, r.min_y), ImVec2(5, r.height()),
                                 ImGuiMouseCursor_ResizeEW, false);
-    app.window.details_width = app::view::clamp_details_width(app.window.details_width - drag);
+    app.window().set_details_width(app::view::clamp_details_width(app.window().details_width() - drag));
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 10, r.min_y + 8));
     ImGui::BeginChild("details-drawer-body", ImVec2(r.width() - 18, r.height() - 14), false);
     bool close_requested = false;
     details::details_drawer_frame(app, close_requested, fonts);
     ImGui::EndChild();
-    if (close_requested) app.window.details_open = false;
+    if (close_requested) app.window().close_details();
 }
 
 // "tab.waveform", "tab.cpu_debug": the GUI tests' name of a tab button.
@@ -195,14 +203,14 @@ std::string tab_widget_name(std::string_view label) {
 }
 
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     const auto load = app.recording().load_job();
     const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture().waveform().history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
-    if (app.window.setup_guide_requested && page != app::view::WaveformPageCase::Opening) {
-        if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window.setup_guide_requested = false;
+    if (app.window().setup_guide_requested() && page != app::view::WaveformPageCase::Opening) {
+        if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window().set_setup_guide_requested(false);
         widgets::name_last_item("setup.close");
-        if (app.window.setup_guide_requested || page == app::view::WaveformPageCase::Setup) {
+        if (app.window().setup_guide_requested() || page == app::view::WaveformPageCase::Setup) {
             setup::setup_guide_page(app, fonts);
             return;
         }
@@ -228,7 +236,7 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     waveform_view::waveform_body(app, pins, buses, ctx, fonts);
     ImGui::EndChild();
-    app.window.waveform_panel_rect = app::Rect{min.x, min.y, min.x + size.x, min.y + size.y};
+    app.window().set_waveform_panel_rect(app::Rect{min.x, min.y, min.x + size.x, min.y + size.y});
     widgets::name_rect("waveform.body", min, ImVec2(min.x + size.x, min.y + size.y));
 }
 
@@ -238,10 +246,10 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         if (i > 0) ImGui::SameLine();
         const std::string label = widgets::tr(tabs[i].label) + "##tab-" + std::to_string(static_cast<int>(tabs[i].tab));
-        const bool selected = app.window.central_tab == tabs[i].tab;
+        const bool selected = app.window().central_tab() == tabs[i].tab;
         const ImVec2 size(ImGui::CalcTextSize(widgets::tr(tabs[i].label).c_str()).x + 16, 24);
         ImGui::PushStyleColor(ImGuiCol_Header, shell::grey(57));
-        if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.window.central_tab = tabs[i].tab;
+        if (ImGui::Selectable(label.c_str(), selected, 0, size)) app.window().show_tab(tabs[i].tab);
         ImGui::PopStyleColor();
         widgets::name_last_item(tab_widget_name(tabs[i].label));
         if (selected) {
@@ -251,17 +259,17 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (!tabs.empty()) {
         const ImVec2 last_min = ImGui::GetItemRectMin(), last_max = ImGui::GetItemRectMax();
         const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-        app.window.layout_rects.tab_row_free = app::Rect{last_max.x + 16, last_min.y, right, last_max.y};
+        app.window().layout_rects().tab_row_free = app::Rect{last_max.x + 16, last_min.y, right, last_max.y};
     }
     ImGui::Separator();
-    if (app.window.central_tab == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
-    if (app.window.central_tab == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
-    if (app.window.central_tab == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
-    if (app.window.central_tab == app::CentralTab::Device) devices::device_page(app, fonts);
-    if (app.window.central_tab == app::CentralTab::Agent) agent::agent_page(app, ctx, fonts);
-    if (app.window.central_tab == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
-    if (app.window.central_tab == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
-    if (app.window.central_tab == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
+    if (app.window().central_tab() == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Device) devices::device_page(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent(), app.chinese(), ctx, fonts);
+    if (app.window().central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Cpu) cpu::cpu_package_page(app, ctx, fonts);
+    if (app.window().central_tab() == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);
 }
 
 }  // namespace
@@ -269,11 +277,11 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
 void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     app::view::SkeletonInputs in;
     in.screen = ctx.screen_rect();
-    in.system_log_open = app.window.system_log_open;
-    in.system_log_height = app.window.system_log_height;
-    in.details_open = app.window.details_open;
-    in.details_width = app.window.details_width;
-    const bool pins_drawer = app.window.pins_drawer_open && app.window.central_tab != app::CentralTab::Cpu;
+    in.system_log_open = app.window().system_log_open();
+    in.system_log_height = app.window().system_log_height();
+    in.details_open = app.window().details_open();
+    in.details_width = app.window().details_width();
+    const bool pins_drawer = app.window().pins_drawer_open() && app.window().central_tab() != app::CentralTab::Cpu;
     const float details_width = in.details_open ? app::view::clamp_details_width(in.details_width) : app::view::DETAILS_STRIP_WIDTH;
     const float drawer_room = in.screen.width() - app::view::ACTIVITY_BAR_WIDTH - details_width;
     if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins().state().drawer.width, drawer_room);
@@ -281,15 +289,15 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
 
     panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar::toolbar_row(app, fonts); });
     panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log, fonts); });
-    app.window.layout_rects.system_log = r.system_log;
+    app.window().layout_rects().system_log = r.system_log;
     panel("native-activity-bar", r.activity_bar, 4, [&] { activity_bar(app, fonts); });
-    app.window.layout_rects.activity_bar = r.activity_bar;
-    if (app.window.details_open) {
+    app.window().layout_rects().activity_bar = r.activity_bar;
+    if (app.window().details_open()) {
         panel("native-detail-drawer", r.details, 0, [&] { details_drawer(app, r.details, fonts); });
     } else {
         panel("native-detail-strip", r.details, 0, [&] { details_strip(app, r.details); });
     }
-    app.window.layout_rects.details = r.details;
+    app.window().layout_rects().details = r.details;
     if (r.pins_drawer) {
         const app::Rect drawer = *r.pins_drawer;
         panel("native-pin-manager", drawer, 8, [&] {
@@ -299,19 +307,20 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
                                         ImGuiMouseCursor_ResizeEW, false);
             app.pins().drawer().width = app::clamp_pin_drawer_width(in.pins_drawer_width + drag, drawer_room);
         });
-        app.window.layout_rects.pins_drawer = drawer;
+        app.window().layout_rects().pins_drawer = drawer;
     }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
     pins::rename_pin_window(app);
     devices::scan_review_window(app.capture(), app.roads(), app.chinese());
-    settings::settings_window(app, fonts);
-    if (app.window.extensions_open) {
+    settings::settings_window(app.settings(), app.window(), fonts,
+                              [&](app::view::SettingsTab tab) { settings::settings_page(app, tab, fonts); });
+    if (app.window().extensions_open()) {
         app::AppPackageRoads roads(app);
-        const auto agent_note = [&](bool& open_agent_tab) { agent::agent_mcp_package_note(app, open_agent_tab, fonts); };
+        const auto agent_note = [&](bool& open_agent_tab) { agent::agent_mcp_package_note(app.agent(), open_agent_tab, fonts); };
         const auto outcome =
-            extensions::extensions_window(app.packages(), roads, app.agent.running(), app.chinese(), agent_note, fonts);
-        if (outcome.tab) app.window.central_tab = *outcome.tab;
-        app.window.extensions_open = outcome.window_open;
+            extensions::extensions_window(app.packages(), roads, app.agent().running(), app.chinese(), agent_note, fonts);
+        if (outcome.tab) app.window().show_tab(*outcome.tab);
+        app.window().set_extensions_open(outcome.window_open);
     }
     compare::compare_window(app.compare(), ctx, fonts);
     converter::converter_window(app.converter(), app.capture().waveform(), app.chinese(), fonts);
@@ -334,15 +343,15 @@ void draw_pins_drawer_handle(app::MainApp& app, app::Rect r, const shell::UiFont
     const ImVec2 a(r.min_x, r.min_y), b(r.max_x, r.max_y);
     draw->AddRectFilled(a, b, hovered ? shell::grey_u32(28) : shell::grey_u32(43), 4);
     draw->AddRect(a, b, hovered ? shell::grey_u32(227) : shell::grey_u32(50), 4, 0, 1.0f);
-    const auto icon = app::view::icon_text(app.window.pins_drawer_open ? 0xE06E : 0xE06F, 13);
+    const auto icon = app::view::icon_text(app.window().pins_drawer_open() ? 0xE06E : 0xE06F, 13);
     ImFont* font = fonts.icon_font(icon.size);
     const ImVec2 size = font->CalcTextSizeA(icon.size, 1e9f, 0, icon.glyph.c_str());
     draw->AddText(font, icon.size, ImVec2((a.x + b.x - size.x) * 0.5f, (a.y + b.y - size.y) * 0.5f),
                   hovered ? PRIMARY : MUTED, icon.glyph.c_str());
     if (hovered) {
-        ImGui::SetTooltip("%s", widgets::tr(app.window.pins_drawer_open ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
+        ImGui::SetTooltip("%s", widgets::tr(app.window().pins_drawer_open() ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
     }
-    if (clicked) app.window.pins_drawer_open = !app.window.pins_drawer_open;
+    if (clicked) app.window().set_pins_drawer_open(!app.window().pins_drawer_open());
     ImGui::End();
     ImGui::PopStyleVar();
 }

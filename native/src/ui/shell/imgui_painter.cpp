@@ -34,12 +34,12 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     // The setup guide's card, the agent overlay, the support window and the tool and file
     // windows draw here.
     pages::setup::guide_card(app, ctx, fonts_);
-    pages::draw_agent_activity_overlay(app, fonts_);
+    pages::draw_agent_activity_overlay(app.agent(), app.window().layout_rects(), fonts_);
     pages::onboarding::support_window(app, fonts_);
-    if (app.window.clear_waveform_prompt_open) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
+    if (app.window().clear_waveform_prompt_open()) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
     pages::pins::bus_editor_window(app, fonts_);
     pages::devices::environment_check_window(app);
-    if (app.window.layout_prompt_reason != app::LayoutPrompt::None)
+    if (app.window().layout_prompt() != app::LayoutPrompt::None)
         app.answer_layout_prompt(pages::pins::pin_layout_prompt_window(app.recording().replay_file_name(), app.chinese(), fonts_));
 }
 

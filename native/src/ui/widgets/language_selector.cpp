@@ -10,7 +10,7 @@
 
 namespace qv::ui::widgets {
 
-bool language_selector(app::MainApp& app) {
+bool language_selector(app::SharedServices& services) {
     struct Option {
         i18n::UiLanguage language;
         std::string_view name;  // never translated: each reads in its own language
@@ -23,9 +23,9 @@ bool language_selector(app::MainApp& app) {
     bool clicked = false;
     for (const auto& option : options) {
         const std::string label = std::string(option.name) + "##" + option.widget;
-        if (ImGui::RadioButton(label.c_str(), app.services().language() == option.language)) {
+        if (ImGui::RadioButton(label.c_str(), services.language() == option.language)) {
             clicked = true;
-            app.services().choose_language(option.language);
+            services.choose_language(option.language);
         }
         name_last_item(option.widget);
     }

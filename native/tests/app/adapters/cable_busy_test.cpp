@@ -2,14 +2,13 @@
 // agreeing with the agent's refusals whoever holds the cable.
 #include "app/adapters/busy_operations.h"
 #include "support/controller_state.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/device_manager.h"
 #include "app/view/main_menu.h"
-#include "app/window/menu_actions.h"
+#include "app/menu/menu_actions.h"
 #include "support/agent_command_conditions.h"
 #include "support/cable_holders.h"
 
@@ -67,8 +66,8 @@ struct HeldCable {
     backends::CableLeaseToken elsewhere;  // for the users that have no place in the application yet
 
     explicit HeldCable(std::optional<CableHolder> holder) {
-        app.model.devices = {agent_commands::test::ready_device()};
-        app.model.selected_device_index = 0;
+        app.model().devices() = {agent_commands::test::ready_device()};
+        app.model().set_selected_index(0);
         qv::test::adapters_state(app).connected_adapter = agent_commands::test::kFtdiCable;
         if (!holder) return;
         const bool has_slot = *holder != CableHolder::McuDebug && *holder != CableHolder::HpsRelay && *holder != CableHolder::De1BoardControl;
@@ -79,12 +78,12 @@ struct HeldCable {
     ~HeldCable() { test::free_cable(app); }
 
     agent::http::AgentReply agent(agent::AgentCommand command) {
-        return execute_agent_command(app, std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
 };
 
-bool menu_entry_enabled(const MainApp& app, view::MenuAction action) {
-    const auto entries = view::file_menu_entries(menu_inputs(app));
+bool menu_entry_enabled(MainApp& app, view::MenuAction action) {
+    const auto entries = view::file_menu_entries(app.menu().menu_inputs());
     return std::find_if(entries.begin(), entries.end(), [&](const view::MenuEntry& e) { return e.action == action; })->enabled;
 }
 
@@ -118,10 +117,10 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
             EXPECT_EQ(menu_entry_enabled(held.app, view::MenuAction::ImportBsdl), c.import) << what;
             EXPECT_EQ(view::connection_button(true, busy.chain_scan_running, busy.cpu_operation_running).enabled, c.connect) << what;
             EXPECT_EQ(menu_entry_enabled(held.app, view::MenuAction::SaveRecording), c.save) << what;
-            const auto save = agent_commands::save_refusal(agent_commands::waveform_file_state(held.app));
+            const auto save = agent_commands::save_refusal(agent_commands::waveform_file_state(held.app.agent().command_targets()));
             EXPECT_EQ(save && refused_as_busy(*save), !c.save) << what;
 
-            const nlohmann::json operations = agent_status_json(held.app)["operations"];
+            const nlohmann::json operations = held.app.agent().status_json()["operations"];
             EXPECT_EQ(operations["capture_running"], busy.capture_running) << what;
             EXPECT_EQ(operations["chain_scan_running"], busy.chain_scan_running) << what;
             EXPECT_EQ(operations["cpu_operation_running"], busy.cpu_operation_running) << what;

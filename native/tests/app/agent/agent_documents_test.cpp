@@ -2,8 +2,7 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "support/cable_holders.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
@@ -27,7 +26,7 @@ protected:
     }();
 
     agent::http::AgentReply run(agent::AgentCommand command) {
-        return execute_agent_command(app, std::move(command), platform::monotonic_now());
+        return app.agent().execute(std::move(command), platform::monotonic_now());
     }
 
     static std::vector<model::HistorySample> samples(std::size_t count) {
@@ -44,8 +43,8 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("ok"), true);
-    EXPECT_EQ(doc.at("selected_model").at("name"), selected_device(app).name);
-    EXPECT_EQ(doc.at("selected_model").at("pin_count"), selected_device(app).pins.size());
+    EXPECT_EQ(doc.at("selected_model").at("name"), app.model().selected_device().name);
+    EXPECT_EQ(doc.at("selected_model").at("pin_count"), app.model().selected_device().pins.size());
     EXPECT_EQ(doc.at("waveform").at("capture_source"), "empty");
     EXPECT_EQ(doc.at("waveform").at("recording_points"), 0);
     EXPECT_EQ(doc.at("waveform").at("next_capture_preserves_history"), false);
@@ -69,7 +68,7 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
     qv::test::capture_state(app).capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
     qv::test::capture_state(app).capture_counters.effective_samples_per_second = 512.0;
     app.capture().settings().sample_interval_us = 250;
-    const nlohmann::json doc = agent_status_json(app);
+    const nlohmann::json doc = app.agent().status_json();
     EXPECT_EQ(doc.at("operations").at("capture_running"), true);
     EXPECT_EQ(doc.at("telemetry").at("scans_total"), 640);
     EXPECT_EQ(doc.at("telemetry").at("scans_per_second"), nullptr);
@@ -80,7 +79,7 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
 TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
     app.capture().waveform().load_recording(samples(3), {0, 1}, {}, {});
     app.capture().waveform().set_source("recording");
-    const nlohmann::json status = agent_status_json(app);
+    const nlohmann::json status = app.agent().status_json();
     EXPECT_EQ(status.at("waveform").at("recording_points"), 6);
     EXPECT_EQ(status.at("waveform").at("capture_source"), "recording");
     EXPECT_EQ(status.at("waveform").at("next_capture_preserves_history"),
@@ -111,7 +110,7 @@ TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {
     ASSERT_EQ(reply.status, 200);
     const nlohmann::json& doc = reply.body;
     EXPECT_EQ(doc.at("schema"), "quellmar.agent.report.v1");
-    EXPECT_EQ(doc.at("status"), agent_status_json(app));
+    EXPECT_EQ(doc.at("status"), app.agent().status_json());
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("selected_port"), nullptr);
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("ports"), nlohmann::json(ports));
     EXPECT_EQ(doc.at("interfaces").at("jtag").at("detected").size(), qv::test::adapters_state(app).adapters.size());
@@ -124,7 +123,7 @@ TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {
 }
 
 TEST_F(AgentDocuments, AiDebugReplyToAMissingTargetChangesNothing) {
-    auto& conversation = app.agent.ai_debug;
+    auto& conversation = app.agent().conversation();
     agent::ai_debug::push_ai_debug_message(conversation, agent::ai_debug::AiDebugRole::User, "why?", std::nullopt);
     const auto answered = run(agent::command::AiDebugReply{1, "Because."});
     ASSERT_EQ(answered.status, 200);
@@ -144,7 +143,7 @@ TEST_F(AgentDocuments, AiDebugReplyToAMissingTargetChangesNothing) {
 }
 
 TEST_F(AgentDocuments, AiDebugCommandsSetThePanelStatusAndTranscript) {
-    auto& conversation = app.agent.ai_debug;
+    auto& conversation = app.agent().conversation();
     agent::ai_debug::push_ai_debug_message(conversation, agent::ai_debug::AiDebugRole::User, "why?", std::nullopt);
 
     const auto read = run(agent::command::AiDebugMessages{0, 128});

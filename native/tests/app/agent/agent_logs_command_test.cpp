@@ -1,6 +1,6 @@
 // The activity-log command: the newest entries up to the limit, oldest first, level names and
 // member order as agents read them.
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ protected:
             activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info, "entry " + std::to_string(i));
     }
     agent::http::AgentReply logs(std::uint64_t limit) {
-        return execute_agent_command(app, Logs{limit}, platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(Logs{limit}, platform::monotonic_now() + std::chrono::seconds(10));
     }
 };
 

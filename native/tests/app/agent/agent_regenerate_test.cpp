@@ -2,7 +2,7 @@
 // and accepted, the code is hidden again, and neither code reaches a message or the log.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -59,7 +59,7 @@ protected:
             }
             return out.substr(0, out.find("\r\n"));
         });
-        while (reply.wait_for(2ms) != std::future_status::ready) pump_agent_requests(app);
+        while (reply.wait_for(2ms) != std::future_status::ready) app.agent().pump_requests();
         return reply.get();
     }
 
@@ -72,16 +72,16 @@ protected:
 
 TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
     auto app = start();
-    ASSERT_TRUE(app.agent.running());
-    const std::string old_code = app.agent.pairing->token();
+    ASSERT_TRUE(app.agent().running());
+    const std::string old_code = app.agent().state().pairing->token();
     ASSERT_EQ(status_line_with(app, port, old_code), "HTTP/1.1 200 OK");
-    app.agent.mcp_code_visible = true;
+    app.agent().set_mcp_code_visible(true);
 
-    regenerate_agent_mcp_code(app);
-    ASSERT_TRUE(app.agent.running());
-    const std::string new_code = app.agent.pairing->token();
+    app.agent().regenerate_code();
+    ASSERT_TRUE(app.agent().running());
+    const std::string new_code = app.agent().state().pairing->token();
     EXPECT_NE(new_code, old_code);
-    EXPECT_FALSE(app.agent.mcp_code_visible);
+    EXPECT_FALSE(app.agent().state().mcp_code_visible);
     EXPECT_NE(connection_file().find(new_code), std::string::npos);
     EXPECT_EQ(status_line_with(app, port, old_code), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(status_line_with(app, port, new_code), "HTTP/1.1 200 OK");
@@ -97,14 +97,14 @@ TEST_F(RegenerateCode, OldCodeIsRefusedAndTheNewOneSavedAndAccepted) {
 
 TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFailure) {
     auto app = start();
-    ASSERT_TRUE(app.agent.running());
+    ASSERT_TRUE(app.agent().running());
     auto holder = platform::LoopbackListener::bind(0, 1);
     ASSERT_TRUE(holder);
     set_agent_bridge_port_for_tests(holder.value().port());
 
-    regenerate_agent_mcp_code(app);
-    EXPECT_FALSE(app.agent.bridge);
-    EXPECT_NE(connection_file().find(app.agent.pairing->token()), std::string::npos);
+    app.agent().regenerate_code();
+    EXPECT_FALSE(app.agent().state().bridge);
+    EXPECT_NE(connection_file().find(app.agent().state().pairing->token()), std::string::npos);
     const std::string status = app.packages()[FeaturePackageId::AgentMcp].status;
     EXPECT_TRUE(status.starts_with("Access code updated, but Agent MCP could not restart: ")) << status;
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
@@ -112,9 +112,9 @@ TEST_F(RegenerateCode, PortThatCannotBeBoundAgainKeepsTheNewCodeAndReportsTheFai
 
 TEST_F(RegenerateCode, WithoutPairingSettingsTheBridgeStopsAndSaysSo) {
     auto app = start();
-    app.agent.pairing.reset();
-    regenerate_agent_mcp_code(app);
-    EXPECT_FALSE(app.agent.bridge);
+    app.agent().forget_pairing();
+    app.agent().regenerate_code();
+    EXPECT_FALSE(app.agent().state().bridge);
     EXPECT_EQ(app.services().status_text(), "Agent MCP pairing settings are missing; remove and reinstall the package.");
 }
 

@@ -3,7 +3,7 @@
 // through the per-frame hand-off, and refusing to start on a taken port.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -42,7 +42,7 @@ protected:
     }
     // Sends one request while the test thread plays the UI thread's frames.
     static std::string request_through_frames(MainApp& app, std::uint16_t port, const std::string& method, const std::string& path) {
-        const std::string code = app.agent.pairing->token();
+        const std::string code = app.agent().state().pairing->token();
         auto reply = std::async(std::launch::async, [=] {
             auto stream = platform::connect_loopback(port);
             if (!stream) return std::string();
@@ -56,7 +56,7 @@ protected:
             }
             return out;
         });
-        while (reply.wait_for(2ms) != std::future_status::ready) pump_agent_requests(app);
+        while (reply.wait_for(2ms) != std::future_status::ready) app.agent().pump_requests();
         return reply.get();
     }
 
@@ -67,9 +67,9 @@ protected:
 TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
     accept();
     auto app = MainApp::create(inputs());
-    ASSERT_TRUE(app.agent.bridge);
-    EXPECT_TRUE(app.agent.running());
-    EXPECT_EQ(app.agent.bridge->port(), port);
+    ASSERT_TRUE(app.agent().state().bridge);
+    EXPECT_TRUE(app.agent().running());
+    EXPECT_EQ(app.agent().state().bridge->port(), port);
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running on this computer.");
     EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json"), 102u);
@@ -85,23 +85,23 @@ TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
         << disconnect;
 
     app.on_exit();
-    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(app.agent().state().bridge);
     EXPECT_FALSE(platform::connect_loopback(port).ok());
 }
 
 TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
     accept();
     auto app = MainApp::create(inputs());
-    ASSERT_TRUE(app.agent.bridge);
+    ASSERT_TRUE(app.agent().state().bridge);
     const auto fixed = platform::monotonic_now() + 1h;
-    app.agent.clock = [fixed] { return fixed; };
+    app.agent().set_clock([fixed] { return fixed; });
     // Accepted commands are recorded and counted; queries record nothing, and a refused command
     // (connecting with no cable) is not shown as if it ran.
     for (int i = 0; i < 3; ++i) request_through_frames(app, port, "POST", "/v1/agent/adapters/refresh");
     request_through_frames(app, port, "GET", "/v1/agent/status");
     const std::string refused = request_through_frames(app, port, "POST", "/v1/agent/connect");
     EXPECT_FALSE(refused.starts_with("HTTP/1.1 2")) << refused;
-    const auto& recent = app.agent.recent_agent_activities;
+    const auto& recent = app.agent().state().recent_agent_activities;
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent[0].phrase, "refreshing JTAG adapters");
     EXPECT_EQ(recent[0].count, 3u);
@@ -118,10 +118,10 @@ TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
 
 TEST_F(AgentStart, WaitsForTheAgreement) {
     auto app = MainApp::create(inputs());
-    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(app.agent().state().bridge);
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and will start after the user agreement is accepted.");
     app.accept_first_run_agreement(1);
-    ASSERT_TRUE(app.agent.bridge);
+    ASSERT_TRUE(app.agent().state().bridge);
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, "Agent MCP is installed and running locally.");
     EXPECT_TRUE(logged(app, "Agent MCP ready on http://127.0.0.1:" + std::to_string(port) + "/mcp."));
 }
@@ -131,11 +131,11 @@ TEST_F(AgentStart, TakenPortIsReportedAndNothingRuns) {
     auto holder = platform::LoopbackListener::bind(port, 1);
     ASSERT_TRUE(holder);
     auto app = MainApp::create(inputs());
-    EXPECT_FALSE(app.agent.bridge);
+    EXPECT_FALSE(app.agent().state().bridge);
     const std::string status = app.packages()[FeaturePackageId::AgentMcp].status;
     EXPECT_TRUE(status.starts_with("Agent MCP is installed but could not start: ")) << status;
     EXPECT_TRUE(logged(app, status));
-    EXPECT_TRUE(app.agent.pairing.has_value());
+    EXPECT_TRUE(app.agent().state().pairing.has_value());
 }
 
 TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
@@ -143,25 +143,25 @@ TEST_F(AgentStart, InstallingStartsTheBridgeAndReusesAValidCode) {
     std::filesystem::remove_all(dir.path() / "extensions");
     std::filesystem::create_directories(dir.path() / "extensions");
     auto app = MainApp::create(inputs());
-    ASSERT_FALSE(app.agent.bridge);
-    install_agent_mcp_package(app);
-    ASSERT_TRUE(app.agent.bridge);
+    ASSERT_FALSE(app.agent().state().bridge);
+    app.agent().install_package();
+    ASSERT_TRUE(app.agent().state().bridge);
     const std::string installed = "Agent MCP v0.1.0-beta.2 installed; endpoint http://127.0.0.1:" + std::to_string(port) + "/mcp.";
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status, installed);
     EXPECT_EQ(app.services().status_text(), installed);
     EXPECT_TRUE(logged(app, installed));
-    const std::string code = app.agent.pairing->token();
-    install_agent_mcp_package(app);  // again: same code, a fresh bridge on the same port
-    EXPECT_EQ(app.agent.pairing->token(), code);
-    EXPECT_TRUE(app.agent.running());
+    const std::string code = app.agent().state().pairing->token();
+    app.agent().install_package();  // again: same code, a fresh bridge on the same port
+    EXPECT_EQ(app.agent().state().pairing->token(), code);
+    EXPECT_TRUE(app.agent().running());
 }
 
 TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
     const auto file = dir.path() / "extensions" / "quellmar.agent-mcp" / "connection.json";
     test::write_file(file, "{not json");
     auto app = MainApp::create(inputs());
-    install_agent_mcp_package(app);
-    EXPECT_FALSE(app.agent.bridge);
+    app.agent().install_package();
+    EXPECT_FALSE(app.agent().state().bridge);
     EXPECT_TRUE(app.packages().installed(FeaturePackageId::AgentMcp));
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status,
               "Creating the Agent MCP pairing settings failed: MCP connection state is invalid");
@@ -170,11 +170,11 @@ TEST_F(AgentStart, InstallingOverAnInvalidPairingFileLeavesIt) {
 
 TEST_F(AgentStart, ToolFlagsFollowThePackages) {
     auto app = MainApp::create(inputs());
-    EXPECT_EQ(agent_tool_flags(app), 0x01);
+    EXPECT_EQ(app.agent().tool_flags(), 0x01);
     app.packages()[FeaturePackageId::TopjtagImport].installed = true;
     app.packages()[FeaturePackageId::WaveformConverter].installed = true;
     app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // never opens its tools
-    EXPECT_EQ(agent_tool_flags(app), 0x25);
+    EXPECT_EQ(app.agent().tool_flags(), 0x25);
 }
 
 }  // namespace

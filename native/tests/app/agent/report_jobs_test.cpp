@@ -3,7 +3,7 @@
 // the reply without waiting on it.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
     // A retained recording of `count` samples over every pin of the selected device, its lanes
     // toggling so the proof checks have work to do.
     void load_samples(std::size_t count) {
-        const std::size_t pins = app.model.devices.at(app.model.selected_device_index).pins.size();
+        const std::size_t pins = app.model().devices().at(app.model().selected_index()).pins.size();
         std::vector<model::HistorySample> samples(count);
         for (std::size_t i = 0; i < count; ++i) {
             samples[i].levels.assign(pins, static_cast<std::uint8_t>(i & 1));
@@ -54,14 +54,14 @@ protected:
                   platform::TrySend::Sent);
     }
     void frame() {
-        const auto executor = frame_command_executor(app);
+        const auto executor = app.agent().frame_executor();
         agent::answer_queued_commands(channel.second, *executor);
     }
     // Frames until reply `i` is in; the reports behind the first start as it ends.
     AgentReply await(std::size_t i) {
         for (;;) {
             if (auto reply = replies.at(i).recv_timeout(5ms); reply.has_value()) return std::move(*reply.value);
-            app.agent.reports->poll(app);
+            app.agent().poll_reports();
         }
     }
     // The document less its clock readings.
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ReportJobsTest, StatusBehindAReportIsAnsweredInTheSameFrame) {
     load_samples(20'000);
-    const nlohmann::json expected = agent_report_json(app);
+    const nlohmann::json expected = app.agent().report_json();
     ASSERT_EQ(expected.at("waveform_analysis").at("sample_count"), 20'000);
     queue(agent::command::Report{});
     queue(agent::command::Status{});
@@ -92,7 +92,7 @@ TEST_F(ReportJobsTest, StatusBehindAReportIsAnsweredInTheSameFrame) {
 
 TEST_F(ReportJobsTest, ReportsArrivingTogetherAreEachAnsweredInTurn) {
     load_samples(2'000);
-    const nlohmann::json expected = timeless(agent_report_json(app));
+    const nlohmann::json expected = timeless(app.agent().report_json());
     for (int i = 0; i < 3; ++i) queue(agent::command::Report{});
     frame();
     for (std::size_t i = 0; i < 3; ++i) {
@@ -101,9 +101,9 @@ TEST_F(ReportJobsTest, ReportsArrivingTogetherAreEachAnsweredInTurn) {
         EXPECT_EQ(timeless(report.body), expected) << i;
     }
     // The last worker ends by itself after its reply; nothing is left waiting.
-    while (!app.agent.reports->idle()) {
+    while (!app.agent().reports_idle()) {
         std::this_thread::sleep_for(1ms);
-        app.agent.reports->poll(app);
+        app.agent().poll_reports();
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(ReportJobsTest, ClosingMidReportDropsTheReply) {
     queue(agent::command::Report{});  // waiting behind the first
     frame();
     app.on_exit();
-    EXPECT_TRUE(app.agent.reports->idle());
+    EXPECT_TRUE(app.agent().reports_idle());
     EXPECT_FALSE(app.capture().waveform().history().memory_pinned());
     // Whatever the first worker got done before the close: a whole document or no reply at all.
     auto first = replies[0].try_recv();

@@ -5,7 +5,6 @@
 #include "app/recording/recording_controller.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
@@ -119,7 +118,7 @@ bool logged(const MainApp& app, qv::activity::LogLevel level, const std::string&
 class CaptureFlow : public ::testing::Test {
 protected:
     CaptureFlow() : app(MainApp::create(StartupInputs{})) {
-        app.model.devices = {test_device()};
+        app.model().devices() = {test_device()};
         app.capture().settings().sample_interval_us = 100;
         connect();
     }
@@ -163,17 +162,17 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         std::function<void(MainApp&)> arrange;
         std::string status;
     } cases[] = {
-        {[](MainApp& a) { a.model.devices[0].sample_instruction.reset(); },
+        {[](MainApp& a) { a.model().devices()[0].sample_instruction.reset(); },
          "This device has no SAMPLE instruction. Import its BSDL before capturing."},
-        {[](MainApp& a) { a.model.devices[0].sample_instruction->value = 6; },
+        {[](MainApp& a) { a.model().devices()[0].sample_instruction->value = 6; },
          "This device's SAMPLE opcode and value disagree. Import its BSDL again before capturing."},
-        {[](MainApp& a) { a.model.devices[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
+        {[](MainApp& a) { a.model().devices()[0].idcode.reset(); }, "BSDL/device ID check failed; Start Scan blocked"},
         {[](MainApp& a) { test::hold_cable(a, backends::CableHolder::CpuPackageJob); }, "CPU validation is using the JTAG adapter."},
         {[](MainApp& a) { test::hold_cable(a, backends::CableHolder::ChainRead); },
          "Wait for the current JTAG or waveform file operation to finish."},
     };
     for (auto& c : cases) {
-        app.model.devices = {test_device()};
+        app.model().devices() = {test_device()};
         test::free_cable(app);
         c.arrange(app);
         app.capture().start_scan(app.roads());
@@ -182,8 +181,8 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
     }
     qv::test::adapters_state(app).idcode_check_job.reset();
-    app.model.devices = {test_device()};
-    app.model.devices[0].sample_needs_review = true;
+    app.model().devices() = {test_device()};
+    app.model().devices()[0].sample_needs_review = true;
     app.capture().start_scan(app.roads());
     EXPECT_TRUE(app.capture().scan_review_prompt());
     EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job);
@@ -197,8 +196,8 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
     send({scan(1000, 0b001), scan(1100, 0b011)});
     app.capture().start_scan(app.roads());  // Stop
     ASSERT_EQ(retained_levels().size(), 2u);
-    app.model.devices = {model::build_performance_fixture()};
-    const std::string placeholder = selected_device(app).name;
+    app.model().devices() = {model::build_performance_fixture()};
+    const std::string placeholder = app.model().selected_device().name;
 
     app.capture().start_scan(app.roads());
     const std::string detail = "BSDL " + placeholder + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
@@ -211,8 +210,8 @@ TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWav
     ASSERT_TRUE(qv::test::adapters_state(app).chain_report);
     EXPECT_EQ(qv::test::adapters_state(app).chain_report->devices.at(0).idcode, "0ABCD0DD");
     EXPECT_TRUE(qv::test::adapters_state(app).link);
-    EXPECT_EQ(app.model.devices.size(), 1u);
-    EXPECT_EQ(selected_device(app).name, placeholder);
+    EXPECT_EQ(app.model().devices().size(), 1u);
+    EXPECT_EQ(app.model().selected_device().name, placeholder);
     EXPECT_EQ(retained_levels().size(), 2u);
     EXPECT_EQ(app.capture().waveform().history().segments().size(), 1u);
 }
@@ -226,7 +225,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     EXPECT_FALSE(script->setup);
 
     // An opcode shorter than the instruction register is never shifted.
-    app.model.devices[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
+    app.model().devices()[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
     qv::test::adapters_state(app).scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DD"));
     app.capture().handle_chain_scan_result(app.roads());
@@ -234,7 +233,7 @@ TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
     EXPECT_FALSE(script->setup);
 
     // A worker that vanished without a message is a failure, not a hang.
-    app.model.devices = {test_device()};
+    app.model().devices() = {test_device()};
     qv::test::adapters_state(app).scan_after_idcode_check = true;
     test::hold_cable(app, backends::CableHolder::ChainRead);
     app.capture().handle_chain_scan_result(app.roads());
@@ -276,7 +275,7 @@ TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
     EXPECT_EQ(app.capture().waveform().history().memory_samples()[1].time_us, 100u);  // on the segment's own timeline
     EXPECT_EQ(qv::test::capture_state(app).capture_receive.scans_received, 3u);
-    EXPECT_EQ(app.model.devices[0].pins[1].value, model::LogicState::High);
+    EXPECT_EQ(app.model().devices()[0].pins[1].value, model::LogicState::High);
 
     send({scan(1200, 0b100), scan(1210, 0b100)});
     app.capture().start_scan(app.roads());  // toggles the capture off
@@ -303,7 +302,7 @@ TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
     app.capture().poll_scan_session(app.roads());
     EXPECT_EQ(qv::test::capture_state(app).capture_receive.scans_received, 8200u);
     EXPECT_EQ(qv::test::capture_state(app).capture_counters.buffered_samples, 1800u);
-    app.capture().stop_scan(selected_device(app), "x", "x");
+    app.capture().stop_scan(app.model().selected_device(), "x", "x");
 }
 
 // Which ending wins when several arrive in one frame.
@@ -367,16 +366,16 @@ TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) 
     send({scan(0, 1)});
     app.capture().poll_scan_session(app.roads());
     send({scan(500, 1)});
-    app.model.devices[0].pins[0].custom_name = "renamed";
+    app.model().devices()[0].pins[0].custom_name = "renamed";
     app.capture().poll_scan_session(app.roads());
     EXPECT_FALSE(qv::test::capture_state(app).scan_session);
     EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
     EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 1u);  // nothing read under the new model
 
-    app.model.devices = {test_device()};
+    app.model().devices() = {test_device()};
     start_capture();
     script->worker_dies_at_stop = true;
-    app.capture().stop_scan(selected_device(app), "Boundary scan stopped.", "Boundary scan stopped.");
+    app.capture().stop_scan(app.model().selected_device(), "Boundary scan stopped.", "Boundary scan stopped.");
     EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, kWorkerDied);
     EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
@@ -483,8 +482,8 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     });
     EXPECT_EQ(app.services().status_text(), "Loaded 50 samples from capture.qm");
     EXPECT_EQ(retained_levels(), captured);
-    EXPECT_EQ(app.model.devices.size(), 1u);  // the same device: placed over the selection
-    EXPECT_TRUE(app.model.devices[0].sample_instruction);
+    EXPECT_EQ(app.model().devices().size(), 1u);  // the same device: placed over the selection
+    EXPECT_TRUE(app.model().devices()[0].sample_instruction);
     EXPECT_EQ(app.capture().waveform().source().rfind("recording-file", 0), 0u);
     EXPECT_EQ(app.capture().waveform().view().micros_per_div, 490.0);
     EXPECT_FALSE(app.replay_model_changed());
@@ -539,9 +538,9 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         {"x", "DUT", "", "P2", true},         // an empty part number never clashes
     };
     for (const auto& c : cases) {
-        app.model.devices = {test_device()};
-        app.model.devices[0].part_number = c.part_here;
-        app.model.selected_device_index = 0;
+        app.model().devices() = {test_device()};
+        app.model().devices()[0].part_number = c.part_here;
+        app.model().set_selected_index(0);
         model::LoadedWaveform rec;
         rec.device = test_device();
         rec.device.id = c.id;
@@ -550,9 +549,9 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         rec.device.sample_instruction.reset();
         rec.samples = {model::HistorySample{{1, 0, 0}, {}, 0, 0}, model::HistorySample{{0, 0, 0}, {}, 1, 5000}};
         rec.signal_pins = {0, 1, 2};
-        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model.devices[0], recording::WaveformLoadTarget::MainWaveform);
-        EXPECT_EQ(app.model.devices.size(), c.replaces ? 1u : 2u) << c.name;
-        EXPECT_EQ(selected_device(app).sample_instruction.has_value(), c.replaces) << c.name;
+        app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model().devices()[0], recording::WaveformLoadTarget::MainWaveform);
+        EXPECT_EQ(app.model().devices().size(), c.replaces ? 1u : 2u) << c.name;
+        EXPECT_EQ(app.model().selected_device().sample_instruction.has_value(), c.replaces) << c.name;
         EXPECT_EQ(app.capture().waveform().view().micros_per_div, 500.0);
     }
 }
@@ -565,7 +564,7 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     view.micros_per_div = 100;  // a window of 1,000 µs
     capture::SoftwareTrigger& trigger = view.trigger;
     // As the toolbar row does every frame: the candidates, then the pick in the signal selector.
-    const capture::TriggerCandidates candidates = capture::trigger_candidates(selected_device(app).pins, trigger);
+    const capture::TriggerCandidates candidates = capture::trigger_candidates(app.model().selected_device().pins, trigger);
     ASSERT_EQ(candidates.list.size(), 3u);
     EXPECT_EQ(trigger.signal, 0u) << "the first candidate is chosen";
     trigger.signal = candidates.list[1].pin;

@@ -5,7 +5,6 @@
 #include "app/recording/recording_controller.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "app/workspace/workspace_operations.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -83,7 +82,7 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     // Nothing was dropped, so retained sample k is the k-th capture.
     ASSERT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture().waveform().history(), selected_device(app),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture().waveform().history(), app.model().selected_device(),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -196,8 +195,8 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         MainApp app = MainApp::create(StartupInputs{});
         connect(app);
         import_bsdl_from(app, c.bsdl);
-        const std::string model = selected_device(app).name;
-        const std::size_t models = app.model.devices.size();
+        const std::string model = app.model().selected_device().name;
+        const std::size_t models = app.model().devices().size();
         app.capture().start_scan(app.roads());
         run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; });
         EXPECT_TRUE(app.services().status_text().starts_with(c.status)) << app.services().status_text();
@@ -206,8 +205,8 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         EXPECT_TRUE(logged) << c.logged;
         EXPECT_FALSE(qv::test::capture_state(app).scan_session);
         EXPECT_FALSE(qv::test::capture_state(app).scan_running);
-        EXPECT_EQ(selected_device(app).name, model);
-        EXPECT_EQ(app.model.devices.size(), models);
+        EXPECT_EQ(app.model().selected_device().name, model);
+        EXPECT_EQ(app.model().devices().size(), models);
         EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
         EXPECT_TRUE(qv::test::adapters_state(app).link) << "the handle came back from the IDCODE read";
         const sim::LogSummary log = env_->read_log();
@@ -232,12 +231,12 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
     ASSERT_TRUE(load_workspace_from(app, workspace).ok());
-    ASSERT_TRUE(selected_device(app).sample_needs_review);
+    ASSERT_TRUE(app.model().selected_device().sample_needs_review);
 
     app.capture().start_scan(app.roads());
     EXPECT_TRUE(app.capture().scan_review_prompt());
     EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job) << "nothing reaches the cable before the review";
-    const auto review = scan_review_of(selected_device(app));
+    const auto review = scan_review_of(app.model().selected_device());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->bits, "0000000101");
 

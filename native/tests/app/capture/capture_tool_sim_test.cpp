@@ -6,7 +6,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "support/sim_capture_support.h"
@@ -149,7 +148,7 @@ protected:
         auto link = backends::connect_backend(road.adapter, app.capture().settings().tck_hz);
         EXPECT_TRUE(link.ok()) << "a tool-managed cable is only recorded";
         if (link.ok()) qv::test::adapters_state(app).attach(std::move(link).value());
-        app.model.devices = {road.device()};
+        app.model().devices() = {road.device()};
         app.capture().settings().sample_interval_us = 1;
         app.capture().settings().scan_batch_size = 16;
         return app;
@@ -257,7 +256,7 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     ASSERT_EQ(qv::test::capture_state(app).capture_counters.received, qv::test::capture_state(app).capture_receive.scans_received);
     ASSERT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  app.capture().waveform().history(), selected_device(app), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  app.capture().waveform().history(), app.model().selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();

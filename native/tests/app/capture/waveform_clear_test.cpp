@@ -1,7 +1,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/capture/clear_waveform.h"
 #include "support/test_files.h"
 
@@ -23,7 +22,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     StartupInputs inputs;
     inputs.per_user_folder = dir.path();
     auto app = MainApp::create(inputs);
-    const auto pins_before = selected_device(app).pins;
+    const auto pins_before = app.model().selected_device().pins;
 
     auto& store = app.capture().waveform().history();
     app.capture().waveform().load_recording(samples(50), {0, 1}, {}, {1000, 2000, 3000});
@@ -71,7 +70,7 @@ TEST(ClearWaveform, DropsSamplesCursorsAndStatisticsButKeepsPinsScaleAndTriggerE
     EXPECT_EQ(app.capture().waveform().view().scale_index, 4u);
     EXPECT_EQ(app.capture().waveform().view().row_height, capture::RowHeight::Tall);
     EXPECT_FALSE(app.capture().waveform().view().show_output_trace);
-    EXPECT_EQ(selected_device(app).pins, pins_before);
+    EXPECT_EQ(app.model().selected_device().pins, pins_before);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/cpu/cpu_operations.h"
 #include "cpu_models/cpu_bsdl_error.h"
 #include "support/cable_holders.h"

@@ -3,7 +3,7 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_operations.h"
 #include "app/cpu/cpu_package_status.h"
 #include "platform/clock.h"
@@ -99,7 +99,7 @@ protected:
     nlohmann::json status() const { return cpu_package_status_json(app); }
 
     agent::http::AgentReply execute(agent::AgentCommand c) {
-        return execute_agent_command(app, std::move(c), platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(c), platform::monotonic_now() + std::chrono::seconds(10));
     }
 
     test::TempFolder dir;
@@ -283,7 +283,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     recording.source = "bench";
     const std::string main_source = app.capture().waveform().source();
     app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
-    EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
 
     const nlohmann::json imported = status()["imported_waveform"];
     EXPECT_EQ(imported["path"], "/data/cpu.qm");

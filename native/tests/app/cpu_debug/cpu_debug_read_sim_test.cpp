@@ -1,8 +1,8 @@
 // The CPU Debug read through the agent commands and the frame, on the fake quartus_stp over the
 // simulated DE1-SoC chain: refusals in their order, the status document, a read that succeeds
 // and one that fails after it.
-#include "app/agent/agent_operations.h"
 #include "support/controller_state.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "app/roads/app_package_roads.h"
 
@@ -63,7 +63,7 @@ struct CpuDebugRig {
         return made;
     }
     AgentReply execute(qv::agent::AgentCommand command) {
-        return execute_agent_command(app, std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
     bool frames_until_read_ends() {
         return qv::test::wait_until([&] {

@@ -3,7 +3,6 @@
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/tour_record.h"
@@ -37,7 +36,7 @@ public:
     }
     void main_window_panels(MainApp& app, FrameContext&) override {
         calls.push_back("panels");
-        app.window.layout_rects.activity_bar = Rect{0, 44, 52, 872};
+        app.window().layout_rects().activity_bar = Rect{0, 44, 52, 872};
     }
     void pins_drawer_handle(MainApp&, FrameContext&, Rect r) override {
         calls.push_back("handle");
@@ -78,9 +77,9 @@ TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
     EXPECT_EQ(painter.column.width, 720);
     EXPECT_EQ(painter.column.margin, 360);
     EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{16ms});
-    EXPECT_FALSE(app.window.main_window_handle.has_value());
+    EXPECT_FALSE(app.window().main_window_handle().has_value());
     EXPECT_FALSE(frame.maximised);
-    EXPECT_FALSE(app.window.window_fitted);
+    EXPECT_FALSE(app.window().window_fitted());
 
     // Accepting writes the record; the next frame runs every phase.
     app.onboarding.agreement_checked = true;
@@ -93,7 +92,7 @@ TEST(FrameDriver, PendingAgreementShowsOnlyTheAgreementPage) {
     // The open Pins drawer recorded no rectangle, so no handle is drawn.
     EXPECT_EQ(painter.calls, (std::vector<std::string>{"panels", "windows"}));
     EXPECT_EQ(frame.repaints, std::vector<std::chrono::milliseconds>{250ms});
-    EXPECT_EQ(app.window.main_window_handle, 0x1234u);
+    EXPECT_EQ(app.window().main_window_handle(), 0x1234u);
     EXPECT_TRUE(frame.maximised);  // 900 - 56 < 900
 }
 
@@ -117,31 +116,31 @@ TEST(FrameDriver, WindowHandleFitAndHandleAnchor) {
 
     // Nothing known yet: the fit is tried again on the next frame.
     app.update(frame, painter);
-    EXPECT_FALSE(app.window.window_fitted);
-    EXPECT_FALSE(app.window.main_window_handle.has_value());
+    EXPECT_FALSE(app.window().window_fitted());
+    EXPECT_FALSE(app.window().main_window_handle().has_value());
 
     frame.handle = 7;
     frame.monitor = Size2{1920, 1080};
     frame.window = Rect{0, 0, 1440, 900};
     app.update(frame, painter);
-    EXPECT_TRUE(app.window.window_fitted);
+    EXPECT_TRUE(app.window().window_fitted());
     EXPECT_FALSE(frame.maximised);
-    EXPECT_EQ(app.window.main_window_handle, 7u);
+    EXPECT_EQ(app.window().main_window_handle(), 7u);
     EXPECT_EQ(published_main_window_handle(), 7u);
 
     frame.handle = 9;  // never replaced
     frame.monitor = Size2{100, 100};
     app.update(frame, painter);
-    EXPECT_EQ(app.window.main_window_handle, 7u);
+    EXPECT_EQ(app.window().main_window_handle(), 7u);
     EXPECT_FALSE(frame.maximised);  // only the first known frame decides
 
     // The handle hides on the CPU page; the drawer state picks its anchor.
-    app.window.pins_drawer_open = false;
+    app.window().set_pins_drawer_open(false);
     painter.handle.reset();
     app.update(frame, painter);
     ASSERT_TRUE(painter.handle.has_value());
     EXPECT_EQ(painter.handle->min_x, 36);
-    app.window.central_tab = CentralTab::Cpu;
+    app.window().show_tab(CentralTab::Cpu);
     painter.handle.reset();
     app.update(frame, painter);
     EXPECT_FALSE(painter.handle.has_value());
@@ -156,16 +155,16 @@ TEST(FrameDriver, CloseGoesThroughWithoutAChangedReplay) {
     CallsPainter painter;
     app.update(frame, painter);
     EXPECT_FALSE(frame.cancelled);
-    EXPECT_EQ(app.window.layout_prompt_reason, LayoutPrompt::None);
+    EXPECT_EQ(app.window().layout_prompt(), LayoutPrompt::None);
 }
 
 TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     TempFolder dir;
     returning_user(dir.path());
     auto app = MainApp::create(frame_inputs(dir.path()));
-    const std::string device_id = selected_device(app).id;
-    const std::uint64_t stored = qv::model::pin_layout_fingerprint(selected_device(app).pins);
-    selected_device(app).pins[3].visible = false;  // the pin edit made after the recording was loaded
+    const std::string device_id = app.model().selected_device().id;
+    const std::uint64_t stored = qv::model::pin_layout_fingerprint(app.model().selected_device().pins);
+    app.model().selected_device().pins[3].visible = false;  // the pin edit made after the recording was loaded
     struct Case {
         const char* source;
         std::optional<std::string> replay_device_id;
@@ -181,22 +180,22 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
         {"generated-test", device_id, stored, false},
         {"recording-file", std::nullopt, stored, false},
         {"recording-file", std::string("another-device"), stored, false},
-        {"recording-file", device_id, qv::model::pin_layout_fingerprint(selected_device(app).pins), false},
+        {"recording-file", device_id, qv::model::pin_layout_fingerprint(app.model().selected_device().pins), false},
     };
     CallsPainter painter;
     for (const auto& c : cases) {
         app.capture().waveform().set_source(c.source);
         app.recording().remember_replay(std::nullopt, c.replay_device_id, c.replay_fingerprint);
-        app.window.layout_prompt_reason = LayoutPrompt::None;
+        app.window().set_layout_prompt(LayoutPrompt::None);
         FakeFrame frame;
         frame.close = true;
         app.update(frame, painter);
         EXPECT_EQ(frame.cancelled, c.cancelled) << c.source << " " << c.replay_device_id.value_or("none");
-        EXPECT_EQ(app.window.layout_prompt_reason, c.cancelled ? LayoutPrompt::Closing : LayoutPrompt::None) << c.source;
+        EXPECT_EQ(app.window().layout_prompt(), c.cancelled ? LayoutPrompt::Closing : LayoutPrompt::None) << c.source;
     }
 
     // After "Don't save" the same close goes through.
-    app.window.close_confirmed = true;
+    app.window().request_close();
     app.capture().waveform().set_source("recording-file");
     app.recording().remember_replay(std::nullopt, device_id, stored);
     FakeFrame frame;
@@ -214,7 +213,7 @@ TEST(FrameDriver, ExpandedSystemLogMarksEveryEntrySeen) {
     CallsPainter painter;
     app.update(frame, painter);
     EXPECT_EQ(app.services().activity().log_seen_sequence, 0u);
-    app.window.system_log_open = true;
+    app.window().set_system_log_open(true);
     app.update(frame, painter);
     EXPECT_EQ(app.services().activity().log_seen_sequence, app.services().activity().activity_log.sequence);
 }

@@ -1,10 +1,8 @@
 // The window's device actions: choosing another device model, importing a BSDL, and the review
 // that Start Scan asks for before shifting a SAMPLE instruction read from a workspace.
-#include "app/capture/capture_operations.h"
 #include "support/controller_state.h"
 #include "app/capture/scan_review.h"
 #include "app/main_app.h"
-#include "app/model/device_selection.h"
 #include "app/workspace/workspace_operations.h"
 
 #include "support/test_files.h"
@@ -33,22 +31,22 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     app.capture().waveform().set_source("recording");
 
     import_bsdl_from(app, CYCLONE_V);
-    ASSERT_EQ(app.model.devices.size(), 2u);
-    EXPECT_EQ(app.model.selected_device_index, 1u);
-    EXPECT_EQ(selected_device(app).name, "CYCLONE_V_5CSEMA5F31");
-    EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(selected_device(app).pins.size()) + " pins.");
+    ASSERT_EQ(app.model().devices().size(), 2u);
+    EXPECT_EQ(app.model().selected_index(), 1u);
+    EXPECT_EQ(app.model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
+    EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.model().selected_device().pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
     EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
-    EXPECT_FALSE(selected_device(app).sample_needs_review);
+    EXPECT_FALSE(app.model().selected_device().sample_needs_review);
 
     // The same file again from the window: it takes the place of the device of that name, as an
     // agent's load does, and stays selected.
-    selected_device(app).pins.front().custom_name = "renamed";
+    app.model().selected_device().pins.front().custom_name = "renamed";
     import_bsdl_from(app, CYCLONE_V);
-    ASSERT_EQ(app.model.devices.size(), 2u);
-    EXPECT_EQ(app.model.selected_device_index, 1u);
-    EXPECT_FALSE(selected_device(app).pins.front().custom_name) << "the fresh model, not the old one";
+    ASSERT_EQ(app.model().devices().size(), 2u);
+    EXPECT_EQ(app.model().selected_index(), 1u);
+    EXPECT_FALSE(app.model().selected_device().pins.front().custom_name) << "the fresh model, not the old one";
 }
 
 TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
@@ -56,12 +54,12 @@ TEST(DeviceActions, AFailedImportLogsTheReasonAndChangesNothing) {
     auto app = fresh_app(dir);
     const auto broken = dir.path() / "broken.bsd";
     std::ofstream(broken) << "entity nothing is\n";
-    const auto before = app.model.devices;
+    const auto before = app.model().devices();
     for (const auto& path : {broken, dir.path() / "missing.bsd"}) {
         import_bsdl_from(app, path);
         EXPECT_TRUE(last_log(app).starts_with("BSDL import failed: ")) << last_log(app);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Error);
-        EXPECT_EQ(app.model.devices, before);
+        EXPECT_EQ(app.model().devices(), before);
     }
 }
 
@@ -73,14 +71,14 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     app.capture().waveform().set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
 
-    select_device(app, 1);  // already selected: nothing happens
+    app.choose_device(1);  // already selected: nothing happens
     EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 2u);
 
-    select_device(app, 0);
-    EXPECT_EQ(app.model.selected_device_index, 0u);
+    app.choose_device(0);
+    EXPECT_EQ(app.model().selected_index(), 0u);
     EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
-    EXPECT_EQ(app.services().status_text(), "Selected " + selected_device(app).name + "; waveform cleared");
+    EXPECT_EQ(app.services().status_text(), "Selected " + app.model().selected_device().name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }
 
@@ -88,11 +86,11 @@ TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
     import_bsdl_from(app, CYCLONE_V);
-    selected_device(app).sample_needs_review = true;  // as a workspace load leaves it
-    const auto review = scan_review_of(selected_device(app));
+    app.model().selected_device().sample_needs_review = true;  // as a workspace load leaves it
+    const auto review = scan_review_of(app.model().selected_device());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->instruction, "SAMPLE");
-    EXPECT_EQ(review->bits, selected_device(app).sample_instruction->opcode);
+    EXPECT_EQ(review->bits, app.model().selected_device().sample_instruction->opcode);
     EXPECT_EQ(review->device, "CYCLONE_V_5CSEMA5F31");
 
     app.capture().start_scan(app.roads());
@@ -101,13 +99,13 @@ TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     EXPECT_TRUE(app.capture().scan_review_prompt()) << "the window stays up";
     app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Cancel);
     EXPECT_FALSE(app.capture().scan_review_prompt());
-    EXPECT_TRUE(selected_device(app).sample_needs_review) << "cancel leaves the device unreviewed";
+    EXPECT_TRUE(app.model().selected_device().sample_needs_review) << "cancel leaves the device unreviewed";
 
     app.capture().start_scan(app.roads());
     ASSERT_TRUE(app.capture().scan_review_prompt());
     app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Continue);
     EXPECT_FALSE(app.capture().scan_review_prompt());
-    EXPECT_FALSE(selected_device(app).sample_needs_review);
+    EXPECT_FALSE(app.model().selected_device().sample_needs_review);
     // The scan went on to the chain check, which has no adapter here.
     EXPECT_EQ(last_log(app), "Connect a supported JTAG adapter before checking the physical IDCODE.");
 

@@ -3,10 +3,9 @@
 #include "app/onboarding/onboarding_operations.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
-#include "app/window/menu_actions.h"
+#include "app/menu/menu_actions.h"
 #include "support/cable_holders.h"
 #include "support/test_files.h"
 
@@ -64,7 +63,7 @@ TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
         in.per_user_folder = folder.path();
         MainApp a = MainApp::create(in);
         setup(a);
-        a.window.setup_guide_active = false;
+        a.window().set_setup_guide_active(false);
         const std::string source = a.capture().waveform().source();
         const std::uint64_t before = a.capture().waveform().history().samples_appended();
         EXPECT_FALSE(demo_start_allowed(a)) << what;
@@ -74,23 +73,23 @@ TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
         EXPECT_EQ(a.services().activity().activity_log.entries.back().message, kRefused) << what;
         EXPECT_EQ(a.capture().waveform().source(), source) << what;
         EXPECT_EQ(a.capture().waveform().history().samples_appended(), before) << what;
-        EXPECT_EQ(a.model.devices.size(), 1u) << what;
+        EXPECT_EQ(a.model().devices().size(), 1u) << what;
         EXPECT_FALSE(a.onboarding.support_panel.open) << what;
-        EXPECT_FALSE(a.window.setup_guide_active) << what;
+        EXPECT_FALSE(a.window().setup_guide_active()) << what;
         EXPECT_FALSE(a.onboarding.support_panel.demo_session.selection_saved) << what;
         test::free_cable(a);
     }
 }
 
 TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
-    app.window.central_tab = CentralTab::Device;
-    app.window.setup_guide_active = false;
-    app.window.setup_guide_requested = true;
+    app.window().show_tab(CentralTab::Device);
+    app.window().set_setup_guide_active(false);
+    app.window().set_setup_guide_requested(true);
     generate_performance_fixture(app);
 
     // The start-up benchmark device is reused, not added again.
-    ASSERT_EQ(app.model.devices.size(), 1u);
-    EXPECT_EQ(app.model.selected_device_index, 0u);
+    ASSERT_EQ(app.model().devices().size(), 1u);
+    EXPECT_EQ(app.model().selected_index(), 0u);
     EXPECT_EQ(app.capture().waveform().source(), "generated-test");
     const auto& history = app.capture().waveform().history();
     EXPECT_EQ(samples(), 100'000u);
@@ -101,9 +100,9 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(history.segments()[0].end_us, 49'999'500u);
     EXPECT_GT(history.segments()[0].started_unix_ms.value_or(0), 0u);
     EXPECT_EQ(history.last_time_us(), 49'999'500u);
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
-    EXPECT_FALSE(app.window.setup_guide_requested);  // the guide page would hide the waveform
-    EXPECT_TRUE(app.window.setup_guide_active);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
+    EXPECT_FALSE(app.window().setup_guide_requested());  // the guide page would hide the waveform
+    EXPECT_TRUE(app.window().setup_guide_active());
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_TRUE(app.services().status_text().starts_with("Generated 100,000 samples x 32 lanes in ")) << app.services().status_text();
     EXPECT_TRUE(app.services().status_text().ends_with(" ms"));
@@ -113,9 +112,9 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_TRUE(demo_exit_allowed(app));
 
     // Generated data is never taken for a measurement.
-    const nlohmann::json status = agent_status_json(app);
+    const nlohmann::json status = app.agent().status_json();
     EXPECT_EQ(status.at("waveform").at("capture_source"), "generated-test");
-    const nlohmann::json analysis = agent_report_json(app).at("waveform_analysis");
+    const nlohmann::json analysis = app.agent().report_json().at("waveform_analysis");
     EXPECT_EQ(analysis.at("source"), "generated-test");
     EXPECT_EQ(analysis.at("hardware_timestamped"), false);
     EXPECT_EQ(analysis.at("stable_le_1ms_hardware_claim"), false);
@@ -132,26 +131,26 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_TRUE(app.onboarding.support_panel.open);
     EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 
-    app.window.setup_guide_active = false;
+    app.window().set_setup_guide_active(false);
     run_demo_action(app, view::DemoAction::Exit);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(samples(), 0u);
     EXPECT_TRUE(app.capture().waveform().history().segments().empty());
-    EXPECT_EQ(app.model.devices.size(), 1u);
-    EXPECT_EQ(app.model.selected_device_index, 0u);
-    EXPECT_TRUE(app.window.setup_guide_active);
+    EXPECT_EQ(app.model().devices().size(), 1u);
+    EXPECT_EQ(app.model().selected_index(), 0u);
+    EXPECT_TRUE(app.window().setup_guide_active());
     EXPECT_EQ(app.services().status_text(), "Demo ended; synthetic waveform discarded and device selection restored.");
     EXPECT_FALSE(demo_mode(app));
     EXPECT_TRUE(demo_start_allowed(app));
 }
 
 TEST_F(Demo, AddsItsOwnDeviceAndGivesTheSelectionBack) {
-    app.model.devices = {device_named("board-a"), device_named("board-b")};
-    app.model.selected_device_index = 1;
+    app.model().devices() = {device_named("board-a"), device_named("board-b")};
+    app.model().set_selected_index(1);
     generate_performance_fixture(app);
-    ASSERT_EQ(app.model.devices.size(), 3u);
-    EXPECT_EQ(app.model.selected_device_index, 2u);
-    const model::JtagDevice& demo = app.model.devices[2];
+    ASSERT_EQ(app.model().devices().size(), 3u);
+    EXPECT_EQ(app.model().selected_index(), 2u);
+    const model::JtagDevice& demo = app.model().devices()[2];
     EXPECT_EQ(demo.id, "onboarding-demo");
     ASSERT_EQ(demo.pins.size(), 32u);
     EXPECT_EQ(demo.pins[7].name, "PERF_LANE_07");
@@ -159,16 +158,16 @@ TEST_F(Demo, AddsItsOwnDeviceAndGivesTheSelectionBack) {
 
     EXPECT_TRUE(demo_exit_allowed(app));
     run_demo_action(app, view::DemoAction::Start);  // not allowed: ignored
-    EXPECT_EQ(app.model.devices.size(), 3u);
+    EXPECT_EQ(app.model().devices().size(), 3u);
     run_demo_action(app, view::DemoAction::Exit);
-    EXPECT_EQ(app.model.devices.size(), 2u);
-    EXPECT_EQ(app.model.selected_device_index, 1u);
-    EXPECT_EQ(app.model.devices[1].id, "board-b");
+    EXPECT_EQ(app.model().devices().size(), 2u);
+    EXPECT_EQ(app.model().selected_index(), 1u);
+    EXPECT_EQ(app.model().devices()[1].id, "board-b");
 
     // A second demo finds nothing to reuse and adds its entry again.
     generate_performance_fixture(app);
-    EXPECT_EQ(app.model.devices.size(), 3u);
-    EXPECT_EQ(selected_device(app).id, "onboarding-demo");
+    EXPECT_EQ(app.model().devices().size(), 3u);
+    EXPECT_EQ(app.model().selected_device().id, "onboarding-demo");
 }
 
 TEST(RemoveDemoDevice, UndoesOnlyWhatTheDemoDid) {
@@ -204,7 +203,7 @@ TEST(RemoveDemoDevice, UndoesOnlyWhatTheDemoDid) {
 }
 
 TEST_F(Demo, MenusGuideAndWindowReachTheDemo) {
-    run_menu_action(app, view::MenuAction::DemoSupport);
+    app.menu().run(view::MenuAction::DemoSupport);
     EXPECT_TRUE(app.onboarding.support_panel.open);
     app.onboarding.support_panel.open = false;
     run_guide_action(app, view::GuideAction::DemoSupport);
@@ -216,12 +215,12 @@ TEST_F(Demo, MenusGuideAndWindowReachTheDemo) {
     EXPECT_FALSE(demo_exit_allowed(app));
     qv::test::adapters_state(app).connected_adapter.reset();
 
-    run_menu_action(app, view::MenuAction::GenerateBenchmark);
+    app.menu().run(view::MenuAction::GenerateBenchmark);
     EXPECT_EQ(app.capture().waveform().source(), "generated-test");
     run_guide_action(app, view::GuideAction::Close);
-    EXPECT_FALSE(app.window.setup_guide_active);
+    EXPECT_FALSE(app.window().setup_guide_active());
     run_guide_action(app, view::GuideAction::SkipPinStep);
-    EXPECT_TRUE(app.window.pin_step_skipped);
+    EXPECT_TRUE(app.window().pin_step_skipped());
 }
 
 TEST_F(Demo, SupportSummaryNamesTheCableFamilyButNothingThatIdentifies) {

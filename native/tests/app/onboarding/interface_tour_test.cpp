@@ -2,7 +2,7 @@
 // buttons move it, the record its end writes and what that record does at the next start.
 #include "app/main_app.h"
 #include "app/onboarding/interface_tour.h"
-#include "app/window/menu_actions.h"
+#include "app/menu/menu_actions.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/tour_record.h"
 #include "support/fake_frame.h"
@@ -35,9 +35,9 @@ public:
 
     void agreement_page(MainApp&, FrameContext&, AgreementColumn) override {}
     void main_window_panels(MainApp& app, FrameContext&) override {
-        auto& rects = app.window.layout_rects;
+        auto& rects = app.window().layout_rects();
         rects.activity_bar = ACTIVITY_BAR;
-        if (app.window.pins_drawer_open && app.window.central_tab != CentralTab::Cpu) rects.pins_drawer = PINS_DRAWER;
+        if (app.window().pins_drawer_open() && app.window().central_tab() != CentralTab::Cpu) rects.pins_drawer = PINS_DRAWER;
         if (record_resolution) rects.resolution_readout = RESOLUTION;
         rects.details = DETAILS;
         rects.system_log = SYSTEM_LOG;
@@ -84,8 +84,8 @@ protected:
 TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) {
     auto app = start();
     ASSERT_EQ(app.onboarding.tour_step, 0u);
-    app.window.pins_drawer_open = false;
-    app.window.central_tab = CentralTab::Device;
+    app.window().set_pins_drawer_open(false);
+    app.window().show_tab(CentralTab::Device);
 
     struct Stop {
         TourStop stop;
@@ -107,7 +107,7 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
         EXPECT_EQ(shown->target, stops[i].target) << i;
         EXPECT_EQ(frame_.repaints.front(), 50ms) << "the ring pulses";
     }
-    EXPECT_TRUE(app.window.pins_drawer_open);
+    EXPECT_TRUE(app.window().pins_drawer_open());
     EXPECT_FALSE(std::filesystem::exists(record())) << "nothing is written while the tour runs";
 
     // Back steps once; the last stop's button ends the tour.
@@ -115,9 +115,9 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
     EXPECT_EQ(frame(app, TourAction::Next)->stop, TourStop::SystemLog);
     EXPECT_EQ(frame(app, TourAction::Next)->stop, TourStop::AgentActivity);
     EXPECT_FALSE(app.onboarding.tour_step.has_value());
-    EXPECT_TRUE(app.window.setup_guide_active);
-    EXPECT_TRUE(app.window.setup_guide_requested);
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_TRUE(app.window().setup_guide_active());
+    EXPECT_TRUE(app.window().setup_guide_requested());
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_EQ(test::read_file(record()), "{\n  \"schema\": \"quellmar.ui-tour/v1\",\n  \"tour_version\": \"2026-10-12\",\n"
                                          "  \"finished_unix_ms\": 1800000000000\n}");
     EXPECT_FALSE(frame(app).has_value());
@@ -126,7 +126,7 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
     auto restarted = start();
     EXPECT_FALSE(restarted.onboarding.tour_step.has_value());
     EXPECT_FALSE(frame(restarted).has_value());
-    run_menu_action(restarted, view::MenuAction::InterfaceTour);
+    restarted.menu().run(view::MenuAction::InterfaceTour);
     EXPECT_EQ(frame(restarted)->stop, TourStop::PinsDrawer);
 }
 
@@ -135,10 +135,10 @@ TEST_F(InterfaceTour, SkipOnAnyStopEndsTheTourAsFinishingDoes) {
         std::filesystem::remove(record());
         auto app = start();
         app.onboarding.tour_step = stop;
-        app.window.setup_guide_requested = false;
+        app.window().set_setup_guide_requested(false);
         ASSERT_TRUE(frame(app, TourAction::Skip)) << stop;
         EXPECT_FALSE(app.onboarding.tour_step.has_value()) << stop;
-        EXPECT_TRUE(app.window.setup_guide_requested) << stop;
+        EXPECT_TRUE(app.window().setup_guide_requested()) << stop;
         EXPECT_FALSE(start().onboarding.tour_step.has_value()) << stop;
     }
 }
@@ -156,11 +156,11 @@ TEST_F(InterfaceTour, AStopWhoseElementWasNotDrawnWaitsForIt) {
 
 TEST_F(InterfaceTour, TheCpuPageKeepsItsDrawerClosedAndTheStopRingsTheActivityBar) {
     auto app = start();
-    app.window.pins_drawer_open = false;
-    app.window.central_tab = CentralTab::Cpu;
+    app.window().set_pins_drawer_open(false);
+    app.window().show_tab(CentralTab::Cpu);
     const auto shown = frame(app);
     ASSERT_TRUE(shown);
-    EXPECT_FALSE(app.window.pins_drawer_open);
+    EXPECT_FALSE(app.window().pins_drawer_open());
     EXPECT_EQ(shown->target, ACTIVITY_BAR);
 }
 
@@ -189,7 +189,7 @@ TEST_F(InterfaceTour, ARecordThatCannotBeWrittenIsLoggedAndTheTourReturnsAtTheNe
     app.onboarding.tour_file = dir_.path() / "blocked" / "ui-tour.json";
     frame(app, TourAction::Skip);
     EXPECT_FALSE(app.onboarding.tour_step.has_value());
-    EXPECT_TRUE(app.window.setup_guide_requested);
+    EXPECT_TRUE(app.window().setup_guide_requested());
     EXPECT_EQ(last_log(app).level, activity::LogLevel::Warning);
     EXPECT_EQ(last_log(app).message, "Could not remember that the interface tour was shown: Not a directory (os error 20)");
     EXPECT_EQ(start().onboarding.tour_step, 0u);
@@ -197,7 +197,7 @@ TEST_F(InterfaceTour, ARecordThatCannotBeWrittenIsLoggedAndTheTourReturnsAtTheNe
     // Without a per-user folder nothing is written and nothing is logged.
     const auto lines = app.services().activity().activity_log.entries.size();
     app.onboarding.tour_file.reset();
-    run_menu_action(app, view::MenuAction::InterfaceTour);
+    app.menu().run(view::MenuAction::InterfaceTour);
     frame(app, TourAction::Skip);
     EXPECT_FALSE(app.onboarding.tour_step.has_value());
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), lines);

@@ -3,7 +3,7 @@
 // flags, and the Agent MCP package's port and access code.
 #include "app/main_app.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/roads/app_package_roads.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -129,10 +129,10 @@ TEST_F(PackageActions, FailedWriteOrDeleteLeavesTheFlagAsItWas) {
     // is reported and the package still counts as installed until the next start.
     app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     test::write_file(extensions() / "quellmar.mcu-debug" / "notes.txt", "keep");
-    app.window.central_tab = CentralTab::Mcu;
+    app.window().show_tab(CentralTab::Mcu);
     app.packages().remove(FeaturePackageId::McuDebug, AppPackageRoads(app));
     EXPECT_TRUE(app.packages().installed(FeaturePackageId::McuDebug));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Mcu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Mcu);
     EXPECT_EQ(app.packages()[FeaturePackageId::McuDebug].status.rfind(
                   "MCU Debug package removal failed: extension installation state could not be written: ", 0),
               0u);
@@ -170,22 +170,22 @@ TEST_F(PackageActions, TabsFollowInstallAndRemoval) {
         {FeaturePackageId::CpuBoundaryIo, CentralTab::Chip, CentralTab::Chip},
     };
     for (const auto& c : cases) {
-        app.window.central_tab = CentralTab::Waveform;
+        app.window().show_tab(CentralTab::Waveform);
         app.packages().install(c.id, AppPackageRoads(app));
         if (c.id == FeaturePackageId::CpuBoundaryIo) {
-            EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+            EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
         }
-        app.window.central_tab = c.selected_before_removal;
+        app.window().show_tab(c.selected_before_removal);
         app.packages().remove(c.id, AppPackageRoads(app));
-        EXPECT_EQ(app.window.central_tab, c.after);
+        EXPECT_EQ(app.window().central_tab(), c.after);
     }
     // The debug packages' open buttons ask for their tab; the CPU package selects its own.
     app.packages().install(FeaturePackageId::McuDebug, AppPackageRoads(app));
     EXPECT_TRUE(app.packages().open(FeaturePackageId::McuDebug, AppPackageRoads(app)));
     app.packages().install(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app));
-    app.window.central_tab = CentralTab::Waveform;
+    app.window().show_tab(CentralTab::Waveform);
     EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuBoundaryIo, AppPackageRoads(app)));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Cpu);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
     EXPECT_FALSE(app.packages().open(FeaturePackageId::CpuDebug, AppPackageRoads(app))) << "not installed";
 }
 
@@ -216,9 +216,9 @@ TEST_F(PackageActions, AgentToolFlagsFollowThePackages) {
     };
     for (const auto& [id, flag] : cases) {
         app.packages().install(id, AppPackageRoads(app));
-        EXPECT_EQ(agent_tool_flags(app) & flag, flag);
+        EXPECT_EQ(app.agent().tool_flags() & flag, flag);
         app.packages().remove(id, AppPackageRoads(app));
-        EXPECT_EQ(agent_tool_flags(app) & flag, 0);
+        EXPECT_EQ(app.agent().tool_flags() & flag, 0);
     }
 }
 
@@ -251,14 +251,14 @@ protected:
 
 TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
     app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
-    ASSERT_TRUE(app.agent.running()) << app.packages()[FeaturePackageId::AgentMcp].status;
+    ASSERT_TRUE(app.agent().running()) << app.packages()[FeaturePackageId::AgentMcp].status;
     ASSERT_TRUE(fs::exists(package() / "connection.json"));
     EXPECT_TRUE(platform::connect_loopback(port).ok());
 
     app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
     EXPECT_FALSE(app.packages().installed(FeaturePackageId::AgentMcp));
-    EXPECT_FALSE(app.agent.bridge);
-    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_FALSE(app.agent().state().bridge);
+    EXPECT_FALSE(app.agent().state().pairing);
     EXPECT_FALSE(platform::connect_loopback(port).ok());
     EXPECT_FALSE(fs::exists(package()));
     expect_reported(FeaturePackageId::AgentMcp,
@@ -268,7 +268,7 @@ TEST_F(AgentMcpPackage, RemovalClosesThePortAndRevokesTheCode) {
 
 TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStillStopsTheBridge) {
     app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
-    ASSERT_TRUE(app.agent.running());
+    ASSERT_TRUE(app.agent().running());
     fs::remove(package() / "connection.json");
     app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
     EXPECT_FALSE(app.packages().installed(FeaturePackageId::AgentMcp));
@@ -277,13 +277,13 @@ TEST_F(AgentMcpPackage, RemovalWithoutTheConnectionFileSucceedsAndAFailedOneStil
     // A folder in place of the connection file cannot be deleted: the record stays, but the
     // bridge and the code are gone all the same.
     app.packages().install(FeaturePackageId::AgentMcp, AppPackageRoads(app));
-    ASSERT_TRUE(app.agent.running());
+    ASSERT_TRUE(app.agent().running());
     fs::remove(package() / "connection.json");
     fs::create_directories(package() / "connection.json" / "inside");
     app.packages().remove(FeaturePackageId::AgentMcp, AppPackageRoads(app));
     EXPECT_TRUE(app.packages().installed(FeaturePackageId::AgentMcp));
-    EXPECT_FALSE(app.agent.bridge);
-    EXPECT_FALSE(app.agent.pairing);
+    EXPECT_FALSE(app.agent().state().bridge);
+    EXPECT_FALSE(app.agent().state().pairing);
     EXPECT_TRUE(fs::exists(record("quellmar.agent-mcp")));
     EXPECT_EQ(app.packages()[FeaturePackageId::AgentMcp].status.rfind(
                   "Agent MCP package removal failed: extension installation state could not be written: ", 0),

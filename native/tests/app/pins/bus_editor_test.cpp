@@ -1,4 +1,3 @@
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/bus_editor.h"
 #include "app/pins/bus_editor_frame.h"
@@ -232,12 +231,12 @@ TEST(BusEditor, SaveAndDeleteChangeTheListAndSayWhat) {
 // A Bus opened for device A stays A's when B is selected: its lists and checks use A's pins.
 TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {device("dev-a", "FPGA"), device("dev-b", "CPLD")};
-    app.model.devices[1].pins[0].id = "b-only";
-    app.model.selected_device_index = 0;
+    app.model().devices() = {device("dev-a", "FPGA"), device("dev-b", "CPLD")};
+    app.model().devices()[1].pins[0].id = "b-only";
+    app.model().set_selected_index(0);
     auto& editor = app.pins().bus_editor();
-    open_new_bus(editor, selected_device(app));
-    app.model.selected_device_index = 1;
+    open_new_bus(editor, app.model().selected_device());
+    app.model().set_selected_index(1);
     EXPECT_EQ(bus_editor_device(app).id, "dev-a");
 
     // B's pin "b-only" is not a pin of A: a Bus holding it cannot be saved for A.
@@ -255,7 +254,7 @@ TEST(BusEditor, TheEditorWorksAgainstTheBusOwnDevice) {
 TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     MainApp app = MainApp::create(StartupInputs{});
     auto& editor = app.pins().bus_editor();
-    open_new_bus(editor, selected_device(app));
+    open_new_bus(editor, app.model().selected_device());
     const auto log_size = app.services().activity().activity_log.entries.size();
 
     finish_bus_editor_frame(app, false, {}, false);  // the title-bar close only hides the window
@@ -265,14 +264,14 @@ TEST(BusEditor, TheFrameKeepsTheWindowFlagAndAppliesTheResult) {
     editor.open = true;
     BusEditorAction save;
     save.kind = BusEditorActionKind::SaveAsNew;
-    save.bus = bus(selected_device(app).id, "DATA", {0, 1});
+    save.bus = bus(app.model().selected_device().id, "DATA", {0, 1});
     finish_bus_editor_frame(app, true, save, false);
     EXPECT_FALSE(editor.open || editor.edited_bus || editor.message);
     ASSERT_EQ(app.pins().state().bus_groups.size(), 1u);
     ASSERT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
 
-    open_new_bus(editor, selected_device(app));
+    open_new_bus(editor, app.model().selected_device());
     finish_bus_editor_frame(app, true, {}, true);  // Cancel
     EXPECT_FALSE(editor.open || editor.edited_bus);
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size + 1);

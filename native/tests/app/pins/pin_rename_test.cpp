@@ -1,5 +1,4 @@
 // The "Rename pin" window's answers: apply (and log), cancel, or keep editing.
-#include "app/capture/capture_operations.h"
 #include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/pins/pin_rename.h"
@@ -23,7 +22,7 @@ MainApp app_in(const std::filesystem::path& folder) {
 TEST(PinRename, ApplyCancelAndStillOpen) {
     qv::test::TempFolder dir;
     MainApp app = app_in(dir.path());
-    auto& pin = selected_device(app).pins.at(0);
+    auto& pin = app.model().selected_device().pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.services().activity().activity_log.entries.size();
     qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};

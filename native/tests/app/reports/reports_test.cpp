@@ -1,3 +1,4 @@
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "support/controller_state.h"
 #include "app/reports/reports_controller.h"
@@ -47,8 +48,8 @@ protected:
         device.id = "dev";
         device.name = "DEV";
         device.pins = {lane("1"), lane("2", model::PinDirection::Input)};
-        app->model.devices = {device};
-        app->model.selected_device_index = 0;
+        app->model().devices() = {device};
+        app->model().set_selected_index(0);
         requests.clear();
     }
 
@@ -109,8 +110,8 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
         make_app();
         load_samples(c.samples);
         if (c.hide_pins) {
-            app->model.devices[0].pins[0].visible = false;
-            app->model.devices[0].pins[1].direction = model::PinDirection::Power;
+            app->model().devices()[0].pins[0].visible = false;
+            app->model().devices()[0].pins[1].direction = model::PinDirection::Power;
         }
         qv::test::capture_state(*app).waveform_validation = analysis::validation::WaveformValidation{};
         qv::test::capture_state(*app).waveform_validation->sample_count = 77;
@@ -177,7 +178,7 @@ TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
 
 TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     const std::string code = "kS3cr3tC0de-abcdefghijklmnopqrstuvwxyz01234";
-    app->agent.pairing.emplace(dir.path() / "extensions" / "quellmar.agent-mcp", code);
+    app->agent().set_pairing(agent::AgentMcpPairing(dir.path() / "extensions" / "quellmar.agent-mcp", code));
     qv::test::capture_state(*app).waveform_validation = analysis::validation::WaveformValidation{};
     qv::test::capture_state(*app).waveform_validation->sample_count = 77;
     answer = dir.path() / "diagnostics.json";

@@ -1,5 +1,6 @@
 // The notices: split into lines as the view lays them out, the range of lines drawn for a
 // scroll position, and saving them byte for byte (or logging why not).
+#include "app/main_app.h"
 #include "app/settings/settings_operations.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(Notices, SavedByteForByteOrTheFailureLogged) {
     });
     const auto last_log = [&] { return app.services().activity().activity_log.entries.back().message; };
 
-    save_third_party_notices(app, notices);
+    app.settings().save_third_party_notices(notices);
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(*asked, (qv::platform::SaveDialogRequest{"Text", "txt", std::nullopt, "THIRD-PARTY-NOTICES.txt"}));
     EXPECT_EQ(qv::test::read_file(*answer), notices);
@@ -58,7 +59,7 @@ TEST(Notices, SavedByteForByteOrTheFailureLogged) {
     ::chmod(locked.c_str(), 0500);
     answer = locked / "THIRD-PARTY-NOTICES.txt";
     const auto entries = app.services().activity().activity_log.entries.size();
-    save_third_party_notices(app, notices);
+    app.settings().save_third_party_notices(notices);
     if (::geteuid() != 0) {
         EXPECT_EQ(last_log().rfind("Could not save the third-party notices: ", 0), 0u) << last_log();
         EXPECT_EQ(app.services().activity().activity_log.entries.size(), entries + 1);
@@ -67,7 +68,7 @@ TEST(Notices, SavedByteForByteOrTheFailureLogged) {
 
     answer.reset();  // cancelled: nothing happens
     const auto before = app.services().activity().activity_log.entries.size();
-    save_third_party_notices(app, notices);
+    app.settings().save_third_party_notices(notices);
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), before);
     qv::platform::set_save_dialog_handler(previous);
 }

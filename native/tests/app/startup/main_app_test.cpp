@@ -1,7 +1,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
 #include "onboarding/installed_extension.h"
@@ -31,7 +30,7 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_FALSE(app.onboarding.agreement_error.has_value());
     EXPECT_EQ(app.onboarding.agreement_file, dir.path() / "agreement.json");
     EXPECT_EQ(app.onboarding.tour_step, 0u);
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_EQ(app.services().status_text(), "Native UI ready");
     EXPECT_FALSE(app.packages().installed(FeaturePackageId::WaveformCompare));
     EXPECT_TRUE(app.packages()[FeaturePackageId::WaveformCompare].status.empty());
@@ -49,11 +48,11 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
 TEST(MainAppNew, StartsOnTheBenchmarkDeviceSelected) {
     TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path()));
-    ASSERT_EQ(app.model.devices.size(), 1u);
-    EXPECT_EQ(app.model.devices[0], qv::model::build_performance_fixture());
-    EXPECT_EQ(app.model.selected_device_index, 0u);
-    EXPECT_EQ(selected_device(app).name, "UI Performance Benchmark (100k x 32)");
-    EXPECT_EQ(selected_device(app).pins.size(), 32u);
+    ASSERT_EQ(app.model().devices().size(), 1u);
+    EXPECT_EQ(app.model().devices()[0], qv::model::build_performance_fixture());
+    EXPECT_EQ(app.model().selected_index(), 0u);
+    EXPECT_EQ(app.model().selected_device().name, "UI Performance Benchmark (100k x 32)");
+    EXPECT_EQ(app.model().selected_device().pins.size(), 32u);
 }
 
 TEST(MainAppNew, UnknownPerUserFolderStillStarts) {
@@ -89,22 +88,22 @@ TEST(MainAppNew, InstalledAndBrokenPackageRecords) {
 TEST(MainAppNew, PreviewOptionSelectsPageWindowOrDrawer) {
     TempFolder dir;
     auto tab = MainApp::create(inputs_for(dir.path(), " tab: Terminal "));
-    EXPECT_EQ(tab.window.central_tab, CentralTab::Terminal);
+    EXPECT_EQ(tab.window().central_tab(), CentralTab::Terminal);
     EXPECT_FALSE(tab.onboarding.tour_step.has_value());
 
     auto details = MainApp::create(inputs_for(dir.path(), "details:pin"));
-    EXPECT_TRUE(details.window.details_open);
-    EXPECT_EQ(details.window.details_section, DetailsSection::Pin);
+    EXPECT_TRUE(details.window().details_open());
+    EXPECT_EQ(details.window().details_section(), DetailsSection::Pin);
 
     auto tour = MainApp::create(inputs_for(dir.path(), "tour:+3"));
     EXPECT_EQ(tour.onboarding.tour_step, 3u);
 
     auto window = MainApp::create(inputs_for(dir.path(), "window:settings"));
-    EXPECT_TRUE(window.window.settings_open);
+    EXPECT_TRUE(window.window().settings_open());
     EXPECT_FALSE(window.onboarding.tour_step.has_value());
 
     auto wrong = MainApp::create(inputs_for(dir.path(), "Tab:terminal"));
-    EXPECT_EQ(wrong.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(wrong.window().central_tab(), CentralTab::Waveform);
     EXPECT_EQ(wrong.onboarding.tour_step, 0u);
 }
 

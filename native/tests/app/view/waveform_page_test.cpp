@@ -3,7 +3,6 @@
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/view/waveform_page.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -59,7 +58,7 @@ StartupInputs inputs_for(const std::filesystem::path& folder, std::optional<std:
 TEST(WaveformPreview, RefusalIsLoggedAsAnError) {
     test::TempFolder dir;
     auto app = MainApp::create(inputs_for(dir.path(), "waveform: relative/run.qm"));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     EXPECT_FALSE(app.recording().load_pending());
     const auto& last = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(last.message, "UI preview: Waveform path must be absolute.");
@@ -103,17 +102,17 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     // The preview key loads through the window's own load path; the page shows the opening
     // screen until the samples arrive, then the body.
     auto app = MainApp::create(inputs_for(dir.path(), "waveform:" + path.string()));
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     ASSERT_TRUE(app.recording().load_pending());
     auto samples = [&] { return waveform::retained_sample_count(app.capture().waveform().history()); };
-    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), app.recording().load_job()),
+    EXPECT_EQ(view::waveform_page_case(app.model().selected_device().id, samples(), app.recording().load_job()),
               WaveformPageCase::Opening);
     ASSERT_TRUE(test::wait_until([&] {
         app.poll_recording_load();
         return !app.recording().load_pending();
     }));
     EXPECT_EQ(app.services().status_text(), "Loaded 1,001 samples from road.qm");
-    EXPECT_EQ(view::waveform_page_case(selected_device(app).id, samples(), std::nullopt), WaveformPageCase::Body);
+    EXPECT_EQ(view::waveform_page_case(app.model().selected_device().id, samples(), std::nullopt), WaveformPageCase::Body);
     EXPECT_EQ(waveform::capture_state({false, app.capture().waveform().source(), samples()}), waveform::CaptureState::Replay);
 
     const waveform::WaveformRecord record = waveform::record_of(app.capture().waveform());

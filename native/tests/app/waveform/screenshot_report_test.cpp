@@ -96,7 +96,7 @@ struct ReportFixture : ::testing::Test {
         for (std::uint64_t i = 0; i < 40; ++i) samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
         app.capture().waveform().load_recording(std::move(samples), {0, 1}, {}, {1000, 2000});
         app.capture().waveform().set_source("recording-file");
-        app.window.central_tab = CentralTab::Agent;
+        app.window().show_tab(CentralTab::Agent);
     }
 };
 
@@ -153,7 +153,7 @@ TEST_F(ReportFixture, RequestsAreCheckedInOrderAndOnlyOneRunsAtATime) {
     auto accepted = app.request_waveform_screenshot_report(png, false);
     ASSERT_TRUE(accepted) << accepted.error();
     EXPECT_EQ(accepted.value(), dir.path() / "out" / "report.json");
-    EXPECT_EQ(app.window.central_tab, CentralTab::Waveform);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     ASSERT_TRUE(app.waveform_report().status());
     EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Pending);
     EXPECT_EQ(app.waveform_report().status()->message, "Waiting for the selected waveform view to render.");
@@ -177,14 +177,14 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     ShotFrame frame;
     frame.scale = 1.5f;
     // No panel laid out yet: nothing is asked for.
-    app.window.waveform_panel_rect.reset();
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.window().set_waveform_panel_rect(std::nullopt);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_TRUE(frame.requests.empty());
 
-    app.window.waveform_panel_rect = Rect{10.2f, 20.0f, 110.0f, 80.3f};
+    app.window().set_waveform_panel_rect(Rect{10.2f, 20.0f, 110.0f, 80.3f});
     // A tagged screenshot before the request is dropped and changes nothing.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     ASSERT_EQ(frame.requests, std::vector<std::string>{"quellmar-waveform-report-v1"});
     EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Capturing);
     EXPECT_EQ(app.waveform_report().status()->message, "Capturing only the selected waveform panel.");
@@ -193,7 +193,7 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
     // Another tag is ignored; the report's own is taken.
     frame.delivered.push_back({"someone-else", gradient(10, 10)});
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_FALSE(app.waveform_report().pending());
     ASSERT_EQ(app.waveform_report().status()->state, WaveformReportState::Complete) << app.waveform_report().status()->message;
 
@@ -229,13 +229,13 @@ TEST_F(ReportFixture, PanelIsCroppedWrittenAsPngWithSidecarAndReported) {
 
 TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     ShotFrame frame;
-    app.window.waveform_panel_rect = Rect{500, 500, 600, 600};
+    app.window().set_waveform_panel_rect(Rect{500, 500, 600, 600});
 
     // A panel wholly outside the screenshot cannot be cropped.
     ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "a.png", false));
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report().status()->message, "Unable to crop the selected waveform panel from the application screenshot.");
     EXPECT_EQ(app.services().status_text(), "Waveform screenshot report failed");
@@ -243,12 +243,12 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
 
     // The sidecar cannot be written (a folder stands at its path): the PNG stays.
-    app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
+    app.window().set_waveform_panel_rect(Rect{0, 0, 20, 10});
     std::filesystem::create_directory(dir.path() / "b.json");
     ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "b.png", false));
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report().status()->message, "Unable to write " + (dir.path() / "b.json").string());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.png"));
@@ -256,21 +256,21 @@ TEST_F(ReportFixture, FailuresAreReportedAndFreeTheNextRequest) {
 
 TEST_F(ReportFixture, ReportThatNeverGetsItsFrameIsAbandonedAfterTheTimeLimit) {
     ShotFrame frame;
-    app.window.waveform_panel_rect = Rect{0, 0, 20, 10};
+    app.window().set_waveform_panel_rect(Rect{0, 0, 20, 10});
     ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "late.png", false));
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);  // asked for; the screenshot never comes (window minimised)
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());  // asked for; the screenshot never comes (window minimised)
     now += SCREENSHOT_REPORT_TIME_LIMIT - 1ms;
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_TRUE(app.waveform_report().pending());
     now += 1ms;
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_FALSE(app.waveform_report().pending());
     EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
     EXPECT_EQ(app.waveform_report().status()->message,
               "The waveform panel was not drawn within 10 seconds; the screenshot report was abandoned.");
     // A screenshot arriving afterwards is dropped; a new request is accepted.
     frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(100, 100)});
-    app.waveform_report().finish(frame, app.window.waveform_panel_rect);
+    app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));
     EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "next.png", false));
 }

@@ -1,10 +1,9 @@
 // What the menus and the setup guide start: the file dialogs in front of the waveform-file
 // operations, the pin-layout question before a load, the environment check and the language.
-#include "app/capture/capture_operations.h"
 #include "support/controller_state.h"
 #include "app/main_app.h"
+#include "app/menu/menu_actions.h"
 #include "app/recording/recording_controller.h"
-#include "app/window/menu_actions.h"
 
 #include "i18n/ui_language_file.h"
 #include "model/pin_layout_fingerprint.h"
@@ -67,8 +66,8 @@ protected:
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
         app_->capture().waveform().set_source("recording-file");
-        app_->recording().remember_replay(std::nullopt, selected_device(*app_).id,
-                                          model::pin_layout_fingerprint(selected_device(*app_).pins) + 1);
+        app_->recording().remember_replay(std::nullopt, app_->model().selected_device().id,
+                                          model::pin_layout_fingerprint(app_->model().selected_device().pins) + 1);
     }
     const activity::ActivityLogEntry& last_log() const { return app_->services().activity().activity_log.entries.back(); }
 
@@ -80,28 +79,28 @@ TEST_F(MenuActions, LoadAsksAboutAnUnsavedPinLayoutFirstAndNothingWhileBusy) {
     DialogScript dialogs;
     show_changed_recording();
     ASSERT_TRUE(app_->replay_model_changed());
-    run_menu_action(*app_, view::MenuAction::LoadRecording);
-    EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::OpeningRecording);
+    app_->menu().run(view::MenuAction::LoadRecording);
+    EXPECT_EQ(app_->window().layout_prompt(), LayoutPrompt::OpeningRecording);
     EXPECT_TRUE(dialogs.opened.empty());
 
-    app_->window.layout_prompt_reason = LayoutPrompt::None;
+    app_->window().set_layout_prompt(LayoutPrompt::None);
     test::hold_cable(*app_, backends::CableHolder::Capture);
     app_->request_recording_load();  // the setup guide's button, clicked as a capture started
-    EXPECT_EQ(app_->window.layout_prompt_reason, LayoutPrompt::None);
+    EXPECT_EQ(app_->window().layout_prompt(), LayoutPrompt::None);
     EXPECT_TRUE(dialogs.opened.empty());
 }
 
 TEST_F(MenuActions, LoadOpensTheDialogAndReportsARefusedFile) {
     DialogScript dialogs;
     const auto logged = app_->services().activity().activity_log.sequence;
-    run_menu_action(*app_, view::MenuAction::LoadRecording);  // cancelled: nothing to report
+    app_->menu().run(view::MenuAction::LoadRecording);  // cancelled: nothing to report
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].filter_name, "Quellmar .QM waveform");
     EXPECT_EQ(dialogs.opened[0].extensions.front(), "qm");
     EXPECT_EQ(app_->services().activity().activity_log.sequence, logged);
 
     dialogs.answer = dir_.path() / "missing.qm";
-    run_menu_action(*app_, view::MenuAction::LoadRecording);
+    app_->menu().run(view::MenuAction::LoadRecording);
     EXPECT_EQ(app_->services().status_text(), "Waveform load failed");
     EXPECT_EQ(last_log().level, LogLevel::Error);
     EXPECT_EQ(last_log().message, "Waveform file does not exist: " + (dir_.path() / "missing.qm").string());
@@ -119,7 +118,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     app_->capture().waveform().set_source("recording-file:bench");
     app_->recording().remember_replay(fs::path("/captures/run 7.qm"), std::nullopt, 0);
     app_->recording().set_after_save_action(AfterSaveAction::OpenRecording);
-    run_menu_action(*app_, view::MenuAction::SaveRecording);  // cancelled
+    app_->menu().run(view::MenuAction::SaveRecording);  // cancelled
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Quellmar .QM waveform", "qm", fs::path("/captures"), "run 7.qm"}));
     EXPECT_EQ(app_->recording().after_save_action(), AfterSaveAction::Nothing);
@@ -134,7 +133,7 @@ TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
     DialogScript dialogs;
     add_samples(20);
     dialogs.answer = dir_.path() / "saved.qm";
-    run_menu_action(*app_, view::MenuAction::SaveRecording);
+    app_->menu().run(view::MenuAction::SaveRecording);
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(dialogs.saved[0].proposed_name, "quellmar-capture.qm");
     ASSERT_TRUE(test::wait_until([&] {
@@ -167,43 +166,43 @@ TEST_F(MenuActions, ExportWarnsWithoutSamplesAndWritesTheChosenFormat) {
 }
 
 TEST_F(MenuActions, EntriesNoLongerAllowedDoNothing) {
-    run_menu_action(*app_, view::MenuAction::ClearWaveform);  // nothing to clear
-    EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
+    app_->menu().run(view::MenuAction::ClearWaveform);  // nothing to clear
+    EXPECT_FALSE(app_->window().clear_waveform_prompt_open());
     add_samples(4);
     test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);  // the whole Measure menu is off
-    run_menu_action(*app_, view::MenuAction::ClearWaveform);
-    EXPECT_FALSE(app_->window.clear_waveform_prompt_open);
+    app_->menu().run(view::MenuAction::ClearWaveform);
+    EXPECT_FALSE(app_->window().clear_waveform_prompt_open());
     test::free_cable(*app_);
-    run_menu_action(*app_, view::MenuAction::ClearWaveform);
-    EXPECT_TRUE(app_->window.clear_waveform_prompt_open);
+    app_->menu().run(view::MenuAction::ClearWaveform);
+    EXPECT_TRUE(app_->window().clear_waveform_prompt_open());
 
     test::hold_cable(*app_, backends::CableHolder::Capture);
-    run_menu_action(*app_, view::MenuAction::EnvironmentCheck);
-    EXPECT_FALSE(app_->window.environment_window_open);
+    app_->menu().run(view::MenuAction::EnvironmentCheck);
+    EXPECT_FALSE(app_->window().environment_window_open());
 }
 
 TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
     add_samples(4);
     for (const auto holder : {backends::CableHolder::Capture, backends::CableHolder::CpuPackageJob}) {
         test::hold_cable(*app_, holder);
-        app_->window.settings_open = false;
-        app_->window.setup_guide_requested = false;
-        app_->window.central_tab = CentralTab::Device;
-        run_menu_action(*app_, view::MenuAction::Settings);
-        EXPECT_TRUE(app_->window.settings_open);
-        run_menu_action(*app_, view::MenuAction::SetupGuide);
-        EXPECT_TRUE(app_->window.setup_guide_requested);
-        EXPECT_EQ(app_->window.central_tab, CentralTab::Waveform);
+        app_->window().set_settings_open(false);
+        app_->window().set_setup_guide_requested(false);
+        app_->window().show_tab(CentralTab::Device);
+        app_->menu().run(view::MenuAction::Settings);
+        EXPECT_TRUE(app_->window().settings_open());
+        app_->menu().run(view::MenuAction::SetupGuide);
+        EXPECT_TRUE(app_->window().setup_guide_requested());
+        EXPECT_EQ(app_->window().central_tab(), CentralTab::Waveform);
         test::free_cable(*app_);
     }
 }
 
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
-    open_environment_check(*app_);
-    ASSERT_TRUE(app_->window.environment_window_open);
+    app_->menu().open_environment_check();
+    ASSERT_TRUE(app_->window().environment_window_open());
     ASSERT_TRUE(qv::test::adapters_state(*app_).environment_check.running());
     const auto* first = &*qv::test::adapters_state(*app_).environment_check.pending;
-    open_environment_check(*app_);  // a second click while it runs
+    app_->menu().open_environment_check();  // a second click while it runs
     EXPECT_EQ(&*qv::test::adapters_state(*app_).environment_check.pending, first);
     ASSERT_TRUE(test::wait_until([&] {
         app_->adapters().poll_environment_check();
@@ -216,7 +215,7 @@ TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     EXPECT_TRUE(lines[3].starts_with("quartus_stp: "));
 
     // Checking again keeps the last report on show until the new one arrives.
-    open_environment_check(*app_);
+    app_->menu().open_environment_check();
     EXPECT_EQ(qv::test::adapters_state(*app_).environment_check.report.lines.size(), 6u);
     EXPECT_TRUE(test::wait_until([&] {
         app_->adapters().poll_environment_check();
@@ -241,24 +240,24 @@ TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
 TEST_F(MenuActions, SetupButtonsRecheckTheirConditionsWhenClicked) {
     DialogScript dialogs;
     test::hold_cable(*app_, backends::CableHolder::Capture);  // started in the frame the button was drawn
-    run_quick_action(*app_, view::QuickAction::ImportBsdl);
-    run_quick_action(*app_, view::QuickAction::ApplyPinAssignment);
+    app_->menu().run_quick_action(view::QuickAction::ImportBsdl);
+    app_->menu().run_quick_action(view::QuickAction::ApplyPinAssignment);
     EXPECT_TRUE(dialogs.opened.empty());
     test::free_cable(*app_);
-    run_quick_action(*app_, view::QuickAction::ImportBsdl);
+    app_->menu().run_quick_action(view::QuickAction::ImportBsdl);
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].filter_name, "BSDL");
 
     // Finding cables works whatever runs, and reports what it found.
     test::hold_cable(*app_, backends::CableHolder::Capture);
     const auto logged = app_->services().activity().activity_log.sequence;
-    run_quick_action(*app_, view::QuickAction::DetectCables);
+    app_->menu().run_quick_action(view::QuickAction::DetectCables);
     EXPECT_GT(app_->services().activity().activity_log.sequence, logged);
     EXPECT_TRUE(app_->services().activity().activity_log.entries[logged].message.starts_with("USB scan found "));
 
-    app_->window.system_log_open = false;
-    open_jtag_details(*app_);
-    EXPECT_TRUE(app_->window.system_log_open);
+    app_->window().set_system_log_open(false);
+    app_->window().set_system_log_open(true);
+    EXPECT_TRUE(app_->window().system_log_open());
 }
 
 TEST_F(MenuActions, ChoosingALanguageSwitchesAndRemembersIt) {

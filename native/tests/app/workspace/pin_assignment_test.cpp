@@ -3,7 +3,6 @@
 #include "formats/pins/pin_assignments.h"
 
 #include "app/agent/commands/agent_file_helpers.h"
-#include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "support/test_files.h"
@@ -29,7 +28,7 @@ protected:
     // Imports the DE1-SoC's FPGA from its BSDL and makes it the selected device.
     void import_cyclone() {
         import_bsdl_from(*app_, kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
-        ASSERT_EQ(selected_device(*app_).name, "CYCLONE_V_5CSEMA5F31");
+        ASSERT_EQ(app_->model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
     }
     const std::string& last_message() const { return app_->services().activity().activity_log.entries.back().message; }
 
@@ -40,32 +39,32 @@ protected:
 }  // namespace
 
 TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySameName) {
-    const std::size_t before = app_->model.devices.size();
+    const std::size_t before = app_->model().devices().size();
     app_->capture().waveform().set_source("recording-file");
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
     EXPECT_EQ(app_->capture().waveform().source(), "empty");
     import_cyclone();
-    EXPECT_EQ(app_->model.devices.size(), before + 1) << "the window replaces the device of that name";
-    EXPECT_EQ(app_->model.selected_device_index, before);
+    EXPECT_EQ(app_->model().devices().size(), before + 1) << "the window replaces the device of that name";
+    EXPECT_EQ(app_->model().selected_index(), before);
 
     auto again = formats::bsdl::parse_bsdl_file(kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
     ASSERT_TRUE(again.ok());
     const auto summary = apply_imported_bsdl(*app_, std::move(again.value()), true);
     EXPECT_EQ(summary, (std::pair<std::string, std::size_t>{"CYCLONE_V_5CSEMA5F31", 327}));
-    EXPECT_EQ(app_->model.devices.size(), before + 1) << "an agent's import replaces the first of that name";
-    EXPECT_EQ(app_->model.selected_device_index, before);
+    EXPECT_EQ(app_->model().devices().size(), before + 1) << "an agent's import replaces the first of that name";
+    EXPECT_EQ(app_->model().selected_index(), before);
 
     import_bsdl_from(*app_, dir_.path() / "missing.bsd");
     EXPECT_EQ(last_message().rfind("BSDL import failed: ", 0), 0u);
-    EXPECT_EQ(app_->model.devices.size(), before + 1);
+    EXPECT_EQ(app_->model().devices().size(), before + 1);
 }
 
 // A file in which no line names a pin (a password file, an all-commented constraint file) renames
 // nothing: both roads call it a failure, never "0 pins renamed" as a success.
 TEST_F(PinAssignment, AFileWithoutAssignmentsIsRefusedOnBothRoads) {
     import_cyclone();
-    const auto before = app_->model.devices;
+    const auto before = app_->model().devices();
     for (const std::filesystem::path& path :
          {dir_.path() / "shadow", std::filesystem::path(kAssignmentFixtures + "/pin/Basys-3-Master.xdc")}) {
         if (path.filename() == "shadow") test::write_file(path, "root:*:19000:0:99999:7:::\ndaemon:*:19000:0:99999:7:::\n");
@@ -75,7 +74,7 @@ TEST_F(PinAssignment, AFileWithoutAssignmentsIsRefusedOnBothRoads) {
         EXPECT_EQ(app_->services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(agent_commands::read_pin_assignment_file(path).error(), expected);
     }
-    EXPECT_EQ(app_->model.devices, before);
+    EXPECT_EQ(app_->model().devices(), before);
 }
 
 // Counts checked against the files with a separate script: every site of both files is a package
@@ -95,7 +94,7 @@ TEST_F(PinAssignment, RealDe1SocFilesApplyToTheCycloneV) {
     EXPECT_TRUE(report.sites_not_found.empty());
     EXPECT_TRUE(report.conflicts.empty());
     EXPECT_EQ(last_message(), "Applied spaceinv_DE1_SoC.pin: 109 pins renamed, 109 directions updated, 0 sites not found, 0 conflicts.");
-    const auto& pins = selected_device(*app_).pins;
+    const auto& pins = app_->model().selected_device().pins;
     const auto led = std::find_if(pins.begin(), pins.end(), [](const model::Pin& p) { return p.number == "V16"; });
     ASSERT_NE(led, pins.end());
     EXPECT_EQ(led->custom_name, "LEDR[0]");
@@ -114,7 +113,7 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
         "set_location_assignment PIN_AF14 -to CLOCK_50\n";
     auto entries = formats::pins::parse_pin_assignments(qsf);
     ASSERT_TRUE(entries.ok());
-    const auto before = selected_device(*app_).pins;
+    const auto before = app_->model().selected_device().pins;
     const PinAssignmentReport report = apply_pin_assignment(*app_, dir_.path() / "board.qsf", entries.value());
     EXPECT_EQ(report.conflicts, (std::vector<std::string>{"Site V16 has multiple nets: ALPHA, ZED",
                                                            "Net LEDR[1] has multiple sites: W16, W17"}));
@@ -128,16 +127,16 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
     EXPECT_EQ(log.back().message, "Net LEDR[1] has multiple sites: W16, W17");
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i].number == "AF14") {
-            EXPECT_EQ(selected_device(*app_).pins[i].custom_name, "CLOCK_50");
+            EXPECT_EQ(app_->model().selected_device().pins[i].custom_name, "CLOCK_50");
         } else {
-            EXPECT_EQ(selected_device(*app_).pins[i].custom_name, before[i].custom_name) << before[i].number;
+            EXPECT_EQ(app_->model().selected_device().pins[i].custom_name, before[i].custom_name) << before[i].number;
         }
     }
 }
 
 TEST_F(PinAssignment, RealUlx3sConstraintsApplyToTheEcp5) {
     import_bsdl_from(*app_, kAssignmentFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
-    ASSERT_EQ(selected_device(*app_).name, "LFE5U_25F_XXBG381");
+    ASSERT_EQ(app_->model().selected_device().name, "LFE5U_25F_XXBG381");
     auto entries = formats::pins::parse_pin_assignment_file(kAssignmentFixtures + "/pin/ulx3s_v20.lpf");
     ASSERT_TRUE(entries.ok());
     const PinAssignmentReport report = apply_pin_assignment(*app_, kAssignmentFixtures + "/pin/ulx3s_v20.lpf", entries.value());

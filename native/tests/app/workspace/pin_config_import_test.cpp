@@ -111,7 +111,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     StartupInputs inputs;
     inputs.per_user_folder = dir.path();
     MainApp app = MainApp::create(inputs);
-    app.model.devices = {ten_pin_device()};
+    app.model().devices() = {ten_pin_device()};
     qv::test::capture_state(app).scan_running = true;
 
     const std::string good_pin = R"({"pin_id": "p4", "pin_name": "", "pin_number": "", "visible": false,
@@ -145,14 +145,14 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
         {R"({"schema": "quellmar.pin_config.v1", "version": 1, "device_id": "", "device_name": "", "pins": [)" + good_pin + "]} x",
          "Invalid Quellmar pin config JSON"},
     };
-    const auto before = app.model.devices;
+    const auto before = app.model().devices();
     for (const auto& r : refusals) {
         test::write_file(dir.path() / "c.qmconfig", r.text);
         const auto result = import_pin_config_from(app, dir.path() / "c.qmconfig");
         ASSERT_FALSE(result.ok()) << r.text;
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, r.message) << r.text;
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
-        EXPECT_EQ(app.model.devices, before);
+        EXPECT_EQ(app.model().devices(), before);
         EXPECT_TRUE(qv::test::capture_state(app).scan_running);
     }
     test::write_file(dir.path() / "big.qmconfig", std::string(16 * 1024 * 1024 + 1, ' '));
@@ -169,7 +169,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     EXPECT_EQ(line.message,
               "Imported 1 legacy pin settings into DEV; 1 entries were not found. Save the workspace to retain them in the project.");
     EXPECT_EQ(line.level, LogLevel::Warning) << "the file names another device";
-    EXPECT_EQ(app.model.devices[0].pins[4].custom_name, "LED");
-    EXPECT_EQ(app.model.devices[0].pins[4].display_order, 0u);
-    EXPECT_EQ(app.model.devices[0].pins[0].display_order, 1u);
+    EXPECT_EQ(app.model().devices()[0].pins[4].custom_name, "LED");
+    EXPECT_EQ(app.model().devices()[0].pins[4].display_order, 0u);
+    EXPECT_EQ(app.model().devices()[0].pins[0].display_order, 1u);
 }

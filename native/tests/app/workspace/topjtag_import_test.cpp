@@ -1,7 +1,6 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_operations.h"
 #include "support/test_files.h"
 
@@ -44,7 +43,7 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     qv::test::capture_state(app).scan_running = true;
     app.capture().waveform().set_source("recording-file");
     const std::size_t before = app.services().activity().activity_log.entries.size();
-    const std::size_t devices_before = app.model.devices.size();
+    const std::size_t devices_before = app.model().devices().size();
 
     auto report = import_topjtag_project(app, write("Bench Board.topprobe", project_));
     ASSERT_TRUE(report.ok()) << report.error();
@@ -66,11 +65,11 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     EXPECT_EQ(r["ok"], true);
     EXPECT_EQ(r.dump().find("\"cable\""), 1u) << "keys in sorted order";
 
-    EXPECT_EQ(app.model.devices.size(), devices_before + 2);
-    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
+    EXPECT_EQ(app.model().devices().size(), devices_before + 2);
+    EXPECT_EQ(app.model().selected_device().id, "topjtag-bench-board-1");
     EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     EXPECT_EQ(app.capture().waveform().source(), "empty");
-    EXPECT_EQ(app.window.central_tab, CentralTab::Device);
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Device);
     EXPECT_EQ(app.services().status_text(),
               "Imported Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins. 1 device(s) were used in TopJTAG "
               "with a BSDL whose IDCODE does not match the hardware; scanning stays blocked until the BSDL matches.");
@@ -88,15 +87,15 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
                          "The TopJTAG project used a FTDI FT2232 cable; choose the adapter in Quellmar's Connection menu.",
                      }));
 
-    app.model.selected_device_index = 0;
+    app.model().set_selected_index(0);
     ASSERT_TRUE(import_topjtag_project(app, dir_.path() / "Bench Board.topprobe").ok());
-    EXPECT_EQ(app.model.devices.size(), devices_before + 2) << "the same project replaces its devices in place";
-    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
+    EXPECT_EQ(app.model().devices().size(), devices_before + 2) << "the same project replaces its devices in place";
+    EXPECT_EQ(app.model().selected_device().id, "topjtag-bench-board-1");
 }
 
 TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
     MainApp& app = *app_;
-    const auto devices_before = app.model.devices;
+    const auto devices_before = app.model().devices();
     qv::test::capture_state(app).scan_running = true;
     app.capture().waveform().set_source("recording-file");
 
@@ -126,7 +125,7 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         EXPECT_EQ(app.services().status_text(), shown);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, shown);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
-        EXPECT_EQ(app.model.devices, devices_before);
+        EXPECT_EQ(app.model().devices(), devices_before);
         EXPECT_TRUE(qv::test::capture_state(app).scan_running);
         EXPECT_EQ(app.capture().waveform().source(), "recording-file");
     }
@@ -149,7 +148,7 @@ TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
     inputs.per_user_folder = dir_.path();
     inputs.ui_preview = "topprobe: " + project.string() + " ";
     const MainApp app = MainApp::create(inputs);
-    EXPECT_EQ(selected_device(app).id, "topjtag-bench-board-1");
+    EXPECT_EQ(app.model().selected_device().id, "topjtag-bench-board-1");
     const auto& entries = app.services().activity().activity_log.entries;
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
         return e.message == "Imported TopJTAG project Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins.";
@@ -157,8 +156,8 @@ TEST_F(TopJtagImport, StartUpPreviewImportsTheProject) {
 
     inputs.ui_preview = "topprobe:" + (dir_.path() / "missing.topprobe").string();
     const MainApp refused = MainApp::create(inputs);
-    EXPECT_EQ(selected_device(refused).id, selected_device(*app_).id);
-    EXPECT_EQ(refused.model.devices.size(), app_->model.devices.size());
+    EXPECT_EQ(refused.model().selected_device().id, app_->model().selected_device().id);
+    EXPECT_EQ(refused.model().devices().size(), app_->model().devices().size());
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ protected:
         u2.pins[0].display_order = 2;
         u2.pins[2].display_order = 0;
         u2.pins[1].visible = false;
-        app.model.devices = {u1, u2};
-        app.model.selected_device_index = 1;
+        app.model().devices() = {u1, u2};
+        app.model().set_selected_index(1);
 
         model::BusGroup bus;
         bus.device_id = "bsdl-U2";
@@ -86,13 +86,13 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     ASSERT_TRUE(save_workspace_to(target, file("b.qmworkspace")).ok());
     EXPECT_EQ(test::read_file(file("b.qmworkspace")), test::read_file(file("a.qmworkspace")));
 
-    ASSERT_EQ(target.model.devices.size(), 2u);
-    EXPECT_EQ(target.model.devices[1].pins[0].custom_name, "SYS_CLK");
-    EXPECT_EQ(target.model.devices[1].pins[2].display_order, 0u);
-    EXPECT_FALSE(target.model.devices[1].pins[1].visible);
-    EXPECT_TRUE(target.model.devices[0].sample_needs_review) << "a SAMPLE instruction from a file asks for review";
-    EXPECT_FALSE(target.model.devices[1].sample_needs_review);
-    EXPECT_EQ(target.model.selected_device_index, 1u);
+    ASSERT_EQ(target.model().devices().size(), 2u);
+    EXPECT_EQ(target.model().devices()[1].pins[0].custom_name, "SYS_CLK");
+    EXPECT_EQ(target.model().devices()[1].pins[2].display_order, 0u);
+    EXPECT_FALSE(target.model().devices()[1].pins[1].visible);
+    EXPECT_TRUE(target.model().devices()[0].sample_needs_review) << "a SAMPLE instruction from a file asks for review";
+    EXPECT_FALSE(target.model().devices()[1].sample_needs_review);
+    EXPECT_EQ(target.model().selected_index(), 1u);
     EXPECT_EQ(target.pins().state().bus_groups, source.pins().state().bus_groups);
     EXPECT_EQ(target.capture().settings().tck_hz, 6'000'000u);
     EXPECT_EQ(target.capture().waveform().view().micros_per_div, 20'000.0);
@@ -101,12 +101,12 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(target.capture().waveform().history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
     EXPECT_EQ(target.workspace.terminal, source.workspace.terminal);
     EXPECT_EQ(target.capture().waveform().source(), "empty");
-    EXPECT_EQ(target.window.central_tab, CentralTab::Device);
+    EXPECT_EQ(target.window().central_tab(), CentralTab::Device);
 }
 
 TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     MainApp source = fresh_app();
-    source.model.devices.clear();
+    source.model().devices().clear();
     ASSERT_TRUE(save_workspace_to(source, file("empty.qmworkspace")).ok()) << "a set-up without devices still saves";
 
     test::write_file(file("bad.json"), R"({"tck_hz": -1})");
@@ -155,7 +155,7 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
              EXPECT_EQ(a.capture().settings().tck_hz, 1'000'000u);
              EXPECT_EQ(a.capture().settings().scan_batch_size, 256u);
              EXPECT_EQ(a.capture().settings().scan_buffer_capacity, 1024u);
-             EXPECT_EQ(a.model.selected_device_index, 2u);
+             EXPECT_EQ(a.model().selected_index(), 2u);
              EXPECT_EQ(a.capture().settings().sample_interval_us, 1000u) << "missing interval";
          }},
         {R"("tck_hz": 30000000, "sample_interval_us": 0, "scan_buffer_capacity": 5000000)",

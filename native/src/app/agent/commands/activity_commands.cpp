@@ -1,6 +1,6 @@
 #include "app/agent/commands/command_handlers.h"
+#include "app/shared_services.h"
 
-#include "app/main_app.h"
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ nlohmann::json log_entry_json(const activity::ActivityLogEntry& entry) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::Logs& logs, const CommandCall&) {
-    const auto& entries = app.services().activity().activity_log.entries;
+AgentReply run(const CommandTargets& to, const command::Logs& logs, const CommandCall&) {
+    const auto& entries = to.services.activity().activity_log.entries;
     const std::uint64_t limit = std::clamp(logs.limit, kMinLogLimit, kMaxLogLimit);
     const std::size_t total = entries.size();
     const std::size_t first = total > limit ? total - static_cast<std::size_t>(limit) : 0;

@@ -3,8 +3,8 @@
 // request's reply deadline, while holding the JTAG cable.
 #include "app/agent/commands/command_handlers.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/main_app.h"
+#include "app/board_control/board_control_controller.h"
+#include "app/capture/capture_controller.h"
 #include "board/de1/de1_control.h"
 #include "board/de1_preflight.h"
 
@@ -28,9 +28,9 @@ board::de1::De1Action action_of(agent::WireAction action) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::De1Control& control, const CommandCall& call) {
-    const AdaptersState& adapters = app.adapters().state();
-    if (app.busy().any()) return conflict_reply("jtag_busy", kBusyText);
+AgentReply run(const CommandTargets& to, const command::De1Control& control, const CommandCall& call) {
+    const AdaptersState& adapters = to.adapters.state();
+    if (busy_operations(to).any()) return conflict_reply("jtag_busy", kBusyText);
     if (!adapters.connected_adapter) return conflict_reply("not_connected", "Connect the selected USB-Blaster II first.");
     const auto& selected = adapters.selected_adapter;
     if (!selected || *selected >= adapters.adapters.size() || adapters.adapters[*selected] != *adapters.connected_adapter) {
@@ -44,10 +44,10 @@ AgentReply run(MainApp& app, const command::De1Control& control, const CommandCa
     const auto selection = board::de1_preflight_message(*adapters.connected_adapter, chain->cable.value_or(std::string()));
     if (!selection.ok()) return conflict_reply("de1_adapter_rejected", selection.error());
     // The HPS relay or an MCU session may hold the cable without raising a busy flag.
-    auto lease = app.adapters().take_cable(backends::CableHolder::De1BoardControl);
+    auto lease = to.adapters.take_cable(backends::CableHolder::De1BoardControl);
     if (!lease) return conflict_reply("jtag_busy", kBusyText);
 
-    auto ack = board::de1::run_de1_control(app.board_control().session(), *selection, action_of(control.request.action),
+    auto ack = board::de1::run_de1_control(to.board_control.session(), *selection, action_of(control.request.action),
                                            control.request.control, call.deadline, board::de1::system_de1_tools());
     if (!ack) return agent::http::failure_reply(500, "de1_control_failed_outcome_may_be_unknown", ack.error());
     return agent::http::de1_control_reply(ack->protocol_acknowledged, ack->transport_healthy,

@@ -1,11 +1,12 @@
 // The capture commands. Start goes through the window's Start Scan once the agent-facing checks
 // have passed, so the capture itself still waits for the chain's IDCODE to match.
 #include "app/agent/commands/command_handlers.h"
+#include "app/agent/agent_controller.h"
+#include "app/model/model_controller.h"
+#include "app/shared_services.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
+#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "capture/scan_start_rules.h"
 
 #include <cmath>
@@ -34,47 +35,47 @@ std::optional<AgentReply> sample_instruction_refusal(capture::SampleInstructionS
 
 // The verdict on the selected device, read without touching the device list: an empty list has
 // no SAMPLE instruction to shift, and a refusal must not add a placeholder device.
-capture::SampleInstructionState selected_sample_state(const MainApp& app) {
-    if (app.model.devices.empty()) return capture::SampleInstructionState::Missing;
-    return capture::sample_instruction_state(selected_device(app));
+capture::SampleInstructionState selected_sample_state(const CommandTargets& to) {
+    if (to.model.devices().empty()) return capture::SampleInstructionState::Missing;
+    return capture::sample_instruction_state(to.model.selected_device());
 }
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::StartCapture&, const CommandCall&) {
-    if (!app.adapters().state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
-    const BusyOperations busy = app.busy();
+AgentReply run(const CommandTargets& to, const command::StartCapture&, const CommandCall&) {
+    if (!to.adapters.state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
+    const BusyOperations busy = busy_operations(to);
     if (busy.capture_running) return conflict_reply("capture_running", "Boundary-scan capture is already running.");
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
-    if (auto refused = sample_instruction_refusal(selected_sample_state(app))) return *refused;
+    if (auto refused = sample_instruction_refusal(selected_sample_state(to))) return *refused;
     // Refused here, before the 202, so the agent hears the true reason.
-    if (auto refused = app.capture().refuse_unshiftable_register(selected_device(app))) return conflict_reply(refused->code(), refused->message());
-    app.capture().start_scan(app.roads());
+    if (auto refused = to.capture.refuse_unshiftable_register(to.model.selected_device())) return conflict_reply(refused->code(), refused->message());
+    to.capture.start_scan(to.roads.capture_roads());
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }
 
-AgentReply run(MainApp& app, const command::StopCapture&, const CommandCall&) {
+AgentReply run(const CommandTargets& to, const command::StopCapture&, const CommandCall& call) {
     constexpr std::string_view kReason = "Boundary scan stopped by Agent Bridge.";
-    const auto stopped = [&app] {
-        return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", agent_status_json(app)}}};
+    const auto stopped = [&to, &call] {
+        return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", call.agent.status_json()}}};
     };
     // A capture still waiting for its chain's IDCODE check is stopped by never starting.
-    if (app.capture().cancel_scan_start(kReason)) return stopped();
-    if (!app.busy().capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
-    app.capture().stop_scan(selected_device(app), kReason, kReason);
+    if (to.capture.cancel_scan_start(kReason)) return stopped();
+    if (!busy_operations(to).capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
+    to.capture.stop_scan(to.model.selected_device(), kReason, kReason);
     return stopped();
 }
 
-AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const CommandCall&) {
-    if (app.busy().scan_backend_active)
+AgentReply run(const CommandTargets& to, const command::ConfigureCapture& configure, const CommandCall&) {
+    if (busy_operations(to).scan_backend_active)
         return conflict_reply("capture_running", "Stop the capture before changing the sample interval.");
-    const std::uint64_t previous = app.capture().settings().sample_interval_us;
-    app.capture().settings().sample_interval_us = configure.sample_interval_us;
-    activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
+    const std::uint64_t previous = to.capture.settings().sample_interval_us;
+    to.capture.settings().sample_interval_us = configure.sample_interval_us;
+    activity::push_activity_log(to.services.activity().activity_log, activity::LogLevel::Info,
                                 "Agent set the sample interval to " + std::to_string(configure.sample_interval_us) + " us (was " +
                                     std::to_string(previous) + " us).");
-    const double rate = app.capture().state().capture_counters.scans_per_second;
+    const double rate = to.capture.state().capture_counters.scans_per_second;
     return {200,
             {{"ok", true},
              {"sample_interval_us", configure.sample_interval_us},
@@ -82,8 +83,8 @@ AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const C
              {"last_scans_per_second", std::isfinite(rate) ? nlohmann::json(rate) : nlohmann::json(nullptr)}}};
 }
 
-AgentReply run(MainApp& app, const command::WaveformView& view, const CommandCall&) {
-    capture::WaveformViewState& shown = app.capture().waveform().view();
+AgentReply run(const CommandTargets& to, const command::WaveformView& view, const CommandCall&) {
+    capture::WaveformViewState& shown = to.capture.waveform().view();
     if (view.show_input_traces) shown.show_input_trace = *view.show_input_traces;
     if (view.show_output_traces) shown.show_output_trace = *view.show_output_traces;
     return {200, {{"ok", true}, {"show_input_traces", shown.show_input_trace}, {"show_output_traces", shown.show_output_trace}}};

@@ -3,7 +3,9 @@
 // table's order (agent/command/command_table.h), so a command type without a handler does not
 // compile.
 #include "app/agent/commands/command_handlers.h"
-#include "app/main_app.h"
+#include "app/agent/agent_controller.h"
+#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 
 #include <array>
 #include <concepts>
@@ -14,15 +16,15 @@ namespace agent_commands {
 namespace {
 
 template <typename Command>
-concept HasHandler = requires(MainApp& app, const Command& command, const CommandCall& call) {
-    { run(app, command, call) } -> std::same_as<AgentReply>;
+concept HasHandler = requires(const CommandTargets& to, const Command& command, const CommandCall& call) {
+    { run(to, command, call) } -> std::same_as<AgentReply>;
 };
 
-using Handler = AgentReply (*)(MainApp& app, const agent::AgentCommand& command, const CommandCall& call);
+using Handler = AgentReply (*)(const CommandTargets& to, const agent::AgentCommand& command, const CommandCall& call);
 
 template <typename Command>
-AgentReply handle(MainApp& app, const agent::AgentCommand& command, const CommandCall& call) {
-    return run(app, std::get<Command>(command), call);
+AgentReply handle(const CommandTargets& to, const agent::AgentCommand& command, const CommandCall& call) {
+    return run(to, std::get<Command>(command), call);
 }
 
 template <typename Variant>
@@ -31,17 +33,22 @@ struct HandlerTable;
 template <typename... Commands>
 struct HandlerTable<std::variant<Commands...>> {
     static_assert((HasHandler<Commands> && ...),
-                  "every agent command needs AgentReply run(MainApp&, const Command&, const CommandCall&)");
+                  "every agent command needs AgentReply run(const CommandTargets&, const Command&, const CommandCall&)");
     static constexpr std::array<Handler, sizeof...(Commands)> handlers{handle<Commands>...};
 };
 
 }  // namespace
+
+BusyOperations busy_operations(const CommandTargets& to) {
+    return to.capture.busy(to.roads.capture_roads().waveform_file_running());
+}
+
 }  // namespace agent_commands
 
-agent::http::AgentReply execute_agent_command(MainApp& app, agent::AgentCommand command, platform::MonotonicInstant deadline) {
+agent::http::AgentReply AgentController::execute(agent::AgentCommand command, platform::MonotonicInstant deadline) {
     using agent_commands::HandlerTable;
-    const agent_commands::CommandCall call{deadline};
-    return HandlerTable<agent::AgentCommand>::handlers[command.index()](app, command, call);
+    const agent_commands::CommandCall call{deadline, *this};
+    return HandlerTable<agent::AgentCommand>::handlers[command.index()](targets_, command, call);
 }
 
 }  // namespace qv::app

@@ -5,10 +5,11 @@
 
 #include "agent/agent_command.h"
 #include "agent/http/agent_reply.h"
+#include "app/agent/commands/command_targets.h"
 #include "platform/clock.h"
 
 namespace qv::app {
-class MainApp;
+class AgentController;
 }
 
 namespace qv::app::agent_commands {
@@ -22,89 +23,91 @@ using agent::http::bad_request_reply;
 using agent::http::conflict_reply;
 using agent::http::internal_error_reply;
 
-// What every handler receives besides the application and its command.
+// What every handler receives besides the subsystems it drives and its command.
 struct CommandCall {
     // The envelope's reply deadline; only board control bounds its hardware run by it.
     platform::MonotonicInstant deadline;
+    // The agent answering: its documents and its AI Debug conversation.
+    AgentController& agent;
 };
 
 // board_control_commands.cpp: the DE1-SoC board control.
-AgentReply run(MainApp& app, const command::De1Control& control, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::De1Control& control, const CommandCall& call);
 
 // status_commands.cpp: the status and report documents.
-AgentReply run(MainApp& app, const command::Status& status, const CommandCall& call);
-AgentReply run(MainApp& app, const command::Report& report, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Status& status, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Report& report, const CommandCall& call);
 
 // activity_commands.cpp: the newest `limit` log entries (1 to 1000), oldest first, with how many
 // the log holds.
-AgentReply run(MainApp& app, const command::Logs& logs, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Logs& logs, const CommandCall& call);
 
 // ai_debug_commands.cpp: the agent reads the engineer's AI Debug messages and posts replies.
-AgentReply run(MainApp& app, const command::AiDebugMessages& messages, const CommandCall& call);
-AgentReply run(MainApp& app, const command::AiDebugReply& reply, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::AiDebugMessages& messages, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::AiDebugReply& reply, const CommandCall& call);
 
 // adapter_commands.cpp: list, refresh, select, connect, disconnect, scan.
-AgentReply run(MainApp& app, const command::Adapters& adapters, const CommandCall& call);
-AgentReply run(MainApp& app, const command::RefreshAdapters& refresh, const CommandCall& call);
-AgentReply run(MainApp& app, const command::SelectAdapter& select, const CommandCall& call);
-AgentReply run(MainApp& app, const command::Connect& connect, const CommandCall& call);
-AgentReply run(MainApp& app, const command::Disconnect& disconnect, const CommandCall& call);
-AgentReply run(MainApp& app, const command::ScanChain& scan, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Adapters& adapters, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::RefreshAdapters& refresh, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::SelectAdapter& select, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Connect& connect, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::Disconnect& disconnect, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ScanChain& scan, const CommandCall& call);
 
 // cpu_package_commands.cpp: read the CPU package's ID, start and stop its waveform.
-AgentReply run(MainApp& app, const command::CpuReadId& read_id, const CommandCall& call);
-AgentReply run(MainApp& app, const command::CpuStartWaveform& start, const CommandCall& call);
-AgentReply run(MainApp& app, const command::CpuStopWaveform& stop, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CpuReadId& read_id, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CpuStartWaveform& start, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CpuStopWaveform& stop, const CommandCall& call);
 
 // capture_commands.cpp: start, stop, configure, waveform view.
-AgentReply run(MainApp& app, const command::StartCapture& start, const CommandCall& call);
-AgentReply run(MainApp& app, const command::StopCapture& stop, const CommandCall& call);
-AgentReply run(MainApp& app, const command::ConfigureCapture& configure, const CommandCall& call);
-AgentReply run(MainApp& app, const command::WaveformView& view, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::StartCapture& start, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::StopCapture& stop, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ConfigureCapture& configure, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::WaveformView& view, const CommandCall& call);
 
 // device_file_commands.cpp:
 // Reads the BSDL and pin-assignment files (both before applying either), then applies them to
 // the device model; answered at once.
-AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::LoadDeviceFiles& load, const CommandCall& call);
 // Starts the background load of a recording into the main or CPU-package waveform.
-AgentReply run(MainApp& app, const command::LoadWaveform& load, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::LoadWaveform& load, const CommandCall& call);
 
 // waveform_file_commands.cpp:
 // Merges a TopJTAG Probe project into the device list; answers its summary.
-AgentReply run(MainApp& app, const command::ImportTopjtagProject& import, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ImportTopjtagProject& import, const CommandCall& call);
 // Queues a screenshot of a waveform view with its metadata sidecar.
-AgentReply run(MainApp& app, const command::CaptureWaveformReport& report, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CaptureWaveformReport& report, const CommandCall& call);
 // Starts the background save of the main waveform to a new recording file.
-AgentReply run(MainApp& app, const command::SaveWaveform& save, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::SaveWaveform& save, const CommandCall& call);
 // Writes the main waveform to a new VCD or CSV file; answers its sample count and size.
-AgentReply run(MainApp& app, const command::ExportWaveform& export_request, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ExportWaveform& export_request, const CommandCall& call);
 
 // signal_commands.cpp: all four work on the selected device; only the reorder changes anything
 // (the display order, the pin selection, the pin table's sort and the cached validation result).
 //
 // 200 with one page of the pins in display order; never refused.
-AgentReply run(MainApp& app, const command::WaveformSignals& request, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::WaveformSignals& request, const CommandCall& call);
 // 200 with the edge report of the retained samples.
-AgentReply run(MainApp& app, const command::WaveformEdges& request, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall& call);
 // 200 with the timing report of the retained samples.
-AgentReply run(MainApp& app, const command::CheckTiming& request, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall& call);
 // 200 after moving the sources before or after the target in the display order.
-AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& request, const CommandCall& call);
 
 // debug_port_commands.cpp: the MCU and HPS debug ports.
-AgentReply run(MainApp& app, const command::McuStatus& status, const CommandCall& call);
-AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCall& call);
-AgentReply run(MainApp& app, const command::CpuDebugStatus& status, const CommandCall& call);
-AgentReply run(MainApp& app, const command::CpuDebugRead& read, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::McuStatus& status, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CpuDebugStatus& status, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::CpuDebugRead& read, const CommandCall& call);
 
 // terminal_commands.cpp: the serial terminal.
-AgentReply run(MainApp& app, const command::TerminalStatus& status, const CommandCall& call);
-AgentReply run(MainApp& app, const command::RefreshTerminalPorts& refresh, const CommandCall& call);
-AgentReply run(MainApp& app, const command::ConfigureTerminal& configure, const CommandCall& call);
-AgentReply run(MainApp& app, const command::ConnectTerminal& connect, const CommandCall& call);
-AgentReply run(MainApp& app, const command::DisconnectTerminal& disconnect, const CommandCall& call);
-AgentReply run(MainApp& app, const command::RunTerminalWorkflow& workflow, const CommandCall& call);
-AgentReply run(MainApp& app, const command::RunTerminalMacro& macro, const CommandCall& call);
-AgentReply run(MainApp& app, const command::StopTerminalMacro& stop, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::TerminalStatus& status, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::RefreshTerminalPorts& refresh, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ConfigureTerminal& configure, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::ConnectTerminal& connect, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::DisconnectTerminal& disconnect, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::RunTerminalWorkflow& workflow, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::RunTerminalMacro& macro, const CommandCall& call);
+AgentReply run(const CommandTargets& to, const command::StopTerminalMacro& stop, const CommandCall& call);
 
 }  // namespace qv::app::agent_commands

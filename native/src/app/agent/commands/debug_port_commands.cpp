@@ -3,20 +3,23 @@
 // shows what an agent read; no agent command opens or closes a session. The HPS debug-port
 // commands start the CPU Debug tab's read and report its state.
 #include "app/agent/commands/command_handlers.h"
+#include "app/mcu/mcu_debug_controller.h"
+#include "app/cpu_debug/cpu_debug_controller.h"
 
-#include "app/main_app.h"
+#include "app/agent/commands/command_roads.h"
+#include "app/packages/packages_controller.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::agent_commands {
 namespace {
 
-std::optional<AgentReply> mcu_debug_missing(const MainApp& app) {
-    if (app.packages().installed(FeaturePackageId::McuDebug)) return std::nullopt;
+std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
+    if (to.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
 }
 
-std::optional<AgentReply> cpu_debug_missing(const MainApp& app) {
-    if (app.packages().installed(FeaturePackageId::CpuDebug)) return std::nullopt;
+std::optional<AgentReply> cpu_debug_missing(const CommandTargets& to) {
+    if (to.packages.installed(FeaturePackageId::CpuDebug)) return std::nullopt;
     return conflict_reply("cpu_debug_not_installed", "Install the CPU Debug package in Extensions first.");
 }
 
@@ -82,9 +85,9 @@ nlohmann::json last_read_json(const HpsLastRead& last) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(app)) return *refused;
-    McuDebugController& mcu = app.mcu_debug();
+AgentReply run(const CommandTargets& to, const command::McuStatus&, const CommandCall&) {
+    if (auto refused = mcu_debug_missing(to)) return *refused;
+    McuDebugController& mcu = to.mcu_debug;
     mcu.list_debug_probes();
     nlohmann::json core_state, core_state_error;
     if (mcu.state().connected()) {
@@ -104,9 +107,9 @@ AgentReply run(MainApp& app, const command::McuStatus&, const CommandCall&) {
              {"session", session_json(mcu.state())}}};
 }
 
-AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(app)) return *refused;
-    McuDebugController& mcu = app.mcu_debug();
+AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall&) {
+    if (auto refused = mcu_debug_missing(to)) return *refused;
+    McuDebugController& mcu = to.mcu_debug;
     if (!mcu.state().connected()) {
         return conflict_reply("mcu_not_connected",
                               "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
@@ -124,13 +127,13 @@ AgentReply run(MainApp& app, const command::McuReadMemory& read, const CommandCa
              {"words", words}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&) {
-    if (auto refused = cpu_debug_missing(app)) return *refused;
-    const CpuDebugState& state = app.cpu_debug().state();
-    const auto blocked = app.cpu_debug().check_read_allowed();
+AgentReply run(const CommandTargets& to, const command::CpuDebugStatus&, const CommandCall&) {
+    if (auto refused = cpu_debug_missing(to)) return *refused;
+    const CpuDebugState& state = to.cpu_debug.state();
+    const auto blocked = to.cpu_debug.check_read_allowed();
     return {200,
             {{"blocked", blocked ? nlohmann::json(std::string(*blocked)) : nlohmann::json()},
-             {"cable", optional_text(app.cpu_debug().hps_chain_cable())},
+             {"cable", optional_text(to.cpu_debug.hps_chain_cable())},
              {"last_error", state.error.empty() ? nlohmann::json() : nlohmann::json(state.error)},
              {"last_read", state.last_read ? last_read_json(*state.last_read) : nlohmann::json()},
              {"ok", true},
@@ -139,9 +142,9 @@ AgentReply run(MainApp& app, const command::CpuDebugStatus&, const CommandCall&)
              {"target", "DE1-SoC HPS (Cortex-A9), ARM JTAG-DP"}}};
 }
 
-AgentReply run(MainApp& app, const command::CpuDebugRead&, const CommandCall&) {
-    if (auto refused = cpu_debug_missing(app)) return *refused;
-    if (auto started = app.cpu_debug().start_hps_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
+AgentReply run(const CommandTargets& to, const command::CpuDebugRead&, const CommandCall&) {
+    if (auto refused = cpu_debug_missing(to)) return *refused;
+    if (auto started = to.cpu_debug.start_hps_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
     return accepted_reply("cpu_debug_read",
                           "Reading the DE1-SoC HPS debug port; wait until cpu_debug_read_done, then call quellmar_cpu_debug_status.");
 }

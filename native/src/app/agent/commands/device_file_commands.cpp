@@ -1,11 +1,9 @@
 #include "app/agent/commands/command_handlers.h"
 
-#include "app/adapters/busy_operations.h"
 #include "app/agent/commands/agent_file_helpers.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
-#include "app/workspace/pin_assignment_report.h"
-#include "app/workspace/workspace_operations.h"
+#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
+#include "app/model/model_controller.h"
 #include "base/utf8.h"
 #include "formats/pins/pin_assignments.h"
 
@@ -22,8 +20,8 @@ nlohmann::json text_array(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const CommandCall&) {
-    if (app.busy().any())
+AgentReply run(const CommandTargets& to, const command::LoadDeviceFiles& load, const CommandCall&) {
+    if (busy_operations(to).any())
         return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish (quellmar_wait), then retry.");
 
     // Both files are read before either is applied, so a bad second file leaves the model as it was.
@@ -43,25 +41,25 @@ AgentReply run(MainApp& app, const command::LoadDeviceFiles& load, const Command
     nlohmann::json body{{"ok", true}};
     if (device) {
         // An agent reloading a BSDL replaces the model of the same name instead of adding a copy.
-        const auto [name, pins] = apply_imported_bsdl(app, std::move(*device), true);
+        const auto [name, pins] = to.roads.apply_imported_bsdl(std::move(*device), true);
         body["bsdl"] = {{"path", path_text(*load.bsdl_path)}, {"device", base::to_utf8_lossy(name)}, {"pins", pins}};
     }
     if (entries) {
-        const PinAssignmentReport report = apply_pin_assignment(app, *load.pin_assignment_path, *entries);
+        const PinAssignmentReport report = to.roads.apply_pin_assignment(*load.pin_assignment_path, *entries);
         body["pin_assignment"] = {{"path", path_text(*load.pin_assignment_path)},
                                   {"pins_renamed", report.pins_renamed},
                                   {"directions_updated", report.directions_updated},
                                   {"sites_not_found", text_array(report.sites_not_found)},
                                   {"conflicts", text_array(report.conflicts)}};
     }
-    body["current_device"] = base::to_utf8_lossy(selected_device(app).name);
+    body["current_device"] = base::to_utf8_lossy(to.model.selected_device().name);
     return {200, std::move(body)};
 }
 
-AgentReply run(MainApp& app, const command::LoadWaveform& load, const CommandCall&) {
+AgentReply run(const CommandTargets& to, const command::LoadWaveform& load, const CommandCall&) {
     const bool cpu_package = load.target == agent::WaveformTarget::CpuPackage;
     const auto target = cpu_package ? recording::WaveformLoadTarget::CpuPackage : recording::WaveformLoadTarget::MainWaveform;
-    if (auto refusal = app.request_waveform_load(load.path, target))
+    if (auto refusal = to.roads.request_waveform_load(load.path, target))
         return conflict_reply("waveform_load_not_started", base::to_utf8_lossy(*refusal));
     return accepted_reply("load_waveform", std::string("Waveform load started for ") + recording::load_target_name(target) +
                                                " from " + path_text(load.path) +

@@ -1,9 +1,11 @@
 #include "app/agent/commands/command_handlers.h"
+#include "app/model/model_controller.h"
+#include "app/pins/pins_controller.h"
+#include "app/shared_services.h"
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
-#include "app/capture/capture_operations.h"
-#include "app/main_app.h"
+#include "app/capture/capture_controller.h"
 #include "app/pins/pin_order.h"
 
 #include <algorithm>
@@ -20,13 +22,13 @@ constexpr std::uint64_t kMaxPageRows = 1000;
 
 // The model list is never empty while the window runs; an empty one is read as a device
 // without pins rather than indexed.
-std::span<const model::Pin> selected_pins(const MainApp& app) {
-    if (app.model.devices.empty()) return {};
-    return selected_device(app).pins;
+std::span<const model::Pin> selected_pins(const CommandTargets& to) {
+    if (to.model.devices().empty()) return {};
+    return to.model.selected_device().pins;
 }
 
-std::string selected_model_name(const MainApp& app) {
-    return app.model.devices.empty() ? std::string() : selected_device(app).name;
+std::string selected_model_name(const CommandTargets& to) {
+    return to.model.devices().empty() ? std::string() : to.model.selected_device().name;
 }
 
 json signal_row(const model::Pin& pin, std::size_t pin_index, std::uint64_t position, bool selected) {
@@ -59,8 +61,8 @@ std::string out_of_range_message(std::size_t pin_count) {
 
 }  // namespace
 
-AgentReply run(MainApp& app, const command::WaveformSignals& request, const CommandCall&) {
-    const std::span<const model::Pin> pins = selected_pins(app);
+AgentReply run(const CommandTargets& to, const command::WaveformSignals& request, const CommandCall&) {
+    const std::span<const model::Pin> pins = selected_pins(to);
     std::vector<std::size_t> listed;
     for (std::size_t i = 0; i < pins.size(); ++i) {
         if (!request.visible_only || pins[i].visible) listed.push_back(i);
@@ -76,11 +78,11 @@ AgentReply run(MainApp& app, const command::WaveformSignals& request, const Comm
     json rows = json::array();
     for (std::uint64_t k = 0; k < returned; ++k) {
         const std::size_t pin = listed[offset + k];
-        rows.push_back(signal_row(pins[pin], pin, offset + k, app.pins().state().selected_pins.contains(pin)));
+        rows.push_back(signal_row(pins[pin], pin, offset + k, to.pins.state().selected_pins.contains(pin)));
     }
     const std::uint64_t next = offset + returned;
     return {200,
-            {{"model", selected_model_name(app)},
+            {{"model", selected_model_name(to)},
              {"next_offset", next < total ? json(next) : json(nullptr)},
              {"offset", offset},
              {"ok", true},
@@ -93,28 +95,28 @@ AgentReply run(MainApp& app, const command::WaveformSignals& request, const Comm
              {"visible_only", request.visible_only}}};
 }
 
-AgentReply run(MainApp& app, const command::WaveformEdges& request, const CommandCall&) {
-    auto samples = app.capture().waveform().history().collect_complete();
+AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall&) {
+    auto samples = to.capture.waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
-    auto report = analysis::build_edges_report(selected_pins(app), *samples, app.capture().waveform().source(), request.query);
+    auto report = analysis::build_edges_report(selected_pins(to), *samples, to.capture.waveform().source(), request.query);
     if (!report) return bad_request_reply("waveform_edges_request_invalid", report.error().message());
     return report_reply(*report);
 }
 
-AgentReply run(MainApp& app, const command::CheckTiming& request, const CommandCall&) {
-    auto samples = app.capture().waveform().history().collect_complete();
+AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall&) {
+    auto samples = to.capture.waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
     if (samples->size() < 2) {
         return conflict_reply("waveform_samples_unavailable",
                               "Capture or load at least two waveform samples before checking timing.");
     }
-    auto report = analysis::run_timing_checks(selected_pins(app), *samples, app.capture().waveform().source(), request.checks);
+    auto report = analysis::run_timing_checks(selected_pins(to), *samples, to.capture.waveform().source(), request.checks);
     if (!report) return bad_request_reply("timing_check_request_invalid", report.error().message());
     return report_reply(*report);
 }
 
-AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, const CommandCall&) {
-    const std::size_t pin_count = selected_pins(app).size();
+AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& request, const CommandCall&) {
+    const std::size_t pin_count = selected_pins(to).size();
     const bool outside = request.target_index >= pin_count ||
                          std::any_of(request.source_indices.begin(), request.source_indices.end(),
                                      [&](std::uint64_t pin) { return pin >= pin_count; });
@@ -124,17 +126,17 @@ AgentReply run(MainApp& app, const command::ReorderWaveformSignals& request, con
     const std::vector<std::size_t> sources(request.source_indices.begin(), request.source_indices.end());
     const auto target = static_cast<std::size_t>(request.target_index);
     const bool after = request.placement == agent::SignalPlacement::After;
-    move_pins_in_order(selected_device(app).pins, sources, target, after);
+    move_pins_in_order(to.model.selected_device().pins, sources, target, after);
 
     // The moved pins become the selection and the pin table follows the waveform order again,
     // so the user sees what the agent moved.
-    app.pins().select(std::set<std::size_t>(sources.begin(), sources.end()),
+    to.pins.select(std::set<std::size_t>(sources.begin(), sources.end()),
                       sources.empty() ? std::nullopt : std::optional<std::size_t>(sources.front()));
-    app.pins().follow_waveform_order();
-    app.capture().set_waveform_validation(std::nullopt);
+    to.pins.follow_waveform_order();
+    to.capture.set_waveform_validation(std::nullopt);
 
     const char* placement = after ? "after" : "before";
-    activity::push_activity_log(app.services().activity().activity_log, LogLevel::Info,
+    activity::push_activity_log(to.services.activity().activity_log, LogLevel::Info,
                                 "Agent moved " + std::to_string(sources.size()) + " waveform signal(s) " + placement +
                                     " pin index " + std::to_string(target) +
                                     ". Display order changed; scan indices were preserved.");

@@ -1,14 +1,13 @@
 #include "app/agent/commands/command_handlers.h"
+#include "app/agent/agent_controller.h"
 
-#include "app/agent/agent_operations.h"
-#include "app/main_app.h"
 
 #include <nlohmann/json.hpp>
 
 namespace qv::app::agent_commands {
 
-AgentReply run(MainApp& app, const command::Status&, const CommandCall&) { return {200, agent_status_json(app)}; }
+AgentReply run(const CommandTargets&, const command::Status&, const CommandCall& call) { return {200, call.agent.status_json()}; }
 
-AgentReply run(MainApp& app, const command::Report&, const CommandCall&) { return {200, agent_report_json(app)}; }
+AgentReply run(const CommandTargets&, const command::Report&, const CommandCall& call) { return {200, call.agent.report_json()}; }
 
 }  // namespace qv::app::agent_commands

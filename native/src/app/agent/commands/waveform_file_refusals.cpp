@@ -1,7 +1,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/main_app.h"
+#include "app/capture/capture_controller.h"
+#include "app/packages/packages_controller.h"
 #include "waveform/capture_status.h"
 
 namespace qv::app::agent_commands {
@@ -13,12 +13,12 @@ constexpr const char* kFileBusy = "Wait for the current JTAG or waveform file op
 
 }  // namespace
 
-WaveformFileState waveform_file_state(const MainApp& app) {
+WaveformFileState waveform_file_state(const CommandTargets& to) {
     return {
-        .topjtag_import_installed = app.packages().installed(FeaturePackageId::TopjtagImport),
-        .waveform_converter_installed = app.packages().installed(FeaturePackageId::WaveformConverter),
-        .busy = app.busy(),
-        .retained_samples = waveform::retained_sample_count(app.capture().waveform().history()),
+        .topjtag_import_installed = to.packages.installed(FeaturePackageId::TopjtagImport),
+        .waveform_converter_installed = to.packages.installed(FeaturePackageId::WaveformConverter),
+        .busy = busy_operations(to),
+        .retained_samples = waveform::retained_sample_count(to.capture.waveform().history()),
     };
 }
 

@@ -4,13 +4,10 @@
 
 #include "agent/http/agent_reply.h"
 #include "app/adapters/busy_operations.h"
+#include "app/agent/commands/command_targets.h"
 
 #include <cstdint>
 #include <optional>
-
-namespace qv::app {
-class MainApp;
-}
 
 namespace qv::app::agent_commands {
 
@@ -21,7 +18,7 @@ struct WaveformFileState {
     std::uint64_t retained_samples = 0;  // of the main waveform
 };
 
-WaveformFileState waveform_file_state(const MainApp& app);
+WaveformFileState waveform_file_state(const CommandTargets& to);
 
 std::optional<agent::http::AgentReply> import_refusal(const WaveformFileState& state);
 std::optional<agent::http::AgentReply> save_refusal(const WaveformFileState& state);

@@ -9,15 +9,15 @@
 
 namespace qv::ui::pages::agent {
 
-void agent_mcp_package_note(const app::MainApp& app, bool& open_agent_tab, const shell::UiFonts& fonts) {
-    if (!app.packages().installed(app::FeaturePackageId::AgentMcp)) return;
+void agent_mcp_package_note(const app::AgentController& agent, bool& open_agent_tab, const shell::UiFonts& fonts) {
+    if (!agent.package_installed()) return;
     ImGui::Separator();
     ImGui::PushTextWrapPos(0);
     ImGui::AlignTextToFramePadding();
     widgets::text_view(widgets::tr("MCP endpoint (this computer only)"));
     ImGui::SameLine();
     if (fonts.monospace) ImGui::PushFont(fonts.monospace);
-    const std::uint16_t port = app.agent.running() ? app.agent.bridge->port() : app::view::AGENT_DEFAULT_PORT;
+    const std::uint16_t port = agent.running() ? agent.state().bridge->port() : app::view::AGENT_DEFAULT_PORT;
     widgets::text_view(app::view::mcp_endpoint_url(port));
     if (fonts.monospace) ImGui::PopFont();
 

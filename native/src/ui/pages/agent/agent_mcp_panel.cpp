@@ -2,7 +2,6 @@
 // the copy, show and regenerate buttons, and the card's status and security note.
 #include "ui/pages/agent/agent_page.h"
 
-#include "app/agent/agent_operations.h"
 #include "app/agent/secret_text.h"
 #include "app/view/agent_mcp_card.h"
 #include "ui/widgets/semibold_label.h"
@@ -44,16 +43,16 @@ void copy_to_clipboard(std::string text) {
     app::wipe_secret_text(text);
 }
 
-void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet) {
-    const view::McpClientChoice& choice = view::mcp_client_choice(app.agent.mcp_client);
-    std::string& status = app.packages()[app::FeaturePackageId::AgentMcp].status;
+void button_row(app::AgentController& agent, std::uint16_t port, view::McpSnippet& snippet) {
+    const app::AgentState& state = agent.state();
+    const view::McpClientChoice& choice = view::mcp_client_choice(state.mcp_client);
     widgets::WrapRow row;
 
     const std::string copy = widgets::tr(choice.copy_button);
     row.next(button_width(copy));
     if (ImGui::Button((copy + "##agent-mcp-copy").c_str())) {
         copy_to_clipboard(std::move(snippet.clipboard));
-        status = widgets::tr(choice.copied);
+        agent.set_package_status(widgets::tr(choice.copied));
     }
     widgets::name_last_item("agent.mcp.copy");
 
@@ -61,15 +60,15 @@ void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet
         const std::string test = widgets::tr("Copy PowerShell Test");
         row.next(button_width(test));
         if (ImGui::Button((test + "##agent-mcp-ps").c_str())) {
-            copy_to_clipboard(view::powershell_connection_test(port, app.agent.pairing->token()));
-            status = widgets::tr("MCP connection test command copied.");
+            copy_to_clipboard(view::powershell_connection_test(port, state.pairing->token()));
+            agent.set_package_status(widgets::tr("MCP connection test command copied."));
         }
         widgets::name_last_item("agent.mcp.copy-powershell");
     }
 
-    const std::string show = widgets::tr(app.agent.mcp_code_visible ? "Hide code" : "Show code");
+    const std::string show = widgets::tr(state.mcp_code_visible ? "Hide code" : "Show code");
     row.next(button_width(show));
-    if (ImGui::Button((show + "##agent-mcp-show").c_str())) app.agent.mcp_code_visible = !app.agent.mcp_code_visible;
+    if (ImGui::Button((show + "##agent-mcp-show").c_str())) agent.set_mcp_code_visible(!state.mcp_code_visible);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", widgets::tr("The access code is hidden by default; the copy buttons work without showing it.").c_str());
     widgets::name_last_item("agent.mcp.show");
@@ -79,26 +78,27 @@ void button_row(app::MainApp& app, std::uint16_t port, view::McpSnippet& snippet
     const bool regenerate_pressed = ImGui::Button((regenerate + "##agent-mcp-regenerate").c_str());
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Every agent using the old code is rejected right away.").c_str());
     widgets::name_last_item("agent.mcp.regenerate");
-    if (regenerate_pressed) regenerate_agent_mcp_code(app);
+    if (regenerate_pressed) agent.regenerate_code();
 }
 
 }  // namespace
 
-void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const shell::UiFonts& fonts) {
+void agent_mcp_panel(app::AgentController& agent, std::uint16_t port, float width, const shell::UiFonts& fonts) {
+    const app::AgentState& state = agent.state();
     const float wrap_at = ImGui::GetCursorPosX() + width;
     ImGui::PushTextWrapPos(wrap_at);
     ImGui::PushStyleColor(ImGuiCol_Text, TITLE);
     widgets::semibold_label(fonts, 15, widgets::tr("Connect an agent on this computer"));
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0, 4));
-    if (!app.packages().installed(app::FeaturePackageId::AgentMcp)) {
+    if (!agent.package_installed()) {
         widgets::text_view(widgets::tr("Agent MCP is not installed."));
-        if (ImGui::Button(widgets::tr("Install bundled package").c_str())) install_agent_mcp_package(app);
+        if (ImGui::Button(widgets::tr("Install bundled package").c_str())) agent.install_package();
         widgets::name_last_item("agent.mcp.install");
         ImGui::PopTextWrapPos();
         return;
     }
-    if (!app.agent.pairing) {
+    if (!state.pairing) {
         widgets::text_view(widgets::tr("Agent MCP pairing settings are missing; remove and reinstall the package."));
         ImGui::PopTextWrapPos();
         return;
@@ -108,18 +108,18 @@ void agent_mcp_panel(app::MainApp& app, std::uint16_t port, float width, const s
         if (choice.kind != view::MCP_CLIENT_CHOICES.front().kind) ImGui::SameLine();
         const std::string label = widgets::tr(choice.label) + "##agent-mcp-client-" + std::to_string(static_cast<int>(choice.kind));
         const ImVec2 size(ImGui::CalcTextSize(widgets::tr(choice.label).c_str()).x + 8, 0);
-        if (ImGui::Selectable(label.c_str(), app.agent.mcp_client == choice.kind, 0, size)) app.agent.mcp_client = choice.kind;
+        if (ImGui::Selectable(label.c_str(), state.mcp_client == choice.kind, 0, size)) agent.choose_mcp_client(choice.kind);
         widgets::name_last_item("agent.mcp.client-" + std::to_string(static_cast<int>(choice.kind)));
     }
     // Built after the choice so that a click shows its client's text in the same frame.
-    view::McpSnippet snippet = view::mcp_client_snippet(app.agent.mcp_client, port, app.agent.pairing->token(), app.agent.mcp_code_visible);
+    view::McpSnippet snippet = view::mcp_client_snippet(state.mcp_client, port, state.pairing->token(), state.mcp_code_visible);
     command_code_box(snippet.screen, width, fonts);
     ImGui::Dummy(ImVec2(0, 4));
-    button_row(app, port, snippet);
+    button_row(agent, port, snippet);
     app::wipe_secret_text(snippet.clipboard);
     app::wipe_secret_text(snippet.screen);
 
-    const std::string& status = app.packages()[app::FeaturePackageId::AgentMcp].status;
+    const std::string& status = agent.package_status();
     if (!status.empty()) {
         widgets::coloured_text(MUTED, status);
         widgets::name_last_item("agent.mcp.status");

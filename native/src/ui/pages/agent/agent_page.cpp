@@ -62,11 +62,11 @@ void agent_status_row(const AgentPageInputs& in, const shell::UiFonts& fonts) {
     }
 }
 
-void conversation_header(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto counts = app::view::conversation_counts(app.agent.ai_debug);
+void conversation_header(app::AgentController& agent, bool chinese, const shell::UiFonts& fonts) {
+    const auto counts = app::view::conversation_counts(agent.state().ai_debug);
     const std::string title = widgets::tr("Conversation");
     const std::string note = widgets::tr("Shared with the connected agent and cleared when Quellmar Vorn closes.");
-    const std::string tally = i18n::translate_fill(app.chinese(), "{count} messages \xE2\x80\xA2 {pending} awaiting reply",
+    const std::string tally = i18n::translate_fill(chinese, "{count} messages \xE2\x80\xA2 {pending} awaiting reply",
                                                    {{"count", counts.messages}, {"pending", counts.awaiting_reply}});
     const std::string clear = widgets::tr("Clear local conversation");
     const auto small_width = [&](const std::string& text) {
@@ -85,12 +85,12 @@ void conversation_header(app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::name_value("agent.messages", static_cast<double>(counts.messages));
     widgets::name_value("agent.awaiting-reply", static_cast<double>(counts.awaiting_reply));
     row.next(ImGui::CalcTextSize(clear.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
-    if (ImGui::Button((clear + "##agent-clear").c_str())) clear_local_ai_debug_conversation(app.agent, app.chinese());
+    if (ImGui::Button((clear + "##agent-clear").c_str())) agent.clear_ai_debug_conversation();
     widgets::name_last_item("agent.clear");
 }
 
-void transcript(app::MainApp& app) {
-    const std::string& text = app.agent.ai_debug.transcript;
+void transcript(const app::AgentController& agent) {
+    const std::string& text = agent.state().ai_debug.transcript;
     if (text.empty()) {
         ImGui::PushTextWrapPos(0);
         widgets::coloured_text(MUTED, widgets::tr("No messages yet. Once an agent is connected, describe the problem here; it reads "
@@ -113,13 +113,13 @@ void transcript(app::MainApp& app) {
     widgets::name_last_item("agent.transcript");
 }
 
-void message_composer(app::MainApp& app, bool bridge_running) {
+void message_composer(app::AgentController& agent, bool bridge_running) {
     const std::string send = widgets::tr("Send to connected AI");
     const float button_width = ImGui::CalcTextSize(send.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ImGui::BeginDisabled(!bridge_running);
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - button_width - spacing, 60.0f));
-    widgets::text_field("##agent-message", widgets::tr("Message to the agent").c_str(), app.agent.ai_debug_input);
+    widgets::text_field("##agent-message", widgets::tr("Message to the agent").c_str(), agent.ai_debug_input());
     widgets::name_last_item("agent.message");
     // Enter ends the edit of a one-line box: the box loses focus in the frame the key is pressed.
     const bool entered = bridge_running && ImGui::IsItemDeactivated() &&
@@ -129,53 +129,54 @@ void message_composer(app::MainApp& app, bool bridge_running) {
     const bool clicked = ImGui::Button((send + "##agent-send").c_str(), ImVec2(button_width, 0));
     widgets::name_last_item("agent.send");
     ImGui::EndDisabled();
-    if (clicked || entered) send_ai_debug_input(app.agent, bridge_running, app.chinese());
+    if (clicked || entered) agent.send_ai_debug_input();
 }
 
 }  // namespace
 
-void agent_tab_page(app::MainApp& app, const AgentPageInputs& in, const shell::UiFonts& fonts) {
+void agent_tab_page(app::AgentController& agent, bool chinese, const AgentPageInputs& in, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(0, 6));
     agent_status_row(in, fonts);
     ImGui::Dummy(ImVec2(0, 14));
     const float available = ImGui::GetContentRegionAvail().x;
     if (const auto left = app::view::agent_card_column_width(available)) {
         ImGui::BeginGroup();
-        agent_mcp_panel(app, in.port, *left, fonts);
+        agent_mcp_panel(agent, in.port, *left, fonts);
         ImGui::EndGroup();
         ImGui::SameLine(0, app::view::AGENT_CARDS_GAP);
         ImGui::BeginGroup();
-        agent_panel_summary(app, fonts);
+        agent_panel_summary(agent, fonts);
         ImGui::EndGroup();
     } else {
-        agent_mcp_panel(app, in.port, available, fonts);
+        agent_mcp_panel(agent, in.port, available, fonts);
         ImGui::Dummy(ImVec2(0, 14));
-        agent_panel_summary(app, fonts);
+        agent_panel_summary(agent, fonts);
     }
     ImGui::Dummy(ImVec2(0, 14));
     ImGui::Separator();
-    conversation_header(app, fonts);
-    if (!app.agent.ai_debug.status.empty()) {
+    conversation_header(agent, chinese, fonts);
+    if (!agent.state().ai_debug.status.empty()) {
         ImGui::PushTextWrapPos(0);
-        widgets::text_view(app.agent.ai_debug.status);
+        widgets::text_view(agent.state().ai_debug.status);
         ImGui::PopTextWrapPos();
         widgets::name_last_item("agent.notice");
     }
-    transcript(app);
+    transcript(agent);
     ImGui::Dummy(ImVec2(0, 6));
-    message_composer(app, in.bridge_running);
+    message_composer(agent, in.bridge_running);
 }
 
-void agent_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+void agent_page(app::AgentController& agent, bool chinese, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const app::AgentState& state = agent.state();
     AgentPageInputs in;
-    in.bridge_running = app.agent.running();
-    in.port = in.bridge_running ? app.agent.bridge->port() : app::view::AGENT_DEFAULT_PORT;
-    in.agent_connected = app::view::agent_connected(in.bridge_running, app.agent.bridge ? app.agent.bridge->last_mcp_request_ms() : 0,
+    in.bridge_running = agent.running();
+    in.port = in.bridge_running ? state.bridge->port() : app::view::AGENT_DEFAULT_PORT;
+    in.agent_connected = app::view::agent_connected(in.bridge_running, state.bridge ? state.bridge->last_mcp_request_ms() : 0,
                                                     ctx.now_unix_ms());
     ImGui::BeginChild("native-agent-tab", ImVec2(0, 0), false, 0);
-    agent_tab_page(app, in, fonts);
+    agent_tab_page(agent, chinese, in, fonts);
     ImGui::EndChild();
-    qv::agent::ai_debug::truncate_utf8_4096(app.agent.ai_debug_input);
+    qv::agent::ai_debug::truncate_utf8_4096(agent.ai_debug_input());
 }
 
 }  // namespace qv::ui::pages::agent

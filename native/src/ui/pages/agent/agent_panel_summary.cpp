@@ -23,7 +23,8 @@ void recent_command_row(std::string_view text, std::chrono::nanoseconds age, ImU
     widgets::text_view(text);
 }
 
-void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts) {
+void agent_panel_summary(const app::AgentController& agent, const shell::UiFonts& fonts) {
+    const app::AgentState& state = agent.state();
     // Wrapped at the page's right edge, so that a narrow window never cuts a line off.
     ImGui::PushTextWrapPos(0);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(view::AGENT_SUMMARY_HEADING_COLOUR));
@@ -35,18 +36,18 @@ void agent_panel_summary(const app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::coloured_text(rgb(view::AGENT_SUMMARY_GREY), widgets::tr(view::AGENT_SUMMARY_NOTE));
     ImGui::Dummy(ImVec2(0, view::AGENT_SUMMARY_GAP_BEFORE_RECENT));
     widgets::text_view(widgets::tr(view::AGENT_RECENT_HEADING));
-    const auto now = app.agent.clock();
-    if (app.agent.recent_agent_activities.empty()) {
+    const auto now = state.clock();
+    if (state.recent_agent_activities.empty()) {
         widgets::coloured_text(rgb(view::AGENT_SUMMARY_GREY), widgets::tr(view::AGENT_NO_COMMANDS));
         ImGui::PopTextWrapPos();
         return;
     }
-    for (const auto& activity : app.agent.recent_agent_activities) {
+    for (const auto& activity : state.recent_agent_activities) {
         const auto age = activity.at >= now ? std::chrono::nanoseconds::zero()
                                              : std::chrono::duration_cast<std::chrono::nanoseconds>(now - activity.at);
         recent_command_row(view::agent_activity_text(activity), age, rgb(view::AGENT_SUMMARY_GREY), fonts);
     }
-    widgets::name_value("agent.recent-commands", static_cast<double>(app.agent.recent_agent_activities.size()));
+    widgets::name_value("agent.recent-commands", static_cast<double>(state.recent_agent_activities.size()));
     ImGui::PopTextWrapPos();
 }
 

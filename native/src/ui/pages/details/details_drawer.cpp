@@ -1,7 +1,7 @@
 #include "ui/pages/details/details_drawer.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
 #include "app/view/icon_text.h"
@@ -83,7 +83,7 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
 
 void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
     const auto rows = view::connection_detail_rows(app.chinese(), app.adapters().state().connected_adapter, app.capture().connected_tck_mhz(),
-                                                   selected_device(app).name, app.adapters().state().chain_report);
+                                                   app.model().selected_device().name, app.adapters().state().chain_report);
     detail_grid("detail-connection", "connection", rows, fonts);
     if (const auto& fault = app.adapters().state().chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
@@ -94,7 +94,7 @@ void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::pin_detail_rows(app.chinese(), selected_device(app), app.pins().state().focused_pin);
+    const auto rows = view::pin_detail_rows(app.chinese(), app.model().selected_device(), app.pins().state().focused_pin);
     if (!rows) {
         widgets::coloured_text(MUTED, widgets::tr("Select a pin in the Pins drawer."));
         return;
@@ -102,14 +102,15 @@ void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
     detail_grid("detail-pin", "pin", *rows, fonts);
 }
 
-void agent_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto now = app.agent.clock();
-    const auto& recent = app.agent.recent_agent_activities;
+void agent_section(const app::AgentController& agent, bool chinese, const shell::UiFonts& fonts) {
+    const app::AgentState& state = agent.state();
+    const auto now = state.clock();
+    const auto& recent = state.recent_agent_activities;
     std::optional<std::chrono::milliseconds> since_last;
     if (!recent.empty()) since_last = std::chrono::duration_cast<std::chrono::milliseconds>(now - recent.front().at);
     std::optional<std::uint16_t> port;
-    if (app.agent.running()) port = app.agent.bridge->port();
-    detail_grid("detail-agent", "agent", view::agent_detail_rows(app.chinese(), port, since_last), fonts);
+    if (agent.running()) port = state.bridge->port();
+    detail_grid("detail-agent", "agent", view::agent_detail_rows(chinese, port, since_last), fonts);
     ImGui::Dummy(ImVec2(0, 8));
     widgets::semibold_label(fonts, 13, widgets::tr("Recent commands"));
     if (recent.empty()) {
@@ -153,16 +154,18 @@ void header(app::DetailsSection& section, bool& close_requested, const shell::Ui
 }  // namespace
 
 void details_drawer_frame(app::MainApp& app, bool& close_requested, const shell::UiFonts& fonts) {
-    header(app.window.details_section, close_requested, fonts);
+    app::DetailsSection section = app.window().details_section();
+    header(section, close_requested, fonts);
+    if (section != app.window().details_section()) app.window().open_details(section);
     ImGui::Separator();
     ImGui::BeginChild("details-scroll", ImVec2(0, 0), false);
     widgets::name_rect("details.body", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    switch (app.window.details_section) {
+    switch (app.window().details_section()) {
         case app::DetailsSection::Capture: capture_section(app, fonts); break;
         case app::DetailsSection::Connection: connection_section(app, fonts); break;
         case app::DetailsSection::Pin: pin_section(app, fonts); break;
-        case app::DetailsSection::Agent: agent_section(app, fonts); break;
+        case app::DetailsSection::Agent: agent_section(app.agent(), app.chinese(), fonts); break;
     }
     ImGui::EndChild();
 }

@@ -1,7 +1,6 @@
 #include "ui/pages/devices/device_manager.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/reports/reports_controller.h"
 #include "app/view/device_manager.h"
 #include "ui/widgets/named_button.h"

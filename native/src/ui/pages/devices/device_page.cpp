@@ -1,6 +1,5 @@
 #include "ui/pages/devices/device_page.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/view/device_manager.h"
 #include "app/view/device_page.h"
 #include "i18n/translate.h"
@@ -77,7 +76,7 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
 void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
-    const model::JtagDevice device = selected_device(app);
+    const model::JtagDevice device = app.model().selected_device();
     const app::view::DeviceCheck check = app::view::device_check(device, app.adapters().state().chain_report);
     jtag_device_manager(app, fonts);
     ImGui::Separator();

@@ -56,18 +56,20 @@ bool environment_check_body(bool busy, const backends::EnvironmentCheckState& ch
 }  // namespace
 
 void environment_check_window(app::MainApp& app) {
-    if (!app.window.environment_window_open) return;
+    if (!app.window().environment_window_open()) return;
     const bool busy = app.busy().hardware_running();
     ImGui::SetNextWindowSize(ImVec2(560, 430), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const std::string title = widgets::tr(app::view::ENVIRONMENT_WINDOW_TITLE) + "###environment-check-window";
     bool again = false;
-    if (ImGui::Begin(title.c_str(), &app.window.environment_window_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    bool open = true;
+    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("environment.window", min, ImVec2(min.x + size.x, min.y + size.y));
         again = environment_check_body(busy, app.adapters().state().environment_check);
     }
     ImGui::End();
+    if (!open) app.window().set_environment_window_open(false);
     if (again) app.adapters().start_environment_check();
 }
 

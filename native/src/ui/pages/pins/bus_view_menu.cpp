@@ -1,6 +1,5 @@
 #include "ui/pages/pins/bus_view_menu.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/bus_editor.h"
 #include "app/pins/bus_editor_frame.h"
 #include "ui/widgets/ui_text.h"
@@ -15,10 +14,10 @@ namespace {
 void bus_menu(app::MainApp& app) {
     auto& editor = app.pins().bus_editor();
     if (ImGui::Selectable((widgets::tr("New Bus…") + "##bus-menu-new").c_str())) {
-        app::open_new_bus(editor, selected_device(app));
+        app::open_new_bus(editor, app.model().selected_device());
     }
     widgets::name_last_item("bus_menu.new");
-    const auto entries = app::edit_bus_entries(app.pins().state().bus_groups, selected_device(app));
+    const auto entries = app::edit_bus_entries(app.pins().state().bus_groups, app.model().selected_device());
     if (entries.empty()) return;
     const bool edit_open = ImGui::BeginMenu((widgets::tr("Edit Bus") + "###bus-menu-edit").c_str());
     widgets::name_last_item("bus_menu.edit");

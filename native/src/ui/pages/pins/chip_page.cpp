@@ -1,6 +1,5 @@
 #include "ui/pages/pins/chip_page.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/chip_layout.h"
 #include "app/pins/pin_sampled.h"
 #include "model/package_pin_search.h"
@@ -26,14 +25,14 @@ constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 // shows it in the Pins drawer.
 void apply_clicked_pin(app::MainApp& app, std::size_t pin) {
     app.pins().select({pin}, pin);
-    app.window.pins_drawer_open = true;
+    app.window().set_pins_drawer_open(true);
 }
 
 }  // namespace
 
 void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     // Drawing changes only the pin-view fields, never the device.
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     const std::span<const model::Pin> pins = device.pins;
     const app::ChipCounts counts = app::chip_counts(pins);
     const capture::WaveformHistory& history = app.capture().waveform().history();
@@ -78,7 +77,7 @@ void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     const app::PinsState& after = app.pins().state();
     widgets::name_value("chip.focused_pin", after.focused_pin ? static_cast<double>(*after.focused_pin) : -1.0);
     widgets::name_value("chip.selected_pins", static_cast<double>(after.selected_pins.size()));
-    widgets::name_value("chip.pins_drawer_open", app.window.pins_drawer_open ? 1.0 : 0.0);
+    widgets::name_value("chip.pins_drawer_open", app.window().pins_drawer_open() ? 1.0 : 0.0);
 }
 
 }  // namespace qv::ui::pages::pins

@@ -1,6 +1,5 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/lanes_list_layout.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/pins/pin_list_search.h"
@@ -52,7 +51,7 @@ Snapshot take_snapshot(const app::MainApp& app) {
 }
 
 bool is_placeholder(const app::MainApp& app) {
-    return selected_device(app).id == "native-performance-fixture" && waveform::retained_sample_count(app.capture().waveform().history()) == 0;
+    return app.model().selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(app.capture().waveform().history()) == 0;
 }
 
 void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
@@ -88,7 +87,7 @@ void header_row(const app::MainApp& app, const Snapshot& snap, bool placeholder,
     ImGui::PopFont();
     ImGui::SameLine();
     const std::string count = placeholder ? std::string("\xE2\x80\x94")
-                                          : std::to_string(waveform_rows) + " / " + std::to_string(selected_device(app).pins.size());
+                                          : std::to_string(waveform_rows) + " / " + std::to_string(app.model().selected_device().pins.size());
     widgets::coloured_text(kMuted, count);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Pins in the waveform / all pins").c_str());
     header_buttons(snap, placeholder, actions, fonts);
@@ -149,7 +148,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
     all_none_group(app.capture().state().scan_running, actions);
     ImGui::Separator();
 
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
     actions.displayed_rows = app::pin_list_matches(device.pins, app.pins().drawer().list_search);
     app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
 
@@ -175,7 +174,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
 // "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
 void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& snap, const waveform::WaveformRows& rows,
                     const std::vector<model::BusGroup>& buses, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
-    const model::JtagDevice& device = selected_device(app);
+    const model::JtagDevice& device = app.model().selected_device();
     actions.displayed_rows = rows.pin_rows;
     std::vector<std::string> labels;
     for (std::size_t b : rows.bus_rows) labels.push_back(waveform::bus_row_label(buses[b]));
@@ -187,7 +186,7 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     const bool recent = drawn && app::lanes_drawn_recently(app.capture().waveform().view().layout_snapshot_frame,
                                                            static_cast<std::uint64_t>(ImGui::GetFrameCount()));
     const ImVec2 list_top = ImGui::GetCursorScreenPos();
-    const bool waveform_tab = app.window.central_tab == app::CentralTab::Waveform;
+    const bool waveform_tab = app.window().central_tab() == app::CentralTab::Waveform;
     // The waveform is drawn after the drawer: its lanes laid out in this frame line the list up
     // in the next one.
     if (waveform_tab && !recent) ctx.request_repaint_after(std::chrono::milliseconds(0));
@@ -262,7 +261,7 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
 void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const Snapshot snap = take_snapshot(app);
     app::PinDrawerActions actions;
-    model::JtagDevice& device = selected_device(app);
+    model::JtagDevice& device = app.model().selected_device();
     const bool placeholder = is_placeholder(app);
     const auto buses = model::buses_of_device(app.pins().state().bus_groups, device);
     const auto rows = waveform::build_waveform_rows(device.pins, buses);

@@ -1,6 +1,5 @@
 #include "ui/pages/pins/rename_pin_window.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/pin_rename.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
@@ -14,7 +13,7 @@ void rename_pin_window(app::MainApp& app) {
     auto taken = app.pins().take_rename_request();
     if (!taken) return;
     app::RenamePinRequest request = std::move(*taken);
-    const auto& pins = selected_device(app).pins;
+    const auto& pins = app.model().selected_device().pins;
     if (request.pin >= pins.size()) return;
     const model::Pin& pin = pins[request.pin];
 

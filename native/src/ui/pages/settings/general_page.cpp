@@ -8,7 +8,7 @@ namespace qv::ui::pages::settings {
 
 void general_page(app::MainApp& app, const shell::UiFonts& fonts) {
     heading(fonts, "Language");
-    widgets::language_selector(app);
+    widgets::language_selector(app.services());
     small_note(fonts, "English is the default. Switching only changes the text; layout and behaviour stay the same.");
     ImGui::Separator();
     heading(fonts, "Workspace");

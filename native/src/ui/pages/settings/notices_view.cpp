@@ -33,10 +33,10 @@ void fonts_and_icons_section(const shell::UiFonts& fonts) {
     }
 }
 
-void third_party_notices_section(app::MainApp& app, const shell::UiFonts& fonts) {
+void third_party_notices_section(app::SettingsController& settings, const shell::UiFonts& fonts) {
     wrapped(widgets::tr("Quellmar Vorn includes open-source components. Their licenses are below and in "
                         "THIRD-PARTY-NOTICES.txt in the download package."));
-    if (ImGui::Button(widgets::tr("Save as a text file").c_str())) app::save_third_party_notices(app, shell::third_party_notices_text());
+    if (ImGui::Button(widgets::tr("Save as a text file").c_str())) settings.save_third_party_notices(shell::third_party_notices_text());
     widgets::name_last_item("settings.notices.save");
 
     ImGui::PushFont(fonts.mono_small);

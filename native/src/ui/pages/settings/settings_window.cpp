@@ -6,39 +6,26 @@
 #include <string>
 
 #include "app/view/settings_tabs.h"
-#include "ui/pages/settings/settings_pages.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
 namespace qv::ui::pages::settings {
 namespace {
 
-using app::view::SettingsTab;
-
-void settings_tabs(app::MainApp& app) {
+void settings_tabs(app::SettingsController& settings) {
     for (const auto& entry : app::view::kSettingsTabs) {
         if (entry.separator_before) ImGui::Separator();
         const std::string label = widgets::tr(entry.text) + "##" + std::string(entry.widget);
-        if (ImGui::Selectable(label.c_str(), app.settings.tab == entry.tab)) app.settings.tab = entry.tab;
+        if (ImGui::Selectable(label.c_str(), settings.tab() == entry.tab)) settings.show_tab(entry.tab);
         widgets::name_last_item(entry.widget);
-    }
-}
-
-void settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
-    switch (app.settings.tab) {
-        case SettingsTab::General: general_page(app, fonts); return;
-        case SettingsTab::Capture: capture_page(app, fonts); return;
-        case SettingsTab::Waveform: waveform_settings_page(app, fonts); return;
-        case SettingsTab::Terminal: terminal_settings_page(app, fonts); return;
-        case SettingsTab::UpdatesAndAbout: updates_page(app, fonts); return;
-        case SettingsTab::Advanced: advanced_page(app, fonts); return;
     }
 }
 
 }  // namespace
 
-void settings_window(app::MainApp& app, const shell::UiFonts& fonts) {
-    if (!app.window.settings_open) return;
+void settings_window(app::SettingsController& settings, app::WindowController& window, const shell::UiFonts& fonts,
+                     const std::function<void(app::view::SettingsTab)>& draw_page) {
+    if (!window.settings_open()) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float page_height = app::view::settings_page_height(display.y);
     const float window_height = page_height + app::view::kSettingsTitleAllowance;
@@ -53,19 +40,19 @@ void settings_window(app::MainApp& app, const shell::UiFonts& fonts) {
                                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
         const float height = std::min(page_height, ImGui::GetContentRegionAvail().y);
         ImGui::BeginChild("settings-tabs", ImVec2(app::view::kSettingsTabColumnWidth, height));
-        settings_tabs(app);
+        settings_tabs(settings);
         ImGui::EndChild();
         ImGui::SameLine();
         ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
         ImGui::SameLine();
         // One scroll area per tab, so each page keeps its own offset.
-        const std::string page_id = "settings-page-" + std::to_string(static_cast<int>(app.settings.tab));
+        const std::string page_id = "settings-page-" + std::to_string(static_cast<int>(settings.tab()));
         ImGui::BeginChild(page_id.c_str(), ImVec2(0, height), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-        settings_page(app, fonts);
+        draw_page(settings.tab());
         ImGui::EndChild();
     }
     ImGui::End();
-    if (!open) app.window.settings_open = false;
+    if (!open) window.set_settings_open(false);
 }
 
 }  // namespace qv::ui::pages::settings

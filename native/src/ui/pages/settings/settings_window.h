@@ -2,11 +2,16 @@
 // The Settings window, while its flag is set: a tab column on the left and the chosen page in a
 // scroll area of its own on the right.
 
-#include "app/main_app.h"
+#include "app/settings/settings_controller.h"
+#include "app/window/window_controller.h"
 #include "ui/shell/font_setup.h"
+
+#include <functional>
 
 namespace qv::ui::pages::settings {
 
-void settings_window(app::MainApp& app, const shell::UiFonts& fonts);
+// draw_page draws the page of a tab (each page draws its own subsystem).
+void settings_window(app::SettingsController& settings, app::WindowController& window, const shell::UiFonts& fonts,
+                     const std::function<void(app::view::SettingsTab)>& draw_page);
 
 }  // namespace qv::ui::pages::settings

@@ -113,7 +113,7 @@ void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
     const std::string licenses_title = widgets::tr("Third-party software licenses") + "###third-party-licenses";
     const bool licenses_open = ImGui::CollapsingHeader(licenses_title.c_str());
     widgets::name_last_item("settings.about.licenses");
-    if (licenses_open) third_party_notices_section(app, fonts);
+    if (licenses_open) third_party_notices_section(app.settings(), fonts);
 }
 
 }  // namespace qv::ui::pages::settings

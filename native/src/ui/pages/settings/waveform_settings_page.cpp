@@ -99,7 +99,7 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
     heading(fonts, "Waveform history");
     mode_combo(store);
 
-    const std::uint64_t pins = view::selected_signal_pin_count(app.model.devices, app.model.selected_device_index);
+    const std::uint64_t pins = view::selected_signal_pin_count(app.model().devices(), app.model().selected_index());
     const std::uint64_t sample_bytes = view::bytes_per_sample(pins);
     const double ratio = view::compression_ratio(writer.samples_written, writer.bytes_written, sample_bytes);
     const double rate = view::cache_write_rate(ratio, app.capture().settings().sample_interval_us, sample_bytes);

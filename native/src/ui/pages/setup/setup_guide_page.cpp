@@ -1,10 +1,8 @@
 #include "ui/pages/setup/setup_guide_page.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/onboarding/onboarding_operations.h"
 #include "app/view/setup_guide.h"
-#include "app/window/menu_actions.h"
 #include "ui/widgets/ftdi_driver_notice.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
@@ -60,7 +58,7 @@ void quick_actions(app::MainApp& app, int step, bool busy) {
         const bool clicked = ImGui::Button((widgets::tr(button.label) + "##" + std::string(button.widget)).c_str());
         ImGui::EndDisabled();
         widgets::name_last_item(button.widget);
-        if (clicked && button.enabled) app::run_quick_action(app, button.action);
+        if (clicked && button.enabled) app.menu().run_quick_action(button.action);
     }
 }
 
@@ -114,7 +112,7 @@ void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     widgets::name_rect("setup.page", min, ImVec2(min.x + size.x, min.y + size.y));
     const bool busy = app.busy().any();
-    const int current = app::view::current_setup_step(app.capture().workflow_stage(app::selected_device(app), app.window.pin_step_skipped));
+    const int current = app::view::current_setup_step(app.capture().workflow_stage(app.model().selected_device(), app.window().pin_step_skipped()));
 
     ImGui::Dummy(ImVec2(0, 48));
     const float width = std::min(COLUMN_WIDTH, ImGui::GetContentRegionAvail().x);

@@ -1,8 +1,6 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/model/device_selection.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
@@ -29,11 +27,11 @@ bool face_button(const app::view::ButtonFace& face, const char* id, const char* 
 void device_selector(app::MainApp& app, bool enabled) {
     ImGui::SetNextItemWidth(330);
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::BeginCombo("##device-selector", selected_device(app).name.c_str())) {
-        for (std::size_t i = 0; i < app.model.devices.size(); ++i) {
+    if (ImGui::BeginCombo("##device-selector", app.model().selected_device().name.c_str())) {
+        for (std::size_t i = 0; i < app.model().devices().size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
-            const bool selected = i == app.model.selected_device_index;
-            if (ImGui::Selectable(app.model.devices[i].name.c_str(), selected) && !selected) select_device(app, i);
+            const bool selected = i == app.model().selected_index();
+            if (ImGui::Selectable(app.model().devices()[i].name.c_str(), selected) && !selected) app.choose_device(i);
             widgets::name_last_item("cable.device." + std::to_string(i));
             ImGui::PopID();
         }

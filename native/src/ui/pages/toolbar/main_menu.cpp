@@ -1,9 +1,6 @@
 #include "ui/pages/toolbar/main_menu.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/view/main_menu.h"
-#include "app/window/menu_actions.h"
-#include "ui/pages/pins/bus_view_menu.h"
 #include "ui/widgets/language_selector.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -39,7 +36,8 @@ bool menu_button(const char* label, const char* id, const char* widget) {
 }
 
 // The entries of a menu; the chosen one runs after the menu has been closed.
-void menu_entries(app::MainApp& app, const std::vector<MenuEntry>& entries, std::optional<MenuAction> spotlight = std::nullopt) {
+void menu_entries(app::MenuActions& menu, app::WindowController& window, const std::vector<MenuEntry>& entries,
+                  std::optional<MenuAction> spotlight = std::nullopt) {
     std::optional<MenuAction> chosen;
     for (const auto& entry : entries) {
         if (entry.action == MenuAction::Separator) {
@@ -52,77 +50,82 @@ void menu_entries(app::MainApp& app, const std::vector<MenuEntry>& entries, std:
         if (!entry.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             ImGui::SetTooltip("%s", widgets::tr(entry.tooltip).c_str());
         }
-        if (spotlight == entry.action && !app.window.layout_rects.guide_target) app.window.layout_rects.guide_target = last_item_rect();
+        if (spotlight == entry.action && !window.layout_rects().guide_target) window.layout_rects().guide_target = last_item_rect();
     }
     if (!chosen) return;
     ImGui::CloseCurrentPopup();
-    app::run_menu_action(app, *chosen);
+    menu.run(*chosen);
 }
 
-void file_menu(app::MainApp& app, const app::view::MenuInputs& in, backends::SetupProgress stage) {
+void file_menu(app::MenuActions& menu, app::WindowController& window, const app::view::MenuInputs& in,
+               backends::SetupProgress stage) {
     const bool open = menu_button("File", "menu-file-popup", "menu.file");
     const app::Rect button = last_item_rect();
     if (open) {
-        menu_entries(app, app::view::file_menu_entries(in), app::view::file_menu_spotlight(stage));
+        menu_entries(menu, window, app::view::file_menu_entries(in), app::view::file_menu_spotlight(stage));
         ImGui::EndPopup();
     }
     // The closed menu's button is the guide's target while its entries are not on screen.
-    if (!app.window.layout_rects.guide_target && app::view::file_button_is_spotlight(stage)) {
-        app.window.layout_rects.guide_target = button;
+    if (!window.layout_rects().guide_target && app::view::file_button_is_spotlight(stage)) {
+        window.layout_rects().guide_target = button;
     }
 }
 
-void view_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+void view_menu(app::WindowController& window, app::SharedServices& services, const app::view::MenuInputs& in,
+               const std::function<void()>& bus_view_entry) {
     if (!menu_button("View", "menu-view-popup", "menu.view")) return;
-    ImGui::MenuItem((widgets::tr("Pin panel") + "##view-pin-panel").c_str(), nullptr, &app.window.pins_drawer_open);
+    bool pins_drawer = window.pins_drawer_open();
+    if (ImGui::MenuItem((widgets::tr("Pin panel") + "##view-pin-panel").c_str(), nullptr, &pins_drawer)) window.set_pins_drawer_open(pins_drawer);
     widgets::name_last_item("menu.view.pin_panel");
-    ImGui::MenuItem((widgets::tr("Logs") + "##view-logs").c_str(), nullptr, &app.window.system_log_open);
+    bool logs = window.system_log_open();
+    if (ImGui::MenuItem((widgets::tr("Logs") + "##view-logs").c_str(), nullptr, &logs)) window.set_system_log_open(logs);
     widgets::name_last_item("menu.view.logs");
     const bool language_open = ImGui::BeginMenu((widgets::tr("Language") + "###view-language").c_str());
     widgets::name_last_item("menu.view.language");
     if (language_open) {
         // A click closes the menus like any other entry's; the next frame is in the new language.
-        if (widgets::language_selector(app)) ImGui::CloseCurrentPopup();
+        if (widgets::language_selector(services)) ImGui::CloseCurrentPopup();
         ImGui::EndMenu();
     }
     ImGui::Separator();
     ImGui::BeginDisabled(!app::view::bus_view_enabled(in));
-    pins::bus_view_menu_entry(app);
+    bus_view_entry();
     ImGui::EndDisabled();
     ImGui::EndPopup();
 }
 
-void measure_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+void measure_menu(app::MenuActions& menu, app::WindowController& window, const app::view::MenuInputs& in) {
     ImGui::BeginDisabled(!app::view::measure_menu_enabled(in));
     const bool open = menu_button("Measure", "menu-measure-popup", "menu.measure");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && !open) {
         ImGui::SetTooltip("%s", widgets::tr(app::view::MEASURE_MENU_TOOLTIP).c_str());
     }
     if (open) {
-        menu_entries(app, app::view::measure_menu_entries(in));
+        menu_entries(menu, window, app::view::measure_menu_entries(in));
         ImGui::EndPopup();
     }
     ImGui::EndDisabled();
 }
 
-void help_menu(app::MainApp& app, const app::view::MenuInputs& in) {
+void help_menu(app::MenuActions& menu, app::WindowController& window, const app::view::MenuInputs& in) {
     if (!menu_button("Help", "menu-help-popup", "menu.help")) return;
-    menu_entries(app, app::view::help_menu_entries(in));
+    menu_entries(menu, window, app::view::help_menu_entries(in));
     ImGui::EndPopup();
 }
 
 }  // namespace
 
-void main_menu(app::MainApp& app) {
-    const auto in = app::menu_inputs(app);
-    file_menu(app, in, app.capture().workflow_stage(app::selected_device(app), app.window.pin_step_skipped));
+void main_menu(app::MenuActions& menu, app::WindowController& window, app::SharedServices& services,
+               const std::function<void()>& bus_view_entry) {
+    const auto in = menu.menu_inputs();
+    file_menu(menu, window, in, menu.setup_stage());
     ImGui::SameLine(0, 2);
-    view_menu(app, in);
+    view_menu(window, services, in, bus_view_entry);
     ImGui::SameLine(0, 2);
-    measure_menu(app, in);
+    measure_menu(menu, window, in);
     ImGui::SameLine(0, 2);
-    help_menu(app, in);
-    widgets::name_value("ui.language", static_cast<double>(app.services().language()));
+    help_menu(menu, window, in);
+    widgets::name_value("ui.language", static_cast<double>(services.language()));
 }
 
 }  // namespace qv::ui::pages::toolbar

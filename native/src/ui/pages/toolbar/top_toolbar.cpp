@@ -1,10 +1,10 @@
 #include "ui/pages/toolbar/top_toolbar.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/onboarding/onboarding_operations.h"
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
+#include "ui/pages/pins/bus_view_menu.h"
 #include "ui/pages/toolbar/main_menu.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -59,7 +59,7 @@ struct CableFace {
 
 CableFace cable_face(const app::MainApp& app, const shell::UiFonts& fonts) {
     CableFace face;
-    const auto& device = selected_device(app);
+    const auto& device = app.model().selected_device();
     face.adapter = "    " + app::view::cable_adapter_text(app.chinese(), app.adapters().state().connected_adapter) + "   ";
     face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture().waveform().history().samples_appended()) + "      ";
     face.adapter_width = fonts.body->CalcTextSizeA(13, 1e9f, 0, face.adapter.c_str()).x;
@@ -93,9 +93,9 @@ void cable_button(app::MainApp& app, const CableFace& face, const shell::UiFonts
 
 // The item just drawn is the setup guide's target when it belongs to the guide's step.
 void note_guide_target(app::MainApp& app, bool guided) {
-    if (!guided || app.window.layout_rects.guide_target) return;
+    if (!guided || app.window().layout_rects().guide_target) return;
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    app.window.layout_rects.guide_target = app::Rect{a.x, a.y, b.x, b.y};
+    app.window().layout_rects().guide_target = app::Rect{a.x, a.y, b.x, b.y};
 }
 
 // The Cable and device button, the primary button and the readout, laid out from the right
@@ -132,14 +132,13 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
 
     ImGui::SetCursorScreenPos(ImVec2(readout_x, top));
     if (filled_button(readout, "toolbar-readout", 0, TITLE, IM_COL32(43, 43, 43, 255), true)) {
-        app.window.details_section = app::DetailsSection::Capture;
-        app.window.details_open = true;
+        app.window().open_details(app::DetailsSection::Capture);
     }
     widgets::name_last_item("toolbar.readout");
     note_guide_target(app, guided == app::view::GuideControl::Readout);
     widgets::name_last_item("toolbar.readout=" + readout);
     const ImVec2 rmin = ImGui::GetItemRectMin(), rmax = ImGui::GetItemRectMax();
-    app.window.layout_rects.resolution_readout = app::Rect{rmin.x, rmin.y, rmax.x, rmax.y};
+    app.window().layout_rects().resolution_readout = app::Rect{rmin.x, rmin.y, rmax.x, rmax.y};
     if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("%s", widgets::tr("Measured average time between waveform samples in the latest capture. Pulses shorter "
                                             "than this can be missed. Click for capture details.")
@@ -164,7 +163,8 @@ void toolbar_row(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
     ImGui::SameLine(0, 12);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - ImGui::GetFrameHeight() * 0.5f));
-    main_menu(app);
+    app::MenuActions menu = app.menu();
+    main_menu(menu, app.window(), app.services(), [&app] { pins::bus_view_menu_entry(app); });
     ImGui::SameLine(0, 24);
     const ImVec2 status_at(ImGui::GetCursorScreenPos().x, mid - ImGui::GetTextLineHeight() * 0.5f);
     const float controls_x = top_toolbar(app, fonts, right, origin.y);
@@ -175,7 +175,7 @@ void toolbar_row(app::MainApp& app, const shell::UiFonts& fonts) {
     const float status_end = ImGui::GetItemRectMax().x;
     ImGui::PopClipRect();
     const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowSize().y;  // the whole bar's height
-    app.window.layout_rects.toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};
+    app.window().layout_rects().toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};
     widgets::name_last_item("toolbar.status=" + app.services().status_text());
 }
 

@@ -1,7 +1,6 @@
 #include "ui/pages/waveform_view/capture_status_row.h"
 
 #include "app/recording/recording_controller.h"
-#include "app/window/menu_actions.h"
 
 #include "app/view/icon_text.h"
 #include "ui/pages/waveform_view/capture_quality_panel.h"
@@ -46,7 +45,7 @@ private:
 
 void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts) {
     const std::size_t unseen = wf::unseen_log_alerts(app.services().activity().activity_log, app.services().activity().log_seen_sequence);
-    const wf::LogToggleLook look = wf::log_toggle_look(app.window.system_log_open, unseen, app.chinese());
+    const wf::LogToggleLook look = wf::log_toggle_look(app.window().system_log_open(), unseen, app.chinese());
     const auto icon = app::view::icon_text(look.glyph, 12);
     ImFont* icon_font = fonts.icon_font(icon.size);
     const ImVec2 icon_size = text_size(icon_font, icon.size, icon.glyph);
@@ -68,7 +67,7 @@ void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts
                   TextAnchor::LeftCentre, colour, look.text);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(look.tooltip).c_str());
     widgets::name_last_item("status.log_toggle");
-    if (clicked) app.window.system_log_open = !app.window.system_log_open;
+    if (clicked) app.window().set_system_log_open(!app.window().system_log_open());
 }
 
 void capture_quality_menu(app::MainApp& app, RightToLeft& row) {
@@ -97,7 +96,7 @@ void jtag_details_button(app::MainApp& app, RightToLeft& row, const std::string&
     ImGui::PopStyleColor();
     widgets::name_last_item("status.jtag_details");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::translate_current(fault)).c_str());
-    if (clicked) app::open_jtag_details(app);
+    if (clicked) app.window().set_system_log_open(true);  // the JTAG details are the log's lines
 }
 
 // A recording save or load shows its progress; otherwise the status message, cut to the room left.
@@ -172,7 +171,7 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
     RightToLeft row(right, start.y, ImGui::GetFrameHeight());
     log_toggle(app, row, fonts);
 
-    if (app.window.central_tab == app::CentralTab::Waveform) {
+    if (app.window().central_tab() == app::CentralTab::Waveform) {
         const auto& counters = app.capture().state().capture_counters;
         const wf::CaptureStatistics stats{counters.scans_per_second, counters.effective_samples_per_second,
                                           counters.buffered_samples, counters.capacity,

@@ -3,7 +3,7 @@
 #include "app/agent/commands/command_handlers.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
 
@@ -51,7 +51,7 @@ void expect_refusal_order(const std::function<agent::http::AgentReply(MainApp&)>
 constexpr const char* kAdapterJobs = "Wait for the current JTAG operation to finish.";
 
 TEST(AdapterCommands, RefreshWaitsOnlyForAdapterJobs) {
-    expect_refusal_order([](MainApp& app) { return ac::run(app, command::RefreshAdapters{}, {}); },
+    expect_refusal_order([](MainApp& app) { return app.agent().execute(command::RefreshAdapters{}, {}); },
                          {
                              {"chain identification", {.chain_job = true}, 409, "jtag_busy", kAdapterJobs},
                              {"CPU package job", {.cpu_job = true}, 409, "jtag_busy", kAdapterJobs},
@@ -62,9 +62,9 @@ TEST(AdapterCommands, RefreshWaitsOnlyForAdapterJobs) {
 TEST(AdapterCommands, RefreshLogsTheCountAndAnswersTheList) {
     MainApp app = MainApp::create(StartupInputs{});
     arrange(app, {.capture = true});
-    const auto reply = ac::run(app, command::RefreshAdapters{}, {});
+    const auto reply = app.agent().execute(command::RefreshAdapters{}, {});
     ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, adapter_list_json(app));
+    EXPECT_EQ(reply.body, app.agent().adapter_list_json());
     const std::string line = "Agent refreshed USB adapters: " + std::to_string(qv::test::adapters_state(app).adapters.size()) + " supported adapter(s).";
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, line)) << line;
     release(app);
@@ -72,7 +72,7 @@ TEST(AdapterCommands, RefreshLogsTheCountAndAnswersTheList) {
 
 TEST(AdapterCommands, SelectChecksConnectionThenJobsThenIndex) {
     const auto select = [](std::uint64_t index) {
-        return [index](MainApp& app) { return ac::run(app, command::SelectAdapter{index}, {}); };
+        return [index](MainApp& app) { return app.agent().execute(command::SelectAdapter{index}, {}); };
     };
     expect_refusal_order(select(3),
                          {
@@ -88,7 +88,7 @@ TEST(AdapterCommands, SelectChecksConnectionThenJobsThenIndex) {
     qv::test::adapters_state(app).adapters = {kFtdiCable, kBlaster, kFtdiCable};
     qv::test::adapters_state(app).selected_adapter = 0;
     arrange(app, {.capture = true});  // a capture does not hold the selection
-    const auto reply = ac::run(app, command::SelectAdapter{2}, {});
+    const auto reply = app.agent().execute(command::SelectAdapter{2}, {});
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     EXPECT_EQ(qv::test::adapters_state(app).selected_adapter, 2u);
     EXPECT_EQ(reply.body["selected_index"], 2);
@@ -97,14 +97,14 @@ TEST(AdapterCommands, SelectChecksConnectionThenJobsThenIndex) {
 }
 
 TEST(AdapterCommands, ConnectAndDisconnectRefusals) {
-    expect_refusal_order([](MainApp& app) { return ac::run(app, command::Connect{}, {}); },
+    expect_refusal_order([](MainApp& app) { return app.agent().execute(command::Connect{}, {}); },
                          {
                              {"connected during identification", {.connected = true, .chain_job = true}, 409, "already_connected",
                               "A JTAG adapter is already connected."},
                              {"identification", {.chain_job = true}, 409, "jtag_busy", kAdapterJobs},
                              {"CPU package job", {.cpu_job = true}, 409, "jtag_busy", kAdapterJobs},
                          });
-    expect_refusal_order([](MainApp& app) { return ac::run(app, command::Disconnect{}, {}); },
+    expect_refusal_order([](MainApp& app) { return app.agent().execute(command::Disconnect{}, {}); },
                          {
                              {"nothing connected", {.chain_job = true}, 409, "not_connected", "No JTAG adapter is connected."},
                              {"identification", {.connected = true, .chain_job = true}, 409, "jtag_busy", kAdapterJobs},
@@ -117,7 +117,7 @@ TEST(AdapterCommands, ConnectPassesTheServiceErrorOn) {
     MainApp app = MainApp::create(StartupInputs{});
     qv::test::adapters_state(app).adapters.clear();
     qv::test::adapters_state(app).selected_adapter.reset();
-    const auto reply = ac::run(app, command::Connect{}, {});
+    const auto reply = app.agent().execute(command::Connect{}, {});
     EXPECT_EQ(reply.status, 500);
     EXPECT_EQ(reply.body["error"], "connect_failed");
     EXPECT_EQ(reply.body["ok"], false);
@@ -128,18 +128,18 @@ TEST(AdapterCommands, ConnectPassesTheServiceErrorOn) {
 TEST(AdapterCommands, DisconnectDuringACaptureAnswersTheStatusAfterwards) {
     MainApp app = MainApp::create(StartupInputs{});
     arrange(app, {.connected = true, .capture = true});
-    const auto reply = ac::run(app, command::Disconnect{}, {});
+    const auto reply = app.agent().execute(command::Disconnect{}, {});
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     EXPECT_EQ(reply.body["message"], "USB adapter disconnected.");
     EXPECT_EQ(reply.body["ok"], true);
-    EXPECT_EQ(reply.body["status"], agent_status_json(app));
+    EXPECT_EQ(reply.body["status"], app.agent().status_json());
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
     EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 }
 
 TEST(AdapterCommands, ChainScanNeedsAConnectionAndNoRunningWork) {
     constexpr const char* kBusy = "A JTAG or waveform file operation is already running.";
-    expect_refusal_order([](MainApp& app) { return ac::run(app, command::ScanChain{}, {}); },
+    expect_refusal_order([](MainApp& app) { return app.agent().execute(command::ScanChain{}, {}); },
                          {
                              {"not connected while busy", {.capture = true}, 409, "not_connected",
                               "Connect a JTAG adapter before scanning the chain."},
@@ -156,7 +156,7 @@ TEST(AdapterCommands, ChainScanIsAcceptedAndStartsNoCapture) {
     MainApp app = MainApp::create(StartupInputs{});
     arrange(app, {.connected = true});
     qv::test::adapters_state(app).scan_after_idcode_check = true;
-    const auto reply = ac::run(app, command::ScanChain{}, {});
+    const auto reply = app.agent().execute(command::ScanChain{}, {});
     EXPECT_EQ(reply, (agent::http::AgentReply{202, {{"message", "JTAG chain scan started."}, {"ok", true}, {"operation", "scan_chain"}}}));
     EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
 }
@@ -167,7 +167,7 @@ TEST(AdapterCommands, AdapterListDocument) {
     qv::test::adapters_state(app).selected_adapter.reset();
     qv::test::adapters_state(app).connected_adapter.reset();
     qv::test::adapters_state(app).ftdi_driver_problem.reset();
-    const auto none = ac::run(app, command::Adapters{}, {});
+    const auto none = app.agent().execute(command::Adapters{}, {});
     EXPECT_EQ(none.status, 200);
     EXPECT_EQ(none.body, (nlohmann::json{{"adapters", {kFtdiCable.serialize(), kBlaster.serialize()}},
                                          {"connected", nullptr},
@@ -179,7 +179,7 @@ TEST(AdapterCommands, AdapterListDocument) {
     qv::test::adapters_state(app).selected_adapter = 1;
     qv::test::adapters_state(app).connected_adapter = kBlaster;
     qv::test::adapters_state(app).ftdi_driver_problem = backends::ftdi_mpsse::FtdiDriverError{};
-    const auto some = ac::run(app, command::Adapters{}, {});
+    const auto some = app.agent().execute(command::Adapters{}, {});
     EXPECT_EQ(some.body["selected_index"], 1);
     EXPECT_EQ(some.body["connected"], kBlaster.serialize());
     EXPECT_EQ(some.body["ftdi_driver_problem"], backends::ftdi_mpsse::ftdi_driver_error_text(backends::ftdi_mpsse::FtdiDriverError{}));

@@ -3,8 +3,7 @@
 #include "app/agent/commands/command_handlers.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
 
@@ -24,8 +23,8 @@ namespace {
 
 MainApp app_with(const Conditions& conditions, model::JtagDevice device = ready_device()) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.model.devices = {std::move(device)};
-    app.model.selected_device_index = 0;
+    app.model().devices() = {std::move(device)};
+    app.model().set_selected_index(0);
     arrange(app, conditions);
     return app;
 }
@@ -68,7 +67,7 @@ TEST(CaptureCommands, StartRefusesInOrder) {
     for (const auto& c : cases) {
         MainApp app = app_with(c.conditions, c.device);
         const Snapshot before = snapshot(app);
-        const auto reply = ac::run(app, command::StartCapture{}, {});
+        const auto reply = app.agent().execute(command::StartCapture{}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.what;
         EXPECT_EQ(snapshot(app), before) << c.what;
         EXPECT_FALSE(app.capture().scan_review_prompt()) << c.what << ": the window's review prompt is not the agent's answer";
@@ -109,9 +108,9 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
     };
     for (const auto& c : cases) {
         MainApp app = app_with({.connected = true}, c.device);
-        const auto reply = ac::run(app, command::StartCapture{}, {});
+        const auto reply = app.agent().execute(command::StartCapture{}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.error;
-        EXPECT_EQ(agent_status_json(app)["last_jtag_error"], c.message);
+        EXPECT_EQ(app.agent().status_json()["last_jtag_error"], c.message);
         EXPECT_EQ(app.services().status_text(), c.message);
         EXPECT_TRUE(logged(app, activity::LogLevel::Error, c.message));
         EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job) << "nothing reached the cable";
@@ -122,24 +121,24 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
         EXPECT_FALSE(qv::test::adapters_state(window).idcode_check_job);
     }
     MainApp fits = app_with({.connected = true}, with_register(1485, std::nullopt, 1484));
-    EXPECT_EQ(ac::run(fits, command::StartCapture{}, {}).status, 202);
+    EXPECT_EQ(fits.agent().execute(command::StartCapture{}, {}).status, 202);
 }
 
 // With an empty device list there is nothing to shift: refused, and no placeholder device appears.
 TEST(CaptureCommands, StartWithNoDeviceModelIsRefused) {
     MainApp app = app_with({.connected = true});
-    app.model.devices.clear();
-    const auto reply = ac::run(app, command::StartCapture{}, {});
+    app.model().devices().clear();
+    const auto reply = app.agent().execute(command::StartCapture{}, {});
     EXPECT_EQ(reply.status, 409);
     EXPECT_EQ(reply.body["error"], "sample_instruction_missing");
-    EXPECT_TRUE(app.model.devices.empty());
+    EXPECT_TRUE(app.model().devices().empty());
 }
 
 // A ready device goes through Start Scan: the chain's IDCODE is read first, and its result is
 // what starts the capture.
 TEST(CaptureCommands, StartAcceptsAReadyDeviceAndAsksForTheIdcodeCheck) {
     MainApp app = app_with({.connected = true});  // no link behind it: the check fails later, in the log
-    const auto reply = ac::run(app, command::StartCapture{}, {});
+    const auto reply = app.agent().execute(command::StartCapture{}, {});
     EXPECT_EQ(reply, (agent::http::AgentReply{202,
                                               {{"message", "IDCODE verification and boundary-scan capture started."},
                                                {"ok", true},
@@ -149,25 +148,25 @@ TEST(CaptureCommands, StartAcceptsAReadyDeviceAndAsksForTheIdcodeCheck) {
 TEST(CaptureCommands, StopNeedsARunningCapture) {
     MainApp idle = app_with({.connected = true, .backend = true});
     const Snapshot before = snapshot(idle);
-    EXPECT_EQ(ac::run(idle, command::StopCapture{}, {}),
+    EXPECT_EQ(idle.agent().execute(command::StopCapture{}, {}),
               (agent::http::AgentReply{409, {{"ok", false}, {"error", "capture_not_running"}, {"message", "Boundary-scan capture is not running."}}}));
     EXPECT_EQ(snapshot(idle), before);
     release(idle);
 
     MainApp running = app_with({.connected = true, .capture = true});
-    const auto reply = ac::run(running, command::StopCapture{}, {});
+    const auto reply = running.agent().execute(command::StopCapture{}, {});
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body["message"], "Boundary-scan capture stopped.");
     EXPECT_EQ(reply.body["ok"], true);
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
-    EXPECT_EQ(reply.body["status"], agent_status_json(running));
+    EXPECT_EQ(reply.body["status"], running.agent().status_json());
     EXPECT_FALSE(qv::test::capture_state(running).scan_running);
 }
 
 TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) {
     MainApp busy = app_with({.backend = true});
     const Snapshot before = snapshot(busy);
-    EXPECT_EQ(ac::run(busy, command::ConfigureCapture{500}, {}),
+    EXPECT_EQ(busy.agent().execute(command::ConfigureCapture{500}, {}),
               (agent::http::AgentReply{
                   409, {{"ok", false}, {"error", "capture_running"}, {"message", "Stop the capture before changing the sample interval."}}}));
     EXPECT_EQ(snapshot(busy), before);
@@ -177,7 +176,7 @@ TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) 
     MainApp app = app_with({.capture = true, .chain_job = true});
     app.capture().settings().sample_interval_us = 1000;
     qv::test::capture_state(app).capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
-    const auto reply = ac::run(app, command::ConfigureCapture{500}, {});
+    const auto reply = app.agent().execute(command::ConfigureCapture{500}, {});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, (nlohmann::json{{"last_scans_per_second", nullptr},
                                           {"ok", true},
@@ -188,7 +187,7 @@ TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) 
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, "Agent set the sample interval to 500 us (was 1000 us)."));
 
     qv::test::capture_state(app).capture_counters.scans_per_second = 812.5;
-    EXPECT_EQ(ac::run(app, command::ConfigureCapture{10}, {}).body["last_scans_per_second"], 812.5);
+    EXPECT_EQ(app.agent().execute(command::ConfigureCapture{10}, {}).body["last_scans_per_second"], 812.5);
     release(app);
 }
 
@@ -207,7 +206,7 @@ TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
         app.capture().waveform().view().show_input_trace = true;
         app.capture().waveform().view().show_output_trace = true;
         const std::size_t logged_before = app.services().activity().activity_log.entries.size();
-        const auto reply = ac::run(app, command::WaveformView{c.input, c.output}, {});
+        const auto reply = app.agent().execute(command::WaveformView{c.input, c.output}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{200,
                                                   {{"ok", true},
                                                    {"show_input_traces", c.expected_input},

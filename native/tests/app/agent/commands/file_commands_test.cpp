@@ -1,9 +1,8 @@
 // The device-file, waveform-load, save, export, report and project-import commands, run through
 // the executor as an agent's requests are.
 #include "app/adapters/busy_operations.h"
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "platform/atomic_file.h"
@@ -39,12 +38,12 @@ protected:
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     AgentReply run(agent::AgentCommand command) {
-        return execute_agent_command(app(), std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
+        return app().agent().execute(std::move(command), platform::monotonic_now() + std::chrono::seconds(10));
     }
     // `count` samples a millisecond apart on every pin of the selected device, pin i toggling
     // every i+1 samples.
     void fill_waveform(std::uint64_t count) {
-        const std::size_t pins = selected_device(app()).pins.size();
+        const std::size_t pins = app().model().selected_device().pins.size();
         std::vector<model::HistorySample> samples;
         for (std::uint64_t t = 0; t < count; ++t) {
             model::HistorySample s;
@@ -139,8 +138,8 @@ TEST(WaveformFileRefusals, EachCommandAnswersItsFirstFailingPrecondition) {
 }
 
 TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
-    const std::size_t devices = app().model.devices.size();
-    const std::string selected = selected_device(app()).name;
+    const std::size_t devices = app().model().devices().size();
+    const std::string selected = app().model().selected_device().name;
     const std::string bsdl = kCommandFixtures + "/bsdl/5CSEMA5F31C6.bsd";
 
     test::hold_cable(app(), backends::CableHolder::Capture);
@@ -153,8 +152,8 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
                     "Pin assignment failed: " + missing.string() + ": No such file or directory (os error 2)");
     expect_conflict(run(command::LoadDeviceFiles{dir(), std::nullopt}), "bsdl_load_failed",
                     "BSDL import failed: " + dir().string() + " is not a regular file");
-    EXPECT_EQ(app().model.devices.size(), devices) << "a refused load applies nothing";
-    EXPECT_EQ(selected_device(app()).name, selected);
+    EXPECT_EQ(app().model().devices().size(), devices) << "a refused load applies nothing";
+    EXPECT_EQ(app().model().selected_device().name, selected);
 
     const AgentReply both = run(command::LoadDeviceFiles{bsdl, kCommandFixtures + "/pin/spaceinv_DE1_SoC.qsf"});
     ASSERT_EQ(both.status, 200) << both.body.dump();
@@ -179,7 +178,7 @@ TEST_F(FileCommands, DeviceLoadReadsBothFilesBeforeApplyingEither) {
     EXPECT_EQ(pins_only.body["current_device"], "CYCLONE_V_5CSEMA5F31");
     // The agent's second load of the same BSDL replaced the model instead of adding a copy.
     (void)run(command::LoadDeviceFiles{bsdl, std::nullopt});
-    EXPECT_EQ(app().model.devices.size(), devices + 1);
+    EXPECT_EQ(app().model().devices().size(), devices + 1);
 }
 
 TEST_F(FileCommands, WaveformLoadAnswersTheServiceRefusalOrStartsTheLoad) {
@@ -234,7 +233,7 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     wait_for_load();
     const auto& after = app().capture().waveform().history().memory_samples();
     ASSERT_EQ(after.size(), before.size()) << app().services().status_text();
-    const model::JtagDevice& device = selected_device(app());
+    const model::JtagDevice& device = app().model().selected_device();
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");
     const auto led = std::find_if(device.pins.begin(), device.pins.end(), [](const model::Pin& p) { return p.number == "V16"; });
     ASSERT_NE(led, device.pins.end());
@@ -325,14 +324,14 @@ TEST_F(FileCommands, ReportChecksBothOutputsThenAsksForTheScreenshot) {
 TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     const auto project = dir() / "bench.topprobe";
     test::write_file(project, test::read_file(kCommandFixtures + "/topprobe/bench_board.topprobe"));
-    const std::size_t devices = app().model.devices.size();
+    const std::size_t devices = app().model().devices().size();
     expect_conflict(run(command::ImportTopjtagProject{project}), "topjtag_import_not_installed",
                     "Install the TopJTAG Project Import package (Packages) first.");
     app().packages()[FeaturePackageId::TopjtagImport].installed = true;
     test::hold_cable(app(), backends::CableHolder::Capture);
     expect_conflict(run(command::ImportTopjtagProject{project}), "jtag_busy", kFileBusy);
     test::free_cable(app());
-    EXPECT_EQ(app().model.devices.size(), devices);
+    EXPECT_EQ(app().model().devices().size(), devices);
 
     const AgentReply failed = run(command::ImportTopjtagProject{dir() / "missing.topprobe"});
     EXPECT_EQ(failed.status, 409);
@@ -343,7 +342,7 @@ TEST_F(FileCommands, ProjectImportNeedsItsPackageAndAnIdleChain) {
     ASSERT_EQ(imported.status, 200) << imported.body.dump();
     EXPECT_EQ(imported.body["ok"], true);
     EXPECT_EQ(imported.body["file"], "bench.topprobe");
-    EXPECT_EQ(app().model.devices.size(), devices + 2);
+    EXPECT_EQ(app().model().devices().size(), devices + 2);
 }
 
 }  // namespace

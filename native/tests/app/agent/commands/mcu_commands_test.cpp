@@ -1,6 +1,6 @@
 // The agent's MCU status and memory read on a scripted probe library: refusals in their order,
 // the documents, and the tab showing what an agent read.
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct McuAgentRig {
         return made;
     }
     AgentReply execute(AgentCommand command) {
-        return execute_agent_command(app, std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
     void connect() {
         app.mcu_debug().list_debug_probes();

@@ -3,7 +3,7 @@
 #include "app/main_app.h"
 #include "support/controller_state.h"
 
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "platform/clock.h"
 #include "platform/usb_devices.h"
 #include "support/cable_holders.h"
@@ -34,7 +34,7 @@ struct AgentRig {
         return MainApp::create(in);
     }
     qv::agent::http::AgentReply execute(AgentCommand command) {
-        return execute_agent_command(app, std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
     std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
 };

@@ -5,8 +5,7 @@
 
 #include "agent/route_table.h"
 #include "support/controller_state.h"
-#include "app/agent/agent_operations.h"
-#include "app/capture/capture_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
 #include "waveform/rows.h"
@@ -47,16 +46,16 @@ protected:
         model::JtagDevice device;
         device.name = "U7";
         device.pins = std::move(pins);
-        app.model.devices = {std::move(device)};
-        app.model.selected_device_index = 0;
+        app.model().devices() = {std::move(device)};
+        app.model().set_selected_index(0);
     }
 
-    AgentReply call(AgentCommand command) { return execute_agent_command(app, std::move(command), platform::monotonic_now()); }
+    AgentReply call(AgentCommand command) { return app.agent().execute(std::move(command), platform::monotonic_now()); }
 
     std::size_t log_size() const { return app.services().activity().activity_log.entries.size(); }
     std::vector<std::uint32_t> display_orders() const {
         std::vector<std::uint32_t> out;
-        for (const auto& p : selected_device(app).pins) out.push_back(p.display_order);
+        for (const auto& p : app.model().selected_device().pins) out.push_back(p.display_order);
         return out;
     }
 
@@ -171,9 +170,9 @@ std::vector<model::Pin> order_pins() {
 
 // The pins in the order the window's pin table lists them with no column sort.
 std::vector<std::size_t> pin_table_order(const MainApp& app) {
-    std::vector<std::size_t> rows(selected_device(app).pins.size());
+    std::vector<std::size_t> rows(app.model().selected_device().pins.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    sort_pins_by_key(rows, selected_device(app).pins, app.pins().state().drawer.sort_column, app.pins().state().drawer.sort_ascending);
+    sort_pins_by_key(rows, app.model().selected_device().pins, app.pins().state().drawer.sort_column, app.pins().state().drawer.sort_ascending);
     return rows;
 }
 
@@ -216,7 +215,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         std::vector<std::size_t> lanes;
         for (std::size_t p : c.table_order)
             if (p < 6) lanes.push_back(p);
-        EXPECT_EQ(waveform::build_waveform_rows(selected_device(app).pins, {}).pin_rows, lanes);
+        EXPECT_EQ(waveform::build_waveform_rows(app.model().selected_device().pins, {}).pin_rows, lanes);
 
         // Dense display orders 0..n-1, and the sources are the selection.
         const AgentReply all = call(command::WaveformSignals{0, 200, false});
@@ -270,7 +269,7 @@ TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
 }
 
 TEST_F(SignalCommands, AModelWithoutDevicesIsListedEmptyAndRefusesEveryMove) {
-    app.model.devices.clear();
+    app.model().devices().clear();
     const AgentReply list = call(command::WaveformSignals{0, 200, true});
     EXPECT_EQ(list.status, 200);
     EXPECT_EQ(list.body["total"], 0);
@@ -278,7 +277,7 @@ TEST_F(SignalCommands, AModelWithoutDevicesIsListedEmptyAndRefusesEveryMove) {
     EXPECT_EQ(failure_of(call(command::ReorderWaveformSignals{{0}, 1, SignalPlacement::Before})),
               failure(400, "waveform_signal_index_out_of_range",
                       "Every pin index must be inside the current model (0 through 0)."));
-    EXPECT_TRUE(app.model.devices.empty());
+    EXPECT_TRUE(app.model().devices().empty());
 }
 
 // ---- Edges and timing ----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The terminal commands against a fake board on a pseudo-terminal: refusals in their order, the
 // configure rules, and a full round trip of configure, connect, macro, workflow and disconnect.
-#include "app/agent/agent_operations.h"
+#include "app/agent/agent_controller.h"
 #include "app/agent/commands/terminal_status_document.h"
 #include "app/main_app.h"
 
@@ -37,7 +37,7 @@ struct TerminalAgentRig {
     }
 
     AgentReply execute(AgentCommand command) {
-        return execute_agent_command(app, std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
+        return app.agent().execute(std::move(command), qv::platform::monotonic_now() + std::chrono::seconds(10));
     }
     std::uint64_t board_index() const {
         const auto& ports = app.terminal().state().ports;
