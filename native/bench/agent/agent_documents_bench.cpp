@@ -6,6 +6,7 @@
 //   agent_documents_bench [runs]
 
 #include "app/agent/agent_controller.h"
+#include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 
 #include <nlohmann/json.hpp>
@@ -56,8 +57,8 @@ void load_capture(MainApp& app) {
     }
     std::vector<std::size_t> pins(kPins);
     for (std::size_t i = 0; i < kPins; ++i) pins[i] = i;
-    app.capture.waveform.load_recording(std::move(samples), pins, {}, {});
-    app.capture.waveform.set_source("bench-recording");
+    app.capture().waveform().load_recording(std::move(samples), pins, {}, {});
+    app.capture().waveform().set_source("bench-recording");
 }
 
 void fill_log(MainApp& app) {

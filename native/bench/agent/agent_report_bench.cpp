@@ -6,6 +6,7 @@
 //   agent_report_bench [runs] [samples]     (defaults: 3 runs, 300000 samples = 5 minutes)
 
 #include "app/agent/agent_controller.h"
+#include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 #include "platform/memory_advice.h"
 #include "support/process_figures.h"
@@ -57,8 +58,8 @@ void load_capture(MainApp& app, std::size_t count) {
     }
     std::vector<std::size_t> pins(kPins);
     for (std::size_t p = 0; p < kPins; ++p) pins[p] = p;
-    app.capture.waveform.load_recording(std::move(samples), pins, {}, {});
-    app.capture.waveform.set_source("hardware-capture");
+    app.capture().waveform().load_recording(std::move(samples), pins, {}, {});
+    app.capture().waveform().set_source("hardware-capture");
 }
 
 struct Spread {

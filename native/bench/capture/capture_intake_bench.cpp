@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "app/capture/capture_operations.h"
+#include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
 #include "capture/scan_decode.h"
@@ -102,19 +102,19 @@ struct Run {
 Run run(std::uint64_t interval_us, int frames) {
     MainApp app = MainApp::create(StartupInputs{});
     app.model().devices() = {bench_device()};
-    app.capture.sample_interval_us = interval_us;
-    app.capture.waveform.history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
+    app.capture().settings().sample_interval_us = interval_us;
+    app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
-    app.adapters.attach(std::make_unique<BenchLink>(sender));
+    qv::test::adapters_state(app).attach(std::make_unique<BenchLink>(sender));
     backends::ChainScanReport report;
     report.devices.push_back(backends::ChainDevice{"02D120DD", "bench", 1, false});
     report.capture_target = 0;
     auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
     tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{report, std::nullopt}, nullptr});
-    app.adapters.idcode_check_job.emplace(std::move(rx));
-    app.adapters.scan_after_idcode_check = true;
-    handle_chain_scan_result(app);
-    if (!app.capture.scan_session) {
+    qv::test::adapters_state(app).idcode_check_job.emplace(std::move(rx));
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
+    app.capture().handle_chain_scan_result(app.roads());
+    if (!qv::test::capture_state(app).scan_session) {
         std::fprintf(stderr, "capture did not start: %s\n", app.services().status_text().c_str());
         for (const auto& entry : app.services().activity().activity_log.entries)
             std::fprintf(stderr, "  %s\n", entry.message.c_str());
@@ -146,7 +146,7 @@ Run run(std::uint64_t interval_us, int frames) {
         }
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ms();
-        poll_scan_session(app);
+        app.capture().poll_scan_session(app.roads());
         out.mean_cpu_ms += thread_cpu_ms() - cpu_start;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += ms;
@@ -159,8 +159,8 @@ Run run(std::uint64_t interval_us, int frames) {
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
     out.mean_other_cpu_ms = std::max(0.0, other_ms) / frames;
-    out.retained = app.capture.waveform.history().samples_appended();
-    stop_scan(app, "bench", "bench");
+    out.retained = app.capture().waveform().history().samples_appended();
+    app.capture().stop_scan(app.model().selected_device(), "bench", "bench");
     return out;
 }
 

@@ -33,7 +33,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
-#include "app/capture/capture_operations.h"
+#include "../../tests/support/controller_state.h"
 #include "app/frame/frame_context.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
@@ -165,13 +165,13 @@ int main(int argc, char** argv) {
     if (api.open(0, &handle) != backends::ftdi_mpsse::kFtOk) return std::fprintf(stderr, "no simulated channel\n"), 1;
     auto tck = backends::ftdi_mpsse::configure_mpsse_link(api, handle, tck_hz);
     if (!tck.ok()) return std::fprintf(stderr, "%s\n", tck.error().c_str()), 1;
-    app->adapters.attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
+    qv::test::adapters_state(*app).attach(std::make_unique<backends::ftdi_mpsse::FtdiBackend>(
         backends::AdapterDescriptor{"FT2232H", "FT000001A", 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
         backends::ftdi_mpsse::FtdiConnection(api, handle, tck.value())));
     auto device = formats::bsdl::parse_bsdl_file(bsdl);
     if (!device.ok()) return std::fprintf(stderr, "the board's BSDL did not read\n"), 1;
     app->model().devices() = {std::move(device.value())};
-    app->capture.sample_interval_us = interval_us;
+    app->capture().settings().sample_interval_us = interval_us;
 
     const bench::CoreStallWitness witness;
     FrameFigures capturing;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         const double started_s = monotonic_seconds();
         const double cpu_start = thread_cpu_ms();
         const int cpu_at_start = platform::this_thread_cpu();
-        const std::uint64_t taken_before = app->capture.capture_receive.scans_received;
+        const std::uint64_t taken_before = qv::test::capture_state(*app).capture_receive.scans_received;
         ImGui::NewFrame();
         app::widget_positions().frame_started();
         app->update(ctx, painter);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
             figures->cpu_ms.push_back(thread_cpu_ms() - cpu_start);
             figures->wall_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - wall_start).count());
             figures->started_s.push_back(started_s);
-            figures->scans_taken.push_back(app->capture.capture_receive.scans_received - taken_before);
+            figures->scans_taken.push_back(qv::test::capture_state(*app).capture_receive.scans_received - taken_before);
             // The thread may have moved once between processors: the stop counted is the longer
             // one met on either, never their sum.
             const double ended_s = monotonic_seconds();
@@ -205,20 +205,20 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     frame(nullptr);
-    start_scan(*app);  // the IDCODE check first; its result starts the worker
+    app->capture().start_scan(app->roads());  // the IDCODE check first; its result starts the worker
     const auto idcode_deadline = Clock::now() + std::chrono::seconds(20);
-    while (!app->capture.scan_session && Clock::now() < idcode_deadline) {
+    while (!qv::test::capture_state(*app).scan_session && Clock::now() < idcode_deadline) {
         frame(nullptr);
         std::this_thread::sleep_for(kFramePeriod);
     }
-    if (!app->capture.scan_session) return std::fprintf(stderr, "the capture did not start: %s\n", app->services().status_text().c_str()), 1;
+    if (!qv::test::capture_state(*app).scan_session) return std::fprintf(stderr, "the capture did not start: %s\n", app->services().status_text().c_str()), 1;
 
     const auto start = Clock::now();
     const double start_s = monotonic_seconds();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto next_frame = start;
     auto next_report = start + std::chrono::seconds(60);
-    while (Clock::now() < end && app->capture.scan_session) {
+    while (Clock::now() < end && qv::test::capture_state(*app).scan_session) {
         std::this_thread::sleep_until(next_frame);
         frame(&capturing);
         next_frame += kFramePeriod;
@@ -227,18 +227,18 @@ int main(int argc, char** argv) {
             next_report += std::chrono::seconds(60);
             std::printf("  %4.0f s: %llu samples retained, frame CPU max so far %.2f ms, %.0f MiB resident\n",
                         std::chrono::duration<double>(Clock::now() - start).count(),
-                        static_cast<unsigned long long>(app->capture.waveform.history().samples_appended()),
+                        static_cast<unsigned long long>(app->capture().waveform().history().samples_appended()),
                         *std::max_element(capturing.cpu_ms.begin(), capturing.cpu_ms.end()), resident_mib());
             std::fflush(stdout);
         }
     }
-    const bool ran_to_the_end = app->capture.scan_session.has_value();
+    const bool ran_to_the_end = qv::test::capture_state(*app).scan_session.has_value();
     const double captured_s = std::chrono::duration<double>(Clock::now() - start).count();
-    if (ran_to_the_end) start_scan(*app);  // Stop: the worker's last batches are taken in
+    if (ran_to_the_end) app->capture().start_scan(app->roads());  // Stop: the worker's last batches are taken in
     frame(nullptr);
 
-    const backends::ScanStats& counters = app->capture.capture_counters;
-    const std::uint64_t taken = app->capture.capture_receive.scans_received;
+    const backends::ScanStats& counters = qv::test::capture_state(*app).capture_counters;
+    const std::uint64_t taken = qv::test::capture_state(*app).capture_receive.scans_received;
     std::printf("capture                %.1f s, %s\n", captured_s, ran_to_the_end ? "stopped by the bench" : app->services().status_text().c_str());
     print_frames("frame work (CPU)", capturing.cpu_ms);
     print_frames("frame work (wall)", capturing.wall_ms);
@@ -259,9 +259,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(taken),
                 counters.dropped_samples == 0 && taken == counters.received ? "nothing dropped" : "SCANS LOST");
     std::printf("retained               %llu samples (%.0f per s), store complete: %s, disk cache in use: %s\n",
-                static_cast<unsigned long long>(app->capture.waveform.history().samples_appended()),
-                static_cast<double>(app->capture.waveform.history().samples_appended()) / captured_s,
-                app->capture.waveform.history().history_complete() ? "yes" : "no", app->capture.waveform.history().disk_spill_active() ? "yes" : "no");
+                static_cast<unsigned long long>(app->capture().waveform().history().samples_appended()),
+                static_cast<double>(app->capture().waveform().history().samples_appended()) / captured_s,
+                app->capture().waveform().history().history_complete() ? "yes" : "no", app->capture().waveform().history().disk_spill_active() ? "yes" : "no");
     std::printf("resident               %.0f MiB\n", resident_mib());
 
     app.reset();

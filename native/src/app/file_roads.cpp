@@ -6,7 +6,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_documents.h"
 #include "app/agent/commands/terminal_status_document.h"
-#include "app/capture/capture_operations.h"
 #include "app/capture/clear_waveform.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/recording/recording_controller.h"
@@ -89,10 +88,10 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
     const bool cpu_package = target == recording::WaveformLoadTarget::CpuPackage;
     if (!cpu_package) {
         select_recording_device(*this, std::move(recording.device), device_snapshot);
-        reset_scan_status(*this);
+        capture_->reset_scan_status();
     }
-    capture::Waveform& shown = cpu_package ? open_cpu_package_run(*cpu_, capture.waveform.history(), std::move(recording.device), path)
-                                           : capture.waveform;
+    capture::Waveform& shown = cpu_package ? open_cpu_package_run(*cpu_, capture_->waveform().history(), std::move(recording.device), path)
+                                           : capture_->waveform();
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
     shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
@@ -102,21 +101,21 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
         return;
     }
 
-    capture.waveform_validation.reset();
+    capture_->set_waveform_validation(std::nullopt);
     recording_->remember_replay(path, model_->selected_device().id, model::pin_layout_fingerprint(model_->selected_device().pins));
     window_->set_setup_guide_active(false);
     window_->show_tab(CentralTab::Waveform);
 }
 
-bool MainApp::replay_model_changed() const { return recording_->replay_layout_changed(capture.waveform, model_->selected_device()); }
+bool MainApp::replay_model_changed() const { return recording_->replay_layout_changed(capture_->waveform(), model_->selected_device()); }
 
 std::optional<std::string> MainApp::start_recording_save(const std::filesystem::path& path, platform::ExistingTarget existing) {
-    return recording_->start_save(capture.waveform, model_->selected_device(), path, existing);
+    return recording_->start_save(capture_->waveform(), model_->selected_device(), path, existing);
 }
 
 std::optional<std::string> MainApp::request_waveform_load(const std::filesystem::path& path, recording::WaveformLoadTarget target) {
     recording::LoadRequestState state;
-    const BusyOperations busy = busy_operations_mask(*this);
+    const BusyOperations busy = this->busy();
     state.save_or_load_pending = busy.waveform_file_running;
     state.capture_or_jtag_busy = busy.cable_busy();
     state.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
@@ -126,7 +125,7 @@ std::optional<std::string> MainApp::request_waveform_load(const std::filesystem:
 }
 
 void MainApp::poll_recording_save() {
-    const AfterSaveAction action = recording_->poll_save(capture.waveform.source());
+    const AfterSaveAction action = recording_->poll_save(capture_->waveform().source());
     if (action == AfterSaveAction::OpenRecording) window_->request_load_dialog();
     if (action == AfterSaveAction::CloseWindow) window_->request_close();
 }
@@ -141,12 +140,12 @@ void MainApp::poll_recording_load() {
 
 Result<std::uint64_t, std::string> MainApp::export_waveform_file(bool vcd, const std::filesystem::path& path,
                                                                  platform::ExistingTarget existing) {
-    return recording_->export_waveform(capture.waveform, model_->selected_device(), vcd, path, existing);
+    return recording_->export_waveform(capture_->waveform(), model_->selected_device(), vcd, path, existing);
 }
 
 void MainApp::save_recording_dialog() {
-    if (busy_operations_mask(*this).blocks_waveform_write()) return;
-    recording_->save_dialog(capture.waveform, model_->selected_device());
+    if (busy().blocks_waveform_write()) return;
+    recording_->save_dialog(capture_->waveform(), model_->selected_device());
 }
 
 void MainApp::load_recording_dialog() {
@@ -158,10 +157,10 @@ void MainApp::load_recording_dialog() {
     }
 }
 
-void MainApp::export_waveform_dialog(bool vcd) { recording_->export_dialog(capture.waveform, model_->selected_device(), vcd); }
+void MainApp::export_waveform_dialog(bool vcd) { recording_->export_dialog(capture_->waveform(), model_->selected_device(), vcd); }
 
 void MainApp::topjtag_import_dialog() {
-    if (!packages_->installed(FeaturePackageId::TopjtagImport) || busy_operations_mask(*this).any()) return;
+    if (!packages_->installed(FeaturePackageId::TopjtagImport) || busy().any()) return;
     const auto path = platform::show_open_dialog({"TopJTAG Probe project", {"topprobe", "TOPPROBE"}});
     if (!path) return;
     // The import reports its outcome in the status line and the log.
@@ -169,7 +168,7 @@ void MainApp::topjtag_import_dialog() {
 }
 
 void MainApp::request_recording_load() {
-    if (busy_operations_mask(*this).any()) return;
+    if (busy().any()) return;
     if (replay_model_changed())
         window_->set_layout_prompt(LayoutPrompt::OpeningRecording);
     else
@@ -215,7 +214,7 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
                                                                                       bool cpu_package) {
     ScreenshotSubject subject;
     subject.target = cpu_package ? agent::WaveformTarget::CpuPackage : agent::WaveformTarget::MainWaveform;
-    subject.main_waveform = &capture.waveform;
+    subject.main_waveform = &capture_->waveform();
     subject.cpu_package_installed = packages_->installed(FeaturePackageId::CpuBoundaryIo);
     if (const auto& run = cpu_->state().cpu_package_run) {
         subject.cpu_package_waveform = &run->waveform;
@@ -228,13 +227,13 @@ Result<std::filesystem::path, std::string> MainApp::request_waveform_screenshot_
 
 ReportSources MainApp::report_sources() const {
     const MainApp& app = *this;
-    const CaptureState& capture = app.capture;
-    const AdaptersState& adapters = app.adapters;
-    const BusyOperations busy = busy_operations_mask(app);
+    const CaptureState& capture = app.capture().state();
+    const AdaptersState& adapters = app.adapters().state();
+    const BusyOperations busy = app.busy();
     return {.history = capture.waveform.history(),
             .waveform_source = capture.waveform.source(),
             .scan_running = busy.capture_running,
-            .tck_hz = capture.tck_hz,
+            .tck_hz = capture.settings.tck_hz,
             .counters = capture.capture_counters,
             .acquisition = capture.acquisition,
             .devices = app.model().devices(),
@@ -252,7 +251,7 @@ ReportSources MainApp::report_sources() const {
 }
 
 void MainApp::run_report(ReportRequest report) {
-    if (auto validation = reports_->run(report, report_sources())) capture.waveform_validation = std::move(validation);
+    if (auto validation = reports_->run(report, report_sources())) capture_->set_waveform_validation(std::move(validation));
 }
 
 }  // namespace qv::app

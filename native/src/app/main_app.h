@@ -2,14 +2,14 @@
 // MainApp: the whole application state, owned by the window shell and lent to every frame.
 // Converted subsystems are controllers (app/<subsystem>/) that own their state; MainApp keeps
 // them in frame order with the shared services, runs the frame and holds start-up and exit. The
-// other subsystems are named states (app.capture, app.adapters, ...) whose operations are free
+// other subsystems are named states (app.onboarding, app.cpu, ...) whose operations are free
 // functions over the application, declared in their folder's *_operations.h.
 // MainApp is moved by value (create returns it): the shared services and the controllers live
 // on the heap, so the references they hold to each other survive the move.
 
-#include "app/adapters/adapters_state.h"
+#include "app/adapters/adapters_controller.h"
 #include "app/board_control/board_control_controller.h"
-#include "app/capture/capture_state.h"
+#include "app/capture/capture_controller.h"
 #include "app/compare/compare_controller.h"
 #include "app/converter/converter_controller.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
@@ -69,8 +69,6 @@ StartupInputs startup_inputs_from_environment();
 
 class MainApp : private MenuRoads {
 public:
-    AdaptersState adapters;
-    CaptureState capture;
 
     // Never fails: every unreadable record becomes its default state.
     static MainApp create(const StartupInputs& inputs);
@@ -91,6 +89,12 @@ public:
     bool replay_model_changed() const;
 
     view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
+
+    // The application's busy state: its cable lease, its capture and its waveform-file jobs.
+    BusyOperations busy() const;
+    // What a capture step reads from and tells the rest of the application; the same roads the
+    // agent drives, pointed at this MainApp first, so a moved MainApp is followed.
+    const CaptureRoads& roads();
 
     // The roads from the waveform files to the capture, the device list, the CPU package run and
     // the window: each gathers what the recording controller reads and puts its outcome in place.
@@ -133,6 +137,10 @@ public:
     std::string tr(std::string_view english) const { return services_->tr(english); }
 
     // The subsystems with a controller of their own.
+    AdaptersController& adapters() { return *adapters_; }
+    const AdaptersController& adapters() const { return *adapters_; }
+    CaptureController& capture() { return *capture_; }
+    const CaptureController& capture() const { return *capture_; }
     TerminalController& terminal() { return *terminal_; }
     const TerminalController& terminal() const { return *terminal_; }
     PinsController& pins() { return *pins_; }
@@ -211,6 +219,8 @@ private:
     std::unique_ptr<WindowController> window_ = std::make_unique<WindowController>();
     std::unique_ptr<ModelController> model_ = std::make_unique<ModelController>();
     std::unique_ptr<SettingsController> settings_;
+    std::unique_ptr<AdaptersController> adapters_;
+    std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<TerminalController> terminal_;
     std::unique_ptr<PinsController> pins_;
     std::unique_ptr<ReportsController> reports_;

@@ -1,9 +1,6 @@
 // MainApp::update: the frame start (agreement gate, window handle, close guard), the phases in
 // their fixed order and the next-frame request.
-#include "app/adapters/adapter_operations.h"
-#include "app/adapters/busy_operations.h"
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
@@ -52,9 +49,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // terminal, pins, reports, MCU debug, and the compare panes' loads) run here in that order.
     agent().poll(ctx);
     updater_->poll(ctx);
-    poll_scan_session(*this);
-    watch_usb_cable(*this);
-    handle_chain_scan_result(*this);
+    capture_->poll_frame(roads());
     {
         CpuCableRoad cable(*this);
         cpu_->poll_bsdl_selection(cable);
@@ -66,17 +61,17 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     if (window_->take_close_request()) ctx.close_window();
     // A save asked to continue with opening a recording.
     if (window_->take_load_dialog_request()) load_recording_dialog();
-    if (adapters.environment_check.running()) {
-        poll_environment_check(*this);
+    if (adapters_->state().environment_check.running()) {
+        adapters_->poll_environment_check();
         // The spinner turns and the report shows without any input.
-        if (adapters.environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
+        if (adapters_->state().environment_check.running()) ctx.request_repaint_after(std::chrono::milliseconds(100));
     }
 
     layout_main_window(ctx, painter);
     waveform_report_->finish(ctx, window_->waveform_panel_rect());
     painter.windows_after_layout(*this, ctx);
     // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
-    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture.waveform, model_->selected_device());
+    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
 }
@@ -125,7 +120,7 @@ view::RepaintInputs MainApp::repaint_inputs(std::optional<std::uint64_t> now_uni
     const AgentState& agent_state = agent().state();
     in.agent_bridge_running = agent_state.running();
     in.agent_last_request_ms = agent_state.bridge ? agent_state.bridge->last_mcp_request_ms() : 0;
-    const BusyOperations busy = busy_operations_mask(*this);
+    const BusyOperations busy = this->busy();
     in.idcode_check_job = busy.chain_scan_running;
     in.scan_session = busy.scan_backend_active;
     in.scan_running = busy.capture_running;

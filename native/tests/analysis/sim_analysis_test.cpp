@@ -5,8 +5,8 @@
 // never the wrong one.
 
 #include "analysis/edges_report.h"
+#include "support/controller_state.h"
 #include "analysis/timing_report.h"
-#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -53,14 +53,14 @@ protected:
         app::MainApp& app = *app_;
         ASSERT_NO_FATAL_FAILURE(app::sim_capture::attach_first_ftdi_channel(app, "FT000001A"));
         ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
-        app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
-        app.capture.scan_batch_size = 16;
-        start_scan(app);
+        app.capture().settings().sample_interval_us = 1;  // keep every scan: sample k is capture k
+        app.capture().settings().scan_batch_size = 16;
+        app.capture().start_scan(app.roads());
         app::sim_capture::run_until_samples(app, 120);
-        ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.services().status_text();
-        start_scan(app);  // Stop
-        ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received) << "a scan was dropped";
-        auto samples = app.capture.waveform.history().collect_complete();
+        ASSERT_GE(app.capture().waveform().history().samples_appended(), 120u) << app.services().status_text();
+        app.capture().start_scan(app.roads());  // Stop
+        ASSERT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received) << "a scan was dropped";
+        auto samples = app.capture().waveform().history().collect_complete();
         ASSERT_TRUE(samples.ok()) << samples.error();
         samples_ = std::move(*samples);
         for (std::size_t k = 1; k < samples_.size(); ++k)

@@ -7,8 +7,8 @@
 // milliseconds off, so the limits leave 100 ms either side of the truth.
 
 #include "analysis/edges_report.h"
+#include "support/controller_state.h"
 #include "analysis/timing_report.h"
-#include "app/capture/capture_operations.h"
 
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -49,18 +49,18 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     ASSERT_NO_FATAL_FAILURE(app::sim_capture::load_cyclone_model(app));
 
     // Six periods of KEY[3], and the reset released with captures to spare.
-    start_scan(app);
+    app.capture().start_scan(app.roads());
     const auto started = std::chrono::steady_clock::now();
     app::sim_capture::run_frames(
         app,
         [&] {
-            return (std::chrono::steady_clock::now() - started >= 2500ms && app.capture.capture_receive.scans_received >= 600) ||
+            return (std::chrono::steady_clock::now() - started >= 2500ms && qv::test::capture_state(app).capture_receive.scans_received >= 600) ||
                    app::sim_capture::capture_ended(app);
         },
         60s);
-    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
-    start_scan(app);  // Stop
-    auto samples = app.capture.waveform.history().collect_complete();
+    ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text();
+    app.capture().start_scan(app.roads());  // Stop
+    auto samples = app.capture().waveform().history().collect_complete();
     ASSERT_TRUE(samples.ok()) << samples.error();
     const auto& pins = app.model().selected_device().pins;
     const std::size_t reset = pin_at(app.model().selected_device(), "AA14");

@@ -2,6 +2,7 @@
 // The busy states the agent command tests set up on a headless MainApp, and the
 // snapshot that shows a refused command changed nothing.
 
+#include "support/controller_state.h"
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
@@ -45,15 +46,15 @@ inline model::JtagDevice ready_device() {
 // The cable has one holder: a capture (flag or backend) before a chain read before the CPU
 // package's jobs; the others' own state is set without it, as a refusal order needs.
 inline void arrange(MainApp& app, const Conditions& c) {
-    if (c.connected) app.adapters.connected_adapter = kFtdiCable;
-    app.capture.scan_running = c.capture;
-    if (c.capture || c.backend) app.capture.cable_lease = lease_for(app, backends::CableHolder::Capture);
+    if (c.connected) qv::test::adapters_state(app).connected_adapter = kFtdiCable;
+    qv::test::capture_state(app).scan_running = c.capture;
+    if (c.capture || c.backend) qv::test::capture_state(app).cable_lease = lease_for(app, backends::CableHolder::Capture);
     if (c.backend) {
         backends::ScanSessionStart start = backends::open_scan_session(1, 16, 1, backends::CaptureDescription{});
-        app.capture.scan_session.emplace(std::move(start.session));
+        qv::test::capture_state(app).scan_session.emplace(std::move(start.session));
     }
     if (c.chain_job)
-        app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
+        qv::test::adapters_state(app).idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
                                               lease_for(app, backends::CableHolder::ChainRead));
     if (c.cpu_job) qv::test::cpu_state(app).cpu_task_lease = lease_for(app, backends::CableHolder::CpuPackageJob);
     if (c.cpu_waveform) qv::test::cpu_state(app).cpu_waveform_lease = lease_for(app, backends::CableHolder::CpuWaveform);
@@ -61,7 +62,7 @@ inline void arrange(MainApp& app, const Conditions& c) {
 
 // Undoes what arrange() started that would otherwise outlive the test's checks.
 inline void release(MainApp& app) {
-    app.capture.scan_session.reset();
+    qv::test::capture_state(app).scan_session.reset();
     free_cable(app);
 }
 
@@ -75,7 +76,7 @@ struct Snapshot {
 };
 
 inline Snapshot snapshot(const MainApp& app) {
-    return {app.agent().status_json(), app.agent().adapter_list_json(), app.services().activity().activity_log.entries.size(), app.capture.sample_interval_us};
+    return {app.agent().status_json(), app.agent().adapter_list_json(), app.services().activity().activity_log.entries.size(), app.capture().settings().sample_interval_us};
 }
 
 inline bool logged(const MainApp& app, activity::LogLevel level, const std::string& text) {

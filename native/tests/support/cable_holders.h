@@ -3,6 +3,7 @@
 // where the application keeps that user's token, as the busy rules read it.
 
 #include "app/main_app.h"
+#include "support/controller_state.h"
 #include "support/cpu_package_state.h"
 #include "backends/cable_lease.h"
 
@@ -10,7 +11,7 @@ namespace qv::test {
 
 // The holder's token, or an empty one when the cable is held already.
 inline backends::CableLeaseToken lease_for(app::MainApp& app, backends::CableHolder holder) {
-    auto lease = app.adapters.cable_lease.take(holder);
+    auto lease = qv::test::adapters_state(app).cable_lease.take(holder);
     return lease ? std::move(lease).value() : backends::CableLeaseToken{};
 }
 
@@ -20,11 +21,11 @@ inline void hold_cable(app::MainApp& app, backends::CableHolder holder) {
     using backends::CableHolder;
     switch (holder) {
         case CableHolder::Capture:
-            app.capture.cable_lease = lease_for(app, holder);
-            app.capture.scan_running = true;
+            qv::test::capture_state(app).cable_lease = lease_for(app, holder);
+            qv::test::capture_state(app).scan_running = true;
             return;
         case CableHolder::ChainRead:
-            app.adapters.idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
+            qv::test::adapters_state(app).idcode_check_job.emplace(platform::make_bounded_channel<backends::ChainReadMessage>(1).second,
                                                   lease_for(app, holder));
             return;
         case CableHolder::CpuPackageJob: cpu_state(app).cpu_task_lease = lease_for(app, holder); return;
@@ -37,9 +38,9 @@ inline void hold_cable(app::MainApp& app, backends::CableHolder holder) {
 
 // Gives the cable back from wherever hold_cable() put it.
 inline void free_cable(app::MainApp& app) {
-    app.capture.scan_running = false;
-    app.capture.cable_lease.give_back();
-    app.adapters.idcode_check_job.reset();
+    qv::test::capture_state(app).scan_running = false;
+    qv::test::capture_state(app).cable_lease.give_back();
+    qv::test::adapters_state(app).idcode_check_job.reset();
     cpu_state(app).cpu_task_lease.give_back();
     cpu_state(app).cpu_waveform_lease.give_back();
 }

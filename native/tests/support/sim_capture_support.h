@@ -3,7 +3,7 @@
 // single-TAP board, its FTDI channel attached as the adapter, the frame loop and the comparison
 // of retained levels with a simulated TAP's pin generators.
 
-#include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/main_app.h"
 #include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -56,7 +56,7 @@ inline void attach_first_ftdi_channel(MainApp& app, const std::string& serial) {
     ASSERT_EQ(api.open(0, &handle), ftdi::kFtOk);
     auto tck = ftdi::configure_mpsse_link(api, handle, 6'000'000);
     ASSERT_TRUE(tck.ok());
-    app.adapters.attach(std::make_unique<ftdi::FtdiBackend>(
+    qv::test::adapters_state(app).attach(std::make_unique<ftdi::FtdiBackend>(
         backends::AdapterDescriptor{"FT2232H", serial, 0x0403, 0x6010, 0, 0, backends::AdapterKind::FtdiMpsse},
         ftdi::FtdiConnection(api, handle, tck.value())));
 }
@@ -77,8 +77,8 @@ inline std::chrono::steady_clock::duration run_frames(MainApp& app, const std::f
     Clock::duration longest{};
     while (!done() && Clock::now() < deadline) {
         const auto before = Clock::now();
-        poll_scan_session(app);
-        handle_chain_scan_result(app);
+        app.capture().poll_scan_session(app.roads());
+        app.capture().handle_chain_scan_result(app.roads());
         longest = std::max(longest, Clock::now() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -86,11 +86,11 @@ inline std::chrono::steady_clock::duration run_frames(MainApp& app, const std::f
 }
 
 // True once no identification or capture runs any more: the capture ended, or never started.
-inline bool capture_ended(const MainApp& app) { return !app.adapters.idcode_check_job && !app.capture.scan_session; }
+inline bool capture_ended(const MainApp& app) { return !qv::test::adapters_state(app).idcode_check_job && !qv::test::capture_state(app).scan_session; }
 
 // Frame phases until `count` samples were appended or the capture ended, within a minute.
 inline void run_until_samples(MainApp& app, std::uint64_t count) {
-    run_frames(app, [&] { return app.capture.waveform.history().samples_appended() >= count || capture_ended(app); }, std::chrono::seconds(60));
+    run_frames(app, [&] { return app.capture().waveform().history().samples_appended() >= count || capture_ended(app); }, std::chrono::seconds(60));
 }
 
 // Checks every retained sample against the generators of `tap` that count captures. The caller

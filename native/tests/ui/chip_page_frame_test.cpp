@@ -1,7 +1,6 @@
 // The Chip tab drawn by ImGui without a window: a quad-flat package gives the searchable pin
 // table, whose rows follow the search and the filters and whose names pick the current pin; a
 // ball-grid package gives the map.
-#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "formats/bsdl/bsdl_reader.h"

@@ -74,7 +74,7 @@ TEST_F(SettingsFrames, EachTabDrawsItsPage) {
 }
 
 TEST_F(SettingsFrames, WaveformPageHoldsTheRamBudgetWhileItShows) {
-    auto& store = app_->capture.waveform.history();
+    auto& store = app_->capture().waveform().history();
     capture::WaveformHistoryProbe::ram_buffer_mib(store) = 20000;
     app_->settings().show_tab(SettingsTab::General);
     frames();

@@ -1,7 +1,6 @@
 // The waveform tab drawn by ImGui without a window: the page, the area and the status row are
 // laid out over the real fonts, and clicks and typed keys go through ImGui's input as a
 // person's would.
-#include "app/capture/capture_operations.h"
 #include "app/frame/widget_positions.h"
 #include "app/main_app.h"
 #include "support/test_files.h"
@@ -91,11 +90,11 @@ protected:
         }
         std::vector<std::size_t> pins(32);
         for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
-        app_->capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
-        app_->capture.waveform.set_source("recording-file");
+        app_->capture().waveform().load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+        app_->capture().waveform().set_source("recording-file");
     }
 
-    capture::WaveformViewState& window() { return app_->capture.waveform.view(); }
+    capture::WaveformViewState& window() { return app_->capture().waveform().view(); }
 
     test::TempFolder folder_;
     qv::testing::HeadlessWindow ctx_{1440, 900, 1'800'000'000'000};
@@ -198,7 +197,7 @@ TEST_F(WaveformAreaFrames, TimePerDivisionFieldTakesADragATypedValueAndADragAgai
     const auto field = named("waveform.toolbar.time_div");
     ASSERT_TRUE(field);
     const ImVec2 centre((field->min_x + field->max_x) * 0.5f, (field->min_y + field->max_y) * 0.5f);
-    auto micros_per_div = [&] { return app_->capture.waveform.view().micros_per_div; };
+    auto micros_per_div = [&] { return app_->capture().waveform().view().micros_per_div; };
     auto drag_right = [&] {
         io.MousePos = centre;
         frame();

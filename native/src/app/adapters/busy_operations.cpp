@@ -1,8 +1,5 @@
 #include "app/adapters/busy_operations.h"
 
-#include "app/main_app.h"
-#include "app/recording/recording_controller.h"
-
 namespace qv::app {
 
 BusyOperations busy_operations(std::optional<backends::CableHolder> holder, CaptureActivity capture, bool waveform_file_running) {
@@ -22,13 +19,6 @@ BusyOperations busy_operations(std::optional<backends::CableHolder> holder, Capt
         case CableHolder::De1BoardControl: break;
     }
     return busy;
-}
-
-BusyOperations busy_operations_mask(const MainApp& app) {
-    const bool file_job = app.recording().save_pending() || app.recording().load_pending();
-    return busy_operations(app.adapters.cable_lease.holder(),
-                           {.worker_running = app.capture.scan_running, .session_open = app.capture.scan_session.has_value()},
-                           file_job);
 }
 
 }  // namespace qv::app

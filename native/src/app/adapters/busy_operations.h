@@ -9,8 +9,6 @@
 
 namespace qv::app {
 
-class MainApp;
-
 struct BusyOperations {
     bool capture_running = false;        // 1: a capture holds the cable and its worker still runs
     bool scan_backend_active = false;    // 2: a capture holds the cable and has not been stopped since its start
@@ -44,8 +42,5 @@ struct CaptureActivity {
 };
 
 BusyOperations busy_operations(std::optional<backends::CableHolder> holder, CaptureActivity capture, bool waveform_file_running);
-
-// The application's busy state: its cable lease, its capture and its waveform-file jobs.
-BusyOperations busy_operations_mask(const MainApp& app);
 
 }  // namespace qv::app

@@ -10,6 +10,7 @@
 #include "app/cpu/cpu_controller.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/packages/packages_controller.h"
+#include "app/capture/capture_controller.h"
 #include "app/cpu_debug/cpu_debug_controller.h"
 #include "app/model/model_controller.h"
 #include "app/recording/recording_controller.h"
@@ -33,7 +34,7 @@ docs::TelemetryStatus telemetry(const CaptureState& capture) {
     const backends::ScanStats& counters = capture.capture_counters;
     return {.buffer_capacity = counters.capacity,
             .buffered_samples = counters.buffered_samples,
-            .configured_sample_interval_us = capture.sample_interval_us,
+            .configured_sample_interval_us = capture.settings.sample_interval_us,
             .dropped_samples = counters.dropped_samples,
             .effective_samples_per_second = counters.effective_samples_per_second,
             .scans_per_second = counters.scans_per_second,
@@ -80,20 +81,20 @@ std::optional<std::string> selected_terminal_port(const TerminalController& term
 
 docs::StatusSnapshot AgentController::status_snapshot() const {
     const agent_commands::CommandRoads& roads = targets_.roads;
-    const AdaptersState& adapters = roads.adapters();
-    const CaptureState& capture = roads.capture();
+    const AdaptersState& adapters = targets_.adapters.state();
+    const CaptureState& capture = targets_.capture.state();
     const TerminalController& terminal = targets_.terminal;
     docs::StatusSnapshot s;
     s.adapter = {.connected = adapters.connected_adapter ? &*adapters.connected_adapter : nullptr,
                  .actual_tck_hz = adapters.connected_adapter ? adapters.actual_tck_hz : std::nullopt,
-                 .requested_tck_hz = capture.tck_hz};
+                 .requested_tck_hz = capture.settings.tck_hz};
     s.chain = adapters.chain_report ? &*adapters.chain_report : nullptr;
     s.cpu_package = cpu_package_status_json(targets_.cpu, targets_.packages.installed(FeaturePackageId::CpuBoundaryIo));
     s.board_session = board_session_status(targets_.board_control.session());
     s.last_jtag_error = adapters.chain_result;
     s.last_waveform_save = last_save(targets_.recording);
     s.log = &services_.activity().activity_log;
-    const BusyOperations busy = roads.busy_operations();
+    const BusyOperations busy = agent_commands::busy_operations(targets_);
     s.operations = {.capture_running = busy.capture_running,
                     .chain_scan_running = busy.chain_scan_running,
                     .cpu_debug_read_running = targets_.cpu_debug.state().read.has_value(),
@@ -116,7 +117,7 @@ docs::StatusSnapshot AgentController::status_snapshot() const {
 }
 
 docs::ReportSnapshot AgentController::report_snapshot() const {
-    const AdaptersState& adapters = targets_.roads.adapters();
+    const AdaptersState& adapters = targets_.adapters.state();
     const TerminalController& terminal = targets_.terminal;
     docs::ReportSnapshot r;
     r.generated_at_unix_ms = docs::unix_ms_at(std::chrono::system_clock::now());

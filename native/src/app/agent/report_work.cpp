@@ -5,7 +5,7 @@
 #include "analysis/validation/proof_checks.h"
 #include "analysis/validation/validation_json.h"
 #include "app/agent/agent_controller.h"
-#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "app/model/model_controller.h"
 #include "backends/tool_session/tool_location.h"
 #include "base/utf8.h"
@@ -50,24 +50,23 @@ nlohmann::json io_demo_analysis(const ReportWork& work, std::span<const model::H
 }  // namespace
 
 ReportWork AgentController::take_report_work() const {
-    const agent_commands::CommandRoads& roads = targets_.roads;
     ReportWork work;
     docs::ReportSnapshot snapshot = report_snapshot();
     snapshot.status = status_json();
     work.document = docs::report_document_json(snapshot);
     work.generated_at_unix_ms = snapshot.generated_at_unix_ms;
 
-    const CaptureState& capture = roads.capture();
-    capture::WaveformHistory& history = capture.waveform.history();
+    const CaptureState& capture = targets_.capture.state();
+    capture::WaveformHistory& history = targets_.capture.waveform().history();
     if (waveform::retained_sample_count(history) > 0) {
         if (auto taken = history.snapshot_retained()) work.samples = std::move(taken.value());
     }
     if (!targets_.model.devices().empty()) work.device = targets_.model.selected_device();
     work.source_label = capture.waveform.source();
-    work.scan_running = roads.busy_operations().capture_running;
+    work.scan_running = agent_commands::busy_operations(targets_).capture_running;
     work.segments = history.segments();
     work.acquisition = capture.acquisition;
-    const AdaptersState& adapters = roads.adapters();
+    const AdaptersState& adapters = targets_.adapters.state();
     if (adapters.connected_adapter) work.adapter = *adapters.connected_adapter;
     if (adapters.chain_report) work.chain = *adapters.chain_report;
     work.dropped_samples = capture.capture_counters.dropped_samples;

@@ -3,7 +3,7 @@
 namespace qv::app {
 
 CaptureState::CaptureState() {
-    capture_counters.capacity = scan_buffer_capacity;
+    capture_counters.capacity = settings.scan_buffer_capacity;
 }
 
 }  // namespace qv::app

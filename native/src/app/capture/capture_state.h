@@ -3,6 +3,7 @@
 // provenance of the current capture segment.
 
 #include "analysis/validation/proof_checks.h"
+#include "app/capture/capture_settings.h"
 #include "app/files/file_helpers.h"
 #include "backends/cable_lease.h"
 #include "backends/scan_session.h"
@@ -30,15 +31,11 @@ struct CaptureReceiveStats {
     std::optional<std::chrono::steady_clock::time_point> last_receive;
 };
 
+// What the settings, the details drawer and the workspace file set.
 struct CaptureState {
     CaptureState();
 
-    // Capture settings.
-    std::uint32_t tck_hz = 15'000'000;
-    std::uint64_t sample_interval_us = 1000;
-    std::uint64_t scan_batch_size = 64;
-    std::uint64_t scan_buffer_capacity = 32'768;
-    bool follow_tail = true;  // the "Follow live capture" preference
+    CaptureSettings settings;
 
     // The main tab's waveform; it shows the model's selected device.
     capture::Waveform waveform;
@@ -58,6 +55,8 @@ struct CaptureState {
     std::vector<model::HistorySample> intake_kept;
     // The latest proof-check result; cleared whenever the samples or the pins change.
     std::optional<analysis::validation::WaveformValidation> waveform_validation;
+    // Start Scan waits for the scan review window's answer.
+    bool scan_review_prompt = false;
 };
 
 }  // namespace qv::app

@@ -2,8 +2,6 @@
 // its pins and Buses, the time scale, the row height and the trace switches stay.
 #include "app/capture/clear_waveform.h"
 
-#include "app/capture/capture_operations.h"
-#include "app/capture/empty_capture.h"
 #include "app/main_app.h"
 
 #include "waveform/scan_history.h"
@@ -11,8 +9,8 @@
 namespace qv::app {
 
 void clear_waveform_history(MainApp& app) {
-    if (app.capture.scan_running) stop_scan(app, waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
-    empty_capture_history(app.capture);
+    if (app.capture().state().scan_running) app.capture().stop_scan(app.model().selected_device(), waveform::kStoppedBeforeClearing, waveform::kStoppedBeforeClearing);
+    app.capture().empty_history();
     app.services().set_status_text(app.tr(waveform::kHistoryClearedNotice));
     app.services().log(LogLevel::Success, std::string(waveform::kClearedLogLine));
 }

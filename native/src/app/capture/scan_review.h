@@ -10,8 +10,6 @@
 
 namespace qv::app {
 
-class MainApp;
-
 // What the review window names: the instruction, its bits as shifted, and the device.
 struct ScanReview {
     std::string instruction, bits, device;
@@ -22,10 +20,5 @@ struct ScanReview {
 std::optional<ScanReview> scan_review_of(const model::JtagDevice& device);
 
 enum class ScanReviewAnswer : std::uint8_t { Pending = 0, Continue = 1, Cancel = 2 };
-
-// The review step of a frame while Start Scan waits for it: ends the wait when the selected
-// device needs no review; Continue releases the device and starts the scan; Cancel (or the
-// window's close button) ends the wait and scans nothing.
-void answer_scan_review(MainApp& app, ScanReviewAnswer answer);
 
 }  // namespace qv::app

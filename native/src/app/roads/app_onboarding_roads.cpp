@@ -1,9 +1,7 @@
 #include "app/roads/app_onboarding_roads.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
-#include "app/capture/empty_capture.h"
+#include "app/adapters/adapters_controller.h"
+#include "app/capture/capture_controller.h"
 #include "app/main_app.h"
 #include "app/onboarding/onboarding_controller.h"
 
@@ -19,18 +17,18 @@ const OnboardingController& MainApp::onboarding() const {
     return *onboarding_;
 }
 
-bool AppOnboardingRoads::work_busy() const { return busy_operations_mask(*app_).any(); }
-bool AppOnboardingRoads::cable_busy() const { return busy_operations_mask(*app_).cable_busy(); }
+bool AppOnboardingRoads::work_busy() const { return app_->busy().any(); }
+bool AppOnboardingRoads::cable_busy() const { return app_->busy().cable_busy(); }
 
 bool AppOnboardingRoads::hardware_jobs_running() const {
-    const BusyOperations busy = busy_operations_mask(*app_);
-    return busy.chain_scan_running || busy.cpu_operation_running || app_->capture.scan_running;
+    const BusyOperations busy = app_->busy();
+    return busy.chain_scan_running || busy.cpu_operation_running || app_->capture().state().scan_running;
 }
 
-bool AppOnboardingRoads::adapter_connected() const { return app_->adapters.connected_adapter.has_value(); }
+bool AppOnboardingRoads::adapter_connected() const { return app_->adapters().state().connected_adapter.has_value(); }
 
 std::optional<view::SupportAdapter> AppOnboardingRoads::shown_adapter() const {
-    const auto& adapters = app_->adapters;
+    const AdaptersState& adapters = app_->adapters().state();
     const backends::AdapterDescriptor* shown = nullptr;
     if (adapters.connected_adapter) shown = &*adapters.connected_adapter;
     else if (adapters.selected_adapter && *adapters.selected_adapter < adapters.adapters.size())
@@ -40,19 +38,21 @@ std::optional<view::SupportAdapter> AppOnboardingRoads::shown_adapter() const {
 }
 
 const backends::EnvironmentCheckReport& AppOnboardingRoads::environment_report() const {
-    return app_->adapters.environment_check.report;
+    return app_->adapters().state().environment_check.report;
 }
 
-std::optional<std::string> AppOnboardingRoads::chain_result() const { return app_->adapters.chain_result; }
-backends::SetupProgress AppOnboardingRoads::workflow_stage() const { return app::workflow_stage(*app_); }
-void AppOnboardingRoads::read_idcode() { check_physical_idcode(*app_); }
+std::optional<std::string> AppOnboardingRoads::chain_result() const { return app_->adapters().state().chain_result; }
+backends::SetupProgress AppOnboardingRoads::workflow_stage() const {
+    return app_->capture().workflow_stage(app_->model().selected_device(), app_->window().pin_step_skipped());
+}
+void AppOnboardingRoads::read_idcode() { app_->capture().check_physical_idcode(app_->roads()); }
 void AppOnboardingRoads::open_environment_check() { app_->menu().open_environment_check(); }
 
-capture::Waveform& AppOnboardingRoads::main_waveform() { return app_->capture.waveform; }
-const capture::Waveform& AppOnboardingRoads::main_waveform() const { return app_->capture.waveform; }
-std::uint64_t AppOnboardingRoads::dropped_samples() const { return app_->capture.capture_counters.dropped_samples; }
-void AppOnboardingRoads::empty_capture() { empty_capture_history(app_->capture); }
-void AppOnboardingRoads::reset_scan_status() { app::reset_scan_status(*app_); }
+capture::Waveform& AppOnboardingRoads::main_waveform() { return app_->capture().waveform(); }
+const capture::Waveform& AppOnboardingRoads::main_waveform() const { return app_->capture().waveform(); }
+std::uint64_t AppOnboardingRoads::dropped_samples() const { return app_->capture().state().capture_counters.dropped_samples; }
+void AppOnboardingRoads::empty_capture() { app_->capture().empty_history(); }
+void AppOnboardingRoads::reset_scan_status() { app_->capture().reset_scan_status(); }
 
 
 CentralTab AppOnboardingRoads::central_tab() const { return app_->window().central_tab(); }

@@ -10,7 +10,7 @@ namespace qv::app {
 
 void AppPackageRoads::install_agent_mcp() { app_.agent().install_package(); }
 bool AppPackageRoads::cpu_validation_running() const { return app_.cpu().validation_running(); }
-bool AppPackageRoads::work_busy() const { return busy_operations_mask(app_).any(); }
+bool AppPackageRoads::work_busy() const { return app_.busy().any(); }
 void AppPackageRoads::stop_cpu_waveform_and_discard() {
     CpuCableRoad cable(app_);
     app_.cpu().stop_waveform_and_discard(cable);

@@ -2,17 +2,15 @@
 // waveform, its scan status, its hardware error notice) goes.
 #include "app/main_app.h"
 
-#include "app/capture/capture_operations.h"
-#include "app/capture/empty_capture.h"
 #include "i18n/translate.h"
 
 namespace qv::app {
 
 void MainApp::choose_device(std::size_t index) {
     if (!model_->select_device(index)) return;
-    reset_scan_status(*this);
-    empty_capture_history(capture);
-    adapters.chain_result.reset();  // the hardware error notice belonged to the previous model
+    capture_->reset_scan_status();
+    capture_->empty_history();
+    adapters_->set_chain_result(std::nullopt);  // the hardware error notice belonged to the previous model
     services_->set_status_text(
         i18n::translate_fill(chinese(), "Selected {device}; waveform cleared", {{"device", model_->selected_device().name}}));
 }

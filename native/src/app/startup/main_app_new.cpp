@@ -2,7 +2,6 @@
 // the preview option.
 #include "app/main_app.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/onboarding/onboarding_controller.h"
@@ -46,8 +45,8 @@ void write_first_log_lines(MainApp& app, std::size_t adapters_found) {
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Success, "Native Linux UI (GLFW and OpenGL) initialized without WebView.");
     activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Info,
                       "Detected " + std::to_string(adapters_found) + " supported USB adapter(s).");
-    if (app.adapters.ftdi_driver_problem) {
-        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters.ftdi_driver_problem));
+    if (app.adapters().state().ftdi_driver_problem) {
+        activity::push_activity_log(app.services().activity().activity_log, activity::LogLevel::Warning, backends::ftdi_mpsse::ftdi_driver_error_text(*app.adapters().state().ftdi_driver_problem));
     }
     if (!app.onboarding().agreement_pending()) app.agent().finish_start();
 }
@@ -102,6 +101,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     // The stored language decides every text of the construction.
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
+    app.adapters_ = std::make_unique<AdaptersController>(*app.services_);
+    app.capture_ = std::make_unique<CaptureController>(*app.services_, *app.adapters_);
     i18n::set_current_ui_language(inputs.language);
     app.cpu_ = std::make_unique<CpuController>(*app.services_);
     app.pins_ = std::make_unique<PinsController>(*app.services_);
@@ -118,7 +119,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.compare_ = std::make_unique<CompareController>(*app.services_, *app.packages_);
     app.converter_ = std::make_unique<ConverterController>(*app.packages_);
 
-    const std::size_t adapters_found = refresh_adapters(app);
+    const std::size_t adapters_found = app.adapters_->refresh();
 
     app.packages_->read_records(inputs.per_user_folder);
 
@@ -130,13 +131,15 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.terminal_ = std::make_unique<TerminalController>(*app.services_, inputs.extra_serial_ports);
     app.mcu_debug_ = std::make_unique<McuDebugController>(
         *app.services_, inputs.mcu_probe_library ? *inputs.mcu_probe_library : debug::openocd_mcu_library());
-    app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_);
+    app.cpu_debug_ = std::make_unique<CpuDebugController>(*app.services_, *app.adapters_);
     app.settings_ = std::make_unique<SettingsController>(*app.services_);
     app.workspace_roads_ = std::make_unique<AppWorkspaceRoads>();
     app.workspace_ = std::make_unique<WorkspaceController>(*app.services_, *app.workspace_roads_, *app.model_, *app.pins_, *app.terminal_, *app.packages_);
     app.roads_ = std::make_unique<MainAppRoads>(app);
     app.agent_ = std::make_unique<AgentController>(
         *app.services_, agent_commands::CommandTargets{.services = *app.services_,
+                                                       .adapters = *app.adapters_,
+                                                       .capture = *app.capture_,
                                                        .terminal = *app.terminal_,
                                                        .pins = *app.pins_,
                                                        .model = *app.model_,

@@ -1,16 +1,14 @@
-// The agent's roads into the subsystems that are still states of the window: each forwards to
-// the subsystem's own operation.
+// The roads into the subsystems that are still states of the window, for the agent and the
+// capture: each forwards to the subsystem's own operation.
 #include "app/startup/main_app_roads.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
-#include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/workspace/workspace_controller.h"
+#include "app/recording/recording_controller.h"
 
 namespace qv::app {
 
@@ -25,39 +23,32 @@ const AgentController& MainApp::agent() const {
     return *agent_;
 }
 
-AdaptersState& MainAppRoads::adapters() { return app_->adapters; }
-const AdaptersState& MainAppRoads::adapters() const { return app_->adapters; }
-CaptureState& MainAppRoads::capture() { return app_->capture; }
-const CaptureState& MainAppRoads::capture() const { return app_->capture; }
+const CaptureRoads& MainApp::roads() {
+    roads_->follow(*this);
+    return roads_->capture_roads();
+}
+
+BusyOperations MainApp::busy() const {
+    const bool file_job = recording_->save_pending() || recording_->load_pending();
+    return capture_->busy(file_job);
+}
+
 bool MainAppRoads::agreement_pending() const { return app_->onboarding().agreement_pending(); }
 
-BusyOperations MainAppRoads::busy_operations() const { return busy_operations_mask(*app_); }
-
-std::size_t MainAppRoads::refresh_adapters() { return qv::app::refresh_adapters(*app_); }
-void MainAppRoads::log_ftdi_driver_warning() { qv::app::log_ftdi_driver_warning(*app_); }
-Result<std::string, backends::ConnectError> MainAppRoads::connect_adapter() { return qv::app::connect_adapter(*app_); }
-Result<std::string, backends::DisconnectError> MainAppRoads::disconnect_adapter() { return qv::app::disconnect_adapter(*app_); }
-void MainAppRoads::check_physical_idcode() { qv::app::check_physical_idcode(*app_); }
-
-std::optional<backends::CaptureStartError> MainAppRoads::refuse_unshiftable_register() {
-    return qv::app::refuse_unshiftable_register(*app_);
+model::JtagDevice& MainAppRoads::selected_device() const { return app_->model().selected_device(); }
+bool MainAppRoads::waveform_file_running() const { return app_->busy().waveform_file_running; }
+void MainAppRoads::open_support_panel() const { app_->onboarding().set_support_panel_open(true); }
+void MainAppRoads::show_waveform_tab() const { app_->window().show_tab(CentralTab::Waveform); }
+void MainAppRoads::adapter_connection_closed() const {
+    app_->cpu().drop_profile();
+    app_->cpu().forget_attempts();
 }
-void MainAppRoads::start_scan() { qv::app::start_scan(*app_); }
-bool MainAppRoads::cancel_scan_start(std::string_view text) { return qv::app::cancel_scan_start(*app_, text); }
-void MainAppRoads::stop_scan(std::string_view log_text, std::string_view display_text) {
-    qv::app::stop_scan(*app_, log_text, display_text);
-}
+void MainAppRoads::chain_identified(const backends::ChainScanReport& report) const { app_->cpu().pair_with_chain(report); }
 
 void MainAppRoads::stop_cpu_waveform(std::string_view base) {
     CpuCableRoad cable(*app_);
     app_->cpu().stop_waveform(base, cable);
 }
-
-std::optional<std::string> MainAppRoads::hps_chain_cable() const { return qv::app::hps_chain_cable(*app_); }
-std::optional<std::string_view> MainAppRoads::check_hps_debug_read_allowed() const {
-    return qv::app::check_hps_debug_read_allowed(*app_);
-}
-Status<std::string_view> MainAppRoads::start_hps_debug_read() { return qv::app::start_hps_debug_read(*app_); }
 
 std::pair<std::string, std::size_t> MainAppRoads::apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) {
     return app_->workspace().apply_imported_bsdl(std::move(device), replace_same_name);

@@ -1,43 +1,27 @@
 #pragma once
-// The window's side of the agent's roads: each member calls the subsystem's operation over the
-// whole window. MainApp owns it on the heap and points it at itself whenever the agent is
-// reached through MainApp::agent(), so a moved MainApp is followed.
+// The window's side of the roads: what the agent and the capture reach of the subsystems the
+// window still holds as states (or reaches only through itself). Each member calls the
+// subsystem's operation over the whole window. MainApp owns it on the heap and points it at
+// itself whenever the agent or the capture roads are reached through MainApp, so a moved
+// MainApp is followed.
 
 #include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_roads.h"
 
 namespace qv::app {
 
 class MainApp;
 
-class MainAppRoads final : public agent_commands::CommandRoads {
+class MainAppRoads final : public agent_commands::CommandRoads, private CaptureRoads {
 public:
     explicit MainAppRoads(MainApp& app) : app_(&app) {}
     void follow(MainApp& app) { app_ = &app; }
 
-    AdaptersState& adapters() override;
-    const AdaptersState& adapters() const override;
-    CaptureState& capture() override;
-    const CaptureState& capture() const override;
     bool agreement_pending() const override;
 
-    BusyOperations busy_operations() const override;
-
-    std::size_t refresh_adapters() override;
-    void log_ftdi_driver_warning() override;
-    Result<std::string, backends::ConnectError> connect_adapter() override;
-    Result<std::string, backends::DisconnectError> disconnect_adapter() override;
-    void check_physical_idcode() override;
-
-    std::optional<backends::CaptureStartError> refuse_unshiftable_register() override;
-    void start_scan() override;
-    bool cancel_scan_start(std::string_view text) override;
-    void stop_scan(std::string_view log_text, std::string_view display_text) override;
+    const CaptureRoads& capture_roads() const override { return *this; }
 
     void stop_cpu_waveform(std::string_view base) override;
-
-    std::optional<std::string> hps_chain_cable() const override;
-    std::optional<std::string_view> check_hps_debug_read_allowed() const override;
-    Status<std::string_view> start_hps_debug_read() override;
 
     std::pair<std::string, std::size_t> apply_imported_bsdl(model::JtagDevice device, bool replace_same_name) override;
     PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source,
@@ -54,6 +38,14 @@ public:
                                                                                   bool cpu_package) override;
 
 private:
+    // CaptureRoads.
+    model::JtagDevice& selected_device() const override;
+    bool waveform_file_running() const override;
+    void open_support_panel() const override;
+    void show_waveform_tab() const override;
+    void adapter_connection_closed() const override;
+    void chain_identified(const backends::ChainScanReport& report) const override;
+
     MainApp* app_;
 };
 

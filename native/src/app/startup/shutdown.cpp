@@ -1,6 +1,5 @@
 // MainApp::on_exit and the clear colour.
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "app/main_app.h"
@@ -13,19 +12,10 @@ namespace qv::app {
 namespace {
 
 void stop_capture_workers(MainApp& app) {
-    if (app.capture.scan_session) {
-        // The session's queued scans go with it; the live pin states and retained buffers follow.
-        backends::ScanSession session = std::move(*app.capture.scan_session);
-        app.capture.scan_session.reset();
-        backends::ScanSessionStop stopped = session.stop();
-        for (auto& record : stopped.leftover) platform::zero_fill(record.dr_bytes);
-        app.adapters.take_back(std::move(stopped.link));
-    }
-    app.capture.scan_running = false;
-    app.capture.cable_lease.give_back();
-    app.adapters.idcode_check_job.reset();
+    app.capture().on_exit();
+    app.adapters().forget_chain_read();
     app.recording().on_exit();
-    app.adapters.link.reset();
+    app.adapters().on_exit();
 }
 
 }  // namespace

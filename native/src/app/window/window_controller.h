@@ -52,9 +52,6 @@ public:
     bool clear_waveform_prompt_open() const { return state_.clear_waveform_prompt_open; }
     void set_clear_waveform_prompt_open(bool open) { state_.clear_waveform_prompt_open = open; }
     bool scan_review_open() const { return state_.scan_review_open; }
-    // Start Scan met a SAMPLE instruction read from a workspace: the review prompt is open.
-    bool workspace_trust_prompt() const { return state_.workspace_trust_prompt; }
-    void set_workspace_trust_prompt(bool open) { state_.workspace_trust_prompt = open; }
     // Why the unsaved pin-layout prompt is open (None: it is closed).
     LayoutPrompt layout_prompt() const { return state_.layout_prompt_reason; }
     void set_layout_prompt(LayoutPrompt reason) { state_.layout_prompt_reason = reason; }

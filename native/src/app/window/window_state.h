@@ -34,8 +34,6 @@ struct WindowState {
     bool scan_review_open = false;
     bool clear_waveform_prompt_open = false;
     bool environment_window_open = false;
-    // Start Scan met a SAMPLE instruction read from a workspace: the review prompt is open.
-    bool workspace_trust_prompt = false;
     // Set when a successful save asks the window to close (the frame reads and clears it).
     bool close_window_requested = false;
     bool load_dialog_requested = false;

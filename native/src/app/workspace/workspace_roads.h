@@ -3,6 +3,7 @@
 // device list, the capture and its settings, the chain identification and the window's tab.
 // The application implements it; the workspace never sees those subsystems themselves.
 
+#include "app/capture/capture_settings.h"
 #include "app/window/ui_enums.h"
 #include "capture/waveform.h"
 #include "model/jtag_device.h"
@@ -16,14 +17,6 @@
 namespace qv::app {
 
 // The capture settings a workspace stores beside the waveform view.
-struct CaptureSettings {
-    std::uint32_t tck_hz = 0;
-    std::uint64_t sample_interval_us = 0;
-    std::uint64_t scan_batch_size = 0;
-    std::uint64_t scan_buffer_capacity = 0;
-    bool follow_tail = true;
-};
-
 class WorkspaceRoads {
 public:
     virtual ~WorkspaceRoads() = default;

@@ -1,7 +1,6 @@
 // The skeleton of the main window: top toolbar, system log, activity bar, Details drawer or
 // strip and the central page with its tab bar; and the Pins drawer handle.
 #include "app/adapters/cpu_cable_road.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "app/waveform/waveform_report_controller.h"
@@ -208,7 +207,7 @@ std::string tab_widget_name(std::string_view label) {
 void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = app.model().selected_device();
     const auto load = app.recording().load_job();
-    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture.waveform.history()), load);
+    const auto page = app::view::waveform_page_case(device.id, waveform::retained_sample_count(app.capture().waveform().history()), load);
     // Asked for from the Help menu, the guide stands in for the waveform until it is closed.
     if (app.window().setup_guide_requested() && page != app::view::WaveformPageCase::Opening) {
         if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window().set_setup_guide_requested(false);
@@ -319,8 +318,13 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
         app.window().layout_rects().pins_drawer = drawer;
     }
     panel("native-central-panel", r.central, app::view::CENTRAL_PANEL_MARGIN, [&] { central_page(app, ctx, fonts); });
-    pins::rename_pin_window(app.pins(), app.model().selected_device().pins, app.capture.waveform_validation);
-    devices::scan_review_window(app);
+    {
+        // The rename clears the proof check; it works on a copy that is then put back.
+        auto validation = app.capture().waveform_validation();
+        pins::rename_pin_window(app.pins(), app.model().selected_device().pins, validation);
+        if (!validation && app.capture().waveform_validation()) app.capture().set_waveform_validation(std::nullopt);
+    }
+    devices::scan_review_window(app.capture(), app.roads(), app.chinese());
     settings::settings_window(app.settings(), app.window(), fonts,
                               [&](app::view::SettingsTab tab) { settings::settings_page(app, tab, fonts); });
     if (app.window().extensions_open()) {
@@ -332,7 +336,7 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
         app.window().set_extensions_open(outcome.window_open);
     }
     compare::compare_window(app.compare(), ctx, fonts);
-    converter::converter_window(app.converter(), app.capture.waveform, app.chinese(), fonts);
+    converter::converter_window(app.converter(), app.capture().waveform(), app.chinese(), fonts);
     // The current-view export reports its own outcome in the log; the status line stays.
     const app::LegacyExports exports = app.converter().take_legacy_exports();
     if (exports.csv) app.export_waveform_dialog(false);

@@ -1,9 +1,9 @@
 // "Busy" read from the cable lease: the flags each holder sets, and the window's enabled flags
 // agreeing with the agent's refusals whoever holds the cable.
 #include "app/adapters/busy_operations.h"
+#include "support/controller_state.h"
 #include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/device_manager.h"
@@ -68,12 +68,12 @@ struct HeldCable {
     explicit HeldCable(std::optional<CableHolder> holder) {
         app.model().devices() = {agent_commands::test::ready_device()};
         app.model().set_selected_index(0);
-        app.adapters.connected_adapter = agent_commands::test::kFtdiCable;
+        qv::test::adapters_state(app).connected_adapter = agent_commands::test::kFtdiCable;
         if (!holder) return;
         const bool has_slot = *holder != CableHolder::McuDebug && *holder != CableHolder::HpsRelay && *holder != CableHolder::De1BoardControl;
         if (has_slot) test::hold_cable(app, *holder);
         else elsewhere = test::lease_for(app, *holder);
-        EXPECT_EQ(app.adapters.cable_lease.holder(), holder);
+        EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), holder);
     }
     ~HeldCable() { test::free_cable(app); }
 
@@ -112,7 +112,7 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
         const std::string what = c.holder ? std::string(backends::CableBusyError(*c.holder).code()) : "idle";
         {
             HeldCable held(c.holder);
-            const BusyOperations busy = busy_operations_mask(held.app);
+            const BusyOperations busy = held.app.busy();
             EXPECT_EQ(view::scan_chain_button(true, busy.chain_scan_running, busy.any()).enabled, c.scan_chain) << what;
             EXPECT_EQ(menu_entry_enabled(held.app, view::MenuAction::ImportBsdl), c.import) << what;
             EXPECT_EQ(view::connection_button(true, busy.chain_scan_running, busy.cpu_operation_running).enabled, c.connect) << what;
@@ -134,9 +134,9 @@ TEST(CableBusy, TheWindowAndTheAgentAgreeWhoeverHoldsTheCable) {
         EXPECT_EQ(HeldCable(c.holder).agent(agent::command::StartCapture{}).body.value("error", std::string()), c.start_capture_error)
             << what;
         HeldCable window(c.holder);
-        start_scan(window.app);
+        window.app.capture().start_scan(window.app.roads());
         if (c.start_scan_status) EXPECT_EQ(window.app.services().status_text(), c.start_scan_status) << what;
-        else EXPECT_EQ(window.app.adapters.cable_lease.holder(), std::nullopt) << what << ": Start Scan stops the capture";
+        else EXPECT_EQ(qv::test::adapters_state(window.app).cable_lease.holder(), std::nullopt) << what << ": Start Scan stops the capture";
     }
 }
 

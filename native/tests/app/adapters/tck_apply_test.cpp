@@ -1,8 +1,8 @@
 // Apply TCK in the window: it acts only on a link that sets its own clock while no capture runs,
 // logs the clock the link then runs, and on a failed write changes nothing.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "support/cable_holders.h"
 #include "support/test_files.h"
 
@@ -59,7 +59,7 @@ struct Bench {
     void connect(bool tool_managed = false, bool write_fails = false) {
         auto owned = std::make_unique<ClockedLink>(tool_managed, write_fails);
         link = owned.get();
-        app.adapters.attach(std::move(owned));
+        qv::test::adapters_state(app).attach(std::move(owned));
     }
     const activity::ActivityLog& log() const { return app.services().activity().activity_log; }
 };
@@ -76,51 +76,51 @@ TEST(ApplyTck, ProgramsTheClampedRequestAndLogsTheRunningClock) {
                           Case{4'300'000, 4'300'000, "TCK set to 4.286 MHz", "4.286"}}) {
         Bench b;
         b.connect();
-        b.app.capture.tck_hz = c.tck_hz;
-        ASSERT_TRUE(tck_apply_enabled(b.app));
-        apply_tck(b.app);
+        b.app.capture().settings().tck_hz = c.tck_hz;
+        ASSERT_TRUE(b.app.capture().tck_apply_enabled());
+        b.app.capture().apply_tck();
         EXPECT_EQ(b.link->requests, std::vector<std::uint32_t>{c.sent});
         EXPECT_EQ(b.log().entries.back().message, c.line);
         EXPECT_EQ(b.log().entries.back().level, activity::LogLevel::Success);
-        EXPECT_EQ(connected_tck_mhz(b.app), std::string(c.shown));
-        EXPECT_EQ(b.app.capture.tck_hz, c.tck_hz) << "the request itself stays as stored";
+        EXPECT_EQ(b.app.capture().connected_tck_mhz(), std::string(c.shown));
+        EXPECT_EQ(b.app.capture().settings().tck_hz, c.tck_hz) << "the request itself stays as stored";
     }
 }
 
 TEST(ApplyTck, AFailedWriteLogsAnErrorAndChangesNothing) {
     Bench b;
     b.connect(false, true);
-    b.app.capture.tck_hz = 10'000'000;
-    apply_tck(b.app);
+    b.app.capture().settings().tck_hz = 10'000'000;
+    b.app.capture().apply_tck();
     EXPECT_EQ(b.log().entries.back().message, "Unable to set TCK speed");
     EXPECT_EQ(b.log().entries.back().level, activity::LogLevel::Error);
-    EXPECT_EQ(connected_tck_mhz(b.app), std::string("6.000"));
-    EXPECT_EQ(b.app.capture.tck_hz, 10'000'000u);
+    EXPECT_EQ(b.app.capture().connected_tck_mhz(), std::string("6.000"));
+    EXPECT_EQ(b.app.capture().settings().tck_hz, 10'000'000u);
 }
 
 TEST(ApplyTck, HeldWithoutAClockedLinkAndWhileACaptureRuns) {
     Bench none;
-    EXPECT_FALSE(tck_apply_enabled(none.app));
-    EXPECT_EQ(connected_tck_mhz(none.app), std::nullopt);
+    EXPECT_FALSE(none.app.capture().tck_apply_enabled());
+    EXPECT_EQ(none.app.capture().connected_tck_mhz(), std::nullopt);
     const auto lines = none.log().entries.size();
-    apply_tck(none.app);
+    none.app.capture().apply_tck();
     EXPECT_EQ(none.log().entries.size(), lines) << "nothing connected: nothing happens";
 
     Bench tool;
     tool.connect(true);
-    EXPECT_FALSE(tck_apply_enabled(tool.app));
-    EXPECT_EQ(connected_tck_mhz(tool.app), std::nullopt);
-    apply_tck(tool.app);
+    EXPECT_FALSE(tool.app.capture().tck_apply_enabled());
+    EXPECT_EQ(tool.app.capture().connected_tck_mhz(), std::nullopt);
+    tool.app.capture().apply_tck();
     EXPECT_TRUE(tool.link->requests.empty());
 
     Bench running;
     running.connect();
     test::hold_cable(running.app, backends::CableHolder::Capture);
-    EXPECT_FALSE(tck_apply_enabled(running.app));
-    apply_tck(running.app);
+    EXPECT_FALSE(running.app.capture().tck_apply_enabled());
+    running.app.capture().apply_tck();
     EXPECT_TRUE(running.link->requests.empty());
     test::free_cable(running.app);
-    EXPECT_TRUE(tck_apply_enabled(running.app)) << "enabled again after the stop";
+    EXPECT_TRUE(running.app.capture().tck_apply_enabled()) << "enabled again after the stop";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The status, report and AI Debug commands answered by the application itself.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "support/cable_holders.h"
 #include "support/pty_board.h"
 #include "support/test_files.h"
@@ -57,17 +57,17 @@ TEST_F(AgentDocuments, IdleStatusDescribesTheStartUpState) {
     EXPECT_EQ(doc.at("waveform_load"), nullptr);
     EXPECT_EQ(doc.at("waveform_save"), nullptr);
     EXPECT_EQ(doc.at("chain"), nullptr);
-    EXPECT_EQ(doc.at("adapter").at("requested_tck_hz"), app.capture.tck_hz);
+    EXPECT_EQ(doc.at("adapter").at("requested_tck_hz"), app.capture().settings().tck_hz);
     EXPECT_EQ(doc.begin().key(), "adapter");
     EXPECT_EQ((--doc.end()).key(), "waveform_save");
 }
 
 TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
     test::hold_cable(app, backends::CableHolder::Capture);
-    app.capture.capture_counters.received = 640;
-    app.capture.capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
-    app.capture.capture_counters.effective_samples_per_second = 512.0;
-    app.capture.sample_interval_us = 250;
+    qv::test::capture_state(app).capture_counters.received = 640;
+    qv::test::capture_state(app).capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
+    qv::test::capture_state(app).capture_counters.effective_samples_per_second = 512.0;
+    app.capture().settings().sample_interval_us = 250;
     const nlohmann::json doc = app.agent().status_json();
     EXPECT_EQ(doc.at("operations").at("capture_running"), true);
     EXPECT_EQ(doc.at("telemetry").at("scans_total"), 640);
@@ -77,13 +77,13 @@ TEST_F(AgentDocuments, RunningCaptureShowsItsCountersAndFlags) {
 }
 
 TEST_F(AgentDocuments, LoadedRecordingCountsPointsAndPreservesHistory) {
-    app.capture.waveform.load_recording(samples(3), {0, 1}, {}, {});
-    app.capture.waveform.set_source("recording");
+    app.capture().waveform().load_recording(samples(3), {0, 1}, {}, {});
+    app.capture().waveform().set_source("recording");
     const nlohmann::json status = app.agent().status_json();
     EXPECT_EQ(status.at("waveform").at("recording_points"), 6);
     EXPECT_EQ(status.at("waveform").at("capture_source"), "recording");
     EXPECT_EQ(status.at("waveform").at("next_capture_preserves_history"),
-              app.capture.waveform.history().preserves_previous_scans());
+              app.capture().waveform().history().preserves_previous_scans());
 
     const agent::http::AgentReply report = run(agent::command::Report{});
     ASSERT_EQ(report.status, 200);
@@ -113,7 +113,7 @@ TEST_F(AgentDocuments, ReportEmbedsTheStatusAndTheLiveInterfaces) {
     EXPECT_EQ(doc.at("status"), app.agent().status_json());
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("selected_port"), nullptr);
     EXPECT_EQ(doc.at("interfaces").at("terminal").at("ports"), nlohmann::json(ports));
-    EXPECT_EQ(doc.at("interfaces").at("jtag").at("detected").size(), app.adapters.adapters.size());
+    EXPECT_EQ(doc.at("interfaces").at("jtag").at("detected").size(), qv::test::adapters_state(app).adapters.size());
     EXPECT_EQ(doc.at("interfaces").at("agent_bridge").at("running"), false);
     EXPECT_EQ(doc.at("interfaces").at("agent_bridge").at("endpoint"), nullptr);
     EXPECT_EQ(doc.at("recent_warnings_and_errors").at(0).at("message"), "cable slow");

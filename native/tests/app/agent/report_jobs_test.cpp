@@ -43,8 +43,8 @@ protected:
         }
         std::vector<std::size_t> watched(pins);
         for (std::size_t p = 0; p < pins; ++p) watched[p] = p;
-        app.capture.waveform.load_recording(std::move(samples), watched, {}, {});
-        app.capture.waveform.set_source("hardware-capture");
+        app.capture().waveform().load_recording(std::move(samples), watched, {}, {});
+        app.capture().waveform().set_source("hardware-capture");
     }
     void queue(agent::AgentCommand command) {
         auto [reply_sender, reply_receiver] = platform::make_oneshot<AgentReply>();
@@ -87,7 +87,7 @@ TEST_F(ReportJobsTest, StatusBehindAReportIsAnsweredInTheSameFrame) {
     EXPECT_EQ(report.status, 200);
     EXPECT_EQ(timeless(report.body).dump(), timeless(expected).dump());
     EXPECT_GE(report.body.at("generated_at_unix_ms"), expected.at("generated_at_unix_ms"));
-    EXPECT_FALSE(app.capture.waveform.history().memory_pinned());
+    EXPECT_FALSE(app.capture().waveform().history().memory_pinned());
 }
 
 TEST_F(ReportJobsTest, ReportsArrivingTogetherAreEachAnsweredInTurn) {
@@ -114,7 +114,7 @@ TEST_F(ReportJobsTest, ClosingMidReportDropsTheReply) {
     frame();
     app.on_exit();
     EXPECT_TRUE(app.agent().reports_idle());
-    EXPECT_FALSE(app.capture.waveform.history().memory_pinned());
+    EXPECT_FALSE(app.capture().waveform().history().memory_pinned());
     // Whatever the first worker got done before the close: a whole document or no reply at all.
     auto first = replies[0].try_recv();
     if (first.has_value())

@@ -3,9 +3,8 @@
 // stop, the cable watch and the save/load round trip.
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
 #include "backends/scan_session.h"
 #include "capture/software_trigger.h"
 #include "model/performance_fixture.h"
@@ -120,24 +119,24 @@ class CaptureFlow : public ::testing::Test {
 protected:
     CaptureFlow() : app(MainApp::create(StartupInputs{})) {
         app.model().devices() = {test_device()};
-        app.capture.sample_interval_us = 100;
+        app.capture().settings().sample_interval_us = 100;
         connect();
     }
 
-    void connect() { app.adapters.attach(std::make_unique<ScriptedLink>(script)); }
+    void connect() { qv::test::adapters_state(app).attach(std::make_unique<ScriptedLink>(script)); }
 
     // The chain read that Start Scan waits for arrives with this report (the link stayed home).
     void deliver_chain(backends::ChainScanReport report) {
         auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
         tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{std::move(report), std::nullopt}, nullptr});
-        app.adapters.idcode_check_job.emplace(std::move(rx), test::lease_for(app, backends::CableHolder::ChainRead));
+        qv::test::adapters_state(app).idcode_check_job.emplace(std::move(rx), test::lease_for(app, backends::CableHolder::ChainRead));
     }
 
     void start_capture() {
-        app.adapters.scan_after_idcode_check = true;
+        qv::test::adapters_state(app).scan_after_idcode_check = true;
         deliver_chain(chain("0ABCD0DD"));
-        handle_chain_scan_result(app);
-        ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
+        app.capture().handle_chain_scan_result(app.roads());
+        ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text();
     }
 
     void send(std::vector<backends::ScanRecord> scans) {
@@ -149,7 +148,7 @@ protected:
 
     std::vector<std::vector<std::uint8_t>> retained_levels() {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const auto& s : app.capture.waveform.history().memory_samples()) out.push_back(model::to_byte_vector(s.levels));
+        for (const auto& s : app.capture().waveform().history().memory_samples()) out.push_back(model::to_byte_vector(s.levels));
         return out;
     }
 
@@ -176,17 +175,17 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
         app.model().devices() = {test_device()};
         test::free_cable(app);
         c.arrange(app);
-        start_scan(app);
+        app.capture().start_scan(app.roads());
         EXPECT_EQ(app.services().status_text(), c.status);
-        EXPECT_FALSE(app.capture.scan_session);
-        EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+        EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+        EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
     }
-    app.adapters.idcode_check_job.reset();
+    qv::test::adapters_state(app).idcode_check_job.reset();
     app.model().devices() = {test_device()};
     app.model().devices()[0].sample_needs_review = true;
-    start_scan(app);
-    EXPECT_TRUE(app.window().workspace_trust_prompt());
-    EXPECT_FALSE(app.adapters.idcode_check_job);
+    app.capture().start_scan(app.roads());
+    EXPECT_TRUE(app.capture().scan_review_prompt());
+    EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job);
 }
 
 // Before any BSDL the window holds its start-up placeholder, which has a SAMPLE instruction but no
@@ -195,115 +194,115 @@ TEST_F(CaptureFlow, StartScanRefusalsLeaveNoSession) {
 TEST_F(CaptureFlow, StartScanOnThePlaceholderModelKeepsTheChainTheCableAndTheWaveform) {
     start_capture();
     send({scan(1000, 0b001), scan(1100, 0b011)});
-    start_scan(app);  // Stop
+    app.capture().start_scan(app.roads());  // Stop
     ASSERT_EQ(retained_levels().size(), 2u);
     app.model().devices() = {model::build_performance_fixture()};
     const std::string placeholder = app.model().selected_device().name;
 
-    start_scan(app);
+    app.capture().start_scan(app.roads());
     const std::string detail = "BSDL " + placeholder + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
     EXPECT_EQ(app.services().status_text(), "BSDL/device ID check failed; Start Scan blocked");
-    EXPECT_EQ(app.adapters.chain_result, detail);
+    EXPECT_EQ(qv::test::adapters_state(app).chain_result, detail);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, detail));
-    EXPECT_FALSE(app.adapters.idcode_check_job);
-    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
-    EXPECT_FALSE(app.capture.scan_session);
-    ASSERT_TRUE(app.adapters.chain_report);
-    EXPECT_EQ(app.adapters.chain_report->devices.at(0).idcode, "0ABCD0DD");
-    EXPECT_TRUE(app.adapters.link);
+    EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job);
+    EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_report);
+    EXPECT_EQ(qv::test::adapters_state(app).chain_report->devices.at(0).idcode, "0ABCD0DD");
+    EXPECT_TRUE(qv::test::adapters_state(app).link);
     EXPECT_EQ(app.model().devices().size(), 1u);
     EXPECT_EQ(app.model().selected_device().name, placeholder);
     EXPECT_EQ(retained_levels().size(), 2u);
-    EXPECT_EQ(app.capture.waveform.history().segments().size(), 1u);
+    EXPECT_EQ(app.capture().waveform().history().segments().size(), 1u);
 }
 
 TEST_F(CaptureFlow, ChainResultStartsOnlyOnAMatchingIdcodeAndASafeOpcode) {
-    app.adapters.scan_after_idcode_check = true;
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DF"));
-    handle_chain_scan_result(app);
-    EXPECT_FALSE(app.capture.scan_session);
+    app.capture().handle_chain_scan_result(app.roads());
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
     EXPECT_EQ(app.services().status_text(), "BSDL/device ID mismatch; Start Scan blocked");
     EXPECT_FALSE(script->setup);
 
     // An opcode shorter than the instruction register is never shifted.
     app.model().devices()[0].sample_instruction = model::JtagInstruction{"SAMPLE", "101", 5};
-    app.adapters.scan_after_idcode_check = true;
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
     deliver_chain(chain("0ABCD0DD"));
-    handle_chain_scan_result(app);
-    EXPECT_FALSE(app.capture.scan_session);
+    app.capture().handle_chain_scan_result(app.roads());
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
     EXPECT_FALSE(script->setup);
 
     // A worker that vanished without a message is a failure, not a hang.
     app.model().devices() = {test_device()};
-    app.adapters.scan_after_idcode_check = true;
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
     test::hold_cable(app, backends::CableHolder::ChainRead);
-    handle_chain_scan_result(app);
-    EXPECT_FALSE(app.adapters.idcode_check_job);
+    app.capture().handle_chain_scan_result(app.roads());
+    EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job);
     EXPECT_EQ(app.services().status_text(), "JTAG failed: JTAG chain scan worker stopped unexpectedly.");
-    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "the vanished read gave the cable back";
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt) << "the vanished read gave the cable back";
 
     start_capture();
-    EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::Capture);
-    EXPECT_TRUE(app.capture.scan_running);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), backends::CableHolder::Capture);
+    EXPECT_TRUE(qv::test::capture_state(app).scan_running);
     EXPECT_EQ(app.services().status_text(), "Scanning 3 observable pins through persistent Quartus JTAG");
     EXPECT_EQ(script->cable, "USB-Blaster [1-1]");
     EXPECT_EQ(script->setup->ir_bytes, (std::vector<std::uint8_t>{0x05}));
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Running);
-    EXPECT_EQ(app.capture.waveform.source(), "usb-blaster-quartus-microseconds");
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Running);
+    EXPECT_EQ(app.capture().waveform().source(), "usb-blaster-quartus-microseconds");
 }
 
 // The chain read holds the cable on its worker until the frame takes its result: meanwhile Start
 // Scan and a second read wait.
 TEST_F(CaptureFlow, AChainReadHoldsTheCableUntilItsResultIsTaken) {
-    check_physical_idcode(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job);
-    EXPECT_EQ(app.adapters.cable_lease.holder(), backends::CableHolder::ChainRead);
-    start_scan(app);
+    app.capture().check_physical_idcode(app.roads());
+    ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), backends::CableHolder::ChainRead);
+    app.capture().start_scan(app.roads());
     EXPECT_EQ(app.services().status_text(), "Wait for the current JTAG or waveform file operation to finish.");
-    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+    EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
     ASSERT_TRUE(test::wait_until([&] {
-        handle_chain_scan_result(app);
-        return !app.adapters.idcode_check_job;
+        app.capture().handle_chain_scan_result(app.roads());
+        return !qv::test::adapters_state(app).idcode_check_job;
     }));
-    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
-    EXPECT_TRUE(app.adapters.link) << "the link came home with the result";
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt);
+    EXPECT_TRUE(qv::test::adapters_state(app).link) << "the link came home with the result";
 }
 
 TEST_F(CaptureFlow, IntakeDecodesRetainsAndStopKeepsQueuedScans) {
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010), scan(1100, 0b011)});
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
     EXPECT_EQ(retained_levels(), (std::vector<std::vector<std::uint8_t>>{{1, 0, 0}, {1, 1, 0}}));
-    EXPECT_EQ(app.capture.waveform.history().memory_samples()[1].time_us, 100u);  // on the segment's own timeline
-    EXPECT_EQ(app.capture.capture_receive.scans_received, 3u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples()[1].time_us, 100u);  // on the segment's own timeline
+    EXPECT_EQ(qv::test::capture_state(app).capture_receive.scans_received, 3u);
     EXPECT_EQ(app.model().devices()[0].pins[1].value, model::LogicState::High);
 
     send({scan(1200, 0b100), scan(1210, 0b100)});
-    start_scan(app);  // toggles the capture off
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt);
+    app.capture().start_scan(app.roads());  // toggles the capture off
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Info, "Kept 2 queued scans received after the last frame."));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, "Boundary scan stopped."));
     EXPECT_EQ(app.services().status_text(), "Boundary scan stopped.");
     EXPECT_EQ(retained_levels().size(), 3u);
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
-    EXPECT_EQ(app.capture.acquisition.completed_end_us, 200u);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.completed_end_us, 200u);
 }
 
 TEST_F(CaptureFlow, OneFrameTakesAboutEightThousandScans) {
-    app.capture.scan_buffer_capacity = 1'000'000;
-    app.capture.scan_batch_size = 100;
+    app.capture().settings().scan_buffer_capacity = 1'000'000;
+    app.capture().settings().scan_batch_size = 100;
     start_capture();
     for (int b = 0; b < 100; ++b) {
         std::vector<backends::ScanRecord> scans;
         for (int i = 0; i < 100; ++i) scans.push_back(scan(static_cast<std::uint64_t>(b * 100 + i) * 1000, 0));
         send(std::move(scans));
     }
-    poll_scan_session(app);
-    EXPECT_EQ(app.capture.capture_receive.scans_received, 8200u);
-    EXPECT_EQ(app.capture.capture_counters.buffered_samples, 1800u);
-    stop_scan(app, "x", "x");
+    app.capture().poll_scan_session(app.roads());
+    EXPECT_EQ(qv::test::capture_state(app).capture_receive.scans_received, 8200u);
+    EXPECT_EQ(qv::test::capture_state(app).capture_counters.buffered_samples, 1800u);
+    app.capture().stop_scan(app.model().selected_device(), "x", "x");
 }
 
 // Which ending wins when several arrive in one frame.
@@ -322,41 +321,41 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
         {"worker end", false, false, false, true, "Boundary scan worker stopped unexpectedly.", false,
          "Boundary scan worker stopped."},
     };
-    app.capture.waveform.history().keep_previous_scans(false);  // every capture starts at time 0
+    app.capture().waveform().history().keep_previous_scans(false);  // every capture starts at time 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         connect();
-        app.adapters.chain_report.reset();
-        app.adapters.chain_result.reset();
-        app.capture.waveform.view().trigger = capture::SoftwareTrigger{};
+        qv::test::adapters_state(app).chain_report.reset();
+        qv::test::adapters_state(app).chain_result.reset();
+        app.capture().waveform().view().trigger = capture::SoftwareTrigger{};
         if (c.trigger) {
-            app.capture.waveform.view().trigger.signal = 1;
-            app.capture.waveform.view().trigger.state = capture::TriggerState::Armed;
+            app.capture().waveform().view().trigger.signal = 1;
+            app.capture().waveform().view().trigger.state = capture::TriggerState::Armed;
         }
         start_capture();
         send({scan(0, 0b000), scan(100, 0b010)});
-        if (c.store_request) capture::WaveformHistoryProbe::failure(app.capture.waveform.history()) = "cache failed";
+        if (c.store_request) capture::WaveformHistoryProbe::failure(app.capture().waveform().history()) = "cache failed";
         if (c.fault) script->errors->try_send("tool died");
         if (c.worker_gone) script->flags->running->store(false);
-        poll_scan_session(app);
+        app.capture().poll_scan_session(app.roads());
 
-        EXPECT_FALSE(app.capture.scan_session);
-        EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "every ending gives the cable back";
+        EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+        EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt) << "every ending gives the cable back";
         EXPECT_EQ(app.services().status_text(), c.status);
-        EXPECT_EQ(app.capture.acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
+        EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, c.interruption ? qv::model::AcquisitionOutcome::Interrupted : qv::model::AcquisitionOutcome::Completed);
         if (c.interruption) {
-            EXPECT_EQ(app.capture.acquisition.failure, c.interruption);
+            EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, c.interruption);
         }
-        EXPECT_EQ(!app.adapters.connected_adapter, c.connection_closed);
-        EXPECT_EQ(app.capture.waveform.history().memory_samples().size() >= 2, true);  // the waveform is kept
+        EXPECT_EQ(!qv::test::adapters_state(app).connected_adapter, c.connection_closed);
+        EXPECT_EQ(app.capture().waveform().history().memory_samples().size() >= 2, true);  // the waveform is kept
         if (c.fault) {
             // Never lost, even when the store's request won the frame.
-            EXPECT_EQ(app.adapters.chain_result, "tool died");
+            EXPECT_EQ(qv::test::adapters_state(app).chain_result, "tool died");
             EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. tool died"));
         }
         if (c.trigger && !c.fault && !c.store_request) {
-            EXPECT_EQ(app.capture.waveform.view().trigger.state, capture::TriggerState::Triggered);
-            EXPECT_EQ(app.capture.waveform.view().trigger.fired_time_us, 100u);
+            EXPECT_EQ(app.capture().waveform().view().trigger.state, capture::TriggerState::Triggered);
+            EXPECT_EQ(app.capture().waveform().view().trigger.fired_time_us, 100u);
         }
         app.services().activity().activity_log.entries.clear();
     }
@@ -365,30 +364,30 @@ TEST_F(CaptureFlow, EndingsTakePrecedenceInOrder) {
 TEST_F(CaptureFlow, ModelChangeAndWorkerFailureAtStopMarkTheCaptureInterrupted) {
     start_capture();
     send({scan(0, 1)});
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
     send({scan(500, 1)});
     app.model().devices()[0].pins[0].custom_name = "renamed";
-    poll_scan_session(app);
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 1u);  // nothing read under the new model
+    app.capture().poll_scan_session(app.roads());
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 1u);  // nothing read under the new model
 
     app.model().devices() = {test_device()};
     start_capture();
     script->worker_dies_at_stop = true;
-    stop_scan(app, "Boundary scan stopped.", "Boundary scan stopped.");
-    EXPECT_EQ(app.capture.acquisition.failure, kWorkerDied);
-    EXPECT_EQ(app.adapters.cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
+    app.capture().stop_scan(app.model().selected_device(), "Boundary scan stopped.", "Boundary scan stopped.");
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, kWorkerDied);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_lease.holder(), std::nullopt) << "a failed stop gives the cable back too";
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, kWorkerDied));
     EXPECT_NE(app.services().status_text(), "Boundary scan stopped.");
-    ASSERT_TRUE(app.capture.stop_status.text);
-    EXPECT_NE(app.capture.stop_status.text->find(std::string("| ") + kWorkerDied), std::string::npos);
+    ASSERT_TRUE(qv::test::capture_state(app).stop_status.text);
+    EXPECT_NE(qv::test::capture_state(app).stop_status.text->find(std::string("| ") + kWorkerDied), std::string::npos);
 }
 
 class CableWatchTest : public CaptureFlow {
 protected:
     CableWatchTest() {
-        app.adapters.presence_probe = [this](backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence> tx) {
+        qv::test::adapters_state(app).presence_probe = [this](backends::AdapterDescriptor, platform::Sender<backends::AdapterPresence> tx) {
             std::lock_guard lock(mutex);
             if (!answers.empty()) {
                 tx.try_send(answers.front());
@@ -398,12 +397,12 @@ protected:
     }
     // One probe answered: start it, wait for its thread, take the answer.
     void probe_round() {
-        app.adapters.cable_watch.next_probe_at.reset();
-        watch_usb_cable(app);  // starts a probe (or takes a pending answer)
+        qv::test::adapters_state(app).cable_watch.next_probe_at.reset();
+        app.capture().poll_frame(app.roads());  // starts a probe (or takes a pending answer)
         (void)qv::test::wait_until([&] {
-            if (!app.adapters.cable_watch.probe) return true;
-            watch_usb_cable(app);
-            return app.adapters.cable_watch.absent_count == 0 && !app.adapters.connected_adapter;
+            if (!qv::test::adapters_state(app).cable_watch.probe) return true;
+            app.capture().poll_frame(app.roads());
+            return qv::test::adapters_state(app).cable_watch.absent_count == 0 && !qv::test::adapters_state(app).connected_adapter;
         });
     }
     std::mutex mutex;
@@ -417,26 +416,26 @@ TEST_F(CableWatchTest, TwoConsecutiveAbsencesRemoveTheCable) {
         answers = {P::Absent, P::Present, P::Absent, P::PresentById, P::Absent};
     }
     for (int i = 0; i < 5; ++i) probe_round();
-    EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
+    EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_watch.absent_count, 1);
 
     start_capture();
     send({scan(0, 1), scan(400, 0)});
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
     {
         std::lock_guard lock(mutex);
         answers = {P::Absent};
     }
     probe_round();
     const char* removed = "USB cable removed. Waveform preserved; reconnect and read IDCODE before scanning.";
-    EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.capture.scan_session);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
     EXPECT_EQ(app.services().status_text(), removed);
-    EXPECT_EQ(app.adapters.chain_result, removed);
+    EXPECT_EQ(qv::test::adapters_state(app).chain_result, removed);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Warning, removed));
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, removed));
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 2u);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 2u);
 }
 
 TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
@@ -446,13 +445,13 @@ TEST_F(CableWatchTest, ABusyFrameResetsTheCount) {
         answers = {P::Absent, P::Absent};
     }
     probe_round();
-    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_watch.absent_count, 1);
     test::hold_cable(app, backends::CableHolder::ChainRead);
-    watch_usb_cable(app);
+    app.capture().poll_frame(app.roads());
     test::free_cable(app);
     probe_round();
-    EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
+    EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_watch.absent_count, 1);
 }
 
 TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
@@ -461,8 +460,8 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     std::vector<backends::ScanRecord> scans;
     for (std::uint64_t i = 0; i < 50; ++i) scans.push_back(scan(i * 100, static_cast<std::uint8_t>(i % 8)));
     send(std::move(scans));
-    poll_scan_session(app);
-    start_scan(app);
+    app.capture().poll_scan_session(app.roads());
+    app.capture().start_scan(app.roads());
     const auto captured = retained_levels();
     ASSERT_EQ(captured.size(), 50u);
 
@@ -475,7 +474,7 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     ASSERT_TRUE(app.recording().last_save() && app.recording().last_save()->outcome.ok()) << app.services().status_text();
     EXPECT_EQ(app.services().status_text(), "Saved 50 waveform samples");
 
-    app.capture.waveform.reset();
+    app.capture().waveform().reset();
     ASSERT_EQ(app.request_waveform_load(path, recording::WaveformLoadTarget::MainWaveform), std::nullopt);
     (void)qv::test::wait_until([&] {
         app.poll_recording_load();
@@ -485,8 +484,8 @@ TEST_F(CaptureFlow, SavedCaptureLoadsBackWithEqualLevels) {
     EXPECT_EQ(retained_levels(), captured);
     EXPECT_EQ(app.model().devices().size(), 1u);  // the same device: placed over the selection
     EXPECT_TRUE(app.model().devices()[0].sample_instruction);
-    EXPECT_EQ(app.capture.waveform.source().rfind("recording-file", 0), 0u);
-    EXPECT_EQ(app.capture.waveform.view().micros_per_div, 490.0);
+    EXPECT_EQ(app.capture().waveform().source().rfind("recording-file", 0), 0u);
+    EXPECT_EQ(app.capture().waveform().view().micros_per_div, 490.0);
     EXPECT_FALSE(app.replay_model_changed());
 }
 
@@ -500,7 +499,7 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     const auto load_and_wait = [&](recording::WaveformLoadTarget target) {
         ASSERT_EQ(app.request_waveform_load(bomb, target), std::nullopt);
         ASSERT_TRUE(qv::test::wait_until([&] {
-            poll_scan_session(app);  // the frames go on while the load runs
+            app.capture().poll_scan_session(app.roads());  // the frames go on while the load runs
             app.poll_recording_load();
             return !app.recording().load_pending();
         }));
@@ -511,15 +510,15 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
     app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
     start_capture();
     send({scan(1000, 0b001), scan(1050, 0b010)});
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
     const std::size_t before = retained_levels().size();
     load_and_wait(recording::WaveformLoadTarget::CpuPackage);
-    EXPECT_TRUE(app.capture.scan_session);
+    EXPECT_TRUE(qv::test::capture_state(app).scan_session);
     send({scan(1100, 0b011), scan(1150, 0b100)});
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
     EXPECT_GT(retained_levels().size(), before);
 
-    start_scan(app);  // stop; the capture is not saved
+    app.capture().start_scan(app.roads());  // stop; the capture is not saved
     const auto captured = retained_levels();
     ASSERT_FALSE(captured.empty());
     load_and_wait(recording::WaveformLoadTarget::MainWaveform);
@@ -553,15 +552,15 @@ TEST_F(CaptureFlow, LoadedRecordingOfAnotherDeviceIsAddedWithoutInstructions) {
         app.apply_loaded_recording(std::move(rec), "/tmp/x.qm", app.model().devices()[0], recording::WaveformLoadTarget::MainWaveform);
         EXPECT_EQ(app.model().devices().size(), c.replaces ? 1u : 2u) << c.name;
         EXPECT_EQ(app.model().selected_device().sample_instruction.has_value(), c.replaces) << c.name;
-        EXPECT_EQ(app.capture.waveform.view().micros_per_div, 500.0);
+        EXPECT_EQ(app.capture().waveform().view().micros_per_div, 500.0);
     }
 }
 
 // The toolbar's Arm button before Start Scan: the first rising edge of the chosen pin stops
 // the capture, keeps the scans after it and centres the view on the edge.
 TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) {
-    app.capture.waveform.history().keep_previous_scans(false);
-    capture::WaveformViewState& view = app.capture.waveform.view();
+    app.capture().waveform().history().keep_previous_scans(false);
+    capture::WaveformViewState& view = app.capture().waveform().view();
     view.micros_per_div = 100;  // a window of 1,000 µs
     capture::SoftwareTrigger& trigger = view.trigger;
     // As the toolbar row does every frame: the candidates, then the pick in the signal selector.
@@ -576,15 +575,15 @@ TEST_F(CaptureFlow, TriggerArmedFromTheToolbarStopsTheCaptureAndCentresTheView) 
     std::vector<backends::ScanRecord> scans;
     for (std::uint64_t t = 0; t <= 10'000; t += 100) scans.push_back(scan(t, t >= 5'000 ? 0b010 : 0b000));
     send(std::move(scans));
-    poll_scan_session(app);
+    app.capture().poll_scan_session(app.roads());
 
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     EXPECT_EQ(trigger.state, capture::TriggerState::Triggered);
     EXPECT_EQ(trigger.fired_time_us, 5'000u);
     EXPECT_EQ(app.services().status_text(),
               "Rising trigger captured on B at 5.000 ms. Boundary scan stopped with the waveform preserved.");
-    EXPECT_EQ(app.capture.waveform.history().last_time_us(), 10'000u) << "the scans after the edge are kept";
+    EXPECT_EQ(app.capture().waveform().history().last_time_us(), 10'000u) << "the scans after the edge are kept";
     EXPECT_FALSE(view.follow_tail);
     EXPECT_DOUBLE_EQ(view.view_start_us, 4'500.0) << "min(10,000 - 1,000, 5,000 - 500)";
 }

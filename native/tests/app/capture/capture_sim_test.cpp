@@ -3,9 +3,8 @@
 // the segment. The retained levels are compared with the simulator's generators.
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "app/workspace/workspace_controller.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
@@ -54,8 +53,8 @@ protected:
     void connect(MainApp& app) {
         ASSERT_NO_FATAL_FAILURE(sim_capture::attach_first_ftdi_channel(app, "FT000001A"));
         ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
-        app.capture.sample_interval_us = 1;  // keep every scan: sample k is capture k
-        app.capture.scan_batch_size = 16;
+        app.capture().settings().sample_interval_us = 1;  // keep every scan: sample k is capture k
+        app.capture().settings().scan_batch_size = 16;
     }
 
     // Frame phases until `done` holds (or ten seconds pass).
@@ -71,19 +70,19 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
+    app.capture().start_scan(app.roads());
+    ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job) << app.services().status_text();
     sim_capture::run_until_samples(app, 120);
-    ASSERT_GE(app.capture.waveform.history().samples_appended(), 120u) << app.services().status_text();
-    start_scan(app);  // Stop
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_TRUE(app.adapters.link);  // handed back
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
-    EXPECT_EQ(app.capture.acquisition.source, "ftdi-mpsse-host-estimated");
+    ASSERT_GE(app.capture().waveform().history().samples_appended(), 120u) << app.services().status_text();
+    app.capture().start_scan(app.roads());  // Stop
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_TRUE(qv::test::adapters_state(app).link);  // handed back
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.source, "ftdi-mpsse-host-estimated");
     // Nothing was dropped, so retained sample k is the k-th capture.
-    ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
+    ASSERT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received);
 
-    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture.waveform.history(), app.model().selected_device(),
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture().waveform().history(), app.model().selected_device(),
                                                                    env_->scenario().chains.at("board").taps.at(0)),
               300);
 
@@ -97,24 +96,24 @@ TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
     use_board([](nlohmann::json& doc) { doc["ftdi"][0]["faults"]["unplug_after_reads"] = 60; });
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    start_scan(app);
-    run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture.waveform.history().samples_appended() > 0; });
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_GT(app.capture.waveform.history().samples_appended(), 0u);
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    ASSERT_TRUE(app.adapters.chain_result);
-    EXPECT_TRUE(app.adapters.chain_result->starts_with("MPSSE batch")) << *app.adapters.chain_result;
+    app.capture().start_scan(app.roads());
+    run_frames(app, [&] { return sim_capture::capture_ended(app) && app.capture().waveform().history().samples_appended() > 0; });
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_GT(app.capture().waveform().history().samples_appended(), 0u);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_result);
+    EXPECT_TRUE(qv::test::adapters_state(app).chain_result->starts_with("MPSSE batch")) << *qv::test::adapters_state(app).chain_result;
     // The status line tells the fault, not the capture that no longer runs.
-    EXPECT_EQ(app.services().status_text(), *app.adapters.chain_result);
-    EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.adapters.link);
+    EXPECT_EQ(app.services().status_text(), *qv::test::adapters_state(app).chain_result);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).link);
     bool told = false;
     for (const auto& e : app.services().activity().activity_log.entries)
         told = told || (e.level == qv::activity::LogLevel::Error && e.message.starts_with("Capture interrupted; waveform preserved. Reconnect"));
     EXPECT_TRUE(told);
 
     // What the message promises: the kept samples are saved as they are, with the cable gone.
-    const std::uint64_t kept = app.capture.waveform.history().samples_appended();
+    const std::uint64_t kept = app.capture().waveform().history().samples_appended();
     const fs::path saved = dir_ / "pulled.qm";
     ASSERT_EQ(app.start_recording_save(saved), std::nullopt);
     run_frames(app, [&] {
@@ -133,16 +132,16 @@ TEST_F(SimulatedCapture, DisconnectWhileScanningStopsTheCaptureFirst) {
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    start_scan(app);
+    app.capture().start_scan(app.roads());
     sim_capture::run_until_samples(app, 20);
-    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text();
-    auto gone = disconnect_adapter(app);
+    ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text();
+    auto gone = app.capture().disconnect_adapter(app.roads());
     ASSERT_TRUE(gone.ok());
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed) << "the worker was joined and the segment closed cleanly";
-    EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.adapters.link) << "the handle came back from the worker and was closed";
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Completed) << "the worker was joined and the segment closed cleanly";
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).link) << "the handle came back from the worker and was closed";
     EXPECT_EQ(app.services().status_text(), "Disconnected");
     bool stopped_first = false;
     for (const auto& e : app.services().activity().activity_log.entries) {
@@ -198,23 +197,23 @@ TEST_F(SimulatedCapture, StartScanRefusalsKeepTheModelTheCableAndTheBoard) {
         app.workspace().import_bsdl_from(c.bsdl);
         const std::string model = app.model().selected_device().name;
         const std::size_t models = app.model().devices().size();
-        start_scan(app);
-        run_frames(app, [&] { return !app.adapters.idcode_check_job; });
+        app.capture().start_scan(app.roads());
+        run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; });
         EXPECT_TRUE(app.services().status_text().starts_with(c.status)) << app.services().status_text();
         bool logged = false;
         for (const auto& e : app.services().activity().activity_log.entries) logged = logged || e.message.starts_with(c.logged);
         EXPECT_TRUE(logged) << c.logged;
-        EXPECT_FALSE(app.capture.scan_session);
-        EXPECT_FALSE(app.capture.scan_running);
+        EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+        EXPECT_FALSE(qv::test::capture_state(app).scan_running);
         EXPECT_EQ(app.model().selected_device().name, model);
         EXPECT_EQ(app.model().devices().size(), models);
-        EXPECT_TRUE(app.adapters.connected_adapter);
-        EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE read";
+        EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
+        EXPECT_TRUE(qv::test::adapters_state(app).link) << "the handle came back from the IDCODE read";
         const sim::LogSummary log = env_->read_log();
         EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
         EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
         EXPECT_EQ(log.boundary_shifts, 0u);
-        app.adapters.link.reset();
+        qv::test::adapters_state(app).link.reset();
         fs::remove(env_->log_path());
     }
 }
@@ -234,27 +233,27 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     ASSERT_TRUE(app.workspace().load_workspace_from(workspace).ok());
     ASSERT_TRUE(app.model().selected_device().sample_needs_review);
 
-    start_scan(app);
-    EXPECT_TRUE(app.window().workspace_trust_prompt());
-    EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reaches the cable before the review";
+    app.capture().start_scan(app.roads());
+    EXPECT_TRUE(app.capture().scan_review_prompt());
+    EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job) << "nothing reaches the cable before the review";
     const auto review = scan_review_of(app.model().selected_device());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->bits, "0000000101");
 
-    answer_scan_review(app, ScanReviewAnswer::Continue);
-    EXPECT_FALSE(app.window().workspace_trust_prompt());
+    app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Continue);
+    EXPECT_FALSE(app.capture().scan_review_prompt());
     sim_capture::run_until_samples(app, 20);
-    EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
-    EXPECT_GE(app.capture.waveform.history().samples_appended(), 20u);
-    start_scan(app);
-    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_TRUE(qv::test::capture_state(app).scan_running) << app.services().status_text();
+    EXPECT_GE(app.capture().waveform().history().samples_appended(), 20u);
+    app.capture().start_scan(app.roads());
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
 
     // Released once: the next Start Scan goes straight to the chain check.
-    start_scan(app);
-    EXPECT_FALSE(app.window().workspace_trust_prompt());
-    run_frames(app, [&] { return app.capture.scan_running || sim_capture::capture_ended(app); });
-    EXPECT_TRUE(app.capture.scan_running) << app.services().status_text();
-    start_scan(app);
+    app.capture().start_scan(app.roads());
+    EXPECT_FALSE(app.capture().scan_review_prompt());
+    run_frames(app, [&] { return qv::test::capture_state(app).scan_running || sim_capture::capture_ended(app); });
+    EXPECT_TRUE(qv::test::capture_state(app).scan_running) << app.services().status_text();
+    app.capture().start_scan(app.roads());
     EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
 }
 
@@ -274,26 +273,26 @@ TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
     MainApp app = MainApp::create(StartupInputs{});
     platform::set_usb_devices_root_for_tests({});
     std::optional<std::size_t> ftdi;
-    for (std::size_t i = 0; i < app.adapters.adapters.size(); ++i)
-        if (app.adapters.adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
+    for (std::size_t i = 0; i < qv::test::adapters_state(app).adapters.size(); ++i)
+        if (qv::test::adapters_state(app).adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
     ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
-    app.adapters.selected_adapter = ftdi;
-    auto connected = connect_adapter(app);
+    qv::test::adapters_state(app).selected_adapter = ftdi;
+    auto connected = app.capture().connect_adapter(app.roads());
     ASSERT_TRUE(connected.ok()) << connected.error().message();
     ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
 
-    start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
-    run_frames(app, [&] { return !app.adapters.idcode_check_job; });
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
+    app.capture().start_scan(app.roads());
+    ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job) << app.services().status_text();
+    run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; });
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     EXPECT_EQ(app.services().status_text(), "FTDI capture supports a one-TAP chain only; Start Scan blocked");
-    ASSERT_TRUE(app.adapters.chain_result);
-    EXPECT_FALSE(app.adapters.chain_result->empty());
-    ASSERT_TRUE(app.adapters.chain_report);
-    EXPECT_EQ(app.adapters.chain_report->devices.size(), 2u);
-    EXPECT_TRUE(app.adapters.connected_adapter);
-    EXPECT_TRUE(app.adapters.link) << "the handle came back from the IDCODE job";
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_result);
+    EXPECT_FALSE(qv::test::adapters_state(app).chain_result->empty());
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_report);
+    EXPECT_EQ(qv::test::adapters_state(app).chain_report->devices.size(), 2u);
+    EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_TRUE(qv::test::adapters_state(app).link) << "the handle came back from the IDCODE job";
 
     const sim::LogSummary log = env->read_log();
     EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);

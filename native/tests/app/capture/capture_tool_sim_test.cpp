@@ -4,8 +4,8 @@
 // failure of the tool) ends it. The tools run as child processes, so the tests also look at what
 // is left of them afterwards: processes and generated scripts.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "platform/temp_dir.h"
 #include "support/sim_capture_support.h"
@@ -145,12 +145,12 @@ protected:
     // The window with the road's cable connected and its capture target loaded.
     static MainApp window_for(const ToolRoad& road) {
         MainApp app = MainApp::create(StartupInputs{});
-        auto link = backends::connect_backend(road.adapter, app.capture.tck_hz);
+        auto link = backends::connect_backend(road.adapter, app.capture().settings().tck_hz);
         EXPECT_TRUE(link.ok()) << "a tool-managed cable is only recorded";
-        if (link.ok()) app.adapters.attach(std::move(link).value());
+        if (link.ok()) qv::test::adapters_state(app).attach(std::move(link).value());
         app.model().devices() = {road.device()};
-        app.capture.sample_interval_us = 1;
-        app.capture.scan_batch_size = 16;
+        app.capture().settings().sample_interval_us = 1;
+        app.capture().settings().scan_batch_size = 16;
         return app;
     }
 
@@ -219,15 +219,15 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     const ToolRoad& road = GetParam();
     use_de1();
     MainApp app = window_for(road);
-    start_scan(app);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << app.services().status_text();
+    app.capture().start_scan(app.roads());
+    ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job) << app.services().status_text();
     sim_capture::run_until_samples(app, 150);
-    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text() << " / " << app.adapters.chain_result.value_or("");
-    ASSERT_GE(app.capture.waveform.history().samples_appended(), 150u);
+    ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text() << " / " << qv::test::adapters_state(app).chain_result.value_or("");
+    ASSERT_GE(app.capture().waveform().history().samples_appended(), 150u);
 
     // The IDCODE check went through the tool and found the capture target where the scenario has it.
-    ASSERT_TRUE(app.adapters.chain_report);
-    const backends::ChainScanReport& chain = *app.adapters.chain_report;
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_report);
+    const backends::ChainScanReport& chain = *qv::test::adapters_state(app).chain_report;
     ASSERT_EQ(chain.devices.size(), road.chain_idcodes.size());
     for (std::size_t i = 0; i < chain.devices.size(); ++i) EXPECT_EQ(chain.devices[i].idcode, road.chain_idcodes[i]);
     EXPECT_EQ(chain.capture_target, road.tap);
@@ -240,30 +240,30 @@ TEST_P(ToolCapture, RetainedLevelsFollowTheGeneratorsAndStopLeavesNothingBehind)
     EXPECT_EQ(fs::path(tool->argv.back()), scripts.front());
 
     const auto before = Clock::now();
-    start_scan(app);  // Stop
+    app.capture().start_scan(app.roads());  // Stop
     EXPECT_LT(Clock::now() - before, 5s) << "the stop waited on the tool";
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     EXPECT_TRUE(tool_processes().empty()) << "a tool process outlived the stop";
     EXPECT_TRUE(scripts_left().empty()) << "the script outlived the stop";
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
-    EXPECT_EQ(app.capture.acquisition.source, road.source);
-    EXPECT_TRUE(app.adapters.connected_adapter) << "a stop keeps the cable";
-    EXPECT_TRUE(app.adapters.link) << "the link came back from the capture";
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.source, road.source);
+    EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter) << "a stop keeps the cable";
+    EXPECT_TRUE(qv::test::adapters_state(app).link) << "the link came back from the capture";
 
     // Every scan the tool reported was retained, in order: sample k is capture k.
-    EXPECT_EQ(app.capture.capture_counters.dropped_samples, 0u);
-    ASSERT_EQ(app.capture.capture_counters.received, app.capture.capture_receive.scans_received);
-    ASSERT_EQ(app.capture.waveform.history().samples_appended(), app.capture.capture_receive.scans_received);
+    EXPECT_EQ(qv::test::capture_state(app).capture_counters.dropped_samples, 0u);
+    ASSERT_EQ(qv::test::capture_state(app).capture_counters.received, qv::test::capture_state(app).capture_receive.scans_received);
+    ASSERT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received);
     EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(
-                  app.capture.waveform.history(), app.model().selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
+                  app.capture().waveform().history(), app.model().selected_device(), env_->scenario().chains.at(road.chain).taps.at(road.tap)),
               300);
 
     const sim::LogSummary log = env_->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.count("SAMPLE") ? log.ir_loads.at("SAMPLE") : 0, 1);
     EXPECT_TRUE(log.boundary_zero_fill_only);
-    EXPECT_GE(log.boundary_shifts, app.capture.capture_receive.scans_received);
+    EXPECT_GE(log.boundary_shifts, qv::test::capture_state(app).capture_receive.scans_received);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ToolCapture, ::testing::Values(kQuartus, kVivado),
@@ -287,33 +287,33 @@ TEST_P(ToolCaptureFault, FailureInterruptsTheCaptureAndKeepsTheWaveform) {
     const ToolFault& c = GetParam();
     use_de1(c.change);
     MainApp app = window_for(*c.road);
-    start_scan(app);
-    auto longest_frame = sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 60s);
-    ASSERT_TRUE(app.capture.scan_session) << app.services().status_text() << " / " << app.adapters.chain_result.value_or("");
+    app.capture().start_scan(app.roads());
+    auto longest_frame = sim_capture::run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; }, 60s);
+    ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text() << " / " << qv::test::adapters_state(app).chain_result.value_or("");
     if (c.kill_tool_after_32_scans) {
         longest_frame = std::max(
             longest_frame,
             sim_capture::run_frames(
-                app, [&] { return app.capture.waveform.history().samples_appended() >= 32 || !app.capture.scan_session; }, 60s));
+                app, [&] { return app.capture().waveform().history().samples_appended() >= 32 || !qv::test::capture_state(app).scan_session; }, 60s));
         const std::optional<ToolProcess> tool = streaming_tool(*c.road);
         ASSERT_TRUE(tool);
         ASSERT_EQ(::kill(tool->pid, SIGKILL), 0);
     }
-    longest_frame = std::max(longest_frame, sim_capture::run_frames(app, [&] { return !app.capture.scan_session; }, 60s));
-    ASSERT_FALSE(app.capture.scan_session) << "the capture went on";
+    longest_frame = std::max(longest_frame, sim_capture::run_frames(app, [&] { return !qv::test::capture_state(app).scan_session; }, 60s));
+    ASSERT_FALSE(qv::test::capture_state(app).scan_session) << "the capture went on";
     EXPECT_LT(longest_frame, 5s) << "the stop waited on the tool";
     EXPECT_TRUE(tool_processes().empty()) << "a tool process outlived the stop";
     EXPECT_TRUE(scripts_left().empty()) << "the script outlived the stop";
 
-    EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_EQ(app.adapters.chain_result, c.report);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
+    EXPECT_EQ(qv::test::adapters_state(app).chain_result, c.report);
     EXPECT_EQ(app.services().status_text(), c.report) << "the status line tells the fault, not the capture that ended";
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
-    EXPECT_EQ(app.capture.acquisition.failure, c.report);
-    EXPECT_EQ(app.capture.acquisition.source, c.road->source);
-    EXPECT_GE(app.capture.waveform.history().samples_appended(), c.samples_at_least);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), app.capture.waveform.history().samples_appended()) << "the waveform is kept";
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Interrupted);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.failure, c.report);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.source, c.road->source);
+    EXPECT_GE(app.capture().waveform().history().samples_appended(), c.samples_at_least);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), app.capture().waveform().history().samples_appended()) << "the waveform is kept";
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
     EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Capture interrupted; waveform preserved. Reconnect and re-read IDCODE. " + c.report));
 
     const sim::LogSummary log = env_->read_log();

@@ -2,9 +2,8 @@
 // the pairing by the hardware ID read from the chain, the re-check after each chain read, and
 // the profile dropped wherever the hardware goes away.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
 #include "cpu_models/cpu_bsdl_error.h"
@@ -74,8 +73,8 @@ protected:
             report.devices.push_back(backends::ChainDevice{idcodes[i], "TAP", static_cast<std::uint32_t>(i + 1), false});
         auto [tx, rx] = platform::make_bounded_channel<backends::ChainReadMessage>(1);
         tx.try_send(backends::ChainReadMessage{backends::ChainReadResult{std::move(report), std::nullopt}, nullptr});
-        app.adapters.idcode_check_job.emplace(std::move(rx), test::lease_for(app, backends::CableHolder::ChainRead));
-        handle_chain_scan_result(app);
+        qv::test::adapters_state(app).idcode_check_job.emplace(std::move(rx), test::lease_for(app, backends::CableHolder::ChainRead));
+        app.capture().handle_chain_scan_result(app.roads());
     }
 
     // The STM32 read and its BSDL paired as "first.bsd", compliance confirmed.
@@ -189,14 +188,14 @@ TEST_F(CpuBsdlImport, EachChainReadRechecksTheProfile) {
 
 TEST_F(CpuBsdlImport, LosingTheHardwareDropsTheProfile) {
     const std::pair<const char*, std::function<void(MainApp&)>> endings[] = {
-        {"disconnect", [](MainApp& a) { ASSERT_TRUE(disconnect_adapter(a).ok()); }},
-        {"lost connection", [](MainApp& a) { close_adapter_connection(a); }},
+        {"disconnect", [](MainApp& a) { ASSERT_TRUE(a.capture().disconnect_adapter(a.roads()).ok()); }},
+        {"lost connection", [](MainApp& a) { a.capture().close_adapter_connection(a.roads()); }},
         {"exit", [](MainApp& a) { a.on_exit(); }},
     };
     for (const auto& [what, end] : endings) {
         SCOPED_TRACE(what);
         app = MainApp::create(StartupInputs{});
-        app.adapters.attach(std::make_unique<IdleLink>());
+        qv::test::adapters_state(app).attach(std::make_unique<IdleLink>());
         pair_first();
         end(app);
         expect_nothing_paired();

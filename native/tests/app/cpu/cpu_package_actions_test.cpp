@@ -1,6 +1,7 @@
 // The CPU package's waveform controls, its discard, its status document member and its three
 // agent commands, on a headless MainApp with the package state arranged directly.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
 #include "app/adapters/cpu_cable_road.h"
@@ -138,7 +139,7 @@ TEST_F(CpuPackage, ClearWhileTheWaveformRunsStopsItFirstAndEndsWithTheClearedLin
     app.cpu().clear_waveform(cable);
     EXPECT_FALSE(cpu().package.waveform_task);
     EXPECT_FALSE(cpu().cpu_waveform_lease.held());
-    EXPECT_FALSE(app.adapters.cable_lease.holder());
+    EXPECT_FALSE(qv::test::adapters_state(app).cable_lease.holder());
     EXPECT_EQ(cpu().cpu_waveform_status, "CPU package waveform RAM ring cleared; hardware IDs already read are kept.");
 }
 
@@ -286,7 +287,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
                          model::HistorySample{{1, 1, 0}, {}, 2, 20}};
     recording.signal_pins = {0, 1};
     recording.source = "bench";
-    const std::string main_source = app.capture.waveform.source();
+    const std::string main_source = app.capture().waveform().source();
     app.apply_loaded_recording(std::move(recording), "/data/cpu.qm", std::nullopt, recording::WaveformLoadTarget::CpuPackage);
     EXPECT_EQ(app.window().central_tab(), CentralTab::Cpu);
 
@@ -300,7 +301,7 @@ TEST_F(CpuPackage, AnImportedRecordingIsReportedUntilCleared) {
     EXPECT_EQ(imported["evidence_kind"], "imported_waveform_file");
     EXPECT_TRUE(imported["mode"].is_string());
     // The main waveform is not touched.
-    EXPECT_EQ(app.capture.waveform.source(), main_source);
+    EXPECT_EQ(app.capture().waveform().source(), main_source);
 
     app.cpu().clear_waveform(cable);
     EXPECT_EQ(status()["imported_waveform"], nullptr);

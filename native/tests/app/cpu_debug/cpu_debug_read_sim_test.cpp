@@ -1,8 +1,8 @@
 // The CPU Debug read through the agent commands and the frame, on the fake quartus_stp over the
 // simulated DE1-SoC chain: refusals in their order, the status document, a read that succeeds
 // and one that fails after it.
+#include "support/controller_state.h"
 #include "app/agent/agent_controller.h"
-#include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/main_app.h"
 #include "app/roads/app_package_roads.h"
 
@@ -96,25 +96,25 @@ TEST(CpuDebugRead, RefusesUntilInstalledAndUntilTheChainIsTheDe1) {
     EXPECT_EQ(reply.body["message"], no_chain);
 
     // A DE1 chain without a cable name, or in the wrong order, is not the DE1-SoC.
-    rig.app.adapters.chain_report = de1_chain(std::nullopt);
-    EXPECT_EQ(check_hps_debug_read_allowed(rig.app), no_chain);
+    qv::test::adapters_state(rig.app).chain_report = de1_chain(std::nullopt);
+    EXPECT_EQ(rig.app.cpu_debug().check_read_allowed(), no_chain);
     auto swapped = de1_chain("DE-SoC [1-3]");
     std::swap(swapped.devices[0], swapped.devices[1]);
-    rig.app.adapters.chain_report = swapped;
-    EXPECT_EQ(check_hps_debug_read_allowed(rig.app), no_chain);
+    qv::test::adapters_state(rig.app).chain_report = swapped;
+    EXPECT_EQ(rig.app.cpu_debug().check_read_allowed(), no_chain);
 
     // A cable held by someone else comes before the chain rule.
-    rig.app.adapters.chain_report.reset();
-    auto held = rig.app.adapters.cable_lease.take(qv::backends::CableHolder::Capture);
+    qv::test::adapters_state(rig.app).chain_report.reset();
+    auto held = qv::test::adapters_state(rig.app).cable_lease.take(qv::backends::CableHolder::Capture);
     ASSERT_TRUE(held);
-    EXPECT_EQ(check_hps_debug_read_allowed(rig.app), "The JTAG cable is busy with a capture or chain scan.");
+    EXPECT_EQ(rig.app.cpu_debug().check_read_allowed(), "The JTAG cable is busy with a capture or chain scan.");
 }
 
 TEST(CpuDebugRead, AReadThroughTheSimulatedChainThenAFailedOneKeepsTheLastRead) {
     CpuDebugRig rig;
     ASSERT_TRUE(rig.sim);
     const std::string cable = rig.sim->scenario().quartus_cables.front().name;
-    rig.app.adapters.chain_report = de1_chain(cable);
+    qv::test::adapters_state(rig.app).chain_report = de1_chain(cable);
     AgentReply reply = rig.execute(command::CpuDebugRead{});
     ASSERT_EQ(reply.status, 202) << reply.body.dump();
     EXPECT_EQ(reply.body["operation"], "cpu_debug_read");
@@ -138,7 +138,7 @@ TEST(CpuDebugRead, AReadThroughTheSimulatedChainThenAFailedOneKeepsTheLastRead) 
     EXPECT_TRUE(reply.body["blocked"].is_null()) << "the read gave the cable back";
 
     // The cable goes away from Quartus's list: the read fails, the last good one stays.
-    rig.app.adapters.chain_report = de1_chain("Gone [9-9]");
+    qv::test::adapters_state(rig.app).chain_report = de1_chain("Gone [9-9]");
     ASSERT_EQ(rig.execute(command::CpuDebugRead{}).status, 202);
     ASSERT_TRUE(rig.frames_until_read_ends());
     reply = rig.execute(command::CpuDebugStatus{});

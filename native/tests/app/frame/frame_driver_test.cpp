@@ -4,7 +4,6 @@
 #include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "model/pin_layout_fingerprint.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/tour_record.h"
@@ -186,7 +185,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
     };
     CallsPainter painter;
     for (const auto& c : cases) {
-        app.capture.waveform.set_source(c.source);
+        app.capture().waveform().set_source(c.source);
         app.recording().remember_replay(std::nullopt, c.replay_device_id, c.replay_fingerprint);
         app.window().set_layout_prompt(LayoutPrompt::None);
         FakeFrame frame;
@@ -198,7 +197,7 @@ TEST(FrameDriver, CloseGuardStopsOnlyForAnEditedRecordingOfTheSelectedDevice) {
 
     // After "Don't save" the same close goes through.
     app.window().request_close();
-    app.capture.waveform.set_source("recording-file");
+    app.capture().waveform().set_source("recording-file");
     app.recording().remember_replay(std::nullopt, device_id, stored);
     FakeFrame frame;
     frame.close = true;

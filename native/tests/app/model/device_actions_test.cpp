@@ -1,6 +1,6 @@
 // The window's device actions: choosing another device model, importing a BSDL, and the review
 // that Start Scan asks for before shifting a SAMPLE instruction read from a workspace.
-#include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/capture/scan_review.h"
 #include "app/main_app.h"
 #include "app/workspace/workspace_controller.h"
@@ -27,8 +27,8 @@ std::string last_log(const MainApp& app) { return app.services().activity().acti
 TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveformAfresh) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
-    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform.set_source("recording");
+    app.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    app.capture().waveform().set_source("recording");
 
     app.workspace().import_bsdl_from(CYCLONE_V);
     ASSERT_EQ(app.model().devices().size(), 2u);
@@ -36,8 +36,8 @@ TEST(DeviceActions, ImportingABsdlAddsOrReplacesAndSelectsItAndStartsTheWaveform
     EXPECT_EQ(app.model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
     EXPECT_EQ(last_log(app), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with " + std::to_string(app.model().selected_device().pins.size()) + " pins.");
     EXPECT_EQ(app.services().activity().activity_log.entries.back().level, activity::LogLevel::Success);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 0u);
-    EXPECT_EQ(app.capture.waveform.source(), "empty");
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
+    EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_FALSE(app.model().selected_device().sample_needs_review);
 
     // The same file again from the window: it takes the place of the device of that name, as an
@@ -67,17 +67,17 @@ TEST(DeviceActions, ChoosingAnotherDeviceClearsTheWaveformAndSaysSo) {
     test::TempFolder dir;
     auto app = fresh_app(dir);
     app.workspace().import_bsdl_from(CYCLONE_V);
-    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform.set_source("recording");
+    app.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    app.capture().waveform().set_source("recording");
     const auto log_size = app.services().activity().activity_log.entries.size();
 
     app.choose_device(1);  // already selected: nothing happens
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 2u);
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 2u);
 
     app.choose_device(0);
     EXPECT_EQ(app.model().selected_index(), 0u);
-    EXPECT_EQ(app.capture.waveform.history().memory_samples().size(), 0u);
-    EXPECT_EQ(app.capture.waveform.source(), "empty");
+    EXPECT_EQ(app.capture().waveform().history().memory_samples().size(), 0u);
+    EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(app.services().status_text(), "Selected " + app.model().selected_device().name + "; waveform cleared");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), log_size) << "a device change writes no log line";
 }
@@ -93,26 +93,26 @@ TEST(ScanReview, StartScanWaitsForTheReviewThenCancelOrContinue) {
     EXPECT_EQ(review->bits, app.model().selected_device().sample_instruction->opcode);
     EXPECT_EQ(review->device, "CYCLONE_V_5CSEMA5F31");
 
-    start_scan(app);
-    ASSERT_TRUE(app.window().workspace_trust_prompt());
-    answer_scan_review(app, ScanReviewAnswer::Pending);
-    EXPECT_TRUE(app.window().workspace_trust_prompt()) << "the window stays up";
-    answer_scan_review(app, ScanReviewAnswer::Cancel);
-    EXPECT_FALSE(app.window().workspace_trust_prompt());
+    app.capture().start_scan(app.roads());
+    ASSERT_TRUE(app.capture().scan_review_prompt());
+    app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Pending);
+    EXPECT_TRUE(app.capture().scan_review_prompt()) << "the window stays up";
+    app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Cancel);
+    EXPECT_FALSE(app.capture().scan_review_prompt());
     EXPECT_TRUE(app.model().selected_device().sample_needs_review) << "cancel leaves the device unreviewed";
 
-    start_scan(app);
-    ASSERT_TRUE(app.window().workspace_trust_prompt());
-    answer_scan_review(app, ScanReviewAnswer::Continue);
-    EXPECT_FALSE(app.window().workspace_trust_prompt());
+    app.capture().start_scan(app.roads());
+    ASSERT_TRUE(app.capture().scan_review_prompt());
+    app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Continue);
+    EXPECT_FALSE(app.capture().scan_review_prompt());
     EXPECT_FALSE(app.model().selected_device().sample_needs_review);
     // The scan went on to the chain check, which has no adapter here.
     EXPECT_EQ(last_log(app), "Connect a supported JTAG adapter before checking the physical IDCODE.");
 
     // Another device that needs no review ends the wait on the next frame.
-    app.window().set_workspace_trust_prompt(true);
-    answer_scan_review(app, ScanReviewAnswer::Pending);
-    EXPECT_FALSE(app.window().workspace_trust_prompt());
+    qv::test::capture_state(app).scan_review_prompt = true;
+    app.capture().answer_scan_review(app.roads(), ScanReviewAnswer::Pending);
+    EXPECT_FALSE(app.capture().scan_review_prompt());
 }
 
 }  // namespace

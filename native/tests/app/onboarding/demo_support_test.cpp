@@ -1,10 +1,9 @@
 // The synthetic demo on a headless application: entering and leaving it, its refusals, how the
 // menus, the guide card and the support window reach it, and how the program reports its data.
 #include "app/onboarding/onboarding_controller.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/menu/menu_actions.h"
 #include "support/cable_holders.h"
@@ -47,13 +46,13 @@ protected:
     }();
 
     const activity::ActivityLogEntry& last_log() const { return app.services().activity().activity_log.entries.back(); }
-    std::uint64_t samples() const { return app.capture.waveform.history().samples_appended(); }
+    std::uint64_t samples() const { return app.capture().waveform().history().samples_appended(); }
 };
 
 TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
     const std::pair<const char*, std::function<void(MainApp&)>> setups[] = {
-        {"cable connected", [](MainApp& a) { a.adapters.connected_adapter = ftdi_cable(); }},
-        {"samples shown", [](MainApp& a) { a.capture.waveform.load_recording({{{0, 1}, {}, 0, 0}}, {0, 1}, {}, {}); }},
+        {"cable connected", [](MainApp& a) { qv::test::adapters_state(a).connected_adapter = ftdi_cable(); }},
+        {"samples shown", [](MainApp& a) { a.capture().waveform().load_recording({{{0, 1}, {}, 0, 0}}, {0, 1}, {}, {}); }},
         {"chain read", [](MainApp& a) { test::hold_cable(a, backends::CableHolder::ChainRead); }},
         {"capture", [](MainApp& a) { test::hold_cable(a, backends::CableHolder::Capture); }},
         {"cpu job", [](MainApp& a) { test::hold_cable(a, backends::CableHolder::CpuPackageJob); }},
@@ -65,15 +64,15 @@ TEST_F(Demo, RefusedUnlessTheWaveformIsEmptyAndNothingRuns) {
         MainApp a = MainApp::create(in);
         setup(a);
         a.window().set_setup_guide_active(false);
-        const std::string source = a.capture.waveform.source();
-        const std::uint64_t before = a.capture.waveform.history().samples_appended();
+        const std::string source = a.capture().waveform().source();
+        const std::uint64_t before = a.capture().waveform().history().samples_appended();
         EXPECT_FALSE(a.onboarding().demo_start_allowed()) << what;
         a.onboarding().generate_performance_fixture();
         EXPECT_EQ(a.services().status_text(), kRefused) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().level, LogLevel::Warning) << what;
         EXPECT_EQ(a.services().activity().activity_log.entries.back().message, kRefused) << what;
-        EXPECT_EQ(a.capture.waveform.source(), source) << what;
-        EXPECT_EQ(a.capture.waveform.history().samples_appended(), before) << what;
+        EXPECT_EQ(a.capture().waveform().source(), source) << what;
+        EXPECT_EQ(a.capture().waveform().history().samples_appended(), before) << what;
         EXPECT_EQ(a.model().devices().size(), 1u) << what;
         EXPECT_FALSE(a.onboarding().support_panel_open()) << what;
         EXPECT_FALSE(a.window().setup_guide_active()) << what;
@@ -91,8 +90,8 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     // The start-up benchmark device is reused, not added again.
     ASSERT_EQ(app.model().devices().size(), 1u);
     EXPECT_EQ(app.model().selected_index(), 0u);
-    EXPECT_EQ(app.capture.waveform.source(), "generated-test");
-    const auto& history = app.capture.waveform.history();
+    EXPECT_EQ(app.capture().waveform().source(), "generated-test");
+    const auto& history = app.capture().waveform().history();
     EXPECT_EQ(samples(), 100'000u);
     EXPECT_EQ(history.values_appended(), 3'200'000u);
     EXPECT_EQ(history.watched_pins().size(), 32u);
@@ -126,17 +125,17 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_EQ(app.services().status_text(), kRefused);
     EXPECT_EQ(samples(), 100'000u);
     app.onboarding().set_support_panel_open(false);
-    const auto connected = connect_adapter(app);
+    const auto connected = app.capture().connect_adapter(app.roads());
     ASSERT_FALSE(connected.ok());
     EXPECT_EQ(connected.error().kind, backends::ConnectErrorKind::DemoWaveformShown);
     EXPECT_TRUE(app.onboarding().support_panel_open());
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 
     app.window().set_setup_guide_active(false);
     app.onboarding().run_demo_action(view::DemoAction::Exit);
-    EXPECT_EQ(app.capture.waveform.source(), "empty");
+    EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(samples(), 0u);
-    EXPECT_TRUE(app.capture.waveform.history().segments().empty());
+    EXPECT_TRUE(app.capture().waveform().history().segments().empty());
     EXPECT_EQ(app.model().devices().size(), 1u);
     EXPECT_EQ(app.model().selected_index(), 0u);
     EXPECT_TRUE(app.window().setup_guide_active());
@@ -210,14 +209,14 @@ TEST_F(Demo, MenusGuideAndWindowReachTheDemo) {
     app.onboarding().run_guide_action(view::GuideAction::DemoSupport);
     EXPECT_TRUE(app.onboarding().support_panel_open());
 
-    app.adapters.connected_adapter = ftdi_cable();
+    qv::test::adapters_state(app).connected_adapter = ftdi_cable();
     app.onboarding().run_demo_action(view::DemoAction::Start);  // the window's button is disabled: ignored
-    EXPECT_EQ(app.capture.waveform.source(), "empty");
+    EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_FALSE(app.onboarding().demo_exit_allowed());
-    app.adapters.connected_adapter.reset();
+    qv::test::adapters_state(app).connected_adapter.reset();
 
     app.menu().run(view::MenuAction::GenerateBenchmark);
-    EXPECT_EQ(app.capture.waveform.source(), "generated-test");
+    EXPECT_EQ(app.capture().waveform().source(), "generated-test");
     app.onboarding().run_guide_action(view::GuideAction::Close);
     EXPECT_FALSE(app.window().setup_guide_active());
     app.onboarding().run_guide_action(view::GuideAction::SkipPinStep);
@@ -225,9 +224,9 @@ TEST_F(Demo, MenusGuideAndWindowReachTheDemo) {
 }
 
 TEST_F(Demo, SupportSummaryNamesTheCableFamilyButNothingThatIdentifies) {
-    app.adapters.adapters = {ftdi_cable()};
-    app.adapters.selected_adapter = 0;
-    app.adapters.chain_result = "/home/zelda/intelFPGA/quartus/bin64/jtagconfig not found";
+    qv::test::adapters_state(app).adapters = {ftdi_cable()};
+    qv::test::adapters_state(app).selected_adapter = 0;
+    qv::test::adapters_state(app).chain_result = "/home/zelda/intelFPGA/quartus/bin64/jtagconfig not found";
     EXPECT_EQ(app.onboarding().support_preview(), "");
     app.onboarding().refresh_support_preview();
     const std::string& preview = app.onboarding().support_preview();
@@ -242,7 +241,7 @@ TEST_F(Demo, SupportSummaryNamesTheCableFamilyButNothingThatIdentifies) {
     EXPECT_EQ(preview.find("FT5XQZ91"), std::string::npos);
     EXPECT_EQ(preview.find("zelda"), std::string::npos);
 
-    app.adapters.selected_adapter = 3;  // out of range: no adapter described
+    qv::test::adapters_state(app).selected_adapter = 3;  // out of range: no adapter described
     EXPECT_FALSE(app.onboarding().support_snapshot().adapter);
 }
 

@@ -1,4 +1,3 @@
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/bus_editor.h"
 

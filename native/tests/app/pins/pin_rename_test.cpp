@@ -1,5 +1,5 @@
 // The "Rename pin" window's answers: apply (and log), cancel, or keep editing.
-#include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/pins/pin_rename.h"
 #include "support/test_files.h"
@@ -25,30 +25,30 @@ TEST(PinRename, ApplyCancelAndStillOpen) {
     auto& pin = app.model().selected_device().pins.at(0);
     const std::string original = pin.name;
     const auto logged = app.services().activity().activity_log.entries.size();
-    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
+    qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
 
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::StillOpen);
     ASSERT_TRUE(app.pins().state().drawer.rename_pin);
     EXPECT_EQ(app.pins().state().drawer.rename_pin->text, "  NET_A ");
 
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{"NET_B", 0, false}, RenameAnswer::Cancel);
     EXPECT_FALSE(app.pins().state().drawer.rename_pin);
     EXPECT_FALSE(pin.custom_name);
 
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{"  NET_A ", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(pin.custom_name, "NET_A");
     EXPECT_EQ(app.pins().state().selected_pins, (std::set<std::size_t>{0}));
-    EXPECT_FALSE(app.capture.waveform_validation);
+    EXPECT_FALSE(app.capture().waveform_validation());
     ASSERT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
     EXPECT_EQ(app.services().activity().activity_log.entries.back().message, "Renamed pin " + pin.number + " to NET_A");
 
     // The same name again changes nothing and logs nothing; the original name clears it.
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{"NET_A", 0, false}, RenameAnswer::Submit);
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged + 1);
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{original, 0, false}, RenameAnswer::Submit);
     EXPECT_FALSE(pin.custom_name);
     // A pin past the list is dropped.
-    app.pins().answer_rename(app.model().selected_device().pins, app.capture.waveform_validation, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
+    app.pins().answer_rename(app.model().selected_device().pins, qv::test::capture_state(app).waveform_validation, RenamePinRequest{"X", 99999, false}, RenameAnswer::StillOpen);
     EXPECT_FALSE(app.pins().state().drawer.rename_pin);
 }
 

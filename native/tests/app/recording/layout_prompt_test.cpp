@@ -3,7 +3,6 @@
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "model/pin_layout_fingerprint.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -44,8 +43,8 @@ protected:
     // A recording on show whose pin layout was edited after it was opened.
     void show_edited_recording() {
         MainApp& a = *app_;
-        a.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
-        a.capture.waveform.set_source("recording-file");
+        a.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {{0, 1000, std::nullopt}}, {});
+        a.capture().waveform().set_source("recording-file");
         a.recording().remember_replay(std::nullopt, a.model().selected_device().id,
                                       model::pin_layout_fingerprint(a.model().selected_device().pins));
         a.model().selected_device().pins[0].visible = !a.model().selected_device().pins[0].visible;

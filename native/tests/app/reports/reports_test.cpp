@@ -1,5 +1,6 @@
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
+#include "support/controller_state.h"
 #include "app/reports/reports_controller.h"
 
 #include "platform/save_dialog.h"
@@ -56,8 +57,8 @@ protected:
         std::vector<model::HistorySample> samples;
         for (std::uint64_t i = 0; i < count; ++i)
             samples.push_back({{static_cast<std::uint8_t>(i % 2), 1}, {}, i, i * 1000});
-        app->capture.waveform.load_recording(std::move(samples), {0, 1}, {}, {});
-        app->capture.waveform.set_source("generated-test");
+        app->capture().waveform().load_recording(std::move(samples), {0, 1}, {}, {});
+        app->capture().waveform().set_source("generated-test");
     }
     std::vector<activity::ActivityLogEntry> new_lines() const {
         const auto& entries = app->services().activity().activity_log.entries;
@@ -85,8 +86,8 @@ TEST_F(Reports, ValidationLogsItsFindingsAndKeepsTheResult) {
     EXPECT_EQ(lines[1].level, LogLevel::Success);
     EXPECT_EQ(lines[3].level, LogLevel::Warning);
     EXPECT_TRUE(lines[3].message.starts_with("Stable <=1 ms hardware proof: NOT PROVEN (3/8 checks). Failed: "));
-    ASSERT_TRUE(app->capture.waveform_validation);
-    EXPECT_EQ(app->capture.waveform_validation->sample_count, 3u);
+    ASSERT_TRUE(app->capture().waveform_validation());
+    EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 3u);
 }
 
 TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
@@ -112,8 +113,8 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
             app->model().devices()[0].pins[0].visible = false;
             app->model().devices()[0].pins[1].direction = model::PinDirection::Power;
         }
-        app->capture.waveform_validation = analysis::validation::WaveformValidation{};
-        app->capture.waveform_validation->sample_count = 77;
+        qv::test::capture_state(*app).waveform_validation = analysis::validation::WaveformValidation{};
+        qv::test::capture_state(*app).waveform_validation->sample_count = 77;
         answer = dir.path() / "never.json";
         mark_log();
         app->run_report(ReportRequest::Validate);
@@ -124,7 +125,7 @@ TEST_F(Reports, RefusalsLeaveTheLatestResultAlone) {
         EXPECT_EQ(lines[1].message, c.evidence_warning);
         EXPECT_EQ(lines[1].level, LogLevel::Warning);
         EXPECT_TRUE(requests.empty()) << "no dialog before the preconditions hold";
-        EXPECT_EQ(app->capture.waveform_validation->sample_count, 77u);
+        EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 77u);
         EXPECT_FALSE(std::filesystem::exists(*answer));
     }
 }
@@ -148,13 +149,13 @@ TEST_F(Reports, EvidenceExportWritesTheReportWithTheDemoAnalysis) {
     EXPECT_EQ(lines[0].level, LogLevel::Info);
     EXPECT_EQ(lines[0].message,
               "Exported waveform evidence to " + answer->string() + "; stable <=1 ms hardware proof NOT PROVEN.");
-    ASSERT_TRUE(app->capture.waveform_validation);
-    EXPECT_EQ(app->capture.waveform_validation->sample_count, 5u);
+    ASSERT_TRUE(app->capture().waveform_validation());
+    EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 5u);
 }
 
 TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
     load_samples(5);
-    app->capture.waveform_validation.reset();
+    qv::test::capture_state(*app).waveform_validation.reset();
     mark_log();
     answer.reset();
     app->run_report(ReportRequest::ExportEvidence);
@@ -171,15 +172,15 @@ TEST_F(Reports, CancelledAndFailedExportsChangeNothingButTheLog) {
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_EQ(line.message, "Unable to create " + answer->string());
     }
-    EXPECT_FALSE(app->capture.waveform_validation);
+    EXPECT_FALSE(app->capture().waveform_validation());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
 TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     const std::string code = "kS3cr3tC0de-abcdefghijklmnopqrstuvwxyz01234";
     app->agent().set_pairing(agent::AgentMcpPairing(dir.path() / "extensions" / "quellmar.agent-mcp", code));
-    app->capture.waveform_validation = analysis::validation::WaveformValidation{};
-    app->capture.waveform_validation->sample_count = 77;
+    qv::test::capture_state(*app).waveform_validation = analysis::validation::WaveformValidation{};
+    qv::test::capture_state(*app).waveform_validation->sample_count = 77;
     answer = dir.path() / "diagnostics.json";
     mark_log();
     app->run_report(ReportRequest::ExportDiagnostics);
@@ -193,7 +194,7 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
     EXPECT_TRUE(doc.at("capture").at("validation").is_null());
     EXPECT_EQ(doc.at("readiness").at(8).at("detail"), "not validated");
     EXPECT_EQ(doc.at("managed_devices").size(), 1u);
-    EXPECT_EQ(app->capture.waveform_validation->sample_count, 77u) << "no checks ran, so the latest result stays";
+    EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 77u) << "no checks ran, so the latest result stays";
     const auto lines = new_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Success);
@@ -201,20 +202,20 @@ TEST_F(Reports, DiagnosticsExportNeedsNoSamplesAndNeverCarriesTheAccessCode) {
 
     load_samples(3);
     app->run_report(ReportRequest::ExportDiagnostics);
-    EXPECT_EQ(app->capture.waveform_validation->sample_count, 3u);
+    EXPECT_EQ(qv::test::capture_state(*app).waveform_validation->sample_count, 3u);
     for (const auto& entry : app->services().activity().activity_log.entries) EXPECT_EQ(entry.message.find(code), std::string::npos);
 }
 
 TEST_F(Reports, DiagnosticsCarryTheClockTheConnectedCableRuns) {
     answer = dir.path() / "diagnostics.json";
-    app->capture.tck_hz = 24'000'000;
-    app->adapters.actual_tck_hz = 15'000'000;  // left from a cable that is gone: not shown
+    app->capture().settings().tck_hz = 24'000'000;
+    qv::test::adapters_state(*app).actual_tck_hz = 15'000'000;  // left from a cable that is gone: not shown
     app->run_report(ReportRequest::ExportDiagnostics);
     auto hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");
     EXPECT_EQ(hardware.at("actual_tck_hz"), nullptr);
     EXPECT_EQ(hardware.at("requested_tck_hz"), 24'000'000);
 
-    app->adapters.connected_adapter =
+    qv::test::adapters_state(*app).connected_adapter =
         backends::AdapterDescriptor{"FT2232H", "FT01", 0x0403, 0x6010, 1, 2, backends::AdapterKind::FtdiMpsse};
     app->run_report(ReportRequest::ExportDiagnostics);
     hardware = nlohmann::json::parse(test::read_file(*answer)).at("hardware");

@@ -1,8 +1,7 @@
 #include "app/main_app.h"
 #include "app/onboarding/onboarding_controller.h"
+#include "support/controller_state.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
 #include "onboarding/installed_extension.h"
@@ -43,8 +42,8 @@ TEST(MainAppNew, FreshUserStartsOnTheAgreementWithDefaults) {
     EXPECT_EQ(app.services().activity().activity_log.entries[0].sequence, 1u);
     ASSERT_GE(app.services().activity().activity_log.entries.size(), 2u);
     EXPECT_EQ(app.services().activity().activity_log.entries[1].message,
-              "Detected " + std::to_string(app.adapters.adapters.size()) + " supported USB adapter(s).");
-    EXPECT_EQ(app.adapters.selected_adapter.has_value(), !app.adapters.adapters.empty());
+              "Detected " + std::to_string(qv::test::adapters_state(app).adapters.size()) + " supported USB adapter(s).");
+    EXPECT_EQ(qv::test::adapters_state(app).selected_adapter.has_value(), !qv::test::adapters_state(app).adapters.empty());
 }
 
 TEST(MainAppNew, StartsOnTheBenchmarkDeviceSelected) {
@@ -152,34 +151,34 @@ const qv::activity::ActivityLogEntry& last_entry(const MainApp& app) { return ap
 
 TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.adapters.adapters.clear();
-    app.adapters.selected_adapter.reset();
+    qv::test::adapters_state(app).adapters.clear();
+    qv::test::adapters_state(app).selected_adapter.reset();
 
     // The synthetic demo waveform must go first; not even the cable watch is touched.
-    app.capture.waveform.set_source("generated-test");
-    app.adapters.cable_watch.absent_count = 1;
-    auto demo = connect_adapter(app);
+    app.capture().waveform().set_source("generated-test");
+    qv::test::adapters_state(app).cable_watch.absent_count = 1;
+    auto demo = app.capture().connect_adapter(app.roads());
     ASSERT_FALSE(demo.ok());
     EXPECT_EQ(demo.error().message(), "Exit Demo or clear the synthetic waveform before connecting hardware.");
     EXPECT_EQ(demo.error().code(), "demo_waveform_shown");
     EXPECT_EQ(app.services().status_text(), demo.error().message());
     EXPECT_TRUE(app.onboarding().support_panel_open());
-    EXPECT_EQ(app.adapters.cable_watch.absent_count, 1);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_watch.absent_count, 1);
 
-    app.capture.waveform.set_source("empty");
+    app.capture().waveform().set_source("empty");
     const auto entries = app.services().activity().activity_log.entries.size();
-    auto none = connect_adapter(app);
+    auto none = app.capture().connect_adapter(app.roads());
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "No USB adapter selected");
     EXPECT_EQ(none.error().code(), "no_adapter_selected");
     EXPECT_EQ(app.services().status_text(), "JTAG connect failed: No USB adapter selected");
-    EXPECT_EQ(app.adapters.chain_result, "No USB adapter selected");
+    EXPECT_EQ(qv::test::adapters_state(app).chain_result, "No USB adapter selected");
     EXPECT_EQ(app.services().activity().activity_log.entries.size(), entries + 1);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Error);
-    EXPECT_EQ(app.adapters.cable_watch.absent_count, 0);
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_EQ(qv::test::adapters_state(app).cable_watch.absent_count, 0);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 
-    auto nothing = disconnect_adapter(app);
+    auto nothing = app.capture().disconnect_adapter(app.roads());
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error().message(), "No JTAG adapter is connected.");
     EXPECT_EQ(nothing.error().code(), "adapter_not_connected");
@@ -189,37 +188,37 @@ TEST(MainAppAdapters, RefusalsAndFailuresSayWhyAndConnectNothing) {
 TEST(MainAppAdapters, ToolCablesAreRecordedAndOnlyTheUsbBlasterReadsItsChainAtOnce) {
     using qv::backends::AdapterKind;
     MainApp app = MainApp::create(StartupInputs{});
-    app.adapters.adapters = {tool_cable(AdapterKind::XilinxVivado, std::nullopt),
+    qv::test::adapters_state(app).adapters = {tool_cable(AdapterKind::XilinxVivado, std::nullopt),
                              tool_cable(AdapterKind::UsbBlaster, "91d28408")};
-    app.adapters.selected_adapter = 0;
-    app.adapters.scan_after_idcode_check = true;
-    app.adapters.chain_result = "old fault";
+    qv::test::adapters_state(app).selected_adapter = 0;
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
+    qv::test::adapters_state(app).chain_result = "old fault";
 
-    auto vivado = connect_adapter(app);
+    auto vivado = app.capture().connect_adapter(app.roads());
     ASSERT_TRUE(vivado.ok()) << vivado.error().message();
     EXPECT_EQ(*vivado, "Connected to Digilent USB Device. Vivado hw_server will provide JTAG access.");
     EXPECT_EQ(app.services().status_text(), *vivado);
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Success);
-    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
-    EXPECT_FALSE(app.adapters.chain_result);
-    EXPECT_FALSE(app.adapters.idcode_check_job) << "Vivado reads the chain only when asked";
+    EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
+    EXPECT_FALSE(qv::test::adapters_state(app).chain_result);
+    EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job) << "Vivado reads the chain only when asked";
 
-    auto again = connect_adapter(app);
+    auto again = app.capture().connect_adapter(app.roads());
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().message(), "A JTAG adapter is already connected.");
     EXPECT_EQ(app.services().status_text(), *vivado) << "the refusal leaves the status line alone";
 
-    auto gone = disconnect_adapter(app);
+    auto gone = app.capture().disconnect_adapter(app.roads());
     ASSERT_TRUE(gone.ok());
     EXPECT_EQ(*gone, "USB adapter disconnected.");
     EXPECT_EQ(app.services().status_text(), "Disconnected");
     EXPECT_EQ(last_entry(app).level, qv::activity::LogLevel::Warning);
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 
-    app.adapters.selected_adapter = 1;
-    auto blaster = connect_adapter(app);
+    qv::test::adapters_state(app).selected_adapter = 1;
+    auto blaster = app.capture().connect_adapter(app.roads());
     ASSERT_TRUE(blaster.ok()) << blaster.error().message();
     EXPECT_EQ(*blaster, "Connected to USB-Blaster [91d28408]. Quartus will provide JTAG access.");
-    EXPECT_TRUE(app.adapters.idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
+    EXPECT_TRUE(qv::test::adapters_state(app).idcode_check_job) << "a USB-Blaster's chain is read right after connecting";
     EXPECT_EQ(app.services().status_text(), "Checking physical JTAG IDCODE...");
 }

@@ -3,7 +3,6 @@
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/view/waveform_page.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -84,7 +83,7 @@ std::filesystem::path write_recording(const std::filesystem::path& folder) {
     }
     std::vector<std::size_t> pins(32);
     for (std::size_t i = 0; i < pins.size(); ++i) pins[i] = i;
-    writer.capture.waveform.load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
+    writer.capture().waveform().load_recording(std::move(samples), pins, {{0, 1'000'000, std::nullopt}}, {});
     const auto path = folder / "road.qm";
     EXPECT_EQ(writer.start_recording_save(path), std::nullopt);
     EXPECT_TRUE(test::wait_until([&] {
@@ -105,7 +104,7 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     auto app = MainApp::create(inputs_for(dir.path(), "waveform:" + path.string()));
     EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
     ASSERT_TRUE(app.recording().load_pending());
-    auto samples = [&] { return waveform::retained_sample_count(app.capture.waveform.history()); };
+    auto samples = [&] { return waveform::retained_sample_count(app.capture().waveform().history()); };
     EXPECT_EQ(view::waveform_page_case(app.model().selected_device().id, samples(), app.recording().load_job()),
               WaveformPageCase::Opening);
     ASSERT_TRUE(test::wait_until([&] {
@@ -114,9 +113,9 @@ TEST(WaveformRoad, PreviewLoadFitZoomRulerCursorAndNextEdge) {
     }));
     EXPECT_EQ(app.services().status_text(), "Loaded 1,001 samples from road.qm");
     EXPECT_EQ(view::waveform_page_case(app.model().selected_device().id, samples(), std::nullopt), WaveformPageCase::Body);
-    EXPECT_EQ(waveform::capture_state({false, app.capture.waveform.source(), samples()}), waveform::CaptureState::Replay);
+    EXPECT_EQ(waveform::capture_state({false, app.capture().waveform().source(), samples()}), waveform::CaptureState::Replay);
 
-    const waveform::WaveformRecord record = waveform::record_of(app.capture.waveform);
+    const waveform::WaveformRecord record = waveform::record_of(app.capture().waveform());
     const waveform::TimeScaleFields f = record.fields();
     auto& window = record.view;
     ASSERT_EQ(f.capture_end_us, 1'000'000u);

@@ -1,7 +1,6 @@
 // What the menus and the setup guide start: the file dialogs in front of the waveform-file
 // operations, the pin-layout question before a load, the environment check and the language.
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
+#include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/menu/menu_actions.h"
 #include "app/recording/recording_controller.h"
@@ -63,10 +62,10 @@ protected:
     }
     void TearDown() override { i18n::set_current_ui_language(i18n::UiLanguage::English); }
 
-    void add_samples(std::uint64_t count) { app_->capture.waveform.load_recording(samples(count), {0, 1}, {}, {}); }
+    void add_samples(std::uint64_t count) { app_->capture().waveform().load_recording(samples(count), {0, 1}, {}, {}); }
     // The shown recording's device has had its pin layout changed since the recording was read.
     void show_changed_recording() {
-        app_->capture.waveform.set_source("recording-file");
+        app_->capture().waveform().set_source("recording-file");
         app_->recording().remember_replay(std::nullopt, app_->model().selected_device().id,
                                           model::pin_layout_fingerprint(app_->model().selected_device().pins) + 1);
     }
@@ -116,7 +115,7 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     EXPECT_EQ(last_log().message, "No waveform samples to record.");
 
     add_samples(5);
-    app_->capture.waveform.set_source("recording-file:bench");
+    app_->capture().waveform().set_source("recording-file:bench");
     app_->recording().remember_replay(fs::path("/captures/run 7.qm"), std::nullopt, 0);
     app_->recording().set_after_save_action(AfterSaveAction::OpenRecording);
     app_->menu().run(view::MenuAction::SaveRecording);  // cancelled
@@ -201,15 +200,15 @@ TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     app_->menu().open_environment_check();
     ASSERT_TRUE(app_->window().environment_window_open());
-    ASSERT_TRUE(app_->adapters.environment_check.running());
-    const auto* first = &*app_->adapters.environment_check.pending;
+    ASSERT_TRUE(qv::test::adapters_state(*app_).environment_check.running());
+    const auto* first = &*qv::test::adapters_state(*app_).environment_check.pending;
     app_->menu().open_environment_check();  // a second click while it runs
-    EXPECT_EQ(&*app_->adapters.environment_check.pending, first);
+    EXPECT_EQ(&*qv::test::adapters_state(*app_).environment_check.pending, first);
     ASSERT_TRUE(test::wait_until([&] {
-        poll_environment_check(*app_);
-        return !app_->adapters.environment_check.running();
+        app_->adapters().poll_environment_check();
+        return !qv::test::adapters_state(*app_).environment_check.running();
     }));
-    const auto& lines = app_->adapters.environment_check.report.lines;
+    const auto& lines = qv::test::adapters_state(*app_).environment_check.report.lines;
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(lines[0].starts_with("Platform: linux / "));
     EXPECT_TRUE(lines[2].starts_with("jtagconfig: "));
@@ -217,15 +216,15 @@ TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
 
     // Checking again keeps the last report on show until the new one arrives.
     app_->menu().open_environment_check();
-    EXPECT_EQ(app_->adapters.environment_check.report.lines.size(), 6u);
+    EXPECT_EQ(qv::test::adapters_state(*app_).environment_check.report.lines.size(), 6u);
     EXPECT_TRUE(test::wait_until([&] {
-        poll_environment_check(*app_);
-        return !app_->adapters.environment_check.running();
+        app_->adapters().poll_environment_check();
+        return !qv::test::adapters_state(*app_).environment_check.running();
     }));
 }
 
 TEST_F(MenuActions, AWorkerThatEndsWithoutAReportLeavesTheRetryLine) {
-    auto& check = app_->adapters.environment_check;
+    auto& check = qv::test::adapters_state(*app_).environment_check;
     check.report.lines = {"Platform: earlier"};
     {
         auto [sender, receiver] = platform::make_bounded_channel<backends::EnvironmentCheckReport>(1);

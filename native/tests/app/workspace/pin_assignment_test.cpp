@@ -3,7 +3,6 @@
 #include "formats/pins/pin_assignments.h"
 
 #include "app/agent/commands/agent_file_helpers.h"
-#include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_controller.h"
 #include "formats/bsdl/bsdl_reader.h"
 #include "support/test_files.h"
@@ -29,7 +28,7 @@ protected:
     // Imports the DE1-SoC's FPGA from its BSDL and makes it the selected device.
     void import_cyclone() {
         app_->workspace().import_bsdl_from(kAssignmentFixtures + "/bsdl/5CSEMA5F31C6.bsd");
-        ASSERT_EQ(selected_device(*app_).name, "CYCLONE_V_5CSEMA5F31");
+        ASSERT_EQ(app_->model().selected_device().name, "CYCLONE_V_5CSEMA5F31");
     }
     const std::string& last_message() const { return app_->services().activity().activity_log.entries.back().message; }
 
@@ -41,10 +40,10 @@ protected:
 
 TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySameName) {
     const std::size_t before = app_->model().devices().size();
-    app_->capture.waveform.set_source("recording-file");
+    app_->capture().waveform().set_source("recording-file");
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
-    EXPECT_EQ(app_->capture.waveform.source(), "empty");
+    EXPECT_EQ(app_->capture().waveform().source(), "empty");
     import_cyclone();
     EXPECT_EQ(app_->model().devices().size(), before + 1) << "the window replaces the device of that name";
     EXPECT_EQ(app_->model().selected_index(), before);
@@ -114,7 +113,7 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
         "set_location_assignment PIN_AF14 -to CLOCK_50\n";
     auto entries = formats::pins::parse_pin_assignments(qsf);
     ASSERT_TRUE(entries.ok());
-    const auto before = selected_device(*app_).pins;
+    const auto before = app_->model().selected_device().pins;
     const PinAssignmentReport report = app_->workspace().apply_pin_assignment(dir_.path() / "board.qsf", entries.value());
     EXPECT_EQ(report.conflicts, (std::vector<std::string>{"Site V16 has multiple nets: ALPHA, ZED",
                                                            "Net LEDR[1] has multiple sites: W16, W17"}));
@@ -137,7 +136,7 @@ TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {
 
 TEST_F(PinAssignment, RealUlx3sConstraintsApplyToTheEcp5) {
     app_->workspace().import_bsdl_from(kAssignmentFixtures + "/bsdl/LFE5U_25F_CABGA381.bsm");
-    ASSERT_EQ(selected_device(*app_).name, "LFE5U_25F_XXBG381");
+    ASSERT_EQ(app_->model().selected_device().name, "LFE5U_25F_XXBG381");
     auto entries = formats::pins::parse_pin_assignment_file(kAssignmentFixtures + "/pin/ulx3s_v20.lpf");
     ASSERT_TRUE(entries.ok());
     const PinAssignmentReport report = app_->workspace().apply_pin_assignment(kAssignmentFixtures + "/pin/ulx3s_v20.lpf", entries.value());

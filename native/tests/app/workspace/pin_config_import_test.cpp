@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "support/controller_state.h"
 #include "app/workspace/pin_config_apply.h"
 #include "app/workspace/workspace_controller.h"
 
@@ -111,7 +112,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     inputs.per_user_folder = dir.path();
     MainApp app = MainApp::create(inputs);
     app.model().devices() = {ten_pin_device()};
-    app.capture.scan_running = true;
+    qv::test::capture_state(app).scan_running = true;
 
     const std::string good_pin = R"({"pin_id": "p4", "pin_name": "", "pin_number": "", "visible": false,
         "direction": "input", "custom_name": "LED", "display_order": 0})";
@@ -152,7 +153,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, r.message) << r.text;
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(app.model().devices(), before);
-        EXPECT_TRUE(app.capture.scan_running);
+        EXPECT_TRUE(qv::test::capture_state(app).scan_running);
     }
     test::write_file(dir.path() / "big.qmconfig", std::string(16 * 1024 * 1024 + 1, ' '));
     ASSERT_FALSE(app.workspace().import_pin_config_from(dir.path() / "big.qmconfig").ok());
@@ -163,7 +164,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
                      R"(  ["quellmar.pin_config.v1", 1, "other", "OTHER", [)" + good_pin +
                          R"(, ["nothing", "", "", true, {"output": null}, null, 1]]]  )");
     ASSERT_TRUE(app.workspace().import_pin_config_from(dir.path() / "c.qmconfig").ok());
-    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     const auto& line = app.services().activity().activity_log.entries.back();
     EXPECT_EQ(line.message,
               "Imported 1 legacy pin settings into DEV; 1 entries were not found. Save the workspace to retain them in the project.");

@@ -1,6 +1,6 @@
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/workspace/workspace_controller.h"
 #include "support/test_files.h"
 
@@ -40,8 +40,8 @@ protected:
 
 TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
     MainApp& app = *app_;
-    app.capture.scan_running = true;
-    app.capture.waveform.set_source("recording-file");
+    qv::test::capture_state(app).scan_running = true;
+    app.capture().waveform().set_source("recording-file");
     const std::size_t before = app.services().activity().activity_log.entries.size();
     const std::size_t devices_before = app.model().devices().size();
 
@@ -67,8 +67,8 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
 
     EXPECT_EQ(app.model().devices().size(), devices_before + 2);
     EXPECT_EQ(app.model().selected_device().id, "topjtag-bench-board-1");
-    EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_EQ(app.capture.waveform.source(), "empty");
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
+    EXPECT_EQ(app.capture().waveform().source(), "empty");
     EXPECT_EQ(app.window().central_tab(), CentralTab::Device);
     EXPECT_EQ(app.services().status_text(),
               "Imported Bench Board.topprobe: 2 device(s), 6 net names, 3 waveform pins. 1 device(s) were used in TopJTAG "
@@ -96,8 +96,8 @@ TEST_F(TopJtagImport, ProjectIsMergedReportedAndLogged) {
 TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
     MainApp& app = *app_;
     const auto devices_before = app.model().devices();
-    app.capture.scan_running = true;
-    app.capture.waveform.set_source("recording-file");
+    qv::test::capture_state(app).scan_running = true;
+    app.capture().waveform().set_source("recording-file");
 
     std::string no_bsdl = project_;
     no_bsdl.replace(no_bsdl.find("<BSDL Entity=\" EP_TEST \">"), 0, "<Other/>");
@@ -126,8 +126,8 @@ TEST_F(TopJtagImport, RefusedFilesChangeNothing) {
         EXPECT_EQ(app.services().activity().activity_log.entries.back().message, shown);
         EXPECT_EQ(app.services().activity().activity_log.entries.back().level, LogLevel::Error);
         EXPECT_EQ(app.model().devices(), devices_before);
-        EXPECT_TRUE(app.capture.scan_running);
-        EXPECT_EQ(app.capture.waveform.source(), "recording-file");
+        EXPECT_TRUE(qv::test::capture_state(app).scan_running);
+        EXPECT_EQ(app.capture().waveform().source(), "recording-file");
     }
     EXPECT_FALSE(app.workspace().import_topjtag_project(dir_.path() / "missing.topprobe").ok());
 }

@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "support/controller_state.h"
 #include "app/workspace/workspace_preparation.h"
 
 #include "app/workspace/workspace_controller.h"
@@ -52,16 +53,16 @@ protected:
         bus.collapse_member_rows = true;
         app.pins().replace_buses({bus});
 
-        app.capture.tck_hz = 6'000'000;
-        app.capture.sample_interval_us = 500;
-        app.capture.scan_batch_size = 16;
-        app.capture.scan_buffer_capacity = 65'536;
-        app.capture.waveform.view().micros_per_div = 20'000.0;
-        app.capture.waveform.view().scale_index = 7;
-        app.capture.follow_tail = false;
-        app.capture.waveform.view().show_input_trace = false;
-        app.capture.waveform.history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
-        app.capture.waveform.history().keep_previous_scans(false);
+        app.capture().settings().tck_hz = 6'000'000;
+        app.capture().settings().sample_interval_us = 500;
+        app.capture().settings().scan_batch_size = 16;
+        app.capture().settings().scan_buffer_capacity = 65'536;
+        app.capture().waveform().view().micros_per_div = 20'000.0;
+        app.capture().waveform().view().scale_index = 7;
+        app.capture().settings().follow_tail = false;
+        app.capture().waveform().view().show_input_trace = false;
+        app.capture().waveform().history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
+        app.capture().waveform().history().keep_previous_scans(false);
         app.workspace().terminal_preferences().baud_rate = 57'600;
         app.workspace().terminal_preferences().macro_text = "send \"boot\"";
         app.workspace().terminal_preferences().line_ending = formats::workspace::LineEnding::Cr;
@@ -79,7 +80,7 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(last_line(source).level, LogLevel::Success);
 
     MainApp target = fresh_app();
-    target.capture.waveform.set_source("recording-file");
+    target.capture().waveform().set_source("recording-file");
     ASSERT_TRUE(target.workspace().load_workspace_from(file("a.qmworkspace")).ok());
     EXPECT_EQ(last_line(target).message, "Loaded workspace " + file("a.qmworkspace").string() + " with 2 device(s).");
     ASSERT_TRUE(target.workspace().save_workspace_to(file("b.qmworkspace")).ok());
@@ -93,13 +94,13 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_FALSE(target.model().devices()[1].sample_needs_review);
     EXPECT_EQ(target.model().selected_index(), 1u);
     EXPECT_EQ(target.pins().state().bus_groups, source.pins().state().bus_groups);
-    EXPECT_EQ(target.capture.tck_hz, 6'000'000u);
-    EXPECT_EQ(target.capture.waveform.view().micros_per_div, 20'000.0);
-    EXPECT_EQ(target.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
-    EXPECT_FALSE(target.capture.follow_tail);
-    EXPECT_EQ(target.capture.waveform.history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
+    EXPECT_EQ(target.capture().settings().tck_hz, 6'000'000u);
+    EXPECT_EQ(target.capture().waveform().view().micros_per_div, 20'000.0);
+    EXPECT_EQ(target.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
+    EXPECT_FALSE(target.capture().settings().follow_tail);
+    EXPECT_EQ(target.capture().waveform().history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
     EXPECT_EQ(target.workspace().terminal_preferences(), source.workspace().terminal_preferences());
-    EXPECT_EQ(target.capture.waveform.source(), "empty");
+    EXPECT_EQ(target.capture().waveform().source(), "empty");
     EXPECT_EQ(target.window().central_tab(), CentralTab::Device);
 }
 
@@ -126,8 +127,8 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     };
     MainApp app = fresh_app();
     build_rich_setup(app);
-    app.capture.scan_running = true;
-    app.capture.waveform.set_source("live");
+    qv::test::capture_state(app).scan_running = true;
+    app.capture().waveform().set_source("live");
     const std::string before = formats::workspace::write_workspace(app.workspace().workspace_snapshot());
     for (const auto& c : cases) {
         const auto result = app.workspace().load_workspace_from(c.path);
@@ -137,8 +138,8 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
         EXPECT_EQ(last_line(app).level, LogLevel::Error);
         EXPECT_EQ(app.services().status_text(), "Workspace not loaded: " + c.status);
         EXPECT_EQ(formats::workspace::write_workspace(app.workspace().workspace_snapshot()), before) << c.path;
-        EXPECT_TRUE(app.capture.scan_running);
-        EXPECT_EQ(app.capture.waveform.source(), "live");
+        EXPECT_TRUE(qv::test::capture_state(app).scan_running);
+        EXPECT_EQ(app.capture().waveform().source(), "live");
     }
 }
 
@@ -151,64 +152,64 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
     const Case cases[] = {
         {R"("tck_hz": 500000, "scan_batch_size": 1000, "scan_buffer_capacity": 10, "selected_device": 7)",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.tck_hz, 1'000'000u);
-             EXPECT_EQ(a.capture.scan_batch_size, 256u);
-             EXPECT_EQ(a.capture.scan_buffer_capacity, 1024u);
+             EXPECT_EQ(a.capture().settings().tck_hz, 1'000'000u);
+             EXPECT_EQ(a.capture().settings().scan_batch_size, 256u);
+             EXPECT_EQ(a.capture().settings().scan_buffer_capacity, 1024u);
              EXPECT_EQ(a.model().selected_index(), 2u);
-             EXPECT_EQ(a.capture.sample_interval_us, 1000u) << "missing interval";
+             EXPECT_EQ(a.capture().settings().sample_interval_us, 1000u) << "missing interval";
          }},
         {R"("tck_hz": 30000000, "sample_interval_us": 0, "scan_buffer_capacity": 5000000)",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.tck_hz, 24'000'000u);
-             EXPECT_EQ(a.capture.sample_interval_us, 10u);
-             EXPECT_EQ(a.capture.scan_buffer_capacity, 1'000'000u);
+             EXPECT_EQ(a.capture().settings().tck_hz, 24'000'000u);
+             EXPECT_EQ(a.capture().settings().sample_interval_us, 10u);
+             EXPECT_EQ(a.capture().settings().scan_buffer_capacity, 1'000'000u);
          }},
         {R"("tck_hz": 0, "scan_batch_size": 0, "scan_buffer_capacity": 0, "sample_interval_us": 100000000)",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.tck_hz, 7'000'000u) << "0 keeps the current frequency";
-             EXPECT_EQ(a.capture.scan_batch_size, 8u);
-             EXPECT_EQ(a.capture.scan_buffer_capacity, 4096u);
-             EXPECT_EQ(a.capture.sample_interval_us, 60'000'000u);
-             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 10'000.0) << "no waveform object: 10 ms";
-             EXPECT_EQ(a.capture.waveform.view().scale_index, 6u);
-             EXPECT_TRUE(a.capture.follow_tail);
-             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib(), 512u);
-             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib(), 10u);
+             EXPECT_EQ(a.capture().settings().tck_hz, 7'000'000u) << "0 keeps the current frequency";
+             EXPECT_EQ(a.capture().settings().scan_batch_size, 8u);
+             EXPECT_EQ(a.capture().settings().scan_buffer_capacity, 4096u);
+             EXPECT_EQ(a.capture().settings().sample_interval_us, 60'000'000u);
+             EXPECT_EQ(a.capture().waveform().view().micros_per_div, 10'000.0) << "no waveform object: 10 ms";
+             EXPECT_EQ(a.capture().waveform().view().scale_index, 6u);
+             EXPECT_TRUE(a.capture().settings().follow_tail);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 512u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 10u);
          }},
         {R"("waveform": {"scale_index": 25, "ram_buffer_mib": 0, "storage_limit_gib": 5000})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 60'000'000.0);
-             EXPECT_EQ(a.capture.waveform.view().scale_index, 18u);
-             EXPECT_EQ(a.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Minutes);
-             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib(), 128u);
-             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib(), 2048u);
+             EXPECT_EQ(a.capture().waveform().view().micros_per_div, 60'000'000.0);
+             EXPECT_EQ(a.capture().waveform().view().scale_index, 18u);
+             EXPECT_EQ(a.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Minutes);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 128u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 2048u);
          }},
         {R"("waveform": {"micros_per_div": 50, "ram_buffer_mib": 100000, "storage_limit_gib": 0, "history_storage_mode": "disk_always"})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 100.0);
-             EXPECT_EQ(a.capture.waveform.view().time_scale_unit, capture::TimeScaleUnit::Microseconds);
-             EXPECT_EQ(a.capture.waveform.history().ram_buffer_mib(), 8192u);
-             EXPECT_EQ(a.capture.waveform.history().storage_limit_gib(), 1u);
-             EXPECT_TRUE(a.capture.waveform.history().disk_spill_active());
+             EXPECT_EQ(a.capture().waveform().view().micros_per_div, 100.0);
+             EXPECT_EQ(a.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Microseconds);
+             EXPECT_EQ(a.capture().waveform().history().ram_buffer_mib(), 8192u);
+             EXPECT_EQ(a.capture().waveform().history().storage_limit_gib(), 1u);
+             EXPECT_TRUE(a.capture().waveform().history().disk_spill_active());
          }},
         {R"("waveform": {"micros_per_div": 1e9}, "terminal": {"baud_rate": 0}, "schema": "quellmar.workspace.v2")",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 60'000'000.0);
+             EXPECT_EQ(a.capture().waveform().view().micros_per_div, 60'000'000.0);
              EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 300u);
              EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "") << "the current format clears the macro text";
          }},
         {R"("waveform": {"micros_per_div": -3, "scale_index": 2}, "terminal": {"baud_rate": 10000000})",
          [](const MainApp& a) {
-             EXPECT_EQ(a.capture.waveform.view().micros_per_div, 500.0) << "ladder entry of step 2";
+             EXPECT_EQ(a.capture().waveform().view().micros_per_div, 500.0) << "ladder entry of step 2";
              EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 10'000'000u);
              EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "keep me") << "an earlier file keeps the macro text";
          }},
     };
     for (const Case& c : cases) {
         MainApp app = fresh_app();
-        app.capture.tck_hz = 7'000'000;
-        app.capture.scan_batch_size = 8;
-        app.capture.scan_buffer_capacity = 4096;
+        app.capture().settings().tck_hz = 7'000'000;
+        app.capture().settings().scan_batch_size = 8;
+        app.capture().settings().scan_buffer_capacity = 4096;
         app.workspace().terminal_preferences().macro_text = "keep me";
         test::write_file(file("w.json"), "{\"devices\": " + devices + ", " + c.members + "}");
         ASSERT_TRUE(app.workspace().load_workspace_from(file("w.json")).ok()) << c.members;
@@ -221,13 +222,13 @@ TEST_F(WorkspaceOps, LoadingStopsARunningCaptureAndEmptiesTheWaveform) {
     ASSERT_TRUE(source.workspace().save_workspace_to(file("w.qmworkspace")).ok());
 
     MainApp app = fresh_app();
-    app.capture.scan_running = true;
-    app.capture.waveform.load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
-    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
+    qv::test::capture_state(app).scan_running = true;
+    app.capture().waveform().load_recording({{{1}, {}, 0, 0}, {{0}, {}, 1, 1000}}, {0}, {}, {});
+    qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
     ASSERT_TRUE(app.workspace().load_workspace_from(file("w.qmworkspace")).ok());
-    EXPECT_FALSE(app.capture.scan_running);
-    EXPECT_TRUE(app.capture.waveform.history().memory_samples().empty());
-    EXPECT_FALSE(app.capture.waveform_validation);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
+    EXPECT_TRUE(app.capture().waveform().history().memory_samples().empty());
+    EXPECT_FALSE(app.capture().waveform_validation());
 }
 
 TEST_F(WorkspaceOps, LoadingDisconnectsTheTerminalAndARefusedLoadLeavesItConnected) {

@@ -5,6 +5,7 @@
 #include "app/shared_services.h"
 
 #include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace {
 
 // A chain identification or a CPU-package job holds the adapter; a capture does not count here.
 bool adapter_jobs_running(const CommandTargets& to) {
-    const BusyOperations busy = to.roads.busy_operations();
+    const BusyOperations busy = busy_operations(to);
     return busy.chain_scan_running || busy.cpu_operation_running;
 }
 
@@ -33,47 +34,47 @@ AgentReply run(const CommandTargets&, const command::Adapters&, const CommandCal
 
 AgentReply run(const CommandTargets& to, const command::RefreshAdapters&, const CommandCall& call) {
     if (adapter_jobs_running(to)) return adapter_jobs_refusal();
-    const std::size_t found = to.roads.refresh_adapters();
+    const std::size_t found = to.adapters.refresh();
     activity::push_activity_log(to.services.activity().activity_log, activity::LogLevel::Info,
                                 "Agent refreshed USB adapters: " + std::to_string(found) + " supported adapter(s).");
-    to.roads.log_ftdi_driver_warning();
+    to.adapters.log_ftdi_driver_warning();
     return {200, call.agent.adapter_list_json()};
 }
 
 AgentReply run(const CommandTargets& to, const command::SelectAdapter& select, const CommandCall& call) {
-    if (to.roads.adapters().connected_adapter)
+    if (to.adapters.state().connected_adapter)
         return conflict_reply("adapter_connected", "Disconnect the active JTAG adapter before changing the selection.");
     if (adapter_jobs_running(to)) return adapter_jobs_refusal();
-    const std::size_t count = to.roads.adapters().adapters.size();
+    const std::size_t count = to.adapters.state().adapters.size();
     if (select.index >= count)
         return bad_request_reply("adapter_index_out_of_range", "Adapter index " + std::to_string(select.index) +
                                                                    " is outside the detected adapter list (" + std::to_string(count) +
                                                                    " entries).");
-    to.roads.adapters().selected_adapter = static_cast<std::size_t>(select.index);
+    to.adapters.select_adapter(static_cast<std::size_t>(select.index));
     activity::push_activity_log(to.services.activity().activity_log, activity::LogLevel::Info,
                                 "Agent selected JTAG adapter index " + std::to_string(select.index) + ".");
     return {200, call.agent.adapter_list_json()};
 }
 
 AgentReply run(const CommandTargets& to, const command::Connect&, const CommandCall& call) {
-    if (to.roads.adapters().connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
+    if (to.adapters.state().connected_adapter) return conflict_reply("already_connected", "A JTAG adapter is already connected.");
     if (adapter_jobs_running(to)) return adapter_jobs_refusal();
-    return adapter_change_reply(call, to.roads.connect_adapter(), "connect_failed");
+    return adapter_change_reply(call, to.capture.connect_adapter(to.roads.capture_roads()), "connect_failed");
 }
 
 AgentReply run(const CommandTargets& to, const command::Disconnect&, const CommandCall& call) {
-    if (!to.roads.adapters().connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
+    if (!to.adapters.state().connected_adapter) return conflict_reply("not_connected", "No JTAG adapter is connected.");
     if (adapter_jobs_running(to)) return adapter_jobs_refusal();
-    return adapter_change_reply(call, to.roads.disconnect_adapter(), "disconnect_failed");
+    return adapter_change_reply(call, to.capture.disconnect_adapter(to.roads.capture_roads()), "disconnect_failed");
 }
 
 AgentReply run(const CommandTargets& to, const command::ScanChain&, const CommandCall&) {
-    if (!to.roads.adapters().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
-    if (to.roads.busy_operations().any())
+    if (!to.adapters.state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before scanning the chain.");
+    if (busy_operations(to).any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     // The identification answers the agent only; it must not go on into a capture.
-    to.roads.adapters().scan_after_idcode_check = false;
-    to.roads.check_physical_idcode();
+    to.adapters.set_scan_after_idcode_check(false);
+    to.capture.check_physical_idcode(to.roads.capture_roads());
     return accepted_reply("scan_chain", "JTAG chain scan started.");
 }
 

@@ -1,6 +1,6 @@
 // The adapter list document: what the adapter list, refresh and select commands answer.
 #include "app/agent/agent_controller.h"
-#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 
@@ -9,7 +9,7 @@
 namespace qv::app {
 
 nlohmann::json AgentController::adapter_list_json() const {
-    const AdaptersState& adapters = targets_.roads.adapters();
+    const AdaptersState& adapters = targets_.adapters.state();
     nlohmann::json listed = nlohmann::json::array();
     for (const backends::AdapterDescriptor& adapter : adapters.adapters) listed.push_back(adapter.serialize());
     const std::optional<std::size_t> selected = adapters.selected_adapter;

@@ -3,8 +3,8 @@
 // request's reply deadline, while holding the JTAG cable.
 #include "app/agent/commands/command_handlers.h"
 
-#include "app/agent/commands/command_roads.h"
 #include "app/board_control/board_control_controller.h"
+#include "app/capture/capture_controller.h"
 #include "board/de1/de1_control.h"
 #include "board/de1_preflight.h"
 
@@ -29,8 +29,8 @@ board::de1::De1Action action_of(agent::WireAction action) {
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::De1Control& control, const CommandCall& call) {
-    auto& adapters = to.roads.adapters();
-    if (to.roads.busy_operations().any()) return conflict_reply("jtag_busy", kBusyText);
+    const AdaptersState& adapters = to.adapters.state();
+    if (busy_operations(to).any()) return conflict_reply("jtag_busy", kBusyText);
     if (!adapters.connected_adapter) return conflict_reply("not_connected", "Connect the selected USB-Blaster II first.");
     const auto& selected = adapters.selected_adapter;
     if (!selected || *selected >= adapters.adapters.size() || adapters.adapters[*selected] != *adapters.connected_adapter) {
@@ -44,7 +44,7 @@ AgentReply run(const CommandTargets& to, const command::De1Control& control, con
     const auto selection = board::de1_preflight_message(*adapters.connected_adapter, chain->cable.value_or(std::string()));
     if (!selection.ok()) return conflict_reply("de1_adapter_rejected", selection.error());
     // The HPS relay or an MCU session may hold the cable without raising a busy flag.
-    auto lease = adapters.cable_lease.take(backends::CableHolder::De1BoardControl);
+    auto lease = to.adapters.take_cable(backends::CableHolder::De1BoardControl);
     if (!lease) return conflict_reply("jtag_busy", kBusyText);
 
     auto ack = board::de1::run_de1_control(to.board_control.session(), *selection, action_of(control.request.action),

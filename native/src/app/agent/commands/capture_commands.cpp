@@ -6,6 +6,7 @@
 #include "app/shared_services.h"
 
 #include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "capture/scan_start_rules.h"
 
 #include <cmath>
@@ -42,15 +43,15 @@ capture::SampleInstructionState selected_sample_state(const CommandTargets& to) 
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::StartCapture&, const CommandCall&) {
-    if (!to.roads.adapters().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
-    const BusyOperations busy = to.roads.busy_operations();
+    if (!to.adapters.state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
+    const BusyOperations busy = busy_operations(to);
     if (busy.capture_running) return conflict_reply("capture_running", "Boundary-scan capture is already running.");
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(to))) return *refused;
     // Refused here, before the 202, so the agent hears the true reason.
-    if (auto refused = to.roads.refuse_unshiftable_register()) return conflict_reply(refused->code(), refused->message());
-    to.roads.start_scan();
+    if (auto refused = to.capture.refuse_unshiftable_register(to.model.selected_device())) return conflict_reply(refused->code(), refused->message());
+    to.capture.start_scan(to.roads.capture_roads());
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }
 
@@ -60,21 +61,21 @@ AgentReply run(const CommandTargets& to, const command::StopCapture&, const Comm
         return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", call.agent.status_json()}}};
     };
     // A capture still waiting for its chain's IDCODE check is stopped by never starting.
-    if (to.roads.cancel_scan_start(kReason)) return stopped();
-    if (!to.roads.busy_operations().capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
-    to.roads.stop_scan(kReason, kReason);
+    if (to.capture.cancel_scan_start(kReason)) return stopped();
+    if (!busy_operations(to).capture_running) return conflict_reply("capture_not_running", "Boundary-scan capture is not running.");
+    to.capture.stop_scan(to.model.selected_device(), kReason, kReason);
     return stopped();
 }
 
 AgentReply run(const CommandTargets& to, const command::ConfigureCapture& configure, const CommandCall&) {
-    if (to.roads.busy_operations().scan_backend_active)
+    if (busy_operations(to).scan_backend_active)
         return conflict_reply("capture_running", "Stop the capture before changing the sample interval.");
-    const std::uint64_t previous = to.roads.capture().sample_interval_us;
-    to.roads.capture().sample_interval_us = configure.sample_interval_us;
+    const std::uint64_t previous = to.capture.settings().sample_interval_us;
+    to.capture.settings().sample_interval_us = configure.sample_interval_us;
     activity::push_activity_log(to.services.activity().activity_log, activity::LogLevel::Info,
                                 "Agent set the sample interval to " + std::to_string(configure.sample_interval_us) + " us (was " +
                                     std::to_string(previous) + " us).");
-    const double rate = to.roads.capture().capture_counters.scans_per_second;
+    const double rate = to.capture.state().capture_counters.scans_per_second;
     return {200,
             {{"ok", true},
              {"sample_interval_us", configure.sample_interval_us},
@@ -83,7 +84,7 @@ AgentReply run(const CommandTargets& to, const command::ConfigureCapture& config
 }
 
 AgentReply run(const CommandTargets& to, const command::WaveformView& view, const CommandCall&) {
-    capture::WaveformViewState& shown = to.roads.capture().waveform.view();
+    capture::WaveformViewState& shown = to.capture.waveform().view();
     if (view.show_input_traces) shown.show_input_trace = *view.show_input_traces;
     if (view.show_output_traces) shown.show_output_trace = *view.show_output_traces;
     return {200, {{"ok", true}, {"show_input_traces", shown.show_input_trace}, {"show_output_traces", shown.show_output_trace}}};

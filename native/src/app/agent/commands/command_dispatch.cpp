@@ -4,6 +4,8 @@
 // compile.
 #include "app/agent/commands/command_handlers.h"
 #include "app/agent/agent_controller.h"
+#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 
 #include <array>
 #include <concepts>
@@ -36,6 +38,11 @@ struct HandlerTable<std::variant<Commands...>> {
 };
 
 }  // namespace
+
+BusyOperations busy_operations(const CommandTargets& to) {
+    return to.capture.busy(to.roads.capture_roads().waveform_file_running());
+}
+
 }  // namespace agent_commands
 
 agent::http::AgentReply AgentController::execute(agent::AgentCommand command, platform::MonotonicInstant deadline) {

@@ -4,7 +4,9 @@
 // controller; every part lives on the heap, so it stays valid when MainApp moves.
 
 namespace qv::app {
+class AdaptersController;
 class BoardControlController;
+class CaptureController;
 class CpuController;
 class CpuDebugController;
 class McuDebugController;
@@ -15,6 +17,7 @@ class RecordingController;
 class SharedServices;
 class TerminalController;
 class WaveformReportController;
+struct BusyOperations;
 }  // namespace qv::app
 
 namespace qv::app::agent_commands {
@@ -23,6 +26,8 @@ class CommandRoads;
 
 struct CommandTargets {
     SharedServices& services;
+    AdaptersController& adapters;
+    CaptureController& capture;
     TerminalController& terminal;
     PinsController& pins;
     ModelController& model;
@@ -35,5 +40,8 @@ struct CommandTargets {
     WaveformReportController& waveform_report;
     CommandRoads& roads;
 };
+
+// Busy as the window reads it: the cable's lease, the capture and the waveform-file jobs.
+BusyOperations busy_operations(const CommandTargets& to);
 
 }  // namespace qv::app::agent_commands

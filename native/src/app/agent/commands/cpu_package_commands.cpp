@@ -7,6 +7,7 @@
 #include "app/cpu/cpu_controller.h"
 #include "app/cpu/cpu_package_status.h"
 #include "app/packages/packages_controller.h"
+#include "app/capture/capture_controller.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,7 @@ namespace qv::app::agent_commands {
 
 AgentReply run(const CommandTargets& to, const command::CpuReadId&, const CommandCall&) {
     to.cpu.report_unavailable();
-    if (to.cpu.state().package.id_discovery_running && to.roads.adapters().idcode_check_job)
+    if (to.cpu.state().package.id_discovery_running && to.adapters.state().idcode_check_job)
         return accepted_reply("cpu_read_id", "CPU package JTAG chain and IDCODE discovery started.");
     return conflict_reply("cpu_id_discovery_not_started", to.cpu.state().cpu_status);
 }

@@ -130,10 +130,10 @@ AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, con
 AgentReply run(const CommandTargets& to, const command::CpuDebugStatus&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(to)) return *refused;
     const CpuDebugState& state = to.cpu_debug.state();
-    const auto blocked = to.roads.check_hps_debug_read_allowed();
+    const auto blocked = to.cpu_debug.check_read_allowed();
     return {200,
             {{"blocked", blocked ? nlohmann::json(std::string(*blocked)) : nlohmann::json()},
-             {"cable", optional_text(to.roads.hps_chain_cable())},
+             {"cable", optional_text(to.cpu_debug.hps_chain_cable())},
              {"last_error", state.error.empty() ? nlohmann::json() : nlohmann::json(state.error)},
              {"last_read", state.last_read ? last_read_json(*state.last_read) : nlohmann::json()},
              {"ok", true},
@@ -144,7 +144,7 @@ AgentReply run(const CommandTargets& to, const command::CpuDebugStatus&, const C
 
 AgentReply run(const CommandTargets& to, const command::CpuDebugRead&, const CommandCall&) {
     if (auto refused = cpu_debug_missing(to)) return *refused;
-    if (auto started = to.roads.start_hps_debug_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
+    if (auto started = to.cpu_debug.start_hps_read(); !started) return conflict_reply("cpu_debug_read_blocked", started.error());
     return accepted_reply("cpu_debug_read",
                           "Reading the DE1-SoC HPS debug port; wait until cpu_debug_read_done, then call quellmar_cpu_debug_status.");
 }

@@ -2,6 +2,7 @@
 
 #include "app/agent/commands/agent_file_helpers.h"
 #include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "app/model/model_controller.h"
 #include "base/utf8.h"
 #include "formats/pins/pin_assignments.h"
@@ -20,7 +21,7 @@ nlohmann::json text_array(const std::vector<std::string>& texts) {
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::LoadDeviceFiles& load, const CommandCall&) {
-    if (to.roads.busy_operations().any())
+    if (busy_operations(to).any())
         return conflict_reply("jtag_busy", "Wait for the current JTAG operation to finish (quellmar_wait), then retry.");
 
     // Both files are read before either is applied, so a bad second file leaves the model as it was.

@@ -5,7 +5,7 @@
 
 #include "analysis/edges_report.h"
 #include "analysis/timing_report.h"
-#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "app/pins/pin_order.h"
 
 #include <algorithm>
@@ -96,21 +96,21 @@ AgentReply run(const CommandTargets& to, const command::WaveformSignals& request
 }
 
 AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall&) {
-    auto samples = to.roads.capture().waveform.history().collect_complete();
+    auto samples = to.capture.waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
-    auto report = analysis::build_edges_report(selected_pins(to), *samples, to.roads.capture().waveform.source(), request.query);
+    auto report = analysis::build_edges_report(selected_pins(to), *samples, to.capture.waveform().source(), request.query);
     if (!report) return bad_request_reply("waveform_edges_request_invalid", report.error().message());
     return report_reply(*report);
 }
 
 AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall&) {
-    auto samples = to.roads.capture().waveform.history().collect_complete();
+    auto samples = to.capture.waveform().history().collect_complete();
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
     if (samples->size() < 2) {
         return conflict_reply("waveform_samples_unavailable",
                               "Capture or load at least two waveform samples before checking timing.");
     }
-    auto report = analysis::run_timing_checks(selected_pins(to), *samples, to.roads.capture().waveform.source(), request.checks);
+    auto report = analysis::run_timing_checks(selected_pins(to), *samples, to.capture.waveform().source(), request.checks);
     if (!report) return bad_request_reply("timing_check_request_invalid", report.error().message());
     return report_reply(*report);
 }
@@ -133,7 +133,7 @@ AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& 
     to.pins.select(std::set<std::size_t>(sources.begin(), sources.end()),
                       sources.empty() ? std::nullopt : std::optional<std::size_t>(sources.front()));
     to.pins.follow_waveform_order();
-    to.roads.capture().waveform_validation.reset();
+    to.capture.set_waveform_validation(std::nullopt);
 
     const char* placement = after ? "after" : "before";
     activity::push_activity_log(to.services.activity().activity_log, LogLevel::Info,

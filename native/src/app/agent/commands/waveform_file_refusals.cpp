@@ -1,6 +1,6 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 
-#include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
 #include "app/packages/packages_controller.h"
 #include "waveform/capture_status.h"
 
@@ -17,8 +17,8 @@ WaveformFileState waveform_file_state(const CommandTargets& to) {
     return {
         .topjtag_import_installed = to.packages.installed(FeaturePackageId::TopjtagImport),
         .waveform_converter_installed = to.packages.installed(FeaturePackageId::WaveformConverter),
-        .busy = to.roads.busy_operations(),
-        .retained_samples = waveform::retained_sample_count(to.roads.capture().waveform.history()),
+        .busy = busy_operations(to),
+        .retained_samples = waveform::retained_sample_count(to.capture.waveform().history()),
     };
 }
 

@@ -2,7 +2,6 @@
 // in a later frame.
 #include "ui/pages/cpu_debug/cpu_debug_page.h"
 
-#include "app/cpu_debug/cpu_debug_operations.h"
 #include "app/view/cpu_debug_page.h"
 #include "i18n/translate.h"
 #include "ui/pages/terminal/terminal_widgets.h"
@@ -31,8 +30,8 @@ std::string fill(std::string_view text, std::initializer_list<i18n::FillArg> arg
 }
 
 void target_strip(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto cable = app::hps_chain_cable(app);
-    const auto refusal = app::check_hps_debug_read_allowed(app);
+    const auto cable = app.cpu_debug().hps_chain_cable();
+    const auto refusal = app.cpu_debug().check_read_allowed();
     const float width = std::min(ImGui::GetContentRegionAvail().x, 880.0f);
     const float row_y = ImGui::GetCursorPosY();
     ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(0xF5F5F5));
@@ -51,7 +50,7 @@ void target_strip(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SetCursorPos(ImVec2(ImGui::GetCursorStartPos().x + width - button, row_y));
     IconButtonLook look;
     look.enabled = !refusal;
-    if (icon_button("##cpu-debug-read", "cpu_debug.read", fonts, 0xE145, 14, label, look)) (void)app::start_hps_debug_read(app);
+    if (icon_button("##cpu-debug-read", "cpu_debug.read", fonts, 0xE145, 14, label, look)) (void)app.cpu_debug().start_hps_read();
     item_hover_text(refusal ? widgets::tr(*refusal) : widgets::tr("IDCODE, CTRL/STAT and SELECT through Quartus. Read-only."));
 }
 
@@ -106,7 +105,7 @@ void debug_port_grid(const board::hps::HpsDebugPortSnapshot& snapshot, const she
 
 void debug_port_card(app::MainApp& app, float width, const shell::UiFonts& fonts) {
     const app::CpuDebugState& state = app.cpu_debug().state();
-    const auto refusal = app::check_hps_debug_read_allowed(app);
+    const auto refusal = app.cpu_debug().check_read_allowed();
     widgets::CardFrame card(kCardStyle, width);
     widgets::semibold_label(fonts, 15, widgets::tr("Debug port"));
     ImGui::Dummy(ImVec2(0, 4));

@@ -1,9 +1,7 @@
 #include "ui/pages/details/details_drawer.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
 #include "app/view/icon_text.h"
@@ -67,15 +65,15 @@ void retained_interval_control(bool enabled, double interval_ms, std::uint64_t& 
 }
 
 void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& store = app.capture.waveform.history();
+    const auto& store = app.capture().waveform().history();
     const auto intervals = view::latest_capture_intervals(store.memory_samples(), store.segments());
-    const auto& counters = app.capture.capture_counters;
+    const auto& counters = app.capture().state().capture_counters;
     detail_grid("detail-capture", "capture", view::capture_detail_rows(intervals, counters.scans_per_second, counters.dropped_samples), fonts);
     ImGui::Dummy(ImVec2(0, 8));
-    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const app::BusyOperations busy = app.busy();
     const bool enabled = view::retained_interval_enabled(busy.scan_backend_active, busy.capture_running);
-    retained_interval_control(enabled, view::sample_interval_ms(app.capture.sample_interval_us), app.capture.sample_interval_us);
-    widgets::name_value("details.sample_interval_us", static_cast<double>(app.capture.sample_interval_us));
+    retained_interval_control(enabled, view::sample_interval_ms(app.capture().settings().sample_interval_us), app.capture().settings().sample_interval_us);
+    widgets::name_value("details.sample_interval_us", static_cast<double>(app.capture().settings().sample_interval_us));
     ImGui::PushFont(fonts.small);
     ImGui::PushTextWrapPos(0.0f);
     widgets::coloured_text(MUTED, widgets::tr("Resolution is measured; it is never better than this setting or than one JTAG scan."));
@@ -84,10 +82,10 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
 }
 
 void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::connection_detail_rows(app.chinese(), app.adapters.connected_adapter, connected_tck_mhz(app),
-                                                   app.model().selected_device().name, app.adapters.chain_report);
+    const auto rows = view::connection_detail_rows(app.chinese(), app.adapters().state().connected_adapter, app.capture().connected_tck_mhz(),
+                                                   app.model().selected_device().name, app.adapters().state().chain_report);
     detail_grid("detail-connection", "connection", rows, fonts);
-    if (const auto& fault = app.adapters.chain_result) {
+    if (const auto& fault = app.adapters().state().chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
         ImGui::PushTextWrapPos(0.0f);
         widgets::coloured_text(FAILURE, *fault);

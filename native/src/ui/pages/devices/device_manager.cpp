@@ -1,7 +1,6 @@
 #include "ui/pages/devices/device_manager.h"
 
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/reports/reports_controller.h"
 #include "app/view/device_manager.h"
 #include "ui/widgets/named_button.h"
@@ -18,11 +17,11 @@ void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::coloured_text(IM_COL32(245, 245, 245, 255), widgets::tr("JTAG device manager"));
     ImGui::PopFont();
     ImGui::SameLine(0, 16);
-    const bool connected = app.adapters.connected_adapter.has_value();
-    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const bool connected = app.adapters().state().connected_adapter.has_value();
+    const app::BusyOperations busy = app.busy();
     const auto scan = app::view::scan_chain_button(connected, busy.chain_scan_running, busy.any());
     ImGui::BeginDisabled(!scan.enabled);
-    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) check_physical_idcode(app);
+    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) app.capture().check_physical_idcode(app.roads());
     ImGui::EndDisabled();
     widgets::name_last_item("device.scan_chain");
     ImGui::SameLine(0, 8);

@@ -1,7 +1,5 @@
 #include "ui/pages/devices/device_page.h"
 
-#include "app/adapters/adapter_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/view/device_manager.h"
 #include "app/view/device_page.h"
 #include "i18n/translate.h"
@@ -25,19 +23,19 @@ void interface_status(const app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::text_view(widgets::tr(app::view::INTERFACE_STATUS_HEADING));
     ImGui::PopFont();
     const std::string line =
-        app::view::interface_status_line(app.chinese(), app.adapters.connected_adapter, connected_tck_mhz(app));
+        app::view::interface_status_line(app.chinese(), app.adapters().state().connected_adapter, app.capture().connected_tck_mhz());
     widgets::text_view(line);
     widgets::name_last_item("device.interface=" + line);
 }
 
 void physical_chain(const app::MainApp& app, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::PHYSICAL_CHAIN_HEADING), fonts);
-    if (!app.adapters.chain_report) {
+    if (!app.adapters().state().chain_report) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_CHAIN_RESULT));
         widgets::name_last_item("device.no_chain_result");
         return;
     }
-    const backends::ChainScanReport& chain = *app.adapters.chain_report;
+    const backends::ChainScanReport& chain = *app.adapters().state().chain_report;
     if (chain.cable) {
         ImGui::PushFont(fonts.monospace);
         const std::string cable = i18n::translate_fill(app.chinese(), "Cable: {cable}", {{"cable", *chain.cable}});
@@ -79,7 +77,7 @@ void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
     const model::JtagDevice device = app.model().selected_device();
-    const app::view::DeviceCheck check = app::view::device_check(device, app.adapters.chain_report);
+    const app::view::DeviceCheck check = app::view::device_check(device, app.adapters().state().chain_report);
     jtag_device_manager(app, fonts);
     ImGui::Separator();
 

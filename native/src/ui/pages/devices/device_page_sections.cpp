@@ -39,7 +39,7 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::IO_DEMO_HEADING), fonts);
     small_wrapped(widgets::tr(app::view::IO_DEMO_INSTRUCTIONS), fonts);
 
-    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const app::BusyOperations busy = app.busy();
     const bool enabled = app::view::io_demo_check_enabled(busy.capture_running, busy.cpu_operation_running);
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button((widgets::tr(app::view::IO_DEMO_CHECK_BUTTON) + "##io-demo-check").c_str());
@@ -60,14 +60,14 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
 
 void waveform_validation_section(const app::MainApp& app, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::WAVEFORM_VALIDATION_HEADING), fonts);
-    if (!app.capture.waveform_validation) {
+    if (!app.capture().waveform_validation()) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_VALIDATION_HINT));
         widgets::name_last_item("device.validation_hint");
         return;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
     if (ImGui::BeginTable("native-waveform-validation-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-        for (const auto& row : app::view::waveform_validation_rows(app.chinese(), *app.capture.waveform_validation)) {
+        for (const auto& row : app::view::waveform_validation_rows(app.chinese(), *app.capture().waveform_validation())) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             widgets::text_view(row.caption);

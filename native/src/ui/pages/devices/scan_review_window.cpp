@@ -1,6 +1,5 @@
 #include "ui/pages/devices/scan_review_window.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/capture/scan_review.h"
 #include "i18n/translate.h"
 #include "ui/widgets/ui_text.h"
@@ -10,9 +9,9 @@
 
 namespace qv::ui::pages::devices {
 
-void scan_review_window(app::MainApp& app) {
-    if (!app.window().workspace_trust_prompt()) return;
-    const auto review = app::scan_review_of(app.model().selected_device());
+void scan_review_window(app::CaptureController& capture, const app::CaptureRoads& roads, bool chinese) {
+    if (!capture.scan_review_prompt()) return;
+    const auto review = app::scan_review_of(roads.selected_device());
     auto answer = app::ScanReviewAnswer::Pending;
     if (review) {
         bool open = true;
@@ -21,7 +20,7 @@ void scan_review_window(app::MainApp& app) {
         if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
             ImGui::PushTextWrapPos(0);
             widgets::text_view(widgets::tr("This device came from a workspace file, not from a BSDL you imported."));
-            widgets::text_view(i18n::translate_fill(app.chinese(), "Starting a capture will shift {instruction} ({bits}) into {device}.",
+            widgets::text_view(i18n::translate_fill(chinese, "Starting a capture will shift {instruction} ({bits}) into {device}.",
                                                     {{"instruction", review->instruction}, {"bits", review->bits}, {"device", review->device}}));
             widgets::coloured_text(IM_COL32(165, 165, 165, 255),
                                    widgets::tr("Continue only if you trust this file. Otherwise cancel and import the device's BSDL."));
@@ -35,7 +34,7 @@ void scan_review_window(app::MainApp& app) {
         ImGui::End();
         if (!open && answer == app::ScanReviewAnswer::Pending) answer = app::ScanReviewAnswer::Cancel;
     }
-    app::answer_scan_review(app, answer);
+    capture.answer_scan_review(roads, answer);
 }
 
 }  // namespace qv::ui::pages::devices

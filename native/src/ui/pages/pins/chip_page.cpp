@@ -1,6 +1,5 @@
 #include "ui/pages/pins/chip_page.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/chip_layout.h"
 #include "app/pins/pin_sampled.h"
 #include "model/package_pin_search.h"
@@ -36,7 +35,7 @@ void chip_package_view(app::MainApp& app, const shell::UiFonts& fonts) {
     const model::JtagDevice& device = app.model().selected_device();
     const std::span<const model::Pin> pins = device.pins;
     const app::ChipCounts counts = app::chip_counts(pins);
-    const capture::WaveformHistory& history = app.capture.waveform.history();
+    const capture::WaveformHistory& history = app.capture().waveform().history();
 
     ImGui::BeginChild("native-chip-view", ImVec2(0, 0), false);
     chip_summary_panel(app, device, counts, fonts);

@@ -16,8 +16,8 @@ void chip_summary_panel(const app::MainApp& app, const model::JtagDevice& device
                         const shell::UiFonts& fonts) {
     app::view::ChipSummaryInputs in;
     in.counts = counts;
-    const std::uint64_t retained = waveform::retained_sample_count(app.capture.waveform.history());
-    in.capture = waveform::capture_state({app.capture.scan_running, app.capture.waveform.source(), retained});
+    const std::uint64_t retained = waveform::retained_sample_count(app.capture().waveform().history());
+    in.capture = waveform::capture_state({app.capture().state().scan_running, app.capture().waveform().source(), retained});
     in.replay_file = app.recording().replay_file_name();
     in.has_data = retained != 0;
     if (device.sample_instruction) in.sample_instruction = device.sample_instruction->name;

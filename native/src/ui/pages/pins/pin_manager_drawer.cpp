@@ -1,6 +1,5 @@
 #include "ui/pages/pins/pin_manager_drawer.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/lanes_list_layout.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/pins/pin_list_search.h"
@@ -52,7 +51,7 @@ Snapshot take_snapshot(const app::MainApp& app) {
 }
 
 bool is_placeholder(const app::MainApp& app) {
-    return app.model().selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(app.capture.waveform.history()) == 0;
+    return app.model().selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(app.capture().waveform().history()) == 0;
 }
 
 void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
@@ -146,14 +145,14 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
     ImGui::SetNextItemWidth(-1);
     widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), app.pins().drawer().list_search);
     widgets::name_last_item("pins.search");
-    all_none_group(app.capture.scan_running, actions);
+    all_none_group(app.capture().state().scan_running, actions);
     ImGui::Separator();
 
     model::JtagDevice& device = app.model().selected_device();
     actions.displayed_rows = app::pin_list_matches(device.pins, app.pins().drawer().list_search);
     app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
 
-    const capture::WaveformHistory& store = app.capture.waveform.history();
+    const capture::WaveformHistory& store = app.capture().waveform().history();
     std::vector<bool> sampled(device.pins.size(), false);
     std::vector<std::uint64_t> changes(device.pins.size(), 0);
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
@@ -169,7 +168,7 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
                           snap.drag_source, snap.drag_pins, sampled, changes, actions};
     pin_table(context, snap.sort_column, snap.sort_ascending, height, fonts);
     ImGui::EndChild();
-    if (context.changed) app.capture.waveform_validation.reset();
+    if (context.changed) app.capture().set_waveform_validation(std::nullopt);
 }
 
 // "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
@@ -183,8 +182,8 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     std::optional<app::PinRowAction> chosen;
     waveform_view::PinLanesInput input;
     // Beside the waveform's lanes the rows take their height and stand level with them.
-    const auto& drawn = app.capture.waveform.view().layout_snapshot;
-    const bool recent = drawn && app::lanes_drawn_recently(app.capture.waveform.view().layout_snapshot_frame,
+    const auto& drawn = app.capture().waveform().view().layout_snapshot;
+    const bool recent = drawn && app::lanes_drawn_recently(app.capture().waveform().view().layout_snapshot_frame,
                                                            static_cast<std::uint64_t>(ImGui::GetFrameCount()));
     const ImVec2 list_top = ImGui::GetCursorScreenPos();
     const bool waveform_tab = app.window().central_tab() == app::CentralTab::Waveform;
@@ -201,11 +200,11 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->AddRectFilled(min, max, IM_COL32(20, 20, 20, 255));
         draw->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), IM_COL32(42, 42, 42, 255), 1.0f);
-        waveform_view::time_ruler_caption(waveform::record_of(app.capture.waveform), draw, min, max,
+        waveform_view::time_ruler_caption(waveform::record_of(app.capture().waveform()), draw, min, max,
                                           fonts);
     }
     const std::optional<waveform::LaneGeometry> lanes =
-        space_above ? waveform::lane_geometry(app.capture.waveform.view()) : std::nullopt;
+        space_above ? waveform::lane_geometry(app.capture().waveform().view()) : std::nullopt;
     const app::LanesListLayout layout = app::lanes_list_layout(lanes, rows.total());
     input.row_height = layout.row_height;
     input.total_rows = rows.total();
@@ -236,7 +235,7 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
     const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), app.pins().state().drawer.lanes_list_scroll);
     if (sync.list_scroll) ImGui::SetScrollY(*sync.list_scroll);
-    if (sync.lane_scroll) app.capture.waveform.view().pending_lane_scroll = sync.lane_scroll;
+    if (sync.lane_scroll) app.capture().waveform().view().pending_lane_scroll = sync.lane_scroll;
     app.pins().drawer().lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
     widgets::name_value("pins.lanes.bus_rows", static_cast<double>(rows.bus_rows.size()));
     widgets::name_value("pins.lanes.row_height", layout.row_height);
@@ -281,9 +280,12 @@ void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::
     actions.pointer_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
     bool drawer_open = app.window().pins_drawer_open();
+    // The actions only ever clear the proof check; they work on a copy that is then put back.
+    auto validation = app.capture().waveform_validation();
     const auto effects = app.pins().apply_drawer_frame(actions, app.model().selected_device().pins,
-                                                       app.capture.waveform.view().trigger.signal,
-                                                       app.capture.waveform_validation, drawer_open);
+                                                       app.capture().waveform().view().trigger.signal, validation,
+                                                       drawer_open);
+    if (!validation && app.capture().waveform_validation()) app.capture().set_waveform_validation(std::nullopt);
     app.window().set_pins_drawer_open(drawer_open);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
     if (effects.save_recording) app.recording().request_pin_drawer_save();

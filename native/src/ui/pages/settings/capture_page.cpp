@@ -12,7 +12,7 @@ void capture_page(app::MainApp& app, const shell::UiFonts& fonts) {
     if (ImGui::BeginTable("jtag-capture-grid", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, capture_settings_label_width());
         ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
-        capture_settings_section(app, kNoteGrey);
+        capture_settings_section(app.capture(), kNoteGrey);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

@@ -42,55 +42,55 @@ float capture_settings_label_width() {
     return width;
 }
 
-void capture_settings_section(app::MainApp& app, ImU32 note_colour) {
+void capture_settings_section(app::CaptureController& capture, ImU32 note_colour) {
     namespace view = app::view;
-    auto& capture = app.capture;
+    app::CaptureSettings& settings = capture.settings();
 
     label_cell("JTAG clock (TCK)");
     ImGui::BeginGroup();
-    tck_apply_control(app);
+    tck_apply_control(capture);
     note(note_colour, "Direct TCK control is available for connected FTDI MPSSE adapters while capture is stopped.");
     ImGui::EndGroup();
 
     label_cell("Keep one sample every");
     ImGui::BeginGroup();
-    double ms = view::sample_interval_ms(capture.sample_interval_us);
+    double ms = view::sample_interval_ms(settings.sample_interval_us);
     const double min_ms = 0.01, max_ms = 60'000.0;
     ImGui::SetNextItemWidth(160);
     if (ImGui::DragScalar("##sample-interval", ImGuiDataType_Double, &ms, 0.1f, &min_ms, &max_ms, "%.3f ms",
                           ImGuiSliderFlags_AlwaysClamp)) {
-        capture.sample_interval_us = view::sample_interval_from_ms(ms);
+        settings.sample_interval_us = view::sample_interval_from_ms(ms);
     }
     widgets::name_last_item("settings.sample_interval");
-    widgets::name_value("settings.sample_interval_us", static_cast<double>(capture.sample_interval_us));
+    widgets::name_value("settings.sample_interval_us", static_cast<double>(settings.sample_interval_us));
     note(note_colour,
          "Default 1.000 ms. TCK controls each JTAG transaction; this interval controls which completed scans are "
          "retained as waveform samples.");
     ImGui::EndGroup();
 
     label_cell("Scans per USB batch");
-    if (u64_slider("##scan-batch", capture.scan_batch_size, view::SCAN_BATCH_MIN, view::SCAN_BATCH_MAX, 0))
-        capture.scan_batch_size = view::clamp_scan_batch_size(capture.scan_batch_size);
+    if (u64_slider("##scan-batch", settings.scan_batch_size, view::SCAN_BATCH_MIN, view::SCAN_BATCH_MAX, 0))
+        settings.scan_batch_size = view::clamp_scan_batch_size(settings.scan_batch_size);
     widgets::name_last_item("settings.scan_batch");
-    widgets::name_value("settings.scan_batch_size", static_cast<double>(capture.scan_batch_size));
+    widgets::name_value("settings.scan_batch_size", static_cast<double>(settings.scan_batch_size));
 
     label_cell("Raw sample buffer");
-    if (u64_slider("##scan-buffer", capture.scan_buffer_capacity, view::SCAN_BUFFER_MIN, view::SCAN_BUFFER_MAX,
+    if (u64_slider("##scan-buffer", settings.scan_buffer_capacity, view::SCAN_BUFFER_MIN, view::SCAN_BUFFER_MAX,
                    ImGuiSliderFlags_Logarithmic))
-        capture.scan_buffer_capacity = view::clamp_scan_buffer_capacity(capture.scan_buffer_capacity);
+        settings.scan_buffer_capacity = view::clamp_scan_buffer_capacity(settings.scan_buffer_capacity);
     widgets::name_last_item("settings.scan_buffer");
-    widgets::name_value("settings.scan_buffer_capacity", static_cast<double>(capture.scan_buffer_capacity));
+    widgets::name_value("settings.scan_buffer_capacity", static_cast<double>(settings.scan_buffer_capacity));
 
     label_cell("Follow live capture");
-    ImGui::Checkbox("##follow-tail", &capture.follow_tail);
+    ImGui::Checkbox("##follow-tail", &settings.follow_tail);
     widgets::name_last_item("settings.follow_tail");
-    widgets::name_value("settings.follow_tail", capture.follow_tail ? 1 : 0);
+    widgets::name_value("settings.follow_tail", settings.follow_tail ? 1 : 0);
 
     label_cell("Keep previous scans with a time gap");
-    bool preserve = capture.waveform.history().preserves_previous_scans();
-    if (ImGui::Checkbox("##preserve-scans", &preserve)) capture.waveform.history().keep_previous_scans(preserve);
+    bool preserve = capture.waveform().history().preserves_previous_scans();
+    if (ImGui::Checkbox("##preserve-scans", &preserve)) capture.waveform().history().keep_previous_scans(preserve);
     widgets::name_last_item("settings.preserve_scans");
-    widgets::name_value("settings.preserve_scans", capture.waveform.history().preserves_previous_scans() ? 1 : 0);
+    widgets::name_value("settings.preserve_scans", capture.waveform().history().preserves_previous_scans() ? 1 : 0);
 }
 
 }  // namespace qv::ui::pages::settings

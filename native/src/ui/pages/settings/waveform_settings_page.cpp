@@ -77,7 +77,7 @@ void storage_limit_row(app::MainApp& app, capture::WaveformHistory& store, std::
                                            ImGuiSliderFlags_AlwaysClamp);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", view::storage_limit_hover(app.chinese(), limit, free_bytes, pins,
-                                                          app.capture.sample_interval_us, rate, ratio).c_str());
+                                                          app.capture().settings().sample_interval_us, rate, ratio).c_str());
     ImGui::SameLine();
     const bool plus = ImGui::Button("+##storage-plus");
     limit = view::storage_limit_after(limit, minus, plus);
@@ -94,7 +94,7 @@ void monospace_line(const shell::UiFonts& fonts, const std::string& text) {
 }  // namespace
 
 void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& store = app.capture.waveform.history();
+    auto& store = app.capture().waveform().history();
     auto& writer = store.cache_writer();
     heading(fonts, "Waveform history");
     mode_combo(store);
@@ -102,7 +102,7 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
     const std::uint64_t pins = view::selected_signal_pin_count(app.model().devices(), app.model().selected_index());
     const std::uint64_t sample_bytes = view::bytes_per_sample(pins);
     const double ratio = view::compression_ratio(writer.samples_written, writer.bytes_written, sample_bytes);
-    const double rate = view::cache_write_rate(ratio, app.capture.sample_interval_us, sample_bytes);
+    const double rate = view::cache_write_rate(ratio, app.capture().settings().sample_interval_us, sample_bytes);
     const auto free = writer.probe_free_space();
     const std::optional<std::uint64_t> free_bytes = free.ok ? std::optional(free.bytes) : std::nullopt;
 
@@ -111,7 +111,7 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
     wrapped(widgets::tr("There is no fixed waveform point limit. RAM is bounded; complete capture blocks are compressed "
                         "and written by a background SSD worker until the configured storage limit is reached."));
     char interval[32];
-    std::snprintf(interval, sizeof interval, "%.3f", static_cast<double>(app.capture.sample_interval_us) / 1000.0);
+    std::snprintf(interval, sizeof interval, "%.3f", static_cast<double>(app.capture().settings().sample_interval_us) / 1000.0);
     monospace_line(fonts, i18n::translate_fill(app.chinese(),
                                                "{pins} selected pins  |  {interval} ms/sample  |  {block} "
                                                "samples/compressed block  |  queue {queue}",
@@ -142,7 +142,7 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
     }
     ImGui::Separator();
     heading(fonts, "Waveform traces");
-    auto& shown = app.capture.waveform.view();
+    auto& shown = app.capture().waveform().view();
     const std::string input = widgets::tr("Input trace (blue)") + "##input-trace";
     const std::string output = widgets::tr("Output trace (red)") + "##output-trace";
     ImGui::Checkbox(input.c_str(), &shown.show_input_trace);

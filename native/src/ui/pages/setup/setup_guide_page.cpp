@@ -1,6 +1,5 @@
 #include "ui/pages/setup/setup_guide_page.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/view/setup_guide.h"
@@ -52,7 +51,7 @@ void number_badge(const shell::UiFonts& fonts, int number, bool current) {
 
 void quick_actions(app::MainApp& app, int step, bool busy) {
     bool first = true;
-    for (const auto& button : app::view::quick_actions(step, busy, app.adapters.connected_adapter.has_value())) {
+    for (const auto& button : app::view::quick_actions(step, busy, app.adapters().state().connected_adapter.has_value())) {
         if (!first) ImGui::SameLine();
         first = false;
         ImGui::BeginDisabled(!button.enabled);
@@ -64,7 +63,7 @@ void quick_actions(app::MainApp& app, int step, bool busy) {
 }
 
 void cable_hint(const app::MainApp& app) {
-    const auto& adapters = app.adapters;
+    const app::AdaptersState& adapters = app.adapters().state();
     switch (app::view::cable_detection_hint(adapters.ftdi_driver_problem.has_value(), !adapters.adapters.empty(),
                                             adapters.connected_adapter.has_value())) {
         case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(app::view::ftdi_driver_notice(*adapters.ftdi_driver_problem)); return;
@@ -112,8 +111,8 @@ void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::BeginChild("setup-page", ImVec2(0, 0), false);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     widgets::name_rect("setup.page", min, ImVec2(min.x + size.x, min.y + size.y));
-    const bool busy = app::busy_operations_mask(app).any();
-    const int current = app::view::current_setup_step(workflow_stage(app));
+    const bool busy = app.busy().any();
+    const int current = app::view::current_setup_step(app.capture().workflow_stage(app.model().selected_device(), app.window().pin_step_skipped()));
 
     ImGui::Dummy(ImVec2(0, 48));
     const float width = std::min(COLUMN_WIDTH, ImGui::GetContentRegionAvail().x);

@@ -1,8 +1,6 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
@@ -43,8 +41,8 @@ void device_selector(app::MainApp& app, bool enabled) {
     widgets::name_last_item("cable.device_selector");
 }
 
-void usb_adapter_selector(app::MainApp& app, bool enabled) {
-    auto& state = app.adapters;
+void usb_adapter_selector(app::AdaptersController& adapters, bool enabled) {
+    const app::AdaptersState& state = adapters.state();
     const std::string text = app::view::adapter_selector_text(state.adapters, state.selected_adapter);
     ImGui::SetNextItemWidth(245);
     ImGui::BeginDisabled(!enabled);
@@ -53,7 +51,7 @@ void usb_adapter_selector(app::MainApp& app, bool enabled) {
         for (std::size_t i = 0; i < state.adapters.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::Selectable(app::view::adapter_entry_text(state.adapters[i]).c_str(), state.selected_adapter == i))
-                state.selected_adapter = i;
+                adapters.select_adapter(i);
             widgets::name_last_item("cable.adapter." + std::to_string(i));
             widgets::name_last_item("cable.adapter." + std::to_string(i) + "=" + app::view::adapter_entry_text(state.adapters[i]));
             ImGui::PopID();
@@ -65,15 +63,15 @@ void usb_adapter_selector(app::MainApp& app, bool enabled) {
 }
 
 void adapter_connection_controls(app::MainApp& app) {
-    const app::BusyOperations busy = app::busy_operations_mask(app);
-    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) rescan_usb_adapters(app);
+    const app::BusyOperations busy = app.busy();
+    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) app.adapters().rescan_usb_adapters();
     ImGui::SameLine();
-    const bool connected = app.adapters.connected_adapter.has_value();
+    const bool connected = app.adapters().state().connected_adapter.has_value();
     const auto face = app::view::connection_button(connected, busy.chain_scan_running, busy.cpu_operation_running);
     if (face_button(face, "cable-connect", "cable.connect")) {
         // Both operations report their outcome in the status line and the log themselves.
-        if (connected) (void)disconnect_adapter(app);
-        else (void)connect_adapter(app);
+        if (connected) (void)app.capture().disconnect_adapter(app.roads());
+        else (void)app.capture().connect_adapter(app.roads());
         ImGui::CloseCurrentPopup();
     }
 }
@@ -81,14 +79,14 @@ void adapter_connection_controls(app::MainApp& app) {
 }  // namespace
 
 void cable_and_device_panel(app::MainApp& app) {
-    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const app::BusyOperations busy = app.busy();
     device_selector(app, !busy.any());
     ImGui::Separator();
-    usb_adapter_selector(app, !app.adapters.connected_adapter && !busy.cpu_operation_running);
+    usb_adapter_selector(app.adapters(), !app.adapters().state().connected_adapter && !busy.cpu_operation_running);
     adapter_connection_controls(app);
-    if (app.adapters.ftdi_driver_problem) {
+    if (app.adapters().state().ftdi_driver_problem) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);
-        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*app.adapters.ftdi_driver_problem).text);
+        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*app.adapters().state().ftdi_driver_problem).text);
         ImGui::PopTextWrapPos();
     }
 }

@@ -1,8 +1,6 @@
 #include "ui/pages/toolbar/top_toolbar.h"
 
-#include "app/adapters/adapter_operations.h"
 #include "app/adapters/busy_operations.h"
-#include "app/capture/capture_operations.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/pins/bus_editor_frame.h"
 #include "app/recording/recording_controller.h"
@@ -64,8 +62,8 @@ struct CableFace {
 CableFace cable_face(const app::MainApp& app, const shell::UiFonts& fonts) {
     CableFace face;
     const auto& device = app.model().selected_device();
-    face.adapter = "    " + app::view::cable_adapter_text(app.chinese(), app.adapters.connected_adapter) + "   ";
-    face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture.waveform.history().samples_appended()) + "      ";
+    face.adapter = "    " + app::view::cable_adapter_text(app.chinese(), app.adapters().state().connected_adapter) + "   ";
+    face.device = app::view::cable_device_text(app.chinese(), device.id, device.name, app.capture().waveform().history().samples_appended()) + "      ";
     face.adapter_width = fonts.body->CalcTextSizeA(13, 1e9f, 0, face.adapter.c_str()).x;
     face.device_width = fonts.monospace->CalcTextSizeA(12, 1e9f, 0, face.device.c_str()).x;
     return face;
@@ -83,7 +81,7 @@ void cable_button(app::MainApp& app, const CableFace& face, const shell::UiFonts
     const float mid = (a.y + b.y) * 0.5f;
     draw->AddText(fonts.body, 13, ImVec2(a.x + 10, mid - 13 * 0.6f), IM_COL32(227, 227, 227, 255), face.adapter.c_str());
     draw->AddText(fonts.monospace, 12, ImVec2(a.x + 10 + face.adapter_width, mid - 12 * 0.6f), MUTED, face.device.c_str());
-    draw->AddCircleFilled(ImVec2(a.x + 14, mid), 4, app.adapters.connected_adapter ? IM_COL32(52, 211, 153, 255) : MARK_DIM);
+    draw->AddCircleFilled(ImVec2(a.x + 14, mid), 4, app.adapters().state().connected_adapter ? IM_COL32(52, 211, 153, 255) : MARK_DIM);
     const ImVec2 chevron[] = {{b.x - 18, mid - 2}, {b.x - 14, mid + 2}, {b.x - 10, mid - 2}};
     draw->AddPolyline(chevron, 3, MUTED, 0, 1.5f);
     if (hovered) ImGui::SetTooltip("%s", widgets::tr("Cable and device").c_str());
@@ -105,10 +103,10 @@ void note_guide_target(app::MainApp& app, bool guided) {
 // The Cable and device button, the primary button and the readout, laid out from the right
 // edge; returns where the leftmost of them begins.
 float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, float top) {
-    const app::BusyOperations busy = app::busy_operations_mask(app);
+    const app::BusyOperations busy = app.busy();
     const auto primary = app::view::primary_button(
-        {busy.chain_scan_running, app.adapters.connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
-    const auto& history = app.capture.waveform.history();
+        {busy.chain_scan_running, app.adapters().state().connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
+    const auto& history = app.capture().waveform().history();
     const std::string readout =
         app::view::resolution_readout_text(app.chinese(), app::view::latest_average_interval_us(history.memory_samples(), history.segments()));
     const std::string primary_label = widgets::tr(primary.label);
@@ -126,8 +124,8 @@ float top_toolbar(app::MainApp& app, const shell::UiFonts& fonts, float right, f
     ImGui::SetCursorScreenPos(ImVec2(primary_x, top));
     if (filled_button(primary_label, "toolbar-primary", 96, IM_COL32(20, 20, 20, 255), TITLE, primary.enabled)) {
         // Both operations report their own outcome (status line and log).
-        if (!app.adapters.connected_adapter) (void)connect_adapter(app);
-        else start_scan(app);
+        if (!app.adapters().state().connected_adapter) (void)app.capture().connect_adapter(app.roads());
+        else app.capture().start_scan(app.roads());
     }
     widgets::name_last_item("toolbar.primary");
     note_guide_target(app, guided == app::view::GuideControl::PrimaryButton);

@@ -8,12 +8,12 @@
 
 namespace qv::ui::pages::waveform_view {
 
-void capture_quality_panel(app::MainApp& app) {
-    const auto& counters = app.capture.capture_counters;
+void capture_quality_panel(const app::CaptureController& capture, bool chinese) {
+    const auto& counters = capture.state().capture_counters;
     app::view::CaptureQualityInputs in;
-    in.scans_received = app.capture.capture_receive.scans_received;
-    in.samples_retained = app.capture.waveform.history().samples_appended();
-    if (const auto last = app.capture.capture_receive.last_receive) in.since_last_receive = std::chrono::steady_clock::now() - *last;
+    in.scans_received = capture.state().capture_receive.scans_received;
+    in.samples_retained = capture.waveform().history().samples_appended();
+    if (const auto last = capture.state().capture_receive.last_receive) in.since_last_receive = std::chrono::steady_clock::now() - *last;
     in.effective_samples_per_second = counters.effective_samples_per_second;
     in.buffered_samples = counters.buffered_samples;
     in.capacity = counters.capacity;
@@ -21,9 +21,9 @@ void capture_quality_panel(app::MainApp& app) {
 
     widgets::text_view(widgets::tr("Capture Quality"));
     ImGui::Separator();
-    for (const std::string& line : app::view::capture_quality_lines(app.chinese(), in)) widgets::text_view(line);
+    for (const std::string& line : app::view::capture_quality_lines(chinese, in)) widgets::text_view(line);
     widgets::name_last_item("status.quality.panel");
-    if (const auto& failure = app.capture.acquisition.failure) {
+    if (const auto& failure = capture.state().acquisition.failure) {
         widgets::coloured_text(IM_COL32(255, 128, 128, 255), i18n::translate_current(*failure));
     }
 }

@@ -76,7 +76,7 @@ void capture_quality_menu(app::MainApp& app, RightToLeft& row) {
     if (ImGui::Button((label + "##status-quality").c_str())) ImGui::OpenPopup("status-quality-menu");
     widgets::name_last_item("status.quality");
     if (ImGui::BeginPopup("status-quality-menu")) {
-        capture_quality_panel(app);
+        capture_quality_panel(app.capture(), app.chinese());
         ImGui::EndPopup();
     }
 }
@@ -114,7 +114,7 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
     const std::string text(i18n::translate_current(app.services().status_text()));
     // With a JTAG fault the message turns red and the "JTAG details" button leads to the log
     // and the error guidance.
-    const std::optional<std::string>& fault = app.adapters.chain_result;
+    const std::optional<std::string>& fault = app.adapters().state().chain_result;
     if (fault) jtag_details_button(app, row, *fault);
     const float room = row.right() - left;
     if (text.empty() || room <= 0.0f) return;
@@ -131,9 +131,9 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
 
 void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
     const wf::CaptureState state = wf::capture_state(
-        {app.capture.scan_running, app.capture.waveform.source(), wf::retained_sample_count(app.capture.waveform.history())});
+        {app.capture().state().scan_running, app.capture().waveform().source(), wf::retained_sample_count(app.capture().waveform().history())});
     wf::CaptureStateDetailInputs detail_in;
-    if (const auto& adapter = app.adapters.connected_adapter) {
+    if (const auto& adapter = app.adapters().state().connected_adapter) {
         detail_in.adapter_name = adapter->name;
         detail_in.adapter_serial = adapter->serial_number;
     }
@@ -172,14 +172,14 @@ void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
     log_toggle(app, row, fonts);
 
     if (app.window().central_tab() == app::CentralTab::Waveform) {
-        const auto& counters = app.capture.capture_counters;
+        const auto& counters = app.capture().state().capture_counters;
         const wf::CaptureStatistics stats{counters.scans_per_second, counters.effective_samples_per_second,
                                           counters.buffered_samples, counters.capacity,
                                           counters.dropped_samples, counters.paused};
-        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(app.capture.waveform.history()),
-                                                            app.capture.waveform.view().render_fps, app.chinese());
+        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(app.capture().waveform().history()),
+                                                            app.capture().waveform().view().render_fps, app.chinese());
         mono_label(row, fonts, im_colour(line.colour), line.text);
-        if (wf::is_hardware_timestamp_source(app.capture.waveform.source())) capture_quality_menu(app, row);
+        if (wf::is_hardware_timestamp_source(app.capture().waveform().source())) capture_quality_menu(app, row);
     } else {
         // No CPU JTAG events are kept on this build yet: the count reads 0.
         mono_label(row, fonts, kDetailGrey,

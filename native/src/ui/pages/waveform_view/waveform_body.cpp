@@ -20,7 +20,7 @@ namespace wf = qv::waveform;
 
 void waveform_body(app::MainApp& app, std::span<const model::Pin> pins, std::span<const model::BusGroup> buses,
                    app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const wf::WaveformRecord record = wf::record_of(app.capture.waveform);
+    const wf::WaveformRecord record = wf::record_of(app.capture().waveform());
     record.history.poll_cache_writer();
     wf::note_cache_failure(record.history, record.view.cache_failure_notice);
     wf::count_render_frame(record.view, std::chrono::steady_clock::now());

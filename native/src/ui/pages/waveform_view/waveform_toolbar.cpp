@@ -2,7 +2,6 @@
 // the fullest level that fits the tab, the row itself and then a jump to a picked scan.
 #include "ui/pages/waveform_view/waveform_toolbar.h"
 
-#include "app/capture/capture_operations.h"
 #include "app/pins/bus_editor_frame.h"
 #include "app/recording/recording_controller.h"
 #include "capture/software_trigger.h"
@@ -22,7 +21,7 @@ void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::spa
     context.trigger_candidates = std::move(candidates.list);
     context.trigger_selector_text = std::move(candidates.selector_text);
     context.scan_segments = record.history.segments();
-    context.scan_running = app.capture.scan_running;
+    context.scan_running = app.capture().state().scan_running;
     context.view_menu_extra = [&app] {
         ui::pages::pins::bus_view_menu_entry(app.pins(), app.model().selected_device(),
                                              app::bus_menu_enabled(app.recording().save_pending(),

@@ -1,6 +1,7 @@
 // An agent's whole road against the simulated FT2232H through the command handlers: list and
 // select the adapter, connect, identify the chain, capture, stop and disconnect.
 #include "app/agent/commands/command_handlers.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
@@ -53,9 +54,9 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
-    app.capture.sample_interval_us = 1;
+    app.capture().settings().sample_interval_us = 1;
     // 7 MHz is no divisor of the FT2232H's 60 MHz clock: the cable runs the next slower, 6 MHz.
-    app.capture.tck_hz = 7'000'000;
+    app.capture().settings().tck_hz = 7'000'000;
     const auto clock_in = [](const nlohmann::json& status) { return status["adapter"]["actual_tck_hz"]; };
     EXPECT_EQ(clock_in(app.agent().status_json()), nullptr) << "no cable connected";
 
@@ -82,17 +83,17 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     const auto scan = app.agent().execute(command::ScanChain{}, {});
     ASSERT_EQ(scan.status, 202) << scan.body.dump();
     EXPECT_EQ(app.agent().execute(command::ScanChain{}, {}).body["error"], "jtag_busy") << "one identification at a time";
-    sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 30s);
-    ASSERT_TRUE(app.adapters.chain_report) << app.services().status_text();
-    EXPECT_EQ(app.adapters.chain_report->devices.size(), 1u);
-    EXPECT_FALSE(app.capture.scan_session) << "an agent's chain scan starts no capture";
+    sim_capture::run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; }, 30s);
+    ASSERT_TRUE(qv::test::adapters_state(app).chain_report) << app.services().status_text();
+    EXPECT_EQ(qv::test::adapters_state(app).chain_report->devices.size(), 1u);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session) << "an agent's chain scan starts no capture";
 
     const auto started = app.agent().execute(command::StartCapture{}, {});
     ASSERT_EQ(started.status, 202) << started.body.dump();
     sim_capture::run_until_samples(app, 50);
-    ASSERT_TRUE(app.capture.scan_running) << app.services().status_text();
+    ASSERT_TRUE(qv::test::capture_state(app).scan_running) << app.services().status_text();
     EXPECT_EQ(clock_in(app.agent().status_json()), 6'000'000) << "the capture holds the link, the clock still shows";
-    EXPECT_GE(app.capture.waveform.history().samples_appended(), 50u);
+    EXPECT_GE(app.capture().waveform().history().samples_appended(), 50u);
     EXPECT_EQ(app.agent().execute(command::StartCapture{}, {}).body["error"], "capture_running");
     EXPECT_EQ(app.agent().execute(command::ConfigureCapture{100}, {}).body["error"], "capture_running");
 
@@ -100,16 +101,16 @@ TEST_F(AgentOnSimulatedBoard, ListConnectScanCaptureStopDisconnect) {
     ASSERT_EQ(stopped.status, 200) << stopped.body.dump();
     EXPECT_EQ(stopped.body["status"]["operations"]["capture_running"], false);
     EXPECT_EQ(stopped.body["status"]["status"], "Boundary scan stopped by Agent Bridge.");
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_EQ(app.capture.acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_EQ(qv::test::capture_state(app).acquisition.outcome, qv::model::AcquisitionOutcome::Completed);
     EXPECT_EQ(app.agent().execute(command::StopCapture{}, {}).body["error"], "capture_not_running");
 
     const auto gone = app.agent().execute(command::Disconnect{}, {});
     ASSERT_EQ(gone.status, 200) << gone.body.dump();
     EXPECT_EQ(gone.body["status"], app.agent().status_json());
     EXPECT_EQ(clock_in(gone.body["status"]), nullptr);
-    EXPECT_FALSE(app.adapters.connected_adapter);
-    EXPECT_FALSE(app.adapters.link);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).link);
 
     const sim::LogSummary log = env_->read_log();
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
@@ -131,16 +132,16 @@ TEST_F(AgentOnSimulatedBoard, AStopWhileTheIdcodeIsCheckedMeansTheCaptureNeverSt
     ASSERT_EQ(app.agent().execute(command::Connect{}, {}).status, 200);
 
     ASSERT_EQ(app.agent().execute(command::StartCapture{}, {}).status, 202);
-    ASSERT_TRUE(app.adapters.idcode_check_job) << "the check runs until a frame takes its result";
+    ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job) << "the check runs until a frame takes its result";
     const auto stopped = app.agent().execute(command::StopCapture{}, {});
     ASSERT_EQ(stopped.status, 200) << stopped.body.dump();
     EXPECT_EQ(stopped.body["message"], "Boundary-scan capture stopped.");
     EXPECT_EQ(stopped.body["status"]["status"], "Boundary scan stopped by Agent Bridge.");
 
-    sim_capture::run_frames(app, [&] { return !app.adapters.idcode_check_job; }, 30s);
+    sim_capture::run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; }, 30s);
     sim_capture::run_frames(app, [] { return false; }, 200ms);
-    EXPECT_FALSE(app.capture.scan_session);
-    EXPECT_FALSE(app.capture.scan_running);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
     EXPECT_EQ(app.agent().execute(command::StopCapture{}, {}).body["error"], "capture_not_running");
     EXPECT_EQ(env_->read_log().ir_loads.count("SAMPLE"), 0u) << "nothing was sampled";
 }

@@ -1,6 +1,7 @@
 // The adapter and chain commands on a headless MainApp: each handler's refusal order, that a
 // refusal changes nothing, and the documents and log lines of the accepted commands.
 #include "app/agent/commands/command_handlers.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
@@ -32,8 +33,8 @@ void expect_refusal_order(const std::function<agent::http::AgentReply(MainApp&)>
                           const std::function<void(MainApp&)>& prepare = {}) {
     for (const RefusalCase& c : cases) {
         MainApp app = MainApp::create(StartupInputs{});
-        app.adapters.adapters = {kFtdiCable, kBlaster};
-        app.adapters.selected_adapter = 0;
+        qv::test::adapters_state(app).adapters = {kFtdiCable, kBlaster};
+        qv::test::adapters_state(app).selected_adapter = 0;
         if (prepare) prepare(app);
         arrange(app, c.conditions);
         const Snapshot before = snapshot(app);
@@ -64,7 +65,7 @@ TEST(AdapterCommands, RefreshLogsTheCountAndAnswersTheList) {
     const auto reply = app.agent().execute(command::RefreshAdapters{}, {});
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, app.agent().adapter_list_json());
-    const std::string line = "Agent refreshed USB adapters: " + std::to_string(app.adapters.adapters.size()) + " supported adapter(s).";
+    const std::string line = "Agent refreshed USB adapters: " + std::to_string(qv::test::adapters_state(app).adapters.size()) + " supported adapter(s).";
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, line)) << line;
     release(app);
 }
@@ -81,15 +82,15 @@ TEST(AdapterCommands, SelectChecksConnectionThenJobsThenIndex) {
                              {"index past the list", {}, 400, "adapter_index_out_of_range",
                               "Adapter index 3 is outside the detected adapter list (3 entries)."},
                          },
-                         [](MainApp& app) { app.adapters.adapters.push_back(kBlaster); });
+                         [](MainApp& app) { qv::test::adapters_state(app).adapters.push_back(kBlaster); });
 
     MainApp app = MainApp::create(StartupInputs{});
-    app.adapters.adapters = {kFtdiCable, kBlaster, kFtdiCable};
-    app.adapters.selected_adapter = 0;
+    qv::test::adapters_state(app).adapters = {kFtdiCable, kBlaster, kFtdiCable};
+    qv::test::adapters_state(app).selected_adapter = 0;
     arrange(app, {.capture = true});  // a capture does not hold the selection
     const auto reply = app.agent().execute(command::SelectAdapter{2}, {});
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
-    EXPECT_EQ(app.adapters.selected_adapter, 2u);
+    EXPECT_EQ(qv::test::adapters_state(app).selected_adapter, 2u);
     EXPECT_EQ(reply.body["selected_index"], 2);
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, "Agent selected JTAG adapter index 2."));
     release(app);
@@ -114,14 +115,14 @@ TEST(AdapterCommands, ConnectAndDisconnectRefusals) {
 // The connect service's own refusal reaches the agent verbatim as a failure.
 TEST(AdapterCommands, ConnectPassesTheServiceErrorOn) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.adapters.adapters.clear();
-    app.adapters.selected_adapter.reset();
+    qv::test::adapters_state(app).adapters.clear();
+    qv::test::adapters_state(app).selected_adapter.reset();
     const auto reply = app.agent().execute(command::Connect{}, {});
     EXPECT_EQ(reply.status, 500);
     EXPECT_EQ(reply.body["error"], "connect_failed");
     EXPECT_EQ(reply.body["ok"], false);
     EXPECT_FALSE(reply.body["message"].get<std::string>().empty());
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 }
 
 TEST(AdapterCommands, DisconnectDuringACaptureAnswersTheStatusAfterwards) {
@@ -133,7 +134,7 @@ TEST(AdapterCommands, DisconnectDuringACaptureAnswersTheStatusAfterwards) {
     EXPECT_EQ(reply.body["ok"], true);
     EXPECT_EQ(reply.body["status"], app.agent().status_json());
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
-    EXPECT_FALSE(app.adapters.connected_adapter);
+    EXPECT_FALSE(qv::test::adapters_state(app).connected_adapter);
 }
 
 TEST(AdapterCommands, ChainScanNeedsAConnectionAndNoRunningWork) {
@@ -154,18 +155,18 @@ TEST(AdapterCommands, ChainScanNeedsAConnectionAndNoRunningWork) {
 TEST(AdapterCommands, ChainScanIsAcceptedAndStartsNoCapture) {
     MainApp app = MainApp::create(StartupInputs{});
     arrange(app, {.connected = true});
-    app.adapters.scan_after_idcode_check = true;
+    qv::test::adapters_state(app).scan_after_idcode_check = true;
     const auto reply = app.agent().execute(command::ScanChain{}, {});
     EXPECT_EQ(reply, (agent::http::AgentReply{202, {{"message", "JTAG chain scan started."}, {"ok", true}, {"operation", "scan_chain"}}}));
-    EXPECT_FALSE(app.adapters.scan_after_idcode_check);
+    EXPECT_FALSE(qv::test::adapters_state(app).scan_after_idcode_check);
 }
 
 TEST(AdapterCommands, AdapterListDocument) {
     MainApp app = MainApp::create(StartupInputs{});
-    app.adapters.adapters = {kFtdiCable, kBlaster};
-    app.adapters.selected_adapter.reset();
-    app.adapters.connected_adapter.reset();
-    app.adapters.ftdi_driver_problem.reset();
+    qv::test::adapters_state(app).adapters = {kFtdiCable, kBlaster};
+    qv::test::adapters_state(app).selected_adapter.reset();
+    qv::test::adapters_state(app).connected_adapter.reset();
+    qv::test::adapters_state(app).ftdi_driver_problem.reset();
     const auto none = app.agent().execute(command::Adapters{}, {});
     EXPECT_EQ(none.status, 200);
     EXPECT_EQ(none.body, (nlohmann::json{{"adapters", {kFtdiCable.serialize(), kBlaster.serialize()}},
@@ -175,9 +176,9 @@ TEST(AdapterCommands, AdapterListDocument) {
                                          {"selected_index", nullptr}}));
     EXPECT_EQ(none.body.dump().find("\"adapters\""), 1u) << "members in byte order";
 
-    app.adapters.selected_adapter = 1;
-    app.adapters.connected_adapter = kBlaster;
-    app.adapters.ftdi_driver_problem = backends::ftdi_mpsse::FtdiDriverError{};
+    qv::test::adapters_state(app).selected_adapter = 1;
+    qv::test::adapters_state(app).connected_adapter = kBlaster;
+    qv::test::adapters_state(app).ftdi_driver_problem = backends::ftdi_mpsse::FtdiDriverError{};
     const auto some = app.agent().execute(command::Adapters{}, {});
     EXPECT_EQ(some.body["selected_index"], 1);
     EXPECT_EQ(some.body["connected"], kBlaster.serialize());

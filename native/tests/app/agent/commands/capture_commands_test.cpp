@@ -1,9 +1,9 @@
 // The capture commands on a headless MainApp: the refusal order of start, stop and configure,
 // the SAMPLE instruction verdicts, the configure and view answers.
 #include "app/agent/commands/command_handlers.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
 
@@ -70,7 +70,7 @@ TEST(CaptureCommands, StartRefusesInOrder) {
         const auto reply = app.agent().execute(command::StartCapture{}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}})) << c.what;
         EXPECT_EQ(snapshot(app), before) << c.what;
-        EXPECT_FALSE(app.window().workspace_trust_prompt()) << c.what << ": the window's review prompt is not the agent's answer";
+        EXPECT_FALSE(app.capture().scan_review_prompt()) << c.what << ": the window's review prompt is not the agent's answer";
         release(app);
     }
 }
@@ -113,12 +113,12 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
         EXPECT_EQ(app.agent().status_json()["last_jtag_error"], c.message);
         EXPECT_EQ(app.services().status_text(), c.message);
         EXPECT_TRUE(logged(app, activity::LogLevel::Error, c.message));
-        EXPECT_FALSE(app.adapters.idcode_check_job) << "nothing reached the cable";
+        EXPECT_FALSE(qv::test::adapters_state(app).idcode_check_job) << "nothing reached the cable";
 
         MainApp window = app_with({.connected = true}, c.device);
-        start_scan(window);
-        EXPECT_EQ(window.adapters.chain_result, std::optional<std::string>(c.message));
-        EXPECT_FALSE(window.adapters.idcode_check_job);
+        window.capture().start_scan(window.roads());
+        EXPECT_EQ(qv::test::adapters_state(window).chain_result, std::optional<std::string>(c.message));
+        EXPECT_FALSE(qv::test::adapters_state(window).idcode_check_job);
     }
     MainApp fits = app_with({.connected = true}, with_register(1485, std::nullopt, 1484));
     EXPECT_EQ(fits.agent().execute(command::StartCapture{}, {}).status, 202);
@@ -160,7 +160,7 @@ TEST(CaptureCommands, StopNeedsARunningCapture) {
     EXPECT_EQ(reply.body["ok"], true);
     EXPECT_EQ(reply.body["status"]["operations"]["capture_running"], false);
     EXPECT_EQ(reply.body["status"], running.agent().status_json());
-    EXPECT_FALSE(running.capture.scan_running);
+    EXPECT_FALSE(qv::test::capture_state(running).scan_running);
 }
 
 TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) {
@@ -174,8 +174,8 @@ TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) 
 
     // A capture flag without a backend (the IDCODE check still runs) does not hold the setting.
     MainApp app = app_with({.capture = true, .chain_job = true});
-    app.capture.sample_interval_us = 1000;
-    app.capture.capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
+    app.capture().settings().sample_interval_us = 1000;
+    qv::test::capture_state(app).capture_counters.scans_per_second = std::numeric_limits<double>::quiet_NaN();
     const auto reply = app.agent().execute(command::ConfigureCapture{500}, {});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, (nlohmann::json{{"last_scans_per_second", nullptr},
@@ -183,10 +183,10 @@ TEST(CaptureCommands, ConfigureWaitsForTheBackendAndReportsThePreviousInterval) 
                                           {"previous_sample_interval_us", 1000},
                                           {"sample_interval_us", 500}}));
     EXPECT_EQ(reply.body.dump().rfind("\"last_scans_per_second\"", 1), 1u);
-    EXPECT_EQ(app.capture.sample_interval_us, 500u);
+    EXPECT_EQ(app.capture().settings().sample_interval_us, 500u);
     EXPECT_TRUE(logged(app, activity::LogLevel::Info, "Agent set the sample interval to 500 us (was 1000 us)."));
 
-    app.capture.capture_counters.scans_per_second = 812.5;
+    qv::test::capture_state(app).capture_counters.scans_per_second = 812.5;
     EXPECT_EQ(app.agent().execute(command::ConfigureCapture{10}, {}).body["last_scans_per_second"], 812.5);
     release(app);
 }
@@ -203,16 +203,16 @@ TEST(CaptureCommands, WaveformViewChangesOnlyWhatIsGiven) {
     };
     for (const auto& c : cases) {
         MainApp app = app_with({});
-        app.capture.waveform.view().show_input_trace = true;
-        app.capture.waveform.view().show_output_trace = true;
+        app.capture().waveform().view().show_input_trace = true;
+        app.capture().waveform().view().show_output_trace = true;
         const std::size_t logged_before = app.services().activity().activity_log.entries.size();
         const auto reply = app.agent().execute(command::WaveformView{c.input, c.output}, {});
         EXPECT_EQ(reply, (agent::http::AgentReply{200,
                                                   {{"ok", true},
                                                    {"show_input_traces", c.expected_input},
                                                    {"show_output_traces", c.expected_output}}}));
-        EXPECT_EQ(app.capture.waveform.view().show_input_trace, c.expected_input);
-        EXPECT_EQ(app.capture.waveform.view().show_output_trace, c.expected_output);
+        EXPECT_EQ(app.capture().waveform().view().show_input_trace, c.expected_input);
+        EXPECT_EQ(app.capture().waveform().view().show_output_trace, c.expected_output);
         EXPECT_EQ(app.services().activity().activity_log.entries.size(), logged_before);
     }
 }

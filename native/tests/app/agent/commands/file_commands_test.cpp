@@ -3,7 +3,6 @@
 #include "app/adapters/busy_operations.h"
 #include "app/agent/agent_controller.h"
 #include "app/agent/commands/waveform_file_refusals.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "platform/atomic_file.h"
@@ -56,7 +55,7 @@ protected:
         }
         std::vector<std::size_t> all(pins);
         for (std::size_t i = 0; i < pins; ++i) all[i] = i;
-        app().capture.waveform.load_recording(std::move(samples), all, {{0, (count - 1) * 1000, std::nullopt}}, {});
+        app().capture().waveform().load_recording(std::move(samples), all, {{0, (count - 1) * 1000, std::nullopt}}, {});
     }
     void wait_for_save() {
         ASSERT_TRUE(test::wait_until([&] {
@@ -208,8 +207,8 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     expect_conflict(run(command::SaveWaveform{dir() / "empty.qm"}), "waveform_samples_unavailable",
                     "Capture or load a waveform before saving it.");
     fill_waveform(40);
-    const auto before = std::vector<model::HistorySample>(app().capture.waveform.history().memory_samples().begin(),
-                                                          app().capture.waveform.history().memory_samples().end());
+    const auto before = std::vector<model::HistorySample>(app().capture().waveform().history().memory_samples().begin(),
+                                                          app().capture().waveform().history().memory_samples().end());
 
     // A running capture does not hold a save back.
     test::hold_cable(app(), backends::CableHolder::Capture);
@@ -228,11 +227,11 @@ TEST_F(FileCommands, DeviceLoadSaveAndLoadBackRoundTrip) {
     expect_conflict(run(command::SaveWaveform{path}), "output_exists", path.string() + " already exists; choose a new file name.");
     EXPECT_FALSE(app().recording().save_pending());
 
-    app().capture.waveform.reset();
+    app().capture().waveform().reset();
     const AgentReply loaded = run(command::LoadWaveform{agent::WaveformTarget::MainWaveform, path});
     ASSERT_EQ(loaded.status, 202) << loaded.body.dump();
     wait_for_load();
-    const auto& after = app().capture.waveform.history().memory_samples();
+    const auto& after = app().capture().waveform().history().memory_samples();
     ASSERT_EQ(after.size(), before.size()) << app().services().status_text();
     const model::JtagDevice& device = app().model().selected_device();
     EXPECT_EQ(device.name, "CYCLONE_V_5CSEMA5F31");

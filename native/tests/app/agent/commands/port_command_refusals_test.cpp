@@ -1,6 +1,7 @@
 // Board control, the CPU package and the debug-port commands refuse in their fixed order, and a
 // refused command changes nothing but the status texts the CPU package commands answer with.
 #include "app/main_app.h"
+#include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
 #include "platform/clock.h"
@@ -59,14 +60,14 @@ void set_up_de1(MainApp& app) {
     ftdi.name = "C232HM";
     ftdi.vid = 0x0403;
     ftdi.pid = 0x6014;
-    app.adapters.adapters = {ftdi, usb_blaster_ii()};
-    app.adapters.selected_adapter = 1;
-    app.adapters.connected_adapter = usb_blaster_ii();
+    qv::test::adapters_state(app).adapters = {ftdi, usb_blaster_ii()};
+    qv::test::adapters_state(app).selected_adapter = 1;
+    qv::test::adapters_state(app).connected_adapter = usb_blaster_ii();
     ChainScanReport chain;
     chain.devices = {ChainDevice{"4BA00477", "SOCVHPS", 1, true}, ChainDevice{"02D120DD", "5CSEMA5", 2, false}};
     chain.capture_target = 1;
     chain.cable = "DE-SoC [1-3]";
-    app.adapters.chain_report = chain;
+    qv::test::adapters_state(app).chain_report = chain;
 }
 
 }  // namespace
@@ -82,31 +83,31 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
         {"busy before the connection is looked at",
          [](MainApp& app) {
              qv::test::hold_cable(app, qv::backends::CableHolder::Capture);
-             app.adapters.connected_adapter.reset();
+             qv::test::adapters_state(app).connected_adapter.reset();
          },
          "409 jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control."},
-        {"not connected", [](MainApp& app) { app.adapters.connected_adapter.reset(); app.adapters.chain_report.reset(); },
+        {"not connected", [](MainApp& app) { qv::test::adapters_state(app).connected_adapter.reset(); qv::test::adapters_state(app).chain_report.reset(); },
          "409 not_connected", "Connect the selected USB-Blaster II first."},
-        {"selection moved", [](MainApp& app) { app.adapters.selected_adapter = 0; }, "409 adapter_binding_changed",
+        {"selection moved", [](MainApp& app) { qv::test::adapters_state(app).selected_adapter = 0; }, "409 adapter_binding_changed",
          "Connected and selected adapter metadata do not match."},
-        {"selection beyond the list", [](MainApp& app) { app.adapters.selected_adapter = 2; }, "409 adapter_binding_changed",
+        {"selection beyond the list", [](MainApp& app) { qv::test::adapters_state(app).selected_adapter = 2; }, "409 adapter_binding_changed",
          "Connected and selected adapter metadata do not match."},
-        {"no selection", [](MainApp& app) { app.adapters.selected_adapter.reset(); }, "409 adapter_binding_changed",
+        {"no selection", [](MainApp& app) { qv::test::adapters_state(app).selected_adapter.reset(); }, "409 adapter_binding_changed",
          "Connected and selected adapter metadata do not match."},
-        {"listed entry differs in one field", [](MainApp& app) { app.adapters.adapters[1].port = 4; },
+        {"listed entry differs in one field", [](MainApp& app) { qv::test::adapters_state(app).adapters[1].port = 4; },
          "409 adapter_binding_changed", "Connected and selected adapter metadata do not match."},
-        {"no identification", [](MainApp& app) { app.adapters.chain_report.reset(); }, "409 de1_preflight_required",
+        {"no identification", [](MainApp& app) { qv::test::adapters_state(app).chain_report.reset(); }, "409 de1_preflight_required",
          "Complete exact HPS 4BA00477 / FPGA 02D120DD device-2 preflight before control."},
         {"devices swapped",
-         [](MainApp& app) { std::swap(app.adapters.chain_report->devices[0], app.adapters.chain_report->devices[1]); },
+         [](MainApp& app) { std::swap(qv::test::adapters_state(app).chain_report->devices[0], qv::test::adapters_state(app).chain_report->devices[1]); },
          "409 de1_preflight_required", "Complete exact HPS 4BA00477 / FPGA 02D120DD device-2 preflight before control."},
         {"not a USB-Blaster II",
          [](MainApp& app) {
-             app.adapters.adapters[1].kind = AdapterKind::FtdiMpsse;
-             app.adapters.connected_adapter->kind = AdapterKind::FtdiMpsse;
+             qv::test::adapters_state(app).adapters[1].kind = AdapterKind::FtdiMpsse;
+             qv::test::adapters_state(app).connected_adapter->kind = AdapterKind::FtdiMpsse;
          },
          "409 de1_adapter_rejected", "DE1 control requires the selected USB-Blaster II 09FB:6010."},
-        {"no cable name", [](MainApp& app) { app.adapters.chain_report->cable.reset(); }, "409 de1_adapter_rejected",
+        {"no cable name", [](MainApp& app) { qv::test::adapters_state(app).chain_report->cable.reset(); }, "409 de1_adapter_rejected",
          "DE1 control requires an exact completed preflight cable name."},
         {"the HPS relay holds the cable",
          [&relay](MainApp& app) { relay = qv::test::lease_for(app, qv::backends::CableHolder::HpsRelay); },

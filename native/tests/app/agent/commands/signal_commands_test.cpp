@@ -4,8 +4,8 @@
 // refusals in their fixed order.
 
 #include "agent/route_table.h"
+#include "support/controller_state.h"
 #include "app/agent/agent_controller.h"
-#include "app/capture/capture_operations.h"
 #include "app/main_app.h"
 #include "app/pins/pin_order.h"
 #include "waveform/rows.h"
@@ -195,7 +195,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
         SCOPED_TRACE(c.what);
         use_device(order_pins());
         app.pins().drawer().sort_column = PinSortColumn::Name;
-        app.capture.waveform_validation = analysis::validation::WaveformValidation{};
+        qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
         const std::size_t logged = log_size();
 
         const AgentReply reply = call(command::ReorderWaveformSignals{c.sources, c.target, c.placement});
@@ -231,7 +231,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
 
         EXPECT_EQ(app.pins().state().focused_pin, c.sources.front());
         EXPECT_EQ(app.pins().state().last_clicked_pin, c.sources.front());
-        EXPECT_FALSE(app.capture.waveform_validation);
+        EXPECT_FALSE(app.capture().waveform_validation());
         ASSERT_EQ(log_size(), logged + 1);
         const auto& entry = app.services().activity().activity_log.entries.back();
         EXPECT_EQ(entry.level, activity::LogLevel::Info);
@@ -244,7 +244,7 @@ TEST_F(SignalCommands, ReorderMovesTheSourcesAsOneBlock) {
 TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
     use_device(order_pins());
     app.pins().select({5}, std::nullopt);
-    app.capture.waveform_validation = analysis::validation::WaveformValidation{};
+    qv::test::capture_state(app).waveform_validation = analysis::validation::WaveformValidation{};
     const std::string message = "Every pin index must be inside the current model (0 through 7).";
     struct Case {
         const char* what;
@@ -263,7 +263,7 @@ TEST_F(SignalCommands, ReorderRefusesIndicesOutsideTheModelAndChangesNothing) {
         EXPECT_EQ(failure_of(reply), failure(400, "waveform_signal_index_out_of_range", message));
         EXPECT_EQ(display_orders(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
         EXPECT_EQ(app.pins().state().selected_pins, std::set<std::size_t>{5});
-        EXPECT_TRUE(app.capture.waveform_validation);
+        EXPECT_TRUE(app.capture().waveform_validation());
         EXPECT_EQ(log_size(), logged);
     }
 }
@@ -290,7 +290,7 @@ protected:
         use_device({pin("clk", model::PinDirection::Clock, 0), pin("reset_n", model::PinDirection::Input, 1),
                     pin("done", model::PinDirection::Output, 2), pin("VCC", model::PinDirection::Power, 3)});
         load(12);
-        app.capture.waveform.set_source("recording-file");
+        app.capture().waveform().set_source("recording-file");
     }
 
     void load(std::size_t count) {
@@ -299,7 +299,7 @@ protected:
             const auto level = [](bool high) { return high ? model::kLevelHigh : model::kLevelLow; };
             samples.push_back({{level(k % 2 == 1), level(k >= 5), level(k >= 10), model::kLevelHigh}, {}, k, k * 2000});
         }
-        app.capture.waveform.load_recording(std::move(samples), {0, 1, 2, 3}, {}, {});
+        app.capture().waveform().load_recording(std::move(samples), {0, 1, 2, 3}, {}, {});
     }
 
     static analysis::TimingCheck reset_to_done(std::string id, std::optional<std::uint64_t> min_us,
@@ -343,12 +343,12 @@ TEST_F(KnownCapture, EdgeRefusalsInOrder) {
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(400, "waveform_edges_request_invalid", "signal nosuch is not in the loaded model"));
 
-    capture::WaveformHistoryProbe::history_complete(app.capture.waveform.history()) = false;  // before the request is looked at
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = false;  // before the request is looked at
     EXPECT_EQ(failure_of(call(command::WaveformEdges{unknown})),
               failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
 
     // One sample is no refusal here: the report answers it.
-    capture::WaveformHistoryProbe::history_complete(app.capture.waveform.history()) = true;
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = true;
     load(1);
     EXPECT_EQ(call(command::WaveformEdges{edges_of({analysis::SignalRef::pin(1)})}).status, 200);
 }
@@ -365,7 +365,7 @@ TEST_F(KnownCapture, TimingRefusalsInOrder) {
               failure(409, "waveform_samples_unavailable",
                       "Capture or load at least two waveform samples before checking timing."));
 
-    capture::WaveformHistoryProbe::history_complete(app.capture.waveform.history()) = false;
+    capture::WaveformHistoryProbe::history_complete(app.capture().waveform().history()) = false;
     EXPECT_EQ(failure_of(call(unknown)), failure(409, "waveform_samples_unavailable", capture::kRolledOverText));
     EXPECT_EQ(log_size(), logged);
 }
