@@ -18,6 +18,8 @@
 #include "app/menu/menu_actions.h"
 #include "app/model/model_controller.h"
 #include "app/packages/packages_controller.h"
+#include "app/panels/panel_roads.h"
+#include "app/panels/panel_sources.h"
 #include "app/pins/pins_controller.h"
 #include "app/settings/settings_controller.h"
 #include "app/shared_services.h"
@@ -54,7 +56,7 @@ struct ReportSources;
 enum class ClearPromptChoice : std::uint8_t;
 enum class ReportRequest : std::uint8_t;
 
-class MainApp : private MenuRoads {
+class MainApp : private MenuRoads, private PanelRoads {
 public:
 
     // Never fails: every unreadable record becomes its default state.
@@ -73,12 +75,12 @@ public:
     void accept_first_run_agreement(std::uint64_t now_unix_ms);
 
     // The waveform shown is a recording whose device pin model has changed since it was stored.
-    bool replay_model_changed() const;
+    bool replay_model_changed() const override;
 
     view::RepaintInputs repaint_inputs(std::optional<std::uint64_t> now_unix_ms) const;
 
     // The application's busy state: its cable lease, its capture and its waveform-file jobs.
-    BusyOperations busy() const;
+    BusyOperations busy() const override;
     // What a capture step reads from and tells the rest of the application; the same roads the
     // agent drives, pointed at this MainApp first, so a moved MainApp is followed.
     const CaptureRoads& roads();
@@ -101,15 +103,15 @@ public:
     // Each does nothing while the operations it would disturb run, and logs its own outcome.
     void save_recording_dialog();
     void load_recording_dialog();
-    void export_waveform_dialog(bool vcd);
+    void export_waveform_dialog(bool vcd) override;
     void topjtag_import_dialog();
     // Load .QM from a menu: asks "Save the pin layout?" first while the shown recording's pin
     // layout has changed; nothing while a capture, chain or file job runs.
-    void request_recording_load();
+    void request_recording_load() override;
     // The answer to "Save the pin layout?": closes the prompt and carries out the pending action.
-    void answer_layout_prompt(LayoutPromptChoice choice);
+    void answer_layout_prompt(LayoutPromptChoice choice) override;
     // The answer to the clear-all prompt: closes it, and Clear All clears the main waveform.
-    void answer_clear_waveform_prompt(ClearPromptChoice choice);
+    void answer_clear_waveform_prompt(ClearPromptChoice choice) override;
     // Waveform screenshot report: the metadata path, or the refusal's text; the tab of the
     // reported view is shown.
     Result<std::filesystem::path, std::string> request_waveform_screenshot_report(const std::filesystem::path& output, bool cpu_package);
@@ -166,11 +168,14 @@ public:
     const CpuController& cpu() const;
 
     // The menu bar's actions over the window and the subsystems they start; made for the call.
-    MenuActions menu() { return MenuActions(*window_, *this); }
+    MenuActions menu() override { return MenuActions(*window_, *this); }
+
+    // What the painter is handed for this frame.
+    PanelSources panel_sources();
 
     // Shows another device model: its waveform and scan status are cleared and the status line
     // says so. Nothing happens for the model already shown.
-    void choose_device(std::size_t index);
+    void choose_device(std::size_t index) override;
 
     OnboardingController& onboarding();
     const OnboardingController& onboarding() const;
@@ -201,6 +206,12 @@ private:
     void open_demo_support() override;
     void detect_cables() override;
     void begin_scan() override;
+
+    // PanelRoads: what the panels ask of the application beside its controllers.
+    const CaptureRoads& capture_roads() override { return roads(); }
+    std::unique_ptr<PackageRoads> package_roads() override;
+    std::unique_ptr<CpuCableOwner> cpu_cable() override;
+    CpuPackageContext cpu_package_context() const override;
 
     std::unique_ptr<SharedServices> services_;
     std::unique_ptr<WindowController> window_ = std::make_unique<WindowController>();
