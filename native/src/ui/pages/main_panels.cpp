@@ -265,11 +265,13 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     }
     ImGui::Separator();
     if (app.window().central_tab() == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
-    if (app.window().central_tab() == app::CentralTab::Terminal) terminal::terminal_page(app, fonts);
-    if (app.window().central_tab() == app::CentralTab::Chip) pins::chip_package_view(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Terminal) terminal::terminal_page(app.terminal(), app.services(), fonts);
+    if (app.window().central_tab() == app::CentralTab::Chip)
+        pins::chip_package_view(app.pins(), app.window(), app.model().selected_device(), app.capture(),
+                                app.recording().replay_file_name(), app.chinese(), fonts);
     if (app.window().central_tab() == app::CentralTab::Device) devices::device_page(app, fonts);
     if (app.window().central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent(), app.chinese(), ctx, fonts);
-    if (app.window().central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app.mcu_debug(), fonts);
     if (app.window().central_tab() == app::CentralTab::Cpu) {
         const auto& pending = app.waveform_report().pending();
         app::CpuCableRoad cable(app);
@@ -277,7 +279,7 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
             cpu::cpu_package_page(app.cpu(), app::cpu_package_context(app), cable,
                                   pending && pending->target == qv::agent::WaveformTarget::CpuPackage, ctx, fonts));
     }
-    if (app.window().central_tab() == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::CpuDebug) cpu_debug::cpu_debug_tab(app.cpu_debug(), fonts);
 }
 
 }  // namespace
@@ -309,7 +311,8 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     if (r.pins_drawer) {
         const app::Rect drawer = *r.pins_drawer;
         panel("native-pin-manager", drawer, 8, [&] {
-            pins::pin_manager_drawer(app, ctx, fonts);
+            pins::pin_manager_drawer(app.pins(), app.capture(), app.window(), app.recording(), app.model().selected_device(), ctx,
+                                     fonts);
             // The drawer's right edge resizes it.
             const float drag = splitter("pin-manager-resize", ImVec2(drawer.max_x - 6, drawer.min_y), ImVec2(5, drawer.height()),
                                         ImGuiMouseCursor_ResizeEW, false);

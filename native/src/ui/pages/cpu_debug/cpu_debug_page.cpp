@@ -29,9 +29,9 @@ std::string fill(std::string_view text, std::initializer_list<i18n::FillArg> arg
     return i18n::fill_placeholders(widgets::tr(text), args);
 }
 
-void target_strip(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto cable = app.cpu_debug().hps_chain_cable();
-    const auto refusal = app.cpu_debug().check_read_allowed();
+void target_strip(app::CpuDebugController& debug, const shell::UiFonts& fonts) {
+    const auto cable = debug.hps_chain_cable();
+    const auto refusal = debug.check_read_allowed();
     const float width = std::min(ImGui::GetContentRegionAvail().x, 880.0f);
     const float row_y = ImGui::GetCursorPosY();
     ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(0xF5F5F5));
@@ -50,7 +50,7 @@ void target_strip(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SetCursorPos(ImVec2(ImGui::GetCursorStartPos().x + width - button, row_y));
     IconButtonLook look;
     look.enabled = !refusal;
-    if (icon_button("##cpu-debug-read", "cpu_debug.read", fonts, 0xE145, 14, label, look)) (void)app.cpu_debug().start_hps_read();
+    if (icon_button("##cpu-debug-read", "cpu_debug.read", fonts, 0xE145, 14, label, look)) (void)debug.start_hps_read();
     item_hover_text(refusal ? widgets::tr(*refusal) : widgets::tr("IDCODE, CTRL/STAT and SELECT through Quartus. Read-only."));
 }
 
@@ -103,9 +103,9 @@ void debug_port_grid(const board::hps::HpsDebugPortSnapshot& snapshot, const she
     widgets::name_value("cpu_debug.idcode", static_cast<double>(snapshot.idcode));
 }
 
-void debug_port_card(app::MainApp& app, float width, const shell::UiFonts& fonts) {
-    const app::CpuDebugState& state = app.cpu_debug().state();
-    const auto refusal = app.cpu_debug().check_read_allowed();
+void debug_port_card(app::CpuDebugController& debug, float width, const shell::UiFonts& fonts) {
+    const app::CpuDebugState& state = debug.state();
+    const auto refusal = debug.check_read_allowed();
     widgets::CardFrame card(kCardStyle, width);
     widgets::semibold_label(fonts, 15, widgets::tr("Debug port"));
     ImGui::Dummy(ImVec2(0, 4));
@@ -142,13 +142,13 @@ void debug_port_card(app::MainApp& app, float width, const shell::UiFonts& fonts
 
 }  // namespace
 
-void cpu_debug_tab(app::MainApp& app, const shell::UiFonts& fonts) {
+void cpu_debug_tab(app::CpuDebugController& debug, const shell::UiFonts& fonts) {
     ImGui::BeginChild("cpu-debug-toolbar", ImVec2(0, ImGui::GetFrameHeightWithSpacing() + 4), false, ImGuiWindowFlags_NoScrollbar);
-    target_strip(app, fonts);
+    target_strip(debug, fonts);
     ImGui::EndChild();
     ImGui::BeginChild("cpu-debug-body", ImVec2(0, 0), false);
     const float width = std::min(ImGui::GetContentRegionAvail().x, 880.0f);
-    debug_port_card(app, width, fonts);
+    debug_port_card(debug, width, fonts);
     ImGui::Dummy(ImVec2(0, 10));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     widgets::coloured_text(hex_colour(kNoteGrey),

@@ -73,8 +73,7 @@ void probe_selectors(app::McuDebugController& mcu, const shell::UiFonts& fonts) 
     item_hover_text(widgets::tr("Core type. Chip-specific targets come later."));
 }
 
-void mcu_toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
-    app::McuDebugController& mcu = app.mcu_debug();
+void mcu_toolbar(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
     app::McuDebugState& state = mcu.state();
     if (!state.probes) mcu.list_debug_probes();
     ImGui::BeginDisabled(state.session.has_value());
@@ -242,8 +241,7 @@ void memory_card(app::McuDebugController& mcu, float width, const shell::UiFonts
     }
 }
 
-void mcu_body(app::MainApp& app, const shell::UiFonts& fonts) {
-    app::McuDebugController& mcu = app.mcu_debug();
+void mcu_body(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
     const float width = std::min(ImGui::GetContentRegionAvail().x, 880.0f);
     target_card(mcu, width, fonts);
     ImGui::Dummy(ImVec2(0, 12));
@@ -256,8 +254,8 @@ void mcu_body(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopTextWrapPos();
 }
 
-void connect_dialog(app::MainApp& app) {
-    app::McuDebugState& state = app.mcu_debug().state();
+void connect_dialog(app::McuDebugController& mcu) {
+    app::McuDebugState& state = mcu.state();
     if (!state.confirm_connect) return;
     bool open = true;
     enum class Outcome { None, Connect, Cancel } outcome = Outcome::None;
@@ -288,20 +286,20 @@ void connect_dialog(app::MainApp& app) {
     ImGui::End();
     if (open && outcome == Outcome::None) return;
     state.confirm_connect = false;
-    if (outcome == Outcome::Connect) app.mcu_debug().connect_mcu();
+    if (outcome == Outcome::Connect) mcu.connect_mcu();
 }
 
 }  // namespace
 
-void mcu_tab(app::MainApp& app, const shell::UiFonts& fonts) {
-    app.mcu_debug().load_core_types();
+void mcu_tab(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
+    mcu.load_core_types();
     ImGui::BeginChild("mcu-toolbar", ImVec2(0, ImGui::GetFrameHeightWithSpacing() + 4), false, ImGuiWindowFlags_NoScrollbar);
-    mcu_toolbar(app, fonts);
+    mcu_toolbar(mcu, fonts);
     ImGui::EndChild();
     ImGui::BeginChild("mcu-body", ImVec2(0, 0), false);
-    mcu_body(app, fonts);
+    mcu_body(mcu, fonts);
     ImGui::EndChild();
-    connect_dialog(app);
+    connect_dialog(mcu);
 }
 
 }  // namespace qv::ui::pages::mcu

@@ -1,6 +1,5 @@
 #include "ui/pages/pins/chip_summary_row.h"
 
-#include "app/recording/recording_controller.h"
 #include "app/view/chip_summary.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/widgets/ui_text.h"
@@ -12,16 +11,16 @@ namespace qv::ui::pages::pins {
 
 using waveform_view::im_colour;
 
-void chip_summary_panel(const app::MainApp& app, const model::JtagDevice& device, const app::ChipCounts& counts,
-                        const shell::UiFonts& fonts) {
+void chip_summary_panel(const app::CaptureController& capture, const std::optional<std::string>& replay_file, bool chinese,
+                        const model::JtagDevice& device, const app::ChipCounts& counts, const shell::UiFonts& fonts) {
     app::view::ChipSummaryInputs in;
     in.counts = counts;
-    const std::uint64_t retained = waveform::retained_sample_count(app.capture().waveform().history());
-    in.capture = waveform::capture_state({app.capture().state().scan_running, app.capture().waveform().source(), retained});
-    in.replay_file = app.recording().replay_file_name();
+    const std::uint64_t retained = waveform::retained_sample_count(capture.waveform().history());
+    in.capture = waveform::capture_state({capture.state().scan_running, capture.waveform().source(), retained});
+    in.replay_file = replay_file;
     in.has_data = retained != 0;
     if (device.sample_instruction) in.sample_instruction = device.sample_instruction->name;
-    const auto summary = app::view::chip_summary(in, app.chinese());
+    const auto summary = app::view::chip_summary(in, chinese);
 
     widgets::WrapRow row(12);
     ImGui::PushFont(fonts.heading);

@@ -44,14 +44,14 @@ struct Snapshot {
     bool layout_changed;
 };
 
-Snapshot take_snapshot(const app::MainApp& app) {
-    const auto& s = app.pins().state();
+Snapshot take_snapshot(const app::PinsController& pins, bool layout_changed) {
+    const auto& s = pins.state();
     return {s.selected_pins, s.focused_pin, s.drawer.move_source, s.drawer.drag_source, s.drawer.drag_pins,
-            s.drawer.sort_column, s.drawer.sort_ascending, app.replay_model_changed()};
+            s.drawer.sort_column, s.drawer.sort_ascending, layout_changed};
 }
 
-bool is_placeholder(const app::MainApp& app) {
-    return app.model().selected_device().id == "native-performance-fixture" && waveform::retained_sample_count(app.capture().waveform().history()) == 0;
+bool is_placeholder(const model::JtagDevice& device, const app::CaptureController& capture) {
+    return device.id == "native-performance-fixture" && waveform::retained_sample_count(capture.waveform().history()) == 0;
 }
 
 void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
@@ -79,7 +79,7 @@ void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerAction
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Hide pin panel").c_str());
 }
 
-void header_row(const app::MainApp& app, const Snapshot& snap, bool placeholder, std::size_t waveform_rows,
+void header_row(const model::JtagDevice& device, const Snapshot& snap, bool placeholder, std::size_t waveform_rows,
                 app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
     ImGui::PushFont(fonts.heading);
     ImGui::AlignTextToFramePadding();
@@ -87,7 +87,7 @@ void header_row(const app::MainApp& app, const Snapshot& snap, bool placeholder,
     ImGui::PopFont();
     ImGui::SameLine();
     const std::string count = placeholder ? std::string("\xE2\x80\x94")
-                                          : std::to_string(waveform_rows) + " / " + std::to_string(app.model().selected_device().pins.size());
+                                          : std::to_string(waveform_rows) + " / " + std::to_string(device.pins.size());
     widgets::coloured_text(kMuted, count);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Pins in the waveform / all pins").c_str());
     header_buttons(snap, placeholder, actions, fonts);
@@ -104,8 +104,8 @@ void empty_state() {
     ImGui::Button(widgets::tr("Import BSDL").c_str());
 }
 
-void scope_tabs(app::MainApp& app, std::size_t pin_count) {
-    bool& show_all = app.pins().drawer().show_all;
+void scope_tabs(app::PinsController& pins, std::size_t pin_count) {
+    bool& show_all = pins.drawer().show_all;
     if (ImGui::Selectable(widgets::tr("In the waveform").c_str(), !show_all, 0, ImVec2(ImGui::CalcTextSize(widgets::tr("In the waveform").c_str()).x, 0)) && show_all)
         show_all = false;
     widgets::name_last_item("pins.scope.waveform");
@@ -141,18 +141,18 @@ void all_none_group(bool scan_running, app::PinDrawerActions& actions) {
         ImGui::SetTooltip("%s", widgets::tr("Stop scanning before changing all signals").c_str());
 }
 
-void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
+void all_pins_list(app::PinsController& pins, app::CaptureController& capture, model::JtagDevice& device, const Snapshot& snap,
+                   app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
     ImGui::SetNextItemWidth(-1);
-    widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), app.pins().drawer().list_search);
+    widgets::text_field("##pin-search", widgets::tr("Search name, pin, port or type").c_str(), pins.drawer().list_search);
     widgets::name_last_item("pins.search");
-    all_none_group(app.capture().state().scan_running, actions);
+    all_none_group(capture.state().scan_running, actions);
     ImGui::Separator();
 
-    model::JtagDevice& device = app.model().selected_device();
-    actions.displayed_rows = app::pin_list_matches(device.pins, app.pins().drawer().list_search);
+    actions.displayed_rows = app::pin_list_matches(device.pins, pins.drawer().list_search);
     app::sort_pins_by_key(actions.displayed_rows, device.pins, snap.sort_column, snap.sort_ascending);
 
-    const capture::WaveformHistory& store = app.capture().waveform().history();
+    const capture::WaveformHistory& store = capture.waveform().history();
     std::vector<bool> sampled(device.pins.size(), false);
     std::vector<std::uint64_t> changes(device.pins.size(), 0);
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
@@ -168,13 +168,13 @@ void all_pins_list(app::MainApp& app, const Snapshot& snap, app::PinDrawerAction
                           snap.drag_source, snap.drag_pins, sampled, changes, actions};
     pin_table(context, snap.sort_column, snap.sort_ascending, height, fonts);
     ImGui::EndChild();
-    if (context.changed) app.capture().set_waveform_validation(std::nullopt);
+    if (context.changed) capture.set_waveform_validation(std::nullopt);
 }
 
 // "In the waveform": the lanes list, one row per Bus row and pin row of the waveform.
-void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& snap, const waveform::WaveformRows& rows,
+void waveform_lanes(app::PinsController& pins, app::CaptureController& capture, const app::WindowController& window,
+                    const model::JtagDevice& device, app::FrameContext& ctx, const Snapshot& snap, const waveform::WaveformRows& rows,
                     const std::vector<model::BusGroup>& buses, app::PinDrawerActions& actions, const shell::UiFonts& fonts) {
-    const model::JtagDevice& device = app.model().selected_device();
     actions.displayed_rows = rows.pin_rows;
     std::vector<std::string> labels;
     for (std::size_t b : rows.bus_rows) labels.push_back(waveform::bus_row_label(buses[b]));
@@ -182,11 +182,11 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     std::optional<app::PinRowAction> chosen;
     waveform_view::PinLanesInput input;
     // Beside the waveform's lanes the rows take their height and stand level with them.
-    const auto& drawn = app.capture().waveform().view().layout_snapshot;
-    const bool recent = drawn && app::lanes_drawn_recently(app.capture().waveform().view().layout_snapshot_frame,
+    const auto& drawn = capture.waveform().view().layout_snapshot;
+    const bool recent = drawn && app::lanes_drawn_recently(capture.waveform().view().layout_snapshot_frame,
                                                            static_cast<std::uint64_t>(ImGui::GetFrameCount()));
     const ImVec2 list_top = ImGui::GetCursorScreenPos();
-    const bool waveform_tab = app.window().central_tab() == app::CentralTab::Waveform;
+    const bool waveform_tab = window.central_tab() == app::CentralTab::Waveform;
     // The waveform is drawn after the drawer: its lanes laid out in this frame line the list up
     // in the next one.
     if (waveform_tab && !recent) ctx.request_repaint_after(std::chrono::milliseconds(0));
@@ -200,11 +200,11 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->AddRectFilled(min, max, IM_COL32(20, 20, 20, 255));
         draw->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), IM_COL32(42, 42, 42, 255), 1.0f);
-        waveform_view::time_ruler_caption(waveform::record_of(app.capture().waveform()), draw, min, max,
+        waveform_view::time_ruler_caption(waveform::record_of(capture.waveform()), draw, min, max,
                                           fonts);
     }
     const std::optional<waveform::LaneGeometry> lanes =
-        space_above ? waveform::lane_geometry(app.capture().waveform().view()) : std::nullopt;
+        space_above ? waveform::lane_geometry(capture.waveform().view()) : std::nullopt;
     const app::LanesListLayout layout = app::lanes_list_layout(lanes, rows.total());
     input.row_height = layout.row_height;
     input.total_rows = rows.total();
@@ -233,10 +233,10 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
     ImGui::BeginChild("native-pin-lanes", ImVec2(0, area_height), false);
     widgets::name_rect("pins.lanes", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), app.pins().state().drawer.lanes_list_scroll);
+    const app::LanesScrollSync sync = app::sync_lanes_scroll(lanes, ImGui::GetScrollY(), pins.state().drawer.lanes_list_scroll);
     if (sync.list_scroll) ImGui::SetScrollY(*sync.list_scroll);
-    if (sync.lane_scroll) app.capture().waveform().view().pending_lane_scroll = sync.lane_scroll;
-    app.pins().drawer().lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
+    if (sync.lane_scroll) capture.waveform().view().pending_lane_scroll = sync.lane_scroll;
+    pins.drawer().lanes_list_scroll = sync.list_scroll.value_or(ImGui::GetScrollY());
     widgets::name_value("pins.lanes.bus_rows", static_cast<double>(rows.bus_rows.size()));
     widgets::name_value("pins.lanes.row_height", layout.row_height);
     waveform_view::LaneEvents events;
@@ -258,45 +258,45 @@ void waveform_lanes(app::MainApp& app, app::FrameContext& ctx, const Snapshot& s
 
 }  // namespace
 
-void pin_manager_drawer(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const Snapshot snap = take_snapshot(app);
+void pin_manager_drawer(app::PinsController& pins, app::CaptureController& capture, app::WindowController& window,
+                        app::RecordingController& recording, model::JtagDevice& device, app::FrameContext& ctx,
+                        const shell::UiFonts& fonts) {
+    const Snapshot snap = take_snapshot(pins, recording.replay_layout_changed(capture.waveform(), device));
     app::PinDrawerActions actions;
-    model::JtagDevice& device = app.model().selected_device();
-    const bool placeholder = is_placeholder(app);
-    const auto buses = model::buses_of_device(app.pins().state().bus_groups, device);
+    const bool placeholder = is_placeholder(device, capture);
+    const auto buses = model::buses_of_device(pins.state().bus_groups, device);
     const auto rows = waveform::build_waveform_rows(device.pins, buses);
 
-    header_row(app, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);
+    header_row(device, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);
     if (placeholder) {
         empty_state();
     } else {
-        scope_tabs(app, device.pins.size());
-        if (app.pins().state().drawer.show_all) {
-            all_pins_list(app, snap, actions, fonts);
+        scope_tabs(pins, device.pins.size());
+        if (pins.state().drawer.show_all) {
+            all_pins_list(pins, capture, device, snap, actions, fonts);
         } else {
-            waveform_lanes(app, ctx, snap, rows, buses, actions, fonts);
+            waveform_lanes(pins, capture, window, device, ctx, snap, rows, buses, actions, fonts);
         }
     }
     actions.pointer_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
-    bool drawer_open = app.window().pins_drawer_open();
+    bool drawer_open = window.pins_drawer_open();
     // The actions only ever clear the proof check; they work on a copy that is then put back.
-    auto validation = app.capture().waveform_validation();
-    const auto effects = app.pins().apply_drawer_frame(actions, app.model().selected_device().pins,
-                                                       app.capture().waveform().view().trigger.signal, validation,
-                                                       drawer_open);
-    if (!validation && app.capture().waveform_validation()) app.capture().set_waveform_validation(std::nullopt);
-    app.window().set_pins_drawer_open(drawer_open);
+    auto validation = capture.waveform_validation();
+    const auto effects = pins.apply_drawer_frame(actions, device.pins, capture.waveform().view().trigger.signal, validation,
+                                                 drawer_open);
+    if (!validation && capture.waveform_validation()) capture.set_waveform_validation(std::nullopt);
+    window.set_pins_drawer_open(drawer_open);
     if (effects.clipboard_text) ImGui::SetClipboardText(effects.clipboard_text->c_str());
-    if (effects.save_recording) app.recording().request_pin_drawer_save();
+    if (effects.save_recording) recording.request_pin_drawer_save();
     for (std::size_t i = 0; i < device.pins.size(); ++i) {
         const std::string base = "pins.pin." + std::to_string(i);
         widgets::name_value(base + ".order", device.pins[i].display_order);
         widgets::name_value(base + ".visible", device.pins[i].visible ? 1 : 0);
-        widgets::name_value(base + ".selected", app.pins().state().selected_pins.contains(i) ? 1 : 0);
+        widgets::name_value(base + ".selected", pins.state().selected_pins.contains(i) ? 1 : 0);
     }
-    widgets::name_value("pins.sort_column", static_cast<double>(app.pins().state().drawer.sort_column));
-    widgets::name_value("pins.sort_ascending", app.pins().state().drawer.sort_ascending ? 1 : 0);
+    widgets::name_value("pins.sort_column", static_cast<double>(pins.state().drawer.sort_column));
+    widgets::name_value("pins.sort_ascending", pins.state().drawer.sort_ascending ? 1 : 0);
 }
 
 }  // namespace qv::ui::pages::pins

@@ -13,7 +13,7 @@
 namespace qv::ui::pages::terminal {
 namespace {
 
-void header(app::MainApp& app, const shell::UiFonts& fonts) {
+void header(app::TerminalController& terminal, const shell::UiFonts& fonts) {
     widgets::text_view(widgets::tr("Macro"));
     ImGui::SameLine();
     widgets::coloured_text(hex_colour(0x838383), widgets::tr("Tera Term subset"));
@@ -21,29 +21,29 @@ void header(app::MainApp& app, const shell::UiFonts& fonts) {
     quiet.frame_always = false;
     const float w = icon_button_width(fonts, 0xE1B2, 13, "");
     ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 3 * w - 8, ImGui::GetCursorPosX()));
-    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) app.terminal().load_macro_dialog();
+    if (icon_button("##macro-open", "terminal.macro-open", fonts, 0xE247, 13, "", quiet)) terminal.load_macro_dialog();
     item_hover_text(widgets::tr("Open a .ttl file"));
     ImGui::SameLine(0, 4);
-    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) app.terminal().save_macro_dialog();
+    if (icon_button("##macro-save", "terminal.macro-save", fonts, 0xE14D, 13, "", quiet)) terminal.save_macro_dialog();
     item_hover_text(widgets::tr("Save as .ttl"));
     ImGui::SameLine(0, 4);
-    if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) app.terminal().form().show_macro_editor = false;
+    if (icon_button("##macro-hide", "terminal.macro-hide", fonts, 0xE1B2, 13, "", quiet)) terminal.form().show_macro_editor = false;
     item_hover_text(widgets::tr("Hide the macro editor"));
 }
 
-void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+void run_row(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     const bool running = t.run.run && t.run.run->running();
     if (running) {
-        if (icon_button("##macro-stop", "terminal.stop", fonts, 0xE167, 13, widgets::tr("Stop"))) app.terminal().stop_macro();
+        if (icon_button("##macro-stop", "terminal.stop", fonts, 0xE167, 13, widgets::tr("Stop"))) terminal.stop_macro();
     } else {
         IconButtonLook look;
         look.enabled = form.macro_enabled && t.connected;
         if (icon_button("##macro-run", "terminal.run", fonts, 0xE13C, 13, widgets::tr("Run"), look)) {
             const std::string text = form.macro_text;
-            auto started = app.terminal().run_macro(text, "Terminal UI");
-            if (!started.ok()) activity::push_activity_log(app.services().activity().activity_log, app::LogLevel::Error, started.error());
+            auto started = terminal.run_macro(text, "Terminal UI");
+            if (!started.ok()) services.log(app::LogLevel::Error, started.error());
         }
         if (!look.enabled) item_hover_text(widgets::tr("Connect to a serial port first."));
     }
@@ -51,7 +51,7 @@ void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
     const auto line = app::view::macro_status_line(app::macro_status_word(t.run.status), t.run.step_index, t.run.step_count, t.run.error);
     std::string text;
     if (!line.text.empty()) {
-        text = i18n::translate_fill(app.chinese(), line.text, {{"step", line.step}, {"count", line.count}, {"error", line.error}});
+        text = i18n::translate_fill(services.chinese(), line.text, {{"step", line.step}, {"count", line.count}, {"error", line.error}});
     }
     // A failure can be long (a path, a port's error): wrapped within the panel, whole on hover.
     ImGui::PushTextWrapPos(0.0f);
@@ -63,9 +63,9 @@ void run_row(app::MainApp& app, const shell::UiFonts& fonts) {
 
 }  // namespace
 
-void macro_editor_panel(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& form = app.terminal().form();
-    header(app, fonts);
+void macro_editor_panel(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    auto& form = terminal.form();
+    header(terminal, fonts);
     ImGui::Dummy(ImVec2(0, 6));
     if (!form.macro_enabled) {
         widgets::coloured_text(hex_colour(0xc2c2c2), widgets::tr("Macros are turned off."));
@@ -81,7 +81,7 @@ void macro_editor_panel(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
     widgets::name_last_item("terminal.macro-text");
     ImGui::Dummy(ImVec2(0, 8));
-    run_row(app, fonts);
+    run_row(terminal, services, fonts);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::PushFont(fonts.small);
     widgets::coloured_text(hex_colour(0x6b6b6b), "send  sendln  wait  pause  mpause  logwrite  end");

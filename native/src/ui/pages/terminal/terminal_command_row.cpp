@@ -34,14 +34,14 @@ void line_ending_menu(app::TerminalForm& form) {
 
 }  // namespace
 
-void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+void terminal_command_panel(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     const bool connected = t.connected;  // one copy for the widgets and the send
     bool submitted = false;
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
 
-    const std::string counters = i18n::translate_fill(app.chinese(), "RX {rx} \xC2\xB7 TX {tx}",
+    const std::string counters = i18n::translate_fill(services.chinese(), "RX {rx} \xC2\xB7 TX {tx}",
                                                       {{"rx", app::view::terminal_byte_count(t.rx_bytes)},
                                                        {"tx", app::view::terminal_byte_count(t.tx_bytes)}});
     const float counters_w = fonts.small->CalcTextSizeA(11, 1e9f, 0, counters.c_str()).x;
@@ -92,7 +92,7 @@ void terminal_command_panel(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
 
     if (submitted && connected) {
-        app.terminal().send_command();
+        terminal.send_command();
     }
 }
 

@@ -27,14 +27,14 @@ void centred(std::string_view text, ImU32 colour) {
     widgets::coloured_text(colour, text);
 }
 
-void empty_card(const app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    const auto& form = app.terminal().form();
+void empty_card(const app::TerminalController& terminal, const app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    const auto& form = terminal.form();
     const auto state = app::view::terminal_empty_state(t.connected, !t.ports.empty());
     std::string title;
     if (state.which == app::view::TerminalEmptyCase::Connected) {
         const std::string port = form.selected_index && *form.selected_index < t.ports.size() ? t.ports[*form.selected_index] : std::string();
-        title = i18n::translate_fill(app.chinese(), state.title, {{"port", port}, {"baud", std::to_string(form.baud_rate)}});
+        title = i18n::translate_fill(services.chinese(), state.title, {{"port", port}, {"baud", std::to_string(form.baud_rate)}});
     } else {
         title = widgets::tr(state.title);
     }
@@ -65,12 +65,12 @@ void draw_row(const qv::terminal::TerminalLine& line, bool show_timestamps) {
 
 }  // namespace
 
-bool terminal_output_view(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+bool terminal_output_view(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     const std::size_t count = qv::terminal::terminal_visible_line_count(t.screen);
     if (count == 0) {
-        empty_card(app, fonts);
+        empty_card(terminal, services, fonts);
         widgets::name_rect("terminal.output", ImGui::GetWindowPos(),
                            ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
         return false;

@@ -17,15 +17,15 @@ constexpr float kSplitterWidth = 6.0f;
 
 }  // namespace
 
-void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void terminal_page(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     ImGui::BeginChild("terminal-toolbar", ImVec2(avail.x, kToolbarHeight), false, ImGuiWindowFlags_NoScrollbar);
-    terminal_toolbar(app, fonts);
+    terminal_toolbar(terminal, services, fonts);
     ImGui::EndChild();
 
     const float middle = std::max(avail.y - kToolbarHeight - kCommandRowHeight - 2 * ImGui::GetStyle().ItemSpacing.y, 60.0f);
-    const bool editor = app.terminal().form().show_macro_editor;
-    const float editor_width = app.terminal().form().macro_editor_width;
+    const bool editor = terminal.form().show_macro_editor;
+    const float editor_width = terminal.form().macro_editor_width;
     const float output_width = editor ? std::max(avail.x - editor_width - kSplitterWidth - 2 * ImGui::GetStyle().ItemSpacing.x, 120.0f) : avail.x;
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, hex_colour(0x0d0d0d));
@@ -37,7 +37,7 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor(2);
     const ImVec2 frame_max(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
-    const bool away = terminal_output_view(app, fonts);
+    const bool away = terminal_output_view(terminal, services, fonts);
     if (away) {
         ImGui::SetCursorScreenPos(ImVec2(frame_max.x - 22 - 104, frame_max.y - 14 - 26));
         IconButtonLook look;
@@ -45,7 +45,7 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
         look.border = hex_colour(0x323232);
         look.min_size = ImVec2(104, 26);
         if (icon_button("##terminal-latest", "terminal.latest", fonts, 0xE455, 13, widgets::tr("Latest"), look)) {
-            app.terminal().form().scroll_to_latest = true;
+            terminal.form().scroll_to_latest = true;
         }
     }
     ImGui::EndChild();
@@ -56,16 +56,16 @@ void terminal_page(app::MainApp& app, const shell::UiFonts& fonts) {
         widgets::name_last_item("terminal.macro-edge");
         if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
         if (ImGui::IsItemActive()) {
-            app.terminal().form().macro_editor_width = app::view::macro_editor_width_after_drag(app.terminal().form().macro_editor_width, ImGui::GetIO().MouseDelta.x);
+            terminal.form().macro_editor_width = app::view::macro_editor_width_after_drag(terminal.form().macro_editor_width, ImGui::GetIO().MouseDelta.x);
         }
         ImGui::SameLine();
         ImGui::BeginChild("terminal-macro-editor", ImVec2(0, middle), false);
-        macro_editor_panel(app, fonts);
+        macro_editor_panel(terminal, services, fonts);
         ImGui::EndChild();
     }
 
     ImGui::BeginChild("terminal-command-line", ImVec2(avail.x, kCommandRowHeight), false, ImGuiWindowFlags_NoScrollbar);
-    terminal_command_panel(app, fonts);
+    terminal_command_panel(terminal, services, fonts);
     ImGui::EndChild();
 }
 

@@ -15,13 +15,13 @@ namespace {
 
 using app::LogLevel;
 
-void push_log(app::MainApp& app, LogLevel level, std::string message) {
-    activity::push_activity_log(app.services().activity().activity_log, level, std::move(message));
+void push_log(app::SharedServices& services, LogLevel level, std::string message) {
+    services.log(level, std::move(message));
 }
 
-void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+void port_and_baud_picker(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     widgets::coloured_text(hex_colour(0x838383), widgets::tr("Serial port"));
     if (t.ports.empty()) widgets::coloured_text(hex_colour(0x979797), widgets::tr("No serial ports found"));
     std::optional<std::size_t> clicked;
@@ -41,8 +41,8 @@ void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
     }
     if (clicked) form.selected_index = clicked;
     if (icon_button("##refresh-ports", "terminal.refresh-ports", fonts, 0xE145, 13, widgets::tr("Refresh ports"))) {
-        const std::size_t found = app.terminal().refresh_ports();
-        push_log(app, LogLevel::Info, "Detected " + std::to_string(found) + " serial port(s).");
+        const std::size_t found = terminal.refresh_ports();
+        push_log(services, LogLevel::Info, "Detected " + std::to_string(found) + " serial port(s).");
     }
     ImGui::Separator();
     widgets::coloured_text(hex_colour(0x838383), widgets::tr("Baud rate"));
@@ -59,20 +59,20 @@ void port_and_baud_picker(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopStyleVar();
 }
 
-void serial_settings_popup(app::MainApp& app, const shell::UiFonts& fonts) {
+void serial_settings_popup(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(300, 0));
-    if (app.terminal().state().connected) {
+    if (terminal.state().connected) {
         widgets::coloured_text(hex_colour(0x979797), widgets::tr("Disconnect to change the port or the baud rate."));
         ImGui::Dummy(ImVec2(0, 4));
     }
-    ImGui::BeginDisabled(app.terminal().state().connected);
-    port_and_baud_picker(app, fonts);
+    ImGui::BeginDisabled(terminal.state().connected);
+    port_and_baud_picker(terminal, services, fonts);
     ImGui::EndDisabled();
 }
 
-void port_button(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    const auto& form = app.terminal().form();
+void port_button(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    const auto& form = terminal.form();
     const bool valid = form.selected_index && *form.selected_index < t.ports.size();
     const std::string label = valid ? app::view::terminal_port_label(t.ports[*form.selected_index]) : widgets::tr("No serial port");
     const std::string name_part = "    " + label + "   ";
@@ -103,35 +103,35 @@ void port_button(app::MainApp& app, const shell::UiFonts& fonts) {
     }
     ImGui::SetNextWindowPos(ImVec2(a.x, b.y + 2));
     if (ImGui::BeginPopup("terminal-port-popup")) {
-        serial_settings_popup(app, fonts);
+        serial_settings_popup(terminal, services, fonts);
         ImGui::EndPopup();
     }
 }
 
-void connect_button(app::MainApp& app, const shell::UiFonts& fonts) {
-    const bool connected = app.terminal().state().connected;
+void connect_button(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
+    const bool connected = terminal.state().connected;
     IconButtonLook look;
-    look.enabled = connected || app.terminal().form().selected_index.has_value();
+    look.enabled = connected || terminal.form().selected_index.has_value();
     const bool clicked = icon_button("##terminal-connect", "terminal.connect", fonts, connected ? 0xE45D : 0xE37F, 14,
                                      widgets::tr(connected ? "Disconnect" : "Connect"), look);
     if (!look.enabled) item_hover_text(widgets::tr("Choose a serial port first."));
     if (!clicked) return;
     if (connected) {
-        app.terminal().disconnect();
-        push_log(app, LogLevel::Warning, "Terminal disconnected.");
+        terminal.disconnect();
+        push_log(services, LogLevel::Warning, "Terminal disconnected.");
         return;
     }
-    auto result = app.terminal().connect();
+    auto result = terminal.connect();
     if (result.ok()) {
-        push_log(app, LogLevel::Success, "Terminal connected.");
+        push_log(services, LogLevel::Success, "Terminal connected.");
     } else {
-        push_log(app, LogLevel::Error, result.error());
+        push_log(services, LogLevel::Error, result.error());
     }
 }
 
-void terminal_options_menu(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+void terminal_options_menu(app::TerminalController& terminal, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     ImGui::Dummy(ImVec2(220, 0));
     ImGui::Checkbox(widgets::tr("Show timestamps").c_str(), &form.show_timestamps);
     ImGui::Checkbox(widgets::tr("Show what I send (local echo)").c_str(), &form.local_echo);
@@ -140,14 +140,14 @@ void terminal_options_menu(app::MainApp& app, const shell::UiFonts& fonts) {
         ImGui::SetClipboardText(qv::terminal::terminal_all_text(t.screen).c_str());
     }
     if (icon_button("##clear-output-menu", "terminal.clear-menu", fonts, 0xE28F, 13, widgets::tr("Clear the output"))) {
-        app.terminal().clear_output();
+        terminal.clear_output();
     }
 }
 
 // The action group, placed from the right end of the row.
-void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& t = app.terminal().state();
-    auto& form = app.terminal().form();
+void toolbar_actions(app::TerminalController& terminal, const shell::UiFonts& fonts) {
+    const auto& t = terminal.state();
+    auto& form = terminal.form();
     const float spacing = 6;
     const std::string log_label = widgets::tr(t.logging ? "Stop log" : "Log to file");
     const std::string macro_label = widgets::tr("Macro");
@@ -157,7 +157,7 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine(std::max(right - widths, ImGui::GetCursorPosX()));
 
     IconButtonLook macro_look;
-    macro_look.selected = app.terminal().form().show_macro_editor;
+    macro_look.selected = terminal.form().show_macro_editor;
     macro_look.frame_always = false;
     if (icon_button("##terminal-macro", "terminal.macro", fonts, 0xE45F, 14, macro_label, macro_look)) {
         form.show_macro_editor = !form.show_macro_editor;
@@ -170,9 +170,9 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
     log_look.glyph_colour = t.logging ? hex_colour(0xf87171) : hex_colour(0x979797);
     if (icon_button("##terminal-log", "terminal.log", fonts, 0xE345, 14, log_label, log_look)) {
         if (t.logging) {
-            app.terminal().stop_log();
+            terminal.stop_log();
         } else {
-            app.terminal().start_log_dialog();
+            terminal.start_log_dialog();
         }
     }
     item_hover_text(t.logging && t.log_path ? t.log_path->string() : widgets::tr("Write everything received and sent to a file"));
@@ -180,27 +180,27 @@ void toolbar_actions(app::MainApp& app, const shell::UiFonts& fonts) {
 
     IconButtonLook quiet;
     quiet.frame_always = false;
-    if (icon_button("##terminal-clear", "terminal.clear", fonts, 0xE28F, 14, "", quiet)) app.terminal().clear_output();
+    if (icon_button("##terminal-clear", "terminal.clear", fonts, 0xE28F, 14, "", quiet)) terminal.clear_output();
     item_hover_text(widgets::tr("Clear the output"));
     ImGui::SameLine(0, spacing);
 
     if (icon_button("##terminal-more", "terminal.more", fonts, 0xE0B6, 14, "", quiet)) ImGui::OpenPopup("terminal-more-popup");
     item_hover_text(widgets::tr("More"));
     if (ImGui::BeginPopup("terminal-more-popup")) {
-        terminal_options_menu(app, fonts);
+        terminal_options_menu(terminal, fonts);
         ImGui::EndPopup();
     }
 }
 
 }  // namespace
 
-void terminal_toolbar(app::MainApp& app, const shell::UiFonts& fonts) {
+void terminal_toolbar(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, ImGui::GetStyle().ItemSpacing.y));
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
-    port_button(app, fonts);
+    port_button(terminal, services, fonts);
     ImGui::SameLine();
-    connect_button(app, fonts);
-    toolbar_actions(app, fonts);
+    connect_button(terminal, services, fonts);
+    toolbar_actions(terminal, fonts);
     ImGui::PopStyleVar();
 }
 
