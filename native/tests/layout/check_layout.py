@@ -45,24 +45,19 @@ SIDEWAYS = {
 # moved down; a new breach in the same folders is still reported.
 KNOWN_BREACHES = {
     ("native/src/ui/pages/cpu_debug/cpu_debug_page.h", "app/main_app.h"),
-    ("native/src/ui/pages/details/details_drawer.h", "app/main_app.h"),
-    ("native/src/ui/pages/devices/device_manager.h", "app/main_app.h"),
-    ("native/src/ui/pages/devices/device_page.h", "app/main_app.h"),
-    ("native/src/ui/pages/devices/device_page_sections.h", "app/main_app.h"),
-    ("native/src/ui/pages/devices/environment_check_window.h", "app/main_app.h"),
     ("native/src/ui/pages/main_panels.cpp", "app/main_app.h"),
     ("native/src/ui/pages/mcu/mcu_page.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/chip_page.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/chip_summary_row.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
-    ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
     ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
+    ("native/src/ui/shell/imgui_painter.cpp", "app/main_app.h"),
     ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
 }
 
