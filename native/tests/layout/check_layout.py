@@ -58,7 +58,6 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
     ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
     ("native/src/ui/shell/imgui_painter.cpp", "app/main_app.h"),
-    ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
 }
 
 DRAWING_LAYER = "ui"
