@@ -192,7 +192,8 @@ void details_drawer(app::MainApp& app, const app::Rect& r, const shell::UiFonts&
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 10, r.min_y + 8));
     ImGui::BeginChild("details-drawer-body", ImVec2(r.width() - 18, r.height() - 14), false);
     bool close_requested = false;
-    details::details_drawer_frame(app, close_requested, fonts);
+    details::details_drawer_frame(app.window(), app.capture(), app.adapters(), app.pins(), app.agent(), app.model().selected_device(), app.busy(),
+                                  app.chinese(), close_requested, fonts);
     ImGui::EndChild();
     if (close_requested) app.window().close_details();
 }
@@ -213,14 +214,17 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
         if (ImGui::Button((widgets::tr("Close") + "##close-setup-guide").c_str())) app.window().set_setup_guide_requested(false);
         widgets::name_last_item("setup.close");
         if (app.window().setup_guide_requested() || page == app::view::WaveformPageCase::Setup) {
-            setup::setup_guide_page(app, fonts);
+            app::MenuActions menu = app.menu();
+            setup::setup_guide_page(menu, app.adapters(), app.onboarding(), app.busy(), [&app] { app.request_recording_load(); }, fonts);
             return;
         }
     }
     switch (page) {
-        case app::view::WaveformPageCase::Setup:
-            setup::setup_guide_page(app, fonts);
+        case app::view::WaveformPageCase::Setup: {
+            app::MenuActions menu = app.menu();
+            setup::setup_guide_page(menu, app.adapters(), app.onboarding(), app.busy(), [&app] { app.request_recording_load(); }, fonts);
             return;
+        }
         case app::view::WaveformPageCase::Opening: {
             const auto screen = app::view::opening_screen(*load);
             ImGui::Dummy(ImVec2(0, 40));
@@ -269,7 +273,8 @@ void central_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFont
     if (app.window().central_tab() == app::CentralTab::Chip)
         pins::chip_package_view(app.pins(), app.window(), app.model().selected_device(), app.capture(),
                                 app.recording().replay_file_name(), app.chinese(), fonts);
-    if (app.window().central_tab() == app::CentralTab::Device) devices::device_page(app, fonts);
+    if (app.window().central_tab() == app::CentralTab::Device)
+        devices::device_page(app.model().selected_device(), app.adapters(), app.capture(), app.reports(), app.roads(), app.busy(), app.chinese(), fonts);
     if (app.window().central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent(), app.chinese(), ctx, fonts);
     if (app.window().central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app.mcu_debug(), fonts);
     if (app.window().central_tab() == app::CentralTab::Cpu) {

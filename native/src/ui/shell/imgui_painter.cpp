@@ -1,5 +1,6 @@
 #include "ui/shell/imgui_painter.h"
 
+#include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "ui/pages/agent_activity_overlay.h"
 #include "ui/pages/agreement_page.h"
@@ -38,7 +39,7 @@ void ImGuiPainter::windows_after_layout(app::MainApp& app, app::FrameContext& ct
     pages::onboarding::support_window(app.onboarding(), app.chinese(), fonts_);
     if (app.window().clear_waveform_prompt_open()) app.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());
     pages::pins::bus_editor_window(app.pins(), app.model().devices(), fonts_);
-    pages::devices::environment_check_window(app);
+    pages::devices::environment_check_window(app.window(), app.adapters(), app.busy());
     if (app.window().layout_prompt() != app::LayoutPrompt::None)
         app.answer_layout_prompt(pages::pins::pin_layout_prompt_window(app.recording().replay_file_name(), app.chinese(), fonts_));
 }

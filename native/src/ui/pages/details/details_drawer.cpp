@@ -1,7 +1,5 @@
 #include "ui/pages/details/details_drawer.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/agent/agent_controller.h"
 #include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
 #include "app/view/icon_text.h"
@@ -64,16 +62,15 @@ void retained_interval_control(bool enabled, double interval_ms, std::uint64_t& 
     if (changed && enabled) sample_interval_us = view::sample_interval_from_ms(ms);
 }
 
-void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto& store = app.capture().waveform().history();
+void capture_section(app::CaptureController& capture, app::BusyOperations busy, const shell::UiFonts& fonts) {
+    const auto& store = capture.waveform().history();
     const auto intervals = view::latest_capture_intervals(store.memory_samples(), store.segments());
-    const auto& counters = app.capture().state().capture_counters;
+    const auto& counters = capture.state().capture_counters;
     detail_grid("detail-capture", "capture", view::capture_detail_rows(intervals, counters.scans_per_second, counters.dropped_samples), fonts);
     ImGui::Dummy(ImVec2(0, 8));
-    const app::BusyOperations busy = app.busy();
     const bool enabled = view::retained_interval_enabled(busy.scan_backend_active, busy.capture_running);
-    retained_interval_control(enabled, view::sample_interval_ms(app.capture().settings().sample_interval_us), app.capture().settings().sample_interval_us);
-    widgets::name_value("details.sample_interval_us", static_cast<double>(app.capture().settings().sample_interval_us));
+    retained_interval_control(enabled, view::sample_interval_ms(capture.settings().sample_interval_us), capture.settings().sample_interval_us);
+    widgets::name_value("details.sample_interval_us", static_cast<double>(capture.settings().sample_interval_us));
     ImGui::PushFont(fonts.small);
     ImGui::PushTextWrapPos(0.0f);
     widgets::coloured_text(MUTED, widgets::tr("Resolution is measured; it is never better than this setting or than one JTAG scan."));
@@ -81,11 +78,12 @@ void capture_section(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::PopFont();
 }
 
-void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::connection_detail_rows(app.chinese(), app.adapters().state().connected_adapter, app.capture().connected_tck_mhz(),
-                                                   app.model().selected_device().name, app.adapters().state().chain_report);
+void connection_section(const app::AdaptersController& adapters, const app::CaptureController& capture, const model::JtagDevice& device,
+                        bool chinese, const shell::UiFonts& fonts) {
+    const auto rows = view::connection_detail_rows(chinese, adapters.state().connected_adapter, capture.connected_tck_mhz(), device.name,
+                                                   adapters.state().chain_report);
     detail_grid("detail-connection", "connection", rows, fonts);
-    if (const auto& fault = app.adapters().state().chain_result) {
+    if (const auto& fault = adapters.state().chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
         ImGui::PushTextWrapPos(0.0f);
         widgets::coloured_text(FAILURE, *fault);
@@ -93,8 +91,8 @@ void connection_section(app::MainApp& app, const shell::UiFonts& fonts) {
     }
 }
 
-void pin_section(app::MainApp& app, const shell::UiFonts& fonts) {
-    const auto rows = view::pin_detail_rows(app.chinese(), app.model().selected_device(), app.pins().state().focused_pin);
+void pin_section(const app::PinsController& pins, const model::JtagDevice& device, bool chinese, const shell::UiFonts& fonts) {
+    const auto rows = view::pin_detail_rows(chinese, device, pins.state().focused_pin);
     if (!rows) {
         widgets::coloured_text(MUTED, widgets::tr("Select a pin in the Pins drawer."));
         return;
@@ -153,19 +151,21 @@ void header(app::DetailsSection& section, bool& close_requested, const shell::Ui
 
 }  // namespace
 
-void details_drawer_frame(app::MainApp& app, bool& close_requested, const shell::UiFonts& fonts) {
-    app::DetailsSection section = app.window().details_section();
+void details_drawer_frame(app::WindowController& window, app::CaptureController& capture, const app::AdaptersController& adapters,
+                          const app::PinsController& pins, const app::AgentController& agent, const model::JtagDevice& device,
+                          app::BusyOperations busy, bool chinese, bool& close_requested, const shell::UiFonts& fonts) {
+    app::DetailsSection section = window.details_section();
     header(section, close_requested, fonts);
-    if (section != app.window().details_section()) app.window().open_details(section);
+    if (section != window.details_section()) window.open_details(section);
     ImGui::Separator();
     ImGui::BeginChild("details-scroll", ImVec2(0, 0), false);
     widgets::name_rect("details.body", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    switch (app.window().details_section()) {
-        case app::DetailsSection::Capture: capture_section(app, fonts); break;
-        case app::DetailsSection::Connection: connection_section(app, fonts); break;
-        case app::DetailsSection::Pin: pin_section(app, fonts); break;
-        case app::DetailsSection::Agent: agent_section(app.agent(), app.chinese(), fonts); break;
+    switch (window.details_section()) {
+        case app::DetailsSection::Capture: capture_section(capture, busy, fonts); break;
+        case app::DetailsSection::Connection: connection_section(adapters, capture, device, chinese, fonts); break;
+        case app::DetailsSection::Pin: pin_section(pins, device, chinese, fonts); break;
+        case app::DetailsSection::Agent: agent_section(agent, chinese, fonts); break;
     }
     ImGui::EndChild();
 }

@@ -1,7 +1,5 @@
 #include "ui/pages/devices/device_manager.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/reports/reports_controller.h"
 #include "app/view/device_manager.h"
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/ui_text.h"
@@ -11,23 +9,23 @@
 
 namespace qv::ui::pages::devices {
 
-void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts) {
+void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
+                         const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts) {
     ImGui::PushFont(fonts.heading);
     ImGui::AlignTextToFramePadding();
     widgets::coloured_text(IM_COL32(245, 245, 245, 255), widgets::tr("JTAG device manager"));
     ImGui::PopFont();
     ImGui::SameLine(0, 16);
-    const bool connected = app.adapters().state().connected_adapter.has_value();
-    const app::BusyOperations busy = app.busy();
+    const bool connected = adapters.state().connected_adapter.has_value();
     const auto scan = app::view::scan_chain_button(connected, busy.chain_scan_running, busy.any());
     ImGui::BeginDisabled(!scan.enabled);
-    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) app.capture().check_physical_idcode(app.roads());
+    if (ImGui::Button((widgets::tr(scan.label) + "##scan-chain").c_str()) && scan.enabled) capture.check_physical_idcode(roads);
     ImGui::EndDisabled();
     widgets::name_last_item("device.scan_chain");
     ImGui::SameLine(0, 8);
     // Always offered: the report says what is missing when nothing is connected.
     if (widgets::named_button("Export Diagnostics", "device-export-diagnostics", "device.export_diagnostics"))
-        app.reports().request(app::ReportRequest::ExportDiagnostics);
+        reports.request(app::ReportRequest::ExportDiagnostics);
     if (!connected) {
         ImGui::SameLine(0, 16);
         widgets::coloured_text(IM_COL32(130, 130, 130, 255), widgets::tr("Connect a supported JTAG adapter to check the physical IDCODE"));

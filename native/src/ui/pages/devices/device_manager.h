@@ -2,12 +2,17 @@
 // The JTAG device manager: its toolbar row (Scan Chain, Export Diagnostics) and the rows of the
 // chain grid.
 
-#include "app/main_app.h"
+#include "app/adapters/adapters_controller.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_controller.h"
+#include "app/capture/capture_roads.h"
+#include "app/reports/reports_controller.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::devices {
 
-void jtag_device_manager(app::MainApp& app, const shell::UiFonts& fonts);
+void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
+                         const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts);
 // The header and one row per TAP, into the four-column table the page opened.
 void idcode_device_table(const backends::ChainScanReport& report, const shell::UiFonts& fonts);
 

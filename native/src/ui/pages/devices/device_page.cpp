@@ -17,28 +17,29 @@ namespace {
 constexpr ImU32 kGrey = IM_COL32(130, 130, 130, 255);
 constexpr ImU32 kLightGreen = IM_COL32(144, 238, 144, 255);
 
-void interface_status(const app::MainApp& app, const shell::UiFonts& fonts) {
+void interface_status(const app::AdaptersController& adapters, const app::CaptureController& capture, bool chinese,
+                      const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(0, 18));
     ImGui::PushFont(fonts.heading);
     widgets::text_view(widgets::tr(app::view::INTERFACE_STATUS_HEADING));
     ImGui::PopFont();
     const std::string line =
-        app::view::interface_status_line(app.chinese(), app.adapters().state().connected_adapter, app.capture().connected_tck_mhz());
+        app::view::interface_status_line(chinese, adapters.state().connected_adapter, capture.connected_tck_mhz());
     widgets::text_view(line);
     widgets::name_last_item("device.interface=" + line);
 }
 
-void physical_chain(const app::MainApp& app, const shell::UiFonts& fonts) {
+void physical_chain(const app::AdaptersController& adapters, bool chinese, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::PHYSICAL_CHAIN_HEADING), fonts);
-    if (!app.adapters().state().chain_report) {
+    if (!adapters.state().chain_report) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_CHAIN_RESULT));
         widgets::name_last_item("device.no_chain_result");
         return;
     }
-    const backends::ChainScanReport& chain = *app.adapters().state().chain_report;
+    const backends::ChainScanReport& chain = *adapters.state().chain_report;
     if (chain.cable) {
         ImGui::PushFont(fonts.monospace);
-        const std::string cable = i18n::translate_fill(app.chinese(), "Cable: {cable}", {{"cable", *chain.cable}});
+        const std::string cable = i18n::translate_fill(chinese, "Cable: {cable}", {{"cable", *chain.cable}});
         widgets::text_view(cable);
         ImGui::PopFont();
         widgets::name_last_item("device.chain_cable=" + cable);
@@ -73,25 +74,27 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
     ImGui::PopFont();
 }
 
-void device_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void device_page(const model::JtagDevice& selected, const app::AdaptersController& adapters, app::CaptureController& capture,
+                 app::ReportsController& reports, const app::CaptureRoads& roads, app::BusyOperations busy, bool chinese,
+                 const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
     // A copy: the grid is drawn from the model as it stood when the frame began.
-    const model::JtagDevice device = app.model().selected_device();
-    const app::view::DeviceCheck check = app::view::device_check(device, app.adapters().state().chain_report);
-    jtag_device_manager(app, fonts);
+    const model::JtagDevice device = selected;
+    const app::view::DeviceCheck check = app::view::device_check(device, adapters.state().chain_report);
+    jtag_device_manager(adapters, capture, reports, roads, busy, fonts);
     ImGui::Separator();
 
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 4));
     if (ImGui::BeginTable("native-device-manager-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-        device_details_panel(app.chinese(), device, check, fonts);
+        device_details_panel(chinese, device, check, fonts);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
 
-    interface_status(app, fonts);
-    physical_chain(app, fonts);
-    io_demo_section(app, fonts);
-    waveform_validation_section(app, fonts);
+    interface_status(adapters, capture, chinese, fonts);
+    physical_chain(adapters, chinese, fonts);
+    io_demo_section(reports, busy, chinese, fonts);
+    waveform_validation_section(capture, chinese, fonts);
     ImGui::EndChild();
 }
 

@@ -2,11 +2,19 @@
 // The Device page of the central area: the device manager's toolbar, the device details, and
 // the chain grid once a chain has been read.
 
-#include "app/main_app.h"
+#include "app/adapters/adapters_controller.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_controller.h"
+#include "app/capture/capture_roads.h"
+#include "app/reports/reports_controller.h"
+#include "model/jtag_device.h"
 #include "ui/shell/font_setup.h"
 
 namespace qv::ui::pages::devices {
 
-void device_page(app::MainApp& app, const shell::UiFonts& fonts);
+// `selected`: the model's selected device; the page draws a copy of it.
+void device_page(const model::JtagDevice& selected, const app::AdaptersController& adapters, app::CaptureController& capture,
+                 app::ReportsController& reports, const app::CaptureRoads& roads, app::BusyOperations busy, bool chinese,
+                 const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::devices

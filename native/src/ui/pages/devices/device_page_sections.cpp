@@ -1,7 +1,5 @@
 #include "ui/pages/devices/device_page_sections.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/reports/reports_controller.h"
 #include "app/view/device_page.h"
 #include "app/settings/developer_tools.h"
 #include "ui/pages/reports/report_widgets.h"
@@ -34,23 +32,22 @@ void small_wrapped(std::string_view text, const shell::UiFonts& fonts) {
 
 }  // namespace
 
-void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
+void io_demo_section(app::ReportsController& reports, app::BusyOperations busy, bool chinese, const shell::UiFonts& fonts) {
     if (!app::developer_tools_enabled_now()) return;
     section_title(widgets::tr(app::view::IO_DEMO_HEADING), fonts);
     small_wrapped(widgets::tr(app::view::IO_DEMO_INSTRUCTIONS), fonts);
 
-    const app::BusyOperations busy = app.busy();
     const bool enabled = app::view::io_demo_check_enabled(busy.capture_running, busy.cpu_operation_running);
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button((widgets::tr(app::view::IO_DEMO_CHECK_BUTTON) + "##io-demo-check").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item(enabled ? "device.io_demo.check" : "device.io_demo.check.disabled");
-    if (clicked) app.reports().request(app::ReportRequest::CheckIoDemo);
+    if (clicked) reports.request(app::ReportRequest::CheckIoDemo);
 
-    if (!app.reports().io_demo_analysis()) return;
-    const nlohmann::json& document = *app.reports().io_demo_analysis();
+    if (!reports.io_demo_analysis()) return;
+    const nlohmann::json& document = *reports.io_demo_analysis();
     small_wrapped(widgets::tr(app::view::IO_DEMO_SNAPSHOT_TITLE), fonts);
-    const std::string snapshot = app::view::io_demo_snapshot_line(app.chinese(), document);
+    const std::string snapshot = app::view::io_demo_snapshot_line(chinese, document);
     widgets::text_view(snapshot);
     widgets::name_last_item("device.io_demo.snapshot=" + snapshot);
     if (ImGui::CollapsingHeader((widgets::tr(app::view::IO_DEMO_CHECKS_SECTION) + "##io-demo-checks").c_str())) {
@@ -58,16 +55,16 @@ void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts) {
     }
 }
 
-void waveform_validation_section(const app::MainApp& app, const shell::UiFonts& fonts) {
+void waveform_validation_section(const app::CaptureController& capture, bool chinese, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::WAVEFORM_VALIDATION_HEADING), fonts);
-    if (!app.capture().waveform_validation()) {
+    if (!capture.waveform_validation()) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_VALIDATION_HINT));
         widgets::name_last_item("device.validation_hint");
         return;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
     if (ImGui::BeginTable("native-waveform-validation-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-        for (const auto& row : app::view::waveform_validation_rows(app.chinese(), *app.capture().waveform_validation())) {
+        for (const auto& row : app::view::waveform_validation_rows(chinese, *capture.waveform_validation())) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             widgets::text_view(row.caption);

@@ -2,7 +2,9 @@
 // The lower sections of the Device page: the developer check of the qm_io_demo design and the
 // result of the last waveform validation.
 
-#include "app/main_app.h"
+#include "app/adapters/busy_operations.h"
+#include "app/capture/capture_controller.h"
+#include "app/reports/reports_controller.h"
 #include "ui/shell/font_setup.h"
 
 #include <string_view>
@@ -14,9 +16,9 @@ void section_title(std::string_view text, const shell::UiFonts& fonts);
 
 // Drawn only while QUELLMAR_DEVELOPER_TOOLS is "1": the instructions, the check button and the
 // last analysis snapshot.
-void io_demo_section(app::MainApp& app, const shell::UiFonts& fonts);
+void io_demo_section(app::ReportsController& reports, app::BusyOperations busy, bool chinese, const shell::UiFonts& fonts);
 
 // "Waveform validation" with its grid, or the grey hint before any validation.
-void waveform_validation_section(const app::MainApp& app, const shell::UiFonts& fonts);
+void waveform_validation_section(const app::CaptureController& capture, bool chinese, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::devices

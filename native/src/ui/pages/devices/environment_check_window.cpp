@@ -1,6 +1,5 @@
 #include "ui/pages/devices/environment_check_window.h"
 
-#include "app/adapters/busy_operations.h"
 #include "app/view/environment_check_window.h"
 #include "app/window/web_page.h"
 #include "ui/widgets/link_button.h"
@@ -55,9 +54,9 @@ bool environment_check_body(bool busy, const backends::EnvironmentCheckState& ch
 
 }  // namespace
 
-void environment_check_window(app::MainApp& app) {
-    if (!app.window().environment_window_open()) return;
-    const bool busy = app.busy().hardware_running();
+void environment_check_window(app::WindowController& window, app::AdaptersController& adapters, app::BusyOperations busy) {
+    if (!window.environment_window_open()) return;
+    const bool hardware_busy = busy.hardware_running();
     ImGui::SetNextWindowSize(ImVec2(560, 430), ImGuiCond_Appearing);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     const std::string title = widgets::tr(app::view::ENVIRONMENT_WINDOW_TITLE) + "###environment-check-window";
@@ -66,11 +65,11 @@ void environment_check_window(app::MainApp& app) {
     if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         widgets::name_rect("environment.window", min, ImVec2(min.x + size.x, min.y + size.y));
-        again = environment_check_body(busy, app.adapters().state().environment_check);
+        again = environment_check_body(hardware_busy, adapters.state().environment_check);
     }
     ImGui::End();
-    if (!open) app.window().set_environment_window_open(false);
-    if (again) app.adapters().start_environment_check();
+    if (!open) window.set_environment_window_open(false);
+    if (again) adapters.start_environment_check();
 }
 
 }  // namespace qv::ui::pages::devices

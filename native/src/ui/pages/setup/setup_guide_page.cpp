@@ -1,7 +1,5 @@
 #include "ui/pages/setup/setup_guide_page.h"
 
-#include "app/adapters/busy_operations.h"
-#include "app/onboarding/onboarding_controller.h"
 #include "app/view/setup_guide.h"
 #include "ui/widgets/ftdi_driver_notice.h"
 #include "ui/widgets/semibold_label.h"
@@ -49,21 +47,21 @@ void number_badge(const shell::UiFonts& fonts, int number, bool current) {
                   current ? IM_COL32(20, 20, 20, 255) : MUTED, digit.c_str());
 }
 
-void quick_actions(app::MainApp& app, int step, bool busy) {
+void quick_actions(app::MenuActions& menu, const app::AdaptersController& adapters, int step, bool busy) {
     bool first = true;
-    for (const auto& button : app::view::quick_actions(step, busy, app.adapters().state().connected_adapter.has_value())) {
+    for (const auto& button : app::view::quick_actions(step, busy, adapters.state().connected_adapter.has_value())) {
         if (!first) ImGui::SameLine();
         first = false;
         ImGui::BeginDisabled(!button.enabled);
         const bool clicked = ImGui::Button((widgets::tr(button.label) + "##" + std::string(button.widget)).c_str());
         ImGui::EndDisabled();
         widgets::name_last_item(button.widget);
-        if (clicked && button.enabled) app.menu().run_quick_action(button.action);
+        if (clicked && button.enabled) menu.run_quick_action(button.action);
     }
 }
 
-void cable_hint(const app::MainApp& app) {
-    const app::AdaptersState& adapters = app.adapters().state();
+void cable_hint(const app::AdaptersController& controller) {
+    const app::AdaptersState& adapters = controller.state();
     switch (app::view::cable_detection_hint(adapters.ftdi_driver_problem.has_value(), !adapters.adapters.empty(),
                                             adapters.connected_adapter.has_value())) {
         case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(app::view::ftdi_driver_notice(*adapters.ftdi_driver_problem)); return;
@@ -73,7 +71,8 @@ void cable_hint(const app::MainApp& app) {
     }
 }
 
-void step_row(app::MainApp& app, const shell::UiFonts& fonts, const app::view::SetupStep& step, bool current, bool busy) {
+void step_row(app::MenuActions& menu, const app::AdaptersController& adapters, const shell::UiFonts& fonts, const app::view::SetupStep& step,
+              bool current, bool busy) {
     ImGui::PushID(step.number);
     number_badge(fonts, step.number, current);
     ImGui::SameLine(0, 8);
@@ -81,38 +80,39 @@ void step_row(app::MainApp& app, const shell::UiFonts& fonts, const app::view::S
     heading(fonts, 14, current ? TITLE : SECOND, widgets::tr(step.title));
     wrapped(MUTED, widgets::tr(step.description));
     ImGui::Dummy(ImVec2(0, 4));
-    quick_actions(app, step.number, busy);
-    if (step.number == 1) cable_hint(app);
+    quick_actions(menu, adapters, step.number, busy);
+    if (step.number == 1) cable_hint(adapters);
     ImGui::EndGroup();
     ImGui::PopID();
     widgets::name_value("setup.step" + std::to_string(step.number) + ".current", current ? 1 : 0);
 }
 
 // Opening a recording, or generated data in place of a board.
-void no_board_actions(app::MainApp& app, bool busy) {
+void no_board_actions(app::OnboardingController& onboarding, const std::function<void()>& load_recording, bool busy) {
     ImGui::BeginDisabled(busy);
     const bool load = ImGui::Button((widgets::tr("Load .QM") + "##setup-load-qm").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.load_qm");
     ImGui::SameLine();
-    const bool demo_allowed = app.onboarding().demo_start_allowed();
+    const bool demo_allowed = onboarding.demo_start_allowed();
     ImGui::BeginDisabled(!demo_allowed);
     const bool demo = ImGui::Button((widgets::tr(app::view::START_DEMO) + "##setup-start-demo").c_str());
     ImGui::EndDisabled();
     widgets::name_last_item("setup.start_demo");
     widgets::name_value("setup.start_demo.enabled", demo_allowed ? 1 : 0);
-    if (load && !busy) app.request_recording_load();
-    else if (demo && demo_allowed) app.onboarding().generate_performance_fixture();
+    if (load && !busy) load_recording();
+    else if (demo && demo_allowed) onboarding.generate_performance_fixture();
 }
 
 }  // namespace
 
-void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void setup_guide_page(app::MenuActions& menu, const app::AdaptersController& adapters, app::OnboardingController& onboarding,
+                      app::BusyOperations busy_operations, const std::function<void()>& load_recording, const shell::UiFonts& fonts) {
     ImGui::BeginChild("setup-page", ImVec2(0, 0), false);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     widgets::name_rect("setup.page", min, ImVec2(min.x + size.x, min.y + size.y));
-    const bool busy = app.busy().any();
-    const int current = app::view::current_setup_step(app.capture().workflow_stage(app.model().selected_device(), app.window().pin_step_skipped()));
+    const bool busy = busy_operations.any();
+    const int current = app::view::current_setup_step(menu.setup_stage());
 
     ImGui::Dummy(ImVec2(0, 48));
     const float width = std::min(COLUMN_WIDTH, ImGui::GetContentRegionAvail().x);
@@ -124,13 +124,13 @@ void setup_guide_page(app::MainApp& app, const shell::UiFonts& fonts) {
     widgets::coloured_text(MUTED, widgets::tr(app::view::SETUP_INTRO));
     ImGui::Dummy(ImVec2(0, 22));
     for (const auto& step : app::view::setup_steps()) {
-        step_row(app, fonts, step, step.number == current, busy);
+        step_row(menu, adapters, fonts, step, step.number == current, busy);
         ImGui::Dummy(ImVec2(0, 18));
     }
     ImGui::Separator();
     ImGui::Dummy(ImVec2(width, 10));
     heading(fonts, 14, SECOND, widgets::tr(app::view::NO_BOARD_HEADING));
-    no_board_actions(app, busy);
+    no_board_actions(onboarding, load_recording, busy);
     widgets::coloured_text(MUTED, widgets::tr(app::view::SETUP_FOOTNOTE));
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
