@@ -55,14 +55,8 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/pins/chip_page.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/chip_summary_row.h", "app/main_app.h"),
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
-    ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
     ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
     ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
 }
 
