@@ -21,6 +21,7 @@
 #include "app/pins/pins_controller.h"
 #include "app/settings/settings_controller.h"
 #include "app/shared_services.h"
+#include "app/startup/startup_inputs.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
@@ -52,20 +53,6 @@ class WorkspaceController;
 struct ReportSources;
 enum class ClearPromptChoice : std::uint8_t;
 enum class ReportRequest : std::uint8_t;
-
-// What construction reads from outside: the per-user folder lookup, the preview option and the
-// debug-probe library the MCU tab uses.
-struct StartupInputs {
-    Result<std::filesystem::path, std::string> per_user_folder = err(std::string("not looked up"));
-    std::optional<std::string> ui_preview;  // raw QUELLMAR_UI_PREVIEW, already known to be UTF-8
-    i18n::UiLanguage language = i18n::UiLanguage::English;
-    std::optional<std::filesystem::path> language_file;
-    std::vector<std::string> extra_serial_ports;  // device paths the terminal lists beside the found ports
-    std::optional<debug::McuProbeLibrary> mcu_probe_library;  // absent: OpenOCD
-};
-
-// Reads LOCALAPPDATA, the stored UI language and QUELLMAR_UI_PREVIEW.
-StartupInputs startup_inputs_from_environment();
 
 class MainApp : private MenuRoads {
 public:

@@ -57,7 +57,6 @@ KNOWN_BREACHES = {
     ("native/src/ui/pages/pins/pin_manager_drawer.h", "app/main_app.h"),
     ("native/src/ui/pages/setup/setup_guide_page.h", "app/main_app.h"),
     ("native/src/ui/pages/terminal/terminal_page.h", "app/main_app.h"),
-    ("native/src/ui/shell/shell.cpp", "app/main_app.h"),
 }
 
 DRAWING_LAYER = "ui"

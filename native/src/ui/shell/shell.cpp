@@ -1,6 +1,6 @@
 #include "ui/shell/shell.h"
 
-#include "app/main_app.h"
+#include "app/startup/running_program.h"
 #include "app/view/baked_glyphs.h"
 #include "app/view/glyph_demand.h"
 #include "app/view/icon_text.h"
@@ -186,9 +186,9 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     set_text_draw_hook(&note_missing_glyphs);
     app::watch_termination_signals();
 
-    auto app = app::MainApp::create(inputs);
+    app::RunningProgram app(inputs);
     ImGuiPainter painter(*fonts);
-    const auto clear = app::MainApp::clear_color();
+    const auto clear = app::RunningProgram::clear_color();
     for (auto* hook : frame_hooks) hook->window_opened(startup);
 
     // The next frame runs at the earliest time the last frame asked for (counted from that
@@ -213,7 +213,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
             }
         }
         app::FrameStart start{Clock::now()};
-        for (auto* hook : frame_hooks) hook->frame_started(app, start);
+        app.frame_started(frame_hooks, start);
         if (start.close_window || app::take_termination_request()) glfwSetWindowShouldClose(window, GLFW_TRUE);
         const bool close_requested = glfwWindowShouldClose(window);
 
@@ -229,7 +229,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         app::widget_positions().note_value("fonts.missing_glyphs", static_cast<double>(glyphs_missing_in_frame));
         // A frame that turned the window Chinese drew texts the fonts do not hold yet: it is not
         // shown, and the next one, drawn at once from the fonts baked for it, takes its place.
-        const auto coverage = app::view::glyph_coverage_for(app.services().language());
+        const auto coverage = app::view::glyph_coverage_for(app.language());
         const bool shown = app::view::coverage_holds(fonts->coverage, coverage);
         screenshots_asked.insert(screenshots_asked.end(), ctx.screenshot_requests().begin(), ctx.screenshot_requests().end());
 
@@ -286,7 +286,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         }
         const bool last_frame = close_requested && !ctx.close_cancelled();
         app::FrameEnd end{ctx.next_frame_delay(), last_frame};
-        for (auto* hook : frame_hooks) hook->frame_ended(app, end);
+        app.frame_ended(frame_hooks, end);
 
         if (last_frame) break;
         if (close_requested) glfwSetWindowShouldClose(window, GLFW_FALSE);  // the close was cancelled

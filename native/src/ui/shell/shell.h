@@ -1,6 +1,6 @@
 #pragma once
-// The GUI shell: opens the main window, builds MainApp, runs one frame per wake-up on the UI
-// thread until the window closes, then runs MainApp::on_exit.
+// The GUI shell: opens the main window, starts the application, runs one frame per wake-up on the
+// UI thread until the window closes, then lets the application exit.
 
 #include "base/result.h"
 #include "app/startup/process_entry.h"
