@@ -45,12 +45,6 @@ SIDEWAYS = {
 # moved down; a new breach in the same folders is still reported.
 KNOWN_BREACHES = {
     ("native/src/ui/pages/main_panels.cpp", "app/main_app.h"),
-    ("native/src/ui/pages/settings/settings_pages.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/cable_device_panel.h", "app/main_app.h"),
-    ("native/src/ui/pages/toolbar/top_toolbar.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/capture_status_row.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/waveform_body.h", "app/main_app.h"),
-    ("native/src/ui/pages/waveform_view/waveform_toolbar.h", "app/main_app.h"),
     ("native/src/ui/shell/imgui_painter.cpp", "app/main_app.h"),
 }
 

@@ -35,7 +35,9 @@ protected:
             ImGui::NewFrame();
             app::widget_positions().frame_started();
             pages::settings::settings_window(app_->settings(), app_->window(), imgui_->fonts(), [this](SettingsTab tab) {
-                pages::settings::settings_page(*app_, tab, imgui_->fonts());
+                pages::settings::settings_page({app_->services(), app_->workspace(), app_->capture(), app_->model(), app_->terminal(),
+                                                app_->updater(), app_->settings(), app_->reports()},
+                                               tab, imgui_->fonts());
             });
             ImGui::Render();
         }

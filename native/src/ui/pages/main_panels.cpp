@@ -4,6 +4,7 @@
 #include "app/main_app.h"
 #include "app/recording/recording_controller.h"
 #include "app/waveform/waveform_report_controller.h"
+#include "app/pins/bus_editor_frame.h"
 #include "app/pins/pin_drawer_frame.h"
 #include "app/roads/app_package_roads.h"
 #include "app/view/icon_text.h"
@@ -24,6 +25,7 @@
 #include "ui/pages/log/system_log_panel.h"
 #include "ui/pages/main_panels.h"
 #include "ui/pages/mcu/mcu_page.h"
+#include "ui/pages/pins/bus_view_menu.h"
 #include "ui/pages/pins/chip_page.h"
 #include "ui/pages/pins/pin_manager_drawer.h"
 #include "ui/pages/pins/rename_pin_window.h"
@@ -111,7 +113,7 @@ void system_log(app::MainApp& app, const app::Rect& r, const shell::UiFonts& fon
     }
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + (app::view::SYSTEM_LOG_COLLAPSED_HEIGHT - ImGui::GetFrameHeight()) * 0.5f));
     ImGui::PushClipRect(ImVec2(r.min_x, top), ImVec2(r.max_x - 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT), true);
-    waveform_view::capture_state_label(app, fonts);
+    waveform_view::capture_state_label({app.capture(), app.adapters(), app.recording(), app.window(), app.services()}, fonts);
     ImGui::PopClipRect();
     if (!app.window().system_log_open()) return;
 
@@ -240,7 +242,11 @@ void waveform_page(app::MainApp& app, app::FrameContext& ctx, const shell::UiFon
     const std::vector<model::BusGroup> buses = model::buses_of_device(app.pins().state().bus_groups, device);
     ImGui::BeginChild("waveform-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    waveform_view::waveform_body(app, pins, buses, ctx, fonts);
+    const auto bus_view_entry = [&app] {
+        ui::pages::pins::bus_view_menu_entry(app.pins(), app.model().selected_device(),
+                                             app::bus_menu_enabled(app.recording().save_pending(), app.recording().load_pending()));
+    };
+    waveform_view::waveform_body(app.capture(), pins, buses, bus_view_entry, ctx, fonts);
     ImGui::EndChild();
     app.window().set_waveform_panel_rect(app::Rect{min.x, min.y, min.x + size.x, min.y + size.y});
     widgets::name_rect("waveform.body", min, ImVec2(min.x + size.x, min.y + size.y));
@@ -302,7 +308,17 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     if (pins_drawer) in.pins_drawer_width = app::clamp_pin_drawer_width(app.pins().state().drawer.width, drawer_room);
     const auto r = app::view::skeleton_rects(in);
 
-    panel("native-top-toolbar", r.top_toolbar, 8, [&] { toolbar::toolbar_row(app, fonts); });
+    panel("native-top-toolbar", r.top_toolbar, 8, [&] {
+        app::MenuActions menu = app.menu();
+        toolbar::toolbar_row({menu, app.window(), app.services(), app.model(), app.adapters(), app.capture(), app.roads(),
+                              app.onboarding(), [&app](std::size_t index) { app.choose_device(index); },
+                              [&app] {
+                                  pins::bus_view_menu_entry(app.pins(), app.model().selected_device(),
+                                                            app::bus_menu_enabled(app.recording().save_pending(),
+                                                                                  app.recording().load_pending()));
+                              }},
+                             fonts);
+    });
     panel("native-system-log", r.system_log, 4, [&] { system_log(app, r.system_log, fonts); });
     app.window().layout_rects().system_log = r.system_log;
     panel("native-activity-bar", r.activity_bar, 4, [&] { activity_bar(app, fonts); });
@@ -334,7 +350,11 @@ void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const sh
     }
     devices::scan_review_window(app.capture(), app.roads(), app.chinese());
     settings::settings_window(app.settings(), app.window(), fonts,
-                              [&](app::view::SettingsTab tab) { settings::settings_page(app, tab, fonts); });
+                              [&](app::view::SettingsTab tab) {
+                                  settings::settings_page({app.services(), app.workspace(), app.capture(), app.model(), app.terminal(),
+                                                           app.updater(), app.settings(), app.reports()},
+                                                          tab, fonts);
+                              });
     if (app.window().extensions_open()) {
         app::AppPackageRoads roads(app);
         const auto agent_note = [&](bool& open_agent_tab) { agent::agent_mcp_package_note(app.agent(), open_agent_tab, fonts); };

@@ -6,9 +6,9 @@
 
 namespace qv::ui::pages::settings {
 
-void advanced_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void advanced_page(app::ReportsController& reports, const shell::UiFonts& fonts) {
     heading(fonts, "Validation and artifacts");
-    reports::diagnostics_export_section(app.reports());
+    reports::diagnostics_export_section(reports);
     wrapped(widgets::tr("Stable <=1 ms proof requires FPGA sampler hardware timestamps and all eight proof checks."));
     ImGui::Separator();
     const std::string title = widgets::tr("AMD/Xilinx support") + "###amd-xilinx-support";

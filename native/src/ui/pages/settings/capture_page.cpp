@@ -5,14 +5,14 @@
 
 namespace qv::ui::pages::settings {
 
-void capture_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void capture_page(app::CaptureController& capture, const shell::UiFonts& fonts) {
     heading(fonts, "JTAG capture");
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 7));
     if (ImGui::BeginTable("jtag-capture-grid", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, capture_settings_label_width());
         ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
-        capture_settings_section(app.capture(), kNoteGrey);
+        capture_settings_section(capture, kNoteGrey);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

@@ -16,14 +16,14 @@ void check_box(std::string_view english, std::string_view widget, bool& value) {
 
 }  // namespace
 
-void terminal_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void terminal_settings_page(app::TerminalController& terminal, const shell::UiFonts& fonts) {
     heading(fonts, "Terminal");
-    auto& form = app.terminal().form();
+    auto& form = terminal.form();
     check_box("Tera Term compatible format", "settings.terminal.tera_term", form.tera_term_compatible);
     check_box("Enable macros", "settings.terminal.macros", form.macro_enabled);
     check_box("Show timestamps", "settings.terminal.timestamps", form.show_timestamps);
     check_box("Show what I send (local echo)", "settings.terminal.local_echo", form.local_echo);
-    const auto& state = app.terminal().state();
+    const auto& state = terminal.state();
     if (state.logging)
         widgets::text_view("Terminal log: " + (state.log_path ? state.log_path->string() : std::string("active")));
     else

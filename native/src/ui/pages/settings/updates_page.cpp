@@ -92,18 +92,17 @@ void application_section(const shell::UiFonts& fonts, bool chinese) {
 
 }  // namespace
 
-void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
+void updates_page(app::UpdaterController& updates, app::SettingsController& settings, bool chinese, const shell::UiFonts& fonts) {
     heading(fonts, "Software Version & Updates");
-    app::UpdaterController& updates = app.updater();
-    update_version_rows(updates, app.chinese());
+    update_version_rows(updates, chinese);
     check_for_updates_button(updates);
     if (updates.state().manifest) {
         const auto manifest = *updates.state().manifest;
-        release_summary(updates, app.chinese(), fonts, manifest, updater::announces_newer_version(manifest.version));
+        release_summary(updates, chinese, fonts, manifest, updater::announces_newer_version(manifest.version));
     }
-    if (updates.state().window_open) update_window(updates, app.chinese(), fonts);
+    if (updates.state().window_open) update_window(updates, chinese, fonts);
 
-    application_section(fonts, app.chinese());
+    application_section(fonts, chinese);
     ImGui::Separator();
     heading(fonts, "About");
     const std::string fonts_title = widgets::tr("Open-source fonts and icons") + "###open-source-fonts";
@@ -113,7 +112,7 @@ void updates_page(app::MainApp& app, const shell::UiFonts& fonts) {
     const std::string licenses_title = widgets::tr("Third-party software licenses") + "###third-party-licenses";
     const bool licenses_open = ImGui::CollapsingHeader(licenses_title.c_str());
     widgets::name_last_item("settings.about.licenses");
-    if (licenses_open) third_party_notices_section(app.settings(), fonts);
+    if (licenses_open) third_party_notices_section(settings, fonts);
 }
 
 }  // namespace qv::ui::pages::settings

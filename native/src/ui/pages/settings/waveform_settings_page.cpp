@@ -64,8 +64,8 @@ void ram_buffer_row(const shell::UiFonts& fonts, capture::WaveformHistory& store
     store.spill_to_disk();
 }
 
-void storage_limit_row(app::MainApp& app, capture::WaveformHistory& store, std::uint64_t pins, double rate,
-                       double ratio, std::optional<std::uint64_t> free_bytes) {
+void storage_limit_row(const app::CaptureController& capture_controller, bool chinese, capture::WaveformHistory& store,
+                       std::uint64_t pins, double rate, double ratio, std::optional<std::uint64_t> free_bytes) {
     widgets::text_view(widgets::tr("Recording storage limit"));
     ImGui::SameLine();
     std::uint64_t limit = store.storage_limit_gib();
@@ -76,8 +76,8 @@ void storage_limit_row(app::MainApp& app, capture::WaveformHistory& store, std::
     const bool dragged = ImGui::DragScalar("##storage-limit", ImGuiDataType_U64, &limit, 1.0f, &low, &high, "%llu GB",
                                            ImGuiSliderFlags_AlwaysClamp);
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", view::storage_limit_hover(app.chinese(), limit, free_bytes, pins,
-                                                          app.capture().settings().sample_interval_us, rate, ratio).c_str());
+        ImGui::SetTooltip("%s", view::storage_limit_hover(chinese, limit, free_bytes, pins,
+                                                          capture_controller.settings().sample_interval_us, rate, ratio).c_str());
     ImGui::SameLine();
     const bool plus = ImGui::Button("+##storage-plus");
     limit = view::storage_limit_after(limit, minus, plus);
@@ -93,32 +93,33 @@ void monospace_line(const shell::UiFonts& fonts, const std::string& text) {
 
 }  // namespace
 
-void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
-    auto& store = app.capture().waveform().history();
+void waveform_settings_page(app::CaptureController& capture_controller, const app::ModelController& model, bool chinese,
+                            const shell::UiFonts& fonts) {
+    auto& store = capture_controller.waveform().history();
     auto& writer = store.cache_writer();
     heading(fonts, "Waveform history");
     mode_combo(store);
 
-    const std::uint64_t pins = view::selected_signal_pin_count(app.model().devices(), app.model().selected_index());
+    const std::uint64_t pins = view::selected_signal_pin_count(model.devices(), model.selected_index());
     const std::uint64_t sample_bytes = view::bytes_per_sample(pins);
     const double ratio = view::compression_ratio(writer.samples_written, writer.bytes_written, sample_bytes);
-    const double rate = view::cache_write_rate(ratio, app.capture().settings().sample_interval_us, sample_bytes);
+    const double rate = view::cache_write_rate(ratio, capture_controller.settings().sample_interval_us, sample_bytes);
     const auto free = writer.probe_free_space();
     const std::optional<std::uint64_t> free_bytes = free.ok ? std::optional(free.bytes) : std::nullopt;
 
     ram_buffer_row(fonts, store);
-    storage_limit_row(app, store, pins, rate, ratio, free_bytes);
+    storage_limit_row(capture_controller, chinese, store, pins, rate, ratio, free_bytes);
     wrapped(widgets::tr("There is no fixed waveform point limit. RAM is bounded; complete capture blocks are compressed "
                         "and written by a background SSD worker until the configured storage limit is reached."));
     char interval[32];
-    std::snprintf(interval, sizeof interval, "%.3f", static_cast<double>(app.capture().settings().sample_interval_us) / 1000.0);
-    monospace_line(fonts, i18n::translate_fill(app.chinese(),
+    std::snprintf(interval, sizeof interval, "%.3f", static_cast<double>(capture_controller.settings().sample_interval_us) / 1000.0);
+    monospace_line(fonts, i18n::translate_fill(chinese,
                                                "{pins} selected pins  |  {interval} ms/sample  |  {block} "
                                                "samples/compressed block  |  queue {queue}",
                                                {{"pins", pins}, {"interval", interval}, {"block", 1000},
                                                 {"queue", writer.blocks_in_flight}}));
 
-    const auto bar = view::ram_bar(app.chinese(), {store.memory_samples().size(), store.watched_pins().size(),
+    const auto bar = view::ram_bar(chinese, {store.memory_samples().size(), store.watched_pins().size(),
                                                    store.total_change_words(), writer.samples_in_flight,
                                                    store.ram_buffer_mib(), writer.bytes_written});
     ImGui::ProgressBar(static_cast<float>(bar.fraction), ImVec2(-1, 0), bar.text.c_str());
@@ -130,19 +131,19 @@ void waveform_settings_page(app::MainApp& app, const shell::UiFonts& fonts) {
                                                        writes, writer.blocks_in_flight));
         if (writer.cache_directory) monospace_line(fonts, writer.cache_directory->path().string());
     } else {
-        monospace_line(fonts, i18n::translate_fill(app.chinese(), "Memory: {retained} retained / {captured} captured samples",
+        monospace_line(fonts, i18n::translate_fill(chinese, "Memory: {retained} retained / {captured} captured samples",
                                                    {{"retained", store.memory_samples().size()},
                                                     {"captured", store.samples_appended()}}));
     }
     if (free_bytes) {
-        const auto line = view::capacity_line(app.chinese(), store.storage_limit_gib(), *free_bytes, rate, ratio);
+        const auto line = view::capacity_line(chinese, store.storage_limit_gib(), *free_bytes, rate, ratio);
         ImGui::PushTextWrapPos(0.0f);
         widgets::coloured_text(line.enough_for_a_day ? kEstimateGreen : kEstimateAmber, line.text);
         ImGui::PopTextWrapPos();
     }
     ImGui::Separator();
     heading(fonts, "Waveform traces");
-    auto& shown = app.capture().waveform().view();
+    auto& shown = capture_controller.waveform().view();
     const std::string input = widgets::tr("Input trace (blue)") + "##input-trace";
     const std::string output = widgets::tr("Output trace (red)") + "##output-trace";
     ImGui::Checkbox(input.c_str(), &shown.show_input_trace);

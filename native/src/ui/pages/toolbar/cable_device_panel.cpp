@@ -1,6 +1,5 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 
-#include "app/adapters/busy_operations.h"
 #include "app/view/cable_device_panel.h"
 #include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
@@ -24,14 +23,14 @@ bool face_button(const app::view::ButtonFace& face, const char* id, const char* 
     return clicked && face.enabled;
 }
 
-void device_selector(app::MainApp& app, bool enabled) {
+void device_selector(app::ModelController& model, const std::function<void(std::size_t)>& choose_device, bool enabled) {
     ImGui::SetNextItemWidth(330);
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::BeginCombo("##device-selector", app.model().selected_device().name.c_str())) {
-        for (std::size_t i = 0; i < app.model().devices().size(); ++i) {
+    if (ImGui::BeginCombo("##device-selector", model.selected_device().name.c_str())) {
+        for (std::size_t i = 0; i < model.devices().size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
-            const bool selected = i == app.model().selected_index();
-            if (ImGui::Selectable(app.model().devices()[i].name.c_str(), selected) && !selected) app.choose_device(i);
+            const bool selected = i == model.selected_index();
+            if (ImGui::Selectable(model.devices()[i].name.c_str(), selected) && !selected) choose_device(i);
             widgets::name_last_item("cable.device." + std::to_string(i));
             ImGui::PopID();
         }
@@ -62,31 +61,33 @@ void usb_adapter_selector(app::AdaptersController& adapters, bool enabled) {
     widgets::name_last_item("cable.adapter_selector");
 }
 
-void adapter_connection_controls(app::MainApp& app) {
-    const app::BusyOperations busy = app.busy();
-    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) app.adapters().rescan_usb_adapters();
+void adapter_connection_controls(app::AdaptersController& adapters, app::CaptureController& capture, const app::CaptureRoads& roads,
+                                 app::BusyOperations busy) {
+    if (face_button({"Refresh", !busy.cpu_operation_running, {}}, "cable-refresh", "cable.refresh")) adapters.rescan_usb_adapters();
     ImGui::SameLine();
-    const bool connected = app.adapters().state().connected_adapter.has_value();
+    const bool connected = adapters.state().connected_adapter.has_value();
     const auto face = app::view::connection_button(connected, busy.chain_scan_running, busy.cpu_operation_running);
     if (face_button(face, "cable-connect", "cable.connect")) {
         // Both operations report their outcome in the status line and the log themselves.
-        if (connected) (void)app.capture().disconnect_adapter(app.roads());
-        else (void)app.capture().connect_adapter(app.roads());
+        if (connected) (void)capture.disconnect_adapter(roads);
+        else (void)capture.connect_adapter(roads);
         ImGui::CloseCurrentPopup();
     }
 }
 
 }  // namespace
 
-void cable_and_device_panel(app::MainApp& app) {
-    const app::BusyOperations busy = app.busy();
-    device_selector(app, !busy.any());
+void cable_and_device_panel(app::ModelController& model, app::AdaptersController& adapters, app::CaptureController& capture,
+                            const app::CaptureRoads& roads, app::BusyOperations busy,
+                            const std::function<void(std::size_t)>& choose_device) {
+    device_selector(model, choose_device, !busy.any());
     ImGui::Separator();
-    usb_adapter_selector(app.adapters(), !app.adapters().state().connected_adapter && !busy.cpu_operation_running);
-    adapter_connection_controls(app);
-    if (app.adapters().state().ftdi_driver_problem) {
+    usb_adapter_selector(adapters, !adapters.state().connected_adapter && !busy.cpu_operation_running);
+    // A device choice happens only while nothing is busy and starts nothing, so `busy` still holds.
+    adapter_connection_controls(adapters, capture, roads, busy);
+    if (adapters.state().ftdi_driver_problem) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);
-        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*app.adapters().state().ftdi_driver_problem).text);
+        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*adapters.state().ftdi_driver_problem).text);
         ImGui::PopTextWrapPos();
     }
 }

@@ -1,7 +1,5 @@
 #include "ui/pages/waveform_view/capture_status_row.h"
 
-#include "app/recording/recording_controller.h"
-
 #include "app/view/icon_text.h"
 #include "ui/pages/waveform_view/capture_quality_panel.h"
 #include "ui/pages/waveform_view/im_colour.h"
@@ -43,9 +41,9 @@ private:
     float height_;
 };
 
-void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts) {
-    const std::size_t unseen = wf::unseen_log_alerts(app.services().activity().activity_log, app.services().activity().log_seen_sequence);
-    const wf::LogToggleLook look = wf::log_toggle_look(app.window().system_log_open(), unseen, app.chinese());
+void log_toggle(const CaptureStatusParts& parts, RightToLeft& row, const shell::UiFonts& fonts) {
+    const std::size_t unseen = wf::unseen_log_alerts(parts.services.activity().activity_log, parts.services.activity().log_seen_sequence);
+    const wf::LogToggleLook look = wf::log_toggle_look(parts.window.system_log_open(), unseen, parts.services.chinese());
     const auto icon = app::view::icon_text(look.glyph, 12);
     ImFont* icon_font = fonts.icon_font(icon.size);
     const ImVec2 icon_size = text_size(icon_font, icon.size, icon.glyph);
@@ -67,16 +65,16 @@ void log_toggle(app::MainApp& app, RightToLeft& row, const shell::UiFonts& fonts
                   TextAnchor::LeftCentre, colour, look.text);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(look.tooltip).c_str());
     widgets::name_last_item("status.log_toggle");
-    if (clicked) app.window().set_system_log_open(!app.window().system_log_open());
+    if (clicked) parts.window.set_system_log_open(!parts.window.system_log_open());
 }
 
-void capture_quality_menu(app::MainApp& app, RightToLeft& row) {
+void capture_quality_menu(const CaptureStatusParts& parts, RightToLeft& row) {
     const std::string label = widgets::tr("Capture Quality");
     row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
     if (ImGui::Button((label + "##status-quality").c_str())) ImGui::OpenPopup("status-quality-menu");
     widgets::name_last_item("status.quality");
     if (ImGui::BeginPopup("status-quality-menu")) {
-        capture_quality_panel(app.capture(), app.chinese());
+        capture_quality_panel(parts.capture, parts.services.chinese());
         ImGui::EndPopup();
     }
 }
@@ -88,7 +86,7 @@ void mono_label(RightToLeft& row, const shell::UiFonts& fonts, ImU32 colour, con
     ImGui::PopFont();
 }
 
-void jtag_details_button(app::MainApp& app, RightToLeft& row, const std::string& fault) {
+void jtag_details_button(app::WindowController& window, RightToLeft& row, const std::string& fault) {
     const std::string label = widgets::tr("JTAG details");
     row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
     ImGui::PushStyleColor(ImGuiCol_Text, kFailureRed);
@@ -96,26 +94,26 @@ void jtag_details_button(app::MainApp& app, RightToLeft& row, const std::string&
     ImGui::PopStyleColor();
     widgets::name_last_item("status.jtag_details");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::translate_current(fault)).c_str());
-    if (clicked) app.window().set_system_log_open(true);  // the JTAG details are the log's lines
+    if (clicked) window.set_system_log_open(true);  // the JTAG details are the log's lines
 }
 
 // A recording save or load shows its progress; otherwise the status message, cut to the room left.
-void progress_part(app::MainApp& app, RightToLeft& row, float left) {
+void progress_part(const CaptureStatusParts& parts, RightToLeft& row, float left) {
     std::optional<wf::FileJobProgress> job;
-    if (const auto save = app.recording().save_job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
-    else if (const auto load = app.recording().load_job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
+    if (const auto save = parts.recording.save_job()) job = wf::FileJobProgress{true, save->percent, save->path.string()};
+    else if (const auto load = parts.recording.load_job()) job = wf::FileJobProgress{false, load->percent, load->path.string()};
     if (job) {
-        const wf::ProgressLine line = wf::progress_line(*job, app.chinese());
+        const wf::ProgressLine line = wf::progress_line(*job, parts.services.chinese());
         row.place(kProgressWidth, ImGui::GetFrameHeight());
         ImGui::ProgressBar(line.fraction, ImVec2(kProgressWidth, 0), line.text.c_str());
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", job->path.c_str());
         return;
     }
-    const std::string text(i18n::translate_current(app.services().status_text()));
+    const std::string text(i18n::translate_current(parts.services.status_text()));
     // With a JTAG fault the message turns red and the "JTAG details" button leads to the log
     // and the error guidance.
-    const std::optional<std::string>& fault = app.adapters().state().chain_result;
-    if (fault) jtag_details_button(app, row, *fault);
+    const std::optional<std::string>& fault = parts.adapters.state().chain_result;
+    if (fault) jtag_details_button(parts.window, row, *fault);
     const float room = row.right() - left;
     if (text.empty() || room <= 0.0f) return;
     const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
@@ -129,15 +127,15 @@ void progress_part(app::MainApp& app, RightToLeft& row, float left) {
 
 }  // namespace
 
-void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
+void capture_state_label(const CaptureStatusParts& parts, const shell::UiFonts& fonts) {
     const wf::CaptureState state = wf::capture_state(
-        {app.capture().state().scan_running, app.capture().waveform().source(), wf::retained_sample_count(app.capture().waveform().history())});
+        {parts.capture.state().scan_running, parts.capture.waveform().source(), wf::retained_sample_count(parts.capture.waveform().history())});
     wf::CaptureStateDetailInputs detail_in;
-    if (const auto& adapter = app.adapters().state().connected_adapter) {
+    if (const auto& adapter = parts.adapters.state().connected_adapter) {
         detail_in.adapter_name = adapter->name;
         detail_in.adapter_serial = adapter->serial_number;
     }
-    detail_in.replay_file_name = app.recording().replay_file_name();
+    detail_in.replay_file_name = parts.recording.replay_file_name();
     const std::optional<std::string> detail = wf::capture_state_detail(state, detail_in);
 
     const ImVec2 row_min = ImGui::GetCursorScreenPos();
@@ -162,30 +160,30 @@ void capture_state_label(app::MainApp& app, const shell::UiFonts& fonts) {
     ImGui::SameLine();
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
-    capture_status_bar(app, fonts);
+    capture_status_bar(parts, fonts);
 }
 
-void capture_status_bar(app::MainApp& app, const shell::UiFonts& fonts) {
+void capture_status_bar(const CaptureStatusParts& parts, const shell::UiFonts& fonts) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float right = start.x + ImGui::GetContentRegionAvail().x;
     RightToLeft row(right, start.y, ImGui::GetFrameHeight());
-    log_toggle(app, row, fonts);
+    log_toggle(parts, row, fonts);
 
-    if (app.window().central_tab() == app::CentralTab::Waveform) {
-        const auto& counters = app.capture().state().capture_counters;
+    if (parts.window.central_tab() == app::CentralTab::Waveform) {
+        const auto& counters = parts.capture.state().capture_counters;
         const wf::CaptureStatistics stats{counters.scans_per_second, counters.effective_samples_per_second,
                                           counters.buffered_samples, counters.capacity,
                                           counters.dropped_samples, counters.paused};
-        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(app.capture().waveform().history()),
-                                                            app.capture().waveform().view().render_fps, app.chinese());
+        const wf::StatisticsLine line = wf::statistics_line(stats, wf::retained_sample_count(parts.capture.waveform().history()),
+                                                            parts.capture.waveform().view().render_fps, parts.services.chinese());
         mono_label(row, fonts, im_colour(line.colour), line.text);
-        if (wf::is_hardware_timestamp_source(app.capture().waveform().source())) capture_quality_menu(app, row);
+        if (wf::is_hardware_timestamp_source(parts.capture.waveform().source())) capture_quality_menu(parts, row);
     } else {
         // No CPU JTAG events are kept on this build yet: the count reads 0.
         mono_label(row, fonts, kDetailGrey,
-                   "CPU 0 / App " + std::to_string(app.services().activity().activity_log.entries.size()));
+                   "CPU 0 / App " + std::to_string(parts.services.activity().activity_log.entries.size()));
     }
-    progress_part(app, row, start.x);
+    progress_part(parts, row, start.x);
     // Keep the layout's cursor below the row.
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y));
     ImGui::Dummy(ImVec2(std::max(0.0f, row.right() - start.x), ImGui::GetFrameHeight()));

@@ -18,9 +18,9 @@ namespace qv::ui::pages::waveform_view {
 
 namespace wf = qv::waveform;
 
-void waveform_body(app::MainApp& app, std::span<const model::Pin> pins, std::span<const model::BusGroup> buses,
-                   app::FrameContext& ctx, const shell::UiFonts& fonts) {
-    const wf::WaveformRecord record = wf::record_of(app.capture().waveform());
+void waveform_body(app::CaptureController& capture, std::span<const model::Pin> pins, std::span<const model::BusGroup> buses,
+                   const std::function<void()>& bus_view_entry, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+    const wf::WaveformRecord record = wf::record_of(capture.waveform());
     record.history.poll_cache_writer();
     wf::note_cache_failure(record.history, record.view.cache_failure_notice);
     wf::count_render_frame(record.view, std::chrono::steady_clock::now());
@@ -33,7 +33,7 @@ void waveform_body(app::MainApp& app, std::span<const model::Pin> pins, std::spa
     widgets::name_value("waveform.pin_rows", static_cast<double>(rows.pin_rows.size()));
 
     // Trigger candidates, the toolbar at the level that fits and a picked scan's jump.
-    waveform_toolbar_row(app, record, pins, fonts);
+    waveform_toolbar_row(record, pins, capture.state().scan_running, bus_view_entry, fonts);
     ImGui::Separator();
     waveform_vertical_layout(record, pin_rows, bus_rows, ctx, fonts);
 }

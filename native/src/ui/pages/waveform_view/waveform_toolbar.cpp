@@ -2,10 +2,7 @@
 // the fullest level that fits the tab, the row itself and then a jump to a picked scan.
 #include "ui/pages/waveform_view/waveform_toolbar.h"
 
-#include "app/pins/bus_editor_frame.h"
-#include "app/recording/recording_controller.h"
 #include "capture/software_trigger.h"
-#include "ui/pages/pins/bus_view_menu.h"
 #include "ui/pages/waveform_view/toolbar_levels.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/scan_history.h"
@@ -15,18 +12,15 @@
 namespace qv::ui::pages::waveform_view {
 namespace wf = qv::waveform;
 
-void waveform_toolbar_row(app::MainApp& app, wf::WaveformRecord record, std::span<const model::Pin> pins, const shell::UiFonts& fonts) {
+void waveform_toolbar_row(wf::WaveformRecord record, std::span<const model::Pin> pins, bool scan_running,
+                          const std::function<void()>& bus_view_entry, const shell::UiFonts& fonts) {
     capture::TriggerCandidates candidates = capture::trigger_candidates(pins, record.view.trigger);
     wf::ToolbarContext context;
     context.trigger_candidates = std::move(candidates.list);
     context.trigger_selector_text = std::move(candidates.selector_text);
     context.scan_segments = record.history.segments();
-    context.scan_running = app.capture().state().scan_running;
-    context.view_menu_extra = [&app] {
-        ui::pages::pins::bus_view_menu_entry(app.pins(), app.model().selected_device(),
-                                             app::bus_menu_enabled(app.recording().save_pending(),
-                                                                   app.recording().load_pending()));
-    };
+    context.scan_running = scan_running;
+    context.view_menu_extra = bus_view_entry;
 
     // ImGui has no invisible layout pass: each level's width is summed from its items' measured widths.
     const wf::ToolbarItemWidths widths = measure_toolbar_items(record, context, fonts);
