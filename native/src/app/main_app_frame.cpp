@@ -36,7 +36,8 @@ std::optional<std::uintptr_t> published_main_window_handle() {
 void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     // While the agreement is pending nothing else runs: no worker is polled, no command taken.
     if (onboarding().agreement_pending()) {
-        painter.agreement_page(*this, ctx, view::agreement_column(ctx.available_width()));
+        PanelSources sources = panel_sources();
+        painter.agreement_page(sources, ctx, view::agreement_column(ctx.available_width()));
         if (const auto accepted_at = onboarding_->take_acceptance_request()) accept_first_run_agreement(*accepted_at);
         ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
         return;
@@ -69,7 +70,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
 
     layout_main_window(ctx, painter);
     waveform_report_->finish(ctx, window_->waveform_panel_rect());
-    painter.windows_after_layout(*this, ctx);
+    PanelSources sources = panel_sources();
+    painter.windows_after_layout(sources, ctx);
     // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
     if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
@@ -102,14 +104,15 @@ void MainApp::layout_main_window(FrameContext& ctx, FramePainter& painter) {
     }
     window_->layout_rects().clear();
     onboarding().prepare_tour_stop();
-    painter.main_window_panels(*this, ctx);
+    PanelSources sources = panel_sources();
+    painter.main_window_panels(sources, ctx);
     if (window_->system_log_open()) services().activity().log_seen_sequence = services().activity().activity_log.sequence;
 
     const view::HandleVisibilityInputs visibility{window_->central_tab() == CentralTab::Cpu, window_->extensions_open(), window_->settings_open(),
                                             window_->environment_window_open(), onboarding_->support_panel_open(), window_->scan_review_open()};
     if (view::pins_drawer_handle_visible(visibility)) {
         const auto& anchor = window_->pins_drawer_open() ? window_->layout_rects().pins_drawer : window_->layout_rects().activity_bar;
-        if (anchor) painter.pins_drawer_handle(*this, ctx, view::pins_drawer_handle_rect(*anchor));
+        if (anchor) painter.pins_drawer_handle(sources, ctx, view::pins_drawer_handle_rect(*anchor));
     }
     onboarding().run_tour(ctx, painter);
 }

@@ -43,10 +43,7 @@ SIDEWAYS = {
 
 # Includes that run against the direction today, by file. Each goes once the code it needs has
 # moved down; a new breach in the same folders is still reported.
-KNOWN_BREACHES = {
-    ("native/src/ui/pages/main_panels.cpp", "app/main_app.h"),
-    ("native/src/ui/shell/imgui_painter.cpp", "app/main_app.h"),
-}
+KNOWN_BREACHES: set[tuple[str, str]] = set()
 
 DRAWING_LAYER = "ui"
 # Folders the drawing layer may not include though they lie below it.

@@ -39,7 +39,8 @@ protected:
     void frame() {
         ImGui::NewFrame();
         app::widget_positions().frame_started();
-        pages::draw_main_window_panels(*app_, ctx_, imgui_.fonts());
+        app::PanelSources sources = app_->panel_sources();
+        pages::draw_main_window_panels(sources, ctx_, imgui_.fonts());
         ImGui::Render();
     }
     void settle() {

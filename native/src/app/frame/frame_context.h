@@ -52,7 +52,7 @@ public:
     virtual std::vector<WindowScreenshot> take_screenshots() { return {}; }
 };
 
-class MainApp;
+struct PanelSources;
 
 // One stop of the interface tour as the frame hands it to the painter.
 struct TourHint {
@@ -67,15 +67,15 @@ struct TourHint {
 class FramePainter {
 public:
     virtual ~FramePainter() = default;
-    virtual void agreement_page(MainApp& app, FrameContext& ctx, AgreementColumn column) = 0;
+    virtual void agreement_page(PanelSources& app, FrameContext& ctx, AgreementColumn column) = 0;
     // The panels of the skeleton and their contents; records the layout rectangles.
-    virtual void main_window_panels(MainApp& app, FrameContext& ctx) = 0;
+    virtual void main_window_panels(PanelSources& app, FrameContext& ctx) = 0;
     // The Pins drawer handle at the given rectangle.
-    virtual void pins_drawer_handle(MainApp& app, FrameContext& ctx, Rect handle) = 0;
+    virtual void pins_drawer_handle(PanelSources& app, FrameContext& ctx, Rect handle) = 0;
     // The spotlight around the stop's target and the hint card beside it; the card's request.
     virtual view::TourAction interface_tour_hint(FrameContext& ctx, const TourHint& hint) = 0;
     // Overlays, support window and the tool and file windows that follow the layout.
-    virtual void windows_after_layout(MainApp& app, FrameContext& ctx) = 0;
+    virtual void windows_after_layout(PanelSources& app, FrameContext& ctx) = 0;
 };
 
 }  // namespace qv::app

@@ -8,7 +8,7 @@
 namespace qv::ui::pages {
 
 // Lays out the panels of the skeleton and records their layout rectangles.
-void draw_main_window_panels(app::MainApp& app, app::FrameContext& ctx, const shell::UiFonts& fonts);
-void draw_pins_drawer_handle(app::MainApp& app, app::Rect handle, const shell::UiFonts& fonts);
+void draw_main_window_panels(app::PanelSources& app, app::FrameContext& ctx, const shell::UiFonts& fonts);
+void draw_pins_drawer_handle(app::PanelSources& app, app::Rect handle, const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages

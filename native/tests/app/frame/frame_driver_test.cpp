@@ -1,6 +1,7 @@
 // The frame driver headlessly: which phases a frame runs before and after the agreement, the
 // window's fit and handle, the close guard, and the controllers it polls.
 #include "app/main_app.h"
+#include "app/panels/panel_sources.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 
@@ -31,15 +32,15 @@ public:
     AgreementColumn column;
     std::optional<Rect> handle;
 
-    void agreement_page(MainApp&, FrameContext&, AgreementColumn c) override {
+    void agreement_page(PanelSources&, FrameContext&, AgreementColumn c) override {
         calls.push_back("agreement");
         column = c;
     }
-    void main_window_panels(MainApp& app, FrameContext&) override {
+    void main_window_panels(PanelSources& app, FrameContext&) override {
         calls.push_back("panels");
-        app.window().layout_rects().activity_bar = Rect{0, 44, 52, 872};
+        app.window.layout_rects().activity_bar = Rect{0, 44, 52, 872};
     }
-    void pins_drawer_handle(MainApp&, FrameContext&, Rect r) override {
+    void pins_drawer_handle(PanelSources&, FrameContext&, Rect r) override {
         calls.push_back("handle");
         handle = r;
     }
@@ -47,7 +48,7 @@ public:
         calls.push_back("tour");
         return qv::app::view::TourAction::None;
     }
-    void windows_after_layout(MainApp&, FrameContext&) override { calls.push_back("windows"); }
+    void windows_after_layout(PanelSources&, FrameContext&) override { calls.push_back("windows"); }
 };
 
 StartupInputs frame_inputs(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 // The interface tour through whole frames: which element each stop rings, how the card's
 // buttons move it, the record its end writes and what that record does at the next start.
 #include "app/main_app.h"
+#include "app/panels/panel_sources.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/menu/menu_actions.h"
 #include "onboarding/acceptance_record.h"
@@ -33,16 +34,16 @@ public:
     std::deque<TourAction> presses;
     std::vector<TourHint> hints;
 
-    void agreement_page(MainApp&, FrameContext&, AgreementColumn) override {}
-    void main_window_panels(MainApp& app, FrameContext&) override {
-        auto& rects = app.window().layout_rects();
+    void agreement_page(PanelSources&, FrameContext&, AgreementColumn) override {}
+    void main_window_panels(PanelSources& app, FrameContext&) override {
+        auto& rects = app.window.layout_rects();
         rects.activity_bar = ACTIVITY_BAR;
-        if (app.window().pins_drawer_open() && app.window().central_tab() != CentralTab::Cpu) rects.pins_drawer = PINS_DRAWER;
+        if (app.window.pins_drawer_open() && app.window.central_tab() != CentralTab::Cpu) rects.pins_drawer = PINS_DRAWER;
         if (record_resolution) rects.resolution_readout = RESOLUTION;
         rects.details = DETAILS;
         rects.system_log = SYSTEM_LOG;
     }
-    void pins_drawer_handle(MainApp&, FrameContext&, Rect) override {}
+    void pins_drawer_handle(PanelSources&, FrameContext&, Rect) override {}
     TourAction interface_tour_hint(FrameContext&, const TourHint& hint) override {
         hints.push_back(hint);
         if (presses.empty()) return TourAction::None;
@@ -50,7 +51,7 @@ public:
         presses.pop_front();
         return press;
     }
-    void windows_after_layout(MainApp&, FrameContext&) override {}
+    void windows_after_layout(PanelSources&, FrameContext&) override {}
 };
 
 class InterfaceTour : public ::testing::Test {
