@@ -13,14 +13,16 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
+// One row of the readers' tables: the text, the limit, and the value or the error it must give.
+struct DecimalCase {
+    std::string_view text;
+    std::uint64_t max;
+    std::optional<std::uint64_t> value;
+    DecimalError error = DecimalError::Empty;
+};
+
 TEST(ParseDecimal, ValuesAndRefusals) {
-    struct Case {
-        std::string_view text;
-        std::uint64_t max;
-        std::optional<std::uint64_t> value;
-        DecimalError error = DecimalError::Empty;
-    };
-    const Case cases[] = {
+    const DecimalCase cases[] = {
         {"0", kMax, 0},
         {"000", kMax, 0},
         {"+7", kMax, 7},
@@ -46,7 +48,7 @@ TEST(ParseDecimal, ValuesAndRefusals) {
         {"99999999999999999999x", kMax, std::nullopt, DecimalError::TooLarge},
         {"x99999999999999999999", kMax, std::nullopt, DecimalError::NotADigit},
     };
-    for (const Case& c : cases) {
+    for (const DecimalCase& c : cases) {
         const auto parsed = parse_decimal(c.text, c.max);
         EXPECT_EQ(decimal_value(c.text, c.max), c.value) << c.text;
         ASSERT_EQ(parsed.ok(), c.value.has_value()) << c.text;
@@ -56,13 +58,7 @@ TEST(ParseDecimal, ValuesAndRefusals) {
 
 // Digits only: the same reader without the sign, so a '+' is a bad character like any other.
 TEST(ParseDigits, RefusesTheSignTheDecimalReaderTakes) {
-    struct Case {
-        std::string_view text;
-        std::uint64_t max;
-        std::optional<std::uint64_t> value;
-        DecimalError error = DecimalError::Empty;
-    };
-    const Case cases[] = {
+    const DecimalCase cases[] = {
         {"007", kMax, 7},
         {"18446744073709551615", kMax, kMax},
         {"4294967296", 4294967295u, std::nullopt, DecimalError::TooLarge},
@@ -72,7 +68,7 @@ TEST(ParseDigits, RefusesTheSignTheDecimalReaderTakes) {
         {"7+", kMax, std::nullopt, DecimalError::NotADigit},
         {"-7", kMax, std::nullopt, DecimalError::NotADigit},
     };
-    for (const Case& c : cases) {
+    for (const DecimalCase& c : cases) {
         const auto parsed = parse_digits(c.text, c.max);
         EXPECT_EQ(digits_value(c.text, c.max), c.value) << c.text;
         ASSERT_EQ(parsed.ok(), c.value.has_value()) << c.text;
