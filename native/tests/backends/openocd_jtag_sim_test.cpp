@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "backends/openocd_jtag/openocd_capture.h"
@@ -110,6 +111,25 @@ TEST_F(OpenOcdJtag, ReadsTheChainAndChecksItsDeclaration) {
         EXPECT_EQ(link->read_idcodes().value(), c.idcodes) << "reading again leaves the declared state";
         EXPECT_TRUE(link->declared_chain().empty());
     }
+}
+
+TEST_F(OpenOcdJtag, OpenOcdOutlivesTheJobThreadsThatStartedIt) {
+    SimulatedProbe probe(kScenarios / "de1_soc_remote_bitbang.json");
+    ASSERT_TRUE(probe.ready());
+    // As the window does: connect, then read and declare on job threads that end.
+    std::optional<oj::OpenOcdJtagLink> link;
+    std::thread([&] {
+        auto opened = oj::OpenOcdJtagLink::open(adapter_for(probe));
+        ASSERT_TRUE(opened) << opened.error().message();
+        link.emplace(std::move(opened).value());
+    }).join();
+    ASSERT_TRUE(link);
+    std::thread([&] { EXPECT_TRUE(link->declare_chain(kDe1Chain)); }).join();
+    auto session = oj::start_openocd_capture(*link, 2, cyclone_setup());
+    ASSERT_TRUE(session) << session.error().message();
+    EXPECT_GE(collect(*session, 16).size(), 16u);
+    EXPECT_TRUE(session->final_error.try_recv().empty()) << "openocd still runs";
+    EXPECT_TRUE(session->stop().result.ok());
 }
 
 TEST_F(OpenOcdJtag, RefusesADeclarationTheCableDoesNotBearOut) {

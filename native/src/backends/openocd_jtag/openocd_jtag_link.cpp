@@ -43,6 +43,8 @@ Result<openocd_tcl::OpenOcdProcess, JtagLinkError> start_openocd(const std::vect
     process_options.program = options.program;
     process_options.start_timeout = options.start_timeout;
     process_options.request_timeout = options.request_timeout;
+    // Chain reads run on job threads that end; openocd lasts as long as the connection.
+    process_options.outlive_starting_thread = true;
     process_options.args_before_port = {"-s", options.scripts.string()};
     process_options.args_before_port.insert(process_options.args_before_port.end(), adapter_args.begin(),
                                             adapter_args.end());

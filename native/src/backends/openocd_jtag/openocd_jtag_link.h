@@ -9,8 +9,8 @@
 // chain). Declaring, or reading the IDCODEs again, ends the running openocd and starts the
 // next. A capture (openocd_capture.h) needs the declared state.
 //
-// openocd is killed when the thread that started it ends, so open, read and declare from a
-// thread that outlives the connection (the window's); a capture worker may then use the link
+// openocd outlives the thread that started it (a chain-read job's), so the link may be opened,
+// read and declared on one thread and used on another, one at a time: a capture worker uses it
 // while its owner leaves it alone.
 
 #include <chrono>

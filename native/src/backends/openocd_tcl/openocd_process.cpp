@@ -102,6 +102,7 @@ Result<OpenOcdProcess, OpenOcdError> OpenOcdProcess::start(const ProcessOptions&
 
     platform::SpawnOptions spawn;
     spawn.program = options.program;
+    spawn.outlive_spawning_thread = options.outlive_starting_thread;
     spawn.args = {"-l", log->path.string()};
     spawn.args.insert(spawn.args.end(), options.args_before_port.begin(), options.args_before_port.end());
     spawn.args.insert(spawn.args.end(), {"-c", "bindto 127.0.0.1; gdb_port disabled; telnet_port disabled; tcl_port " +

@@ -2,9 +2,8 @@
 // One openocd child spoken to over its Tcl port only: the port is a free one on loopback, GDB
 // and telnet are off. Every request is bounded in time, so an openocd that dies or an adapter
 // that is pulled out gives an error value, never a hang. Closing (or dropping) it ends openocd
-// and its children. openocd is killed when the thread that started it ends (see
-// platform/process.h), so start it from a thread that outlives the conversation; requests may
-// come from any one thread at a time.
+// and its children. Unless outlive_starting_thread is set, openocd is killed when the thread that
+// started it ends (see platform/process.h). Requests may come from any one thread at a time.
 
 #include <chrono>
 #include <filesystem>
@@ -27,6 +26,8 @@ struct ProcessOptions {
     std::vector<std::string> args_after_port;
     std::chrono::milliseconds start_timeout{20'000};
     std::chrono::milliseconds request_timeout{5'000};
+    // openocd lives on when the thread that started it ends (a chain-read job's).
+    bool outlive_starting_thread = false;
 };
 
 class OpenOcdProcess {
