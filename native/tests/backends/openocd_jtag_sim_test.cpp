@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -239,34 +240,55 @@ TEST_F(OpenOcdJtag, SetsTckThroughAdapterSpeed) {
     EXPECT_EQ(link->read_idcodes().value(), (std::vector<std::optional<std::uint32_t>>{kCyclone}));
 }
 
-TEST_F(OpenOcdJtag, OpenOcdKilledMidCaptureEndsItWithTheScansKept) {
-    SimulatedProbe probe(kScenarios / "de1_soc_remote_bitbang.json");
-    ASSERT_TRUE(probe.ready());
-    auto link = oj::OpenOcdJtagLink::open(adapter_for(probe));
-    ASSERT_TRUE(link) << link.error().message();
-    ASSERT_TRUE(link->declare_chain(kDe1Chain));
-    auto session = oj::start_openocd_capture(*link, 2, cyclone_setup());
-    ASSERT_TRUE(session) << session.error().message();
-    std::vector<ScanRecord> scans = collect(*session, 32);
-    ASSERT_GE(scans.size(), 32u);
+TEST_F(OpenOcdJtag, OpenOcdGoneMidCaptureEndsItWithTheScansKept) {
+    struct Case {
+        const char* what;
+        bool unplug;                       // the cable goes, rather than openocd
+        std::set<std::string> reports;    // any one of them
+    };
+    const Case cases[] = {
+        {"openocd killed", false, {"OpenOCD exited during the capture (signal: 9); the scans read before it are kept."}},
+        // openocd 0.12 either fails the scan or aborts on a remote_bitbang socket that closed.
+        {"cable unplugged",
+         true,
+         {"The adapter stopped scanning during the capture (drscan: jtag execute failed); the scans read before it "
+          "are kept. Check the cable and the board's power.",
+          "OpenOCD exited during the capture (signal: 6); the scans read before it are kept."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedProbe probe(kScenarios / "de1_soc_remote_bitbang.json");
+        ASSERT_TRUE(probe.ready());
+        auto link = oj::OpenOcdJtagLink::open(adapter_for(probe));
+        ASSERT_TRUE(link) << link.error().message();
+        ASSERT_TRUE(link->declare_chain(kDe1Chain));
+        auto session = oj::start_openocd_capture(*link, 2, cyclone_setup());
+        ASSERT_TRUE(session) << session.error().message();
+        std::vector<ScanRecord> scans = collect(*session, 32);
+        ASSERT_GE(scans.size(), 32u);
 
-    const auto children = qv::test::openocd_children();
-    ASSERT_EQ(children.size(), 1u) << "one openocd per connection";
-    kill(children.front(), SIGKILL);
-    ASSERT_TRUE(qv::test::wait_until([&] { return !session->worker_running(); }));
-    std::string report;
-    ASSERT_TRUE(qv::test::wait_until([&] {
-        auto got = session->final_error.try_recv();
-        if (got.has_value()) report = std::move(*got);
-        return !report.empty();
-    }));
-    EXPECT_EQ(report, "OpenOCD exited during the capture (signal: 9); the scans read before it are kept.");
+        const auto children = qv::test::openocd_children();
+        ASSERT_EQ(children.size(), 1u) << "one openocd per connection";
+        if (c.unplug) {
+            probe.unplug();
+        } else {
+            kill(children.front(), SIGKILL);
+        }
+        ASSERT_TRUE(qv::test::wait_until([&] { return !session->worker_running(); }));
+        std::string report;
+        ASSERT_TRUE(qv::test::wait_until([&] {
+            auto got = session->final_error.try_recv();
+            if (got.has_value()) report = std::move(*got);
+            return !report.empty();
+        }));
+        EXPECT_TRUE(c.reports.contains(report)) << report;
 
-    auto stopped = session->stop();
-    ASSERT_FALSE(stopped.result.ok());
-    EXPECT_EQ(stopped.result.error().kind, qv::backends::CaptureStopErrorKind::WorkerEndedBeforeStop);
-    for (auto& s : stopped.leftover) scans.push_back(std::move(s));
-    for (std::size_t k = 0; k < scans.size(); ++k) ASSERT_EQ(scans[k].scan_index, k) << "no scan read was lost";
-    EXPECT_EQ(link->read_idcodes().value(), (std::vector<std::optional<std::uint32_t>>{kHps, kCyclone}))
-        << "reading the chain again starts a fresh openocd";
+        auto stopped = session->stop();
+        ASSERT_FALSE(stopped.result.ok());
+        EXPECT_EQ(stopped.result.error().kind, qv::backends::CaptureStopErrorKind::WorkerEndedBeforeStop);
+        for (auto& s : stopped.leftover) scans.push_back(std::move(s));
+        for (std::size_t k = 0; k < scans.size(); ++k) ASSERT_EQ(scans[k].scan_index, k) << "no scan read was lost";
+        link->close();
+        EXPECT_TRUE(qv::test::openocd_children().empty());
+    }
 }

@@ -27,6 +27,7 @@ constexpr base::ErrorEntry<K> kEntries[] = {
     {K::ChainNotDeclared, "openocd_chain_not_declared", "Declare the JTAG chain's devices before capturing through OpenOCD."},
     {K::ExitedDuringCapture, "openocd_exited_during_capture", "OpenOCD exited during the capture ({detail}); the scans read before it are kept."},
     {K::CheckFailed, "openocd_chain_check_failed", "The JTAG chain could not be checked: {detail}"},
+    {K::ScanFailedDuringCapture, "openocd_scan_failed_during_capture", "The adapter stopped scanning during the capture ({detail}); the scans read before it are kept. Check the cable and the board's power."},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ enum class JtagLinkErrorKind : std::uint8_t {
     ChainNotDeclared = 16,
     ExitedDuringCapture = 17,  // detail: the exit status
     CheckFailed = 18,          // detail: the system's reason
+    ScanFailedDuringCapture = 19,  // detail: OpenOCD's message
 };
 
 std::span<const base::ErrorEntry<JtagLinkErrorKind>> error_entries(JtagLinkErrorKind);

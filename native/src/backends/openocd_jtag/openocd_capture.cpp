@@ -32,10 +32,13 @@ std::uint64_t micros_since(Clock::time_point origin) {
                         : 0;
 }
 
-// Why the capture cannot go on: openocd's own end when it has gone, else the link's failure.
+// Why the capture cannot go on: openocd's own end when it has gone, a scan OpenOCD could not
+// make (the cable pulled out, the board switched off), else the link's failure.
 std::string failure_text(OpenOcdJtagLink& link, const JtagLinkError& error) {
     if (auto status = link.exit_status())
         return JtagLinkError(JtagLinkErrorKind::ExitedDuringCapture, tool_session::exit_status_text(*status)).message();
+    if (error.kind == JtagLinkErrorKind::CommandFailed)
+        return JtagLinkError(JtagLinkErrorKind::ScanFailedDuringCapture, error.detail).message();
     return error.message();
 }
 
