@@ -79,9 +79,11 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
 // show it cut with a mark, whole on hover, and a click on the status row's message opens the
 // log at the refusal's line. In both languages.
 TEST(BenchRefusals, ALongRefusalReadsWholeOnHoverAndLeadsToItsLogLine) {
+    const auto top = fresh_test_dir("gui");
     for (const auto language : {i18n::UiLanguage::English, i18n::UiLanguage::TraditionalChinese}) {
         const std::string suffix = language == i18n::UiLanguage::English ? "en" : "zh";
-        const auto dir = fresh_test_dir("gui");
+        const auto dir = top / suffix;
+        fs::create_directories(dir);
         ProgramOptions options = bench_options(dir, "ft2232h_single_tap.json", (kBsdlDir / "5CSEMA5F31C6_short_sample.bsd").string());
         options.language = language;
         auto program = start_program(std::move(options));
@@ -108,7 +110,9 @@ TEST(BenchRefusals, ALongRefusalReadsWholeOnHoverAndLeadsToItsLogLine) {
             const std::string whole = std::string(text) + ".whole";
             const auto hovered = gui.wait_for(whole, [&](const WidgetSnapshot& s) { return drawn(s, whole); });
             ASSERT_TRUE(hovered);
-            EXPECT_GT(hovered->widget(whole)->width(), box->width()) << text;
+            // Wrapped or not, the whole text takes more room than the cut one.
+            const WidgetBox shown = *hovered->widget(whole);
+            EXPECT_GT(shown.width() * shown.height(), box->width() * box->height()) << text;
             gui.screenshot("long_refusal_hover_" + std::string(text) + "_" + suffix);
         }
 

@@ -114,10 +114,12 @@ TEST(InterfaceTour, WalksEveryStopThenIsRememberedAndRunsAgainFromHelp) {
 // Help > Demo / Support over a stop: neither the ring nor the card lies across the window, and
 // the tour goes on at the same stop once the window closes.
 TEST(InterfaceTour, PausesUnderAWindowAndGoesOnWhereItWas) {
+    const auto dir = fresh_test_dir("gui");
     for (const auto language : {i18n::UiLanguage::English, i18n::UiLanguage::TraditionalChinese}) {
         const std::string suffix = language == i18n::UiLanguage::English ? "en" : "zh";
         ProgramOptions options;
-        options.dir = fresh_test_dir("gui");
+        options.dir = dir / suffix;
+        std::filesystem::create_directories(options.dir);
         options.window.tour_seen = false;
         options.language = language;
         auto started = ProgramFixture::start(options);
@@ -189,6 +191,8 @@ TEST(InterfaceTour, HardwareSetupAfterTheTourShowsTheCaptureAndACardThatCoversNo
     });
     ASSERT_TRUE(capturing);
     EXPECT_EQ(covered_by(*capturing, *capturing->widget("guide.card")), std::vector<std::string>{}) << capturing->describe();
+    for (const char* own : {"guide.close", "guide.demo_support", "guide.environment_check"})
+        EXPECT_TRUE(inside(*capturing->widget(own), *capturing->widget("guide.card"))) << own;
     gui.screenshot("hardware_setup_capturing");
 
     // Still so with the Details drawer open and on the Device page.

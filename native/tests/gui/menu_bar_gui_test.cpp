@@ -166,9 +166,11 @@ TEST(MenuBar, SettingsAndSetupGuideOpenFromTheMenus) {
 // With nothing to export they are greyed and their hover text says what to do first; with the
 // demo's waveform shown each asks where to save and writes its file. In both languages.
 TEST(MenuBar, FileMenuExportsTheCurrentView) {
+    const auto top = fresh_test_dir("gui");
     for (const auto language : {i18n::UiLanguage::English, i18n::UiLanguage::TraditionalChinese}) {
         const std::string suffix = language == i18n::UiLanguage::English ? "en" : "zh";
-        const auto dir = fresh_test_dir("gui");
+        const auto dir = top / suffix;
+        std::filesystem::create_directories(dir);
         const auto vcd = dir / "view.vcd", csv = dir / "view.csv";
         auto started = ProgramFixture::start({.dir = dir, .language = language, .save_files = vcd.string() + ":" + csv.string()});
         ASSERT_TRUE(started.ok()) << started.error();

@@ -30,7 +30,7 @@ constexpr ImU32 CARD_FILL = IM_COL32(30, 30, 30, 255);
 constexpr ImU32 CARD_BORDER = IM_COL32(70, 70, 70, 255);
 constexpr float CARD_PADDING = 8;
 
-// The title, its information mark and, at `right` (window coordinates), Close.
+// The title, its information mark and, ending at `right` (screen coordinates), Close.
 view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::GuideStepText& text, float right) {
     widgets::semibold_label(fonts, 13, widgets::tr(text.title));
     ImGui::SameLine();
@@ -45,7 +45,9 @@ view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::
     }
     const std::string close = widgets::tr("Close");
     const float close_width = ImGui::CalcTextSize(close.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - close_width));
+    ImGui::SameLine();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(std::max(at.x, right - close_width), at.y));
     return card_button("Close", "guide-close", "guide.close", true) ? view::GuideAction::Close : view::GuideAction::None;
 }
 
@@ -71,7 +73,8 @@ view::GuideAction setup_guide_button_row(const view::GuideCardButtons& buttons) 
 view::GuideAction setup_guide_card(const shell::UiFonts& fonts, const app::GuideCardFrame& frame, float right) {
     const view::GuideStepText& text = view::guide_step_text(frame.step);
     view::GuideAction action = setup_guide_step_row(fonts, text, right);
-    ImGui::PushTextWrapPos(right);
+    // The wrap position is counted from the window's left edge.
+    ImGui::PushTextWrapPos(right - ImGui::GetWindowPos().x + ImGui::GetScrollX());
     widgets::text_view(widgets::tr(text.next_action));
     if (frame.waiting) widgets::text_view(widgets::tr(view::GUIDE_BUSY_LINE));
     ImGui::PopTextWrapPos();
@@ -93,7 +96,7 @@ void docked_guide_card(app::OnboardingController& onboarding, app::FrameContext&
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    const float right = ImGui::GetCursorPosX() + width - CARD_PADDING;
+    const float right = min.x + width - CARD_PADDING;
     draw->ChannelsSplit(2);
     draw->ChannelsSetCurrent(1);
     ImGui::SetCursorScreenPos(ImVec2(min.x + CARD_PADDING, min.y + CARD_PADDING));
