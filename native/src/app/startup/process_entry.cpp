@@ -33,7 +33,8 @@ int run_update_apply_mode(const std::vector<std::string>& args, const updater::A
     if (auto path = i18n::ui_language_path()) i18n::set_current_ui_language(i18n::load_ui_language(*path));
     platform::show_message_box(platform::MessageLevel::Error,
                                i18n::translate_fill(i18n::chinese_selected(), kUpdateFailedText, {{"error", applied.error().display()}}));
-    return 0;
+    // Whoever started the apply step (a script, a package tool) learns that nothing was replaced.
+    return 1;
 }
 
 int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHooks& hooks) {

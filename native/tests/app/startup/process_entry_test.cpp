@@ -153,7 +153,7 @@ TEST(ProcessEntry, UpdateErrorBoxSpeaksTheStoredLanguage) {
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     BoxRecorder recorder;
-    EXPECT_EQ(qv::app::run_process_entry({"--quellmar-apply-update-to"}, qv::app::ProcessEntryHooks{}), 0);
+    EXPECT_EQ(qv::app::run_process_entry({"--quellmar-apply-update-to"}, qv::app::ProcessEntryHooks{}), 1);
     qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].first, qv::platform::MessageLevel::Error);
