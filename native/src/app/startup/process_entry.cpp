@@ -73,6 +73,9 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
     Status<std::string> shell = ok_unit();
     if (hooks.run_window) shell = hooks.run_window(options);
     if (!sweep_started) (void)platform::sweep_stale_private_dirs();
+    // The window's workers are joined: what they left in the private folder (cache blocks of a
+    // save the end cut short, scripts) goes now rather than at some later start.
+    platform::remove_private_temp_dir();
     if (!shell) {
         print_error(base::debug_text(shell.error()));
         return 1;

@@ -2,7 +2,9 @@
 // The updater's state in the window: the stage of the one job that may run, the status line, the
 // last manifest and the verified download waiting for install permission. Nothing is saved.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,8 @@ struct UpdaterState {
     std::optional<updater::UpdateReceiver> receiver;
     // Where downloads go (empty: the per-user folder).
     std::filesystem::path download_folder;
+    // Asks the running download to stop when the program ends.
+    std::shared_ptr<std::atomic<bool>> download_stop;
 };
 
 }  // namespace qv::app
