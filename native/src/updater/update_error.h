@@ -25,7 +25,8 @@ enum class UpdateErrorKind : std::uint8_t {
     VerificationFailed = 13,
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
-    NotInstalledCopy = 16,
+    PackageManaged = 16,
+    NotInstalledCopy = 17,
 };
 
 struct UpdateError {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ struct UpdaterState {
     std::optional<updater::UpdateReceiver> receiver;
     // Where downloads go (empty: the per-user folder).
     std::filesystem::path download_folder;
+    // The package manager owns the running program: a found update comes through it and nothing
+    // is downloaded or installed here. Unknown until the first check asks; a test may set it.
+    std::optional<bool> package_managed;
+    std::future<bool> package_probe;  // the question on its worker while the check runs
     // Asks the running download to stop when the program ends.
     std::shared_ptr<std::atomic<bool>> download_stop;
 };
