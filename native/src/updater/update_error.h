@@ -26,6 +26,7 @@ enum class UpdateErrorKind : std::uint8_t {
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
     PackageManaged = 16,
+    NotInstalledCopy = 17,
 };
 
 struct UpdateError {
