@@ -107,7 +107,7 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
     };
     for (const auto& c : cases) {
         auto shown = source;
-        if (c.native_source) shown.source_document = nlohmann::json::object();
+        if (c.native_source) shown.source_document = convert::NativeSourceDocument{};
         EXPECT_EQ(view::converter_warnings(shown, c.output), c.warnings);
     }
     // A one-sample source starts and ends at the same time.
