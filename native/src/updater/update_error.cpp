@@ -22,6 +22,7 @@ std::string UpdateError::display() const {
         case UpdateErrorKind::BackupFailed: return "Cannot create the pre-update backup copy: " + io.text();
         case UpdateErrorKind::RollbackFailed:
             return "The update failed and the previous version could not be restored automatically: " + text;
+        case UpdateErrorKind::TransferFailed: return "The update transfer failed: " + text;
     }
     return {};
 }

@@ -25,12 +25,13 @@ enum class UpdateErrorKind : std::uint8_t {
     VerificationFailed = 13,
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
+    TransferFailed = 16,     // detail: text
 };
 
 struct UpdateError {
     UpdateErrorKind kind = UpdateErrorKind::InvalidArguments;
     std::uint16_t status = 0;  // AccessRefused, HttpStatus
-    std::string text;          // Connect, RollbackFailed
+    std::string text;          // Connect, RollbackFailed, TransferFailed
     platform::IoError io;      // WriteFailed, StartFailed, ReplaceTimeout, BackupFailed
 
     std::string display() const;
