@@ -23,6 +23,17 @@ struct OpenOcdSession::Live {
     std::chrono::milliseconds request_timeout;
     // Once a reply is lost the conversation is out of step; every later request fails alike.
     std::optional<ProbeError> broken;
+    // Set once attached: from then on openocd's log may hold lines of earlier, unrelated
+    // failures, so its exit is told by its status alone.
+    bool attached = false;
+
+    // "openocd exited (status N)" once openocd has ended, else nothing.
+    std::optional<std::string> exit_reason() {
+        const auto status = child.try_wait();
+        if (!status) return std::nullopt;
+        if (status->code) return "openocd exited (status " + std::to_string(*status->code) + ")";
+        return "openocd exited (signal " + std::to_string(status->signal.value_or(0)) + ")";
+    }
 
     // What openocd said last before it failed, or a plain account when its log holds nothing.
     std::string last_words(std::string_view fallback) const {
@@ -35,7 +46,10 @@ struct OpenOcdSession::Live {
     ProbeError lost_connection() {
         const auto end = Clock::now() + std::chrono::seconds(1);
         while (Clock::now() < end) {
-            if (child.try_wait()) return ProbeError(ProbeErrorKind::OpenOcdStopped, last_words("it exited."));
+            if (child.try_wait()) {
+                if (attached) return ProbeError(ProbeErrorKind::OpenOcdStopped, *exit_reason());
+                return ProbeError(ProbeErrorKind::OpenOcdStopped, last_words("it exited."));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return ProbeError(ProbeErrorKind::ConnectionLost);
@@ -162,6 +176,7 @@ Result<OpenOcdSession, ProbeError> OpenOcdSession::attach(const DebugProbeEntry&
     if (!examined) return err(std::move(examined).error());
     if (*examined != "1")
         return err(ProbeError(ProbeErrorKind::AttachFailed, l.last_words("the core did not answer.")));
+    l.attached = true;
     return session;
 }
 
@@ -202,6 +217,11 @@ Result<std::vector<std::uint32_t>, ProbeError> OpenOcdSession::read_words(std::s
     auto reply = request(*target + " mdw " + hex + " " + std::to_string(count));
     if (!reply) return err(std::move(reply).error());
     return parse_memory_words(*reply, address, count);
+}
+
+std::optional<std::string> OpenOcdSession::ended() {
+    if (!live_) return std::nullopt;
+    return live_->exit_reason();
 }
 
 void OpenOcdSession::close() {
