@@ -25,7 +25,8 @@ enum class UpdateErrorKind : std::uint8_t {
     VerificationFailed = 13,
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
-    TransferFailed = 16,     // detail: text
+    PackageManaged = 16,
+    TransferFailed = 17,     // detail: text
 };
 
 struct UpdateError {
