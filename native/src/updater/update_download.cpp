@@ -123,7 +123,9 @@ base::Result<DownloadedUpdate, UpdateError> download_update(const UpdateManifest
     auto response = platform::http_get(request);
     if (failure) return base::err(*failure);
     if (!response) {
-        if (response.error().head_received) return base::err(write_failed(platform::IoError::custom(response.error().text)));
+        // Cut short or stalled after the head: nothing failed to be written.
+        if (response.error().head_received)
+            return base::err(UpdateError::with_text(UpdateErrorKind::TransferFailed, response.error().text));
         return base::err(UpdateError::with_text(UpdateErrorKind::Connect, response.error().text));
     }
     const long status = response->head.status;

@@ -152,7 +152,8 @@ TEST_F(Download, FailuresLeaveNoFileBehind) {
         {"announced over the limit", {200, {}, "", true, kMaxDownloadBytes + 1}, kMaxDownloadBytes, "The update file is too large"},
         {"grows over the limit", over, 100'000, "The update file is too large"},
         {"exactly the limit (digest differs)", exactly, 100'000, "The update file SHA-256 does not match"},
-        {"stalls", stalls, kMaxDownloadBytes, "Cannot write the update file: "},
+        {"stalls", stalls, kMaxDownloadBytes, "The update transfer failed: "},
+        {"cut short", {200, {}, "#!/bin", true, 1000}, kMaxDownloadBytes, "The update transfer failed: "},
     };
     settings.client.total_timeout = std::chrono::milliseconds(700);
     for (const auto& c : cases) {
