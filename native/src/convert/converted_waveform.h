@@ -21,7 +21,15 @@ struct ConvertedSample {
 struct ConvertedWaveform {
     std::vector<std::string> signals;
     std::vector<ConvertedSample> samples;  // strictly increasing time_fs
-    std::vector<std::string> warnings;     // shown before converting, in the order added
+    std::vector<std::string> warnings;     // fixed English notes, shown before converting in the order added
+    // What an explicit VCD name filter kept: shown with the notes, in the window's language.
+    struct FilterNote {
+        std::size_t selected = 0;
+        std::size_t total = 0;
+        std::string filter;
+        bool operator==(const FilterNote&) const = default;
+    };
+    std::optional<FilterNote> filter_note;
     // The whole document of a native source recording, carried into a native output.
     std::optional<nlohmann::json> source_document;
 };
