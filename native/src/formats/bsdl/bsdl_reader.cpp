@@ -20,13 +20,17 @@ using re2::StringPiece;
 
 namespace {
 
+// `attribute NAME of <entity> : entity is VALUE`, the form of every entity attribute read here.
+std::unique_ptr<RE2> entity_attribute(std::string_view flags, std::string_view name, std::string_view value) {
+    return base::compile_unicode_pattern("(?" + std::string(flags) + ")attribute\\s+" + std::string(name) +
+                                         R"re(\s+of\s+\w+\s*:\s*entity\s+is\s+)re" + std::string(value));
+}
+
 struct Patterns {
     std::unique_ptr<RE2> entity = base::compile_unicode_pattern(R"re((?i)entity\s+(\w+)\s+is)re");
-    std::unique_ptr<RE2> instruction_length =
-        base::compile_unicode_pattern(R"re((?i)attribute\s+INSTRUCTION_LENGTH\s+of\s+\w+\s*:\s*entity\s+is\s+(\d+))re");
+    std::unique_ptr<RE2> instruction_length = entity_attribute("i", "INSTRUCTION_LENGTH", R"re((\d+))re");
     std::unique_ptr<RE2> ir_length = base::compile_unicode_pattern(R"re((?i)IR_LENGTH\s*=\s*(\d+))re");
-    std::unique_ptr<RE2> boundary_length =
-        base::compile_unicode_pattern(R"re((?i)attribute\s+BOUNDARY_LENGTH\s+of\s+\w+\s*:\s*entity\s+is\s+(\d+))re");
+    std::unique_ptr<RE2> boundary_length = entity_attribute("i", "BOUNDARY_LENGTH", R"re((\d+))re");
     std::unique_ptr<RE2> pin_map = base::compile_unicode_pattern(R"re((?is)constant\s+\w+\s*:\s*PIN_MAP_STRING\s*:=?\s*(.*?);)re");
     std::unique_ptr<RE2> pin_map_entry = base::compile_unicode_pattern(R"re(([A-Za-z0-9_]+):(\([^)]+\)|[A-Za-z0-9_]+))re");
     std::unique_ptr<RE2> pin_statement = base::compile_unicode_pattern(R"re((?i)PIN\s+"([^"]+)"\s*=\s*"([^"]+)")re");
@@ -37,14 +41,11 @@ struct Patterns {
     std::unique_ptr<RE2> port_entry = base::compile_unicode_pattern(
         std::string(R"re((?i)([^:;]+)\s*:\s*(inout|in|out|buffer|linkage)(?:\z|)re") +
         std::string(base::kUnicodeNonWordClass) + ")");
-    std::unique_ptr<RE2> boundary_register =
-        base::compile_unicode_pattern(R"re((?is)attribute\s+BOUNDARY_REGISTER\s+of\s+\w+\s*:\s*entity\s+is\s+(.*?);)re");
+    std::unique_ptr<RE2> boundary_register = entity_attribute("is", "BOUNDARY_REGISTER", "(.*?);");
     std::unique_ptr<RE2> cell = base::compile_unicode_pattern(R"re((\d+)\s*\(\s*([^)]*?)\s*\))re");
-    std::unique_ptr<RE2> instruction_opcode =
-        base::compile_unicode_pattern(R"re((?is)attribute\s+INSTRUCTION_OPCODE\s+of\s+\w+\s*:\s*entity\s+is\s+(.*?);)re");
+    std::unique_ptr<RE2> instruction_opcode = entity_attribute("is", "INSTRUCTION_OPCODE", "(.*?);");
     std::unique_ptr<RE2> opcode_entry = base::compile_unicode_pattern(R"re((?i)([A-Z0-9_/]+)\s*\(\s*([01X]+)\s*\))re");
-    std::unique_ptr<RE2> idcode_register =
-        base::compile_unicode_pattern(R"re((?is)attribute\s+IDCODE_REGISTER\s+of\s+\w+\s*:\s*entity\s+is\s+(.*?);)re");
+    std::unique_ptr<RE2> idcode_register = entity_attribute("is", "IDCODE_REGISTER", "(.*?);");
 };
 
 const Patterns& patterns() {

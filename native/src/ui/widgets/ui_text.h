@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace qv::ui::widgets {
 
 // The text in the current UI language, as an owned string for ImGui labels.
 inline std::string tr(std::string_view english) { return std::string(i18n::translate_current(english)); }
+
+// The translated text with its "{name}" places filled.
+inline std::string tr_fill(std::string_view english, std::initializer_list<i18n::FillArg> args) {
+    return i18n::fill_placeholders(tr(english), args);
+}
 
 inline void text_view(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
 

@@ -7,6 +7,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -20,14 +21,7 @@ using terminal::icon_button;
 using terminal::IconButtonLook;
 using terminal::item_hover_text;
 
-constexpr unsigned kLabelGrey = 0x979797;
-constexpr unsigned kNoteGrey = 0x838383;
-constexpr unsigned kRed = 0xF87171;
 const widgets::CardStyle kCardStyle{IM_COL32(20, 20, 20, 255), IM_COL32(34, 34, 34, 255), 6, ImVec2(14, 12)};
-
-std::string fill(std::string_view text, std::initializer_list<i18n::FillArg> args) {
-    return i18n::fill_placeholders(widgets::tr(text), args);
-}
 
 void target_strip(app::CpuDebugController& debug, const shell::UiFonts& fonts) {
     const auto cable = debug.hps_chain_cable();
@@ -40,9 +34,9 @@ void target_strip(app::CpuDebugController& debug, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 8);
     ImGui::AlignTextToFramePadding();
     if (cable) {
-        widgets::coloured_text(hex_colour(kLabelGrey), fill("through {cable}", {{"cable", *cable}}));
+        widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr_fill("through {cable}", {{"cable", *cable}}));
     } else {
-        widgets::coloured_text(hex_colour(kNoteGrey), widgets::tr("not in the scanned chain"));
+        widgets::coloured_text(hex_colour(widgets::kNoteGrey), widgets::tr("not in the scanned chain"));
     }
     const std::string label = widgets::tr("Read debug port");
     const float button = terminal::icon_button_width(fonts, 0xE145, 14, label);
@@ -55,7 +49,7 @@ void target_strip(app::CpuDebugController& debug, const shell::UiFonts& fonts) {
 }
 
 void power_value(bool on, const shell::UiFonts& fonts) {
-    ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(on ? 0x34D399 : kLabelGrey));
+    ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(on ? 0x34D399 : widgets::kLabelGrey));
     widgets::semibold_label(fonts, 13, widgets::tr(on ? "On" : "Off"));
     ImGui::PopStyleColor();
 }
@@ -67,7 +61,7 @@ void debug_port_grid(const board::hps::HpsDebugPortSnapshot& snapshot, const she
         const auto label = [](std::string_view text) {
             ImGui::TableNextColumn();
             ImGui::AlignTextToFramePadding();
-            widgets::coloured_text(hex_colour(kLabelGrey), widgets::tr(text));
+            widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr(text));
             ImGui::TableNextColumn();
         };
         label("IDCODE");
@@ -86,14 +80,14 @@ void debug_port_grid(const board::hps::HpsDebugPortSnapshot& snapshot, const she
         } else {
             std::string names;
             for (std::string_view name : rows.sticky_errors) names += (names.empty() ? "" : ", ") + widgets::tr(name);
-            ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(kRed));
+            ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(widgets::kErrorRed));
             widgets::semibold_label(fonts, 13, names);
             ImGui::PopStyleColor();
         }
         label("Selected access port");
         ImGui::PushFont(fonts.monospace);
         ImGui::AlignTextToFramePadding();
-        widgets::text_view(fill("AP {ap}, bank 0x{bank}", {{"ap", rows.access_port}, {"bank", rows.access_port_bank}}));
+        widgets::text_view(widgets::tr_fill("AP {ap}, bank 0x{bank}", {{"ap", rows.access_port}, {"bank", rows.access_port_bank}}));
         ImGui::PopFont();
         ImGui::EndTable();
     }
@@ -113,7 +107,7 @@ void debug_port_card(app::CpuDebugController& debug, float width, const shell::U
         static constexpr const char* kSpinner[] = {"|", "/", "-", "\\"};
         widgets::text_view(kSpinner[static_cast<int>(ImGui::GetTime() * 8) % 4]);
         ImGui::SameLine();
-        widgets::text_view(fill("Reading through {cable}…", {{"cable", state.read->cable}}));
+        widgets::text_view(widgets::tr_fill("Reading through {cable}…", {{"cable", state.read->cable}}));
         widgets::name_last_item("cpu_debug.reading");
         ImGui::Dummy(ImVec2(0, 4));
     }
@@ -121,20 +115,20 @@ void debug_port_card(app::CpuDebugController& debug, float width, const shell::U
         debug_port_grid(state.last_read->snapshot, fonts);
         ImGui::Dummy(ImVec2(0, 6));
         if (((state.last_read->snapshot.ctrl_stat >> 29) & 1) == 0) {
-            widgets::coloured_text(hex_colour(kLabelGrey),
+            widgets::coloured_text(hex_colour(widgets::kLabelGrey),
                                    widgets::tr("The debug domain is powered down. Powering it up writes CTRL/STAT, so it comes in the "
                                                "next version and will ask first."));
         }
-        widgets::coloured_text(hex_colour(kNoteGrey),
-                               fill("Read at {time} through {cable}", {{"time", state.last_read->read_at}, {"cable", state.last_read->cable}}));
+        widgets::coloured_text(hex_colour(widgets::kNoteGrey),
+                               widgets::tr_fill("Read at {time} through {cable}", {{"time", state.last_read->read_at}, {"cable", state.last_read->cable}}));
     } else if (!state.read) {
-        widgets::coloured_text(hex_colour(kLabelGrey),
+        widgets::coloured_text(hex_colour(widgets::kLabelGrey),
                                refusal ? widgets::tr(*refusal)
                                        : widgets::tr("Not read yet. Read the debug port to see whether its debug and system power "
                                                      "domains are on."));
     }
     if (!state.error.empty()) {
-        widgets::coloured_text(hex_colour(kRed), state.error);
+        widgets::coloured_text(hex_colour(widgets::kErrorRed), state.error);
         widgets::name_last_item("cpu_debug.error");
     }
     card.end("cpu_debug.card");
@@ -151,7 +145,7 @@ void cpu_debug_tab(app::CpuDebugController& debug, const shell::UiFonts& fonts) 
     debug_port_card(debug, width, fonts);
     ImGui::Dummy(ImVec2(0, 10));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    widgets::coloured_text(hex_colour(kNoteGrey),
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey),
                            widgets::tr("Reading the debug port writes nothing and does not stop the CPU. Powering up the debug domain, "
                                        "access ports, halt and memory come next; they will ask before they run."));
     ImGui::PopTextWrapPos();

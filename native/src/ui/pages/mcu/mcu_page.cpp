@@ -7,6 +7,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -24,13 +25,6 @@ using terminal::item_hover_text;
 constexpr char32_t kRefreshGlyph = 0xE145;
 constexpr char32_t kConnectGlyph = 0xE37F;
 constexpr char32_t kDisconnectGlyph = 0xE45D;
-constexpr unsigned kHintGrey = 0x979797;
-constexpr unsigned kNoteGrey = 0x838383;
-constexpr unsigned kMessageRed = 0xF87171;
-
-std::string fill(std::string_view text, std::initializer_list<i18n::FillArg> args) {
-    return i18n::fill_placeholders(widgets::tr(text), args);
-}
 
 void probe_selectors(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
     app::McuDebugState& state = mcu.state();
@@ -101,7 +95,7 @@ const widgets::CardStyle kGridStyle{IM_COL32(0x0D, 0x0D, 0x0D, 255), 0, 4, ImVec
 // Core 0's state and its refresh button; true when the refresh was clicked.
 bool core_state_row(const app::McuDebugState& state, const shell::UiFonts& fonts) {
     ImGui::AlignTextToFramePadding();
-    widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Core 0"));
+    widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr("Core 0"));
     ImGui::SameLine();
     const auto label = app::view::mcu_core_state_label(state.core_state);
     ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(label.rgb));
@@ -128,24 +122,24 @@ void target_card(app::McuDebugController& mcu, float width, const shell::UiFonts
         switch (card.which) {
             case app::view::McuTargetCase::NoProbe:
             case app::view::McuTargetCase::NotConnected:
-                widgets::coloured_text(hex_colour(kHintGrey), widgets::tr(card.text));
+                widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr(card.text));
                 break;
             case app::view::McuTargetCase::Connecting: {
                 static constexpr const char* kSpinner[] = {"|", "/", "-", "\\"};
                 widgets::text_view(kSpinner[static_cast<int>(ImGui::GetTime() * 8) % 4]);
                 ImGui::SameLine();
-                widgets::text_view(fill(card.text, {{"probe", card.probe}, {"chip", card.chip}}));
+                widgets::text_view(widgets::tr_fill(card.text, {{"probe", card.probe}, {"chip", card.chip}}));
                 break;
             }
             case app::view::McuTargetCase::Connected:
-                widgets::text_view(fill(card.text, {{"chip", card.chip}, {"probe", card.probe}, {"cores", card.cores}}));
+                widgets::text_view(widgets::tr_fill(card.text, {{"chip", card.chip}, {"probe", card.probe}, {"cores", card.cores}}));
                 ImGui::Dummy(ImVec2(0, 6));
                 refresh_requested = core_state_row(state, fonts);
                 break;
         }
         widgets::name_value("mcu.session", static_cast<double>(card.which));
         if (!state.message.empty()) {
-            ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(kMessageRed));
+            ImGui::PushStyleColor(ImGuiCol_Text, hex_colour(widgets::kErrorRed));
             ImGui::TextWrapped("%s", state.message.c_str());
             ImGui::PopStyleColor();
             widgets::name_last_item("mcu.message");
@@ -162,14 +156,14 @@ void target_card(app::McuDebugController& mcu, float width, const shell::UiFonts
 bool read_form(app::McuDebugState& state) {
     bool read_requested = false;
     ImGui::AlignTextToFramePadding();
-    widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Address"));
+    widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr("Address"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
     // Enter ends the edit (the field loses the focus) and reads.
     if (widgets::text_field("##mcu-address", "", state.address_text, ImGuiInputTextFlags_EnterReturnsTrue)) read_requested = true;
     widgets::name_last_item("mcu.address");
     ImGui::SameLine(0, 8);
-    widgets::coloured_text(hex_colour(kHintGrey), widgets::tr("Words"));
+    widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr("Words"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(70);
     ImGui::DragScalar("##mcu-words", ImGuiDataType_U64, &state.word_count, 0.25f, &app::view::kMcuMinWords,
@@ -194,7 +188,7 @@ void memory_grid(const app::McuDebugState& state, float width, const shell::UiFo
     if (ImGui::BeginTable("mcu-memory", 3, ImGuiTableFlags_SizingFixedFit)) {
         for (const auto& row : rows) {
             ImGui::TableNextColumn();
-            widgets::coloured_text(hex_colour(kNoteGrey), row.address);
+            widgets::coloured_text(hex_colour(widgets::kNoteGrey), row.address);
             ImGui::TableNextColumn();
             widgets::coloured_text(hex_colour(0xE3E3E3), row.words);
             ImGui::TableNextColumn();
@@ -222,7 +216,7 @@ void memory_card(app::McuDebugController& mcu, float width, const shell::UiFonts
         if (state.memory_words) {
             memory_grid(state, card_frame.inner_width(), fonts);
         } else {
-            widgets::coloured_text(hex_colour(kNoteGrey),
+            widgets::coloured_text(hex_colour(widgets::kNoteGrey),
                                    widgets::tr("Words are read through the debug port while the program runs; values can change between reads."));
         }
         card_frame.end("mcu.memory-card");
@@ -248,7 +242,7 @@ void mcu_body(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
     memory_card(mcu, width, fonts);
     ImGui::Dummy(ImVec2(0, 10));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    widgets::coloured_text(hex_colour(kNoteGrey),
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey),
                            widgets::tr("Reading the core state and memory does not stop the CPU. Halt, step, registers, writing and "
                                        "flashing are not in this version; they will ask before they run."));
     ImGui::PopTextWrapPos();
@@ -266,7 +260,7 @@ void connect_dialog(app::McuDebugController& mcu) {
         widgets::text_view(widgets::tr("Connecting halts the CPU for a moment to clear hardware breakpoints, then lets it run again. "
                                        "Disconnecting does the same."));
         ImGui::Dummy(ImVec2(0, 4));
-        widgets::coloured_text(hex_colour(kHintGrey),
+        widgets::coloured_text(hex_colour(widgets::kLabelGrey),
                                widgets::tr("If the board drives motors, power stages or anything timing-critical, put it in a safe state first."));
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 12));

@@ -111,7 +111,7 @@ void scope_tabs(app::PinsController& pins, std::size_t pin_count) {
     widgets::name_last_item("pins.scope.waveform");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("The waveform's rows, beside the lanes; drag to reorder").c_str());
     ImGui::SameLine(0, 12);
-    const std::string all = i18n::fill_placeholders(widgets::tr("All {count}"), {{"count", pin_count}});
+    const std::string all = widgets::tr_fill("All {count}", {{"count", pin_count}});
     if (ImGui::Selectable((all + "##all").c_str(), show_all, 0, ImVec2(ImGui::CalcTextSize(all.c_str()).x, 0)) && !show_all) show_all = true;
     widgets::name_last_item("pins.scope.all");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Every pin: search, sort, show in the waveform").c_str());

@@ -35,8 +35,8 @@ std::optional<PinRowAction> short_form(const shell::UiFonts& fonts) {
 
 std::optional<PinRowAction> full_form(const model::Pin& pin, std::size_t target_count) {
     const std::string scope =
-        target_count >= 2 ? i18n::fill_placeholders(widgets::tr(" ({target_count} pins)"), {{"target_count", target_count}}) : std::string();
-    const auto scoped = [&](const char* templ) { return i18n::fill_placeholders(widgets::tr(templ), {{"scope", scope}}); };
+        target_count >= 2 ? widgets::tr_fill(" ({target_count} pins)", {{"target_count", target_count}}) : std::string();
+    const auto scoped = [&](const char* templ) { return widgets::tr_fill(templ, {{"scope", scope}}); };
 
     std::optional<PinRowAction> chosen;
     if (item(widgets::tr("Rename..."), "pins.menu.rename")) chosen = PinRowAction::of(PinRowActionKind::Rename);
@@ -44,7 +44,7 @@ std::optional<PinRowAction> full_form(const model::Pin& pin, std::size_t target_
     if (item(widgets::tr("Restore original name"), "pins.menu.restore")) chosen = PinRowAction::of(PinRowActionKind::RestoreName);
     ImGui::EndDisabled();
     if (pin.custom_name && ImGui::IsItemHovered()) {
-        const std::string tip = i18n::fill_placeholders(widgets::tr("Back to the BSDL name {name}"), {{"name", pin.name}});
+        const std::string tip = widgets::tr_fill("Back to the BSDL name {name}", {{"name", pin.name}});
         ImGui::SetTooltip("%s", tip.c_str());
     }
     ImGui::Separator();

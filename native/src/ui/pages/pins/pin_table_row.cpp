@@ -103,7 +103,7 @@ void number_cell(const model::Pin& pin, bool fixed, const shell::UiFonts& fonts)
     const bool blank = std::all_of(pin.number.begin(), pin.number.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; });
     cell_text(blank ? std::string("\xE2\x80\x94") : pin.number, fixed ? std::optional<ImU32>(kFixedText) : std::nullopt, fonts.monospace);
     if (pin.id.size() > 4 && pin.id.starts_with("vcd-") && ImGui::IsItemHovered()) {
-        const std::string tip = i18n::fill_placeholders(widgets::tr("VCD identifier: {identifier}"), {{"identifier", pin.id.substr(4)}});
+        const std::string tip = widgets::tr_fill("VCD identifier: {identifier}", {{"identifier", pin.id.substr(4)}});
         ImGui::SetTooltip("%s", tip.c_str());
     }
 }

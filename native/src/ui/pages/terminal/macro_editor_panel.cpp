@@ -7,6 +7,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 void header(app::TerminalController& terminal, const shell::UiFonts& fonts) {
     widgets::text_view(widgets::tr("Macro"));
     ImGui::SameLine();
-    widgets::coloured_text(hex_colour(0x838383), widgets::tr("Tera Term subset"));
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey), widgets::tr("Tera Term subset"));
     IconButtonLook quiet;
     quiet.frame_always = false;
     const float w = icon_button_width(fonts, 0xE1B2, 13, "");
@@ -55,7 +56,7 @@ void run_row(app::TerminalController& terminal, app::SharedServices& services, c
     }
     // A failure can be long (a path, a port's error): wrapped within the panel, whole on hover.
     ImGui::PushTextWrapPos(0.0f);
-    widgets::coloured_text(hex_colour(0x979797), text);
+    widgets::coloured_text(hex_colour(widgets::kLabelGrey), text);
     ImGui::PopTextWrapPos();
     widgets::name_last_item("terminal.macro-status");
     if (!text.empty()) item_hover_text(text);

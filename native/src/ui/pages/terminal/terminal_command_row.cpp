@@ -8,6 +8,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <algorithm>
 #include <utility>
@@ -51,7 +52,7 @@ void terminal_command_panel(app::TerminalController& terminal, app::SharedServic
 
     // The left part: prompt and field.
     ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(hex_colour(0x838383), "\xE2\x80\xBA");
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey), "\xE2\x80\xBA");
     ImGui::PopFont();
     ImGui::SameLine();
     const float field_w = std::max(ImGui::GetContentRegionAvail().x - right_part, 80.0f);
@@ -88,7 +89,7 @@ void terminal_command_panel(app::TerminalController& terminal, app::SharedServic
     }
     ImGui::SameLine(0, 6);
     ImGui::PushFont(fonts.small);
-    widgets::coloured_text(hex_colour(0x838383), counters);
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey), counters);
     ImGui::PopFont();
 
     if (submitted && connected) {

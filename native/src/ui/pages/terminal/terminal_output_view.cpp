@@ -8,6 +8,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ void empty_card(const app::TerminalController& terminal, const app::SharedServic
     centred(title, hex_colour(0xc2c2c2));
     ImGui::PopFont();
     ImGui::Dummy(ImVec2(0, 4));
-    centred(widgets::tr(state.message), hex_colour(0x838383));
+    centred(widgets::tr(state.message), hex_colour(widgets::kNoteGrey));
 }
 
 void draw_row(const qv::terminal::TerminalLine& line, bool show_timestamps) {

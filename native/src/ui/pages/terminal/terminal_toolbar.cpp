@@ -7,6 +7,7 @@
 #include "ui/pages/terminal/terminal_widgets.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <algorithm>
 
@@ -22,8 +23,8 @@ void push_log(app::SharedServices& services, LogLevel level, std::string message
 void port_and_baud_picker(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
     const auto& t = terminal.state();
     auto& form = terminal.form();
-    widgets::coloured_text(hex_colour(0x838383), widgets::tr("Serial port"));
-    if (t.ports.empty()) widgets::coloured_text(hex_colour(0x979797), widgets::tr("No serial ports found"));
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey), widgets::tr("Serial port"));
+    if (t.ports.empty()) widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr("No serial ports found"));
     std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < t.ports.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
@@ -35,7 +36,7 @@ void port_and_baud_picker(app::TerminalController& terminal, app::SharedServices
         draw->AddText(fonts.monospace, 12, ImVec2(start.x, start.y + 1), hex_colour(0xe3e3e3), t.ports[i].c_str());
         if (i < t.port_descriptions.size() && !t.port_descriptions[i].empty()) {
             const float name_w = fonts.monospace->CalcTextSizeA(12, 1e9f, 0, t.ports[i].c_str()).x;
-            draw->AddText(fonts.body, 12, ImVec2(start.x + name_w + 12, start.y + 1), hex_colour(0x979797), t.port_descriptions[i].c_str());
+            draw->AddText(fonts.body, 12, ImVec2(start.x + name_w + 12, start.y + 1), hex_colour(widgets::kLabelGrey), t.port_descriptions[i].c_str());
         }
         ImGui::PopID();
     }
@@ -45,7 +46,7 @@ void port_and_baud_picker(app::TerminalController& terminal, app::SharedServices
         push_log(services, LogLevel::Info, "Detected " + std::to_string(found) + " serial port(s).");
     }
     ImGui::Separator();
-    widgets::coloured_text(hex_colour(0x838383), widgets::tr("Baud rate"));
+    widgets::coloured_text(hex_colour(widgets::kNoteGrey), widgets::tr("Baud rate"));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
     if (ImGui::BeginTable("terminal-baud-rates", 4)) {
         for (std::uint32_t rate : app::view::kTerminalBaudRates) {
@@ -62,7 +63,7 @@ void port_and_baud_picker(app::TerminalController& terminal, app::SharedServices
 void serial_settings_popup(app::TerminalController& terminal, app::SharedServices& services, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(300, 0));
     if (terminal.state().connected) {
-        widgets::coloured_text(hex_colour(0x979797), widgets::tr("Disconnect to change the port or the baud rate."));
+        widgets::coloured_text(hex_colour(widgets::kLabelGrey), widgets::tr("Disconnect to change the port or the baud rate."));
         ImGui::Dummy(ImVec2(0, 4));
     }
     ImGui::BeginDisabled(terminal.state().connected);
@@ -88,10 +89,10 @@ void port_button(app::TerminalController& terminal, app::SharedServices& service
     draw->AddRectFilled(a, b, ImGui::IsItemHovered() ? hex_colour(0x242424) : hex_colour(0x191919), 4);
     draw->AddRect(a, b, hex_colour(0x323232), 4, 0, 1.0f);
     draw->AddText(fonts.body, 13, ImVec2(a.x + 4, c - 13 * 0.6f), hex_colour(0xe3e3e3), name_part.c_str());
-    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 4 + name_w, c - 12 * 0.6f), hex_colour(0x979797), baud_part.c_str());
+    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 4 + name_w, c - 12 * 0.6f), hex_colour(widgets::kLabelGrey), baud_part.c_str());
     draw->AddCircleFilled(ImVec2(a.x + 12, c), 4, t.connected ? hex_colour(0x34d399) : hex_colour(0x6b6b6b));
-    draw->AddLine(ImVec2(b.x - 16, c - 2), ImVec2(b.x - 12, c + 2), hex_colour(0x979797), 1.5f);
-    draw->AddLine(ImVec2(b.x - 12, c + 2), ImVec2(b.x - 8, c - 2), hex_colour(0x979797), 1.5f);
+    draw->AddLine(ImVec2(b.x - 16, c - 2), ImVec2(b.x - 12, c + 2), hex_colour(widgets::kLabelGrey), 1.5f);
+    draw->AddLine(ImVec2(b.x - 12, c + 2), ImVec2(b.x - 8, c - 2), hex_colour(widgets::kLabelGrey), 1.5f);
     if (form.selected_index) {
         std::string hover = *form.selected_index < t.ports.size() ? t.ports[*form.selected_index] : std::string();
         if (*form.selected_index < t.port_descriptions.size() && !t.port_descriptions[*form.selected_index].empty()) {
@@ -167,7 +168,7 @@ void toolbar_actions(app::TerminalController& terminal, const shell::UiFonts& fo
 
     IconButtonLook log_look;
     log_look.selected = t.logging;
-    log_look.glyph_colour = t.logging ? hex_colour(0xf87171) : hex_colour(0x979797);
+    log_look.glyph_colour = t.logging ? hex_colour(widgets::kErrorRed) : hex_colour(widgets::kLabelGrey);
     if (icon_button("##terminal-log", "terminal.log", fonts, 0xE345, 14, log_label, log_look)) {
         if (t.logging) {
             terminal.stop_log();
