@@ -36,7 +36,15 @@ struct NativeSourceDocument {
 struct ConvertedWaveform {
     std::vector<std::string> signals;
     std::vector<ConvertedSample> samples;  // strictly increasing time_fs
-    std::vector<std::string> warnings;     // shown before converting, in the order added
+    std::vector<std::string> warnings;     // fixed English notes, shown before converting in the order added
+    // What an explicit VCD name filter kept: shown with the notes, in the window's language.
+    struct FilterNote {
+        std::size_t selected = 0;
+        std::size_t total = 0;
+        std::string filter;
+        bool operator==(const FilterNote&) const = default;
+    };
+    std::optional<FilterNote> filter_note;
     // Present when the source was a native recording.
     std::optional<NativeSourceDocument> source_document;
 };

@@ -374,10 +374,7 @@ Converted<ConvertedWaveform> import_vcd_for_conversion(std::string_view text, st
             "VCD vectors were expanded MSB-to-LSB into named scalar bits; original hierarchy is retained in names, not as bus "
             "metadata.");
     if (!pieces.empty())
-        waveform.warnings.push_back("Explicit VCD name filter selected " + std::to_string(waveform.signals.size()) + " of " +
-                                    std::to_string(header->names.size()) +
-                                    " scalar signals. Unselected signals are not exported; every timestamp is retained. Filter: " +
-                                    std::string(filter));
+        waveform.filter_note = ConvertedWaveform::FilterNote{waveform.signals.size(), header->names.size(), std::string(filter)};
     return waveform;
 }
 

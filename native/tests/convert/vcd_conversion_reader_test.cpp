@@ -104,15 +104,14 @@ TEST(VcdConversionReader, NameFilterKeepsMatchingSignalsAndEveryTimestamp) {
     ASSERT_TRUE(filtered);
     EXPECT_EQ(filtered->signals, (std::vector<std::string>{"clk", "data"}));
     EXPECT_EQ(rows(*filtered), (std::vector<std::string>{"0:10", "3000000:00", "4000000:00"}));
-    ASSERT_EQ(filtered->warnings.size(), 1u);
-    EXPECT_EQ(filtered->warnings[0],
-              "Explicit VCD name filter selected 2 of 3 scalar signals. Unselected signals are not exported; every timestamp "
-              "is retained. Filter:  clk, ,data ");
+    EXPECT_TRUE(filtered->warnings.empty());
+    EXPECT_EQ(filtered->filter_note, (ConvertedWaveform::FilterNote{2, 3, " clk, ,data "}));
 
     auto blank = import_vcd_for_conversion(text, " , ,");
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->signals.size(), 3u);
     EXPECT_TRUE(blank->warnings.empty());
+    EXPECT_FALSE(blank->filter_note);
     EXPECT_EQ(error_of(text, "nothing"), "VCD name filter matched no signals");
 }
 

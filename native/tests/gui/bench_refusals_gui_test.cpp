@@ -193,10 +193,10 @@ TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
     GuiProgram& gui = program->program();
 
     ASSERT_TRUE(connect_and_scan_chain(gui));
-    ASSERT_TRUE(gui.wait_for("the placeholder model checked against the chain", [](const WidgetSnapshot& s) {
-        const auto check = named_text(s, "device.detail.BSDL / hardware check");
-        return check && check->ends_with("does not define a usable IDCODE_REGISTER; hardware scan is blocked.");
-    }));
+    // The placeholder has nothing to check the chain against: its row says what to do instead.
+    ASSERT_TRUE(gui.wait_for("the placeholder's check hint",
+                             shows("device.detail.BSDL / hardware check",
+                                   "No IDCODE in this model: import the chip's BSDL to check it against the hardware.")));
     const auto chain_reads = [](const WidgetSnapshot& s) {
         return std::count(s.log.begin(), s.log.end(), std::string("Checking physical JTAG IDCODE..."));
     };

@@ -301,7 +301,7 @@ void central_page(app::PanelSources& app, app::FrameContext& ctx, const shell::U
         pins::chip_package_view(app.pins, app.window, app.model.selected_device(), app.capture,
                                 app.recording.replay_file_name(), app.chinese(), fonts);
     if (app.window.central_tab() == app::CentralTab::Device)
-        devices::device_page(app.model.selected_device(), app.adapters, app.capture, app.reports, app.roads.capture_roads(), app.roads.busy(), app.chinese(), fonts);
+        devices::device_page(app.model.selected_device(), app.model.devices(), app.adapters, app.capture, app.reports, app.roads.capture_roads(), app.roads.busy(), app.chinese(), fonts);
     if (app.window.central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent, app.chinese(), ctx, fonts);
     if (app.window.central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app.mcu_debug, fonts);
     if (app.window.central_tab() == app::CentralTab::Cpu) {
