@@ -12,6 +12,7 @@
 
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
+#include "backends/adapter_kinds.h"
 #include "backends/backend.h"
 #include "backends/chain_read_job.h"
 #include "backends/environment_check.h"
@@ -157,8 +158,9 @@ TEST_F(SimulatedFtdi, EveryAdapterKindConnectsThroughItsBackend) {
         {AdapterKind::XilinxVivado, "Digilent USB Device", BackendFamily::Vivado,
          "Connected to Digilent USB Device [FT6A1BA]. Vivado hw_server will provide JTAG access.", false},
     };
-    ASSERT_EQ(std::size(cases), backends::kAdapterKinds.size());
-    for (const AdapterKind kind : backends::kAdapterKinds) {
+    ASSERT_EQ(std::size(cases), backends::adapter_kind_records().size());
+    for (const backends::AdapterKindRecord& record : backends::adapter_kind_records()) {
+        const AdapterKind kind = record.kind;
         const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& x) { return x.kind == kind; });
         ASSERT_NE(c, std::end(cases)) << backends::adapter_kind_text(kind);
         SCOPED_TRACE(c->name);
