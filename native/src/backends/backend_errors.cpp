@@ -16,6 +16,9 @@ constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::FtdiVerifyFailed, "ftdi_verify_failed", "Unable to verify the opened FTDI channel"},
     {Connect::FtdiChannelChanged, "ftdi_channel_changed", "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
     {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
+    {Connect::FtdiPermissionDenied, "ftdi_permission_denied",
+     "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
+     "file /usr/lib/udev/rules.d/60-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again."},
 };
 std::span<const base::ErrorEntry<Connect>> error_entries(Connect) { return base::ordered_entries(kConnectErrors); }
 

@@ -26,6 +26,7 @@ enum class ConnectErrorKind : std::uint8_t {
     FtdiVerifyFailed = 7,
     FtdiChannelChanged = 8,
     MpsseSetupFailed = 9,  // detail: the failing set-up step
+    FtdiPermissionDenied = 10,
 };
 
 enum class DisconnectErrorKind : std::uint8_t {

@@ -263,6 +263,9 @@ TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
 }
 
 TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
+    const std::string kPermissionDenied =
+        "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
+        "file /usr/lib/udev/rules.d/60-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again.";
     struct Case {
         const char* fault;
         json value;
@@ -276,6 +279,9 @@ TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
         {"status", json{{"FT_SetBitMode", json{{"status", 4}}}}, "Unable to enter MPSSE mode"},
         {"status", json{{"FT_Purge", json{{"status", 4}}}}, "Unable to clear FTDI buffers before MPSSE initialization"},
         {"status", json{{"FT_Open", json{{"status", 2}}}}, "Unable to open FTDI adapter"},
+        // The USB open refused for want of permission: the udev rule is named.
+        {"open_denied", "EACCES", kPermissionDenied},
+        {"open_denied", "EPERM", kPermissionDenied},
     };
     for (const Case& c : cases) {
         use_scenario("ft2232h_single_tap.json", [&](json& doc) { doc["ftdi"][0]["faults"][c.fault] = c.value; });
