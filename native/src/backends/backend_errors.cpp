@@ -59,6 +59,10 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
      "The selected BSDL's BOUNDARY_LENGTH {detail} is longer than the 524296 bits a capture can shift."},
     {Start::BoundaryShorterThanCells, "boundary_length_short",
      "The selected BSDL's BOUNDARY_LENGTH is shorter than its boundary cells: {detail}. Correct the BSDL before capturing."},
+    {Start::NoIdcodeRegister, "no_idcode_register", "BSDL {detail} does not define a usable IDCODE_REGISTER; hardware scan is blocked."},
+    {Start::IdcodeMismatch, "idcode_mismatch", "{detail}"},
+    {Start::StartCancelled, "capture_start_cancelled", "{detail}"},
+    {Start::ChainCheckEnded, "chain_check_ended", "The chain's IDCODE check ended without a result; the capture did not start."},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

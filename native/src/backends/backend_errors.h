@@ -59,6 +59,10 @@ enum class CaptureStartErrorKind : std::uint8_t {
     StartFailed = 13,        // detail: what the backend reports
     BoundaryLengthTooLong = 14,     // detail: the BSDL's BOUNDARY_LENGTH digits
     BoundaryShorterThanCells = 15,  // detail: the length and the highest cell number
+    NoIdcodeRegister = 16,          // detail: the device's name
+    IdcodeMismatch = 17,            // detail: the IDCODE comparison's report
+    StartCancelled = 18,            // detail: the stop's text
+    ChainCheckEnded = 19,
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {
