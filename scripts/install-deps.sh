@@ -26,6 +26,10 @@ packages=(
   openocd
   # native message boxes and the Save dialog
   zenity
+  # the Debian package: its build, its checks, and the icon's PNG sizes drawn from the SVG; the
+  # package test runs the unpacked program in namespaces of its own (iproute2 brings up their
+  # loopback)
+  dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin man-db iproute2
 )
 
 missing=()

@@ -12,9 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -113,7 +118,60 @@ std::optional<std::filesystem::path> find_program(const std::filesystem::path& p
     return std::nullopt;
 }
 
+namespace {
+
+// The thread that spawns children meant to outlive the thread asking for them. It lives as long
+// as the process and is never destroyed, so a child's parent-death signal comes only with the
+// process's own end.
+class SpawnKeeper {
+public:
+    static SpawnKeeper& instance() {
+        static SpawnKeeper* keeper = [] {
+            auto* made = new SpawnKeeper;
+            std::thread([made] { made->run(); }).detach();
+            return made;
+        }();
+        return *keeper;
+    }
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    [[noreturn]] void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+}  // namespace
+
 Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
+    if (options.outlive_spawning_thread) {
+        SpawnOptions here = options;
+        here.outlive_spawning_thread = false;
+        std::promise<Result<ChildProcess, IoError>> spawned;
+        auto result = spawned.get_future();
+        SpawnKeeper::instance().post([&here, &spawned] { spawned.set_value(spawn(here)); });
+        return result.get();
+    }
     const auto resolved = find_program(options.program);
     if (!resolved) return err(IoError::from_errno(ENOENT));
 

@@ -5,7 +5,8 @@
 // /dev/null and standard output and error on pipes. Each child leads a new process group, and
 // the whole group is killed when the ChildProcess is closed or dropped, or when a deadline
 // passes, so helpers that a tool starts go with it. The child also gets SIGKILL when the thread
-// that spawned it ends (PR_SET_PDEATHSIG), so spawn from the thread that owns the child.
+// that spawned it ends (PR_SET_PDEATHSIG), so spawn from the thread that owns the child, or ask
+// for outlive_spawning_thread.
 
 #include <cstdint>
 #include <sys/types.h>
@@ -38,6 +39,9 @@ struct SpawnOptions {
     std::vector<std::string> env_remove;
     // Standard input on a pipe the caller writes (write_stdin), instead of /dev/null.
     bool stdin_pipe = false;
+    // Started from a thread that lasts as long as this process, so the child outlives the thread
+    // that asked for it (a job thread) and still dies with the process.
+    bool outlive_spawning_thread = false;
 };
 
 struct ExitStatus {

@@ -34,6 +34,7 @@ Status<UpdateError> apply_update(const std::vector<std::string>& args, const App
     if (args.size() != 2) return err(invalid());
     const std::filesystem::path target(args[1]);
     if (auto valid = validate_update_target(target); !valid) return valid;
+    if (system.package_owned(target)) return err(UpdateError::simple(UpdateErrorKind::PackageManaged));
 
     auto own = system.current_executable();
     if (!own) return err(UpdateError::with_io(UpdateErrorKind::WriteFailed, own.error()));

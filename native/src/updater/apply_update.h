@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "updater/apply_files.h"
+#include "updater/package_ownership.h"
 #include "updater/update_error.h"
 
 namespace qv::updater {
@@ -29,6 +30,10 @@ struct ApplyUpdateSystem {
     std::function<Status<platform::IoError>(const std::filesystem::path&)> start_program;
     std::function<platform::MonotonicInstant()> now;
     std::function<void(std::chrono::milliseconds)> sleep;
+    // Whether the package manager owns the target; such a target is never replaced here.
+    std::function<bool(const std::filesystem::path&)> package_owned = [](const std::filesystem::path& target) {
+        return owned_by_package_manager(target);
+    };
 
     static ApplyUpdateSystem real();
 };

@@ -22,6 +22,8 @@ std::string UpdateError::display() const {
         case UpdateErrorKind::BackupFailed: return "Cannot create the pre-update backup copy: " + io.text();
         case UpdateErrorKind::RollbackFailed:
             return "The update failed and the previous version could not be restored automatically: " + text;
+        case UpdateErrorKind::PackageManaged:
+            return "The installed program belongs to the package manager; update it through the package manager";
     }
     return {};
 }

@@ -25,6 +25,7 @@ enum class UpdateErrorKind : std::uint8_t {
     VerificationFailed = 13,
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
+    PackageManaged = 16,
 };
 
 struct UpdateError {

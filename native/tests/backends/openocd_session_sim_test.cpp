@@ -25,6 +25,7 @@ using dp::ProbeErrorKind;
 
 namespace {
 
+using qv::test::openocd_children;
 using qv::test::SimulatedProbe;
 
 const dp::DebugProbeEntry kStLink{"STM32 STLink", "066DFF495057717867", 0x0483, 0x374B, "interface/stlink.cfg"};
@@ -38,22 +39,6 @@ fs::path scenario_with_core(const fs::path& dir, const std::string& state) {
     const fs::path file = dir / (state + ".json");
     std::ofstream(file) << doc.dump();
     return file;
-}
-
-// The openocd processes this process started (children of any of its threads).
-std::vector<pid_t> openocd_children() {
-    std::vector<pid_t> found;
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream children(task.path() / "children");
-        pid_t pid = 0;
-        while (children >> pid) {
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            if (name == "openocd") found.push_back(pid);
-        }
-    }
-    return found;
 }
 
 class OpenOcdSession : public ::testing::Test {

@@ -3,25 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "backends/debug_probe/tcl_replies.h"
+#include "backends/openocd_tcl/tcl_messages.h"
 
 namespace dp = qv::backends::debug_probe;
 using dp::ProbeErrorKind;
+namespace ot = qv::backends::openocd_tcl;
+using ot::OpenOcdErrorKind;
 
 TEST(TclReplies, WrappedReplyTellsSuccessFromFailure) {
-    EXPECT_EQ(dp::wrap_command("init"),
+    EXPECT_EQ(ot::wrap_command("init"),
               "set qv_status [catch {init} qv_result]; set qv_reply \"$qv_status $qv_result\"");
-    EXPECT_EQ(dp::unwrap_reply("0 ").value(), "");
-    EXPECT_EQ(dp::unwrap_reply("0 running 1").value(), "running 1");
-    const auto failed = dp::unwrap_reply("1 Target not examined yet\n");
+    EXPECT_EQ(ot::unwrap_reply("0 ").value(), "");
+    EXPECT_EQ(ot::unwrap_reply("0 running 1").value(), "running 1");
+    const auto failed = ot::unwrap_reply("1 Target not examined yet\n");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().kind, ProbeErrorKind::CommandFailed);
+    EXPECT_EQ(failed.error().kind, OpenOcdErrorKind::CommandFailed);
     EXPECT_EQ(failed.error().message(), "OpenOCD refused the request: Target not examined yet");
-    const auto code_only = dp::unwrap_reply("-107 ");
+    const auto code_only = ot::unwrap_reply("-107 ");
     ASSERT_FALSE(code_only);
-    EXPECT_EQ(code_only.error().kind, ProbeErrorKind::CommandFailed);
+    EXPECT_EQ(code_only.error().kind, OpenOcdErrorKind::CommandFailed);
     EXPECT_EQ(code_only.error().detail, "");
     for (const char* odd : {"", "invalid command name", "x 1"})
-        EXPECT_EQ(dp::unwrap_reply(odd).error().kind, ProbeErrorKind::UnexpectedReply) << odd;
+        EXPECT_EQ(ot::unwrap_reply(odd).error().kind, OpenOcdErrorKind::UnexpectedReply) << odd;
 }
 
 TEST(TclReplies, MemoryWordsFollowTheAddressesLineByLine) {
@@ -65,7 +68,7 @@ TEST(TclReplies, CountsAndLastErrorLine) {
     EXPECT_EQ(dp::parse_count("2").value(), 2u);
     EXPECT_EQ(dp::parse_count(" 1\n").value(), 1u);
     EXPECT_EQ(dp::parse_count("two").error().kind, ProbeErrorKind::UnexpectedReply);
-    EXPECT_EQ(dp::last_error_line("Info : x\nError: open failed\nWarn : y\nError: no device found\nInfo : z\n"),
+    EXPECT_EQ(ot::last_error_line("Info : x\nError: open failed\nWarn : y\nError: no device found\nInfo : z\n"),
               "no device found");
-    EXPECT_EQ(dp::last_error_line("Info : all well\n"), "");
+    EXPECT_EQ(ot::last_error_line("Info : all well\n"), "");
 }

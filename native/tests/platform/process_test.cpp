@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/wait_until.h"
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -203,4 +205,21 @@ TEST(StartDetached, ProgramRunsOnItsOwnAndFailuresAreReported) {
     auto failed = qv::platform::start_detached("/nonexistent/program");
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().code, ENOENT);
+}
+
+TEST(ChildProcess, OutlivesTheThreadThatSpawnedItOnlyWhenAskedTo) {
+    std::optional<qv::platform::ChildProcess> kept, tied;
+    std::thread([&] {
+        auto outliving = qv::platform::ChildProcess::spawn({.program = "sleep", .args = {"30"}, .outlive_spawning_thread = true});
+        auto plain = qv::platform::ChildProcess::spawn({.program = "sleep", .args = {"30"}});
+        ASSERT_TRUE(outliving.ok() && plain.ok());
+        kept.emplace(std::move(outliving).value());
+        tied.emplace(std::move(plain).value());
+    }).join();
+    ASSERT_TRUE(kept && tied);
+    ASSERT_TRUE(qv::test::wait_until([&] { return tied->try_wait().has_value(); }))
+        << "a child dies with the thread that spawned it";
+    EXPECT_EQ(tied->try_wait()->signal, SIGKILL);
+    EXPECT_FALSE(kept->try_wait()) << "the one asked to outlive it still runs";
+    EXPECT_EQ(kept->kill_tree().signal, SIGKILL);
 }

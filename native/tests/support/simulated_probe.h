@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backends/debug_probe/openocd_session.h"
 #include "platform/process.h"
@@ -19,13 +21,15 @@ namespace qv::test {
 
 using namespace std::chrono_literals;
 
-// sim_remote_bitbang serving a scenario's probe on a loopback port.
+// sim_remote_bitbang serving a scenario's probe on a loopback port, writing its event log to
+// `log` when one is named.
 class SimulatedProbe {
 public:
-    explicit SimulatedProbe(const std::filesystem::path& scenario) {
+    explicit SimulatedProbe(const std::filesystem::path& scenario, const std::filesystem::path& log = {}) {
         qv::platform::SpawnOptions options;
         options.program = qv::sim::built_sim_paths().remote_bitbang;
         options.args = {"--scenario", scenario.string(), "--port", "0"};
+        if (!log.empty()) options.env = {{"QV_SIM_LOG", log.string()}};
         auto child = qv::platform::ChildProcess::spawn(options);
         if (!child) return;
         child_.emplace(std::move(*child));
@@ -62,5 +66,21 @@ private:
     std::optional<qv::platform::ChildProcess> child_;
     std::string port_;
 };
+
+// The openocd processes this process started (children of any of its threads).
+inline std::vector<pid_t> openocd_children() {
+    std::vector<pid_t> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        pid_t pid = 0;
+        while (children >> pid) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "openocd") found.push_back(pid);
+        }
+    }
+    return found;
+}
 
 }  // namespace qv::test

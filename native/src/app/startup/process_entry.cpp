@@ -33,7 +33,8 @@ int run_update_apply_mode(const std::vector<std::string>& args, const updater::A
     if (auto path = i18n::ui_language_path()) i18n::set_current_ui_language(i18n::load_ui_language(*path));
     platform::show_message_box(platform::MessageLevel::Error,
                                i18n::translate_fill(i18n::chinese_selected(), kUpdateFailedText, {{"error", applied.error().display()}}));
-    return 0;
+    // A refusal for the package manager is reported as a failure to whoever started the step.
+    return applied.error().kind == updater::UpdateErrorKind::PackageManaged ? 1 : 0;
 }
 
 int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHooks& hooks) {

@@ -1,5 +1,6 @@
 #include "app/updater/updater_controller.h"
 
+#include <future>
 #include <thread>
 
 #include "app/frame/frame_context.h"
@@ -9,6 +10,7 @@
 #include "platform/process.h"
 #include "updater/apply_files.h"
 #include "updater/apply_update.h"
+#include "updater/package_ownership.h"
 #include "updater/update_version.h"
 
 namespace qv::app {
@@ -45,6 +47,8 @@ void UpdaterController::apply_check_result(updater::CheckFinished finished) {
     const bool newer = updater::announces_newer_version(finished.manifest->version);
     std::string status = newer ? i18n::translate_fill(chinese, "New version v{version} found.", {{"version", finished.manifest->version}})
                                : i18n::translate_fill(chinese, "{channel} is up to date.", {{"channel", update_channel_name(chinese)}});
+    settle_package_manager();
+    if (newer && package_managed()) status += " " + std::string(i18n::translate(chinese, updater::kPackageManagedText));
     state_.window_open = newer;
     state_.manifest = std::move(finished.manifest);
     finish_job(std::move(status), LogLevel::Success);
@@ -63,6 +67,26 @@ void UpdaterController::apply_download_result(updater::DownloadFinished finished
 
 std::string update_channel_name(bool chinese) { return std::string(i18n::translate(chinese, "Stable release")); }
 
+// The package database can take a second to answer, so it is asked beside the check's own
+// request, once per run.
+void UpdaterController::ask_package_manager() {
+    if (state_.package_managed || state_.package_probe.valid()) return;
+    state_.package_probe = std::async(std::launch::async, [] {
+        auto own = platform::current_executable_path();
+        return own && updater::owned_by_package_manager(*own);
+    });
+}
+
+void UpdaterController::settle_package_manager() {
+    if (!state_.package_managed && state_.package_probe.valid()) state_.package_managed = state_.package_probe.get();
+}
+
+bool UpdaterController::refuse_for_package_manager() {
+    if (!package_managed()) return false;
+    state_.status = i18n::translate(services_.chinese(), updater::kPackageManagedText);
+    return true;
+}
+
 void UpdaterController::start_check() {
     auto& u = state_;
     if (u.stage != UpdateStage::Idle) return;
@@ -72,6 +96,7 @@ void UpdaterController::start_check() {
     u.window_open = false;
     u.status = i18n::translate_fill(services_.chinese(), "Checking {channel}…", {{"channel", update_channel_name(services_.chinese())}});
     u.stage = UpdateStage::Checking;
+    ask_package_manager();
     auto [sender, receiver] = platform::make_bounded_channel<updater::UpdateEvent>(updater::kCheckChannelCapacity);
     u.receiver.emplace(std::move(receiver));
     std::thread(updater::check_for_update_job, std::move(sender), updater::Repaint(wake_ui), updater::manifest_client_options()).detach();
@@ -80,6 +105,7 @@ void UpdaterController::start_check() {
 void UpdaterController::start_download() {
     auto& u = state_;
     if (u.stage != UpdateStage::Idle || !u.manifest) return;
+    if (refuse_for_package_manager()) return;
     u.progress.reset();
     u.downloaded.reset();
     u.status = i18n::translate_fill(services_.chinese(), "Downloading v{version} and verifying SHA-256…", {{"version", u.manifest->version}});
@@ -94,6 +120,7 @@ void UpdaterController::start_download() {
 void UpdaterController::install_downloaded(FrameContext& ctx) {
     auto& u = state_;
     if (u.stage != UpdateStage::Idle) return;
+    if (refuse_for_package_manager()) return;
     const bool chinese = services_.chinese();
     if (!u.downloaded) {
         u.status = i18n::translate(chinese, "The update file has not been downloaded and verified; it cannot be installed.");

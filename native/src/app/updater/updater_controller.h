@@ -35,11 +35,16 @@ public:
     void set_window_open(bool open) { state_.window_open = open; }
     // Where downloads go (empty: the per-user folder).
     void set_download_folder(std::filesystem::path folder) { state_.download_folder = std::move(folder); }
+    // The running program is the package manager's: no download or install is offered.
+    bool package_managed() const { return state_.package_managed.value_or(false); }
 
 private:
     void finish_job(std::string status, LogLevel level);
     void apply_check_result(updater::CheckFinished finished);
     void apply_download_result(updater::DownloadFinished finished);
+    void ask_package_manager();
+    void settle_package_manager();
+    bool refuse_for_package_manager();
 
     SharedServices& services_;
     UpdaterState state_;

@@ -3,6 +3,7 @@
 // last manifest and the verified download waiting for install permission. Nothing is saved.
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,10 @@ struct UpdaterState {
     std::optional<updater::UpdateReceiver> receiver;
     // Where downloads go (empty: the per-user folder).
     std::filesystem::path download_folder;
+    // The package manager owns the running program: a found update comes through it and nothing
+    // is downloaded or installed here. Unknown until the first check asks; a test may set it.
+    std::optional<bool> package_managed;
+    std::future<bool> package_probe;  // the question on its worker while the check runs
 };
 
 }  // namespace qv::app

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "i18n/translate.h"
+#include "updater/package_ownership.h"
 
 namespace qv::app::view {
 namespace {
@@ -15,6 +16,12 @@ std::string mib(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+std::string_view release_summary_note(bool newer, bool package_managed) {
+    if (!newer) return "Nothing to download or install now.";
+    if (package_managed) return updater::kPackageManagedText;
+    return "Download, verification and install permission are shown together in one update window.";
+}
 
 std::string_view check_button_label(updater::UpdateStage stage) {
     return stage == updater::UpdateStage::Checking ? "Checking..." : "Check for Updates";

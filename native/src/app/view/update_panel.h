@@ -20,4 +20,8 @@ struct DownloadBar {
 };
 DownloadBar download_bar(bool chinese, const std::optional<updater::DownloadProgress>& progress);
 
+// The line under the last check's release (English; translated when drawn): where a newer
+// version goes from here, through this program's update window or through the package manager.
+std::string_view release_summary_note(bool newer, bool package_managed);
+
 }  // namespace qv::app::view

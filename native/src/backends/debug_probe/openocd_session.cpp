@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
+#include "backends/openocd_tcl/openocd_process.h"
 #include "platform/entry_status.h"
-#include "platform/loopback_socket.h"
 #include "platform/process.h"
-#include "platform/temp_dir.h"
-#include "platform/text_files.h"
 
 namespace qv::backends::debug_probe {
 
@@ -17,82 +13,37 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct OpenOcdSession::Live {
-    platform::ChildProcess child;
-    std::optional<platform::LoopbackStream> link;
-    fs::path log;
-    std::chrono::milliseconds request_timeout;
-    // Once a reply is lost the conversation is out of step; every later request fails alike.
-    std::optional<ProbeError> broken;
-
-    // What openocd said last before it failed, or a plain account when its log holds nothing.
-    std::string last_words(std::string_view fallback) const {
-        auto text = platform::read_text_file_limited(log);
-        std::string line = text ? last_error_line(*text) : std::string();
-        return line.empty() ? std::string(fallback) : line;
-    }
-
-    // The error for a connection that ended: openocd's own exit when it has gone.
-    ProbeError lost_connection() {
-        const auto end = Clock::now() + std::chrono::seconds(1);
-        while (Clock::now() < end) {
-            if (child.try_wait()) return ProbeError(ProbeErrorKind::OpenOcdStopped, last_words("it exited."));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return ProbeError(ProbeErrorKind::ConnectionLost);
-    }
-
-    Result<std::string, ProbeError> exchange(std::string_view command, std::chrono::milliseconds timeout) {
-        if (broken) return err(*broken);
-        auto fail = [&](ProbeError error) -> Result<std::string, ProbeError> {
-            broken = error;
-            return err(std::move(error));
-        };
-        if (!link->send_all(wrap_command(command) + kTclMessageEnd)) return fail(lost_connection());
-        const auto deadline = Clock::now() + timeout;
-        std::string reply;
-        char buffer[4096];
-        while (reply.empty() || reply.back() != kTclMessageEnd) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return fail(ProbeError(ProbeErrorKind::TimedOut));
-            const auto got = link->recv_within(buffer, left);
-            if (got.outcome == platform::RecvOutcome::TimedOut) continue;
-            if (got.outcome != platform::RecvOutcome::Bytes) return fail(lost_connection());
-            reply.append(buffer, got.size);
-        }
-        reply.pop_back();
-        auto result = unwrap_reply(reply);
-        if (!result && result.error().kind == ProbeErrorKind::CommandFailed && result.error().detail.empty())
-            result.error().detail = last_words("no reason given.");
-        return result;
-    }
-
-    void end() {
-        if (link && !broken) {
-            // Best effort: openocd closes the port as it shuts down.
-            (void)link->send_all(std::string("shutdown") + kTclMessageEnd);
-        }
-        link.reset();
-        child.wait_until(Clock::now() + std::chrono::seconds(3));
-        child.kill_tree();
-        std::error_code ignored;
-        fs::remove(log, ignored);
-    }
+    openocd_tcl::OpenOcdProcess process;
 };
 
 namespace {
 
-std::vector<std::string> openocd_arguments(const DebugProbeEntry& probe, const std::string& target_config,
-                                           const fs::path& log, std::uint16_t tcl_port, const SessionOptions& options) {
-    std::vector<std::string> args = {"-s", options.scripts.string(), "-l", log.string()};
+// The session's kind for a failure of the openocd process, with its detail.
+ProbeError probe_error(const openocd_tcl::OpenOcdError& error) {
+    using O = openocd_tcl::OpenOcdErrorKind;
+    switch (error.kind) {
+        case O::NotFound: return ProbeError(ProbeErrorKind::OpenOcdNotFound);
+        case O::StartFailed: return ProbeError(ProbeErrorKind::StartFailed, error.detail);
+        case O::NoFreePort: return ProbeError(ProbeErrorKind::NoFreePort);
+        case O::NotReady: return ProbeError(ProbeErrorKind::NotReady);
+        case O::Stopped: return ProbeError(ProbeErrorKind::OpenOcdStopped, error.detail);
+        case O::TimedOut: return ProbeError(ProbeErrorKind::TimedOut);
+        case O::ConnectionLost: return ProbeError(ProbeErrorKind::ConnectionLost);
+        case O::CommandFailed: return ProbeError(ProbeErrorKind::CommandFailed, error.detail);
+        case O::UnexpectedReply: return ProbeError(ProbeErrorKind::UnexpectedReply, error.detail);
+        case O::Closed: return ProbeError(ProbeErrorKind::SessionClosed);
+    }
+    return ProbeError(ProbeErrorKind::SessionClosed);
+}
+
+std::vector<std::string> adapter_arguments(const DebugProbeEntry& probe, const SessionOptions& options) {
+    std::vector<std::string> args = {"-s", options.scripts.string()};
     if (options.adapter_commands_for_tests) {
         args.insert(args.end(), {"-c", *options.adapter_commands_for_tests});
     } else {
         args.insert(args.end(), {"-f", probe.interface_config});
         if (probe.serial_number) args.insert(args.end(), {"-c", "adapter serial " + *probe.serial_number});
     }
-    args.insert(args.end(), {"-c", "bindto 127.0.0.1; gdb_port disabled; telnet_port disabled; tcl_port " +
-                                       std::to_string(tcl_port),
-                             "-f", target_config});
     return args;
 }
 
@@ -116,58 +67,38 @@ Result<OpenOcdSession, ProbeError> OpenOcdSession::attach(const DebugProbeEntry&
     const std::string config = target_config(load_target_registry(options.scripts), core_type);
     if (config.empty()) return err(ProbeError(ProbeErrorKind::UnknownTarget, std::string(core_type)));
 
-    // A port free now; openocd takes it a moment later (a rare clash reads as openocd stopping).
-    std::uint16_t tcl_port = 0;
-    if (auto probe_port = platform::LoopbackListener::bind(0, 1)) tcl_port = probe_port->port();
-    if (tcl_port == 0) return err(ProbeError(ProbeErrorKind::NoFreePort));
-
-    auto dir = platform::private_temp_dir();
-    if (!dir) return err(ProbeError(ProbeErrorKind::StartFailed, dir.error()));
-    auto log = platform::create_private_file(*dir, "openocd-", ".log");
-    if (!log) return err(ProbeError(ProbeErrorKind::StartFailed, log.error()));
-
-    platform::SpawnOptions spawn;
-    spawn.program = options.program;
-    spawn.args = openocd_arguments(probe, config, log->path, tcl_port, options);
-    auto child = platform::ChildProcess::spawn(spawn);
-    if (!child) {
-        std::error_code ignored;
-        fs::remove(log->path, ignored);
-        return err(ProbeError(ProbeErrorKind::StartFailed, child.error().text()));
-    }
-    auto live = std::make_unique<Live>(Live{std::move(*child), std::nullopt, log->path, options.request_timeout, {}});
-    OpenOcdSession session(std::move(live));
-    Live& l = *session.live_;
-
+    openocd_tcl::ProcessOptions process_options;
+    process_options.program = options.program;
+    process_options.args_before_port = adapter_arguments(probe, options);
+    process_options.args_after_port = {"-f", config};
+    process_options.start_timeout = options.attach_timeout;
+    process_options.request_timeout = options.request_timeout;
     const auto deadline = Clock::now() + options.attach_timeout;
-    while (!l.link) {
-        if (l.child.try_wait()) return err(ProbeError(ProbeErrorKind::OpenOcdStopped, l.last_words("it exited.")));
-        if (auto stream = platform::connect_loopback(tcl_port)) {
-            l.link.emplace(std::move(*stream));
-            break;
-        }
-        if (Clock::now() >= deadline) return err(ProbeError(ProbeErrorKind::NotReady));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    auto process = openocd_tcl::OpenOcdProcess::start(process_options);
+    if (!process) return err(probe_error(process.error()));
+    OpenOcdSession session(std::make_unique<Live>(Live{std::move(process).value()}));
+    openocd_tcl::OpenOcdProcess& p = session.live_->process;
 
     // `init` examines the target as it is: no reset is asked for.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    auto init = l.exchange("init", std::max(left, std::chrono::milliseconds(1000)));
+    auto init = p.request_within("init", std::max(left, std::chrono::milliseconds(1000)));
     if (!init) {
-        ProbeError error = std::move(init).error();
-        if (error.kind != ProbeErrorKind::CommandFailed) return err(std::move(error));
-        return err(ProbeError(ProbeErrorKind::AttachFailed, l.last_words(error.detail)));
+        const openocd_tcl::OpenOcdError& error = init.error();
+        if (error.kind != openocd_tcl::OpenOcdErrorKind::CommandFailed) return err(probe_error(error));
+        return err(ProbeError(ProbeErrorKind::AttachFailed, p.last_words(error.detail)));
     }
     auto examined = session.request("[lindex [target names] 0] was_examined");
     if (!examined) return err(std::move(examined).error());
     if (*examined != "1")
-        return err(ProbeError(ProbeErrorKind::AttachFailed, l.last_words("the core did not answer.")));
+        return err(ProbeError(ProbeErrorKind::AttachFailed, p.last_words("the core did not answer.")));
     return session;
 }
 
 Result<std::string, ProbeError> OpenOcdSession::request(std::string_view command) {
     if (!live_) return err(ProbeError(ProbeErrorKind::SessionClosed));
-    return live_->exchange(command, live_->request_timeout);
+    auto reply = live_->process.request(command);
+    if (!reply) return err(probe_error(reply.error()));
+    return std::move(reply).value();
 }
 
 Result<std::size_t, ProbeError> OpenOcdSession::core_count() {
@@ -206,7 +137,7 @@ Result<std::vector<std::uint32_t>, ProbeError> OpenOcdSession::read_words(std::s
 
 void OpenOcdSession::close() {
     if (!live_) return;
-    live_->end();
+    live_->process.close();
     live_.reset();
 }
 

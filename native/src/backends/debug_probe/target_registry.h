@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/openocd_tcl/openocd_scripts.h"
+
 namespace qv::backends::debug_probe {
 
 struct TargetFamily {
@@ -15,8 +17,7 @@ struct TargetFamily {
     std::vector<std::string> targets;  // configuration names without ".cfg", in name order
 };
 
-// Where Debian's openocd package keeps its scripts.
-inline const std::filesystem::path kOpenOcdScripts = "/usr/share/openocd/scripts";
+using openocd_tcl::kOpenOcdScripts;
 
 // The family of a target name: its leading letters and at most two digits after them, in ASCII
 // lower case ("stm32f4x" -> "stm32", "nrf52" -> "nrf52", "lpc1768" -> "lpc17"); a name that does

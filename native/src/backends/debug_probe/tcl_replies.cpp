@@ -48,20 +48,6 @@ std::vector<std::string_view> words_of(std::string_view text) {
 
 }  // namespace
 
-std::string wrap_command(std::string_view command) {
-    return "set qv_status [catch {" + std::string(command) + "} qv_result]; set qv_reply \"$qv_status $qv_result\"";
-}
-
-Result<std::string, ProbeError> unwrap_reply(std::string_view reply) {
-    const std::size_t blank = reply.find(' ');
-    const std::string_view status = reply.substr(0, blank);
-    const std::string_view rest = blank == std::string_view::npos ? std::string_view{} : reply.substr(blank + 1);
-    if (status == "0") return std::string(rest);
-    // A command that fails with an OpenOCD status code (-107) leaves its message in the log only.
-    if (status.empty() || !number<int>(status, 10)) return err(unreadable(reply));
-    return err(ProbeError(ProbeErrorKind::CommandFailed, std::string(trim(rest))));
-}
-
 Result<std::vector<std::uint32_t>, ProbeError> parse_memory_words(std::string_view reply, std::uint64_t address,
                                                                   std::size_t count) {
     std::vector<std::uint32_t> words;
@@ -113,20 +99,6 @@ Result<std::size_t, ProbeError> parse_count(std::string_view reply) {
     const auto value = number<std::size_t>(trim(reply), 10);
     if (!value) return err(unreadable(reply));
     return *value;
-}
-
-std::string last_error_line(std::string_view log) {
-    constexpr std::string_view kPrefix = "Error: ";
-    std::string_view last;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string_view::npos) end = log.size();
-        const std::string_view line = log.substr(start, end - start);
-        if (line.starts_with(kPrefix)) last = trim(line.substr(kPrefix.size()));
-        start = end + 1;
-    }
-    return std::string(last);
 }
 
 }  // namespace qv::backends::debug_probe

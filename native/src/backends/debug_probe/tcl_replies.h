@@ -1,6 +1,6 @@
 #pragma once
-// OpenOCD's Tcl-port conversation as text: how a request is wrapped so that its reply tells
-// success from failure, and how the replies of the commands the session uses are read.
+// The replies of the commands the debug session sends over OpenOCD's Tcl port (the conversation
+// itself is openocd_tcl/tcl_messages.h).
 
 #include <cstdint>
 #include <optional>
@@ -14,16 +14,6 @@
 namespace qv::backends::debug_probe {
 
 enum class CoreState : std::uint8_t { Running = 0, Halted = 1, Sleeping = 2, LockedUp = 3, Unknown = 4 };
-
-// The end-of-message byte of OpenOCD's Tcl port, after requests and replies alike.
-inline constexpr char kTclMessageEnd = '\x1a';
-
-// The Tcl text that runs `command` under catch; its reply is "0 <result>" or "1 <message>".
-std::string wrap_command(std::string_view command);
-
-// The result of a wrapped command, or CommandFailed with OpenOCD's message (empty when the
-// command gave only a status code).
-Result<std::string, ProbeError> unwrap_reply(std::string_view reply);
 
 // The words of an `mdw ADDRESS COUNT` reply ("0x20000000: c0ffee00 12345678 \n", eight words a
 // line); UnexpectedReply unless it holds exactly `count` words from `address` on.
@@ -40,8 +30,5 @@ Result<CoreState, ProbeError> parse_core_state(std::string_view reply);
 
 // A decimal count such as `llength` gives.
 Result<std::size_t, ProbeError> parse_count(std::string_view reply);
-
-// The last "Error: ..." line of OpenOCD's log without its prefix; empty when there is none.
-std::string last_error_line(std::string_view log);
 
 }  // namespace qv::backends::debug_probe

@@ -12,7 +12,9 @@
 #include "support/env_guard.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
+#include "app/view/update_panel.h"
 #include "testing/update_service.h"
+#include "updater/package_ownership.h"
 #include "updater/update_check.h"
 
 using namespace qv::app;
@@ -164,4 +166,51 @@ TEST_F(UpdaterInWindow, InstallNeedsAVerifiedProgramFile) {
     EXPECT_EQ(state().status, "Update start failed: Invalid update arguments");
     EXPECT_EQ(last_log(), state().status);
     EXPECT_FALSE(window.closed);
+}
+
+// Installed by the package manager: the check still finds the newer version and says where it
+// comes from, but nothing is downloaded or handed over here.
+TEST_F(UpdaterInWindow, APackageManagedProgramOnlyReportsTheUpdate) {
+    const std::string package_text = qv::updater::kPackageManagedText;
+    UpdaterState packaged;
+    packaged.package_managed = true;
+    updater.emplace(services, std::move(packaged));
+    updater->set_download_folder(folder.path() / "downloads");
+    announce("1.0.2", qv::base::sha256_hex(kUpdateProgram));
+    updater->start_check();
+    settle();
+    EXPECT_EQ(state().status, "New version v1.0.2 found. " + package_text);
+    EXPECT_EQ(last_log(), state().status);
+    EXPECT_TRUE(state().window_open);
+    ASSERT_TRUE(state().manifest.has_value());
+
+    updater->start_download();
+    EXPECT_EQ(state().stage, UpdateStage::Idle);
+    EXPECT_EQ(state().status, package_text);
+    EXPECT_EQ(service->requests().size(), 1u);  // the manifest only
+
+    // Even a verified program file is not handed over.
+    const auto program = folder.path() / "quellmar-vorn";
+    qv::test::write_file(program, kUpdateProgram);
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+    UpdaterState downloaded;
+    downloaded.package_managed = true;
+    downloaded.downloaded = qv::updater::DownloadedUpdate{"1.0.2", program};
+    updater.emplace(services, std::move(downloaded));
+    ClosingWindow window;
+    updater->install_downloaded(window);
+    EXPECT_EQ(state().stage, UpdateStage::Idle);
+    EXPECT_EQ(state().status, package_text);
+    EXPECT_FALSE(window.closed);
+
+    struct Case {
+        bool newer, package_managed;
+        std::string_view note;
+    } cases[] = {
+        {true, false, "Download, verification and install permission are shown together in one update window."},
+        {true, true, package_text},
+        {false, true, "Nothing to download or install now."},
+        {false, false, "Nothing to download or install now."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(view::release_summary_note(c.newer, c.package_managed), c.note);
 }

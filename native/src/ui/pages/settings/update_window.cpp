@@ -6,6 +6,7 @@
 #include "app/updater/updater_controller.h"
 #include "app/view/update_panel.h"
 #include "i18n/translate.h"
+#include "updater/package_ownership.h"
 #include "ui/pages/settings/settings_widgets.h"
 #include "ui/widgets/widget_names.h"
 
@@ -36,7 +37,11 @@ Request stage_part(const app::UpdaterController& updates, bool chinese) {
             wrapped(widgets::tr("Install allowed; handing over to the updater and restarting\u2026"));
             break;
         case app::UpdateStage::Idle:
-            if (!u.downloaded) {
+            if (updates.package_managed()) {
+                wrapped(widgets::tr(updater::kPackageManagedText));
+                widgets::name_last_item("update.package_managed");
+                if (ImGui::Button(widgets::tr("Close").c_str())) request = Request::Close;
+            } else if (!u.downloaded) {
                 wrapped(widgets::tr("New version information received; download not started. This never installs automatically."));
                 if (ImGui::Button(widgets::tr("Cancel").c_str())) request = Request::Close;
                 ImGui::SameLine();

@@ -75,8 +75,7 @@ void release_summary(app::UpdaterController& updates, bool chinese, const shell:
         widgets::text_view(widgets::tr("Current version is up to date"));
     }
     widgets::text_view(i18n::translate_fill(chinese, "Released: {release_date}", {{"release_date", manifest.release_date}}));
-    wrapped(widgets::tr(newer ? "Download, verification and install permission are shown together in one update window."
-                              : "Nothing to download or install now."));
+    wrapped(widgets::tr(app::view::release_summary_note(newer, updates.package_managed())));
     ImGui::EndGroup();
 }
 

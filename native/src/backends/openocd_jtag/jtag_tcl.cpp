@@ -1,0 +1,214 @@
+#include "backends/openocd_jtag/jtag_tcl.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "backends/openocd_tcl/tcl_messages.h"
+#include "backends/tool_session/stream_script.h"
+
+namespace qv::backends::openocd_jtag {
+namespace {
+
+using K = JtagLinkErrorKind;
+
+std::vector<std::string_view> words_of(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n", i);
+        if (start == std::string_view::npos) break;
+        std::size_t end = text.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        words.push_back(text.substr(start, end - start));
+        i = end;
+    }
+    return words;
+}
+
+template <typename T>
+std::optional<T> number(std::string_view text, int base) {
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+std::optional<JtagLinkError> check_register(const std::vector<std::uint8_t>& bytes, std::uint32_t bits,
+                                            std::string_view what) {
+    if (bits == 0 || bytes.size() < (static_cast<std::size_t>(bits) + 7) / 8)
+        return JtagLinkError(K::BadScanData, "the " + std::string(what) + " data is shorter than its length");
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::string, JtagLinkError> safe_setting(std::string_view text) {
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '/' || c == '+' || c == '-';
+    };
+    bool safe = !text.empty() && text.front() != '-';
+    for (char c : text) safe = safe && allowed(c);
+    if (!safe) return err(JtagLinkError(K::UnsafeSetting, "\"" + openocd_tcl::shown_reply(text) + "\""));
+    return std::string(text);
+}
+
+std::string tap_name(std::size_t position) { return "qv" + std::to_string(position) + ".tap"; }
+
+Result<std::string, JtagLinkError> newtap_commands(const std::vector<TapDeclaration>& chain) {
+    std::string text;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        const TapDeclaration& tap = chain[i];
+        if (tap.ir_length < kShortestIr || tap.ir_length > kLongestIr)
+            return err(JtagLinkError(K::BadScanData, "the IR length " + std::to_string(tap.ir_length) +
+                                                         " of device " + std::to_string(i + 1) +
+                                                         " is outside 2 to 64 bits"));
+        if (!text.empty()) text += "; ";
+        text += "jtag newtap qv" + std::to_string(i + 1) + " tap -irlen " + std::to_string(tap.ir_length);
+        if (tap.idcode) text += " -expected-id " + hex32(*tap.idcode);
+    }
+    return text;
+}
+
+Result<std::vector<ScanChainRow>, JtagLinkError> parse_scan_chain(std::string_view reply) {
+    // " 0 qv2.tap   Y     0x02d120dd 0x02d120dd    10 0x01  0x03", after two heading lines.
+    std::vector<ScanChainRow> rows;
+    std::size_t start = 0;
+    bool heading_seen = false;
+    while (start < reply.size()) {
+        std::size_t end = reply.find('\n', start);
+        if (end == std::string_view::npos) end = reply.size();
+        const std::string_view line = reply.substr(start, end - start);
+        start = end + 1;
+        const auto words = words_of(line);
+        if (words.empty()) continue;
+        if (words[0] == "TapName" || words[0].starts_with("--")) {
+            heading_seen = true;
+            continue;
+        }
+        const auto index = number<std::size_t>(words[0], 10);
+        if (!heading_seen || words.size() < 8 || !index || *index != rows.size())
+            return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
+        const auto idcode = number<std::uint32_t>(words[3], 16);
+        const auto expected = number<std::uint32_t>(words[4], 16);
+        const auto ir_length = number<std::uint32_t>(words[5], 10);
+        if (!idcode || !expected || !ir_length)
+            return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
+        ScanChainRow row;
+        row.tap = std::string(words[1]);
+        if (*idcode != 0) row.idcode = *idcode;
+        if (*expected != 0) row.expected = *expected;
+        row.ir_length = *ir_length;
+        rows.push_back(std::move(row));
+    }
+    if (!heading_seen) return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
+    return rows;
+}
+
+namespace {
+
+// SVF hex of bits (bit 0 shifted first): most significant digit first.
+std::string svf_hex(const std::vector<bool>& bits) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t digits = (bits.size() + 3) / 4;
+    std::string text(digits, '0');
+    for (std::size_t d = 0; d < digits; ++d) {
+        int value = 0;
+        for (std::size_t b = 0; b < 4 && 4 * d + b < bits.size(); ++b)
+            if (bits[4 * d + b]) value |= 1 << b;
+        text[digits - 1 - d] = kDigits[value];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ir_path_check_svf(std::uint32_t total_ir_length) {
+    constexpr std::size_t kMargin = 64;  // longer paths show the marker late, inside the checked bits
+    const std::size_t length = total_ir_length + kMargin;
+    std::vector<bool> tdi(length, true), tdo(length, true), mask(length, false);
+    tdi[0] = false;
+    tdo[total_ir_length] = false;
+    for (std::size_t i = total_ir_length; i < length; ++i) mask[i] = true;
+    return "SIR " + std::to_string(length) + " TDI(" + svf_hex(tdi) + ") TDO(" + svf_hex(tdo) + ") MASK(" +
+           svf_hex(mask) + ");\n";
+}
+
+Result<std::string, JtagLinkError> svf_command(const std::string& path) {
+    auto safe = safe_setting(path);
+    if (!safe) return err(std::move(safe).error());
+    return "svf {" + *safe + "} quiet";
+}
+
+std::string adapter_speed_command(std::uint32_t tck_hz) {
+    const auto khz = static_cast<std::uint32_t>(std::lround(static_cast<double>(tck_hz) / 1000.0));
+    return "adapter speed " + std::to_string(khz < 1 ? 1 : khz);
+}
+
+std::optional<std::uint32_t> parse_adapter_speed(std::string_view reply) {
+    const auto words = words_of(reply);
+    if (words.size() != 4 || words[0] != "adapter" || words[1] != "speed:" || words[3] != "kHz") return std::nullopt;
+    const auto khz = number<std::uint32_t>(words[2], 10);
+    if (!khz || *khz == 0 || *khz > 4'000'000) return std::nullopt;
+    return *khz * 1000u;
+}
+
+Result<std::string, JtagLinkError> irscan_command(std::size_t position, const std::vector<std::uint8_t>& ir_bytes,
+                                                  std::uint32_t ir_length) {
+    if (auto bad = check_register(ir_bytes, ir_length, "IR")) return err(std::move(*bad));
+    if (ir_length > kLongestIr) return err(JtagLinkError(K::BadScanData, "the IR is longer than 64 bits"));
+    return "irscan " + tap_name(position) + " 0x" + tool_session::format_register_hex(ir_bytes, ir_length);
+}
+
+Result<std::string, JtagLinkError> boundary_batch_proc(std::size_t position, const std::vector<std::uint8_t>& dr_fill,
+                                                       std::uint32_t dr_length) {
+    if (auto bad = check_register(dr_fill, dr_length, "boundary")) return err(std::move(*bad));
+    return "proc " + std::string(kBatchProc) + " {count} { set scans {}; for {set i 0} {$i < $count} {incr i} " +
+           "{ lappend scans [drscan " + tap_name(position) + " " + std::to_string(dr_length) + " 0x" +
+           tool_session::format_register_hex(dr_fill, dr_length) + "] }; return $scans }";
+}
+
+std::optional<std::vector<std::uint8_t>> decode_drscan_hex(std::string_view hex, std::uint32_t bits) {
+    const std::size_t digits = (static_cast<std::size_t>(bits) + 3) / 4;
+    if (bits == 0 || hex.size() != digits) return std::nullopt;
+    std::vector<std::uint8_t> bytes((static_cast<std::size_t>(bits) + 7) / 8, 0);
+    for (std::size_t d = 0; d < digits; ++d) {
+        const int value = hex_value(hex[digits - 1 - d]);  // digit d holds bits 4d to 4d+3
+        if (value < 0) return std::nullopt;
+        const std::size_t first_bit = 4 * d;
+        if (first_bit + 4 > bits && (value >> (bits - first_bit)) != 0) return std::nullopt;
+        bytes[first_bit / 8] |= static_cast<std::uint8_t>(value << (first_bit % 8));
+    }
+    return bytes;
+}
+
+Result<std::vector<std::vector<std::uint8_t>>, JtagLinkError> parse_boundary_batch(std::string_view reply,
+                                                                                   std::size_t count,
+                                                                                   std::uint32_t bits) {
+    const auto words = words_of(reply);
+    if (words.size() != count) return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
+    std::vector<std::vector<std::uint8_t>> registers;
+    registers.reserve(count);
+    for (std::string_view word : words) {
+        auto bytes = decode_drscan_hex(word, bits);
+        if (!bytes) return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(word)));
+        registers.push_back(std::move(*bytes));
+    }
+    return registers;
+}
+
+}  // namespace qv::backends::openocd_jtag

@@ -1,0 +1,57 @@
+#include "backends/openocd_tcl/tcl_messages.h"
+
+#include <charconv>
+
+namespace qv::backends::openocd_tcl {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool is_status_code(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string wrap_command(std::string_view command) {
+    return "set qv_status [catch {" + std::string(command) + "} qv_result]; set qv_reply \"$qv_status $qv_result\"";
+}
+
+std::string shown_reply(std::string_view reply) {
+    constexpr std::size_t kShown = 120;
+    std::string shown(trim(reply).substr(0, kShown));
+    return shown.empty() ? "(empty)" : shown;
+}
+
+Result<std::string, OpenOcdError> unwrap_reply(std::string_view reply) {
+    const std::size_t blank = reply.find(' ');
+    const std::string_view status = reply.substr(0, blank);
+    const std::string_view rest = blank == std::string_view::npos ? std::string_view{} : reply.substr(blank + 1);
+    if (status == "0") return std::string(rest);
+    // A command that fails with an OpenOCD status code (-107) leaves its message in the log only.
+    if (!is_status_code(status)) return err(OpenOcdError(OpenOcdErrorKind::UnexpectedReply, shown_reply(reply)));
+    return err(OpenOcdError(OpenOcdErrorKind::CommandFailed, std::string(trim(rest))));
+}
+
+std::string last_error_line(std::string_view log) {
+    constexpr std::string_view kPrefix = "Error: ";
+    std::string_view last;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string_view::npos) end = log.size();
+        const std::string_view line = log.substr(start, end - start);
+        if (line.starts_with(kPrefix)) last = trim(line.substr(kPrefix.size()));
+        start = end + 1;
+    }
+    return std::string(last);
+}
+
+}  // namespace qv::backends::openocd_tcl
