@@ -18,7 +18,7 @@ constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
     {Connect::FtdiPermissionDenied, "ftdi_permission_denied",
      "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
-     "file /usr/lib/udev/rules.d/60-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again."},
+     "file /usr/lib/udev/rules.d/70-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again."},
 };
 std::span<const base::ErrorEntry<Connect>> error_entries(Connect) { return base::ordered_entries(kConnectErrors); }
 

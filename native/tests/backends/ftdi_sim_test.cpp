@@ -265,7 +265,7 @@ TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
 TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
     const std::string kPermissionDenied =
         "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
-        "file /usr/lib/udev/rules.d/60-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again.";
+        "file /usr/lib/udev/rules.d/70-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again.";
     struct Case {
         const char* fault;
         json value;
