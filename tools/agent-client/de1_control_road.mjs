@@ -98,8 +98,8 @@ const stopped = await call("quellmar_stop_capture");
 check(!stopped.isError, "stop the capture",
       stopped.isError ? { reply: stopped.body, log: (await call("quellmar_logs", { limit: 40 })).body } : null);
 check(await waitUntil("capture_stopped", 30000), "the capture has stopped", null);
-// Stopped before its IDCODE check ended, the capture never started; the check still holds the
-// cable until it ends.
+// The start was answered once the capture ran; stopped, it gives the cable back, and any chain
+// read still running holds it until it ends.
 check(await waitUntil("chain_scan_done", 30000), "the cable is free again", null);
 check(!existsSync(designFile), "no refusal reached the design", designFile);
 

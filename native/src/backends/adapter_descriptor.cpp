@@ -1,14 +1,10 @@
 #include "backends/adapter_descriptor.h"
 
+#include "backends/adapter_kinds.h"
+
 namespace qv::backends {
 
-std::string_view adapter_kind_text(AdapterKind kind) {
-    // In the order of the enum's values.
-    constexpr std::array<std::string_view, kAdapterKinds.size()> kTexts = {"ftdi_mpsse", "usb_blaster", "lattice",
-                                                                           "xilinx_vivado"};
-    const auto index = static_cast<std::size_t>(kind);
-    return index < kTexts.size() ? kTexts[index] : kTexts[0];
-}
+std::string_view adapter_kind_text(AdapterKind kind) { return adapter_kind_record(kind).json_name; }
 
 nlohmann::json AdapterDescriptor::serialize() const {
     // nlohmann::json keeps object keys in a sorted map, which gives the documented key order.

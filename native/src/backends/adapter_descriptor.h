@@ -1,5 +1,6 @@
 #pragma once
-// One detected JTAG cable and its family, as every adapter and capture path names it.
+// One detected JTAG cable and its family, as every adapter and capture path names it. What a
+// family is called and how it connects is its record in adapter_kinds.h.
 
 #include <array>
 #include <cstdint>
@@ -18,18 +19,9 @@ enum class AdapterKind : std::uint8_t {
     XilinxVivado = 3,
 };
 
-inline constexpr std::array<AdapterKind, 4> kAdapterKinds = {AdapterKind::FtdiMpsse, AdapterKind::UsbBlaster,
-                                                             AdapterKind::Lattice, AdapterKind::XilinxVivado};
-
-// "ftdi_mpsse", "usb_blaster", "lattice" or "xilinx_vivado": the JSON form agents see.
+// "ftdi_mpsse", "usb_blaster", "lattice" or "xilinx_vivado": the JSON form agents see (the
+// kind's record in adapter_kinds.h).
 std::string_view adapter_kind_text(AdapterKind kind);
-
-// USB-Blaster and AMD/Xilinx cables are never opened by us; a vendor tool drives them.
-constexpr bool is_tool_managed(AdapterKind kind) {
-    return kind == AdapterKind::UsbBlaster || kind == AdapterKind::XilinxVivado;
-}
-
-constexpr bool is_ftdi_family(AdapterKind kind) { return !is_tool_managed(kind); }
 
 struct AdapterDescriptor {
     std::string name;

@@ -1,5 +1,6 @@
 #include "backends/adapter_enumeration.h"
 
+#include "backends/adapter_kinds.h"
 #include "backends/adapter_rules.h"
 #include "base/ascii_trim.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "backends/adapter_kinds.h"
 #include "base/ascii_trim.h"
 #include "base/decimal.h"
 #include "base/fnv1a.h"
@@ -27,16 +28,21 @@ constexpr std::array<std::string_view, 25> kTypeNames = {
 
 AdapterKind classify_adapter(std::uint16_t vid, std::uint16_t pid, std::string_view name) {
     const std::string low = base::ascii_lower(name);
-    if (vid == kAlteraVendorId) return AdapterKind::UsbBlaster;
-    if (contains(low, "usb-blaster") || contains(low, "usb blaster")) return AdapterKind::UsbBlaster;
-    if (vid == kXilinxVendorId || vid == kDigilentVendorId) return AdapterKind::XilinxVivado;
-    for (std::string_view keyword : {"digilent", "jtag-hs", "jtag-smt", "platform cable", "xilinx usb", "amd jtag"}) {
-        if (contains(low, keyword)) return AdapterKind::XilinxVivado;
+    const auto claims = [&](const AdapterClaim& claim) {
+        for (const std::uint16_t vendor : claim.vendor_ids) {
+            if (vendor == vid) return true;
+        }
+        if (claim.keywords_only_on && (claim.keywords_only_on->vid != vid || claim.keywords_only_on->pid != pid)) return false;
+        for (const std::string_view keyword : claim.name_keywords) {
+            if (contains(low, keyword)) return true;
+        }
+        return false;
+    };
+    const std::span<const AdapterKindRecord> records = adapter_kind_records();
+    for (const AdapterKindRecord& record : records) {
+        if (claims(record.claim)) return record.kind;
     }
-    if (vid == kFtdiVendorId && pid == kFt2232hProductId && (contains(low, "lattice") || contains(low, "hw-usbn"))) {
-        return AdapterKind::Lattice;
-    }
-    return AdapterKind::FtdiMpsse;
+    return records.back().kind;
 }
 
 std::string_view ftdi_device_type_name(std::uint32_t type) {

@@ -16,6 +16,9 @@ constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::FtdiVerifyFailed, "ftdi_verify_failed", "Unable to verify the opened FTDI channel"},
     {Connect::FtdiChannelChanged, "ftdi_channel_changed", "Opened FTDI channel changed after enumeration; no MPSSE configuration issued"},
     {Connect::MpsseSetupFailed, "mpsse_setup_failed", "{detail}"},
+    {Connect::FtdiPermissionDenied, "ftdi_permission_denied",
+     "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
+     "file /usr/lib/udev/rules.d/70-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again."},
 };
 std::span<const base::ErrorEntry<Connect>> error_entries(Connect) { return base::ordered_entries(kConnectErrors); }
 
@@ -56,6 +59,10 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
      "The selected BSDL's BOUNDARY_LENGTH {detail} is longer than the 524296 bits a capture can shift."},
     {Start::BoundaryShorterThanCells, "boundary_length_short",
      "The selected BSDL's BOUNDARY_LENGTH is shorter than its boundary cells: {detail}. Correct the BSDL before capturing."},
+    {Start::NoIdcodeRegister, "no_idcode_register", "BSDL {detail} does not define a usable IDCODE_REGISTER; hardware scan is blocked."},
+    {Start::IdcodeMismatch, "idcode_mismatch", "{detail}"},
+    {Start::StartCancelled, "capture_start_cancelled", "{detail}"},
+    {Start::ChainCheckEnded, "chain_check_ended", "The chain's IDCODE check ended without a result; the capture did not start."},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

@@ -26,6 +26,7 @@ enum class ConnectErrorKind : std::uint8_t {
     FtdiVerifyFailed = 7,
     FtdiChannelChanged = 8,
     MpsseSetupFailed = 9,  // detail: the failing set-up step
+    FtdiPermissionDenied = 10,
 };
 
 enum class DisconnectErrorKind : std::uint8_t {
@@ -58,6 +59,10 @@ enum class CaptureStartErrorKind : std::uint8_t {
     StartFailed = 13,        // detail: what the backend reports
     BoundaryLengthTooLong = 14,     // detail: the BSDL's BOUNDARY_LENGTH digits
     BoundaryShorterThanCells = 15,  // detail: the length and the highest cell number
+    NoIdcodeRegister = 16,          // detail: the device's name
+    IdcodeMismatch = 17,            // detail: the IDCODE comparison's report
+    StartCancelled = 18,            // detail: the stop's text
+    ChainCheckEnded = 19,
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {

@@ -37,5 +37,28 @@ TEST(AgentRoad, ConnectScanLoadCaptureAnalyseSaveAndLoadBack) {
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
 }
 
+// The DE1-SoC read through its FT2232H has two TAPs, which the FTDI cable does not capture: the
+// agent's start is refused in its answer (two_tap_start.mjs), as the window's Start Scan
+// refuses, and nothing beyond the IDCODE read reached the chain.
+TEST(AgentRoad, StartOnATwoTapChainThroughFtdiIsRefusedInItsAnswer) {
+    if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
+    ProgramOptions options;
+    options.dir = fresh_test_dir("agent-two-tap");
+    options.board.scenario = "de1_soc.json";
+    options.agent = true;
+    auto agent = ProgramFixture::start(std::move(options));
+    ASSERT_TRUE(agent) << agent.error();
+
+    const fs::path fixtures = QV_TEST_FIXTURES;
+    const ClientRun run = agent.value()->run_client("two_tap_start.mjs", {(fixtures / "bsdl" / "5CSEMA5F31C6.bsd").string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.passed()) << run.output;
+    EXPECT_TRUE(agent.value()->program().running()) << agent.value()->program().program_output();
+
+    const sim::LogSummary log = agent.value()->board().read_log();
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,6 +1,10 @@
+#include "backends/adapter_kinds.h"
 #include "backends/adapter_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace qv::hardware {
 namespace {
@@ -30,6 +34,35 @@ TEST(ClassifyAdapter, FirstMatchingRuleDecides) {
     for (const Case& c : cases) {
         EXPECT_EQ(backends::classify_adapter(c.vid, c.pid, c.name), c.kind) << c.name << " " << c.vid << ":" << c.pid;
     }
+}
+
+// The kinds' table: one row per kind, names that tell the kinds apart, and claims that
+// classify a device as the row's kind; the last row takes what nothing else claims.
+TEST(AdapterKinds, EachKindHasOneRowAndItsClaimsClassifyToIt) {
+    const auto records = backends::adapter_kind_records();
+    std::set<backends::AdapterKind> kinds;
+    std::set<std::string_view> labels, json_names;
+    for (const backends::AdapterKindRecord& record : records) {
+        SCOPED_TRACE(record.label);
+        EXPECT_TRUE(kinds.insert(record.kind).second);
+        EXPECT_TRUE(labels.insert(record.label).second);
+        EXPECT_TRUE(json_names.insert(record.json_name).second);
+        EXPECT_EQ(&backends::adapter_kind_record(record.kind), &record);
+        EXPECT_EQ(backends::adapter_kind_text(record.kind), record.json_name);
+        EXPECT_FALSE(record.clock_text.empty());
+        EXPECT_NE(record.connect, nullptr);
+        EXPECT_EQ(backends::is_ftdi_family(record.kind), !record.tool_managed);
+        for (const std::uint16_t vendor : record.claim.vendor_ids)
+            EXPECT_EQ(backends::classify_adapter(vendor, 0x0001, ""), record.kind) << vendor;
+        const backends::UsbId on = record.claim.keywords_only_on.value_or(backends::UsbId{0x1234, 0x5678});
+        for (const std::string_view keyword : record.claim.name_keywords)
+            EXPECT_EQ(backends::classify_adapter(on.vid, on.pid, "Cable " + std::string(keyword) + " 2"), record.kind) << keyword;
+    }
+    // Every AdapterKind value, 0 up, has its row.
+    EXPECT_EQ(kinds.size(), records.size());
+    EXPECT_EQ(static_cast<std::size_t>(*kinds.rbegin()) + 1, records.size());
+    EXPECT_TRUE(records.back().claim.vendor_ids.empty() && records.back().claim.name_keywords.empty());
+    EXPECT_EQ(backends::classify_adapter(0x1234, 0x5678, "Some cable"), records.back().kind);
 }
 
 TEST(Ft4232Channel, AcceptsOnlyMpsseModelsAndMatchingChannels) {

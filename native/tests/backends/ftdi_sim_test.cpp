@@ -12,6 +12,7 @@
 
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
+#include "backends/adapter_kinds.h"
 #include "backends/backend.h"
 #include "backends/chain_read_job.h"
 #include "backends/environment_check.h"
@@ -157,8 +158,9 @@ TEST_F(SimulatedFtdi, EveryAdapterKindConnectsThroughItsBackend) {
         {AdapterKind::XilinxVivado, "Digilent USB Device", BackendFamily::Vivado,
          "Connected to Digilent USB Device [FT6A1BA]. Vivado hw_server will provide JTAG access.", false},
     };
-    ASSERT_EQ(std::size(cases), backends::kAdapterKinds.size());
-    for (const AdapterKind kind : backends::kAdapterKinds) {
+    ASSERT_EQ(std::size(cases), backends::adapter_kind_records().size());
+    for (const backends::AdapterKindRecord& record : backends::adapter_kind_records()) {
+        const AdapterKind kind = record.kind;
         const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& x) { return x.kind == kind; });
         ASSERT_NE(c, std::end(cases)) << backends::adapter_kind_text(kind);
         SCOPED_TRACE(c->name);
@@ -261,6 +263,9 @@ TEST_F(SimulatedFtdi, ScanRecoversAtThreeMegahertz) {
 }
 
 TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
+    const std::string kPermissionDenied =
+        "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
+        "file /usr/lib/udev/rules.d/70-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again.";
     struct Case {
         const char* fault;
         json value;
@@ -274,6 +279,9 @@ TEST_F(SimulatedFtdi, ConnectFailuresLeaveNothingOpen) {
         {"status", json{{"FT_SetBitMode", json{{"status", 4}}}}, "Unable to enter MPSSE mode"},
         {"status", json{{"FT_Purge", json{{"status", 4}}}}, "Unable to clear FTDI buffers before MPSSE initialization"},
         {"status", json{{"FT_Open", json{{"status", 2}}}}, "Unable to open FTDI adapter"},
+        // The USB open refused for want of permission: the udev rule is named.
+        {"open_denied", "EACCES", kPermissionDenied},
+        {"open_denied", "EPERM", kPermissionDenied},
     };
     for (const Case& c : cases) {
         use_scenario("ft2232h_single_tap.json", [&](json& doc) { doc["ftdi"][0]["faults"][c.fault] = c.value; });

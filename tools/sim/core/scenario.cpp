@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -201,6 +202,12 @@ void read_faults(FieldReader& r, const json& f, FtdiFaults& faults, const std::s
     if (f.contains("unplug_after_reads")) faults.unplug_after_reads = r.u64(f, "unplug_after_reads", 0, where);
     if (f.contains("write_accepts_max")) faults.write_accepts_max = r.u64(f, "write_accepts_max", 0, where);
     if (f.contains("opens_as")) faults.opens_as = read_identity(r, f.at("opens_as"), where + ".opens_as", {});
+    if (f.contains("open_denied")) {
+        const std::string name = r.text(f, "open_denied", "", where);
+        if (name == "EACCES") faults.open_denied_errno = EACCES;
+        else if (name == "EPERM") faults.open_denied_errno = EPERM;
+        else r.fail(where + ".open_denied", "expected \"EACCES\" or \"EPERM\"");
+    }
     faults.corrupt_reads_after = r.u64(f, "corrupt_reads_after", 0, where);
     faults.corrupt_read_xor = static_cast<std::uint8_t>(r.u64(f, "corrupt_read_xor", 0, where));
 }

@@ -95,6 +95,7 @@ struct FtdiFaults {
     std::optional<std::uint64_t> unplug_after_reads;
     std::optional<std::uint64_t> write_accepts_max;  // longer writes stall and come back short
     std::optional<DeviceIdentity> opens_as;          // hot swap: FT_Open finds this device
+    std::optional<int> open_denied_errno;            // FT_Open fails, leaving this errno (EACCES, EPERM)
     std::uint64_t corrupt_reads_after = 0;           // with corrupt_read_xor: flips bits of reads
     std::uint8_t corrupt_read_xor = 0;
 };

@@ -5,6 +5,7 @@
 // read again on every FT_CreateDeviceInfoList and FT_Open.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -232,6 +233,13 @@ QV_D2XX_EXPORT FT_STATUS FT_Open(int index, FT_HANDLE* handle) {
     dev->scenario_index = si;
     dev->spec = l.scenario->ftdi[si];
     if (auto f = forced(*dev, "FT_Open")) return finish(l, "FT_Open", *f);
+    if (dev->spec.faults.open_denied_errno) {
+        // As D2XX fails when its USB open of the device node is refused: a bare status, and the
+        // open's errno left behind (set after the log line, whose write may change it).
+        const FT_STATUS status = finish(l, "FT_Open", FT_DEVICE_NOT_OPENED);
+        errno = *dev->spec.faults.open_denied_errno;
+        return status;
+    }
     dev->identity = dev->spec.faults.opens_as.value_or(dev->spec.identity);
     if (const ChainSpec* chain = find_chain(*l.scenario, dev->spec.chain))
         dev->chain = std::make_unique<SimChain>(*chain, &l.log);

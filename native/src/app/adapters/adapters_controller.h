@@ -55,8 +55,8 @@ public:
 
     // Chain identification: the physical IDCODE read on the connected link. It holds the cable
     // until its result is taken; while anything else holds it, or a waveform file is read or
-    // written, nothing happens.
-    void check_physical_idcode(bool waveform_file_running);
+    // written, nothing happens. Returns why it did not start, when it says so.
+    std::optional<backends::ChainReadError> check_physical_idcode(bool waveform_file_running);
     // The running identification was asked for by Start Scan.
     void set_scan_after_idcode_check(bool scan) { state_.scan_after_idcode_check = scan; }
     // The identification's result once it has come (its link back here first), and whether

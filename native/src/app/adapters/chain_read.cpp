@@ -4,13 +4,14 @@
 
 namespace qv::app {
 
-void AdaptersController::check_physical_idcode(bool waveform_file_running) {
+std::optional<backends::ChainReadError> AdaptersController::check_physical_idcode(bool waveform_file_running) {
     auto lease = state_.cable_lease.take(backends::CableHolder::ChainRead);
-    if (!lease || waveform_file_running) return;
+    if (!lease || waveform_file_running) return std::nullopt;
     using Kind = backends::ChainReadErrorKind;
     const auto refuse = [&](const backends::ChainReadError& error) {
         services_.log(LogLevel::Error, error.message());
         state_.scan_after_idcode_check = false;
+        return error;
     };
     if (!state_.connected_adapter) return refuse(Kind::NotConnected);
     state_.chain_report.reset();
@@ -24,6 +25,7 @@ void AdaptersController::check_physical_idcode(bool waveform_file_running) {
     state_.idcode_check_job.emplace(std::move(job).value());
     services_.set_status_text(services_.tr("Checking physical JTAG IDCODE..."));
     services_.log(LogLevel::Info, services_.status_text());
+    return std::nullopt;
 }
 
 std::optional<AdaptersController::ChainReadEnd> AdaptersController::take_chain_read() {

@@ -80,6 +80,8 @@ public:
     // The reports being finished off the UI thread: lets a finished one go, starts the next.
     void poll_reports();
     bool reports_idle() const { return state_.reports->idle(); }
+    // Answers the capture/start that waits for its chain read once that read has been judged.
+    void answer_capture_start();
 
     const AgentState& state() const { return state_; }
     // What the commands drive, for a check that reads it as a command would.

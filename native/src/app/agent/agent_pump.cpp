@@ -4,6 +4,8 @@
 
 #include "agent/activity_phrase.h"
 #include "agent/mcp/tool_entry.h"
+#include "app/agent/commands/command_handlers.h"
+#include "app/capture/capture_controller.h"
 #include "app/packages/packages_controller.h"
 
 #include <array>
@@ -45,6 +47,8 @@ public:
                 agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
             return true;
         }
+        // A capture start whose chain read began is answered once that read has been judged.
+        if (std::holds_alternative<agent::command::StartCapture>(command)) return start_capture(command, reply, deadline);
         if (!std::holds_alternative<agent::command::Report>(command)) return false;
         if (auto phrase = agent::activity_phrase(command))
             agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
@@ -53,6 +57,21 @@ public:
     }
 
 private:
+    bool start_capture(const agent::AgentCommand& command, agent::ReplySender& reply,
+                       platform::MonotonicInstant deadline) {
+        auto phrase = agent::activity_phrase(command);
+        auto answer = agent_.execute(command, deadline);
+        const CaptureController& capture = agent_.command_targets().capture;
+        if (answer.success() && capture.scan_start_waiting()) {
+            state_.pending_capture_start = PendingCaptureStart{std::move(reply), capture.scan_start_attempts(), std::move(phrase)};
+            return true;
+        }
+        if (phrase && answer.success())
+            agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
+        reply.send(std::move(answer));
+        return true;
+    }
+
     AgentController& agent_;
     AgentState& state_;
 };
@@ -75,8 +94,29 @@ void AgentController::poll_reports() { state_.reports->poll(*this); }
 
 void AgentController::poll(FrameContext&) { pump_requests(); }
 
+void AgentController::answer_capture_start() {
+    std::optional<PendingCaptureStart>& pending = state_.pending_capture_start;
+    if (!pending) return;
+    const CaptureController& capture = targets_.capture;
+    const std::optional<ScanStartEnd>& end = capture.scan_start_end();
+    agent::http::AgentReply reply;
+    if (end && end->attempt == pending->attempt) {
+        reply = agent_commands::capture_start_reply(end->refusal);
+    } else if (!capture.scan_start_waiting()) {
+        // The chain read went without being judged (the cable was disconnected meanwhile).
+        reply = agent_commands::capture_start_reply(backends::CaptureStartError(backends::CaptureStartErrorKind::ChainCheckEnded));
+    } else {
+        return;
+    }
+    if (pending->phrase && reply.success())
+        agent::record_agent_activity(state_.recent_agent_activities, std::move(*pending->phrase), state_.clock());
+    pending->reply.send(std::move(reply));
+    pending.reset();
+}
+
 void AgentController::pump_requests() {
     poll_reports();
+    answer_capture_start();
     if (!state_.bridge) return;
     if (!state_.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.

@@ -6,6 +6,7 @@
 #include "agent/agent_activity.h"
 #include "agent/agent_bridge.h"
 #include "agent/ai_debug/ai_debug_conversation.h"
+#include "agent/command_handoff.h"
 #include "agent/connection_file.h"
 #include "app/agent/report_jobs.h"
 #include "app/view/agent_mcp_card.h"
@@ -13,10 +14,19 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qv::app {
 
 inline constexpr std::string_view AGENT_MCP_PACKAGE_VERSION = "0.1.0-beta.2";
+
+// A capture/start whose Start Scan waits for its chain read: the reply goes once that read has
+// been judged, 202 only for a capture that started.
+struct PendingCaptureStart {
+    agent::ReplySender reply;
+    std::uint64_t attempt = 0;          // the Start Scan it waits for
+    std::optional<std::string> phrase;  // recorded when the capture starts
+};
 
 struct AgentState {
     std::unique_ptr<agent::AgentBridgeHandle> bridge;
@@ -34,6 +44,7 @@ struct AgentState {
     bool mcp_code_visible = false;
     // The reports being finished off the UI thread.
     std::unique_ptr<ReportJobs> reports = std::make_unique<ReportJobs>();
+    std::optional<PendingCaptureStart> pending_capture_start;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

@@ -12,11 +12,16 @@ namespace qv::app {
 
 void CaptureController::start_capture_after_chain_check(const CaptureRoads& roads) {
     using Kind = backends::CaptureStartErrorKind;
-    const auto refuse = [&](const backends::CaptureStartError& error) { services_.log(LogLevel::Error, error.message()); };
+    // Every refusal here ends the Start Scan that waited for the chain read.
+    const auto refuse = [&](const backends::CaptureStartError& error) {
+        services_.log(LogLevel::Error, error.message());
+        end_scan_start(error);
+    };
     // The lease is taken before anything is checked and goes back by itself on every refusal.
     auto lease = adapters_.take_cable(backends::CableHolder::Capture);
     if (!lease || roads.waveform_file_running()) {
         services_.log(LogLevel::Warning, backends::CaptureStartError(Kind::CaptureBlocked).message());
+        end_scan_start(backends::CaptureStartError(Kind::CaptureBlocked));
         return;
     }
     model::JtagDevice& device = roads.selected_device();
@@ -47,6 +52,7 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
         services_.set_status_text(tr(refused->message()));
         adapters_.set_chain_result(refused->detail);
         services_.log(LogLevel::Error, refused->detail);
+        end_scan_start(*refused);
         return;
     }
     backends::CaptureStart started = backends::start_capture(adapters_.take_link(), setup, chain);
@@ -56,6 +62,7 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
     }
     state_.scan_session.emplace(std::move(started).value());
     state_.cable_lease = std::move(lease).value();
+    end_scan_start(std::nullopt);
     const backends::CaptureDescription& described = state_.scan_session->description;
     const std::string& source = described.timestamp_source;
 

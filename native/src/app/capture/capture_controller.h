@@ -65,11 +65,26 @@ public:
     // The setup step the user has reached, from the adapters, the chain read and the device.
     backends::SetupProgress workflow_stage(const model::JtagDevice& device, bool pin_step_skipped) const;
 
+    // The Start Scan button: stops a running capture, asks for the scan review of a SAMPLE
+    // instruction read from a workspace, or begins a scan.
     void start_scan(const CaptureRoads& roads);
+    // Start Scan up to the cable, for the button and for the agent's capture/start alike: the
+    // checks of the busy cable and the selected device, then the chain read whose result starts
+    // the capture (start_capture_after_chain_check). A refusal is shown as the window shows it
+    // and returned; otherwise the attempt's number, whose end scan_start_end() gives once the
+    // chain read has been judged.
+    Result<std::uint64_t, ScanStartRefusal> begin_scan_start(const CaptureRoads& roads);
+    std::uint64_t scan_start_attempts() const { return state_.scan_start_attempts; }
+    // How the last Start Scan that reached the chain read ended.
+    const std::optional<ScanStartEnd>& scan_start_end() const { return state_.scan_start_end; }
+    // A Start Scan waits for its chain read.
+    bool scan_start_waiting() const;
     // Start Scan's check of the device's boundary register, before anything reaches the cable:
     // a refusal goes to the status line, the log and the last JTAG error, and is returned.
     std::optional<backends::CaptureStartError> refuse_unshiftable_register(const model::JtagDevice& device);
-    void check_physical_idcode(const CaptureRoads& roads) { adapters_.check_physical_idcode(roads.waveform_file_running()); }
+    std::optional<backends::ChainReadError> check_physical_idcode(const CaptureRoads& roads) {
+        return adapters_.check_physical_idcode(roads.waveform_file_running());
+    }
     bool check_bsdl_idcode(const Result<backends::IdcodeComparison, std::string>& comparison);
     // Starts the capture once the chain read has confirmed the target device.
     void start_capture_after_chain_check(const CaptureRoads& roads);
@@ -101,6 +116,8 @@ private:
     friend struct ControllerStateAccess;
 
     void handle_cable_removed(const CaptureRoads& roads);
+    // Records how the Start Scan waiting for its chain read ended.
+    void end_scan_start(std::optional<ScanStartRefusal> refusal);
     void report_worker_fault(const CaptureRoads& roads, const backends::CaptureStopError& fault);
     std::string tr(std::string_view english) const { return services_.tr(english); }
 

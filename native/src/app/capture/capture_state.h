@@ -4,6 +4,7 @@
 
 #include "analysis/validation/proof_checks.h"
 #include "app/capture/capture_settings.h"
+#include "app/capture/scan_start_end.h"
 #include "app/files/file_helpers.h"
 #include "backends/cable_lease.h"
 #include "backends/scan_session.h"
@@ -43,6 +44,9 @@ struct CaptureState {
     backends::CableLeaseToken cable_lease;
     std::optional<backends::ScanSession> scan_session;
     bool scan_running = false;
+    // Start Scans that reached the chain read, and how the last of them ended.
+    std::uint64_t scan_start_attempts = 0;
+    std::optional<ScanStartEnd> scan_start_end;
     backends::ScanStats capture_counters;
     AcquisitionRecord acquisition;
     CaptureStopStatus stop_status;

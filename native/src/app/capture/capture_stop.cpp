@@ -22,6 +22,7 @@ bool CaptureController::cancel_scan_start(std::string_view text) {
     adapters_.set_scan_after_idcode_check(false);
     services_.set_status_text(std::string(text));
     services_.log(LogLevel::Warning, std::string(text));
+    end_scan_start(backends::CaptureStartError(backends::CaptureStartErrorKind::StartCancelled, std::string(text)));
     return true;
 }
 

@@ -41,6 +41,7 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
         services_.set_status_text(i18n::translate_fill(services_.chinese(), "JTAG failed: {error}", {{"error", base::clip_to_one_line(error)}}));
         adapters_.set_chain_result(error);
         services_.log(LogLevel::Error, error);
+        if (capture) end_scan_start(std::move(result).error());
         return;
     }
     backends::ChainScanReport report = std::move(result.value());
@@ -76,7 +77,12 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
             "FPGA 10. HPS SAMPLE/EXTEST remains blocked.");
     bool start = capture;
     if (comparison) start = check_bsdl_idcode(*comparison) && capture;
-    if (start) start_capture_after_chain_check(roads);
+    if (start) {
+        start_capture_after_chain_check(roads);
+    } else if (capture) {
+        const std::string report = comparison ? backends::present_idcode_check(*comparison).log_message : std::string();
+        end_scan_start(backends::CaptureStartError(backends::CaptureStartErrorKind::IdcodeMismatch, report));
+    }
 }
 
 }  // namespace qv::app

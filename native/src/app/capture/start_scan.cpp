@@ -17,37 +17,59 @@ std::optional<backends::CaptureStartError> CaptureController::refuse_unshiftable
 }
 
 void CaptureController::start_scan(const CaptureRoads& roads) {
-    using Kind = backends::CaptureStartErrorKind;
     const BusyOperations busy = this->busy(roads.waveform_file_running());
-    if (busy.cpu_operation_running) {
-        services_.set_status_text(tr(backends::CaptureStartError(Kind::CpuValidationRunning).message()));
-        return;
-    }
-    if (busy.capture_running) {
+    if (busy.capture_running && !busy.cpu_operation_running) {
         stop_scan(roads.selected_device(), "Boundary scan stopped.", "Boundary scan stopped.");
         return;
     }
-    if (busy.any()) {
-        services_.set_status_text(tr(backends::CaptureStartError(Kind::JtagBusy).message()));
-        return;
-    }
-    const model::JtagDevice& device = roads.selected_device();
-    if (auto refused = sample_refusal(device)) {
-        if (refused->kind == Kind::SampleUnreviewed) {
+    if (!busy.any()) {
+        const auto refused = sample_refusal(roads.selected_device());
+        if (refused && refused->kind == backends::CaptureStartErrorKind::SampleUnreviewed) {
             state_.scan_review_prompt = true;
             return;
         }
+    }
+    (void)begin_scan_start(roads);
+}
+
+Result<std::uint64_t, ScanStartRefusal> CaptureController::begin_scan_start(const CaptureRoads& roads) {
+    using Kind = backends::CaptureStartErrorKind;
+    const auto refuse = [](backends::CaptureStartError error) { return err(ScanStartRefusal(std::move(error))); };
+    const BusyOperations busy = this->busy(roads.waveform_file_running());
+    if (busy.cpu_operation_running || busy.any()) {
+        const backends::CaptureStartError refused(busy.cpu_operation_running ? Kind::CpuValidationRunning : Kind::JtagBusy);
+        services_.set_status_text(tr(refused.message()));
+        return refuse(refused);
+    }
+    const model::JtagDevice& device = roads.selected_device();
+    if (auto refused = sample_refusal(device)) {
         services_.set_status_text(tr(refused->message()));
         services_.log(LogLevel::Warning, refused->message());
-        return;
+        return refuse(*refused);
     }
-    if (refuse_unshiftable_register(device)) return;
-    if (device.idcode) {
-        adapters_.set_scan_after_idcode_check(true);
-        check_physical_idcode(roads);
-        return;
+    if (auto refused = refuse_unshiftable_register(device)) return refuse(*refused);
+    if (!device.idcode) {
+        const backends::CaptureStartError refused(Kind::NoIdcodeRegister, device.name);
+        check_bsdl_idcode(err(refused.message()));
+        return refuse(refused);
     }
-    check_bsdl_idcode(err("BSDL " + device.name + " does not define a usable IDCODE_REGISTER; hardware scan is blocked."));
+    adapters_.set_scan_after_idcode_check(true);
+    if (auto refused = check_physical_idcode(roads)) return err(ScanStartRefusal(std::move(*refused)));
+    // The cable was taken after all: nothing is read, and no later read may start a capture.
+    if (!scan_start_waiting()) {
+        adapters_.set_scan_after_idcode_check(false);
+        return refuse(Kind::JtagBusy);
+    }
+    return ++state_.scan_start_attempts;
+}
+
+bool CaptureController::scan_start_waiting() const {
+    const AdaptersState& adapters = adapters_.state();
+    return adapters.scan_after_idcode_check && adapters.idcode_check_job.has_value();
+}
+
+void CaptureController::end_scan_start(std::optional<ScanStartRefusal> refusal) {
+    state_.scan_start_end = ScanStartEnd{state_.scan_start_attempts, std::move(refusal)};
 }
 
 }  // namespace qv::app

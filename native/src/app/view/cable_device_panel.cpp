@@ -1,18 +1,12 @@
 #include "app/view/cable_device_panel.h"
 
+#include "backends/adapter_kinds.h"
+
 #include <cstdio>
 
 namespace qv::app::view {
 
-std::string_view adapter_kind_label(backends::AdapterKind kind) {
-    switch (kind) {
-        case backends::AdapterKind::FtdiMpsse: return "FTDI MPSSE";
-        case backends::AdapterKind::UsbBlaster: return "USB-Blaster";
-        case backends::AdapterKind::Lattice: return "Lattice USB";
-        case backends::AdapterKind::XilinxVivado: return "AMD/Xilinx via Vivado";
-    }
-    return "FTDI MPSSE";
-}
+std::string_view adapter_kind_label(backends::AdapterKind kind) { return backends::adapter_kind_record(kind).label; }
 
 std::string adapter_selector_text(const std::vector<backends::AdapterDescriptor>& adapters,
                                   std::optional<std::size_t> selected) {

@@ -1,6 +1,7 @@
 #include "app/view/device_page.h"
 
 #include "app/view/cable_device_panel.h"
+#include "backends/adapter_kinds.h"
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -14,14 +15,9 @@
 namespace qv::app::view {
 namespace {
 
+// The TCK of a link that does not set it: its kind's words for who does.
 std::string tool_managed_clock(bool chinese, backends::AdapterKind kind) {
-    switch (kind) {
-        case backends::AdapterKind::UsbBlaster: return std::string(i18n::translate(chinese, "Quartus managed"));
-        case backends::AdapterKind::XilinxVivado: return std::string(i18n::translate(chinese, "Vivado hw_server managed"));
-        case backends::AdapterKind::FtdiMpsse:
-        case backends::AdapterKind::Lattice: break;
-    }
-    return std::string(i18n::translate(chinese, "tool managed"));
+    return std::string(i18n::translate(chinese, backends::adapter_kind_record(kind).clock_text));
 }
 
 const nlohmann::json* analysis_of(const nlohmann::json& document) {

@@ -7,6 +7,7 @@
 #include "backends/adapter_rules.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
+#include "platform/system_error.h"
 
 namespace qv::backends::ftdi_mpsse {
 
@@ -71,7 +72,14 @@ Result<FtdiConnection, ConnectError> open_ftdi_channel(const AdapterDescriptor& 
     if (auto channel = check_ft4232_channel(entry); !channel) return fail(ConnectErrorKind::FtdiChannelUnsupported, channel.error());
     if (!check_ftdi_driver()) return fail(ConnectErrorKind::FtdiOpenFailed);
     FtHandle handle = nullptr;
-    if (api.open(static_cast<int>(*index), &handle) != kFtOk || handle == nullptr) return fail(ConnectErrorKind::FtdiOpenFailed);
+    platform::clear_system_error();
+    if (api.open(static_cast<int>(*index), &handle) != kFtOk || handle == nullptr) {
+        // D2XX says only that the open failed; the error its USB open left says whether the
+        // user lacks permission for the device, which a udev rule grants.
+        if (platform::last_system_error() == platform::SystemErrorClass::PermissionDenied)
+            return fail(ConnectErrorKind::FtdiPermissionDenied);
+        return fail(ConnectErrorKind::FtdiOpenFailed);
+    }
     // From here on the connection owns the handle: any failure closes it.
     FtdiConnection connection(api, handle, 0);
 

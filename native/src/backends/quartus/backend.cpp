@@ -60,4 +60,9 @@ CaptureStart start_quartus_stream_session(const ScanSetup& setup, const std::opt
         std::move(link));
 }
 
+Result<LinkPtr, ConnectError> connect_quartus(const AdapterDescriptor& adapter, std::uint32_t tck_hz) {
+    (void)tck_hz;  // Quartus sets the clock
+    return LinkPtr(std::make_unique<QuartusBackend>(adapter));
+}
+
 }  // namespace qv::backends::quartus

@@ -44,4 +44,7 @@ CaptureStart start_quartus_stream_session(const ScanSetup& setup, const std::opt
                                           const tool_session::ToolSearchEnv& env = tool_session::ToolSearchEnv::from_process(),
                                           LinkPtr link = {});
 
+// Records the cable; Quartus reaches it when the chain is read.
+Result<LinkPtr, ConnectError> connect_quartus(const AdapterDescriptor& adapter, std::uint32_t tck_hz);
+
 }  // namespace qv::backends::quartus

@@ -101,4 +101,9 @@ CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::opti
         std::move(link));
 }
 
+Result<LinkPtr, ConnectError> connect_vivado(const AdapterDescriptor& adapter, std::uint32_t tck_hz) {
+    (void)tck_hz;  // Vivado sets the clock
+    return LinkPtr(std::make_unique<VivadoBackend>(adapter));
+}
+
 }  // namespace qv::backends::vivado

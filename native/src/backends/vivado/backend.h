@@ -49,4 +49,7 @@ CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::opti
                                          const tool_session::ToolSearchEnv& env = tool_session::ToolSearchEnv::from_process(),
                                          LinkPtr link = {});
 
+// Records the cable; Vivado reaches it when the chain is read.
+Result<LinkPtr, ConnectError> connect_vivado(const AdapterDescriptor& adapter, std::uint32_t tck_hz);
+
 }  // namespace qv::backends::vivado

@@ -1,5 +1,6 @@
-// The capture commands. Start goes through the window's Start Scan once the agent-facing checks
-// have passed, so the capture itself still waits for the chain's IDCODE to match.
+// The capture commands. Start runs the window's Start Scan once the agent-facing checks have
+// passed: its refusals are the agent's, and the capture itself still waits for the chain's
+// IDCODE to match (the frame's executor holds the 202 until it has).
 #include "app/agent/commands/command_handlers.h"
 #include "app/agent/agent_controller.h"
 #include "app/model/model_controller.h"
@@ -49,9 +50,14 @@ AgentReply run(const CommandTargets& to, const command::StartCapture&, const Com
     if (busy.any())
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(to))) return *refused;
-    // Refused here, before the 202, so the agent hears the true reason.
-    if (auto refused = to.capture.refuse_unshiftable_register(to.model.selected_device())) return conflict_reply(refused->code(), refused->message());
-    to.capture.start_scan(to.roads.capture_roads());
+    // The button's own checks, refused before the 202 so the agent hears the true reason.
+    auto begun = to.capture.begin_scan_start(to.roads.capture_roads());
+    if (!begun) return capture_start_reply(begun.error());
+    return capture_start_reply(std::nullopt);
+}
+
+AgentReply capture_start_reply(const std::optional<ScanStartRefusal>& refusal) {
+    if (refusal) return conflict_reply(refusal_code(*refusal), refusal_message(*refusal));
     return accepted_reply("start_capture", "IDCODE verification and boundary-scan capture started.");
 }
 

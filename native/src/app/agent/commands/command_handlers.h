@@ -7,6 +7,7 @@
 #include "agent/command_handoff.h"
 #include "agent/http/agent_reply.h"
 #include "app/agent/commands/command_targets.h"
+#include "app/capture/scan_start_end.h"
 #include "platform/clock.h"
 
 namespace qv::app {
@@ -71,6 +72,10 @@ AgentReply run(const CommandTargets& to, const command::StartCapture& start, con
 AgentReply run(const CommandTargets& to, const command::StopCapture& stop, const CommandCall& call);
 AgentReply run(const CommandTargets& to, const command::ConfigureCapture& configure, const CommandCall& call);
 AgentReply run(const CommandTargets& to, const command::WaveformView& view, const CommandCall& call);
+// capture/start's answer once Start Scan has gone as far as it goes now: 202 when the chain read
+// began (and, held by the frame's executor, when the capture then started), else 409 with the
+// refusal's code and text.
+AgentReply capture_start_reply(const std::optional<ScanStartRefusal>& refusal);
 
 // device_file_commands.cpp:
 // Reads the BSDL and pin-assignment files (both before applying either), then applies them to

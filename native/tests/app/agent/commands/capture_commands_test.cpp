@@ -6,10 +6,14 @@
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "support/agent_command_conditions.h"
+#include "backends/scan_session.h"
+#include "platform/channel.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <functional>
 #include <limits>
 
@@ -121,7 +125,8 @@ TEST(CaptureCommands, StartRefusesABoundaryRegisterItCannotShift) {
         EXPECT_FALSE(qv::test::adapters_state(window).idcode_check_job);
     }
     MainApp fits = app_with({.connected = true}, with_register(1485, std::nullopt, 1484));
-    EXPECT_EQ(fits.agent().execute(command::StartCapture{}, {}).status, 202);
+    // Past the register check, on to the cable, which this test has not linked.
+    EXPECT_EQ(fits.agent().execute(command::StartCapture{}, {}).body["error"], "jtag_link_unavailable");
 }
 
 // With an empty device list there is nothing to shift: refused, and no placeholder device appears.
@@ -134,15 +139,163 @@ TEST(CaptureCommands, StartWithNoDeviceModelIsRefused) {
     EXPECT_TRUE(app.model().devices().empty());
 }
 
-// A ready device goes through Start Scan: the chain's IDCODE is read first, and its result is
-// what starts the capture.
-TEST(CaptureCommands, StartAcceptsAReadyDeviceAndAsksForTheIdcodeCheck) {
-    MainApp app = app_with({.connected = true});  // no link behind it: the check fails later, in the log
-    const auto reply = app.agent().execute(command::StartCapture{}, {});
-    EXPECT_EQ(reply, (agent::http::AgentReply{202,
-                                              {{"message", "IDCODE verification and boundary-scan capture started."},
-                                               {"ok", true},
-                                               {"operation", "start_capture"}}}));
+// A cable scripted from its chain read to its capture: what the read returns, the link's
+// verdict on that chain, and whether its capture starts (it then runs until stopped).
+struct CableScript {
+    Result<backends::ChainScanReport, backends::ChainReadError> read = err(backends::ChainReadError(backends::ChainReadErrorKind::JobStopped));
+    std::optional<backends::CaptureStartError> chain_refusal;
+    std::optional<backends::CaptureStartError> start_error;
+};
+
+class ScriptedCable final : public backends::JtagBackend {
+public:
+    explicit ScriptedCable(CableScript script) : script_(std::move(script)) {}
+    backends::BackendFamily family() const override { return backends::BackendFamily::FtdiMpsse; }
+    const backends::AdapterDescriptor& adapter() const override { return kFtdiCable; }
+    std::string connected_message() const override { return "Connected to the scripted cable."; }
+    backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {script_.read, std::nullopt}; }
+    std::optional<backends::CaptureStartError> capture_refusal(const backends::ChainScanReport*) const override {
+        return script_.chain_refusal;
+    }
+    backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup& setup,
+                                         const backends::ChainScanReport*) override {
+        if (script_.start_error) return backends::CaptureStart(err(backends::CaptureRefusal{*script_.start_error, std::move(self)}));
+        backends::ScanSessionStart start = backends::open_scan_session(setup.scans_per_batch, setup.raw_buffer, 1, {});
+        return backends::launch_scan_worker(std::move(start.session), std::move(self), 0, [](int, const platform::WorkerFlags& flags) {
+            while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }, "");
+    }
+
+private:
+    CableScript script_;
+};
+
+backends::ChainScanReport chain_of(std::vector<std::string> idcodes) {
+    backends::ChainScanReport report;
+    for (std::size_t i = 0; i < idcodes.size(); ++i) report.devices.push_back({idcodes[i], "TAP", i + 1, false});
+    report.capture_target = idcodes.size() - 1;
+    report.cable = "FTDI MPSSE";
+    return report;
+}
+
+// A device Start Scan can capture: ready_device() with one observable input pin.
+model::JtagDevice capturable_device() {
+    model::JtagDevice device = ready_device();
+    model::Pin pin;
+    pin.id = pin.name = "A";
+    pin.direction = model::PinDirection::Input;
+    pin.bsr_cell = 0;
+    pin.bsr_function = "input";
+    device.pins = {pin};
+    return device;
+}
+
+// Frames until the chain read has been judged and a waiting agent answered.
+void run_frames_until_judged(MainApp& app) {
+    for (int frame = 0; frame < 5000 && (qv::test::adapters_state(app).idcode_check_job ||
+                                         app.agent().state().pending_capture_start); ++frame) {
+        app.capture().handle_chain_scan_result(app.roads());
+        app.agent().answer_capture_start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Every refusal Start Scan makes, before or after its chain read, is the agent's answer too:
+// capture/start, answered through the frame's hand-off, says 409 with the code and the text the
+// window shows or logs for the same case, and 202 only for a capture that started.
+TEST(CaptureCommands, StartAnswersWhatTheWindowsStartScanDecides) {
+    const auto cable = [](CableScript script) { return std::optional<CableScript>(std::move(script)); };
+    const auto read_ok = [](std::vector<std::string> idcodes) {
+        CableScript script;
+        script.read = chain_of(std::move(idcodes));
+        return script;
+    };
+    model::JtagDevice no_idcode = capturable_device();
+    no_idcode.idcode.reset();
+    model::JtagDevice no_pins = ready_device();
+    CableScript read_fails;
+    read_fails.read = err(backends::ChainReadError(backends::ChainReadErrorKind::ReadFailed, "FTDI IDCODE scan read failed: IO Timeout"));
+    CableScript two_taps = read_ok({"4BA00477", "02D120DD"});
+    two_taps.chain_refusal = backends::CaptureStartError(backends::CaptureStartErrorKind::ChainNotSingleTap, "The FTDI JTAG chain returned 2 IDCODEs.");
+    CableScript start_fails = read_ok({"02D120DD"});
+    start_fails.start_error = backends::CaptureStartError(backends::CaptureStartErrorKind::StartFailed, "the worker could not start");
+
+    const struct {
+        const char* what;
+        std::optional<CableScript> cable;  // nothing: connected, but no link behind it
+        model::JtagDevice device;
+        int status;
+        const char* error;
+        const char* message;
+    } cases[] = {
+        {"no IDCODE register", cable(read_ok({"02D120DD"})), no_idcode, 409, "no_idcode_register",
+         "BSDL DUT does not define a usable IDCODE_REGISTER; hardware scan is blocked."},
+        {"no link", std::nullopt, capturable_device(), 409, "jtag_link_unavailable", "The connected FTDI adapter has no active MPSSE clock."},
+        {"chain read fails", cable(read_fails), capturable_device(), 409, "chain_read_failed", "FTDI IDCODE scan read failed: IO Timeout"},
+        {"another IDCODE", cable(read_ok({"0ABCD0DD"})), capturable_device(), 409, "idcode_mismatch",
+         "BSDL/device ID mismatch: expected 0x02D120DD with mask 0xFFFFFFFF, hardware returned 0x0ABCD0DD. Start Scan was blocked."},
+        {"two TAPs through FTDI", cable(two_taps), capturable_device(), 409, "chain_not_single_tap",
+         "FTDI capture supports a one-TAP chain only; Start Scan blocked"},
+        {"no observable pin", cable(read_ok({"02D120DD"})), no_pins, 409, "no_observable_pins",
+         "No visible waveform pin has an observable boundary-scan cell."},
+        {"the capture does not start", cable(start_fails), capturable_device(), 409, "capture_start_failed", "the worker could not start"},
+        {"the capture starts", cable(read_ok({"02D120DD"})), capturable_device(), 202, nullptr,
+         "IDCODE verification and boundary-scan capture started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto set_up = [&] {
+            MainApp app = app_with({}, c.device);
+            if (c.cable) qv::test::adapters_state(app).attach(std::make_unique<ScriptedCable>(*c.cable));
+            else qv::test::adapters_state(app).connected_adapter = kFtdiCable;
+            return app;
+        };
+        // The window: Start Scan, then the frames that judge its chain read.
+        MainApp window = set_up();
+        window.capture().start_scan(window.roads());
+        run_frames_until_judged(window);
+        EXPECT_EQ(qv::test::capture_state(window).scan_running, c.status == 202);
+        if (c.status == 409)
+            EXPECT_TRUE(window.services().status_text() == c.message || logged(window, activity::LogLevel::Error, c.message))
+                << window.services().status_text();
+
+        // The agent, through the frame's hand-off as a connection's request arrives.
+        MainApp app = set_up();
+        auto [sender, answer] = platform::make_oneshot<agent::http::AgentReply>();
+        ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender));
+        run_frames_until_judged(app);
+        auto reply = answer.try_recv();
+        ASSERT_TRUE(reply.has_value()) << "answered once the chain read was judged";
+        if (c.status == 409) {
+            EXPECT_EQ(*reply, (agent::http::AgentReply{409, {{"ok", false}, {"error", c.error}, {"message", c.message}}}));
+        } else {
+            EXPECT_EQ(*reply, (agent::http::AgentReply{202, {{"message", c.message}, {"ok", true}, {"operation", "start_capture"}}}));
+        }
+        EXPECT_EQ(qv::test::capture_state(app).scan_running, c.status == 202);
+        EXPECT_EQ(app.agent().status_json()["operations"]["capture_running"], c.status == 202);
+        if (c.status == 202) {
+            app.capture().stop_scan(app.model().selected_device(), "stop", "stop");
+            window.capture().stop_scan(window.model().selected_device(), "stop", "stop");
+        }
+    }
+}
+
+// A stop while the chain read runs means the capture never starts: the start hears so.
+TEST(CaptureCommands, AStartStoppedBeforeItsChainReadEndsIsRefused) {
+    CableScript script;
+    script.read = chain_of({"02D120DD"});
+    MainApp app = app_with({}, capturable_device());
+    qv::test::adapters_state(app).attach(std::make_unique<ScriptedCable>(script));
+    auto [sender, answer] = platform::make_oneshot<agent::http::AgentReply>();
+    ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender));
+    ASSERT_TRUE(app.agent().state().pending_capture_start) << "the reply waits for the chain read";
+    EXPECT_EQ(app.agent().execute(command::StopCapture{}, {}).status, 200);
+    run_frames_until_judged(app);
+    auto reply = answer.try_recv();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, (agent::http::AgentReply{409,
+                                              {{"ok", false}, {"error", "capture_start_cancelled"}, {"message", "Boundary scan stopped by Agent Bridge."}}}));
+    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
 }
 
 TEST(CaptureCommands, StopNeedsARunningCapture) {
