@@ -8,6 +8,8 @@
 #include "support/agent_command_conditions.h"
 #include "backends/scan_session.h"
 #include "platform/channel.h"
+#include "platform/clock.h"
+#include "agent/command_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +264,7 @@ TEST(CaptureCommands, StartAnswersWhatTheWindowsStartScanDecides) {
         // The agent, through the frame's hand-off as a connection's request arrives.
         MainApp app = set_up();
         auto [sender, answer] = platform::make_oneshot<agent::http::AgentReply>();
-        ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender));
+        ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender, platform::monotonic_now() + agent::ENVELOPE_DEADLINE));
         run_frames_until_judged(app);
         auto reply = answer.try_recv();
         ASSERT_TRUE(reply.has_value()) << "answered once the chain read was judged";
@@ -287,7 +289,7 @@ TEST(CaptureCommands, AStartStoppedBeforeItsChainReadEndsIsRefused) {
     MainApp app = app_with({}, capturable_device());
     qv::test::adapters_state(app).attach(std::make_unique<ScriptedCable>(script));
     auto [sender, answer] = platform::make_oneshot<agent::http::AgentReply>();
-    ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender));
+    ASSERT_TRUE(app.agent().frame_executor()->answer_later(command::StartCapture{}, sender, platform::monotonic_now() + agent::ENVELOPE_DEADLINE));
     ASSERT_TRUE(app.agent().state().pending_capture_start) << "the reply waits for the chain read";
     EXPECT_EQ(app.agent().execute(command::StopCapture{}, {}).status, 200);
     run_frames_until_judged(app);
