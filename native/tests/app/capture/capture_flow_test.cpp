@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/wait_until.h"
 #include "support/waveform_history_probe.h"
 
@@ -504,7 +506,11 @@ TEST_F(CaptureFlow, AWhiteSpaceBombFailsItsLoadAndTheCaptureGoesOn) {
             return !app.recording().load_pending();
         }));
         EXPECT_EQ(app.services().status_text(), "Waveform load failed");
-        EXPECT_TRUE(logged(app, qv::activity::LogLevel::Error, "Invalid compressed Quellmar waveform"));
+        // The refusal names the limit the text broke after its fixed opening.
+        const auto& entries = app.services().activity().activity_log.entries;
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+            return e.level == qv::activity::LogLevel::Error && e.message.starts_with("Invalid compressed Quellmar waveform");
+        }));
     };
 
     app.packages()[FeaturePackageId::CpuBoundaryIo].installed = true;  // its view may load during a capture
