@@ -24,6 +24,7 @@ METAINFO = "usr/share/metainfo/example.quellmar_vorn.QuellmarVorn.metainfo.xml"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 EXPECTED_FILES = {
     f"usr/bin/{NAME}",
+    f"usr/bin/{NAME}-convert",
     f"usr/share/{NAME}/THIRD-PARTY-NOTICES.txt",
     f"usr/share/{NAME}/user-agreement.txt",
     f"usr/share/applications/{NAME}.desktop",
@@ -31,6 +32,7 @@ EXPECTED_FILES = {
     f"usr/share/icons/hicolor/scalable/apps/{NAME}.svg",
     *(f"usr/share/icons/hicolor/{s}x{s}/apps/{NAME}.png" for s in ICON_SIZES),
     f"usr/share/man/man1/{NAME}.1.gz",
+    f"usr/share/man/man1/{NAME}-convert.1.gz",
     f"usr/share/doc/{NAME}/copyright",
     f"usr/share/doc/{NAME}/changelog.gz",
     f"usr/lib/udev/rules.d/70-{NAME}.rules",
