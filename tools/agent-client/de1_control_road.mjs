@@ -89,8 +89,10 @@ check(!(await call("quellmar_load_device_files", { bsdl_path: bsdlFile })).isErr
 const capture = await call("quellmar_start_capture");
 check(!capture.isError, "a capture starts through Quartus", capture.body);
 reply = await control({ action: "initialize" });
+// The capture first checks the chain's IDCODE, which holds the cable as a chain read: the
+// refusal may name it.
 check(reply.isError && reply.body.error === "jtag_busy" &&
-      reply.body.message === "Stop capture and wait for scan/load/save/CPU operations before DE1 control.",
+      reply.body.message.startsWith("Stop capture and wait for scan/load/save/CPU operations before DE1 control."),
       "refused while the capture holds the cable", reply.body);
 const stopped = await call("quellmar_stop_capture");
 check(!stopped.isError, "stop the capture",
@@ -181,21 +183,27 @@ for (const fault of faults) {
         `${fault.what}: settled without sending the write again`, design().state);
 }
 
-// ---- A run that overruns its 8 s, and a second action asked for meanwhile.
+// ---- A run that overruns its 8 s, and the window and the agent meanwhile: the run waits on its
+// own worker, so the status is answered and a second action is refused as busy while it hangs.
 const before = commands();
 setDesign((doc) => { doc.faults = { after_command: "hang", hang_ms: 30000 }; });
 const started = Date.now();
-const overrun = control({ action: "write_control", control: 0x42 });
+let overrunAnswered = false;
+const overrun = control({ action: "write_control", control: 0x42 }).then((answer) => { overrunAnswered = true; return answer; });
 await new Promise((resolve) => setTimeout(resolve, 500));
+const during = await call("quellmar_status");
+check(!during.isError && !overrunAnswered, "the status is answered while the run hangs", { during: during.body, overrunAnswered });
 const second = await control({ action: "read_status" });
+check(!overrunAnswered, "the second action is answered while the run hangs", second.body);
 reply = await overrun;
 const elapsed = Date.now() - started;
 check(reply.isError && reply.body.error === "de1_control_failed_outcome_may_be_unknown" &&
       reply.body.message === "DE1 request/process deadline expired; outcome may be unknown. Do not retry a write blindly." &&
       elapsed >= 7500 && elapsed < 10000, "the overrunning run is ended at 8 s", { body: reply.body, elapsed });
-check(second.isError && second.body.error === "de1_stale_request_not_dispatched" &&
-      second.body.message === "DE1 request waited too long; no hardware command was started.",
-      "the action asked for during the run is not started", second.body);
+check(second.isError && second.body.error === "jtag_busy" &&
+      second.body.message === "Stop capture and wait for scan/load/save/CPU operations before DE1 control. " +
+        "The JTAG cable is in use by DE1 board control.",
+      "the action asked for during the run is refused, naming the run that holds the cable", second.body);
 s = await session();
 check(s.outcome_pending === true && s.pending_phase === "unknown_after_launch", "the overrun write is pending", s);
 setDesign((doc) => { doc.faults = {}; });

@@ -4,7 +4,7 @@
 //   before-connect  the probe is listed, there is no session, and a read is refused
 //   connected       core 0 runs; words read match the scenario, the counter counts, bad
 //                   addresses and lengths are refused with their codes
-//   openocd-killed  the session is still there; a read fails as mcu_read_failed
+//   openocd-killed  the session has ended with openocd's exit as its reason; a read is refused
 //
 // Usage: node mcu_road.mjs <endpoint URL> <access code> <stage>
 // Prints one line per step; exits 1 on the first step that does not hold and prints
@@ -69,7 +69,8 @@ if (stage === "before-connect") {
 
   const refusals = [
     [{ address: "0x20000002", words: 1 }, "mcu_read_invalid", "Address 0x20000002 is not word aligned."],
-    [{ address: "0x20000000", words: 257 }, "mcu_read_invalid", "Read 1 to 256 words at a time."],
+    [{ address: "0x20000000", words: 257 }, "mcu_read_invalid", "words must be an integer from 1 through 256"],
+    [{ address: "0x20000000", words: -1 }, "mcu_read_invalid", "words must be an integer from 1 through 256"],
     [{ address: "0xFFFFFFFC", words: 2 }, "mcu_read_invalid", "The range goes past the 32-bit address space."],
     [{ address: "twelve" }, "mcu_address_invalid", "Not an address: twelve"],
     [{ address: -4 }, "mcu_address_required", null],
@@ -81,12 +82,13 @@ if (stage === "before-connect") {
           `refused ${JSON.stringify(args)}`, refused.body);
   }
 } else if (stage === "openocd-killed") {
-  check(status.body.session?.state === "connected", "the session stays until the operator closes it", status.body.session);
-  check(status.body.core0_state === null && typeof status.body.core0_state_error === "string",
-        "the core read fails with the library's text", status.body);
+  check(status.body.session?.state === "ended" && /^openocd exited \((status|signal) \d+\)$/.test(status.body.session.reason),
+        "the session ended with openocd's exit as its reason", status.body.session);
+  check(status.body.core0_state === null && status.body.core0_state_error === null,
+        "no core state is claimed for an ended session", status.body);
   const failed = await call("quellmar_mcu_read_memory", { address: "0x20000000", words: 1 });
-  check(failed.isError && failed.body.error === "mcu_read_failed" && failed.body.message.length > 0,
-        "a read fails as mcu_read_failed", failed.body);
+  check(failed.isError && failed.body.error === "mcu_not_connected",
+        "a later read is refused for its own cause", failed.body);
 } else {
   check(false, "a known stage", stage);
 }

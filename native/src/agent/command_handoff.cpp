@@ -62,7 +62,7 @@ std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecut
             (void)envelope.reply_sender.send(de1_stale_request_reply());
             continue;
         }
-        if (executor.answer_later(envelope.command, envelope.reply_sender)) continue;
+        if (executor.answer_later(envelope.command, envelope.reply_sender, envelope.deadline)) continue;
         // A waiter that has gone makes the send fail; the command has taken effect regardless.
         (void)envelope.reply_sender.send(executor.execute(std::move(envelope.command), envelope.deadline));
     }

@@ -80,9 +80,10 @@ public:
     // Offered each command before execute: an executor that answers it off the UI thread takes
     // `reply` and returns true, and the frame goes on to the next envelope. By default every
     // command is answered at once.
-    virtual bool answer_later(const AgentCommand& command, ReplySender& reply) {
+    virtual bool answer_later(const AgentCommand& command, ReplySender& reply, platform::MonotonicInstant deadline) {
         (void)command;
         (void)reply;
+        (void)deadline;
         return false;
     }
 };

@@ -24,6 +24,7 @@
 #include "app/settings/settings_controller.h"
 #include "app/shared_services.h"
 #include "app/startup/startup_inputs.h"
+#include "app/startup/termination_request.h"
 #include "app/terminal/terminal_controller.h"
 #include "app/updater/updater_controller.h"
 #include "app/view/repaint_rule.h"
@@ -68,7 +69,7 @@ public:
     // One frame (called by the shell on the UI thread).
     void update(FrameContext& ctx, FramePainter& painter);
     // Called once after the last frame, before the state is dropped.
-    void on_exit();
+    void on_exit(ExitCause cause = ExitCause::Closed);
     static std::array<float, 4> clear_color();
 
     // The agreement page's "I Agree and Continue".

@@ -59,6 +59,7 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
+    window_->follow_waveform(capture_->waveform().history().samples_appended(), capture_->state().scan_running);
     if (window_->take_close_request()) ctx.close_window();
     // A save asked to continue with opening a recording.
     if (window_->take_load_dialog_request()) load_recording_dialog();

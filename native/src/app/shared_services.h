@@ -7,6 +7,7 @@
 #include "app/log/activity_state.h"
 #include "i18n/ui_language.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +28,12 @@ public:
 
     // The one line under the toolbar that says what the window did last.
     const std::string& status_text() const { return status_text_; }
-    void set_status_text(std::string text) { status_text_ = std::move(text); }
+    void set_status_text(std::string text) {
+        status_text_ = std::move(text);
+        status_log_sequence_ = activity_.activity_log.sequence;
+    }
+    // The log's entry count when the status was set: its line is near there.
+    std::uint64_t status_log_sequence() const { return status_log_sequence_; }
 
     i18n::UiLanguage language() const { return language_; }
     const std::optional<std::filesystem::path>& language_file() const { return language_file_; }
@@ -40,6 +46,7 @@ public:
 private:
     ActivityState activity_;
     std::string status_text_;
+    std::uint64_t status_log_sequence_ = 0;
     i18n::UiLanguage language_;
     std::optional<std::filesystem::path> language_file_;
 };

@@ -99,15 +99,27 @@ Result<IdcodeComparison, std::string> compare_idcode_under_mask(std::string_view
                             ((*expected ^ *actual) & mask) == 0};
 }
 
+namespace {
+
+bool has_idcode(const DeviceIdentity& device) { return device.idcode || !device.idcode_patterns.empty(); }
+
+std::string no_idcode_text(const DeviceIdentity& device) {
+    return "BSDL " + device.name + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.";
+}
+
+}  // namespace
+
 Result<IdcodeComparison, std::string> check_capture_target_in_chain(const DeviceIdentity& device,
                                                                    const ChainScanReport& report) {
-    if (device.idcode_patterns.empty() && !device.idcode) {
-        return err("BSDL " + device.name + " does not define a usable IDCODE_REGISTER; hardware scan is blocked.");
-    }
+    if (!has_idcode(device)) return err(no_idcode_text(device));
     if (!report.capture_target || *report.capture_target >= report.devices.size()) {
         return err(std::string("The physical JTAG chain has no capture target IDCODE."));
     }
-    const std::string& physical = report.devices[*report.capture_target].idcode;
+    return compare_identity_with_idcode(device, report.devices[*report.capture_target].idcode);
+}
+
+Result<IdcodeComparison, std::string> compare_identity_with_idcode(const DeviceIdentity& device, std::string_view physical) {
+    if (!has_idcode(device)) return err(no_idcode_text(device));
     if (!device.idcode_patterns.empty()) {
         std::optional<IdcodeComparison> first;
         for (const IdcodePatternRef& pattern : device.idcode_patterns) {

@@ -89,6 +89,9 @@ struct DeviceIdentity {
 
 Result<IdcodeComparison, std::string> check_capture_target_in_chain(const DeviceIdentity& device,
                                                                    const ChainScanReport& report);
+// The same check against one IDCODE read from the chain: the first pattern that matches, else
+// the first comparison; refused for a model without an IDCODE.
+Result<IdcodeComparison, std::string> compare_identity_with_idcode(const DeviceIdentity& device, std::string_view physical);
 
 // How the main window reports an identity check: status line, detail and log entry.
 struct IdcodeCheckPresentation {

@@ -5,9 +5,11 @@
 #include "convert/conversion_rules.h"
 #include "convert/vcd_conversion_reader.h"
 #include "formats/qm/recording_document.h"
-#include "model/capture_segment_meta.h"
 #include "platform/atomic_file.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <span>
@@ -21,61 +23,103 @@ std::string compact_json(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-nlohmann::json fresh_document(const ConvertedWaveform& waveform) {
+// A fresh document's members, as a native source would carry them.
+NativeSourceDocument fresh_document(const ConvertedWaveform& waveform) {
     nlohmann::json signals = nlohmann::json::array();
+    NativeSourceDocument document;
     for (std::size_t i = 0; i < waveform.signals.size(); ++i) {
         const std::string& name = waveform.signals[i];
-        signals.push_back({{"key", "signal-" + std::to_string(i)},
+        document.signal_keys.push_back("signal-" + std::to_string(i));
+        signals.push_back({{"key", document.signal_keys.back()},
                            {"label", name},
                            {"direction", "bidir"},
                            {"pin_id", "converted-" + std::to_string(i)},
                            {"pin_name", name}});
     }
-    return {{"schema", "quellmar.waveform_recording.v1"},
-            {"version", 2},
-            {"source", "quellmar-waveform-converter (imported digital file; not a hardware capture)"},
-            {"signals", std::move(signals)}};
+    document.members = {{"schema", compact_json("quellmar.waveform_recording.v1")},
+                        {"signals", compact_json(signals)},
+                        {"source", compact_json("quellmar-waveform-converter (imported digital file; not a hardware capture)")},
+                        {"version", "2"}};
+    return document;
 }
 
-nlohmann::json state_value(char state) {
-    if (state == '0') return 0;
-    if (state == '1') return 1;
-    return std::string(1, state);
+// 0 and 1 as numbers, x and z as texts.
+void append_state(std::string& out, char state) {
+    if (state == '0' || state == '1') {
+        out += state;
+        return;
+    }
+    out += '"';
+    out += state;
+    out += '"';
 }
 
+// The document is written as text member by member in ascending key order, the carried
+// members as they were read, so nothing of it is held twice as a tree.
 Converted<std::string> encode_native(const ConvertedWaveform& waveform) {
-    if (waveform.source_document && !waveform.source_document->is_object()) return fail("Missing QM signals");
-    nlohmann::json document = waveform.source_document ? *waveform.source_document : fresh_document(waveform);
-    const auto signals = document.find("signals");
-    if (signals == document.end() || !signals->is_array()) return fail("Missing QM signals");
-    auto keys = model::recording_signal_key(*signals);
-    if (!keys) return fail(keys.error());
+    const NativeSourceDocument fresh = waveform.source_document ? NativeSourceDocument{} : fresh_document(waveform);
+    const NativeSourceDocument& source = waveform.source_document ? *waveform.source_document : fresh;
+    const auto& keys = source.signal_keys;
+    if (keys.size() != waveform.signals.size()) return fail("Missing QM key");
+    // Each sample's values in ascending key order, each key already quoted.
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> quoted;
+    for (const std::size_t k : order) quoted.push_back(compact_json(keys[k]) + ":");
 
-    const auto existing = document.find("samples");
-    const nlohmann::json* old_samples = existing != document.end() && existing->is_array() ? &*existing : nullptr;
-    nlohmann::json samples = nlohmann::json::array();
-    nlohmann::json exact = nlohmann::json::array();
+    std::string samples = "[";
+    std::string exact = "[";
     for (std::size_t i = 0; i < waveform.samples.size(); ++i) {
         const ConvertedSample& sample = waveform.samples[i];
         if (sample.time_fs / kFsPerMicrosecond > std::numeric_limits<std::uint64_t>::max())
             return fail("Timestamp exceeds the QM viewer range");
-        nlohmann::json object = old_samples != nullptr && i < old_samples->size() && (*old_samples)[i].is_object()
-                                    ? (*old_samples)[i]
-                                    : nlohmann::json{{"index", i}};
-        object["time_ms"] = static_cast<double>(sample.time_fs) / 1e12;
-        nlohmann::json values = nlohmann::json::object();
-        const std::size_t count = std::min(keys->size(), sample.states.size());
-        for (std::size_t k = 0; k < count; ++k) values[(*keys)[k]] = state_value(sample.states[k]);
-        object["values"] = std::move(values);
-        samples.push_back(std::move(object));
-        exact.push_back(u128_text(sample.time_fs));
+        if (i > 0) samples += ',', exact += ',';
+        samples += '{';
+        if (waveform.source_document && i < source.samples.size()) {
+            const NativeSampleMembers& carried = source.samples[i];
+            if (carried.drives) samples += "\"drives\":" + *carried.drives + ",";
+            if (carried.index) samples += "\"index\":" + *carried.index + ",";
+        } else {
+            samples += "\"index\":" + std::to_string(i) + ",";
+        }
+        samples += "\"time_ms\":" + compact_json(static_cast<double>(sample.time_fs) / 1e12) + ",\"values\":{";
+        const std::size_t count = std::min(keys.size(), sample.states.size());
+        bool first = true;
+        for (std::size_t j = 0; j < order.size(); ++j) {
+            if (order[j] >= count) continue;
+            if (!first) samples += ',';
+            first = false;
+            samples += quoted[j];
+            append_state(samples, sample.states[order[j]]);
+        }
+        samples += "}}";
+        exact += '"' + u128_text(sample.time_fs) + '"';
+        if (samples.size() > kConversionByteLimit) return fail("QM JSON exceeds the decompressed conversion limit");
     }
-    document["samples"] = std::move(samples);
-    document["converter_timestamps_fs"] = std::move(exact);
-    document["converter_note"] = kConverterNote;
+    samples += ']';
+    exact += ']';
 
-    std::string json = compact_json(document);
-    document = nullptr;
+    std::vector<std::pair<std::string_view, std::string_view>> members;
+    for (const auto& [key, text] : source.members)
+        if (key != "samples" && key != "converter_timestamps_fs" && key != "converter_note") members.emplace_back(key, text);
+    const std::string note = compact_json(kConverterNote);
+    members.emplace_back("samples", samples);
+    members.emplace_back("converter_timestamps_fs", exact);
+    members.emplace_back("converter_note", note);
+    std::sort(members.begin(), members.end());
+
+    std::string json = "{";
+    for (const auto& [key, text] : members) {
+        if (json.size() > 1) json += ',';
+        json += compact_json(std::string(key));
+        json += ':';
+        json += text;
+        if (json.size() > kConversionByteLimit) return fail("QM JSON exceeds the decompressed conversion limit");
+    }
+    json += '}';
+    samples = {};
+    exact = {};
     if (json.size() > kConversionByteLimit) return fail("QM JSON exceeds the decompressed conversion limit");
     std::string out(reinterpret_cast<const char*>(formats::qm::kRecordingMagic), sizeof(formats::qm::kRecordingMagic));
     base::GzipMemberWriter gzip(

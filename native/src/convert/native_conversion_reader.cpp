@@ -1,121 +1,510 @@
 #include "convert/native_conversion_reader.h"
 
 #include "base/gzip_member.h"
-#include "base/json/strict_json.h"
+#include "base/json/json_event_copy.h"
+#include "base/json/json_events.h"
 #include "convert/conversion_rules.h"
 #include "formats/qm/recording_document.h"
-#include "model/capture_segment_meta.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qv::convert {
 namespace {
 
+using base::json::Event;
+using base::json::EventKind;
+using base::json::Step;
+using base::json::ValueReader;
+
 constexpr std::string_view kSchema = "quellmar.waveform_recording.v1";
 constexpr u128 kFsPerMillisecond = 1'000'000'000'000;
-// Recordings are shallow; this bounds the reader's stack and heap on a hostile file.
-constexpr std::size_t kMaxDepth = 128;
+constexpr const char* kBudgetText = "QM exceeds the sample/state conversion budget";
+constexpr const char* kTooLargeText = "Decompressed QM exceeds the 256 MiB conversion limit";
+// A state of a sample not (yet) given, and one whose text is no state; its text is kept aside.
+constexpr char kNoState = '\0';
+constexpr char kUnreadableState = '?';
 
-Converted<std::string> document_text(std::string_view bytes) {
-    constexpr std::size_t kMagic = sizeof(formats::qm::kRecordingMagic);
-    if (bytes.size() < kMagic || std::memcmp(bytes.data(), formats::qm::kRecordingMagic, kMagic) != 0) {
-        if (bytes.size() > kConversionByteLimit) return fail("Decompressed QM exceeds the 256 MiB conversion limit");
-        return std::string(bytes);
-    }
-    const auto member = bytes.substr(kMagic);
-    auto text = base::gunzip_member(std::span(reinterpret_cast<const std::uint8_t*>(member.data()), member.size()),
-                                    kConversionByteLimit + 1);
-    if (!text) {
-        if (text.error().kind == base::GzipReadError::Kind::TooLarge)
-            return fail("Decompressed QM exceeds the 256 MiB conversion limit");
-        return base::err(ConversionError("Invalid compressed QM recording").with_cause(text.error().message));
-    }
-    if (text->size() > kConversionByteLimit) return fail("Decompressed QM exceeds the 256 MiB conversion limit");
-    return std::move(*text);
+// Top-level members a native output carries as they were read. The samples and the converter's
+// own members are written anew; a member the recording format does not define is skipped unread.
+bool is_carried_member(std::string_view key) {
+    static constexpr std::array<std::string_view, 7> kCarried = {"device", "markers_us", "schema", "segments",
+                                                                 "signals", "source", "version"};
+    return std::find(kCarried.begin(), kCarried.end(), key) != kCarried.end();
 }
 
-// A state value as the recording holds it: a text unchanged, anything else by its JSON text.
-std::string state_text(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
-
-Converted<u128> sample_time(const nlohmann::json& sample, const nlohmann::json* exact, std::size_t i) {
-    if (exact != nullptr) {
-        const auto& text = (*exact)[i];
-        if (!text.is_string()) return fail("Exact QM timestamps must be decimal strings");
-        auto parsed = parse_u128(text.get_ref<const std::string&>());
-        if (!parsed) return fail(parsed.error());
-        return *parsed;
+// A scalar as the recording's state and time texts read it: a text unchanged, a number as it
+// was written, anything else by its JSON text.
+std::string scalar_text(const Event& event) {
+    switch (event.kind) {
+        case EventKind::Null: return "null";
+        case EventKind::Boolean: return event.boolean ? "true" : "false";
+        case EventKind::Integer: return std::to_string(event.integer);
+        case EventKind::Unsigned: return std::to_string(event.unsigned_number);
+        default: return std::string(event.text);
     }
-    const auto time = sample.is_object() ? sample.find("time_ms") : sample.end();
-    if (!sample.is_object() || time == sample.end() || !time->is_number()) return fail("Missing numeric QM time_ms");
-    return parse_decimal_timestamp_fs(time->dump(), kFsPerMillisecond);
+}
+
+bool is_number(const Event& event) {
+    return event.kind == EventKind::Integer || event.kind == EventKind::Unsigned || event.kind == EventKind::Float;
+}
+
+// Feeds one value to two readers at once (say its copy and its meaning).
+class Tee final : public ValueReader {
+public:
+    Tee(std::unique_ptr<ValueReader> first, std::unique_ptr<ValueReader> second)
+        : first_(std::move(first)), second_(std::move(second)) {}
+    Step feed(const Event& event, std::string& error) override {
+        if (first_->feed(event, error) == Step::Failed) return Step::Failed;
+        return second_->feed(event, error);
+    }
+
+private:
+    std::unique_ptr<ValueReader> first_;
+    std::unique_ptr<ValueReader> second_;
+};
+
+// Walks one value of any shape and hands its direct members (of an object) or elements (of an
+// array) to `child`, which returns the reader of that member, or none to skip it (or when it
+// took a scalar member itself from its one event).
+class Members final : public ValueReader {
+public:
+    // `key` is none for an element of an array.
+    using Child = std::function<std::unique_ptr<ValueReader>(const std::string* key, const Event& first)>;
+    // `opened` learns the kind of the value's first event.
+    Members(std::function<bool(const Event&, std::string&)> opened, Child child)
+        : opened_(std::move(opened)), child_of_(std::move(child)) {}
+
+    Step feed(const Event& event, std::string& error) override {
+        if (child_) {
+            const Step step = child_->feed(event, error);
+            if (step == Step::Done) child_.reset();
+            return step == Step::Failed ? Step::Failed : Step::More;
+        }
+        if (!started_) {
+            started_ = true;
+            if (!opened_(event, error)) return Step::Failed;
+            if (!base::json::begins_composite(event)) return Step::Done;
+            object_ = event.kind == EventKind::BeginObject;
+            return Step::More;
+        }
+        if (event.kind == EventKind::EndObject || event.kind == EventKind::EndArray) return Step::Done;
+        if (object_ && event.kind == EventKind::Key) {
+            key_.assign(event.text);
+            return Step::More;
+        }
+        child_ = child_of_(object_ ? &key_ : nullptr, event);
+        // A scalar the callback took itself, or declined, is done with its one event.
+        if (!child_ && !base::json::begins_composite(event)) return Step::More;
+        if (!child_) child_ = std::make_unique<base::json::SkipValue>(base::json::SkipValue::Budget::Outside);
+        const Step step = child_->feed(event, error);
+        if (step == Step::Done) child_.reset();
+        return step == Step::Failed ? Step::Failed : Step::More;
+    }
+
+private:
+    std::function<bool(const Event&, std::string&)> opened_;
+    Child child_of_;
+    std::unique_ptr<ValueReader> child_;
+    std::string key_;
+    bool started_ = false;
+    bool object_ = false;
+};
+
+// Takes a scalar value through `take`; a composite one is skipped and taken as `composite`.
+std::unique_ptr<ValueReader> scalar(std::function<void(const Event&)> take, std::function<void()> composite = {}) {
+    return std::make_unique<Members>(
+        [take = std::move(take), composite = std::move(composite)](const Event& event, std::string&) {
+            if (!base::json::begins_composite(event)) take(event);
+            else if (composite) composite();
+            return true;
+        },
+        [](const std::string*, const Event&) { return nullptr; });
+}
+
+struct SignalDraft {
+    bool object = false;
+    std::optional<std::string> key;
+    std::optional<std::string> label;
+};
+
+// A state as a sample holds it before the signals are known: its key's id and its code.
+using KeyedState = std::uint32_t;
+constexpr unsigned kCodeBits = 3;
+constexpr char kCodes[] = {kNoState, '0', '1', 'x', 'z', kUnreadableState};
+
+KeyedState keyed_state(std::uint32_t key_id, char state) {
+    const auto code = static_cast<std::uint32_t>(std::find(std::begin(kCodes), std::end(kCodes), state) - std::begin(kCodes));
+    return key_id << kCodeBits | code;
+}
+
+// A sample as read, before the signals and the exact times are known for sure.
+struct PendingSample {
+    bool object = false;
+    std::optional<std::string> time_text;  // "time_ms" when it is a number, as written
+    std::string states;                    // by signal, when the signals came first
+    std::vector<KeyedState> by_key;        // by key, when they come after
+    std::vector<std::pair<std::uint32_t, std::string>> unreadable;  // signal (or key id), the state's text
+    NativeSampleMembers carried;
+};
+
+// A reader that refuses the value it is handed.
+class Refusal final : public ValueReader {
+public:
+    Refusal(ConversionError refusal, std::optional<ConversionError>& slot) : refusal_(std::move(refusal)), slot_(slot) {}
+    Step feed(const Event&, std::string& error) override {
+        error = refusal_.text();
+        slot_ = std::move(refusal_);
+        return Step::Failed;
+    }
+
+private:
+    ConversionError refusal_;
+    std::optional<ConversionError>& slot_;
+};
+
+// Copies a composite value, then hands its text on.
+class CopyThen final : public ValueReader {
+public:
+    explicit CopyThen(std::function<void(std::string)> then) : copy_(text_), then_(std::move(then)) {}
+    Step feed(const Event& event, std::string& error) override {
+        const Step step = copy_.feed(event, error);
+        if (step == Step::Done) then_(std::move(text_));
+        return step;
+    }
+
+private:
+    std::string text_;
+    base::json::CompactCopy copy_;
+    std::function<void(std::string)> then_;
+};
+
+// The document, read as its events arrive. What the counts refuse is refused as it arrives; what
+// needs the whole document (the signals may follow the samples) is decided by finish().
+class RecordingStream final : public ValueReader {
+public:
+    Step feed(const Event& event, std::string& error) override {
+        if (!started_) {
+            started_ = true;
+            object_ = event.kind == EventKind::BeginObject;
+            if (object_) return Step::More;
+            child_ = std::make_unique<base::json::SkipValue>();
+        }
+        if (child_) {
+            const Step step = child_->feed(event, error);
+            if (step == Step::Failed) return Step::Failed;
+            if (step == Step::Done) {
+                child_.reset();
+                if (!object_) return Step::Done;
+            }
+            return Step::More;
+        }
+        if (event.kind == EventKind::EndObject) return Step::Done;
+        const std::string key(event.text);
+        if (!seen_.insert(key).second) {
+            refusal_ = ConversionError("Invalid QM JSON").with_cause("duplicate key \"" + key + "\"");
+            error = refusal_->text();
+            return Step::Failed;
+        }
+        child_ = member_reader(key);
+        if (is_carried_member(key)) {
+            std::string& text = carried_.members.emplace_back(key, std::string()).second;
+            std::unique_ptr<ValueReader> copy = std::make_unique<base::json::CompactCopy>(text);
+            child_ = child_ ? std::make_unique<Tee>(std::move(copy), std::move(child_)) : std::move(copy);
+        }
+        if (!child_) child_ = std::make_unique<base::json::SkipValue>(base::json::SkipValue::Budget::Outside);
+        return Step::More;
+    }
+
+    // The refusal that stopped the read, when it was one of the reader's own.
+    const std::optional<ConversionError>& refusal() const { return refusal_; }
+
+    // The checks in the order the read job gives them, then the samples through the budget.
+    Converted<ConvertedWaveform> finish() {
+        if (!object_ || !schema_ || *schema_ != kSchema) return fail("Unsupported QM schema");
+        if (version_ && *version_ != 1 && *version_ != 2) return fail("Unsupported QM version");
+        if (!signals_array_) return fail("QM signals must be an array");
+        if (signals_.empty()) return fail("Invalid QM signal count");
+        std::vector<std::string> labels;
+        for (auto& signal : signals_) {
+            if (!signal.object || !signal.label) return fail("Missing QM signal label");
+            labels.push_back(std::move(*signal.label));
+        }
+        std::vector<std::string> keys;
+        std::unordered_set<std::string> unique;
+        for (auto& signal : signals_) {
+            if (!signal.key) return fail("Missing QM signal key");
+            keys.push_back(std::move(*signal.key));
+            if (!unique.insert(keys.back()).second) return fail("Duplicate QM signal keys");
+        }
+        if (!samples_array_) return fail("QM samples must be an array");
+        const std::size_t n = pending_.size();
+        if (n > kMaxSamples || static_cast<std::uint64_t>(n) * keys.size() > kMaxStates) return fail(kBudgetText);
+        if (exact_given_ && (!exact_array_ || exact_.size() != n)) return fail("Invalid QM exact timestamp extension");
+        if (!dense_) place_by_signal(keys);
+
+        ConvertedWaveform waveform;
+        waveform.signals = std::move(labels);
+        for (std::size_t i = 0; i < n; ++i) {
+            PendingSample& sample = pending_[i];
+            auto time = sample_time(sample, i);
+            if (!time) return base::err(std::move(time.error()));
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                if (sample.states[k] == kNoState) return fail("Missing QM state for " + keys[k] + "; missing is not Z");
+                if (sample.states[k] != kUnreadableState) continue;
+                for (const auto& [at, text] : sample.unreadable)
+                    if (at == k) return base::err(std::move(parse_digital_state(text).error()));
+            }
+            if (auto added = check_conversion_budget(waveform.samples, *time, std::move(sample.states)); !added)
+                return base::err(std::move(added.error()));
+            carried_.samples.push_back(std::move(sample.carried));
+            sample = PendingSample{};
+        }
+        carried_.signal_keys = std::move(keys);
+        std::sort(carried_.members.begin(), carried_.members.end());
+        waveform.source_document = std::move(carried_);
+        return waveform;
+    }
+
+private:
+    std::unique_ptr<ValueReader> member_reader(const std::string& key) {
+        if (key == "schema")
+            return scalar([this](const Event& e) { schema_ = e.kind == EventKind::String ? std::string(e.text) : std::string(); },
+                          [this] { schema_ = std::string(); });
+        if (key == "version")
+            return scalar([this](const Event& e) {
+                if (e.kind == EventKind::Unsigned) version_ = e.unsigned_number;
+            });
+        if (key == "signals") return signal_list();
+        if (key == "samples") return sample_list();
+        if (key == "converter_timestamps_fs") return exact_list();
+        return nullptr;
+    }
+
+    // --- signals: counted as they arrive; each keeps only its key and label ---------------
+
+    std::unique_ptr<ValueReader> signal_list() {
+        return std::make_unique<Members>(
+            [this](const Event& e, std::string&) {
+                signals_array_ = e.kind == EventKind::BeginArray;
+                return true;
+            },
+            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
+                if (key) return nullptr;
+                if (signals_.size() == kMaxSignals) return std::make_unique<Refusal>(ConversionError("Invalid QM signal count"), refusal_);
+                SignalDraft& signal = signals_.emplace_back();
+                signal.object = first.kind == EventKind::BeginObject;
+                return std::make_unique<Members>(
+                    [](const Event&, std::string&) { return true; },
+                    [&signal](const std::string* member, const Event& value) -> std::unique_ptr<ValueReader> {
+                        if (!member || (*member != "key" && *member != "label")) return nullptr;
+                        auto& slot = *member == "key" ? signal.key : signal.label;
+                        if (value.kind == EventKind::String) slot = std::string(value.text);
+                        else slot.reset();
+                        return nullptr;
+                    });
+            });
+    }
+
+    // --- samples: counted against the budget as they arrive -------------------------------
+
+    std::unique_ptr<ValueReader> sample_list() {
+        // The states go straight to their signals when the signals were read before.
+        dense_ = signals_array_ && !signals_.empty();
+        if (dense_)
+            for (std::uint32_t i = 0; i < signals_.size(); ++i)
+                if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+        return std::make_unique<Members>(
+            [this](const Event& e, std::string&) {
+                samples_array_ = e.kind == EventKind::BeginArray;
+                return true;
+            },
+            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
+                if (key) return nullptr;
+                const std::uint64_t n = pending_.size() + 1;
+                if (n > kMaxSamples || (dense_ && n * signals_.size() > kMaxStates))
+                    return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
+                PendingSample& sample = pending_.emplace_back();
+                sample.object = first.kind == EventKind::BeginObject;
+                if (dense_) sample.states.assign(signals_.size(), kNoState);
+                return std::make_unique<Members>(
+                    [](const Event&, std::string&) { return true; },
+                    [this, &sample](const std::string* member, const Event& value) { return sample_member(sample, member, value); });
+            });
+    }
+
+    std::unique_ptr<ValueReader> sample_member(PendingSample& sample, const std::string* member, const Event& value) {
+        if (!member) return nullptr;
+        if (*member == "time_ms") {
+            if (is_number(value)) sample.time_text = scalar_text(value);
+            else sample.time_text.reset();
+            return nullptr;
+        }
+        if (*member == "index") return copy_into(sample.carried.index);
+        if (*member == "drives") return copy_into(sample.carried.drives);
+        if (*member != "values") return nullptr;
+        // A repeated "values" replaces the one before.
+        if (dense_) std::fill(sample.states.begin(), sample.states.end(), kNoState);
+        sample.by_key.clear();
+        sample.unreadable.clear();
+        return std::make_unique<Members>(
+            [](const Event&, std::string&) { return true; },
+            [this, &sample](const std::string* key, const Event& first) { return state_reader(sample, key, first); });
+    }
+
+    static std::unique_ptr<ValueReader> copy_into(std::optional<std::string>& slot) {
+        slot.emplace();
+        return std::make_unique<base::json::CompactCopy>(*slot);
+    }
+
+    // One entry of "values": to its signal when the signals are known (an entry no signal
+    // carries is skipped unread), else under its key's id until they are.
+    std::unique_ptr<ValueReader> state_reader(PendingSample& sample, const std::string* key, const Event& first) {
+        if (!key) return nullptr;
+        std::uint32_t at = 0;
+        if (dense_) {
+            const auto found = signal_of_key_.find(*key);
+            if (found == signal_of_key_.end()) return nullptr;
+            at = found->second;
+        } else {
+            if (++keyed_states_ > kMaxStates) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
+            at = key_ids_.try_emplace(*key, static_cast<std::uint32_t>(key_ids_.size())).first->second;
+        }
+        auto store = [this, &sample, at](std::string text) {
+            auto state = parse_digital_state(text);
+            const char code = state ? *state : kUnreadableState;
+            if (!state) sample.unreadable.emplace_back(at, std::move(text));
+            if (dense_) sample.states[at] = code;
+            else sample.by_key.push_back(keyed_state(at, code));
+        };
+        if (base::json::begins_composite(first)) return std::make_unique<CopyThen>(std::move(store));
+        store(scalar_text(first));
+        return nullptr;
+    }
+
+    // States read before the signals, placed by signal now that the keys are known; the last of
+    // a repeated key wins, as in the signals-first order.
+    void place_by_signal(const std::vector<std::string>& keys) {
+        std::vector<std::int64_t> signal_of_id(key_ids_.size(), -1);
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (const auto found = key_ids_.find(keys[k]); found != key_ids_.end())
+                signal_of_id[found->second] = static_cast<std::int64_t>(k);
+        key_ids_ = {};
+        for (PendingSample& sample : pending_) {
+            sample.states.assign(keys.size(), kNoState);
+            for (const KeyedState keyed : sample.by_key) {
+                const std::int64_t at = signal_of_id[keyed >> kCodeBits];
+                if (at >= 0) sample.states[static_cast<std::size_t>(at)] = kCodes[keyed & ((1U << kCodeBits) - 1)];
+            }
+            sample.by_key = {};
+            std::vector<std::pair<std::uint32_t, std::string>> unreadable;
+            for (auto& [id, text] : sample.unreadable)
+                if (signal_of_id[id] >= 0) unreadable.emplace_back(static_cast<std::uint32_t>(signal_of_id[id]), std::move(text));
+            sample.unreadable = std::move(unreadable);
+        }
+    }
+
+    // --- exact timestamps -------------------------------------------------------------------
+
+    std::unique_ptr<ValueReader> exact_list() {
+        exact_given_ = true;
+        return std::make_unique<Members>(
+            [this](const Event& e, std::string&) {
+                exact_array_ = e.kind == EventKind::BeginArray;
+                return true;
+            },
+            [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
+                if (key) return nullptr;
+                // It must be as long as the samples, which can be no more than this.
+                if (exact_.size() == kMaxSamples)
+                    return std::make_unique<Refusal>(ConversionError("Invalid QM exact timestamp extension"), refusal_);
+                auto& slot = exact_.emplace_back();
+                if (value.kind == EventKind::String) slot = std::string(value.text);
+                return nullptr;
+            });
+    }
+
+    Converted<u128> sample_time(const PendingSample& sample, std::size_t i) const {
+        if (exact_given_) {
+            if (!exact_[i]) return fail("Exact QM timestamps must be decimal strings");
+            auto parsed = parse_u128(*exact_[i]);
+            if (!parsed) return fail(parsed.error());
+            return *parsed;
+        }
+        if (!sample.object || !sample.time_text) return fail("Missing numeric QM time_ms");
+        return parse_decimal_timestamp_fs(*sample.time_text, kFsPerMillisecond);
+    }
+
+    bool started_ = false;
+    bool object_ = false;
+    std::unique_ptr<ValueReader> child_;
+    std::unordered_set<std::string> seen_;
+    std::optional<ConversionError> refusal_;
+
+    std::optional<std::string> schema_;
+    std::optional<std::uint64_t> version_;
+    bool signals_array_ = false;
+    std::vector<SignalDraft> signals_;
+    bool samples_array_ = false;
+    bool dense_ = false;
+    std::unordered_map<std::string, std::uint32_t> signal_of_key_;
+    std::unordered_map<std::string, std::uint32_t> key_ids_;
+    std::uint64_t keyed_states_ = 0;
+    std::vector<PendingSample> pending_;
+    bool exact_given_ = false;
+    bool exact_array_ = false;
+    std::vector<std::optional<std::string>> exact_;
+    NativeSourceDocument carried_;
+};
+
+bool has_magic(std::string_view bytes) {
+    constexpr std::size_t kMagic = sizeof(formats::qm::kRecordingMagic);
+    return bytes.size() >= kMagic && std::memcmp(bytes.data(), formats::qm::kRecordingMagic, kMagic) == 0;
 }
 
 }  // namespace
 
 Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes) {
-    auto text = document_text(bytes);
-    if (!text) return base::err(std::move(text.error()));
-    auto parsed = base::json::parse_strict(*text, {.max_depth = kMaxDepth});
-    if (!parsed) return base::err(ConversionError("Invalid QM JSON").with_cause(parsed.error().message()));
-    nlohmann::json document = std::move(*parsed);
-    text->clear();
-    text->shrink_to_fit();
-
-    const auto schema = document.is_object() ? document.find("schema") : document.end();
-    if (!document.is_object() || schema == document.end() || !schema->is_string() || schema->get_ref<const std::string&>() != kSchema)
-        return fail("Unsupported QM schema");
-    // A missing, negative or fractional version is let through; only a whole one must be known.
-    if (const auto version = document.find("version"); version != document.end() && version->is_number_unsigned()) {
-        const auto number = version->get<std::uint64_t>();
-        if (number != 1 && number != 2) return fail("Unsupported QM version");
+    RecordingStream stream;
+    // A failure of the decompressor, kept apart from the reader's own.
+    std::optional<ConversionError> inflate_error;
+    Status<std::string> read = base::ok_unit();
+    if (!has_magic(bytes)) {
+        if (bytes.size() > kConversionByteLimit) return fail(kTooLargeText);
+        read = base::json::read_json_text(bytes, stream);
+    } else {
+        const std::string_view member = bytes.substr(sizeof(formats::qm::kRecordingMagic));
+        std::size_t at = 0;
+        base::GzipMemberReader gzip(
+            [member, &at](std::span<std::uint8_t> out) -> Result<std::size_t, std::string> {
+                const std::size_t n = std::min(out.size(), member.size() - at);
+                std::memcpy(out.data(), member.data() + at, n);
+                at += n;
+                return n;
+            },
+            kConversionByteLimit + 1);
+        const base::json::ByteChunkSource text = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+            auto got = gzip.read(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+            if (got && gzip.decoded_bytes() <= kConversionByteLimit) return *got;
+            if (!got && got.error().kind != base::GzipReadError::Kind::TooLarge)
+                inflate_error = ConversionError("Invalid compressed QM recording").with_cause(got.error().message);
+            else
+                inflate_error = ConversionError(kTooLargeText);
+            return base::err(inflate_error->text());
+        };
+        read = base::json::read_json_stream(text, stream);
     }
-    const auto signals = document.find("signals");
-    if (signals == document.end() || !signals->is_array()) return fail("QM signals must be an array");
-    if (signals->empty() || signals->size() > kMaxSignals) return fail("Invalid QM signal count");
-    auto labels = model::recording_signal_label(*signals);
-    if (!labels) return fail(labels.error());
-    std::vector<std::string> keys;
-    std::unordered_set<std::string> seen;
-    for (const auto& signal : *signals) {
-        const auto key = signal.find("key");
-        if (key == signal.end() || !key->is_string()) return fail("Missing QM signal key");
-        keys.push_back(key->get<std::string>());
-        if (!seen.insert(keys.back()).second) return fail("Duplicate QM signal keys");
+    if (!read) {
+        if (inflate_error) return base::err(std::move(*inflate_error));
+        if (stream.refusal()) return base::err(*stream.refusal());
+        return base::err(ConversionError("Invalid QM JSON").with_cause(read.error()));
     }
-    const auto samples = document.find("samples");
-    if (samples == document.end() || !samples->is_array()) return fail("QM samples must be an array");
-    const std::size_t n = samples->size();
-    if (n > kMaxSamples || static_cast<std::uint64_t>(n) * keys.size() > kMaxStates)
-        return fail("QM exceeds the sample/state conversion budget");
-    const nlohmann::json* exact = nullptr;
-    if (const auto extension = document.find("converter_timestamps_fs"); extension != document.end()) {
-        if (!extension->is_array() || extension->size() != n) return fail("Invalid QM exact timestamp extension");
-        exact = &*extension;
-    }
-
-    ConvertedWaveform waveform;
-    waveform.signals = std::move(*labels);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto& sample = (*samples)[i];
-        auto time = sample_time(sample, exact, i);
-        if (!time) return base::err(std::move(time.error()));
-        const auto values = sample.is_object() ? sample.find("values") : sample.end();
-        std::string states;
-        states.reserve(keys.size());
-        for (const auto& key : keys) {
-            const bool present = sample.is_object() && values != sample.end() && values->is_object() && values->contains(key);
-            if (!present) return fail("Missing QM state for " + key + "; missing is not Z");
-            auto state = parse_digital_state(state_text((*values)[key]));
-            if (!state) return base::err(std::move(state.error()));
-            states.push_back(*state);
-        }
-        if (auto added = check_conversion_budget(waveform.samples, *time, std::move(states)); !added)
-            return base::err(std::move(added.error()));
-    }
-    waveform.source_document = std::move(document);
-    return waveform;
+    return stream.finish();
 }
 
 }  // namespace qv::convert

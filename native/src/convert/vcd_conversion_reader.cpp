@@ -1,11 +1,13 @@
 #include "convert/vcd_conversion_reader.h"
 
 #include "base/base64.h"
+#include "base/debug_text.h"
 #include "base/decimal.h"
 #include "base/unicode_text.h"
 #include "base/json/strict_json.h"
 #include "convert/conversion_rules.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace qv::convert {
@@ -30,6 +32,13 @@ bool supported_kind(std::string_view kind) {
     for (const auto known : kKinds)
         if (kind == known) return true;
     return false;
+}
+
+// A number's refusal with where it stands: the number readers' sentences name neither the line
+// nor the text they refused.
+base::Err<ConversionError> fail_at(std::string_view sentence, const VcdTokens& tokens, std::string_view token) {
+    return fail(std::string(sentence) + " at line " + std::to_string(tokens.line_of(token)) + ", token " +
+                base::debug_text(token));
 }
 
 bool state_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'z'; }
@@ -64,14 +73,14 @@ Converted<std::vector<std::string>> decode_name_map(std::string_view encoded) {
     return names;
 }
 
-Converted<u128> read_timescale(const std::vector<std::string_view>& body) {
+Converted<u128> read_timescale(const VcdTokens& tokens, const std::vector<std::string_view>& body) {
     std::string joined;
     for (const auto token : body) joined += token;
     std::size_t digits = 0;
     while (digits < joined.size() && joined[digits] >= '0' && joined[digits] <= '9') ++digits;
     if (digits == joined.size()) return fail("Invalid VCD timescale");
     auto multiplier = base::parse_decimal(std::string_view(joined).substr(0, digits));
-    if (!multiplier) return fail(std::string(base::decimal_error_text(multiplier.error())));
+    if (!multiplier) return fail_at(base::decimal_error_text(multiplier.error()), tokens, body.front());
     if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
         return fail("VCD timescale multiplier must be 1, 10 or 100");
     auto unit = vcd_time_unit_fs(std::string_view(joined).substr(digits));
@@ -80,7 +89,8 @@ Converted<u128> read_timescale(const std::vector<std::string_view>& body) {
 }
 
 // The bit indices of a declaration, first (most significant) to last.
-Converted<std::vector<std::int64_t>> bit_indices(std::uint64_t width, const std::optional<std::string_view>& range) {
+Converted<std::vector<std::int64_t>> bit_indices(const VcdTokens& tokens, std::uint64_t width,
+                                                 const std::optional<std::string_view>& range) {
     std::vector<std::int64_t> indices;
     if (!range) {
         for (std::uint64_t i = width; i-- > 0;) indices.push_back(static_cast<std::int64_t>(i));
@@ -93,11 +103,11 @@ Converted<std::vector<std::int64_t>> bit_indices(std::uint64_t width, const std:
     if (colon != std::string_view::npos && inside.find(':', colon + 1) != std::string_view::npos) return fail("Invalid VCD range");
     const auto limit = std::numeric_limits<std::int64_t>::max();
     auto first = parse_signed(inside.substr(0, colon), -limit - 1, limit);
-    if (!first) return fail(first.error());
+    if (!first) return fail_at(first.error(), tokens, token);
     std::int64_t last = *first;
     if (colon != std::string_view::npos) {
         auto parsed = parse_signed(inside.substr(colon + 1), -limit - 1, limit);
-        if (!parsed) return fail(parsed.error());
+        if (!parsed) return fail_at(parsed.error(), tokens, token);
         last = *parsed;
     }
     const __int128 span = static_cast<__int128>(*first) - last;
@@ -111,12 +121,12 @@ Converted<std::vector<std::int64_t>> bit_indices(std::uint64_t width, const std:
     return indices;
 }
 
-Converted<base::Unit> declare_variable(Header& header, const std::vector<std::string_view>& body) {
+Converted<base::Unit> declare_variable(const VcdTokens& tokens, Header& header, const std::vector<std::string_view>& body) {
     if (body.size() != 4 && body.size() != 5) return fail("Invalid VCD variable declaration");
     if (!supported_kind(body[0]))
         return fail("Unsupported VCD variable type " + std::string(body[0]) + "; real/string/event values are not silently dropped");
     auto width = base::parse_decimal(body[1]);
-    if (!width) return fail(std::string(base::decimal_error_text(width.error())));
+    if (!width) return fail_at(base::decimal_error_text(width.error()), tokens, body[1]);
     if (*width == 0 || *width > kMaxSignals - header.names.size()) return fail("VCD exceeds 20,000 scalar bits");
 
     std::string_view reference = body[3];
@@ -126,7 +136,7 @@ Converted<base::Unit> declare_variable(Header& header, const std::vector<std::st
     name += reference;
 
     const std::optional<std::string_view> range = body.size() == 5 ? std::optional(body[4]) : std::nullopt;
-    auto indices = bit_indices(*width, range);
+    auto indices = bit_indices(tokens, *width, range);
     if (!indices) return base::err(std::move(indices.error()));
 
     Declaration declaration;
@@ -158,7 +168,7 @@ Converted<Header> read_header(VcdTokens& tokens) {
             header.name_map = std::move(*names);
         } else if (*keyword == "$timescale") {
             if (header.fs_per_tick) return fail("Duplicate VCD timescale");
-            auto tick = read_timescale(*body);
+            auto tick = read_timescale(tokens, *body);
             if (!tick) return base::err(std::move(tick.error()));
             header.fs_per_tick = *tick;
         } else if (*keyword == "$scope") {
@@ -168,7 +178,7 @@ Converted<Header> read_header(VcdTokens& tokens) {
             if (!body->empty() || header.scopes.empty()) return fail("Invalid VCD upscope");
             header.scopes.pop_back();
         } else if (*keyword == "$var") {
-            if (auto declared = declare_variable(header, *body); !declared) return base::err(std::move(declared.error()));
+            if (auto declared = declare_variable(tokens, header, *body); !declared) return base::err(std::move(declared.error()));
         } else if (*keyword == "$enddefinitions") {
             if (!body->empty() || !header.scopes.empty()) return fail("Unclosed VCD scope");
             return header;
@@ -203,7 +213,7 @@ public:
         while (const auto token = tokens.next()) {
             const std::string_view t = *token;
             if (t.front() == '#') {
-                if (auto stamped = timestamp(t.substr(1)); !stamped) return stamped;
+                if (auto stamped = timestamp(tokens, t); !stamped) return stamped;
             } else if (t == "$end" || t == "$dumpvars" || t == "$dumpall" || t == "$dumpon" || t == "$dumpoff") {
                 continue;
             } else if (t == "$comment") {
@@ -228,9 +238,9 @@ public:
     std::vector<ConvertedSample> take_samples() { return std::move(samples_); }
 
 private:
-    Converted<base::Unit> timestamp(std::string_view digits) {
-        auto ticks = parse_u128(digits);
-        if (!ticks) return fail(ticks.error());
+    Converted<base::Unit> timestamp(const VcdTokens& tokens, std::string_view token) {
+        auto ticks = parse_u128(token.substr(1));
+        if (!ticks) return fail_at(ticks.error(), tokens, token);
         u128 time = 0;
         if (!multiply_u128(*ticks, *header_.fs_per_tick, time)) return fail("VCD timestamp overflow");
         if (open_ && open_time_ == time && !stamped_) {
@@ -308,6 +318,11 @@ std::optional<std::string_view> VcdTokens::next() {
     return text_.substr(start, at_ - start);
 }
 
+std::size_t VcdTokens::line_of(std::string_view token) const {
+    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(token.data() - text_.data()), text_.size());
+    return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
 Converted<std::vector<std::string_view>> read_vcd_directive(VcdTokens& tokens) {
     std::vector<std::string_view> body;
     while (const auto token = tokens.next()) {
@@ -359,10 +374,7 @@ Converted<ConvertedWaveform> import_vcd_for_conversion(std::string_view text, st
             "VCD vectors were expanded MSB-to-LSB into named scalar bits; original hierarchy is retained in names, not as bus "
             "metadata.");
     if (!pieces.empty())
-        waveform.warnings.push_back("Explicit VCD name filter selected " + std::to_string(waveform.signals.size()) + " of " +
-                                    std::to_string(header->names.size()) +
-                                    " scalar signals. Unselected signals are not exported; every timestamp is retained. Filter: " +
-                                    std::string(filter));
+        waveform.filter_note = ConvertedWaveform::FilterNote{waveform.signals.size(), header->names.size(), std::string(filter)};
     return waveform;
 }
 

@@ -19,6 +19,8 @@ class VcdTokens {
 public:
     explicit VcdTokens(std::string_view text);
     std::optional<std::string_view> next();
+    // The 1-based line a token taken from this text starts on.
+    std::size_t line_of(std::string_view token) const;
 
 private:
     std::string_view text_;

@@ -178,7 +178,8 @@ Result<std::vector<CpuObservableIo>, CpuBsdlError> map_boundary_register(std::st
         if (auto checked = check_reference(*parsed, ports); !checked) return err(checked.error());
         if (auto added = add_capture(table, reference, cell->number, role_of(*cell)); !added) return err(added.error());
     }
-    if (counted != bsr_len) return err(kSyntax);
+    // Every listed cell lies below the length and none twice, so only too few can be listed.
+    if (counted != bsr_len) return err(CpuBsdlError::BoundaryLengthOverListedCells);
     if (table.pins.empty()) return err(CpuBsdlError::NoObservableCells);
     if (!std::all_of(table.pins.begin(), table.pins.end(), is_accepted_group))
         return err(CpuBsdlError::DuplicateObservableIo);

@@ -52,6 +52,9 @@ constexpr base::ErrorEntry<K> kEntries[] = {
     {K::ComplianceNotAcknowledged, "compliance_not_acknowledged",
      "the BSDL compliance pattern must be acknowledged before read-only capture"},
     {K::SnapshotLengthMismatch, "snapshot_length_mismatch", "the CPU snapshot length does not match the read-only plan"},
+    {K::BoundaryLengthOverListedCells, "boundary_length_over_listed_cells",
+     "BSDL boundary-register syntax is not supported by the strict parser: BOUNDARY_LENGTH is over the number of "
+     "cells the boundary register lists"},
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kEntries); }
 

@@ -41,6 +41,7 @@ enum class CpuBsdlError : std::uint8_t {
     CompositeProfileOutOfBounds = 26,
     ComplianceNotAcknowledged = 27,
     SnapshotLengthMismatch = 28,
+    BoundaryLengthOverListedCells = 29,
 };
 
 std::span<const base::ErrorEntry<CpuBsdlError>> error_entries(CpuBsdlError);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     virtual Result<std::vector<std::uint32_t>, std::string> read_words(std::uint64_t address, std::size_t count) = 0;
     // Lets the core run free of the session's breakpoints and releases the probe.
     virtual void close() = 0;
+    // Why the connection ended by itself (its library's process exited), once it has; nothing
+    // while it lives. Does not wait.
+    virtual std::optional<std::string> ended() { return std::nullopt; }
 };
 
 struct McuProbeLibrary {

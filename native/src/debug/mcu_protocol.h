@@ -45,12 +45,19 @@ struct McuRequestEnvelope {
     platform::OneshotSender<McuReply> reply;
 };
 
-// The worker's one message on the event channel: the attached target's core count, or why the
+// The worker's first message on the event channel: the attached target's core count, or why the
 // connect failed.
 struct McuConnectOutcome {
     bool connected = false;
     std::size_t cores = 0;
     std::string error;
 };
+
+// The worker's last message after a connect: the connection ended by itself, and why.
+struct McuSessionEnded {
+    std::string reason;
+};
+
+using McuSessionEvent = std::variant<McuConnectOutcome, McuSessionEnded>;
 
 }  // namespace qv::debug

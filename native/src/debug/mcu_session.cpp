@@ -5,7 +5,7 @@
 namespace qv::debug {
 
 McuSession::McuSession(platform::Sender<McuRequestEnvelope> request_sender,
-                       platform::Receiver<McuConnectOutcome> event_receiver, std::string core, std::string label)
+                       platform::Receiver<McuSessionEvent> event_receiver, std::string core, std::string label)
     : requests(std::move(request_sender)),
       events(std::move(event_receiver)),
       core_type(std::move(core)),
@@ -27,7 +27,8 @@ McuSession& McuSession::operator=(McuSession&& other) noexcept {
 McuSession::~McuSession() { close_mcu_session(*this); }
 
 McuSession start_mcu_session(const DebugProbeEntry& probe, const std::string& core_type, McuProbeLibrary library) {
-    auto [event_sender, event_receiver] = platform::make_bounded_channel<McuConnectOutcome>(1);
+    // The connect outcome and, later, the report of an end by itself.
+    auto [event_sender, event_receiver] = platform::make_bounded_channel<McuSessionEvent>(2);
     auto [request_sender, request_receiver] = platform::make_channel<McuRequestEnvelope>();
     McuSession session(std::move(request_sender), std::move(event_receiver), core_type,
                        backends::debug_probe::probe_label(probe));
@@ -46,20 +47,32 @@ McuSession start_mcu_session(const DebugProbeEntry& probe, const std::string& co
 
 bool take_mcu_connect_outcome(McuSession& session) {
     if (session.status.phase != McuSessionPhase::Connecting) return false;
-    auto outcome = session.events.try_recv();
-    if (outcome.has_value()) {
-        if (outcome->connected) {
+    auto event = session.events.try_recv();
+    if (event.has_value()) {
+        auto* outcome = std::get_if<McuConnectOutcome>(&*event);
+        if (outcome != nullptr && outcome->connected) {
             session.status = {McuSessionPhase::Connected, outcome->cores, {}};
         } else {
-            session.status = {McuSessionPhase::Failed, 0, std::move(outcome->error)};
+            session.status = {McuSessionPhase::Failed, 0,
+                              outcome ? std::move(outcome->error) : std::string("The debug thread stopped.")};
         }
         return true;
     }
-    if (outcome.disconnected()) {
+    if (event.disconnected()) {
         session.status = {McuSessionPhase::Failed, 0, "The debug thread stopped."};
         return true;
     }
     return false;
+}
+
+bool take_mcu_session_end(McuSession& session) {
+    if (session.status.phase != McuSessionPhase::Connected) return false;
+    auto event = session.events.try_recv();
+    if (!event.has_value()) return false;
+    auto* ended = std::get_if<McuSessionEnded>(&*event);
+    if (ended == nullptr) return false;
+    session.status = {McuSessionPhase::Ended, 0, std::move(ended->reason)};
+    return true;
 }
 
 Result<McuReply, std::string> mcu_request(McuSession& session, McuRequest request, std::chrono::milliseconds wait) {

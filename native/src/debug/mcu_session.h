@@ -14,25 +14,27 @@
 
 namespace qv::debug {
 
-enum class McuSessionPhase : std::uint8_t { Connecting, Connected, Failed };
+// Ended: the connection ended by itself after Connected (openocd exited); the session stays until
+// the operator disconnects, saying why.
+enum class McuSessionPhase : std::uint8_t { Connecting, Connected, Failed, Ended };
 
 struct McuSessionStatus {
     McuSessionPhase phase = McuSessionPhase::Connecting;
     std::size_t cores = 0;  // while Connected
-    std::string error;      // while Failed
+    std::string error;      // while Failed or Ended
 };
 
 inline constexpr std::chrono::milliseconds kMcuReplyWait{3000};
 
 struct McuSession {
     platform::Sender<McuRequestEnvelope> requests;
-    platform::Receiver<McuConnectOutcome> events;
+    platform::Receiver<McuSessionEvent> events;
     std::string core_type;
     std::string probe_label;
     McuSessionStatus status;
     std::thread worker;
 
-    McuSession(platform::Sender<McuRequestEnvelope> request_sender, platform::Receiver<McuConnectOutcome> event_receiver,
+    McuSession(platform::Sender<McuRequestEnvelope> request_sender, platform::Receiver<McuSessionEvent> event_receiver,
                std::string core, std::string label);
     McuSession(McuSession&&) noexcept = default;
     McuSession& operator=(McuSession&& other) noexcept;
@@ -46,6 +48,10 @@ McuSession start_mcu_session(const DebugProbeEntry& probe, const std::string& co
 // Takes the connect outcome without waiting, once: Connecting becomes Connected or Failed ("The
 // debug thread stopped." when the worker ended without one). True when the phase changed.
 bool take_mcu_connect_outcome(McuSession& session);
+
+// Takes the worker's report that a Connected session's connection ended by itself, without
+// waiting: the session becomes Ended with the reason. True when the phase changed.
+bool take_mcu_session_end(McuSession& session);
 
 // Sends one request and waits for its reply. The errors are English only.
 Result<McuReply, std::string> mcu_request(McuSession& session, McuRequest request,

@@ -30,27 +30,37 @@ std::optional<DebugProbeEntry> find_listed_probe(const std::vector<DebugProbeEnt
     return *found;
 }
 
-void run_mcu_debug_worker(platform::Sender<McuConnectOutcome> events, platform::Receiver<McuRequestEnvelope> requests,
+void run_mcu_debug_worker(platform::Sender<McuSessionEvent> events, platform::Receiver<McuRequestEnvelope> requests,
                           DebugProbeEntry probe, std::string core_type, McuProbeLibrary library) {
     platform::name_current_thread("quellmar-mcu");
     const auto listed = find_listed_probe(library.list_probes(), probe);
     if (!listed) {
-        events.try_send({false, 0, backends::debug_probe::probe_label(probe) + " is no longer connected."});
+        events.try_send(McuConnectOutcome{false, 0, backends::debug_probe::probe_label(probe) + " is no longer connected."});
         return;
     }
     auto attached = library.attach(*listed, core_type);
     if (!attached) {
-        events.try_send({false, 0, attached.error()});
+        events.try_send(McuConnectOutcome{false, 0, attached.error()});
         return;
     }
     std::unique_ptr<McuConnection> target = std::move(*attached);
     // A UI side that has already given the session up simply does not read this.
-    events.try_send({true, target->core_count(), {}});
+    events.try_send(McuConnectOutcome{true, target->core_count(), {}});
 
-    while (auto envelope = requests.recv()) {
-        if (std::holds_alternative<mcu_requests::Close>(envelope->request)) break;
-        // A requester that stopped waiting has dropped its end; the reply is dropped with it.
-        envelope->reply.send(serve(*target, envelope->request));
+    for (;;) {
+        auto envelope = requests.recv_timeout(kMcuEndCheck);
+        if (envelope.disconnected()) break;
+        if (envelope.has_value()) {
+            if (std::holds_alternative<mcu_requests::Close>(envelope->request)) break;
+            // A requester that stopped waiting has dropped its end; the reply is dropped with it.
+            envelope->reply.send(serve(*target, envelope->request));
+        }
+        // An ended connection ends the session with its reason, so no later request repeats
+        // the failure of the one that met it.
+        if (auto reason = target->ended()) {
+            events.try_send(McuSessionEnded{std::move(*reason)});
+            break;
+        }
     }
     target->close();
 }

@@ -49,6 +49,7 @@ public:
     }
 
     void close() override { session_.close(); }
+    std::optional<std::string> ended() override { return session_.ended(); }
 
 private:
     dp::OpenOcdSession session_;

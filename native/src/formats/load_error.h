@@ -51,6 +51,10 @@ enum class LoadErrorKind : std::uint8_t {
     CpuPackageMissing = 34,
     RecordingOverBudget = 35,
     NotRegularFile = 36,          // detail: path
+    FormatNotLoadable = 37,       // detail: the format's name
+    CompressedRecordingOverLimit = 38,  // detail: the limit the JSON passed
+    RecordingJsonOverLimit = 39,        // detail: the limit the JSON passed
+    TooManySignals = 40,
 };
 
 // Every kind's code and sentence, in the kind's order.

@@ -1,9 +1,15 @@
 #pragma once
 // Bounds a waveform load keeps to, whatever the file claims.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qv::formats {
+
+// Signals a recording may hold, as many as a VCD may declare: every step after a load (the
+// rows, the names, the lanes) is done per signal, so a file of a million is refused as its
+// list is read.
+inline constexpr std::size_t kMaxRecordingSignals = 20'000;
 
 struct RecordingLoadLimits {
     // Decoded bytes of a native recording's JSON read for nothing the load keeps: the head

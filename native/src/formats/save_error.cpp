@@ -19,6 +19,7 @@ constexpr base::ErrorEntry<K> kVariants[] = {
     {K::VcdExportEmpty, "vcd_export_empty", "VCD export requires at least one signal and one sample"},
     {K::WorkerLost, "worker_lost", "Waveform save worker stopped before returning a result."},
     {K::TargetExists, "target_exists", "{detail} already exists; choose a new file name."},
+    {K::Stopped, "stopped", "The waveform save was stopped before it finished; nothing was saved."},
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 

@@ -23,6 +23,7 @@ enum class SaveErrorKind : std::uint8_t {
     VcdExportEmpty = 7,
     WorkerLost = 8,
     TargetExists = 9,             // detail: path; only for writes that must create a new file
+    Stopped = 10,                 // the program's end stopped it
 };
 
 // Every kind's code and sentence, in the kind's order.

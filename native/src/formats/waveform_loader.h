@@ -1,7 +1,8 @@
 #pragma once
 // Reads any waveform file into a LoadedWaveform with the reader the format table gives for
 // its extension. A name no readable format claims is read as a recording, whose first bytes
-// decide between the native and the legacy form. Runs on a worker thread; progress only
+// decide between the native and the legacy form; when that fails under the name of a format that
+// is only written (CSV), the refusal says that such a file is not a recording. Runs on a worker thread; progress only
 // rises, 1 first and 100 last on success.
 
 #include <filesystem>

@@ -4,9 +4,11 @@
 #include "base/json/strict_json.h"
 #include "platform/user_dirs.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_chain.h"
 #include "platform/small_record_file.h"
 
 #include <nlohmann/json.hpp>
+#include <cerrno>
 #include <system_error>
 
 namespace qv::onboarding {
@@ -16,6 +18,23 @@ constexpr const char* RECORD_FILE_NAME = "installed.json";
 
 ExtensionStateError state_error(ExtensionStateErrorKind kind, std::string os_error = {}) {
     return ExtensionStateError{kind, std::move(os_error)};
+}
+
+// The package's folder below the per-user folder, each step a real folder: a link planted as
+// "extensions" or as the package's folder would take the writes (or deletions) elsewhere.
+Status<platform::IoError> walk_package_folder(const std::filesystem::path& extensions_folder, std::string_view package_id,
+                                              platform::MissingFolders missing) {
+    return platform::walk_real_folders(extensions_folder.parent_path(),
+                                       extensions_folder.filename() / std::string(package_id), missing);
+}
+
+// Whether the package's folder may be changed: Ok(false) when it does not exist.
+Result<bool, ExtensionStateError> package_folder_present(const std::filesystem::path& extensions_folder,
+                                                         std::string_view package_id) {
+    auto walked = walk_package_folder(extensions_folder, package_id, platform::MissingFolders::Refuse);
+    if (walked) return true;
+    if (walked.error().code == ENOENT) return false;
+    return err(state_error(ExtensionStateErrorKind::Write, walked.error().text()));
 }
 
 // Exactly the four keys with their JSON types; anything else makes the record invalid.
@@ -92,9 +111,8 @@ Status<ExtensionStateError> write_installed_extension_record(const std::filesyst
                                                              std::string_view package_id,
                                                              std::string_view package_version) {
     const auto folder = extensions_folder / std::string(package_id);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return err(state_error(ExtensionStateErrorKind::Write, ec.message()));
+    if (auto made = walk_package_folder(extensions_folder, package_id, platform::MissingFolders::Create); !made)
+        return err(state_error(ExtensionStateErrorKind::Write, made.error().text()));
 
     const std::string bytes = installed_extension_json(
         {std::string(INSTALLED_EXTENSION_SCHEMA), std::string(package_id), std::string(package_version), true});
@@ -108,6 +126,9 @@ Status<ExtensionStateError> write_installed_extension_record(const std::filesyst
 
 Status<ExtensionStateError> remove_installed_extension_record(const std::filesystem::path& extensions_folder,
                                                               std::string_view package_id) {
+    auto present = package_folder_present(extensions_folder, package_id);
+    if (!present) return err(present.error());
+    if (!*present) return ok_unit();  // no folder, no record
     const auto folder = extensions_folder / std::string(package_id);
     std::error_code ec;
     if (!std::filesystem::remove(folder / RECORD_FILE_NAME, ec)) {
@@ -123,6 +144,9 @@ Status<ExtensionStateError> remove_installed_extension_record(const std::filesys
 
 Status<ExtensionStateError> remove_package_file(const std::filesystem::path& extensions_folder, std::string_view package_id,
                                                 std::string_view file_name) {
+    auto present = package_folder_present(extensions_folder, package_id);
+    if (!present) return err(present.error());
+    if (!*present) return ok_unit();
     std::error_code ec;
     std::filesystem::remove(extensions_folder / std::string(package_id) / std::string(file_name), ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return err(state_error(ExtensionStateErrorKind::Write, ec.message()));

@@ -9,9 +9,10 @@
 namespace qv::platform {
 
 Result<UniqueFd, IoError> create_program_file(const std::filesystem::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0700));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return err(IoError::from_errno(errno));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0700));
     if (!fd.valid()) return err(IoError::from_errno(errno));
-    // An older file of that name may have had other permission bits.
+    // The process's umask may have taken bits the program needs to be started.
     if (::fchmod(fd.get(), 0700) != 0) return err(IoError::from_errno(errno));
     return fd;
 }

@@ -10,7 +10,8 @@
 
 namespace qv::platform {
 
-// Never follows a symbolic link at `path`.
+// A new file at `path`, created exclusively (O_EXCL | O_NOFOLLOW): whatever entry was there
+// before (a leftover file, a symbolic link) is removed first, never written through.
 Result<UniqueFd, IoError> create_program_file(const std::filesystem::path& path);
 
 // Flushes the file to disk and closes it; either failing is reported.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/unique_fd.h"
@@ -44,6 +45,46 @@ bool read_file_at(std::FILE* file, std::uint64_t offset, std::span<std::uint8_t>
 
 std::string open_failure_text(const IoError& error) {
     return error.message.empty() ? system_error_text(error.code) : error.message;
+}
+
+std::string WholeFileError::text() const {
+    switch (kind) {
+        case WholeFileErrorKind::NotRegularFile: return kNotRegularFileText;
+        case WholeFileErrorKind::TooLarge: return "larger than the size limit";
+        case WholeFileErrorKind::Io: break;
+    }
+    return system_error_text(code);
+}
+
+Result<std::string, WholeFileError> read_regular_file_whole(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) return err(WholeFileError{WholeFileErrorKind::Io, errno});
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) return err(WholeFileError{WholeFileErrorKind::Io, errno});
+    if (!S_ISREG(opened.st_mode)) return err(WholeFileError{WholeFileErrorKind::NotRegularFile, 0});
+    if (static_cast<std::uint64_t>(opened.st_size) > max_bytes) return err(WholeFileError{WholeFileErrorKind::TooLarge, 0});
+
+    // One byte past the cap tells a file at the cap from one beyond it.
+    const std::uint64_t wanted = max_bytes + 1;
+    std::string text;
+    text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(opened.st_size), max_bytes) + 1));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() >= wanted) return err(WholeFileError{WholeFileErrorKind::TooLarge, 0});
+            text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{text.size()} * 2 + 4096, wanted)));
+        }
+        const ssize_t got = ::read(fd.get(), text.data() + filled, text.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return err(WholeFileError{WholeFileErrorKind::Io, errno});
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > max_bytes) return err(WholeFileError{WholeFileErrorKind::TooLarge, 0});
+    text.resize(filled);
+    return text;
 }
 
 }  // namespace qv::platform

@@ -36,4 +36,19 @@ bool read_file_at(std::FILE* file, std::uint64_t offset, std::span<std::uint8_t>
 // The failure's sentence as loads keep it for diagnostics: the system's message, or ours.
 std::string open_failure_text(const IoError& error);
 
+enum class WholeFileErrorKind : std::uint8_t { NotRegularFile, TooLarge, Io };
+
+// Why a whole-file read failed: "not a regular file", "larger than the size limit", or the
+// system's message for `code`.
+struct WholeFileError {
+    WholeFileErrorKind kind = WholeFileErrorKind::Io;
+    int code = 0;  // errno, for Io
+    std::string text() const;
+};
+
+// A whole regular file (links followed), read straight from its descriptor and never more than
+// `max_bytes`: a failing read is an error value, not a stream exception, and a file that grows
+// or reports no size (as /proc files do) still stops at the cap.
+Result<std::string, WholeFileError> read_regular_file_whole(const std::filesystem::path& path, std::uint64_t max_bytes);
+
 }  // namespace qv::platform

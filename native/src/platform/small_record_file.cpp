@@ -1,26 +1,27 @@
 #include "platform/small_record_file.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/regular_file.h"
 
 namespace qv::platform {
 namespace {
 
-SmallRecordRead read_whole(const std::filesystem::path& path) {
+SmallRecordRead read_whole(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         return RecordReadFailed{std::error_code(EISDIR, std::generic_category()).message()};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return RecordReadFailed{std::error_code(errno ? errno : EIO, std::generic_category()).message()};
+    // Read through the descriptor: a disk error part way is a damaged record, never an exception.
+    auto read = read_regular_file_whole(path, max_bytes);
+    if (read) return RecordText{std::move(*read)};
+    switch (read.error().kind) {
+        case WholeFileErrorKind::NotRegularFile: return RecordNotRegularFile{};
+        case WholeFileErrorKind::TooLarge: return RecordTooLarge{};
+        case WholeFileErrorKind::Io: break;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return RecordReadFailed{std::error_code(EIO, std::generic_category()).message()};
-    return RecordText{std::move(text)};
+    return RecordReadFailed{std::error_code(read.error().code, std::generic_category()).message()};
 }
 
 SmallRecordRead read_checked(const std::filesystem::path& path, std::uintmax_t max_bytes, bool folders_are_read) {
@@ -32,17 +33,15 @@ SmallRecordRead read_checked(const std::filesystem::path& path, std::uintmax_t m
     }
     if (status.type() == std::filesystem::file_type::not_found) return RecordMissing{};
     if (status.type() == std::filesystem::file_type::directory) {
-        if (folders_are_read) return read_whole(path);
+        if (folders_are_read) return read_whole(path, max_bytes);
         return RecordNotRegularFile{};
     }
     if (status.type() != std::filesystem::file_type::regular) return RecordNotRegularFile{};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return RecordStatFailed{ec.message()};
     if (size > max_bytes) return RecordTooLarge{};
-    auto read = read_whole(path);
-    // The file may have grown between the size check and the read.
-    if (auto* text = std::get_if<RecordText>(&read); text && text->text.size() > max_bytes) return RecordTooLarge{};
-    return read;
+    // The file may have grown between the size check and the read; the read stops past the cap.
+    return read_whole(path, max_bytes);
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ std::string random_name_part() {
 
 constexpr std::string_view kPrivatePrefix = "quellmar-vorn-";
 
+// The process's own private folder, once made.
+std::mutex g_private_mutex;
+std::optional<std::filesystem::path> g_private_folder;
+
 }  // namespace
 
 Result<std::filesystem::path, std::string> make_private_dir(const std::filesystem::path& base,
@@ -68,15 +72,22 @@ Result<std::filesystem::path, std::string> make_private_dir(const std::filesyste
 }
 
 Result<std::filesystem::path, std::string> private_temp_dir() {
-    static std::mutex mutex;
-    static std::optional<std::filesystem::path> folder;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(g_private_mutex);
+    auto& folder = g_private_folder;
     if (folder && is_private_folder(*folder)) return *folder;
     // The owner's id in the name lets a later run sweep the folder once this process is gone.
     auto made = make_private_dir(temp_base(), std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
     if (!made) return made;
     folder = made.value();
     return made;
+}
+
+void remove_private_temp_dir() {
+    std::lock_guard lock(g_private_mutex);
+    if (!g_private_folder) return;
+    std::error_code ignored;
+    if (is_private_folder(*g_private_folder)) std::filesystem::remove_all(*g_private_folder, ignored);
+    g_private_folder.reset();
 }
 
 std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {

@@ -17,6 +17,10 @@ namespace qv::platform {
 // "quellmar-vorn-<pid>-XXXXXX". Created on the first call; later calls return the same folder.
 Result<std::filesystem::path, std::string> private_temp_dir();
 
+// Removes the process's private folder with whatever is left in it, when the program ends and
+// nothing uses it any more; a later call of private_temp_dir makes a new one.
+void remove_private_temp_dir();
+
 // Removes the private folders (with their cache blocks and scripts) that earlier runs left in
 // the temporary folder when they were killed: only this user's private folders whose named
 // process is gone. Returns how many went.

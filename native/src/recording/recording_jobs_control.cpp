@@ -23,6 +23,7 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
     if (!snapshot) return err(std::move(snapshot.error()));
     const std::uint64_t total = snapshot->total_samples;
     const std::size_t blocks = snapshot->cached_blocks.size();
+    stop_ = std::make_shared<std::atomic<bool>>(false);
     job_.start(PendingRecordingSave{path, selected_device.name, model::pin_layout_fingerprint(selected_device.pins), 0},
                [&](platform::Sender<RecordingSaveMessage> tx) {
                    return RecordingSaveJob{std::move(tx),
@@ -35,11 +36,18 @@ Result<std::string, formats::SaveError> RecordingSaveController::start(capture::
                                            hidden_pins_with_data(selected_device, history),
                                            std::move(repaint),
                                            total,
-                                           existing};
+                                           existing,
+                                           stop_};
                },
                write_recording_file);
     return "Saving " + std::to_string(total) + " waveform samples from " + std::to_string(blocks) +
            " cached block(s) to " + path.string() + ".";
+}
+
+bool RecordingSaveController::stop() {
+    if (!pending() || !stop_) return false;
+    stop_->store(true);
+    return true;
 }
 
 SavePoll RecordingSaveController::poll() {

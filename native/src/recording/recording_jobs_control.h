@@ -45,10 +45,14 @@ public:
                                            RepaintRequest repaint,
                                            platform::ExistingTarget existing = platform::ExistingTarget::Replace);
     SavePoll poll();
+    // Asks a running save to stop without placing its file (the program is ending); its
+    // temporary goes once the worker is joined. False when no save runs.
+    bool stop();
 
 private:
     platform::ProgressJob<PendingRecordingSave, RecordingSaveMessage> job_;
     std::optional<RecordingSaveOutcome> outcome_;
+    std::shared_ptr<std::atomic<bool>> stop_;
 };
 
 struct PendingWaveformLoad {

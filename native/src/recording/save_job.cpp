@@ -51,6 +51,7 @@ void write_recording_file(RecordingSaveJob job) {
     input.markers_us = std::move(job.markers_us);
     input.pins_with_data = std::move(job.hidden_pins_with_data);
     input.existing = job.existing;
+    input.stop = job.stop.get();
     auto result = formats::qm::write_recording(input, [&](std::uint8_t p) { send_save_progress(job.sender, job.repaint, p); });
     RecordingSaveMessage done{RecordingSaveMessage::Kind::Done, 0,
                               RecordingSaveDone{job.path, std::move(result), job.total_samples}};

@@ -3,9 +3,11 @@
 // taken on the UI thread, the job run on the save thread, and the messages
 // between them.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +56,7 @@ struct RecordingSaveJob {
     RepaintRequest repaint;
     std::uint64_t total_samples = 0;
     platform::ExistingTarget existing = platform::ExistingTarget::Replace;
+    std::shared_ptr<const std::atomic<bool>> stop;  // set: the save ends without placing its file
 };
 
 // Copies the memory samples, waits for the cache writer, then takes the block

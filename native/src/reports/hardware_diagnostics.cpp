@@ -22,7 +22,7 @@ json application_json() {
             {"frontend", "Dear ImGui"},
             {"localhost", false},
             {"name", "Quellmar Vorn"},
-            {"platform", "windows"},
+            {"platform", "linux"},
             {"renderer", "native OpenGL"},
             {"tauri", false},
             {"version", "1.0.1"},

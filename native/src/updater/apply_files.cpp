@@ -8,6 +8,7 @@
 #include "platform/entry_status.h"
 #include "platform/file_blocks.h"
 #include "platform/file_copy.h"
+#include "updater/program_identity.h"
 
 namespace qv::updater {
 namespace {
@@ -42,6 +43,8 @@ Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
     if (auto program = validate_program_file(path); !program) return program;
     // Any other executable (a tool, a script, another program) is not ours to overwrite.
     if (!kTargetsNeedExeExtension && path.filename() != kInstalledProgramName) return err(invalid());
+    // The name alone proves nothing: a script of that name is still not ours.
+    if (!kTargetsNeedExeExtension) return check_program_identity(path);
     return ok_unit();
 }
 

@@ -35,14 +35,16 @@ bool has_exe_extension(std::string_view file_name);
 Status<UpdateError> validate_program_file(const std::filesystem::path& path);
 
 // What an update may replace: a program file that is an installed copy of this program (named
-// "quellmar-vorn" where programs carry no suffix). Otherwise InvalidArguments.
+// "quellmar-vorn" where programs carry no suffix; otherwise InvalidArguments) whose contents are
+// this program's image (otherwise NotInstalledCopy).
 Status<UpdateError> validate_update_target(const std::filesystem::path& path);
 
 // True when both paths lead to one file (same device and inode), however they are written:
 // "..", repeated slashes and hard links included. False when either cannot be examined.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// SHA-256 of the whole file read in 64 KiB blocks; WriteFailed on an open or read failure.
+// SHA-256 of the whole file read in 64 KiB blocks, never through a link; WriteFailed on an open
+// or read failure.
 Result<FileDigest, UpdateError> sha256_file(const std::filesystem::path& path);
 
 // The backup beside the target: the target's file name with ".previous.exe" appended.

@@ -44,7 +44,7 @@ base::Result<UpdateManifest, UpdateError> fetch_manifest(const std::string& url,
     auto response = platform::http_get(request);
     if (!response) {
         if (response.error().head_received)
-            return base::err(UpdateError::with_io(UpdateErrorKind::WriteFailed, platform::IoError::custom(response.error().text)));
+            return base::err(UpdateError::with_text(UpdateErrorKind::TransferFailed, response.error().text));
         return base::err(UpdateError::with_text(UpdateErrorKind::Connect, response.error().text));
     }
     const long status = response->head.status;

@@ -6,6 +6,7 @@
 #include "base/sha256.h"
 #include "platform/descriptor_io.h"
 #include "platform/http_get.h"
+#include "platform/private_folder.h"
 #include "platform/program_file.h"
 #include "platform/user_dirs.h"
 #include "updater/update_url.h"
@@ -55,6 +56,11 @@ base::Result<std::filesystem::path, UpdateError> update_download_folder() {
     return *folder;
 }
 
+void remove_partial_download(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove(folder / kPartialFileName, ignored);
+}
+
 std::string downloaded_file_name(std::string_view version) {
 #ifdef _WIN32
     return "Quellmar-Vorn-" + std::string(version) + ".exe";
@@ -79,13 +85,14 @@ base::Result<DownloadedUpdate, UpdateError> download_update(const UpdateManifest
     request.total_timeout = settings.client.total_timeout;
     request.ca_file = settings.client.ca_file;
     request.follow_redirect = is_safe_update_url;
+    const auto stopped = [&] { return settings.stop && settings.stop->load(); };
     request.on_head = [&](const platform::HttpHead& head) {
-        if (head.status < 200 || head.status > 299) return false;
+        if (head.status < 200 || head.status > 299 || stopped()) return false;
         if (head.content_length && *head.content_length > settings.max_bytes) {
             failure = UpdateError::simple(UpdateErrorKind::FileTooLarge);
             return false;
         }
-        if (auto made = platform::create_private_dirs(settings.folder); !made) {
+        if (auto made = platform::ensure_private_folder(settings.folder); !made) {
             failure = write_failed(made.error());
             return false;
         }
@@ -98,6 +105,7 @@ base::Result<DownloadedUpdate, UpdateError> download_update(const UpdateManifest
         return true;
     };
     request.on_body = [&](std::span<const char> bytes) {
+        if (stopped()) return false;
         progress.downloaded = base::sat_add(progress.downloaded, bytes.size());
         if (progress.downloaded > settings.max_bytes) {
             failure = UpdateError::simple(UpdateErrorKind::FileTooLarge);
@@ -115,7 +123,9 @@ base::Result<DownloadedUpdate, UpdateError> download_update(const UpdateManifest
     auto response = platform::http_get(request);
     if (failure) return base::err(*failure);
     if (!response) {
-        if (response.error().head_received) return base::err(write_failed(platform::IoError::custom(response.error().text)));
+        // Cut short or stalled after the head: nothing failed to be written.
+        if (response.error().head_received)
+            return base::err(UpdateError::with_text(UpdateErrorKind::TransferFailed, response.error().text));
         return base::err(UpdateError::with_text(UpdateErrorKind::Connect, response.error().text));
     }
     const long status = response->head.status;

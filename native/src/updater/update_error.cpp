@@ -24,6 +24,8 @@ std::string UpdateError::display() const {
             return "The update failed and the previous version could not be restored automatically: " + text;
         case UpdateErrorKind::PackageManaged:
             return "The installed program belongs to the package manager; update it through the package manager";
+        case UpdateErrorKind::NotInstalledCopy: return "The update target is not an installed copy of Quellmar Vorn";
+        case UpdateErrorKind::TransferFailed: return "The update transfer failed: " + text;
     }
     return {};
 }

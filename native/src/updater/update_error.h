@@ -26,12 +26,14 @@ enum class UpdateErrorKind : std::uint8_t {
     BackupFailed = 14,       // detail: I/O error
     RollbackFailed = 15,     // detail: text
     PackageManaged = 16,
+    NotInstalledCopy = 17,
+    TransferFailed = 18,     // detail: text
 };
 
 struct UpdateError {
     UpdateErrorKind kind = UpdateErrorKind::InvalidArguments;
     std::uint16_t status = 0;  // AccessRefused, HttpStatus
-    std::string text;          // Connect, RollbackFailed
+    std::string text;          // Connect, RollbackFailed, TransferFailed
     platform::IoError io;      // WriteFailed, StartFailed, ReplaceTimeout, BackupFailed
 
     std::string display() const;

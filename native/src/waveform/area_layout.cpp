@@ -89,10 +89,17 @@ std::string ruler_time_text(double t) {
 }
 
 std::string ruler_time_text(double t, double resolution_us) {
-    if (t >= 1'000.0 || !(resolution_us > 0) || !std::isfinite(resolution_us)) return ruler_time_text(t);
-    const int decimals = static_cast<int>(std::clamp(std::ceil(-1e-9 - std::log10(resolution_us)), 0.0, 3.0));
+    if (!(resolution_us > 0) || !std::isfinite(resolution_us)) return ruler_time_text(t);
+    // The unit ruler_time_text picks; its three decimals are the least, as many more as one
+    // pixel resolves up to whole microseconds (six in seconds, three past the point in ms).
+    const double divisor = t >= 1'000'000.0 ? 1'000'000.0 : t >= 1'000.0 ? 1'000.0 : 1.0;
+    const char* unit = divisor == 1'000'000.0 ? "s" : divisor == 1'000.0 ? "ms" : "\xC2\xB5s";
+    const double needed = std::ceil(-1e-9 - std::log10(resolution_us / divisor));
+    const double most = divisor == 1.0 ? 3.0 : std::log10(divisor);
+    const double least = divisor == 1.0 ? 0.0 : 3.0;
+    const int decimals = static_cast<int>(std::clamp(needed, least, most));
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f \xC2\xB5s", decimals, t);
+    std::snprintf(buffer, sizeof buffer, "%.*f %s", decimals, t / divisor, unit);
     return buffer;
 }
 

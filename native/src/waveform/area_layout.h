@@ -45,8 +45,9 @@ void place_ruler_cursor(TimeScaleFields f, const PlotSpan& plot, std::size_t slo
 
 // "1.250 s", "12.500 ms", "12.5 µs": the time label box over the ruler.
 std::string ruler_time_text(double time_us);
-// The same with as many decimals of µs as one step of `resolution_us` (the time one pixel spans)
-// needs, at most three: "83.1 µs" rather than every digit of the pointer's time.
+// The same with as many decimals as one step of `resolution_us` (the time one pixel spans)
+// needs: "83.1 µs" rather than every digit of the pointer's time, and above 1 ms at least the
+// three decimals and at most whole microseconds ("9.261593 s" at 1.4 µs a pixel).
 std::string ruler_time_text(double time_us, double resolution_us);
 // The box's left edge: centred on x, kept on the plot (left edge first when it cannot fit).
 double time_box_left(double x, double box_width, const PlotSpan& plot);

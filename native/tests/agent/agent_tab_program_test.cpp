@@ -2,6 +2,7 @@
 // the Agent MCP package installed, its own free port and the official MCP TypeScript SDK as the
 // agent (tools/agent-client): the report tool and the wait tool until the PNG is written; and a
 // message typed into the Agent tab that the agent reads and answers.
+#include "app/view/agent_mcp_card.h"
 #include "gui/waveform_screen.h"
 #include "support/program_fixture.h"
 #include "support/test_files.h"
@@ -102,6 +103,15 @@ TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {
     ASSERT_TRUE(program->wait_for("the conversation is cleared", [](const gui::WidgetSnapshot& s) {
         return s.value("agent.messages") == 0.0 && s.widget("agent.transcript-empty") && s.widget("agent.server-running");
     }));
+}
+
+// The Other MCP client's connection test as a user runs it, pasted into a shell on this
+// computer: the bridge answers the request with its tool list.
+TEST_F(AgentProgram, TheCopiedCurlConnectionTestListsTheTools) {
+    if (std::system("command -v curl > /dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
+    const auto [status, printed] = run_shell(app::view::curl_connection_test(fixture->port(), fixture->code()), dir / "curl.txt");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("quellmar_status"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -107,16 +107,24 @@ TEST(BridgeSocket, HostAndOriginRules) {
     }
 }
 
-TEST(BridgeSocket, NinthConnectionIsClosedWithoutBytesAndServiceResumes) {
+TEST(BridgeSocket, ConnectionsBeyondTheEightAreAnsweredBusyAndServiceResumes) {
     auto options = RunningBridge::fast_options();
     options.connection.request_deadline = 5s;
     RunningBridge bridge(options);
     std::vector<platform::LoopbackStream> idle;
     for (int i = 0; i < 8; ++i) idle.push_back(std::move(platform::connect_loopback(bridge.port()).value()));
     std::this_thread::sleep_for(100ms);  // let the listener take all eight
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(send_and_read(bridge.port(), request("GET", "/v1/agent/status")), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Many at once, each with its whole request sent: every one gets the busy answer, none a
+    // bare close or a reset.
+    std::vector<std::future<std::string>> surplus;
+    for (int i = 0; i < 40; ++i)
+        surplus.push_back(std::async(std::launch::async, [&] { return send_and_read(bridge.port(), request("GET", "/v1/agent/status")); }));
+    for (auto& answer : surplus) {
+        const std::string reply = answer.get();
+        EXPECT_EQ(status_line(reply), "HTTP/1.1 503 Service Unavailable");
+        EXPECT_NE(reply.find("\r\nRetry-After: 1\r\n"), std::string::npos) << reply;
+        EXPECT_EQ(body_of(reply), R"({"error":"agent_bridge_full","message":"All 8 agent connections are in use; try again in a second.","ok":false})");
+    }
     idle.front().close();  // the server reads the close and frees the slot
     idle.erase(idle.begin());
     std::string served;

@@ -148,15 +148,15 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     }
     program.screenshot("mcu-refused");
 
-    // openocd killed mid-session: the next read fails in the red line, the window still answers.
+    // openocd killed mid-session: the session ends with openocd's exit as its reason, the card
+    // says so instead of a running core 0, and the window still answers.
     const auto openocd = openocd_for(probe);
     ASSERT_EQ(openocd.size(), 1u);
     ::kill(openocd.front(), SIGKILL);
-    type_address(program, "0x20000000");
-    ASSERT_TRUE(program.click("mcu.read"));
-    EXPECT_TRUE(program.wait_for("the read after openocd died", [](const WidgetSnapshot& s) {
-        return s.widget("mcu.message").has_value() && value(s, "mcu.memory-words") == 1;
+    EXPECT_TRUE(program.wait_for("the session ended by openocd's exit", [](const WidgetSnapshot& s) {
+        return value(s, "mcu.session") == 4.0 && logged(s, "MCU debug session ended: openocd exited (signal 9)");
     }));
+    program.screenshot("mcu-openocd-exited");
     ASSERT_TRUE(program.click("mcu.disconnect"));
     EXPECT_TRUE(program.wait_for("the closed session", [](const WidgetSnapshot& s) {
         return logged(s, "MCU debug session closed.") && !s.value("mcu.memory-words") && value(s, "mcu.session") == 1.0;

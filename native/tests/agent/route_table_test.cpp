@@ -105,6 +105,12 @@ TEST(RouteTable, BodyRulesGiveTheFirstFailure) {
         {"/v1/agent/ai-debug/reply", R"({"text":"hi","reply_to":0})", "ai_debug_reply_target_invalid|reply_to must be a positive message id"},
         {"/v1/agent/ai-debug/reply", R"({"text":"hi","reply_to":null})", "ai_debug_reply_target_invalid|reply_to must be a positive message id"},
         {"/v1/agent/mcu/memory/read", R"({"address":-4})", "mcu_address_required|address is required: a word-aligned integer or a hex string such as \"0x20000000\"."},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"words":-1})", "mcu_read_invalid|words must be an integer from 1 through 256"},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"words":"abc"})", "mcu_read_invalid|words must be an integer from 1 through 256"},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"words":1.5})", "mcu_read_invalid|words must be an integer from 1 through 256"},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"words":"4"})", "mcu_read_invalid|words must be an integer from 1 through 256"},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"words":257})", "mcu_read_invalid|words must be an integer from 1 through 256"},
+        {"/v1/agent/mcu/memory/read", R"({"address":4,"count":8})", "mcu_read_invalid|unknown field `count`, expected `address` or `words`"},
         {"/v1/agent/terminal/configure", "{}", "terminal_configuration_empty|Provide port_index, baud_rate, or both"},
         {"/v1/agent/terminal/configure", R"({"port_index":null})", "terminal_port_index_invalid|port_index must be a non-negative integer"},
         {"/v1/agent/terminal/configure", R"({"baud_rate":299})", "terminal_baud_rate_invalid|baud_rate must be an integer from 300 through 4000000"},
@@ -155,7 +161,8 @@ TEST(RouteTable, CarriedValues) {
     const auto read = command_of<command::McuReadMemory>(route("POST", "/v1/agent/mcu/memory/read", "", R"({"address":536870912,"words":4})"));
     EXPECT_EQ(read.address, "536870912");
     EXPECT_EQ(read.words, 4u);
-    EXPECT_EQ(command_of<command::McuReadMemory>(route("POST", "/v1/agent/mcu/memory/read", "", R"({"address":"0x20","words":"4"})")).words, 16u);
+    EXPECT_EQ(command_of<command::McuReadMemory>(route("POST", "/v1/agent/mcu/memory/read", "", R"({"address":"0x20","words":null})")).words, 16u);
+    EXPECT_EQ(command_of<command::McuReadMemory>(route("POST", "/v1/agent/mcu/memory/read", "", R"({"address":"0x20","words":256})")).words, 256u);
     const auto reorder = command_of<command::ReorderWaveformSignals>(
         route("POST", "/v1/agent/waveform/signals/reorder", "", R"({"source_indices":[9,7],"target_index":2,"placement":"after"})"));
     EXPECT_EQ(reorder.source_indices, (std::vector<std::uint64_t>{9, 7}));

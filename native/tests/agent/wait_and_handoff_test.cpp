@@ -135,7 +135,7 @@ public:
         executed.emplace_back(command_name(command));
         return {200, {{"ok", true}}};
     }
-    bool answer_later(const AgentCommand& command, ReplySender& reply) override {
+    bool answer_later(const AgentCommand& command, ReplySender& reply, platform::MonotonicInstant) override {
         if (!std::holds_alternative<command::Report>(command)) return false;
         held.push_back(std::move(reply));
         return true;

@@ -4,7 +4,9 @@
 // it, at the default retained interval of 1 ms, the reports must find that truth: one reset
 // release, pulses of 200 ms, and a 400 ms period that breaks a 200 ms limit. The samples' times
 // are the host's estimates of when each scan happened, which a loaded machine can put tens of
-// milliseconds off, so the limits leave 100 ms either side of the truth.
+// milliseconds off, so the limits leave 100 ms either side of the truth. A scan thread held off
+// the processor for longer moves one edge further; each check may then flag the (at most two)
+// intervals that share that edge, and the means still find the truth.
 
 #include "analysis/edges_report.h"
 #include "support/controller_state.h"
@@ -85,8 +87,11 @@ TEST(TimedPinAnalysis, HostClockPinShowsItsPulsesAndPeriodInTheReports) {
     const json r = json::parse(*report);
     ASSERT_EQ(r["results"].size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(r["results"][i]["status"], "pass") << r["results"][i];
-        EXPECT_GE(r["results"][i]["intervals"].get<int>(), 3) << r["results"][i];
+        const json& result = r["results"][i];
+        const int intervals = result["intervals"].get<int>();
+        EXPECT_GE(intervals, 3) << result;
+        EXPECT_LE(result["fail"].get<int>() + result["inconclusive"].get<int>(), 2) << result;
+        EXPECT_GE(result["pass"].get<int>(), intervals - 2) << result;
     }
     EXPECT_NEAR(r["results"][0]["measured_us"]["mean"].get<double>(), 200'000, 30'000);
     EXPECT_NEAR(r["results"][2]["measured_us"]["mean"].get<double>(), 400'000, 30'000);

@@ -102,6 +102,9 @@ TEST_F(OpenOcdSession, OpenOcdKilledOrProbeGoneGivesAnErrorInTime) {
         auto session = dp::OpenOcdSession::attach(kStLink, "stm32f4x", options);
         ASSERT_TRUE(session) << session.error().message();
         if (kill_openocd) {
+            // An earlier refused read leaves its line in openocd's log; the exit must not be told with it.
+            ASSERT_FALSE(session->read_words(0, 0x60000000, 1));
+            EXPECT_FALSE(session->ended());
             for (pid_t pid : openocd_children()) kill(pid, SIGKILL);
         } else {
             probe.unplug();
@@ -115,7 +118,8 @@ TEST_F(OpenOcdSession, OpenOcdKilledOrProbeGoneGivesAnErrorInTime) {
         EXPECT_FALSE(words.error().message().empty());
         if (kill_openocd) {
             ASSERT_FALSE(state);
-            EXPECT_EQ(state.error().kind, ProbeErrorKind::OpenOcdStopped) << state.error().message();
+            EXPECT_EQ(state.error().message(), "OpenOCD stopped: openocd exited (signal 9)");
+            EXPECT_EQ(session->ended(), "openocd exited (signal 9)");
         } else if (state) {
             EXPECT_EQ(*state, dp::CoreState::Unknown) << "openocd may still answer, but not that the core runs";
         }

@@ -88,12 +88,13 @@ TEST(ConvertedFileWriter, NativeKeepsExactTimesAndTheSourceDocument) {
 
     // A native source keeps its device, markers and sample members; only times and values change.
     ConvertedWaveform native = fresh;
-    native.source_document = nlohmann::json{
-        {"schema", "quellmar.waveform_recording.v1"},
-        {"device", {{"name", "EP4CE6"}}},
-        {"markers_us", {1, 2}},
-        {"signals", {{{"key", "k0"}, {"label", "a"}}, {{"key", "k1"}, {"label", "b"}}}},
-        {"samples", {{{"index", 40}, {"drives", {{"k0", 1}}}, {"time_ms", 9}, {"values", {{"k0", 0}}}}}}};
+    native.source_document = NativeSourceDocument{
+        {{"device", R"({"name":"EP4CE6"})"},
+         {"markers_us", "[1,2]"},
+         {"schema", R"("quellmar.waveform_recording.v1")"},
+         {"signals", R"([{"key":"k0","label":"a"},{"key":"k1","label":"b"}])"}},
+        {"k0", "k1"},
+        {{R"({"k0":1})", "40"}}};
     const auto carried = native_document(*encode_converted_bytes(native, ConversionFormat::Native));
     EXPECT_EQ(carried["device"]["name"], "EP4CE6");
     EXPECT_EQ(carried["markers_us"], (nlohmann::json{1, 2}));
@@ -102,10 +103,8 @@ TEST(ConvertedFileWriter, NativeKeepsExactTimesAndTheSourceDocument) {
     EXPECT_EQ(carried["samples"][0]["values"], (nlohmann::json{{"k0", 1}, {"k1", "x"}}));
     EXPECT_EQ(carried["samples"][1]["index"], 1);
 
-    native.source_document = nlohmann::json{{"signals", {{{"label", "a"}}, {{"label", "b"}}}}};
+    native.source_document->signal_keys = {"k0"};
     EXPECT_EQ(encode_converted_bytes(native, ConversionFormat::Native).error().text(), "Missing QM key");
-    native.source_document = nlohmann::json::array();
-    EXPECT_EQ(encode_converted_bytes(native, ConversionFormat::Native).error().text(), "Missing QM signals");
 }
 
 TEST(ConvertedFileWriter, NeverOverwritesAndWritesNothingOnRefusal) {

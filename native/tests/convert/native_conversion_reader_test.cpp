@@ -1,10 +1,16 @@
 #include "convert/native_conversion_reader.h"
 
+#include "base/gzip_member.h"
 #include "convert/converted_file_writer.h"
+#include "formats/qm/recording_document.h"
+#include "support/capped_child.h"
+#include "support/hostile_recordings.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace qv::convert {
 namespace {
@@ -16,6 +22,21 @@ nlohmann::json recording() {
             {"samples",
              {{{"time_ms", 0.001}, {"values", {{"k0", 0}, {"k1", "Z"}}}},
               {{"time_ms", 2}, {"values", {{"k0", true}, {"k1", "x"}}}}}}};
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+#if defined(QV_SANITIZED)
+constexpr std::size_t kHostileMiB = 8;  // parsing is slow under the sanitizers, which set no memory cap anyway
+#else
+constexpr std::size_t kHostileMiB = 64;
+#endif
+
+// The JSON text of a native file the writer made.
+std::string written_text(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + sizeof(formats::qm::kRecordingMagic);
+    auto text = base::gunzip_member(std::span(data, bytes.size() - sizeof(formats::qm::kRecordingMagic)), 1 << 20);
+    EXPECT_TRUE(text);
+    return text ? *text : std::string();
 }
 
 std::string error_of(const nlohmann::json& document) {
@@ -33,7 +54,7 @@ TEST(NativeConversionReader, LegacyJsonTimesBecomeExactFemtoseconds) {
     EXPECT_EQ(read->samples[1].time_fs, u128{2'000'000'000'000});
     EXPECT_EQ(read->samples[1].states, "1x");
     ASSERT_TRUE(read->source_document);
-    EXPECT_EQ((*read->source_document)["version"], 2);
+    EXPECT_EQ(read->source_document->signal_keys, (std::vector<std::string>{"k0", "k1"}));
 }
 
 TEST(NativeConversionReader, ItsOwnCompressedOutputReadsBackExactly) {
@@ -86,6 +107,83 @@ TEST(NativeConversionReader, Refusals) {
         EXPECT_EQ(error_of(document), c.error) << c.what;
     }
     EXPECT_TRUE(import_native_for_conversion("{").error().text().starts_with("Invalid QM JSON: "));
+}
+
+// The reader in a child that may grow by 192 MiB: its error text, "<ok>", or how it died.
+std::string read_in_capped_child(const std::string& bytes) {
+    return test::run_in_capped_child(
+        [&bytes] {
+            auto read = import_native_for_conversion(bytes);
+            return read ? std::string("<ok>") : read.error().text();
+        },
+        192 * kMiB);
+}
+
+// `unit` over and over to about `mebibytes` MiB.
+std::string repeated_to(std::string_view unit, std::size_t mebibytes) {
+    std::string out;
+    while (out.size() < mebibytes * kMiB) out += unit;
+    return out;
+}
+
+TEST(NativeConversionReader, HostileFilesAreReadAsAStreamInBoundedMemory) {
+    const std::string rest = R"("signals":[{"key":"k0","label":"a"}],"samples":[{"time_ms":1,"values":{"k0":1}}]})";
+    struct Case {
+        const char* what;
+        std::string bytes;  // a native recording of a few hundred kilobytes at most
+        const char* outcome;
+    };
+    const Case cases[] = {
+        // 64 MiB of zeros under a member the format does not define: skipped, never kept.
+        {"huge unknown member",
+         test::native_recording(test::kRecordingHead + R"("extra":[)", repeated_to("0,", 1), kHostileMiB, "0]," + rest), "<ok>"},
+        {"huge array where a state belongs",
+         test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[{"time_ms":1,"values":{"k1":[)",
+                                repeated_to("0,", 1), kHostileMiB, R"(0],"k0":0}}]})"),
+         "<ok>"},
+        // Refused at the 20,001st signal and the 250,001st sample, not after reading them all.
+        {"two million signals",
+         test::native_recording(test::kRecordingHead + R"("signals":[)", repeated_to(R"({"key":"k","label":"l"},)", 1), 48,
+                                R"({"key":"k","label":"l"}],"samples":[]})"),
+         "Invalid QM signal count"},
+        {"eight million samples",
+         test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[)",
+                                repeated_to("{},", 1), 24, "{}]}"),
+         "QM exceeds the sample/state conversion budget"},
+        {"eight million samples before the signals",
+         test::native_recording(test::kRecordingHead + R"("samples":[)", repeated_to("{},", 1), 24,
+                                R"({}],"signals":[{"key":"k0","label":"a"}]})"),
+         "QM exceeds the sample/state conversion budget"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.bytes.size(), 512 * 1024u) << c.what;
+        EXPECT_EQ(read_in_capped_child(c.bytes), c.outcome) << c.what;
+    }
+}
+
+TEST(NativeConversionReader, CarriesTheFormatsMembersAndDropsTheRest) {
+    auto document = recording();
+    document["device"] = {{"name", "EP4CE6"}, {"pins", nlohmann::json::array()}};
+    document["markers_us"] = {1, 2};
+    document["vendor_blob"] = {{"x", std::string(1000, 'y')}};
+    document["samples"][0]["index"] = 7;
+    document["samples"][0]["drives"] = {{"k0", 1}};
+    document["samples"][0]["vendor_note"] = "dropped";
+    auto read = import_native_for_conversion(document.dump());
+    ASSERT_TRUE(read) << read.error().text();
+    ASSERT_TRUE(read->source_document);
+    std::map<std::string, std::string> members(read->source_document->members.begin(), read->source_document->members.end());
+    EXPECT_EQ(members["device"], R"({"name":"EP4CE6","pins":[]})");
+    EXPECT_EQ(members["markers_us"], "[1,2]");
+    EXPECT_EQ(members["version"], "2");
+    EXPECT_FALSE(members.contains("vendor_blob"));
+    EXPECT_FALSE(members.contains("samples"));
+
+    const auto written = nlohmann::json::parse(written_text(*encode_converted_bytes(*read, ConversionFormat::Native)));
+    EXPECT_EQ(written["device"]["name"], "EP4CE6");
+    EXPECT_EQ(written["markers_us"], (nlohmann::json{1, 2}));
+    EXPECT_FALSE(written.contains("vendor_blob"));
+    EXPECT_EQ(written["samples"][0], (nlohmann::json{{"drives", {{"k0", 1}}}, {"index", 7}, {"time_ms", 1e-3}, {"values", {{"k0", 0}, {"k1", "z"}}}}));
 }
 
 }  // namespace

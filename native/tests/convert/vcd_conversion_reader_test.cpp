@@ -59,13 +59,20 @@ TEST(VcdConversionReader, RefusesWhatItCannotHoldExactly) {
         {"$var wire 1 ! a $end\n$enddefinitions $end\n#0\n1!\n", "VCD must specify an explicit timescale"},
         {with_header(one, "#0 1!\n", "$timescale 1000 ps $end\n"), "VCD timescale multiplier must be 1, 10 or 100"},
         {with_header(one, "#0 1!\n", "$timescale 10 $end\n"), "Invalid VCD timescale"},
-        {with_header(one, "#0 1!\n", "$timescale ns $end\n"), "cannot parse integer from empty string"},
+        {with_header(one, "#0 1!\n", "$timescale ns $end\n"), "cannot parse integer from empty string at line 1, token \"ns\""},
+        {with_header(one, "#0 1!\n", "$timescale\n99999999999999999999999 fs $end\n"),
+         "number too large to fit in target type at line 2, token \"99999999999999999999999\""},
         {with_header(one, "#0 1!\n", "$timescale 1 sec $end\n"), "Unsupported VCD timescale"},
         {with_header(one, "#0 1!\n", "$timescale 1ns $end\n$timescale 1ns $end\n"), "Duplicate VCD timescale"},
         {with_header("$var real 64 ! r $end\n", "#0\nr1.5 !\n"),
          "Unsupported VCD variable type real; real/string/event values are not silently dropped"},
         {with_header("$var wire 0 ! a $end\n", ""), "VCD exceeds 20,000 scalar bits"},
-        {with_header("$var wire x ! a $end\n", ""), "invalid digit found in string"},
+        {with_header("$var wire x ! a $end\n", ""), "invalid digit found in string at line 2, token \"x\""},
+        {with_header("$var wire 2 ! a [1:y] $end\n", ""), "invalid digit found in string at line 2, token \"[1:y]\""},
+        // The number readers' sentences come first; where and what follow.
+        {with_header(one, "#0\n1!\n#-5\n"), "invalid digit found in string at line 6, token \"#-5\""},
+        {with_header(one, "#0\n1!\n\n#1.5\n"), "invalid digit found in string at line 7, token \"#1.5\""},
+        {with_header(one, std::string("#0\n1!\n#1\0\n", 10)), "invalid digit found in string at line 6, token \"#1\\0\""},
         {with_header("$var wire 1 ! a $end\n", "#0\n1!\n0!\n"),
          "VCD changes a signal more than once at one timestamp; delta-cycle glitches are not silently collapsed"},
         {with_header(one, "#5\n1!\n#5\n"), "VCD timestamps must be strictly increasing (5000000 -> 5000000 fs); duplicate/delta timestamps are unsupported"},
@@ -97,15 +104,14 @@ TEST(VcdConversionReader, NameFilterKeepsMatchingSignalsAndEveryTimestamp) {
     ASSERT_TRUE(filtered);
     EXPECT_EQ(filtered->signals, (std::vector<std::string>{"clk", "data"}));
     EXPECT_EQ(rows(*filtered), (std::vector<std::string>{"0:10", "3000000:00", "4000000:00"}));
-    ASSERT_EQ(filtered->warnings.size(), 1u);
-    EXPECT_EQ(filtered->warnings[0],
-              "Explicit VCD name filter selected 2 of 3 scalar signals. Unselected signals are not exported; every timestamp "
-              "is retained. Filter:  clk, ,data ");
+    EXPECT_TRUE(filtered->warnings.empty());
+    EXPECT_EQ(filtered->filter_note, (ConvertedWaveform::FilterNote{2, 3, " clk, ,data "}));
 
     auto blank = import_vcd_for_conversion(text, " , ,");
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->signals.size(), 3u);
     EXPECT_TRUE(blank->warnings.empty());
+    EXPECT_FALSE(blank->filter_note);
     EXPECT_EQ(error_of(text, "nothing"), "VCD name filter matched no signals");
 }
 

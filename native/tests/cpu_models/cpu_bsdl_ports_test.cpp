@@ -124,7 +124,7 @@ TEST(CpuBsdlBoundaryMap, CellsMapOntoDeclaredPorts) {
          "0 (BC_2, PA(1), input, X), 1 (BC_4, PA(1), observe_only, X), 2 (BC_4, PA(1), observe_only, X), "
          "3 (BC_4, PA(1), observe_only, X), 4 (BC_4, PA(1), observe_only, X)",
          5, E::DuplicateObservableIo},
-        {"missing cell", "0 (BC_1, PA(1), input, X), 1 (BC_1, PA(2), input, X)", 3, E::BoundaryRegisterSyntax},
+        {"missing cell", "0 (BC_1, PA(1), input, X), 1 (BC_1, PA(2), input, X)", 3, E::BoundaryLengthOverListedCells},
         {"cell twice", "0 (BC_1, PA(1), input, X), 1 (BC_1, PA(2), input, X), 1 (BC_1, *, control, 1)", 3,
          E::DuplicateBoundaryCell},
         {"cell past the length", "0 (BC_1, PA(1), input, X), 1 (BC_1, PA(2), input, X), 3 (BC_1, *, control, 1)", 3,

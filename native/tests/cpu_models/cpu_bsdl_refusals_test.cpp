@@ -107,7 +107,7 @@ const std::vector<Case>& cases() {
         {"BOUNDARY_LENGTH 1048577", {{kBsrStatement, "BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 1048577;"}},
          E::BoundaryLengthOutOfRange},
         {"BOUNDARY_LENGTH 1048576 passes its range",
-         {{kBsrStatement, "BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 1048576;"}}, E::BoundaryRegisterSyntax},
+         {{kBsrStatement, "BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 1048576;"}}, E::BoundaryLengthOverListedCells},
         {"BOUNDARY_LENGTH twice",
          {{kBsrStatement, "BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 7;\n"
                           "attribute BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 7;"}},
@@ -167,7 +167,7 @@ const std::vector<Case>& cases() {
         {"cell without parentheses", {{kBoot0Cell, "\"0      BC_4,   BOOT0,          INPUT,\t  X"}},
          E::BoundaryRegisterSyntax},
         {"fewer cells than the length", {{kBsrStatement, "BOUNDARY_LENGTH of STM32F469_F479_LQFP176: entity is 8;"}},
-         E::BoundaryRegisterSyntax},
+         E::BoundaryLengthOverListedCells},
         {"malformed port reference", {{kBoot0Cell, "\"0      (BC_4,   BOOT0(x),          INPUT,\t  X)"}},
          E::BoundaryRegisterSyntax},
         {"undeclared port", {{kBoot0Cell, "\"0      (BC_4,   BOOT1,          INPUT,\t  X)"}},
@@ -274,7 +274,10 @@ TEST(CpuBsdlRefusals, EveryKindHasItsSentence) {
     EXPECT_EQ(message(E::ByteBudgetExceeded), "BSDL exceeds the CPU parser byte budget");
     EXPECT_EQ(message(E::TooManyPortBits), "BSDL declares more than 6,000 total port bits");
     EXPECT_EQ(message(E::SnapshotLengthMismatch), "the CPU snapshot length does not match the read-only plan");
-    EXPECT_EQ(error_entries(E::ByteBudgetExceeded).size(), 29u);
+    EXPECT_EQ(message(E::BoundaryLengthOverListedCells),
+              "BSDL boundary-register syntax is not supported by the strict parser: BOUNDARY_LENGTH is over the number of "
+              "cells the boundary register lists");
+    EXPECT_EQ(error_entries(E::ByteBudgetExceeded).size(), 30u);
 }
 
 }  // namespace

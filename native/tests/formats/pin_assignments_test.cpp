@@ -50,6 +50,40 @@ TEST(PinAssignmentReader, QuartusXilinxAndReportLines) {
                     .empty());
 }
 
+// Net names are UTF-8 like every other name: a Chinese name is read, not dropped.
+TEST(PinAssignmentReader, NamesOutsideAsciiAreRead) {
+    EXPECT_EQ(parse("set_location_assignment PIN_AF14 -to \xE6\x99\x82\xE9\x90\x98_50\n"
+                    "set_location_assignment PIN_AA14 -to \"\xE6\x8C\x89\xE9\x8D\xB5[0]\"\n"
+                    "set_property PACKAGE_PIN W5 [get_ports {d\xC3\xA9" "but}]\n"
+                    "NET \"\xC3\xA9tat\" LOC = \"A1\";"),
+              (std::vector{assignment("\xE6\x99\x82\xE9\x90\x98_50", "PIN_AF14", std::nullopt, false),
+                           assignment("\xE6\x8C\x89\xE9\x8D\xB5[0]", "PIN_AA14", std::nullopt, false),
+                           assignment("d\xC3\xA9" "but", "W5", std::nullopt, false),
+                           assignment("\xC3\xA9tat", "A1", std::nullopt, false)}));
+}
+
+// Lines worded as location statements that give no pair are named with their line numbers;
+// comments, blank lines and lines of other kinds are not.
+TEST(PinAssignmentReader, SkippedLinesAreListed) {
+    using formats::pins::SkippedPinLine;
+    const std::string text =
+        "# set_location_assignment PIN_A1 -to commented\n"
+        "set_location_assignment PIN_V16 -to LEDR[0]\n"
+        "\n"
+        "set_location_assignment PIN_W16 -to\n"
+        "set_location_assignment -to LEDR[2]   # no pin\r\n"
+        "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n"
+        "set_property PACKAGE_PIN [get_ports clk]\n"
+        "NET \"\" LOC = \"A1\";\n"
+        "set_location_assignment PIN_AF14 -to \xE6\x99\x82\xE9\x90\x98_50";
+    EXPECT_EQ(formats::pins::skipped_pin_lines(text),
+              (std::vector<SkippedPinLine>{{4, "set_location_assignment PIN_W16 -to"},
+                                           {5, "set_location_assignment -to LEDR[2]"},
+                                           {7, "set_property PACKAGE_PIN [get_ports clk]"},
+                                           {8, "NET \"\" LOC = \"A1\";"}}));
+    EXPECT_TRUE(formats::pins::skipped_pin_lines("").empty());
+}
+
 TEST(PinAssignmentReader, TableRows) {
     EXPECT_EQ(parse("Signal,Pin\nCLK,E3\nA5,LED1\nled,PIN_A5\nLED0,A5\nfoo\tB7,x\n"),
               (std::vector{assignment("CLK", "E3", model::PinDirection::Clock, false),

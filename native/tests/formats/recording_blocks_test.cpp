@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "base/gzip_blocks.h"
@@ -92,6 +93,31 @@ std::optional<platform::CapturedOutput> run_blocks_tool(const std::string& progr
     auto r = platform::run_captured(spawn);
     if (!r.ok()) return std::nullopt;
     return r.value();
+}
+
+TEST(RecordingBlocks, AStoppedSaveLeavesNoFileUnderAnyName) {
+    // Stopped once its first rows are written, as the program's end stops it: a long save
+    // (blocks) and a short one (one stream).
+    for (const bool long_one : {true, false}) {
+        SCOPED_TRACE(long_one ? "blocks" : "one stream");
+        auto save = long_save("recording-stopped");
+        if (!long_one) {
+            save.input.blocks.clear();
+            save.input.tail = rows(0, 100);
+            save.input.sample_count = 100;
+            save.input.segments.clear();
+        }
+        std::atomic<bool> stop{false};
+        save.input.stop = &stop;
+        auto written = qm::write_recording(save.input, [&](std::uint8_t percent) {
+            if (percent >= 5) stop = true;
+        });
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().kind, SaveErrorKind::Stopped);
+        // Only the cache block the save read from is there: no recording, no temporary.
+        for (const auto& entry : std::filesystem::directory_iterator(save.dir))
+            EXPECT_TRUE(entry.path().filename().string().ends_with(".qmhist")) << entry.path();
+    }
 }
 
 TEST(RecordingBlocks, ALongSaveIsOneGzipMemberThatGzipAndTheSingleStreamReaderTake) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/recording_test_support.h"
+#include "support/test_files.h"
 #include "base/gzip_member.h"
 #include "formats/qm/recording_load.h"
 #include "model/device_json_writer.h"
@@ -97,6 +100,50 @@ TEST(RecordingLoader, SchemaAndUsableData) {
     std::string with_unknown = kMinimal;
     with_unknown.insert(1, R"("extra":{"list":[1,{"a":[2]}]},"version":7,)");
     EXPECT_TRUE(loads(with_unknown));
+}
+
+// A text the reader refuses for one of its bounds says which, after the form's sentence; the
+// signal list is bounded as it is read, before any step that works per signal.
+TEST(RecordingLoader, RefusalsNameTheBoundTheTextPassed) {
+    // A level value nests as deep as it likes (an unknown member's value is skipped uncounted).
+    const std::string deep = R"({"schema":"quellmar.waveform_recording.v1","signals":[{"key":"k","label":"L","direction":"input"}],)"
+                             R"("samples":[{"index":0,"time_ms":2,"values":{"k":)" +
+                             std::string(200, '[') + std::string(200, ']') + "}}]}";
+    const std::string long_value = R"({"schema":"quellmar.waveform_recording.v1","x":")" +
+                                   std::string((std::size_t{16} << 20) + 1, 'a') + R"(","signals":[],"samples":[]})";
+    const auto signals = [](std::size_t count) {
+        std::string text = R"({"schema":"quellmar.waveform_recording.v1","signals":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + std::string(R"({"key":"k)") + std::to_string(i) + R"(","label":"L","direction":"input"})";
+        return text + R"(],"samples":[{"index":0,"time_ms":2,"values":{"k0":1}}]})";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deep, compressed", kMagic + gzip(deep), "Invalid compressed Quellmar waveform: the JSON nests deeper than 127 levels"},
+        {"deep, plain", deep, "Invalid waveform recording JSON: the JSON nests deeper than 127 levels"},
+        {"long value, compressed", kMagic + gzip(long_value, 1),
+         "Invalid compressed Quellmar waveform: the JSON holds a single value longer than 16 MiB"},
+        {"20,001 signals, compressed", kMagic + gzip(signals(20'001), 1), "Waveform recording contains more than 20,000 signals"},
+        {"20,001 signals, plain", signals(20'001), "Waveform recording contains more than 20,000 signals"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(loader_message(c.bytes), c.message) << c.name;
+    EXPECT_TRUE(loads(kMagic + gzip(signals(20'000), 1)));
+}
+
+// A CSV file is what Export writes, not a recording.
+TEST(RecordingLoader, AFormatThatIsOnlyWrittenIsNotReadAsARecording) {
+    test::TempFolder dir;
+    const auto csv = dir.path() / "export.csv";
+    std::ofstream(csv) << "time_us,a\n0,1\n";
+    LoadProgress progress;
+    const auto loaded = load_recording_file(csv, std::nullopt, progress);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().message(),
+              "Invalid waveform recording JSON: a CSV file is not a recording; load a .qm or .vcd file");
 }
 
 TEST(RecordingLoader, SmallFileThatExpandsWithoutBoundIsStopped) {

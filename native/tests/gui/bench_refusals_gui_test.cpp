@@ -75,6 +75,60 @@ TEST(BenchRefusals, SampleOpcodeShorterThanTheInstructionRegisterIsRefused) {
     EXPECT_TRUE(gui.running());
 }
 
+// The same refusal is longer than the room it has in the toolbar and in the status row: both
+// show it cut with a mark, whole on hover, and a click on the status row's message opens the
+// log at the refusal's line. In both languages.
+TEST(BenchRefusals, ALongRefusalReadsWholeOnHoverAndLeadsToItsLogLine) {
+    const auto top = fresh_test_dir("gui");
+    for (const auto language : {i18n::UiLanguage::English, i18n::UiLanguage::TraditionalChinese}) {
+        const std::string suffix = language == i18n::UiLanguage::English ? "en" : "zh";
+        const auto dir = top / suffix;
+        fs::create_directories(dir);
+        ProgramOptions options = bench_options(dir, "ft2232h_single_tap.json", (kBsdlDir / "5CSEMA5F31C6_short_sample.bsd").string());
+        options.language = language;
+        auto program = start_program(std::move(options));
+        ASSERT_TRUE(program);
+        GuiProgram& gui = program->program();
+
+        ASSERT_TRUE(connect_cable(gui));
+        ASSERT_TRUE(import_bsdl(gui));
+        ASSERT_TRUE(gui.click("toolbar.primary"));
+        const std::string refusal = "The SAMPLE opcode has 9 bits but the instruction register has 10;";
+        ASSERT_TRUE(gui.wait_for("the refusal", [&](const WidgetSnapshot& s) { return log_has(s, refusal); }));
+        // A narrower window leaves the long text less room still.
+        gui.resize_window(1280, 900);
+        const auto cut = gui.wait_for("both texts cut", [](const WidgetSnapshot& s) {
+            return s.window_width == 1280 && s.value("toolbar.status.clipped") == 1 && s.value("status.message.clipped") == 1;
+        });
+        ASSERT_TRUE(cut);
+
+        for (const char* text : {"toolbar.status", "status.message"}) {
+            const auto box = cut->widget(text);
+            ASSERT_TRUE(box) << text;
+            gui.move_to(box->centre_x() - 4, box->centre_y());
+            gui.move_to(box->centre_x(), box->centre_y());
+            const std::string whole = std::string(text) + ".whole";
+            const auto hovered = gui.wait_for(whole, [&](const WidgetSnapshot& s) { return drawn(s, whole); });
+            ASSERT_TRUE(hovered);
+            // Wrapped or not, the whole text takes more room than the cut one.
+            const WidgetBox shown = *hovered->widget(whole);
+            EXPECT_GT(shown.width() * shown.height(), box->width() * box->height()) << text;
+            gui.screenshot("long_refusal_hover_" + std::string(text) + "_" + suffix);
+        }
+
+        EXPECT_FALSE(drawn(gui.widgets(), "log.rows"));
+        ASSERT_TRUE(gui.click("status.message"));
+        const auto opened = gui.wait_for("the log at the refusal's line", [](const WidgetSnapshot& s) {
+            const auto rows = s.widget("log.rows");
+            const auto focus = s.widget("log.focus");
+            return rows && focus && focus->y0 >= rows->y0 && focus->y1 <= rows->y1;
+        });
+        ASSERT_TRUE(opened);
+        gui.screenshot("long_refusal_log_line_" + suffix);
+        EXPECT_TRUE(gui.running());
+    }
+}
+
 // The cable is pulled out while the capture runs (the simulated FT2232H leaves the bus after a
 // number of reads): the capture ends as interrupted with the waveform kept, the connection is
 // closed, and the kept samples are saved with File > Save .QM.
@@ -139,10 +193,10 @@ TEST(BenchRefusals, StartScanWithNoDeviceLoadedIsRefused) {
     GuiProgram& gui = program->program();
 
     ASSERT_TRUE(connect_and_scan_chain(gui));
-    ASSERT_TRUE(gui.wait_for("the placeholder model checked against the chain", [](const WidgetSnapshot& s) {
-        const auto check = named_text(s, "device.detail.BSDL / hardware check");
-        return check && check->ends_with("does not define a usable IDCODE_REGISTER; hardware scan is blocked.");
-    }));
+    // The placeholder has nothing to check the chain against: its row says what to do instead.
+    ASSERT_TRUE(gui.wait_for("the placeholder's check hint",
+                             shows("device.detail.BSDL / hardware check",
+                                   "No IDCODE in this model: import the chip's BSDL to check it against the hardware.")));
     const auto chain_reads = [](const WidgetSnapshot& s) {
         return std::count(s.log.begin(), s.log.end(), std::string("Checking physical JTAG IDCODE..."));
     };

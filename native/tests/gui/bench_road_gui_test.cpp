@@ -93,6 +93,10 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     ASSERT_TRUE(gui.click("tab.device"));
     ASSERT_TRUE(gui.click("device.scan_chain"));
     ASSERT_TRUE(wait_noting("every TAP in the chain grid with its role", chain_grid_shows(road.roles)));
+    // The placeholder's check row says what to do rather than failing in red.
+    ASSERT_TRUE(gui.wait_for("the placeholder's check hint",
+                             shows("device.detail.BSDL / hardware check",
+                                   "No IDCODE in this model: import the chip's BSDL to check it against the hardware.")));
     gui.screenshot(shot + "3-chain");
 
     ASSERT_TRUE(file_menu(gui, "import_bsdl"));
@@ -102,6 +106,12 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
     ASSERT_TRUE(imported);
     EXPECT_EQ(named_text(*imported, "device.detail.Device"), "CYCLONE_V_5CSEMA5F31");
     EXPECT_TRUE(log_has(*imported, "Loaded BSDL CYCLONE_V_5CSEMA5F31 with "));
+    // The chain grid names the TAP the imported model matches.
+    EXPECT_TRUE(gui.wait_for("the chain grid naming the imported chip", [&](const WidgetSnapshot& s) {
+        for (std::size_t i = 0; i < road.roles.size(); ++i)
+            if (s.widget("device.chain_name." + std::to_string(i) + "=CYCLONE_V_5CSEMA5F31")) return true;
+        return false;
+    }));
     gui.screenshot(shot + "4-bsdl");
 
     ASSERT_TRUE(file_menu(gui, "apply_lpf"));
@@ -109,6 +119,10 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
         return log_has(s, "Applied spaceinv_DE1_SoC.qsf: ");
     });
     ASSERT_TRUE(applied);
+    // The status line says what the pin file did, no longer the identity check before it.
+    EXPECT_TRUE(gui.wait_for("the pin file's summary on the status line",
+                             shows("toolbar.status", "Applied spaceinv_DE1_SoC.qsf: 241 pins renamed, 0 directions updated, "
+                                                     "0 sites not found, 0 conflicts.")));
     gui.screenshot(shot + "5-pins");
 
     ASSERT_TRUE(gui.click("toolbar.primary"));

@@ -162,5 +162,61 @@ TEST(MenuBar, SettingsAndSetupGuideOpenFromTheMenus) {
     EXPECT_TRUE(gui.running());
 }
 
+// File > Export .VCD… and Export .CSV… write the current view as the converter's buttons do.
+// With nothing to export they are greyed and their hover text says what to do first; with the
+// demo's waveform shown each asks where to save and writes its file. In both languages.
+TEST(MenuBar, FileMenuExportsTheCurrentView) {
+    const auto top = fresh_test_dir("gui");
+    for (const auto language : {i18n::UiLanguage::English, i18n::UiLanguage::TraditionalChinese}) {
+        const std::string suffix = language == i18n::UiLanguage::English ? "en" : "zh";
+        const auto dir = top / suffix;
+        std::filesystem::create_directories(dir);
+        const auto vcd = dir / "view.vcd", csv = dir / "view.csv";
+        auto started = ProgramFixture::start({.dir = dir, .language = language, .save_files = vcd.string() + ":" + csv.string()});
+        ASSERT_TRUE(started.ok()) << started.error();
+        GuiProgram& gui = started.value()->program();
+        ASSERT_TRUE(gui.wait_for_widget("setup.page"));
+
+        ASSERT_TRUE(open_menu(gui, "menu.file", "menu.file.export_vcd"));
+        const auto menu = gui.wait_for("both exports greyed", [](const WidgetSnapshot& s) {
+            return s.value("menu.file.export_vcd.enabled") == 0 && s.value("menu.file.export_csv.enabled") == 0;
+        });
+        ASSERT_TRUE(menu);
+        const auto entry = *menu->widget("menu.file.export_vcd");
+        gui.move_to(entry.centre_x() - 4, entry.centre_y());
+        gui.move_to(entry.centre_x(), entry.centre_y());
+        ASSERT_TRUE(gui.wait_for("the greyed entry's hover text", [](const WidgetSnapshot& s) { return drawn(s, "menu.file.export_vcd.tooltip"); }));
+        gui.screenshot("file_menu_nothing_to_export_" + suffix);
+        // A greyed entry does nothing when clicked.
+        gui.click_at(entry.centre_x(), entry.centre_y());
+        ASSERT_TRUE(gui.wait_for_frames(5));
+        EXPECT_FALSE(std::filesystem::exists(vcd));
+        close_menu(gui, "menu.file.export_vcd");
+
+        ASSERT_TRUE(gui.wait_for("Start Demo offered", [](const WidgetSnapshot& s) { return s.value("setup.start_demo.enabled") == 1; }));
+        ASSERT_TRUE(gui.click("setup.start_demo"));
+        const auto support = gui.wait_for_settled_widget("support.window");
+        ASSERT_TRUE(support);
+        gui.click_at(support->x1 - 14, support->y0 + 10);
+        ASSERT_TRUE(gui.wait_for("the demo's waveform", [](const WidgetSnapshot& s) {
+            return drawn(s, "waveform.plot") && !drawn(s, "support.window");
+        }));
+
+        for (const auto& [entry_name, file] : {std::pair{"menu.file.export_vcd", vcd}, std::pair{"menu.file.export_csv", csv}}) {
+            const std::string name = entry_name;
+            ASSERT_TRUE(open_menu(gui, "menu.file", name));
+            ASSERT_TRUE(gui.wait_for("the export offered", [&](const WidgetSnapshot& s) { return s.value(name + ".enabled") == 1; }));
+            if (file == vcd) gui.screenshot("file_menu_exports_" + suffix);
+            ASSERT_TRUE(gui.click(name));
+            ASSERT_TRUE(gui.wait_for("the exported file", [&](const WidgetSnapshot& s) {
+                return std::filesystem::exists(file) && !s.log.empty() && s.log.back().find(file.filename().string()) != std::string::npos;
+            })) << file;
+        }
+        EXPECT_NE(read_file(vcd).find("$enddefinitions"), std::string::npos);
+        EXPECT_GT(read_file(csv).size(), 100u);
+        EXPECT_TRUE(gui.running());
+    }
+}
+
 }  // namespace
 }  // namespace qv::test::gui

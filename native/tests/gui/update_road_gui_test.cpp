@@ -147,4 +147,27 @@ TEST_F(UpdateRoad, BuildFailingVerificationLeavesTheInstalledCopyUntouched) {
     EXPECT_FALSE(fs::exists(downloads / "Quellmar-Vorn-1.0.2"));
 }
 
+TEST_F(UpdateRoad, EndRequestDuringADownloadLeavesNoPartialFile) {
+    // The service sends the first part of the build and then holds the connection open.
+    qv::testing::ServiceReply stalled{200, {}, new_build.substr(0, 1 << 20), true, new_build.size()};
+    stalled.stall = std::chrono::milliseconds(120'000);
+    service->route("/qv", stalled);
+    announce(base::sha256_hex(new_build));
+    auto program = start_installed();
+    ASSERT_TRUE(program);
+    GuiProgram& gui = program->program();
+    ASSERT_TRUE(check_and_download(gui));
+    const fs::path partial = dir / "lad" / "QuellmarVorn-update" / "download.part";
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code ignored;
+        return fs::file_size(partial, ignored) >= (1u << 20);
+    }, std::chrono::seconds(60)));
+
+    const auto status = gui.signal_and_wait(SIGTERM);
+    ASSERT_TRUE(status) << gui.program_output();
+    EXPECT_EQ(status->code, std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(read_file(installed), old_build);
+}
+
 }  // namespace qv::test::gui

@@ -1,4 +1,5 @@
 #include "onboarding/installed_extension.h"
+#include "onboarding/package_file_removal.h"
 
 #include "support/test_files.h"
 
@@ -126,4 +127,35 @@ TEST(InstalledExtension, UnavailablePerUserFolder) {
     auto dir = extensions_dir_in(qv::base::err(std::string("LOCALAPPDATA is unavailable for the current user")));
     ASSERT_FALSE(dir.ok());
     EXPECT_EQ(dir.error().message(), "LOCALAPPDATA is unavailable");
+}
+
+TEST(InstalledExtension, NoLinkInThePackageFoldersIsFollowed) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    const auto extensions = dir.path() / "QuellmarVorn" / "extensions";
+    const auto elsewhere = dir.path() / "elsewhere";
+    // The package's folder, then the extensions folder, planted as a link to a folder not ours.
+    for (const fs::path& link : {extensions / ID, extensions}) {
+        fs::remove_all(dir.path() / "QuellmarVorn");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(elsewhere, link);
+        const std::string refusal = "extension installation state could not be written: " + link.string() + " is a symbolic link";
+
+        auto written = write_installed_extension_record(extensions, ID, VERSION);
+        ASSERT_FALSE(written.ok()) << link;
+        EXPECT_EQ(written.error().message(), refusal);
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << link;
+
+        // What sits behind the link is not removed through it either.
+        const fs::path behind = link == extensions ? elsewhere / ID / "installed.json" : elsewhere / "installed.json";
+        write_file(behind, "not ours");
+        auto removed = remove_installed_extension_record(extensions, ID);
+        ASSERT_FALSE(removed.ok()) << link;
+        EXPECT_EQ(removed.error().message(), refusal);
+        auto file_removed = remove_package_file(extensions, ID, "installed.json");
+        ASSERT_FALSE(file_removed.ok()) << link;
+        EXPECT_EQ(qv::test::read_file(behind), "not ours") << link;
+    }
 }

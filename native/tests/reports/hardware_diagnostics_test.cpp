@@ -79,6 +79,8 @@ TEST(HardwareDiagnostics, DocumentMatchesItsGoldenFile) {
     std::ostringstream golden;
     golden << in.rdbuf();
     EXPECT_EQ(text, golden.str());
+    // The same name the support summary gives this build.
+    EXPECT_EQ(hardware_diagnostics_json(s.in).at("application").at("platform"), "linux");
 }
 
 const json& readiness(const json& doc, std::string_view id) {

@@ -1,7 +1,7 @@
 #pragma once
 // A debug-probe library for MCU tests: a scripted target whose reads give their own addresses,
-// with knobs for the listing, a held or failing attach, slow and failing reads, and a record of what the
-// worker attached and closed.
+// with knobs for the listing, a held or failing attach, slow and failing reads, a connection that
+// ends by itself, and a record of what the worker attached and closed.
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +33,8 @@ struct Script {
     std::atomic<bool> hold_attach{false};
     std::mutex mutex;
     std::vector<DebugProbeEntry> attached;
+    // Once set, the connection has ended by itself with this reason (under `mutex`).
+    std::optional<std::string> ended;
 };
 
 class ScriptedTarget : public qv::debug::McuConnection {
@@ -52,6 +54,10 @@ public:
         return words;
     }
     void close() override { script_->closed = true; }
+    std::optional<std::string> ended() override {
+        std::lock_guard lock(script_->mutex);
+        return script_->ended;
+    }
 
 private:
     std::shared_ptr<Script> script_;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/program_image.h"
 #include "updater/update_error.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,7 @@ TEST(UpdateTarget, OnlyAnInstalledCopyOfTheProgram) {
     const auto dir = fs::path(::testing::TempDir()) / "qv-target-rules";
     fs::remove_all(dir);
     write_program(dir / "bin" / "quellmar-vorn");
+    std::ofstream(dir / "bin" / "quellmar-vorn", std::ios::binary) << qv::test::program_image("installed");
     write_program(dir / "tool");
     write_program(dir / "notes.txt", fs::perms(0644));
     write_program(dir / "executable-notes.txt");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/file_copy.h"
+#include "support/program_image.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +39,8 @@ protected:
         // Both are programs named as installed, so only the own-path rule tells them apart.
         self = dir / "download" / "quellmar-vorn";
         target = dir / "install" / "quellmar-vorn";
-        write_program(self, "new version");
-        write_program(target, "old version");
+        write_program(self, new_build);
+        write_program(target, old_build);
 
         system.current_executable = [this]() -> qv::base::Result<fs::path, qv::platform::IoError> { return self; };
         system.copy_file = [this](const fs::path& from, const fs::path& to) -> qv::base::Status<qv::platform::IoError> {
@@ -70,6 +71,9 @@ protected:
     qv::base::Status<qv::updater::UpdateError> run() { return run({"--quellmar-apply-update-to", target.string()}); }
 
     fs::path dir, self, target;
+    // Images of this program that tell one version from the other.
+    const std::string old_build = qv::test::program_image("old version");
+    const std::string new_build = qv::test::program_image("new version");
     qv::updater::ApplyUpdateSystem system;
     std::function<std::optional<qv::platform::IoError>(const fs::path&, const fs::path&)> copy_hook;
     qv::platform::MonotonicInstant clock{};
@@ -84,9 +88,9 @@ protected:
 TEST_F(ApplyUpdate, ReplacesBacksUpVerifiesAndStarts) {
     write_file(fs::path(target.string() + ".previous.exe"), "an older backup");
     ASSERT_TRUE(run().ok());
-    EXPECT_EQ(read_file(target), "new version");
-    EXPECT_EQ(read_file(target.string() + ".previous.exe"), "old version");
-    EXPECT_EQ(started, std::vector<std::string>{"new version"});
+    EXPECT_EQ(read_file(target), new_build);
+    EXPECT_EQ(read_file(target.string() + ".previous.exe"), old_build);
+    EXPECT_EQ(started, std::vector<std::string>{new_build});
     EXPECT_TRUE(pauses.empty());
 }
 
@@ -110,7 +114,7 @@ TEST_F(ApplyUpdate, ArgumentsAndTargetsThatAreRefused) {
         ASSERT_FALSE(result.ok()) << args.back();
         EXPECT_EQ(result.error().display(), "Invalid update arguments") << args.back();
     }
-    EXPECT_EQ(read_file(target), "old version");
+    EXPECT_EQ(read_file(target), old_build);
     EXPECT_TRUE(started.empty());
 }
 
@@ -133,6 +137,63 @@ TEST_F(ApplyUpdate, OnlyAnInstalledCopyOfTheProgramIsReplaced) {
     EXPECT_TRUE(started.empty());
 }
 
+TEST_F(ApplyUpdate, AFileOnlyNamedLikeTheProgramIsNotReplaced) {
+    // Named as installed and executable, but a script, another program, or an image of another
+    // machine's kind: none is this program's, whatever its name.
+    const std::string image = qv::test::program_image("elsewhere");
+    std::string other_machine = image;
+    other_machine[18] = static_cast<char>(other_machine[18] ^ 0x40);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"script", "#!/bin/sh\necho " + std::string(qv::updater::program_marker()) + "\n"},
+        {"another program", read_file("/bin/sleep")},
+        {"another machine's image", other_machine},
+        {"too short for a header", "\x7f" "ELF"},
+    };
+    for (const auto& c : cases) {
+        write_program(target, c.bytes);
+        auto result = run();
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().display(), "The update target is not an installed copy of Quellmar Vorn") << c.name;
+        EXPECT_EQ(read_file(target), c.bytes) << c.name;
+        EXPECT_FALSE(fs::exists(target.string() + ".previous.exe")) << c.name;
+    }
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ApplyUpdate, NoFileOfTheStepIsOpenedThroughALink) {
+    // A backup name planted as a link to a file outside the install folder.
+    const fs::path outside = dir / "outside.txt";
+    write_file(outside, "someone else's file");
+    const fs::path backup = target.string() + ".previous.exe";
+    fs::create_symlink(outside, backup);
+    auto result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(),
+              "Cannot create the pre-update backup copy: Too many levels of symbolic links (os error 40)");
+    EXPECT_EQ(read_file(outside), "someone else's file");
+    EXPECT_EQ(read_file(target), old_build);
+    EXPECT_TRUE(started.empty());
+    // Nor is the restore's source: a backup swapped for a link after it was made is not read.
+    fs::remove(backup);
+    start_failures = 1;
+    copy_hook = [&](const fs::path& from, const fs::path& to) -> std::optional<qv::platform::IoError> {
+        if (from == self && to == target) {
+            fs::remove(backup);
+            fs::create_symlink(outside, backup);
+        }
+        return std::nullopt;
+    };
+    result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::RollbackFailed);
+    EXPECT_NE(result.error().display().find("Too many levels of symbolic links"), std::string::npos) << result.error().display();
+    EXPECT_EQ(read_file(outside), "someone else's file");
+}
+
 TEST_F(ApplyUpdate, OwnFileUnderAnotherPathIsRefusedAtOnce) {
     fs::create_directories(dir / "hard");
     fs::create_hard_link(self, dir / "hard" / "quellmar-vorn");
@@ -146,7 +207,7 @@ TEST_F(ApplyUpdate, OwnFileUnderAnotherPathIsRefusedAtOnce) {
     EXPECT_EQ(copies, 0);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(read_file(self), "new version");
+    EXPECT_EQ(read_file(self), new_build);
     EXPECT_FALSE(fs::exists(dir / "download" / "quellmar-vorn.previous.exe"));
 }
 
@@ -159,7 +220,7 @@ TEST_F(ApplyUpdate, WaitsForTheOldProgramToLetGo) {
     ASSERT_TRUE(run().ok());
     EXPECT_EQ(pauses.size(), 40u);
     for (auto pause : pauses) EXPECT_EQ(pause, 250ms);
-    EXPECT_EQ(read_file(target), "new version");
+    EXPECT_EQ(read_file(target), new_build);
     EXPECT_EQ(started.size(), 1u);
 }
 
@@ -174,14 +235,14 @@ TEST_F(ApplyUpdate, GivesUpAfterThirtySecondsAndRestores) {
     // Attempts at 0, 0.25, ... 30.0 s: the last one comes once 30 whole seconds have passed.
     EXPECT_EQ(pauses.size(), 120u);
     EXPECT_EQ(clock - qv::platform::MonotonicInstant{}, 30s);
-    EXPECT_EQ(read_file(target), "old version");
+    EXPECT_EQ(read_file(target), old_build);
     EXPECT_TRUE(started.empty());
 }
 
 TEST_F(ApplyUpdate, OldProgramThatNeverExitsLeavesItsFileUntouched) {
     // The real copy against a program that really runs from the target: every attempt is refused
     // at open, so nothing was changed and nothing needs restoring.
-    fs::copy_file("/bin/sleep", target, fs::copy_options::overwrite_existing);
+    write_program(target, read_file("/bin/sleep") + std::string(qv::updater::program_marker()));
     const std::string installed = read_file(target);
     const pid_t old_program = ::fork();
     ASSERT_GE(old_program, 0);
@@ -232,7 +293,7 @@ TEST_F(ApplyUpdate, CorruptCopyIsRolledBack) {
     auto result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, qv::updater::UpdateErrorKind::VerificationFailed);
-    EXPECT_EQ(read_file(target), "old version");
+    EXPECT_EQ(read_file(target), old_build);
     EXPECT_TRUE(started.empty());
 }
 
@@ -245,7 +306,7 @@ TEST_F(ApplyUpdate, BackupFailureLeavesTheTargetAlone) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(),
               "Cannot create the pre-update backup copy: No space left on device (os error 28)");
-    EXPECT_EQ(read_file(target), "old version");
+    EXPECT_EQ(read_file(target), old_build);
 }
 
 TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
@@ -253,12 +314,12 @@ TEST_F(ApplyUpdate, NewVersionThatWillNotStartIsReplacedByThePreviousOne) {
     auto result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(), "Cannot start the update file: Exec format error (os error 8)");
-    EXPECT_EQ(read_file(target), "old version");
-    EXPECT_EQ(started, (std::vector<std::string>{"new version", "old version"}));
+    EXPECT_EQ(read_file(target), old_build);
+    EXPECT_EQ(started, (std::vector<std::string>{new_build, old_build}));
 
     start_failures = 2;
     started.clear();
-    write_file(target, "old version");
+    write_file(target, old_build);
     result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(),

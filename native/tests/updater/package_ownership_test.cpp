@@ -7,6 +7,7 @@
 
 #include "platform/file_copy.h"
 #include "platform/process.h"
+#include "support/program_image.h"
 #include "support/test_files.h"
 #include "updater/apply_update.h"
 
@@ -111,6 +112,9 @@ TEST(PackageOwnership, TheApplyStepRefusesAPackageOwnedTarget) {
         std::ofstream(path, std::ios::binary) << text;
         fs::permissions(path, fs::perms(0755));
     }
+    // The installed copy is an image of this program, as the apply step asks of a target.
+    const std::string old_build = qv::test::program_image("old version");
+    qv::test::write_file(target, old_build);
     int copies = 0, starts = 0;
     std::vector<fs::path> asked;
     qv::updater::ApplyUpdateSystem system = qv::updater::ApplyUpdateSystem::real();
@@ -136,7 +140,7 @@ TEST(PackageOwnership, TheApplyStepRefusesAPackageOwnedTarget) {
     EXPECT_EQ(asked, std::vector<fs::path>{target});
     EXPECT_EQ(copies, 0);
     EXPECT_EQ(starts, 0);
-    EXPECT_EQ(qv::test::read_file(target), "old version");
+    EXPECT_EQ(qv::test::read_file(target), old_build);
     EXPECT_FALSE(fs::exists(qv::updater::backup_path_for(target)));
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 

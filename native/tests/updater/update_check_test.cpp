@@ -102,7 +102,8 @@ TEST_F(ManifestCheck, UnreachableOrStallingService) {
     auto stalled = fetch_manifest(service->url("/stall"), quick);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4));
     ASSERT_FALSE(stalled.ok());
-    EXPECT_EQ(stalled.error().kind, UpdateErrorKind::WriteFailed) << stalled.error().display();
+    EXPECT_EQ(stalled.error().kind, UpdateErrorKind::TransferFailed) << stalled.error().display();
+    EXPECT_EQ(stalled.error().display().rfind("The update transfer failed: ", 0), 0u) << stalled.error().display();
 }
 
 TEST_F(ManifestCheck, ManifestUrlFromTheEnvironment) {

@@ -103,6 +103,33 @@ TEST_F(Download, RedirectOffTheMachineToPlainHttpIsNotFollowed) {
     EXPECT_EQ(run(), "ok");
 }
 
+TEST_F(Download, TheFolderIsTheUsersAloneAndNoLinkIsFollowed) {
+    // A folder others could enter is closed to them before the program lands in it; a leftover
+    // partial file that is a link is replaced, never written through.
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0777));
+    const fs::path outside = folder.string() + "-outside";
+    qv::test::write_file(outside, "not ours");
+    fs::create_symlink(outside, folder / kPartialFileName);
+    EXPECT_EQ(run(), "ok");
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(qv::test::read_file(outside), "not ours");
+    EXPECT_EQ(qv::test::read_file(folder / downloaded_file_name("1.0.2")), kProgram);
+
+    // A folder that is a link, or not a folder, is refused and nothing lands where it points.
+    const fs::path elsewhere = folder.string() + "-elsewhere";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::remove_all(folder);
+    fs::create_symlink(elsewhere, folder);
+    EXPECT_EQ(run(), "Cannot write the update file: " + folder.string() + " is a symbolic link");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(folder);
+    qv::test::write_file(folder, "a file");
+    EXPECT_EQ(run(), "Cannot write the update file: " + folder.string() + " is not a folder");
+    fs::remove(folder);
+}
+
 TEST_F(Download, FailuresLeaveNoFileBehind) {
     struct Case {
         const char* name;
@@ -125,7 +152,8 @@ TEST_F(Download, FailuresLeaveNoFileBehind) {
         {"announced over the limit", {200, {}, "", true, kMaxDownloadBytes + 1}, kMaxDownloadBytes, "The update file is too large"},
         {"grows over the limit", over, 100'000, "The update file is too large"},
         {"exactly the limit (digest differs)", exactly, 100'000, "The update file SHA-256 does not match"},
-        {"stalls", stalls, kMaxDownloadBytes, "Cannot write the update file: "},
+        {"stalls", stalls, kMaxDownloadBytes, "The update transfer failed: "},
+        {"cut short", {200, {}, "#!/bin", true, 1000}, kMaxDownloadBytes, "The update transfer failed: "},
     };
     settings.client.total_timeout = std::chrono::milliseconds(700);
     for (const auto& c : cases) {

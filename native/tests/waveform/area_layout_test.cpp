@@ -77,6 +77,10 @@ TEST(RulerPainting, TimeTextBoxAndTickLabels) {
         {83.10249307479224, 0.1, "83.1 µs"},   {83.10249307479224, 0.08, "83.10 µs"}, {83.6, 2.5, "84 µs"},
         {500, 0.1, "500.0 µs"},                {0.4, 1e-6, "0.400 µs"},               {12'500, 0.1, "12.500 ms"},
         {83.10249307479224, 0, "83.10249307479224 µs"},  // no scale: every digit
+        // Above 1 ms, the digits one pixel resolves: at 1.4 µs a pixel the box follows the pointer
+        // by the microsecond, as the ticks around it do.
+        {9'261'593.4, 1.4, "9.261593 s"}, {9'261'593.4, 14, "9.26159 s"}, {9'261'593.4, 1'400, "9.262 s"},
+        {12'345.6, 0.08, "12.346 ms"}, {12'345.6, 20, "12.346 ms"},
     };
     for (const auto& c : scaled) EXPECT_EQ(ruler_time_text(c.t, c.resolution), c.text) << c.t << " at " << c.resolution;
 

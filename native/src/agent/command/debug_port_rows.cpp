@@ -30,7 +30,19 @@ RouteOutcome parse_route<McuReadMemory>(const AgentRouteRequest& r) {
     else
         return bad_request_reply("mcu_address_required",
                                  "address is required: a word-aligned integer or a hex string such as \"0x20000000\".");
-    const auto words = non_negative_integer(body_member(r.body, "words")).value_or(16);
+    if (r.body.is_object())
+        for (const auto& member : r.body.items())
+            if (member.key() != "address" && member.key() != "words")
+                return bad_request_reply("mcu_read_invalid",
+                                         "unknown field `" + member.key() + "`, expected `address` or `words`");
+    // An agent that asked for something else must not get 16 words it did not ask for.
+    std::uint64_t words = 16;
+    if (const Body* given = body_member(r.body, "words"); given != nullptr && !given->is_null()) {
+        const auto number = non_negative_integer(given);
+        if (!number || *number < 1 || *number > 256)
+            return bad_request_reply("mcu_read_invalid", "words must be an integer from 1 through 256");
+        words = *number;
+    }
     return AgentCommand(command::McuReadMemory{std::move(text), words});
 }
 

@@ -1,5 +1,7 @@
 #include "agent/http/accept_loop.h"
 
+#include "agent/http/surplus_connections.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -13,7 +15,9 @@ ListenerEnd run_accept_loop(ConnectionSource& source, const std::atomic<bool>& s
                             const std::shared_ptr<std::atomic<std::uint32_t>>& open_connections,
                             const AcceptLoopSettings& settings, const StartConnection& start) {
     std::chrono::milliseconds backoff{0};
+    SurplusConnections surplus;
     while (!stop.load()) {
+        surplus.service();
         platform::AcceptResult accepted = source.accept();
         switch (accepted.outcome) {
             case platform::AcceptOutcome::NonePending:
@@ -40,8 +44,8 @@ ListenerEnd run_accept_loop(ConnectionSource& source, const std::atomic<bool>& s
         // The limit test uses the value the increment itself returns.
         if (open_connections->fetch_add(1, std::memory_order_seq_cst) >= settings.max_connections) {
             open_connections->fetch_sub(1, std::memory_order_seq_cst);
-            stream.shutdown_both();
-            continue;  // closed without a byte
+            surplus.refuse(std::move(stream));
+            continue;
         }
         (void)start(std::move(stream), ConnectionSlot(open_connections));
     }

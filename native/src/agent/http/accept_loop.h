@@ -1,7 +1,7 @@
 #pragma once
 // The listener's accept loop. It never blocks for longer than one idle wait, so a stop is seen
-// within about 10 ms; it serves at most a fixed number of connections at once and closes any
-// further one without a byte. Transient accept failures are retried (with a growing pause when
+// within about 10 ms; it serves at most a fixed number of connections at once and answers any
+// further one 503 with "Retry-After: 1" (agent/http/surplus_connections.h). Transient accept failures are retried (with a growing pause when
 // the process or system is out of descriptors or memory); only a stop or a failure of the
 // listening socket itself ends the loop.
 

@@ -41,6 +41,7 @@ std::string http_response_bytes(const AgentReply& reply) {
     out += "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nCache-Control: no-store\r\n";
     if (reply.status == 401) out += "WWW-Authenticate: Bearer realm=\"Quellmar Agent MCP\"\r\n";
+    if (reply.status == 503) out += "Retry-After: 1\r\n";
     out += "Connection: close\r\n\r\n";
     out += body;
     return out;

@@ -70,8 +70,12 @@ public:
 
     // Runs one agent command on the UI thread and answers it.
     agent::http::AgentReply execute(agent::AgentCommand command, platform::MonotonicInstant deadline);
+    // Checks a board-control command and starts it on the board control's worker, which answers
+    // `reply` when the run ends; a refusal is answered at once. True when the run started.
+    bool start_board_control(const agent::command::De1Control& control, agent::ReplySender reply,
+                             platform::MonotonicInstant deadline);
     // What answers a frame's agent commands: each at once, except the report, which is finished
-    // on a worker (report_jobs.h).
+    // on a worker (report_jobs.h), and board control, which runs on its own worker.
     std::unique_ptr<agent::AgentCommandExecutor> frame_executor();
     // The reports being finished off the UI thread: lets a finished one go, starts the next.
     void poll_reports();

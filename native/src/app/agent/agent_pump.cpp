@@ -36,7 +36,15 @@ public:
         return reply;
     }
     // The report reads every retained sample: the frame only takes what it needs and goes on.
-    bool answer_later(const agent::AgentCommand& command, agent::ReplySender& reply) override {
+    // Board control waits on quartus_stp for seconds: it runs on its own worker.
+    bool answer_later(const agent::AgentCommand& command, agent::ReplySender& reply,
+                      platform::MonotonicInstant deadline) override {
+        if (const auto* control = std::get_if<agent::command::De1Control>(&command)) {
+            auto phrase = agent::activity_phrase(command);
+            if (agent_.start_board_control(*control, std::move(reply), deadline) && phrase)
+                agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
+            return true;
+        }
         if (!std::holds_alternative<agent::command::Report>(command)) return false;
         if (auto phrase = agent::activity_phrase(command))
             agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());

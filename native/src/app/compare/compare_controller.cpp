@@ -11,6 +11,12 @@ CompareController::CompareController(SharedServices& services, const PackagesCon
 }
 
 void CompareController::poll(FrameContext& /*ctx*/) {
+    // The window keeps its texts as set; a language chosen since (or read after start-up) says
+    // the fixed ones again.
+    if (services_.chinese() != texts_chinese_) {
+        retranslate_compare_texts(compare_, texts_chinese_, services_.chinese());
+        texts_chinese_ = services_.chinese();
+    }
     if (!packages_.installed(FeaturePackageId::WaveformCompare)) return;
     poll_compare_loads(compare_, services_.chinese());
 }
@@ -19,7 +25,10 @@ bool CompareController::window_shown() const {
     return packages_.installed(FeaturePackageId::WaveformCompare) && compare_.window_open;
 }
 
-void CompareController::reset() { reset_waveform_compare(compare_, services_.chinese()); }
+void CompareController::reset() {
+    texts_chinese_ = services_.chinese();
+    reset_waveform_compare(compare_, texts_chinese_);
+}
 
 void CompareController::load_dialog(CompareSide side) {
     const auto path = platform::show_open_dialog({"Quellmar waveform", {"qm", "qmwave", "vcd", "json"}});

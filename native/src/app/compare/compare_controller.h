@@ -42,6 +42,7 @@ private:
     SharedServices& services_;
     const PackagesController& packages_;
     WaveformCompare compare_;
+    bool texts_chinese_ = false;  // the language the stored texts were set in
 };
 
 }  // namespace qv::app

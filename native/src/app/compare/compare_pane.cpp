@@ -11,7 +11,7 @@
 namespace qv::app {
 namespace {
 
-constexpr std::string_view kEmptyStatus = "No waveform loaded";
+constexpr std::string_view kEmptyStatus = kComparePaneFixedStatuses[0];
 
 void let_thread_go(ComparePane& pane) {
     if (pane.load_thread && pane.load_thread->joinable()) pane.load_thread->detach();

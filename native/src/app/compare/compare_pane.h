@@ -11,10 +11,12 @@
 #include "platform/channel.h"
 #include "recording/load_job.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace qv::app {
@@ -37,6 +39,10 @@ struct ComparePane {
     bool loaded() const { return waveform.has_own_device(); }
     bool loading() const { return load_task.has_value(); }
 };
+
+// The pane statuses without numbers or names in them (translation keys).
+inline constexpr std::array<std::string_view, 2> kComparePaneFixedStatuses = {"No waveform loaded",
+                                                                               "The waveform load task ended abnormally"};
 
 // The empty pane's texts; its store is a fresh one.
 ComparePane empty_compare_pane(bool chinese);

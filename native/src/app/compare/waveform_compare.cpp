@@ -3,6 +3,8 @@
 #include "i18n/translate.h"
 #include "waveform/record.h"
 
+#include <span>
+
 namespace qv::app {
 namespace {
 
@@ -11,8 +13,8 @@ std::string translated(bool chinese, std::string_view text) { return std::string
 }  // namespace
 
 void reset_compare_alignment(WaveformCompare& compare, bool chinese) {
-    compare.upper_label = translated(chinese, "Reference");
-    compare.lower_label = translated(chinese, "Reference");
+    compare.upper_label = translated(chinese, kDefaultCompareLabel);
+    compare.lower_label = translated(chinese, kDefaultCompareLabel);
     compare.alignment_status = translated(chinese, "The top and bottom timelines are independent now.");
     compare.upper_marker = 0;
     compare.lower_marker = 0;
@@ -24,6 +26,27 @@ void reset_waveform_compare(WaveformCompare& compare, bool chinese) {
     clear_compare_pane(compare.top, chinese);
     clear_compare_pane(compare.bottom, chinese);
     reset_compare_alignment(compare, chinese);
+}
+
+void retranslate_compare_texts(WaveformCompare& compare, bool was_chinese, bool chinese) {
+    const auto again = [&](std::string& text, std::span<const std::string_view> keys) {
+        for (std::string_view key : keys) {
+            if (text != i18n::translate(was_chinese, key)) continue;
+            text = translated(chinese, key);
+            return;
+        }
+    };
+    constexpr std::string_view kLabels[] = {kDefaultCompareLabel};
+    constexpr std::string_view kAlignmentStatuses[] = {
+        "The top and bottom timelines are independent now.",
+        "Unlocked; the top and bottom timelines can be operated independently again.",
+        "New waveform loaded; the top and bottom timelines are independent again.",
+        "Alignment markers cleared; the top and bottom timelines are independent again.",
+        "The two waveforms have no common range to align at the current zoom."};
+    again(compare.upper_label, kLabels);
+    again(compare.lower_label, kLabels);
+    for (ComparePane* pane : {&compare.top, &compare.bottom}) again(pane->status, kComparePaneFixedStatuses);
+    again(compare.alignment_status, kAlignmentStatuses);
 }
 
 void align_compare(WaveformCompare& compare, CompareSide driver, bool chinese) {

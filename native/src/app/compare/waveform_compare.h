@@ -28,10 +28,17 @@ struct WaveformCompare {
     std::size_t marker_slot(CompareSide side) const { return side == CompareSide::Top ? upper_marker : lower_marker; }
 };
 
+// The label both alignment targets start with (shown through translate).
+inline constexpr std::string_view kDefaultCompareLabel = "Reference";
+
 // Labels "Reference", the independent status, marker A on both sides, unlocked.
 void reset_compare_alignment(WaveformCompare& compare, bool chinese);
 // Closes the window, empties both panes and resets the alignment.
 void reset_waveform_compare(WaveformCompare& compare, bool chinese);
+// The language changed: the fixed texts still shown (default labels, the panes' and the
+// alignment's fixed statuses) are said again in the new one; what the user typed and the texts
+// with numbers in them stay until they are next set.
+void retranslate_compare_texts(WaveformCompare& compare, bool was_chinese, bool chinese);
 
 // Applies the alignment with `driver`'s view as the one the other follows; unlocks and says why
 // when it cannot. It never locks by itself.

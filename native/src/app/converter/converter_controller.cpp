@@ -1,5 +1,7 @@
 #include "app/converter/converter_controller.h"
 
+#include "i18n/translate.h"
+
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -10,6 +12,12 @@ ConverterController::ConverterController(const PackagesController& packages) : p
 
 ConverterController::~ConverterController() { on_exit(); }
 
+std::string ConverterController::status(bool chinese) const {
+    // One placeholder a status: a path that itself holds "{error}" stays as written.
+    if (status_.find("{path}") != std::string_view::npos) return i18n::translate_fill(chinese, status_, {{"path", status_detail_}});
+    return i18n::translate_fill(chinese, status_, {{"error", status_detail_}});
+}
+
 void ConverterController::poll_job() {
     if (!job_) return;
     auto received = job_->try_recv();
@@ -17,6 +25,7 @@ void ConverterController::poll_job() {
     job_.reset();
     if (received.disconnected()) {
         status_ = "Conversion worker stopped unexpectedly; no success was confirmed.";
+        status_detail_.clear();
         return;
     }
     std::visit(
@@ -24,21 +33,25 @@ void ConverterController::poll_job() {
             using Message = std::decay_t<decltype(message)>;
             if constexpr (std::is_same_v<Message, convert::ConversionLoaded>) {
                 status_ = "Ready. Review the format warnings before converting.";
+                status_detail_.clear();
                 source_path_ = std::move(message.path);
                 source_ = std::make_shared<const convert::ConvertedWaveform>(std::move(message.waveform));
             } else if constexpr (std::is_same_v<Message, convert::ConversionSaved>) {
-                status_ = "Saved: " + message.path.string();
+                status_ = "Saved: {path}";
+                status_detail_ = message.path.string();
             } else {
-                status_ = "Conversion failed: " + message.text;
+                status_ = "Conversion failed: {error}";
+                status_detail_ = std::move(message.text);
             }
         },
         *received.value);
 }
 
-platform::Sender<convert::ConversionMessage> ConverterController::new_channel(std::string status) {
+platform::Sender<convert::ConversionMessage> ConverterController::new_channel(std::string_view status) {
     auto [sender, receiver] = platform::make_channel<convert::ConversionMessage>();
     job_.emplace(std::move(receiver));
-    status_ = std::move(status);
+    status_ = status;
+    status_detail_.clear();
     return std::move(sender);
 }
 
@@ -79,7 +92,8 @@ void ConverterController::reset() {
     job_.reset();
     source_.reset();
     source_path_.reset();
-    status_.clear();
+    status_ = {};
+    status_detail_.clear();
 }
 
 void ConverterController::on_exit() {

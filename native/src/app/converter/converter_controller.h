@@ -42,7 +42,8 @@ public:
     std::string vcd_name_filter;
 
     bool job_running() const { return job_.has_value(); }
-    const std::string& status() const { return status_; }
+    // The status line in the window's language; empty before the first job.
+    std::string status(bool chinese = false) const;
     const std::optional<std::filesystem::path>& source_path() const { return source_path_; }
     const std::shared_ptr<const convert::ConvertedWaveform>& source() const { return source_; }
 
@@ -67,7 +68,7 @@ public:
     void on_exit() override;
 
 private:
-    platform::Sender<convert::ConversionMessage> new_channel(std::string status);
+    platform::Sender<convert::ConversionMessage> new_channel(std::string_view status);
     template <typename Job>
     void start_worker(void (*body)(Job), Job job);
 
@@ -79,7 +80,9 @@ private:
     const PackagesController& packages_;
     LegacyExports legacy_exports_;
     std::optional<platform::Receiver<convert::ConversionMessage>> job_;
-    std::string status_;
+    // The status line: an English text (a translation key) and what fills its {path} or {error}.
+    std::string_view status_;
+    std::string status_detail_;
     std::optional<std::filesystem::path> source_path_;
     std::shared_ptr<const convert::ConvertedWaveform> source_;
     // Jobs are never waited on while the window runs: finished ones are joined when the next

@@ -51,6 +51,17 @@ void McuDebugController::connect_mcu() {
 }
 
 void McuDebugController::poll(FrameContext& ctx) {
+    if (state_.connected()) {
+        if (debug::take_mcu_session_end(*state_.session)) {
+            // What was read of the core no longer holds; the card says why the session ended.
+            state_.core_state = McuCoreState::NotRead;
+            services_.log(LogLevel::Warning, "MCU debug session ended: " + state_.session->status.error);
+        } else {
+            // An idle window still notices the end within a moment.
+            ctx.request_repaint_after(std::chrono::milliseconds(250));
+        }
+        return;
+    }
     if (!state_.session || state_.session->status.phase != debug::McuSessionPhase::Connecting) return;
     debug::McuSession& session = *state_.session;
     if (debug::take_mcu_connect_outcome(session)) {

@@ -26,6 +26,8 @@ void MenuActions::run(view::MenuAction action) {
         case view::MenuAction::ImportTopjtagProject: roads_.open_topjtag_import(); return;
         case view::MenuAction::SaveRecording: roads_.open_recording_save(); return;
         case view::MenuAction::LoadRecording: roads_.open_recording_load(); return;
+        case view::MenuAction::ExportVcd: roads_.export_waveform_dialog(true); return;
+        case view::MenuAction::ExportCsv: roads_.export_waveform_dialog(false); return;
         case view::MenuAction::ValidateWaveform: roads_.validate_waveform(); return;
         case view::MenuAction::ClearWaveform: window_.set_clear_waveform_prompt_open(true); return;
         case view::MenuAction::EnvironmentCheck: open_environment_check(); return;

@@ -25,6 +25,8 @@ public:
     virtual void open_topjtag_import() = 0;
     virtual void open_recording_save() = 0;
     virtual void open_recording_load() = 0;
+    // The current view's export: the save dialog, then the file (the outcome is logged).
+    virtual void export_waveform_dialog(bool vcd) = 0;
     virtual void validate_waveform() = 0;
     virtual void begin_environment_check() = 0;
     virtual void begin_interface_tour() = 0;

@@ -5,12 +5,12 @@
 
 #include "app/pins/pins_controller.h"
 #include "app/recording/recording_controller.h"
+#include "app/view/support_panel.h"
 #include "backends/demo/synthetic_capture.h"
 #include "capture/waveform.h"
 #include "i18n/translate.h"
 #include "model/performance_fixture.h"
 
-#include <charconv>
 #include <chrono>
 #include <numeric>
 
@@ -26,12 +26,6 @@ constexpr std::string_view kDemoEnded = "Demo ended; synthetic waveform discarde
 std::uint64_t wall_clock_unix_ms() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
-std::string shortest_decimal(double value) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
 }
 
 }  // namespace
@@ -99,7 +93,7 @@ void OnboardingController::generate_performance_fixture() {
     roads_.show_tab(CentralTab::Waveform);
     // The Help menu's guide page would stand in front of the demo's waveform.
     roads_.drop_setup_guide_request();
-    const std::string ms = shortest_decimal(elapsed_ms);
+    const std::string ms = view::demo_elapsed_ms_text(elapsed_ms);
     services_.set_status_text(i18n::translate_fill(services_.chinese(), "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
     services_.log(LogLevel::Success, i18n::translate_fill(false, "Generated 100,000 samples x 32 lanes in {ms} ms", {{"ms", ms}}));
     roads_.set_setup_guide_active(true);

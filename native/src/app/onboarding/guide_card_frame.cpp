@@ -22,11 +22,13 @@ std::optional<GuideCardFrame> OnboardingController::guide_card_frame() const {
     in.tour_running = state_.tour_step.has_value();
     in.other_window_open = roads_.tool_window_open() || state_.support_panel.open;
     in.tab = roads_.central_tab();
-    in.setup_page_shown =
-        model_.selected_device().id == view::PLACEHOLDER_DEVICE_ID && roads_.main_waveform().history().samples_appended() == 0;
+    in.setup_page_shown = roads_.setup_guide_requested() || (model_.selected_device().id == view::PLACEHOLDER_DEVICE_ID &&
+                                                             roads_.main_waveform().history().samples_appended() == 0);
     in.target_recorded = rects.guide_target.has_value();
     if (!view::guide_card_shown(in)) return std::nullopt;
-    return GuideCardFrame{current_guide_step(), roads_.hardware_jobs_running(), *rects.guide_target};
+    const bool busy = roads_.hardware_jobs_running();
+    const bool capturing = roads_.workflow_stage() == backends::SetupProgress::Scanning;
+    return GuideCardFrame{current_guide_step(), busy, view::guide_waiting_line_shown(busy, capturing), *rects.guide_target};
 }
 
 void OnboardingController::run_guide_action(view::GuideAction action) {

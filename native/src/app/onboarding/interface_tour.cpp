@@ -28,6 +28,9 @@ void OnboardingController::prepare_tour_stop() {
 
 void OnboardingController::run_tour(FrameContext& ctx, FramePainter& painter) {
     if (!state_.tour_step) return;
+    // A window opened over the panels pauses the tour: its ring and card would lie across the
+    // window, or under it out of reach. It goes on where it was once the window closes.
+    if (roads_.tool_window_open() || state_.support_panel.open) return;
     const std::uint64_t position = *state_.tour_step;
     if (position >= view::TOUR_STOP_COUNT) {
         save_tour_record(ctx.now_unix_ms());

@@ -26,10 +26,12 @@ class ModelController;
 class PinsController;
 class RecordingController;
 
-// The card of this frame: its step and whether hardware work is under way.
+// The card of this frame: its step, whether hardware work is under way (the hardware buttons
+// wait) and whether the card says it waits for it.
 struct GuideCardFrame {
     int step = 0;
     bool busy = false;
+    bool waiting = false;
     Rect target;
 };
 

@@ -51,11 +51,13 @@ public:
     virtual void show_tab(CentralTab tab) = 0;
     virtual bool setup_guide_active() const = 0;
     virtual void set_setup_guide_active(bool active) = 0;
+    // Help > Setup Guide's page stands in for the waveform.
+    virtual bool setup_guide_requested() const = 0;
     // The Help menu's guide page is no longer asked for.
     virtual void drop_setup_guide_request() = 0;
     // Help > Setup Guide: the guide page on the waveform tab.
     virtual void open_setup_guide() = 0;
-    // Settings, Extensions or the environment check window is open.
+    // Settings, Extensions, the environment check, Compare or the converter window is open.
     virtual bool tool_window_open() const = 0;
     virtual const LayoutRects& layout_rects() const = 0;
     virtual void open_pins_drawer() = 0;

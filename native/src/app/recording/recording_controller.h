@@ -38,6 +38,8 @@ public:
 
     // Joins the save and load workers.
     void on_exit() override;
+    // Asks a running save to stop without placing its file; false when none runs.
+    bool stop_save() { return state_.recording_save->stop(); }
 
     bool save_pending() const { return state_.recording_save->pending(); }
     bool load_pending() const { return state_.recording_load->pending(); }

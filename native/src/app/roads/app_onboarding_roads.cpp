@@ -59,12 +59,15 @@ CentralTab AppOnboardingRoads::central_tab() const { return app_->window().centr
 void AppOnboardingRoads::show_tab(CentralTab tab) { app_->window().show_tab(tab); }
 bool AppOnboardingRoads::setup_guide_active() const { return app_->window().setup_guide_active(); }
 void AppOnboardingRoads::set_setup_guide_active(bool active) { app_->window().set_setup_guide_active(active); }
+bool AppOnboardingRoads::setup_guide_requested() const { return app_->window().setup_guide_requested(); }
 void AppOnboardingRoads::drop_setup_guide_request() { app_->window().set_setup_guide_requested(false); }
 void AppOnboardingRoads::open_setup_guide() { app_->window().open_setup_guide(); }
 
 bool AppOnboardingRoads::tool_window_open() const {
     const WindowController& window = app_->window();
-    return window.settings_open() || window.extensions_open() || window.environment_window_open();
+    const bool converter = app_->converter().window_open && app_->packages().installed(FeaturePackageId::WaveformConverter);
+    return window.settings_open() || window.extensions_open() || window.environment_window_open() || app_->compare().window_shown() ||
+           converter;
 }
 
 const LayoutRects& AppOnboardingRoads::layout_rects() const { return app_->window().layout_rects(); }

@@ -36,6 +36,7 @@ public:
     void show_tab(CentralTab tab) override;
     bool setup_guide_active() const override;
     void set_setup_guide_active(bool active) override;
+    bool setup_guide_requested() const override;
     void drop_setup_guide_request() override;
     void open_setup_guide() override;
     bool tool_window_open() const override;

@@ -153,8 +153,8 @@ MainApp MainApp::create(const StartupInputs& inputs) {
                                                        .roads = *app.roads_});
     // The stored pairing code and the package state, once the packages are read.
     app.agent().settle_at_startup();
-    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.pins_.get(), app.reports_.get(),
-                      app.converter_.get(), app.compare_.get()};
+    app.controllers_ = {app.terminal_.get(), app.mcu_debug_.get(), app.cpu_debug_.get(), app.board_control_.get(),
+                        app.pins_.get(), app.reports_.get(), app.converter_.get(), app.compare_.get()};
 
     write_first_log_lines(app, adapters_found);
     apply_preview_option(app, inputs.ui_preview);

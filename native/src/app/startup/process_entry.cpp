@@ -33,8 +33,8 @@ int run_update_apply_mode(const std::vector<std::string>& args, const updater::A
     if (auto path = i18n::ui_language_path()) i18n::set_current_ui_language(i18n::load_ui_language(*path));
     platform::show_message_box(platform::MessageLevel::Error,
                                i18n::translate_fill(i18n::chinese_selected(), kUpdateFailedText, {{"error", applied.error().display()}}));
-    // A refusal for the package manager is reported as a failure to whoever started the step.
-    return applied.error().kind == updater::UpdateErrorKind::PackageManaged ? 1 : 0;
+    // Whoever started the apply step (a script, a package tool) learns that nothing was replaced.
+    return 1;
 }
 
 int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHooks& hooks) {
@@ -73,6 +73,9 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
     Status<std::string> shell = ok_unit();
     if (hooks.run_window) shell = hooks.run_window(options);
     if (!sweep_started) (void)platform::sweep_stale_private_dirs();
+    // The window's workers are joined: what they left in the private folder (cache blocks of a
+    // save the end cut short, scripts) goes now rather than at some later start.
+    platform::remove_private_temp_dir();
     if (!shell) {
         print_error(base::debug_text(shell.error()));
         return 1;

@@ -48,8 +48,8 @@ inline constexpr const char* kUpdateFailedText = "Quellmar Vorn cannot apply the
 // exactly "--quellmar-apply-update-to".
 bool selects_update_mode(const std::vector<std::string>& args);
 
-// Update-apply mode: runs the apply step and shows its error in a box. Exit status 0, but 1 when
-// the package manager owns the target.
+// Update-apply mode: runs the apply step and shows its error in a box. Exit status 0 when the
+// update was applied, 1 on any refusal or failure.
 int run_update_apply_mode(const std::vector<std::string>& args, const updater::ApplyUpdateSystem& system);
 
 // The whole entry; returns the process exit status. On a lock or shell failure it writes

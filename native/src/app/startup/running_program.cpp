@@ -20,7 +20,7 @@ void RunningProgram::frame_ended(const std::vector<FrameHook*>& hooks, FrameEnd&
 
 i18n::UiLanguage RunningProgram::language() const { return app_->services().language(); }
 
-void RunningProgram::on_exit() { app_->on_exit(); }
+void RunningProgram::on_exit(ExitCause cause) { app_->on_exit(cause); }
 
 std::array<float, 4> RunningProgram::clear_color() { return MainApp::clear_color(); }
 

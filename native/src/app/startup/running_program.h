@@ -6,6 +6,7 @@
 #include "app/frame/frame_context.h"
 #include "app/frame/frame_hook.h"
 #include "app/startup/startup_inputs.h"
+#include "app/startup/termination_request.h"
 #include "i18n/ui_language.h"
 
 #include <array>
@@ -26,7 +27,7 @@ public:
     void frame_ended(const std::vector<FrameHook*>& hooks, FrameEnd& end);
     i18n::UiLanguage language() const;
     // Once, after the last frame.
-    void on_exit();
+    void on_exit(ExitCause cause);
 
     static std::array<float, 4> clear_color();
 

@@ -7,6 +7,8 @@
 
 #include "platform/zero_fill.h"
 
+#include <cstdio>
+
 namespace qv::app {
 
 namespace {
@@ -20,7 +22,16 @@ void stop_capture_workers(MainApp& app) {
 
 }  // namespace
 
-void MainApp::on_exit() {
+void MainApp::on_exit(ExitCause cause) {
+    // An end request does not wait for a save: it stops, and no file takes the target's name.
+    if (cause == ExitCause::EndRequest) {
+        if (const auto save = recording_->save_job(); save && recording_->stop_save()) {
+            std::fprintf(stderr, "Quellmar Vorn: the end request stopped the waveform save to %s; nothing was saved.\n",
+                         save->path.string().c_str());
+            std::fflush(stderr);
+        }
+    }
+    updater_->on_exit();
     // The compare panes let their loads go and drop their recordings.
     compare_->reset();
     // The CPU package's waveform, trace, texts and profile are overwritten before the state is

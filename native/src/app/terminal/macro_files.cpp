@@ -1,5 +1,5 @@
-// Saving the macro editor's text as a .ttl file and loading one into it, each from a path or
-// through the native dialog.
+// Saving the macro editor's text as a .ttl file and loading one into it (read on a worker), each
+// from a path or through the native dialog.
 #include "app/terminal/terminal_controller.h"
 
 #include "base/utf8.h"
@@ -9,9 +9,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace qv::app {
+namespace {
+
+// Macros are short scripts; a larger file is not one.
+constexpr std::uint64_t kMacroFileLimitBytes = std::uint64_t{16} << 20;
+
+}  // namespace
 
 void TerminalController::save_macro(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -25,18 +30,38 @@ void TerminalController::save_macro(const std::filesystem::path& path) {
 }
 
 void TerminalController::load_macro(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log(LogLevel::Error, "Unable to load " + path.string() + ": " + std::strerror(errno));
+    // Off the window thread: a slow disk or an odd file must not hold the frames. An earlier
+    // read still running is waited for and dropped; the new choice wins.
+    state_.macro_file.reset();
+    MacroFileRead& read = state_.macro_file.emplace();
+    read.path = path;
+    auto started = read.worker.start(path, [](std::filesystem::path file, const platform::WorkerFlags&) {
+        return platform::read_regular_file_whole(file, kMacroFileLimitBytes);
+    });
+    if (!started) {
+        state_.macro_file.reset();
+        log(LogLevel::Error, "Unable to load " + path.string() + ": " + started.error().reason);
+    }
+}
+
+void TerminalController::poll_macro_file() {
+    if (!state_.macro_file || state_.macro_file->worker.flags().is_running()) return;
+    const std::filesystem::path path = std::move(state_.macro_file->path);
+    auto joined = state_.macro_file->worker.join();
+    state_.macro_file.reset();
+    const std::string unable = "Unable to load " + path.string() + ": ";
+    if (!joined) {
+        log(LogLevel::Error, unable + "the read stopped unexpectedly");
         return;
     }
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) {
-        log(LogLevel::Error, "Unable to load " + path.string() + ": " + std::strerror(errno));
+    if (!*joined) {
+        const platform::WholeFileError& error = joined->error();
+        log(LogLevel::Error, unable + (error.kind == platform::WholeFileErrorKind::TooLarge ? "larger than 16 MiB" : error.text()));
         return;
     }
+    std::string& text = **joined;
     if (!base::is_valid_utf8(text)) {
-        log(LogLevel::Error, "Unable to load " + path.string() + ": stream did not contain valid UTF-8");
+        log(LogLevel::Error, unable + "stream did not contain valid UTF-8");
         return;
     }
     state_.form.macro_text = std::move(text);

@@ -52,6 +52,8 @@ void TerminalController::stop_macro() {
 }
 
 void TerminalController::on_exit() {
+    // A macro file read is bounded, so waiting for it is short.
+    state_.macro_file.reset();
     if (state_.run.run) {
         std::unique_ptr<terminal::TerminalRun> run = std::move(state_.run.run);
         run->stop_and_join();

@@ -25,7 +25,9 @@ public:
     void poll(FrameContext& ctx) override;
     void poll_port();
     void poll_run();
-    // While connected or running a macro or workflow.
+    // Takes the text of a macro file whose read has ended.
+    void poll_macro_file();
+    // While connected, running a macro or workflow, or reading a macro file.
     bool wants_fast_frames() const override;
     // Stops a run, closes the log and the port.
     void on_exit() override;
@@ -52,7 +54,10 @@ public:
     Status<std::string> start_steps(std::vector<terminal::TerminalStep> steps, std::string_view source);
     void stop_macro();
     void save_macro(const std::filesystem::path& path);
+    // Starts reading the file on a worker (a regular file of at most 16 MiB); the frame's
+    // poll_macro_file puts its text in the editor or logs why not.
     void load_macro(const std::filesystem::path& path);
+    bool macro_file_reading() const { return state_.macro_file.has_value(); }
     // The native dialogs in front of the macro file and the log: a cancelled dialog does nothing.
     void load_macro_dialog();
     void save_macro_dialog();

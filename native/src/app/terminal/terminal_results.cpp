@@ -28,9 +28,12 @@ std::string write_failure_text(const terminal::WriteReport& report) {
 void TerminalController::poll(FrameContext&) {
     poll_port();
     poll_run();
+    poll_macro_file();
 }
 
-bool TerminalController::wants_fast_frames() const { return state_.connected || state_.run.run != nullptr; }
+bool TerminalController::wants_fast_frames() const {
+    return state_.connected || state_.run.run != nullptr || state_.macro_file.has_value();
+}
 
 std::optional<std::string> TerminalController::take_status_text() { return std::exchange(status_text_, std::nullopt); }
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "platform/regular_file.h"
+#include "platform/worker_thread.h"
 #include "terminal/line_ending.h"
 #include "terminal/received_text.h"
 #include "terminal/serial_connection.h"
@@ -63,6 +66,12 @@ struct TerminalForm {
     bool focus_command = false;  // the command line takes the keys again after a send
 };
 
+// A macro file being read off the window thread; the frame takes its text once the read ends.
+struct MacroFileRead {
+    std::filesystem::path path;
+    platform::WorkerThread<Result<std::string, platform::WholeFileError>> worker;
+};
+
 struct TerminalState {
     TerminalForm form;
 
@@ -86,6 +95,7 @@ struct TerminalState {
     std::optional<terminal::TerminalLogWriter> log_writer;
 
     TerminalRunState run;
+    std::optional<MacroFileRead> macro_file;  // present while a macro file is read
 };
 
 // Milliseconds since 1970 now, 0 when the clock reads earlier.

@@ -114,6 +114,8 @@ void UpdaterController::start_download() {
     u.receiver.emplace(std::move(receiver));
     updater::DownloadSettings settings;
     settings.folder = u.download_folder;
+    u.download_stop = std::make_shared<std::atomic<bool>>(false);
+    settings.stop = u.download_stop;
     std::thread(updater::download_update_job, *u.manifest, std::move(sender), updater::Repaint(wake_ui), settings).detach();
 }
 
@@ -136,6 +138,17 @@ void UpdaterController::install_downloaded(FrameContext& ctx) {
     }
     u.status = i18n::translate(chinese, "The updater started; the program will reopen.");
     ctx.close_window();
+}
+
+void UpdaterController::on_exit() {
+    if (state_.stage != UpdateStage::Downloading) return;
+    if (state_.download_stop) state_.download_stop->store(true);
+    // The detached transfer may not get to its own clean-up before the process is gone.
+    std::filesystem::path folder = state_.download_folder;
+    if (folder.empty()) {
+        if (auto per_user = updater::update_download_folder()) folder = *per_user;
+    }
+    if (!folder.empty()) updater::remove_partial_download(folder);
 }
 
 void UpdaterController::poll(FrameContext& ctx) {

@@ -17,6 +17,8 @@ public:
 
     // The frame's updater phase: at most one message per frame, then an allowed install.
     void poll(FrameContext& ctx) override;
+    // A download still running stops, and its partial file goes with the program.
+    void on_exit() override;
     void poll_events();
 
     const UpdaterState& state() const { return state_; }

@@ -2,8 +2,10 @@
 // The updater's state in the window: the stage of the one job that may run, the status line, the
 // last manifest and the verified download waiting for install permission. Nothing is saved.
 
+#include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +35,8 @@ struct UpdaterState {
     // is downloaded or installed here. Unknown until the first check asks; a test may set it.
     std::optional<bool> package_managed;
     std::future<bool> package_probe;  // the question on its worker while the check runs
+    // Asks the running download to stop when the program ends.
+    std::shared_ptr<std::atomic<bool>> download_stop;
 };
 
 }  // namespace qv::app

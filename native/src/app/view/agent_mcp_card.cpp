@@ -63,11 +63,10 @@ McpSnippet mcp_client_snippet(McpClientKind kind, std::uint16_t port, std::strin
     return {};
 }
 
-std::string powershell_connection_test(std::uint16_t port, std::string_view code) {
-    return "$headers = @{ Authorization = 'Bearer " + std::string(code) +
-           "'; Accept = 'application/json, text/event-stream' }; $body = "
-           "'{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\",\"params\":{}}'; Invoke-RestMethod -Method Post -Uri '" +
-           mcp_endpoint_url(port) + "' -Headers $headers -ContentType 'application/json' -Body $body";
+std::string curl_connection_test(std::uint16_t port, std::string_view code) {
+    return "curl -sS -X POST '" + mcp_endpoint_url(port) + "' -H 'Authorization: Bearer " + std::string(code) +
+           "' -H 'Accept: application/json, text/event-stream' -H 'Content-Type: application/json' -d "
+           "'{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\",\"params\":{}}'";
 }
 
 }  // namespace qv::app::view

@@ -43,7 +43,8 @@ struct McpSnippet {
 };
 McpSnippet mcp_client_snippet(McpClientKind kind, std::uint16_t port, std::string_view code, bool code_visible);
 
-// The PowerShell connection test of the other-client kind; copied only, never shown.
-std::string powershell_connection_test(std::uint16_t port, std::string_view code);
+// The connection test of the other-client kind, a curl command that lists the tools; copied
+// only, never shown.
+std::string curl_connection_test(std::uint16_t port, std::string_view code);
 
 }  // namespace qv::app::view

@@ -23,10 +23,17 @@ std::string converter_source_summary(const convert::ConvertedWaveform& source, b
                                  {"end", convert::u128_text(end)}});
 }
 
-std::vector<std::string> converter_warnings(const convert::ConvertedWaveform& source, convert::ConversionFormat output) {
-    std::vector<std::string> warnings = source.warnings;
-    if (output != convert::ConversionFormat::Native && source.source_document) warnings.emplace_back(kConverterMetadataWarning);
-    if (output == convert::ConversionFormat::Vcd) warnings.emplace_back(kConverterVcdWarning);
+std::vector<std::string> converter_warnings(const convert::ConvertedWaveform& source, convert::ConversionFormat output,
+                                            bool chinese) {
+    std::vector<std::string> warnings;
+    for (const std::string& note : source.warnings) warnings.emplace_back(i18n::translate(chinese, note));
+    if (const auto& kept = source.filter_note) {
+        warnings.push_back(i18n::translate_fill(chinese, kConverterFilterWarning,
+                                                {{"selected", kept->selected}, {"total", kept->total}, {"filter", kept->filter}}));
+    }
+    if (output != convert::ConversionFormat::Native && source.source_document)
+        warnings.emplace_back(i18n::translate(chinese, kConverterMetadataWarning));
+    if (output == convert::ConversionFormat::Vcd) warnings.emplace_back(i18n::translate(chinese, kConverterVcdWarning));
     return warnings;
 }
 

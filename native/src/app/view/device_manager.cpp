@@ -19,14 +19,19 @@ std::string_view chain_role(const backends::ChainScanReport& report, std::size_t
 }
 
 DeviceCheck device_check(const model::JtagDevice& device, const std::optional<backends::ChainScanReport>& chain) {
+    if (!device.idcode && device.idcode_patterns.empty()) return NoIdcodeInModel{};
     if (!chain) return NotChecked{};
     auto compared = backends::check_capture_target_in_chain(device, *chain);
     if (!compared.ok()) return compared.error();
     return compared.value();
 }
 
-std::string_view chain_device_name(const backends::ChainDevice& device) {
-    return device.name.empty() ? std::string_view("Unknown") : std::string_view(device.name);
+std::string chain_device_name(const backends::ChainDevice& device, std::span<const model::JtagDevice> models) {
+    for (const model::JtagDevice& model : models) {
+        const auto compared = backends::compare_identity_with_idcode(backends::device_identity(model), device.idcode);
+        if (compared && compared.value().matches) return model.name;
+    }
+    return device.name.empty() ? "Unknown" : device.name;
 }
 
 namespace {
@@ -39,6 +44,8 @@ DetailRow check_row(bool chinese, const DeviceCheck& check) {
     DetailRow row{"BSDL / hardware check", {}, DetailFont::Plain, DetailTone::Muted};
     if (std::holds_alternative<NotChecked>(check)) {
         row.value = std::string(i18n::translate(chinese, "Not checked; Start Scan will check first"));
+    } else if (std::holds_alternative<NoIdcodeInModel>(check)) {
+        row.value = std::string(i18n::translate(chinese, kNoIdcodeCheckText));
     } else if (const auto* message = std::get_if<std::string>(&check)) {
         row.value = *message;
         row.tone = DetailTone::Failure;

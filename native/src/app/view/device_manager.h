@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,15 +22,23 @@ ButtonFace scan_chain_button(bool adapter_connected, bool idcode_check_running, 
 // The Role column (English, shown through translate); `index` counts from 0 in report order.
 std::string_view chain_role(const backends::ChainScanReport& report, std::size_t index);
 
-// The Device column: the name, or "Unknown" (English) when none is known.
-std::string_view chain_device_name(const backends::ChainDevice& device);
+// The Device column: the name of the first loaded model whose IDCODE matches the device's (a
+// BSDL imported after the scan names it), else the name the scan gave, else "Unknown" (English).
+std::string chain_device_name(const backends::ChainDevice& device, std::span<const model::JtagDevice> models);
 
 // The check of the selected model against the last chain scan, as the details grid shows it.
 struct NotChecked {};
-using DeviceCheck = std::variant<NotChecked, std::string, backends::IdcodeComparison>;
+// A model without an IDCODE (the built-in benchmark device, a BSDL that lacks one): nothing to
+// check the hardware against until the chip's own BSDL is imported.
+struct NoIdcodeInModel {};
+using DeviceCheck = std::variant<NotChecked, NoIdcodeInModel, std::string, backends::IdcodeComparison>;
 
-// The selected model against the last chain scan: NotChecked until a scan has reported, then
-// the comparison or the reason there is none.
+// The check row's text for a model without an IDCODE (shown through translate).
+inline constexpr std::string_view kNoIdcodeCheckText =
+    "No IDCODE in this model: import the chip's BSDL to check it against the hardware.";
+
+// The selected model against the last chain scan: NoIdcodeInModel for a model that gives none,
+// else NotChecked until a scan has reported, then the comparison or the reason there is none.
 DeviceCheck device_check(const model::JtagDevice& device, const std::optional<backends::ChainScanReport>& chain);
 
 enum class DetailFont : std::uint8_t { Plain, Semibold, Monospace };

@@ -64,11 +64,6 @@ GuideCardButtons guide_card_buttons(int step, bool busy) {
     return {.read_idcode = step == 2, .skip_pin_step = step == 4, .read_idcode_enabled = !busy, .environment_check_enabled = !busy};
 }
 
-GuideCardPlacement guide_card_placement(float content_left, float content_right, const Rect& target) {
-    const float width = std::min(std::max(content_right - content_left - 24, GUIDE_CARD_MIN_WIDTH), GUIDE_CARD_MAX_WIDTH);
-    const float low = content_left + 8;
-    const float high = std::max(low, content_right - width - 16);
-    return {std::clamp(target.min_x, low, high), std::max(target.max_y, 90.0f) + 8, width};
-}
+bool guide_waiting_line_shown(bool hardware_busy, bool capture_running) { return hardware_busy && !capture_running; }
 
 }  // namespace qv::app::view

@@ -1,6 +1,6 @@
 #pragma once
-// The floating getting-started card: the texts of each step, when the card shows, where it sits
-// under the control the step points at, and its buttons.
+// The getting-started card, docked at the top of the central page so that it covers nothing:
+// the texts of each step, when the card shows, and its buttons.
 
 #include "app/window/layout_rects.h"
 #include "app/window/ui_enums.h"
@@ -36,7 +36,7 @@ struct GuideCardInputs {
     bool tour_running = false;
     bool other_window_open = false;  // Settings, Extensions, Environment Check, First-use & Support
     CentralTab tab = CentralTab::Waveform;
-    bool setup_page_shown = false;   // the start-up placeholder device with an empty waveform
+    bool setup_page_shown = false;   // the setup page stands in for the waveform
     bool target_recorded = false;
 };
 bool guide_card_shown(const GuideCardInputs& in);
@@ -50,14 +50,9 @@ struct GuideCardButtons {
 };
 GuideCardButtons guide_card_buttons(int step, bool busy);
 
-inline constexpr float GUIDE_CARD_MAX_WIDTH = 330;
-inline constexpr float GUIDE_CARD_MIN_WIDTH = 120;
-
-// Left, top and width of the card under `target`, inside the content columns [left, right].
-struct GuideCardPlacement {
-    float x = 0, y = 0, width = 0;
-};
-GuideCardPlacement guide_card_placement(float content_left, float content_right, const Rect& target);
+// The waiting line under the step's hint while hardware work runs. A running capture is what the
+// capture step's hint already says ("Capturing. ..."), so it adds no waiting line.
+bool guide_waiting_line_shown(bool hardware_busy, bool capture_running);
 
 inline constexpr std::string_view GUIDE_BUSY_LINE = "Waiting for the current hardware operation...";
 

@@ -11,6 +11,10 @@ FrameShare inputs_for_frame(std::span<const QueuedInput> queue, bool settling) {
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const QueuedInput& input = queue[i];
         if (input.is_char || input.modifier || input.action == KeyAction::Release) continue;
+        if (input.mouse_button) {
+            if (input.action == KeyAction::Press) return {i + 1, false};  // what the click starts waits a frame
+            continue;
+        }
         const bool types_a_character = i + 1 < queue.size() && queue[i + 1].is_char;
         if (!types_a_character) return {i + 1, true};  // seen down alone; what follows waits
     }

@@ -8,6 +8,10 @@
 // leaves the command line) the frame it needs to take the keys back. Keys that type a character
 // and the modifiers pass freely: ImGui reads characters, not those keys, and a modifier only has
 // to be down with the key it changes.
+// A mouse button going down ends its frame's share too: a click that gives a text field the keys
+// makes it "just activated" for that frame, and ImGui 1.86 takes the field's characters then but
+// not its Enter, so the keys typed after the click (after a slow frame, all at once) wait for the
+// next frame.
 
 #include <cstddef>
 #include <span>
@@ -19,8 +23,9 @@ enum class KeyAction { Press, Repeat, Release };
 struct QueuedInput {
     bool is_char = false;
     bool modifier = false;  // Shift, Ctrl, Alt, Super
-    int key = 0;            // keys only
+    int key = 0;            // keys: the key; mouse buttons: the button
     KeyAction action = KeyAction::Press;
+    bool mouse_button = false;
 };
 
 struct FrameShare {
@@ -30,8 +35,8 @@ struct FrameShare {
 };
 
 // The next frame's share: everything up to and including the first press of a key that types
-// no character (a press followed at once by a character types it). While `settling` (the frame
-// after such a press) only the releases at the front go.
+// no character (a press followed at once by a character types it) or of a mouse button. While
+// `settling` (the frame after a key press) only the releases at the front go.
 FrameShare inputs_for_frame(std::span<const QueuedInput> queue, bool settling);
 
 }  // namespace qv::app::view

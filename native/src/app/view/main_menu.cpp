@@ -16,6 +16,13 @@ std::vector<MenuEntry> file_menu_entries(const MenuInputs& in) {
     }
     entries.push_back({MenuAction::SaveRecording, "Save .QM", "menu.file.save_qm", "", save_allowed});
     entries.push_back({MenuAction::LoadRecording, "Load .QM", "menu.file.load_qm", "", idle});
+    // The current view as the converter's buttons write it; a capture may run on meanwhile.
+    const bool exportable = in.captured_samples != 0 && !in.busy.waveform_file_running;
+    const std::string_view export_tooltip = in.captured_samples == 0    ? EXPORT_EMPTY_TOOLTIP
+                                            : in.busy.waveform_file_running ? EXPORT_FILE_BUSY_TOOLTIP
+                                                                            : EXPORT_VIEW_TOOLTIP;
+    entries.push_back({MenuAction::ExportVcd, "Export .VCD\u2026", "menu.file.export_vcd", export_tooltip, exportable});
+    entries.push_back({MenuAction::ExportCsv, "Export .CSV\u2026", "menu.file.export_csv", export_tooltip, exportable});
     entries.push_back({MenuAction::Separator, "", "", "", true});
     entries.push_back({MenuAction::Settings, "Settings\u2026", "menu.file.settings", "", true});
     return entries;

@@ -26,6 +26,8 @@ enum class MenuAction : std::uint8_t {
     ImportTopjtagProject,
     SaveRecording,
     LoadRecording,
+    ExportVcd,
+    ExportCsv,
     ValidateWaveform,
     ClearWaveform,
     EnvironmentCheck,
@@ -52,6 +54,12 @@ std::vector<MenuEntry> measure_menu_entries(const MenuInputs& in);
 std::vector<MenuEntry> help_menu_entries(const MenuInputs& in);
 // Bus View is disabled while a CPU-package job runs; the other View entries always work.
 bool bus_view_enabled(const MenuInputs& in);
+
+// The current view's exports: their hover text says what they write, or why they are greyed.
+inline constexpr std::string_view EXPORT_VIEW_TOOLTIP = "Visible signals only, whole-microsecond 0/1/Z data; VCD starts at zero.";
+inline constexpr std::string_view EXPORT_EMPTY_TOOLTIP =
+    "Nothing to export yet: capture, load a .QM recording or generate the demo first.";
+inline constexpr std::string_view EXPORT_FILE_BUSY_TOOLTIP = "Wait until the waveform file is saved or loaded.";
 
 inline constexpr std::string_view MEASURE_MENU_TOOLTIP = "Waveform generation, validation, and clear actions";
 

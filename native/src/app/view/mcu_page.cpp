@@ -35,7 +35,11 @@ McuTargetCard mcu_target_card(const McuDebugState& state) {
     }
     card.probe = state.session->probe_label;
     card.chip = state.session->core_type;
-    if (state.session->status.phase == debug::McuSessionPhase::Connected) {
+    if (state.session->status.phase == debug::McuSessionPhase::Ended) {
+        card.which = McuTargetCase::Ended;
+        card.text = "The session with {probe} ended: {reason}";
+        card.reason = state.session->status.error;
+    } else if (state.session->status.phase == debug::McuSessionPhase::Connected) {
         card.which = McuTargetCase::Connected;
         card.text = "{chip} through {probe} · {cores} core(s)";
         card.cores = state.session->status.cores;

@@ -24,14 +24,15 @@ McuStateLabel mcu_core_state_label(McuCoreState state);
 // The probe combo's closed text: the selected probe's label, else "No debug probe".
 std::string mcu_selected_probe_text(const McuDebugState& state);
 
-enum class McuTargetCase : std::uint8_t { NoProbe, NotConnected, Connecting, Connected };
+enum class McuTargetCase : std::uint8_t { NoProbe, NotConnected, Connecting, Connected, Ended };
 
 struct McuTargetCard {
     McuTargetCase which = McuTargetCase::NotConnected;
-    std::string_view text;  // English template with {probe}, {chip} and {cores}
+    std::string_view text;  // English template with {probe}, {chip}, {cores} and {reason}
     std::string probe;      // the session's probe label
     std::string chip;       // the session's core type
     std::size_t cores = 0;
+    std::string reason;     // why an ended session ended
 };
 
 McuTargetCard mcu_target_card(const McuDebugState& state);

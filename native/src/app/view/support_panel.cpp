@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace qv::app::view {
 namespace {
@@ -103,6 +105,14 @@ const std::array<CompatibilityRow, 4>& compatibility_rows() {
         {"AMD/Xilinx", "Supported Vivado cable/toolchain", "Not verified in this build"},
     }};
     return rows;
+}
+
+std::string demo_elapsed_ms_text(double ms) {
+    if (!std::isfinite(ms) || ms < 0) ms = 0;
+    char buffer[32];
+    if (ms < 9.95) std::snprintf(buffer, sizeof buffer, "%.1f", ms);
+    else std::snprintf(buffer, sizeof buffer, "%.0f", ms);
+    return buffer;
 }
 
 }  // namespace qv::app::view

@@ -59,6 +59,10 @@ std::optional<std::string> support_summary_json(const SupportSnapshot& snapshot)
 
 enum class DemoAction : std::uint8_t { None = 0, Start = 1, Exit = 2 };
 
+// The demo's generation time as its status line gives it: whole milliseconds ("247"), one
+// decimal below ten ("3.4") so that a fast run does not read 0.
+std::string demo_elapsed_ms_text(double ms);
+
 struct CompatibilityRow {
     std::string_view family, prerequisite, evidence;  // shown as they stand in both languages
 };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace qv::app {
 
@@ -33,10 +34,12 @@ public:
     bool setup_guide_active() const { return state_.setup_guide_active; }
     void set_setup_guide_active(bool active) { state_.setup_guide_active = active; }
     bool setup_guide_requested() const { return state_.setup_guide_requested; }
-    void set_setup_guide_requested(bool requested) { state_.setup_guide_requested = requested; }
+    void set_setup_guide_requested(bool requested);
     // Help > Setup Guide: the Waveform tab shows the setup guide, even with a model or a waveform
-    // loaded, until the guide's Close is clicked.
+    // loaded, until the guide's Close is clicked or new samples arrive.
     void open_setup_guide();
+    // Each frame, the main waveform's sample count: samples new to the user end the request.
+    void follow_waveform(std::uint64_t samples, bool capture_running);
     bool pin_step_skipped() const { return state_.pin_step_skipped; }
     void skip_pin_step() { state_.pin_step_skipped = true; }
 
@@ -47,6 +50,11 @@ public:
     void set_extensions_open(bool open) { state_.extensions_open = open; }
     bool system_log_open() const { return state_.system_log_open; }
     void set_system_log_open(bool open) { state_.system_log_open = open; }
+    // The status message clicked: the log opens at its line (by sequence), or at its end.
+    void open_system_log_at(std::optional<std::uint64_t> sequence);
+    const std::optional<std::uint64_t>& log_focus() const { return state_.log_focus; }
+    // True once after open_system_log_at: the log scrolls its focus into view this frame.
+    bool take_log_scroll() { return std::exchange(state_.log_scroll_pending, false); }
     bool environment_window_open() const { return state_.environment_window_open; }
     void set_environment_window_open(bool open) { state_.environment_window_open = open; }
     bool clear_waveform_prompt_open() const { return state_.clear_waveform_prompt_open; }

@@ -2,6 +2,7 @@
 // Fields of the main window itself: page, drawers, window flags and layout notes (the status
 // line is the shared services' own).
 
+#include "app/view/setup_guide_watch.h"
 #include "app/window/layout_rects.h"
 #include "app/window/ui_enums.h"
 
@@ -25,9 +26,13 @@ struct WindowState {
     bool setup_guide_active = true;
     // Help > Setup Guide asked for the guide on the Waveform tab; its Close clears it.
     bool setup_guide_requested = false;
+    view::SetupGuideWatch setup_guide_watch;
     bool settings_open = false;
     bool extensions_open = false;
     bool system_log_open = false;
+    // The log line the status message led to: shown marked, scrolled into view once.
+    std::optional<std::uint64_t> log_focus;
+    bool log_scroll_pending = false;
     bool window_fitted = false;
     bool pin_step_skipped = false;
     bool close_confirmed = false;

@@ -5,6 +5,7 @@
 #include "app/workspace/workspace_controller.h"
 
 #include "base/utf8.h"
+#include "i18n/translate.h"
 
 #include <map>
 #include <set>
@@ -25,6 +26,13 @@ std::optional<std::size_t> pin_at_site(const std::vector<model::Pin>& pins, cons
     return std::nullopt;
 }
 
+constexpr std::string_view kSummary =
+    "Applied {file}: {renamed} pins renamed, {directions} directions updated, {missing} sites not found, {conflicts} conflicts.";
+constexpr std::string_view kSummaryWithSkipped =
+    "Applied {file}: {renamed} pins renamed, {directions} directions updated, {missing} sites not found, {conflicts} "
+    "conflicts, {skipped} lines skipped.";
+constexpr std::string_view kSkippedLine = "Line {line} skipped, no pin assignment read: {text}";
+
 std::string source_label(const std::filesystem::path& source) {
     const std::string name = source.filename().string();
     if (name.empty() || !base::is_valid_utf8(name)) return "pin assignment";
@@ -34,16 +42,17 @@ std::string source_label(const std::filesystem::path& source) {
 }  // namespace
 
 void WorkspaceController::import_pin_assignment_from(const std::filesystem::path& path) {
-    auto entries = formats::pins::read_pin_assignment_import(path);
-    if (!entries) {
-        services_.log(LogLevel::Error, "Pin assignment failed: " + entries.error().message);
+    auto read = formats::pins::read_pin_assignment_import(path);
+    if (!read) {
+        services_.log(LogLevel::Error, "Pin assignment failed: " + read.error().message);
         return;
     }
-    (void)apply_pin_assignment(path, entries.value());
+    (void)apply_pin_assignment(path, read.value().entries, read.value().skipped);
 }
 
 PinAssignmentReport WorkspaceController::apply_pin_assignment(const std::filesystem::path& source,
-                                                              std::span<const formats::pins::PinAssignment> entries) {
+                                                              std::span<const formats::pins::PinAssignment> entries,
+                                                              std::span<const formats::pins::SkippedPinLine> skipped) {
     PinAssignmentReport report;
     model::JtagDevice& device = model_.selected_device();
 
@@ -88,12 +97,23 @@ PinAssignmentReport WorkspaceController::apply_pin_assignment(const std::filesys
     report.pins_renamed = matched.size();
     roads_.forget_waveform_validation();
 
-    services_.log(report.conflicts.empty() ? LogLevel::Success : LogLevel::Warning,
-        "Applied " + source_label(source) + ": " + std::to_string(report.pins_renamed) + " pins renamed, " +
-            std::to_string(report.directions_updated) + " directions updated, " +
-            std::to_string(report.sites_not_found.size()) + " sites not found, " +
-            std::to_string(report.conflicts.size()) + " conflicts.");
+    report.lines_skipped = skipped.size();
+
+    // The log in English, the status line (which replaces the last check's words) in the window's language.
+    const auto summary = [&](bool chinese) {
+        return i18n::translate_fill(chinese, skipped.empty() ? kSummary : kSummaryWithSkipped,
+                                    {{"file", source_label(source)},
+                                     {"renamed", report.pins_renamed},
+                                     {"directions", report.directions_updated},
+                                     {"missing", report.sites_not_found.size()},
+                                     {"conflicts", report.conflicts.size()},
+                                     {"skipped", skipped.size()}});
+    };
+    services_.log(report.conflicts.empty() && skipped.empty() ? LogLevel::Success : LogLevel::Warning, summary(false));
+    services_.set_status_text(summary(services_.chinese()));
     for (const std::string& conflict : report.conflicts) services_.log(LogLevel::Warning, conflict);
+    for (const formats::pins::SkippedPinLine& line : skipped)
+        services_.log(LogLevel::Warning, i18n::fill_placeholders(kSkippedLine, {{"line", line.line}, {"text", line.text}}));
     return report;
 }
 

@@ -13,6 +13,7 @@ struct PinAssignmentReport {
     std::vector<std::string> conflicts;        // every site message, then every net message
     std::size_t pins_renamed = 0;              // distinct pins matched
     std::size_t directions_updated = 0;        // directions set on pins not matched before
+    std::size_t lines_skipped = 0;             // lines worded as assignments that gave no pair
 };
 
 }  // namespace qv::app

@@ -57,7 +57,9 @@ public:
     // The device's name and pin count; the device becomes the selected one.
     std::pair<std::string, std::size_t> apply_imported_bsdl(model::JtagDevice device, bool replace_same_name);
     void import_pin_assignment_from(const std::filesystem::path& path);
-    PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source, std::span<const formats::pins::PinAssignment> entries);
+    // `skipped`: the file's lines that gave no pair; the summary counts them and the log names each.
+    PinAssignmentReport apply_pin_assignment(const std::filesystem::path& source, std::span<const formats::pins::PinAssignment> entries,
+                                             std::span<const formats::pins::SkippedPinLine> skipped = {});
 
 private:
     void install_workspace(PreparedWorkspace prepared);

@@ -14,6 +14,17 @@ using Clock = std::chrono::steady_clock;
 
 struct OpenOcdSession::Live {
     openocd_tcl::OpenOcdProcess process;
+    // Set once attached: from then on openocd's log may hold lines of earlier, unrelated
+    // failures, so its exit is told by its status alone.
+    bool attached = false;
+
+    // "openocd exited (status N)" once openocd has ended, else nothing.
+    std::optional<std::string> exit_reason() {
+        const auto status = process.exit_status();
+        if (!status) return std::nullopt;
+        if (status->code) return "openocd exited (status " + std::to_string(*status->code) + ")";
+        return "openocd exited (signal " + std::to_string(status->signal.value_or(0)) + ")";
+    }
 };
 
 namespace {
@@ -91,13 +102,19 @@ Result<OpenOcdSession, ProbeError> OpenOcdSession::attach(const DebugProbeEntry&
     if (!examined) return err(std::move(examined).error());
     if (*examined != "1")
         return err(ProbeError(ProbeErrorKind::AttachFailed, p.last_words("the core did not answer.")));
+    session.live_->attached = true;
     return session;
 }
 
 Result<std::string, ProbeError> OpenOcdSession::request(std::string_view command) {
     if (!live_) return err(ProbeError(ProbeErrorKind::SessionClosed));
     auto reply = live_->process.request(command);
-    if (!reply) return err(probe_error(reply.error()));
+    if (!reply) {
+        if (reply.error().kind == openocd_tcl::OpenOcdErrorKind::Stopped && live_->attached) {
+            if (auto reason = live_->exit_reason()) return err(ProbeError(ProbeErrorKind::OpenOcdStopped, *reason));
+        }
+        return err(probe_error(reply.error()));
+    }
     return std::move(reply).value();
 }
 
@@ -133,6 +150,11 @@ Result<std::vector<std::uint32_t>, ProbeError> OpenOcdSession::read_words(std::s
     auto reply = request(*target + " mdw " + hex + " " + std::to_string(count));
     if (!reply) return err(std::move(reply).error());
     return parse_memory_words(*reply, address, count);
+}
+
+std::optional<std::string> OpenOcdSession::ended() {
+    if (!live_) return std::nullopt;
+    return live_->exit_reason();
 }
 
 void OpenOcdSession::close() {

@@ -48,6 +48,9 @@ public:
     // Reads while the core runs.
     Result<std::vector<std::uint32_t>, ProbeError> read_words(std::size_t core, std::uint64_t address,
                                                               std::size_t count);
+    // "openocd exited (status N)" once openocd has ended by itself; nothing while it runs or
+    // after close. Does not wait.
+    std::optional<std::string> ended();
     // Asks openocd to shut down, then ends its process group. Later requests give SessionClosed.
     void close();
 

@@ -15,6 +15,8 @@
 namespace qv::base::json {
 namespace {
 
+constexpr std::string_view kRecursionLimitText = "recursion limit exceeded";
+
 // A float as the reader shows it: shortest round-trip digits, with ".0" on whole numbers.
 std::string float_text(std::string_view written) {
     double value = 0.0;
@@ -163,6 +165,14 @@ Status<std::string> run(TrackingStreamBuf& buffer, ValueReader& reader) {
 
 }  // namespace
 
+std::optional<std::string> json_bound_passed(std::string_view error) {
+    if (error.starts_with(kRecursionLimitText))
+        return "the JSON nests deeper than " + std::to_string(kMaxJsonDepth - 1) + " levels";
+    if (error.starts_with(kGapTooLongText)) return "the JSON holds " + std::string(kGapTooLongText);
+    if (error.starts_with(kValueTooLongText)) return "the JSON holds " + std::string(kValueTooLongText);
+    return std::nullopt;
+}
+
 std::string describe_found(const Event& event) {
     switch (event.kind) {
         case EventKind::Null: return "null";
@@ -285,7 +295,7 @@ bool JsonSaxAdapter::open_level(EventKind kind) {
         return true;
     }
     if (++counted_open_ >= kMaxJsonDepth) {
-        fail("recursion limit exceeded");
+        fail(std::string(kRecursionLimitText));
         return false;
     }
     return true;

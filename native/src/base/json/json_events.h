@@ -123,6 +123,10 @@ private:
 // At most kMaxJsonDepth - 1 may be open; opening the kMaxJsonDepth-th fails the read.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
+// Which of the reader's bounds a read's error names, in words ("the JSON nests deeper than 127
+// levels"); nothing when the error is of another kind.
+std::optional<std::string> json_bound_passed(std::string_view error);
+
 // Reads `text`, which must hold exactly one JSON value (whitespace around it allowed).
 // The error is the reader's or the parser's sentence followed by " at line L column C".
 Status<std::string> read_json_text(std::string_view text, ValueReader& reader);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::base::json {
@@ -224,6 +225,9 @@ class ListReader final : public ValueReader {
 public:
     using ElementReader = std::unique_ptr<ValueReader> (*)(std::vector<Element>&);
     ListReader(std::vector<Element>* out, ElementReader element) : out_(out), element_(element) {}
+    // Refuses, with `too_many`, a list of more than `most` elements as the one past it begins.
+    ListReader(std::vector<Element>* out, ElementReader element, std::size_t most, std::string_view too_many)
+        : out_(out), element_(element), most_(most), too_many_(too_many) {}
 
     Step feed(const Event& event, std::string& error) override {
         if (child_) {
@@ -243,6 +247,10 @@ public:
             *out_ = std::move(items_);
             return Step::Done;
         }
+        if (items_.size() >= most_) {
+            error = std::string(too_many_);
+            return Step::Failed;
+        }
         child_ = element_(items_);
         const Step step = child_->feed(event, error);
         if (step == Step::Done) child_.reset();
@@ -252,6 +260,8 @@ public:
 private:
     std::vector<Element>* out_;
     ElementReader element_;
+    std::size_t most_ = static_cast<std::size_t>(-1);
+    std::string_view too_many_;
     std::vector<Element> items_;  // handed over only when the whole list was read
     bool started_ = false;
     std::unique_ptr<ValueReader> child_;
@@ -264,14 +274,18 @@ std::unique_ptr<ValueReader> read_list(std::vector<Element>* out) {
         out, [](std::vector<Element>& items) { return Read(items.emplace_back()); });
 }
 
-// A list of records of one shape.
+// A list of records of one shape, refused with `too_many` past `most` records.
 template <typename Record, const RecordShape<Record>& Shape>
-std::unique_ptr<ValueReader> read_record_list(std::vector<Record>* out) {
-    return std::make_unique<ListReader<Record>>(out, [](std::vector<Record>& items) -> std::unique_ptr<ValueReader> {
-        return std::make_unique<RecordReader<Record>>(Shape, false, [&items](std::optional<Record> record) {
-            items.push_back(std::move(*record));
-        });
-    });
+std::unique_ptr<ValueReader> read_record_list(std::vector<Record>* out, std::size_t most = static_cast<std::size_t>(-1),
+                                              std::string_view too_many = {}) {
+    return std::make_unique<ListReader<Record>>(
+        out,
+        [](std::vector<Record>& items) -> std::unique_ptr<ValueReader> {
+            return std::make_unique<RecordReader<Record>>(Shape, false, [&items](std::optional<Record> record) {
+                items.push_back(std::move(*record));
+            });
+        },
+        most, too_many);
 }
 
 }  // namespace qv::base::json

@@ -5,8 +5,8 @@
 namespace qv::base::json {
 namespace {
 
-constexpr std::string_view kGapTooLong = "more than 1 MiB of white space or brackets between values";
-constexpr std::string_view kValueTooLong = "a single value longer than 16 MiB";
+constexpr std::string_view kGapTooLong = kGapTooLongText;
+constexpr std::string_view kValueTooLong = kValueTooLongText;
 
 // White space and the structural characters: what lies between strings, numbers and literals.
 constexpr std::array<bool, 256> kBetweenValues = [] {

@@ -15,6 +15,8 @@ namespace qv::base::json {
 
 inline constexpr std::size_t kMaxStreamedGapBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxStreamedValueBytes = std::size_t{16} << 20;
+inline constexpr std::string_view kGapTooLongText = "more than 1 MiB of white space or brackets between values";
+inline constexpr std::string_view kValueTooLongText = "a single value longer than 16 MiB";
 
 class StreamedTokenBounds {
 public:

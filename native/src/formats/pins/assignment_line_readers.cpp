@@ -14,15 +14,16 @@ struct AssignmentPattern {
     NameGroup name;
 };
 
+// Names are UTF-8: letters, marks and digits of any script, and the punctuation of buses.
 // Quartus QSF: set_location_assignment PIN_<pin> -to <name>.
 constexpr AssignmentPattern kQsf{
-    R"re((?i)set_location_assignment\s+"?([A-Za-z0-9_]+)"?\s+-to\s+"?([A-Za-z0-9_\[\]:+*/.\-]+)"?)re", NameGroup::Second};
+    R"re((?i)set_location_assignment\s+"?([A-Za-z0-9_]+)"?\s+-to\s+"?([\p{L}\p{M}\p{N}_\[\]:+*/.\-]+)"?)re", NameGroup::Second};
 // Xilinx XDC: set_property PACKAGE_PIN <pin> [get_ports <name>] (the -dict form is not read).
 constexpr AssignmentPattern kXdc{
-    R"re((?i)set_property\s+PACKAGE_PIN\s+"?([A-Za-z0-9_]+)"?\s+\[get_ports\s+\{?"?([A-Za-z0-9_\[\]:+*/.\-]+)"?\}?\])re",
+    R"re((?i)set_property\s+PACKAGE_PIN\s+"?([A-Za-z0-9_]+)"?\s+\[get_ports\s+\{?"?([\p{L}\p{M}\p{N}_\[\]:+*/.\-]+)"?\}?\])re",
     NameGroup::Second};
 // Xilinx UCF: NET <name> LOC = <pin>.
-constexpr AssignmentPattern kUcf{R"re((?i)NET\s+"?([A-Za-z0-9_\[\]:+*/.\-]+)"?\s+LOC\s*=\s*"?([A-Za-z0-9_]+)"?)re",
+constexpr AssignmentPattern kUcf{R"re((?i)NET\s+"?([\p{L}\p{M}\p{N}_\[\]:+*/.\-]+)"?\s+LOC\s*=\s*"?([A-Za-z0-9_]+)"?)re",
                                  NameGroup::First};
 
 // Built once, on first use.

@@ -9,9 +9,9 @@ namespace {
 
 struct LpfPatterns {
     std::unique_ptr<RE2> locate = base::compile_unicode_pattern(
-        R"re((?i)LOCATE\s+COMP\s+"?([A-Za-z0-9_\[\]:+*/.\-]+)"?\s+SITE\s+"?([A-Za-z0-9_]+)"?)re");
+        R"re((?i)LOCATE\s+COMP\s+"?([\p{L}\p{M}\p{N}_\[\]:+*/.\-]+)"?\s+SITE\s+"?([A-Za-z0-9_]+)"?)re");
     std::unique_ptr<RE2> iobuf =
-        base::compile_unicode_pattern(R"re((?i)IOBUF\s+PORT\s+"?([A-Za-z0-9_\[\]:+*/.\-]+)"?\s+(.*))re");
+        base::compile_unicode_pattern(R"re((?i)IOBUF\s+PORT\s+"?([\p{L}\p{M}\p{N}_\[\]:+*/.\-]+)"?\s+(.*))re");
     std::unique_ptr<RE2> attribute =
         base::compile_unicode_pattern(R"re((?i)(DIRECTION|DIR|PIN_TYPE|TYPE)\s*=\s*"?([A-Za-z0-9_]+)"?)re");
     std::unique_ptr<RE2> opendrain = base::compile_unicode_pattern(R"re((?i)OPENDRAIN\s*=\s*ON)re");

@@ -150,10 +150,33 @@ Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignment_file
     return parse_pin_assignments(text.value());
 }
 
-Result<std::vector<PinAssignment>, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path) {
-    auto entries = parse_pin_assignment_file(path);
-    if (entries && entries.value().empty()) return err(PinAssignmentError{path.string() + " holds no pin assignments"});
-    return entries;
+std::vector<SkippedPinLine> skipped_pin_lines(std::string_view text) {
+    const std::string statements = remove_comments(text);
+    std::vector<SkippedPinLine> skipped;
+    const std::string_view all = statements;
+    for (std::size_t start = 0, number = 1; start < all.size(); ++number) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view line = base::trim_unicode_space(all.substr(start, end - start));
+        start = end + 1;
+        const std::string lower = base::ascii_lower(line);
+        const bool worded_as_location = lower.find("set_location_assignment") != std::string::npos ||
+                                        lower.find("package_pin") != std::string::npos ||
+                                        (lower.starts_with("net ") && lower.find(" loc") != std::string::npos);
+        if (!worded_as_location) continue;
+        PinCollector found;
+        read_pin_formats(line, found);
+        if (std::move(found).finish().empty()) skipped.push_back({number, std::string(line)});
+    }
+    return skipped;
+}
+
+Result<PinAssignmentImport, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path) {
+    auto text = platform::read_text_file_limited(path);
+    if (!text) return err(PinAssignmentError{std::move(text.error())});
+    auto entries = parse_pin_assignments(text.value());
+    if (!entries) return err(std::move(entries.error()));
+    if (entries.value().empty()) return err(PinAssignmentError{path.string() + " holds no pin assignments"});
+    return PinAssignmentImport{std::move(entries.value()), skipped_pin_lines(text.value())};
 }
 
 }  // namespace qv::formats::pins

@@ -38,9 +38,26 @@ Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignments(std
 // Reads the file (a regular file of at most 16 MiB, UTF-8) and parses it.
 Result<std::vector<PinAssignment>, PinAssignmentError> parse_pin_assignment_file(const std::filesystem::path& path);
 
+// A line worded as a QSF, XDC or UCF location statement from which no pair could be read (a
+// name with characters no name may hold, a missing -to, ...): an import names it rather than
+// dropping it unseen.
+struct SkippedPinLine {
+    std::size_t line = 0;  // from 1
+    std::string text;      // without its comment, trimmed
+
+    friend bool operator==(const SkippedPinLine&, const SkippedPinLine&) = default;
+};
+
+std::vector<SkippedPinLine> skipped_pin_lines(std::string_view text);
+
+struct PinAssignmentImport {
+    std::vector<PinAssignment> entries;
+    std::vector<SkippedPinLine> skipped;
+};
+
 // The file as an import reads it: a file in which no line of any known format names a pin is
 // refused ("<path> holds no pin assignments"), so that renaming nothing is never called a success.
-Result<std::vector<PinAssignment>, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path);
+Result<PinAssignmentImport, PinAssignmentError> read_pin_assignment_import(const std::filesystem::path& path);
 
 // Trims white space, then the characters " ' ; { } from both ends, then white space again.
 std::string trim_token_delimiters(std::string_view text);

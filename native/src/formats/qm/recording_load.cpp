@@ -24,6 +24,14 @@ namespace {
 constexpr std::size_t kHeaderRead = 8192;
 constexpr std::size_t kCompressedInput = 32768;
 
+// Why a document read failed: the signal bound and the JSON reader's own bounds by name, any
+// other failure as the form's plain sentence.
+LoadError document_error(LoadErrorKind plain, LoadErrorKind over_bound, const std::string& error) {
+    if (error.starts_with(kTooManySignalsText)) return LoadError{LoadErrorKind::TooManySignals, {}, error};
+    if (auto bound = base::json::json_bound_passed(error)) return LoadError{over_bound, std::move(*bound), error};
+    return LoadError{plain, {}, error};
+}
+
 // The byte source of one load: a file, or bytes in memory.
 class LoadInput {
 public:
@@ -153,7 +161,9 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         if (budget.exceeded()) return over_budget();
         if (refused_at)
             return err(LoadError{LoadErrorKind::ExpandsBeyondLimit, std::to_string(*refused_at >> 20), {}});
-        if (!doc) return err(LoadError{LoadErrorKind::InvalidCompressedRecording, {}, doc.error()});
+        if (!doc)
+            return err(document_error(LoadErrorKind::InvalidCompressedRecording,
+                                      LoadErrorKind::CompressedRecordingOverLimit, doc.error()));
         recording = std::move(doc.value());
     } else {
         if (!input.rewind()) return err(LoadError{LoadErrorKind::LegacyRewindFailed, {}, std::strerror(errno)});
@@ -163,7 +173,9 @@ Result<model::LoadedWaveform, LoadError> load_from_input(LoadInput& input, std::
         };
         auto doc = read_recording_document(text, &budget, &rows);
         if (budget.exceeded()) return over_budget();
-        if (!doc) return err(LoadError{LoadErrorKind::InvalidRecordingJson, {}, doc.error()});
+        if (!doc)
+            return err(document_error(LoadErrorKind::InvalidRecordingJson, LoadErrorKind::RecordingJsonOverLimit,
+                                      doc.error()));
         recording = std::move(doc.value());
     }
     progress.report(66);

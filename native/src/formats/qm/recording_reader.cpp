@@ -307,7 +307,8 @@ const std::array<base::json::FieldSpec<DocumentDraft>, 8> kDocumentFields = {{
     {"signals", "",
      [](DocumentDraft& r) {
          r.signals_given = true;
-         return base::json::read_record_list<RecordingSignal, kSignalShape>(&r.recording.signals);
+         return base::json::read_record_list<RecordingSignal, kSignalShape>(&r.recording.signals, kMaxRecordingSignals,
+                                                                            kTooManySignalsText);
      }},
     {"samples", "", read_samples},
 }};

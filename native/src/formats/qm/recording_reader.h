@@ -27,6 +27,9 @@ public:
     virtual bool take(const RecordingSample& sample) = 0;
 };
 
+// The read's error when the signal list passes kMaxRecordingSignals.
+inline constexpr std::string_view kTooManySignalsText = "more than 20000 signals";
+
 // Reads one whole document; the error is the JSON reader's sentence with its position. With a
 // budget, the text read is counted into it and each dense row of levels is taken from it first;
 // when it runs out the read fails and the budget says so. With `rows`, the samples it takes are

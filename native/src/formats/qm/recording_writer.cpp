@@ -194,6 +194,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         return error.code != 0 ? error.text() : std::string();
     };
     const auto write_failed = [&] { return fail(SaveErrorKind::EncodeFailed, {}, write_reason()); };
+    const auto stopped = [&] { return input.stop != nullptr && input.stop->load(); };
     if (!file->write(std::span<const std::uint8_t>(kRecordingMagic, 8))) return write_failed();
 
     std::string head = "{\"schema\":";
@@ -243,6 +244,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         std::uint64_t written = 0;
         const std::uint64_t stride = std::max<std::uint64_t>(1, (total + 99) / 100);
         for (;;) {
+            if (stopped()) return fail(SaveErrorKind::Stopped);
             auto run = rows.next(static_cast<std::size_t>(per_block));
             if (!run) return fail(SaveErrorKind::EncodeFailed, {}, std::move(run.error()));
             if (run->count == 0) break;
@@ -282,6 +284,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
             return true;
         };
         while (writer.blocks_written() < block_count) {
+            if (stopped()) return fail(SaveErrorKind::Stopped);
             const std::size_t first = writer.blocks_written();
             const std::size_t count = std::min(block_count - first, threads * kBlocksPerThread);
             runs.assign(count, {});
@@ -304,6 +307,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         report(97);
         if (!writer.finish()) return fail(SaveErrorKind::CompressionUnfinished, {}, write_reason());
     }
+    if (stopped()) return fail(SaveErrorKind::Stopped);
     if (auto committed = file->commit(); !committed)
         return err(placement_failure(SaveErrorKind::FinishFailed, input.path.string(), committed.error().code,
                                      committed.error().text()));

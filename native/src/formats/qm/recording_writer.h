@@ -7,6 +7,7 @@
 // in the target's folder and renamed over the target only once it is complete,
 // so a failed save never destroys an older recording.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,8 @@ struct RecordingWriteInput {
     std::vector<std::size_t> pins_with_data;  // hidden pins that are recorded anyway
     // Keep: the save must create a new file and fails with TargetExists rather than replace one.
     platform::ExistingTarget existing = platform::ExistingTarget::Replace;
+    // When set, the save ends with Stopped at its next run of rows and nothing is placed.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Returns the written file's size (0 when it cannot be read back) or why it failed.

@@ -266,8 +266,10 @@ private:
             if (pending_) {
                 if (auto r = push_stamp(); !r) return r;
             }
-            const auto ticks = base::decimal_value(text.substr(1));
-            if (!ticks) return refuse(LoadErrorKind::VcdBadTimestamp);
+            const auto ticks = base::parse_decimal(text.substr(1));
+            if (!ticks)
+                return refuse(ticks.error() == base::DecimalError::TooLarge ? LoadErrorKind::VcdTimestampTooLarge
+                                                                             : LoadErrorKind::VcdBadTimestamp);
             if (pending_ && *ticks < *pending_) return refuse(LoadErrorKind::VcdTimestampsNotMonotonic);
             pending_ = *ticks;
             return ok_unit();

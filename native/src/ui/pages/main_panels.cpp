@@ -49,6 +49,7 @@
 #include "ui/pages/pins/rename_pin_window.h"
 #include "ui/pages/settings/settings_pages.h"
 #include "ui/pages/settings/settings_window.h"
+#include "ui/pages/setup/guide_card.h"
 #include "ui/pages/setup/setup_guide_page.h"
 #include "ui/pages/terminal/terminal_page.h"
 #include "ui/pages/toolbar/top_toolbar.h"
@@ -133,11 +134,12 @@ void system_log(app::PanelSources& app, const app::Rect& r, const shell::UiFonts
     ImGui::PushClipRect(ImVec2(r.min_x, top), ImVec2(r.max_x - 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT), true);
     waveform_view::capture_state_label({app.capture, app.adapters, app.recording, app.window, app.services}, fonts);
     ImGui::PopClipRect();
-    if (!app.window.system_log_open()) return;
+    // Opened by the row this frame: the body is laid out in the next, at its full height.
+    if (!app.window.system_log_open() || r.height() <= app::view::SYSTEM_LOG_COLLAPSED_HEIGHT) return;
 
     ImGui::SetCursorScreenPos(ImVec2(r.min_x + 8, top + app::view::SYSTEM_LOG_COLLAPSED_HEIGHT));
     ImGui::BeginChild("system-log-body", ImVec2(r.width() - 16, std::max(1.0f, r.max_y - ImGui::GetCursorScreenPos().y - 4)), false);
-    log::system_log_body(app.services, app.cpu, app.roads.cpu_package_context(), fonts);
+    log::system_log_body(app.services, app.cpu, app.roads.cpu_package_context(), app.window, fonts);
     ImGui::EndChild();
 }
 
@@ -292,13 +294,14 @@ void central_page(app::PanelSources& app, app::FrameContext& ctx, const shell::U
         app.window.layout_rects().tab_row_free = app::Rect{last_max.x + 16, last_min.y, right, last_max.y};
     }
     ImGui::Separator();
+    setup::docked_guide_card(app.onboarding, ctx, fonts);
     if (app.window.central_tab() == app::CentralTab::Waveform) waveform_page(app, ctx, fonts);
     if (app.window.central_tab() == app::CentralTab::Terminal) terminal::terminal_page(app.terminal, app.services, fonts);
     if (app.window.central_tab() == app::CentralTab::Chip)
         pins::chip_package_view(app.pins, app.window, app.model.selected_device(), app.capture,
                                 app.recording.replay_file_name(), app.chinese(), fonts);
     if (app.window.central_tab() == app::CentralTab::Device)
-        devices::device_page(app.model.selected_device(), app.adapters, app.capture, app.reports, app.roads.capture_roads(), app.roads.busy(), app.chinese(), fonts);
+        devices::device_page(app.model.selected_device(), app.model.devices(), app.adapters, app.capture, app.reports, app.roads.capture_roads(), app.roads.busy(), app.chinese(), fonts);
     if (app.window.central_tab() == app::CentralTab::Agent) agent::agent_page(app.agent, app.chinese(), ctx, fonts);
     if (app.window.central_tab() == app::CentralTab::Mcu) mcu::mcu_tab(app.mcu_debug, fonts);
     if (app.window.central_tab() == app::CentralTab::Cpu) {

@@ -32,7 +32,6 @@
 #include "ui/pages/onboarding/support_window.h"
 #include "ui/pages/pins/bus_editor_window.h"
 #include "ui/pages/pins/pin_layout_prompt.h"
-#include "ui/pages/setup/guide_card.h"
 #include "ui/pages/waveform_view/clear_waveform_prompt.h"
 
 namespace qv::ui::shell {
@@ -54,9 +53,8 @@ app::view::TourAction ImGuiPainter::interface_tour_hint(app::FrameContext&, cons
 }
 
 void ImGuiPainter::windows_after_layout(app::PanelSources& app, app::FrameContext& ctx) {
-    // The setup guide's card, the agent overlay, the support window and the tool and file
+    // The agent overlay, the support window and the tool and file
     // windows draw here.
-    pages::setup::guide_card(app.onboarding, ctx, fonts_);
     pages::draw_agent_activity_overlay(app.agent, app.window.layout_rects(), fonts_);
     pages::onboarding::support_window(app.onboarding, app.chinese(), fonts_);
     if (app.window.clear_waveform_prompt_open()) app.roads.answer_clear_waveform_prompt(pages::waveform_view::clear_waveform_prompt());

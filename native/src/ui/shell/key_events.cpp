@@ -21,6 +21,7 @@ struct HeldEvent {
 
 GLFWkeyfun previous_key = nullptr;
 GLFWcharfun previous_char = nullptr;
+GLFWmousebuttonfun previous_mouse_button = nullptr;
 std::deque<HeldEvent> held;
 
 app::view::KeyAction action_of(int action) {
@@ -47,6 +48,11 @@ void hold_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     held.push_back({{false, is_modifier(key), key, action_of(action)}, window, scancode, mods, 0});
 }
 
+void hold_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    app::view::QueuedInput input{false, false, button, action_of(action), true};
+    held.push_back({input, window, 0, mods, 0});
+}
+
 void hold_char(GLFWwindow* window, unsigned int code_point) {
     held.push_back({{true, false, 0, app::view::KeyAction::Press}, window, 0, 0, code_point});
 }
@@ -56,6 +62,7 @@ void hold_char(GLFWwindow* window, unsigned int code_point) {
 void install_key_queue(GLFWwindow* window) {
     previous_key = glfwSetKeyCallback(window, hold_key);
     previous_char = glfwSetCharCallback(window, hold_char);
+    previous_mouse_button = glfwSetMouseButtonCallback(window, hold_mouse_button);
 }
 
 void deliver_frame_keys() {
@@ -73,6 +80,9 @@ void deliver_frame_keys() {
         held.pop_front();
         if (event.input.is_char) {
             if (previous_char) previous_char(event.window, event.code_point);
+        } else if (event.input.mouse_button) {
+            if (previous_mouse_button)
+                previous_mouse_button(event.window, event.input.key, glfw_action(event.input.action), event.mods);
         } else if (previous_key) {
             previous_key(event.window, event.input.key, event.scancode, glfw_action(event.input.action), event.mods);
         }

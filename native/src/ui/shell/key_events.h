@@ -1,7 +1,8 @@
 #pragma once
-// Key and character events held back from ImGui and handed to it a frame's share at a time
-// (app/view/key_event_pacing.h), so a quick key press is seen and a command line's Enter is not
-// merged with what is typed after it.
+// Key, character and mouse button events held back from ImGui and handed to it a frame's share
+// at a time (app/view/key_event_pacing.h), so a quick key press is seen, a command line's Enter
+// is not merged with what is typed after it, and keys typed right after a click reach the field
+// the click activated.
 
 struct GLFWwindow;
 

@@ -202,6 +202,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
     // What the window shows, and whether the window system lost it since.
     std::optional<std::uint64_t> on_screen;
     glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { window_exposed = true; });
+    bool end_requested = false;  // a signal asked the program to end
     for (;;) {
         if (!glfwWindowShouldClose(window)) {
             if (!next_frame_at) {
@@ -214,7 +215,11 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         }
         app::FrameStart start{Clock::now()};
         app.frame_started(frame_hooks, start);
-        if (start.close_window || app::take_termination_request()) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (app::take_termination_request()) {
+            end_requested = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+        if (start.close_window) glfwSetWindowShouldClose(window, GLFW_TRUE);
         const bool close_requested = glfwWindowShouldClose(window);
 
         deliver_frame_keys();
@@ -301,7 +306,7 @@ Status<std::string> run_main_window(const app::WindowOptions& options) {
         }
     }
 
-    app.on_exit();
+    app.on_exit(end_requested ? app::ExitCause::EndRequest : app::ExitCause::Closed);
     for (auto* hook : frame_hooks) hook->window_closed();
     return ok_unit();
 }

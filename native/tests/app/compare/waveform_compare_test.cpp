@@ -5,6 +5,8 @@
 
 #include "app/main_app.h"
 #include "app/roads/app_package_roads.h"
+#include "i18n/translate.h"
+#include "support/fake_frame.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -255,6 +257,28 @@ TEST_F(ComparePackage, InstallAndOpenShowTheWindowAndRemovalEmptiesIt) {
     EXPECT_FALSE(app.compare().compare().locked);
     EXPECT_EQ(app.compare().compare().upper_label, "Reference");
     EXPECT_EQ(app.compare().compare().alignment_status, "The top and bottom timelines are independent now.");
+}
+
+// The window's texts set while English are said again in Chinese once the language changes,
+// and back; a label the user typed stays as typed.
+TEST_F(ComparePackage, AChosenLanguageSaysTheStandingTextsAgain) {
+    app.packages().install(FeaturePackageId::WaveformCompare, AppPackageRoads(app));
+    WaveformCompare& compare = app.compare().compare();
+    compare.lower_label = "mine";
+    test::FakeFrame frame;
+    app.services().choose_language(i18n::UiLanguage::TraditionalChinese);
+    app.compare().poll(frame);
+    EXPECT_EQ(compare.upper_label, i18n::translate(true, "Reference"));
+    EXPECT_NE(compare.upper_label, "Reference") << "the default label has its Chinese text";
+    EXPECT_EQ(compare.lower_label, "mine");
+    EXPECT_EQ(compare.top.status, i18n::translate(true, "No waveform loaded"));
+    EXPECT_EQ(compare.alignment_status, i18n::translate(true, "The top and bottom timelines are independent now."));
+
+    app.services().choose_language(i18n::UiLanguage::English);
+    app.compare().poll(frame);
+    EXPECT_EQ(compare.upper_label, "Reference");
+    EXPECT_EQ(compare.bottom.status, "No waveform loaded");
+    EXPECT_EQ(compare.alignment_status, "The top and bottom timelines are independent now.");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "app/roads/app_package_roads.h"
 #include "app/view/converter_window.h"
+#include "convert/conversion_rules.h"
+#include "i18n/translate.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -49,6 +51,8 @@ TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
     EXPECT_TRUE(converter.wants_fast_frames());
     finish_job();
     EXPECT_EQ(converter.status(), "Ready. Review the format warnings before converting.");
+    EXPECT_EQ(converter.status(true), i18n::translate(true, converter.status()));
+    EXPECT_NE(converter.status(true), converter.status()) << "the status line has its Chinese text";
     ASSERT_TRUE(converter.source());
     EXPECT_EQ(converter.source_path(), csv);
 
@@ -59,6 +63,8 @@ TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
         EXPECT_TRUE(converter.source()) << "the source stays while it is written";
         finish_job();
         EXPECT_EQ(converter.status(), "Saved: " + (dir.path() / name).string());
+        EXPECT_TRUE(converter.status(true).ends_with((dir.path() / name).string())) << converter.status(true);
+        EXPECT_NE(converter.status(true), converter.status());
     }
     converter.start_write(dir.path() / "out.qm");
     finish_job();
@@ -107,9 +113,24 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
     };
     for (const auto& c : cases) {
         auto shown = source;
-        if (c.native_source) shown.source_document = nlohmann::json::object();
-        EXPECT_EQ(view::converter_warnings(shown, c.output), c.warnings);
+        if (c.native_source) shown.source_document = convert::NativeSourceDocument{};
+        EXPECT_EQ(view::converter_warnings(shown, c.output, false), c.warnings);
     }
+
+    // In Chinese every note has its Chinese text, the filter's counts and text filled in.
+    convert::ConvertedWaveform filtered = source;
+    filtered.warnings = {std::string(convert::kPrecisionNote)};
+    filtered.filter_note = convert::ConvertedWaveform::FilterNote{2, 3, "clk,data"};
+    filtered.source_document = convert::NativeSourceDocument{};
+    const auto english = view::converter_warnings(filtered, ConversionFormat::Vcd, false);
+    const auto chinese = view::converter_warnings(filtered, ConversionFormat::Vcd, true);
+    ASSERT_EQ(english.size(), 4u);
+    EXPECT_EQ(english[1],
+              "Explicit VCD name filter selected 2 of 3 scalar signals. Unselected signals are not exported; every timestamp "
+              "is retained. Filter: clk,data");
+    ASSERT_EQ(chinese.size(), english.size());
+    for (std::size_t i = 0; i < chinese.size(); ++i) EXPECT_NE(chinese[i], english[i]) << english[i];
+    EXPECT_TRUE(chinese[1].ends_with("clk,data"));
     // A one-sample source starts and ends at the same time.
     EXPECT_EQ(view::converter_source_summary(source, false), "1 signals / 1 samples / 7–7 fs");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/frame_context.h"
+#include "app/view/mcu_page.h"
 #include "support/scripted_mcu_library.h"
 #include "support/wait_until.h"
 
@@ -143,6 +144,34 @@ TEST(McuDebugController, MemoryReadsStoreWordsAndRefuseWithoutTouchingThem) {
     EXPECT_EQ(rig.mcu.state().memory_words->size(), 4u);
     EXPECT_EQ(rig.script->reads, 2);
     EXPECT_EQ(rig.mcu.parse_mcu_address(" 12ab ").error(), "Not an address: 12ab");
+}
+
+// openocd exiting ends the session with its reason: the tab and the log say so, and what is
+// asked afterwards is refused for its own cause, not with the failure that met the end.
+TEST(McuDebugController, AConnectionThatEndsByItselfEndsTheSessionWithItsReason) {
+    Rig rig;
+    rig.connect();
+    ASSERT_TRUE(rig.mcu.read_mcu_memory(0x20000000, 1));
+    {
+        std::lock_guard lock(rig.script->mutex);
+        rig.script->ended = "openocd exited (status 1)";
+    }
+    qv::test::wait_until([&] {
+        rig.mcu.poll(rig.frame);
+        return rig.mcu.state().session->status.phase != qv::debug::McuSessionPhase::Connected;
+    });
+    const auto& session = *rig.mcu.state().session;
+    EXPECT_EQ(session.status.phase, qv::debug::McuSessionPhase::Ended);
+    EXPECT_EQ(session.status.error, "openocd exited (status 1)");
+    EXPECT_EQ(rig.mcu.state().core_state, McuCoreState::NotRead) << "the tab no longer shows core 0 running";
+    const auto card = view::mcu_target_card(rig.mcu.state());
+    EXPECT_EQ(card.which, view::McuTargetCase::Ended);
+    EXPECT_EQ(card.reason, "openocd exited (status 1)");
+    EXPECT_EQ(rig.log().back(), "MCU debug session ended: openocd exited (status 1)");
+    EXPECT_EQ(rig.mcu.read_mcu_memory(0x20000000, 1).error(), "Connect to the MCU first.");
+    EXPECT_TRUE(rig.script->closed) << "the worker let the target go";
+    rig.mcu.disconnect();
+    EXPECT_FALSE(rig.mcu.state().session);
 }
 
 TEST(McuDebugController, DisconnectForgetsTheReadsAndSaysSo) {

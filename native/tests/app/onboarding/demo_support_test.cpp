@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -106,6 +108,8 @@ TEST_F(Demo, FillsTheWaveformWithGeneratedDataAndEndsWithTheStartUpState) {
     EXPECT_TRUE(app.onboarding().support_panel_open());
     EXPECT_TRUE(app.services().status_text().starts_with("Generated 100,000 samples x 32 lanes in ")) << app.services().status_text();
     EXPECT_TRUE(app.services().status_text().ends_with(" ms"));
+    // The time is rounded for reading: whole milliseconds, one decimal below ten.
+    EXPECT_TRUE(std::regex_search(app.services().status_text(), std::regex(R"( in (\d+|\d\.\d) ms$)"))) << app.services().status_text();
     EXPECT_EQ(last_log().level, LogLevel::Success);
     EXPECT_EQ(app.onboarding().current_guide_step(), view::DEMO_GUIDE_STEP);
     EXPECT_TRUE(app.onboarding().demo_mode());

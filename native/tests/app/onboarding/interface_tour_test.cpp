@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace qv::app {
 namespace {
@@ -153,6 +154,29 @@ TEST_F(InterfaceTour, AStopWhoseElementWasNotDrawnWaitsForIt) {
     EXPECT_EQ(app.onboarding().tour_step(), 1u);
     painter_.record_resolution = true;
     EXPECT_EQ(frame(app)->target, RESOLUTION);
+}
+
+// A window over the panels pauses the tour: no ring and no card, no press taken, and the same
+// stop once the window closes.
+TEST_F(InterfaceTour, AnOpenWindowPausesTheTourAtItsStop) {
+    const std::pair<const char*, std::function<void(MainApp&, bool)>> windows[] = {
+        {"Demo / Support", [](MainApp& a, bool open) { a.onboarding().set_support_panel_open(open); }},
+        {"Extensions", [](MainApp& a, bool open) { a.window().set_extensions_open(open); }},
+        {"Settings", [](MainApp& a, bool open) { a.window().set_settings_open(open); }},
+        {"Environment Check", [](MainApp& a, bool open) { a.window().set_environment_window_open(open); }},
+    };
+    for (const auto& [what, open] : windows) {
+        auto app = start();
+        app.onboarding().set_tour_step(2);
+        open(app, true);
+        EXPECT_FALSE(frame(app, TourAction::Next).has_value()) << what;
+        EXPECT_FALSE(frame(app, TourAction::Skip).has_value()) << what;
+        EXPECT_EQ(app.onboarding().tour_step(), 2u) << what;
+        open(app, false);
+        const auto shown = frame(app);
+        ASSERT_TRUE(shown) << what;
+        EXPECT_EQ(shown->position, 2u) << what;
+    }
 }
 
 TEST_F(InterfaceTour, TheCpuPageKeepsItsDrawerClosedAndTheStopRingsTheActivityBar) {

@@ -11,6 +11,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/temp_dir.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ TEST(ProcessEntry, LockIsHeldForTheWholeWindowAndReleasedAfter) {
 
 // What a killed run left is swept once the window system is up, and in place when the window
 // never got that far; either way before the process entry returns.
-TEST(ProcessEntry, LeftoversAreSweptOnceTheWindowSystemIsUpOrElseInPlace) {
+TEST(ProcessEntry, LeftoversAreSweptAtTheStartAndTheRunsOwnFolderAtTheEnd) {
     qv::platform::SpawnOptions spawn;
     spawn.program = "true";
     auto ended = qv::platform::ChildProcess::spawn(spawn);
@@ -97,8 +98,15 @@ TEST(ProcessEntry, LeftoversAreSweptOnceTheWindowSystemIsUpOrElseInPlace) {
         env.set("XDG_RUNTIME_DIR", runtime.string());
         qv::app::ProcessEntryHooks hooks;
         bool there_before_ready = false;
+        fs::path own;  // this run's private folder, with a cache block the run left in it
         hooks.run_window = [&](const qv::app::WindowOptions& options) -> qv::base::Status<std::string> {
             there_before_ready = fs::exists(stale);
+            auto made = qv::platform::private_temp_dir();
+            EXPECT_TRUE(made.ok());
+            if (made.ok()) {
+                own = *made;
+                std::ofstream(own / "block-0.qmhist") << "blocks";
+            }
             if (!window_system_up) return qv::base::err(std::string("no display"));
             options.window_system_ready();
             options.window_system_ready();  // a second call starts nothing more
@@ -109,6 +117,7 @@ TEST(ProcessEntry, LeftoversAreSweptOnceTheWindowSystemIsUpOrElseInPlace) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(there_before_ready) << window_system_up;
         EXPECT_FALSE(fs::exists(stale)) << window_system_up;
+        EXPECT_FALSE(own.empty() || fs::exists(own)) << "the run's own folder goes as it ends: " << own;
     }
 }
 
@@ -153,7 +162,7 @@ TEST(ProcessEntry, UpdateErrorBoxSpeaksTheStoredLanguage) {
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     BoxRecorder recorder;
-    EXPECT_EQ(qv::app::run_process_entry({"--quellmar-apply-update-to"}, qv::app::ProcessEntryHooks{}), 0);
+    EXPECT_EQ(qv::app::run_process_entry({"--quellmar-apply-update-to"}, qv::app::ProcessEntryHooks{}), 1);
     qv::i18n::set_current_ui_language(qv::i18n::UiLanguage::English);
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].first, qv::platform::MessageLevel::Error);

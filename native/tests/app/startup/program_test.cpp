@@ -10,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "support/test_files.h"
+#include "updater/program_identity.h"
 
 #ifdef QV_PROGRAM_PATH
 
@@ -95,9 +96,10 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     const auto download = root / "download";
     fs::create_directories(install);
     fs::create_directories(download);
-    // The installed program: a copy of a small program that is still running.
+    // The installed program: a small program that is still running, carrying the marker of ours.
     const auto target = install / "quellmar-vorn";
-    fs::copy_file("/bin/sleep", target);
+    qv::test::write_file(target, read_file("/bin/sleep") + std::string(qv::updater::program_marker()));
+    fs::permissions(target, fs::perms(0755));
     const std::string old_bytes = read_file(target);
     const auto update = download / "quellmar-vorn-update";
     fs::copy_file(kProgram, update);
@@ -124,13 +126,28 @@ TEST(Program, UpdateReplacesARunningTargetOnceItExits) {
     EXPECT_TRUE(fs::exists(lock));
 }
 
-TEST(Program, UpdateWithBadArgumentsShowsTheBoxAndExitsZero) {
+TEST(Program, RefusedUpdatesShowTheBoxAndExitNonZero) {
     const auto root = fresh_test_dir("qv-program-update-bad");
-    auto run = run_program(kProgram, {"--quellmar-apply-update-to", "relative/path"}, {{"LOCALAPPDATA", root.string()}});
-    EXPECT_EQ(run.status.code, 0);
-    EXPECT_NE(run.stderr_text.find("Quellmar Vorn cannot apply the update.\n\nInvalid update arguments"),
-              std::string::npos)
-        << run.stderr_text;
+    // A script under the installed program's name is not a copy of it and stays as it is.
+    const auto script = root / "install" / "quellmar-vorn";
+    fs::create_directories(script.parent_path());
+    qv::test::write_file(script, "#!/bin/sh\necho not the program\n");
+    fs::permissions(script, fs::perms(0755));
+    struct Case {
+        std::string target;
+        std::string error;
+    } cases[] = {
+        {"relative/path", "Invalid update arguments"},
+        {script.string(), "The update target is not an installed copy of Quellmar Vorn"},
+    };
+    for (const auto& c : cases) {
+        auto run = run_program(kProgram, {"--quellmar-apply-update-to", c.target}, {{"LOCALAPPDATA", root.string()}});
+        EXPECT_EQ(run.status.code, 1) << c.target;
+        EXPECT_NE(run.stderr_text.find("Quellmar Vorn cannot apply the update.\n\n" + c.error), std::string::npos)
+            << run.stderr_text;
+    }
+    EXPECT_EQ(read_file(script), "#!/bin/sh\necho not the program\n");
+    EXPECT_FALSE(fs::exists(script.string() + ".previous.exe"));
     EXPECT_FALSE(fs::exists(root / "Quellmar Vorn"));
 }
 

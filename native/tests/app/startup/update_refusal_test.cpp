@@ -8,6 +8,7 @@
 
 #include "platform/message_box.h"
 #include "support/env_guard.h"
+#include "support/program_image.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ TEST(UpdateApplyMode, APackageOwnedTargetIsRefusedWithExitStatusOne) {
         std::ofstream(path, std::ios::binary) << text;
         fs::permissions(path, fs::perms(0755));
     }
+    // The installed copy is an image of this program, as the apply step asks of a target.
+    const std::string old_build = qv::test::program_image("old version");
+    qv::test::write_file(target, old_build);
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     std::vector<std::string> boxes;
@@ -37,6 +41,6 @@ TEST(UpdateApplyMode, APackageOwnedTargetIsRefusedWithExitStatusOne) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Quellmar Vorn cannot apply the update.\n\nThe installed program belongs to the package "
                         "manager; update it through the package manager");
-    EXPECT_EQ(qv::test::read_file(target), "old version");
+    EXPECT_EQ(qv::test::read_file(target), old_build);
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 }

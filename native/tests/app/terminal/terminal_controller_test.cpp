@@ -35,6 +35,7 @@ struct TerminalRig {
     void frame() {
         terminal.poll_port();
         terminal.poll_run();
+        terminal.poll_macro_file();
     }
     bool frames_until(const std::function<bool()>& done) {
         return wait_until([&] {
@@ -271,6 +272,7 @@ TEST(TerminalController, TheDialogsAskWithTheirFiltersAndACancelChangesNothing) 
     rig.terminal.save_macro_dialog();
     rig.terminal.form().macro_text.clear();
     rig.terminal.load_macro_dialog();
+    ASSERT_TRUE(rig.frames_until([&] { return !rig.terminal.macro_file_reading(); }));
     EXPECT_EQ(rig.terminal.form().macro_text, "sendln 'x'\n");
     answer = rig.dir.path() / "t.log";
     rig.terminal.start_log_dialog();
@@ -280,4 +282,43 @@ TEST(TerminalController, TheDialogsAskWithTheirFiltersAndACancelChangesNothing) 
 
     qv::platform::set_save_dialog_handler(std::move(previous_save));
     qv::platform::set_open_dialog_handler(std::move(previous_open));
+}
+
+TEST(TerminalController, MacroOpenReadsRegularFilesUpToItsCapOnAWorker) {
+    TerminalRig rig;
+    const auto macro = rig.dir.path() / "ok.ttl";
+    qv::test::write_file(macro, "sendln 'status'\n");
+    const auto oversized = rig.dir.path() / "big.ttl";
+    qv::test::write_file(oversized, std::string((std::size_t{16} << 20) + 1, ';'));
+    const auto not_utf8 = rig.dir.path() / "latin1.ttl";
+    qv::test::write_file(not_utf8, "sendln '\xe9'\n");
+    const auto zeros = rig.dir.path() / "zeros.ttl";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    struct Case {
+        std::filesystem::path path;
+        std::string text;  // the editor's text after the read
+        std::string message;
+        LogLevel level;
+    };
+    const Case cases[] = {
+        {macro, "sendln 'status'\n", "Loaded Tera Term macro " + macro.string() + ".", LogLevel::Success},
+        {oversized, "kept", "Unable to load " + oversized.string() + ": larger than 16 MiB", LogLevel::Error},
+        {not_utf8, "kept", "Unable to load " + not_utf8.string() + ": stream did not contain valid UTF-8", LogLevel::Error},
+        // Without end, so never read at all.
+        {zeros, "kept", "Unable to load " + zeros.string() + ": not a regular file", LogLevel::Error},
+        {"/dev/zero", "kept", "Unable to load /dev/zero: not a regular file", LogLevel::Error},
+        {rig.dir.path() / "missing.ttl", "kept",
+         "Unable to load " + (rig.dir.path() / "missing.ttl").string() + ": No such file or directory", LogLevel::Error},
+    };
+    for (const auto& c : cases) {
+        rig.terminal.form().macro_text = "kept";
+        rig.terminal.load_macro(c.path);
+        // The window thread only started the read; the text arrives with a later frame.
+        EXPECT_TRUE(rig.terminal.macro_file_reading()) << c.path;
+        EXPECT_TRUE(rig.terminal.wants_fast_frames()) << c.path;
+        EXPECT_TRUE(rig.terminal.form().macro_text == "kept") << c.path;
+        ASSERT_TRUE(rig.frames_until([&] { return !rig.terminal.macro_file_reading(); })) << c.path;
+        EXPECT_TRUE(rig.terminal.form().macro_text == c.text) << c.path;
+        EXPECT_TRUE(rig.logged(c.message, c.level)) << c.message;
+    }
 }

@@ -42,10 +42,10 @@ TEST(AgentMcpCard, EverySnippetCopiesTheRealCodeAndShowsOnlyTheMask) {
               "      },\n      \"serverUrl\": \"http://127.0.0.1:18081/mcp\"\n    }\n  }\n}");
     EXPECT_EQ(mcp_client_snippet(McpClientKind::OtherMcpClient, 18080, "K", true).clipboard,
               "URL     http://127.0.0.1:18080/mcp\nHeader  Authorization: Bearer K");
-    EXPECT_EQ(powershell_connection_test(18080, "K"),
-              "$headers = @{ Authorization = 'Bearer K'; Accept = 'application/json, text/event-stream' }; $body = "
-              "'{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\",\"params\":{}}'; Invoke-RestMethod -Method Post -Uri "
-              "'http://127.0.0.1:18080/mcp' -Headers $headers -ContentType 'application/json' -Body $body");
+    EXPECT_EQ(curl_connection_test(18080, "K"),
+              "curl -sS -X POST 'http://127.0.0.1:18080/mcp' -H 'Authorization: Bearer K' -H 'Accept: application/json, "
+              "text/event-stream' -H 'Content-Type: application/json' -d "
+              "'{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\",\"params\":{}}'");
 }
 
 TEST(AgentTab, ConnectedOnlyWhileRunningAndWithinThirtySecondsOfAnMcpRequest) {

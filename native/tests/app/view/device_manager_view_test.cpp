@@ -2,6 +2,9 @@
 // BSDL / hardware check, and the instruction bits of the scan review.
 #include "app/view/device_manager.h"
 
+#include "i18n/translate.h"
+#include "model/performance_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace qv::app::view {
@@ -29,8 +32,8 @@ TEST(DeviceManagerView, ChainRolesAndNames) {
     two.capture_target = 1;
     EXPECT_EQ(chain_role(two, 0), "JTAG device");
     EXPECT_EQ(chain_role(two, 1), "FPGA capture target");
-    EXPECT_EQ(chain_device_name(two.devices[0]), "Unknown");
-    EXPECT_EQ(chain_device_name(two.devices[1]), "B");
+    EXPECT_EQ(chain_device_name(two.devices[0], {}), "Unknown");
+    EXPECT_EQ(chain_device_name(two.devices[1], {}), "B");
 }
 
 model::JtagDevice modelled() {
@@ -45,6 +48,21 @@ model::JtagDevice modelled() {
     d.idcode_mask = "0x0FFFFFFF";
     d.sample_instruction = model::JtagInstruction{"SAMPLE", "0000000101", 5};
     return d;
+}
+
+// A BSDL imported after the scan names the chain's device it matches; the others keep the
+// scan's names.
+TEST(DeviceManagerView, AnImportedModelNamesTheChainDeviceItMatches) {
+    const backends::ChainDevice ftdi{"02D120DD", "Unknown FTDI JTAG device", 1, false};
+    const backends::ChainDevice other{"4BA00477", "Unknown FTDI JTAG device", 2, false};
+    const std::vector<model::JtagDevice> none;
+    EXPECT_EQ(chain_device_name(ftdi, none), "Unknown FTDI JTAG device");
+    auto revision = modelled();
+    revision.idcode = "0x12D120DD";  // another revision: the mask leaves out the version bits
+    const std::vector<model::JtagDevice> models = {model::build_performance_fixture(), revision};
+    EXPECT_EQ(chain_device_name(ftdi, models), "5CSEMA5F31C6");
+    EXPECT_EQ(chain_device_name(other, models), "Unknown FTDI JTAG device");
+    EXPECT_EQ(chain_device_name({"garbage", "", 3, false}, models), "Unknown");
 }
 
 TEST(DeviceManagerView, DetailRowsOfAFullModel) {
@@ -83,6 +101,8 @@ TEST(DeviceManagerView, MissingFieldsAndTheCheckStates) {
         DetailTone tone;
     };
     const Case cases[] = {
+        {NoIdcodeInModel{}, "No IDCODE in this model: import the chip's BSDL to check it against the hardware.",
+         DetailTone::Muted},
         {std::string("The physical JTAG chain has no capture target IDCODE."),
          "The physical JTAG chain has no capture target IDCODE.", DetailTone::Failure},
         {backends::IdcodeComparison{"0x02D120DD", "0x0FFFFFFF", "0x02D120DD", true}, "MATCH (0x02D120DD)", DetailTone::Success},
@@ -110,6 +130,16 @@ TEST(DeviceManagerView, CheckAgainstTheChainWaitsForAScanAndNamesTheRefusal) {
     const auto refused = device_check(modelled(), de1);
     ASSERT_TRUE(std::holds_alternative<std::string>(refused));
     EXPECT_EQ(std::get<std::string>(refused), "The physical JTAG chain has no capture target IDCODE.");
+
+    // The built-in benchmark device has no IDCODE: the row says what to do, before and after a scan.
+    const model::JtagDevice placeholder = model::build_performance_fixture();
+    EXPECT_TRUE(std::holds_alternative<NoIdcodeInModel>(device_check(placeholder, std::nullopt)));
+    de1.capture_target = 1;
+    EXPECT_TRUE(std::holds_alternative<NoIdcodeInModel>(device_check(placeholder, de1)));
+    const DetailRow row = device_detail_rows(true, placeholder, NoIdcodeInModel{})[8];
+    EXPECT_EQ(row.tone, DetailTone::Muted);
+    EXPECT_EQ(row.value, i18n::translate(true, kNoIdcodeCheckText));
+    EXPECT_NE(row.value, kNoIdcodeCheckText) << "the hint has its Chinese text";
 }
 
 TEST(DeviceManagerView, InstructionBitsArePaddedAndCutToTheRegister) {

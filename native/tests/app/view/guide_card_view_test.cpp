@@ -1,4 +1,4 @@
-// The getting-started card: when it shows, where it sits and its buttons.
+// The getting-started card: when it shows, what it waits for and its buttons.
 #include "app/view/guide_card.h"
 
 #include <gtest/gtest.h>
@@ -54,25 +54,11 @@ TEST(GuideCard, BusyDisablesOnlyTheHardwareButtons) {
     EXPECT_EQ(guide_card_buttons(7, false), (GuideCardButtons{false, false, true, true}));
 }
 
-TEST(GuideCard, PlacedUnderTheTargetInsideTheWindow) {
-    struct Case {
-        float left, right;
-        Rect target;
-        GuideCardPlacement place;
-    };
-    const Case cases[] = {
-        {0, 1600, {100, 20, 180, 48}, {100, 98, 330}},      // a low target: the top edge stays below 90
-        {0, 1600, {1500, 200, 1560, 228}, {1254, 236, 330}},  // the right edge keeps 16 px inside
-        {0, 1600, {2, 200, 30, 228}, {8, 236, 330}},
-        {0, 140, {60, 200, 90, 228}, {8, 236, 120}},         // narrower than 144 px: 120 px at L + 8
-        {0, 300, {60, 200, 90, 228}, {8, 236, 276}},
-    };
-    for (const Case& c : cases) {
-        const GuideCardPlacement p = guide_card_placement(c.left, c.right, c.target);
-        EXPECT_FLOAT_EQ(p.x, c.place.x) << c.right << " " << c.target.min_x;
-        EXPECT_FLOAT_EQ(p.y, c.place.y) << c.right << " " << c.target.min_x;
-        EXPECT_FLOAT_EQ(p.width, c.place.width) << c.right << " " << c.target.min_x;
-    }
+TEST(GuideCard, WaitsOnlyForHardwareWorkOtherThanTheCapture) {
+    // A capture is the capture step's own hint; a chain read or a CPU job is waited for.
+    EXPECT_FALSE(guide_waiting_line_shown(false, false));
+    EXPECT_TRUE(guide_waiting_line_shown(true, false));
+    EXPECT_FALSE(guide_waiting_line_shown(true, true));
 }
 
 }  // namespace

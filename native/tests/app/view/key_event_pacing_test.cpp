@@ -12,6 +12,7 @@ QueuedInput press(int key) { return {false, false, key, KeyAction::Press}; }
 QueuedInput release(int key) { return {false, false, key, KeyAction::Release}; }
 QueuedInput modifier(int key, KeyAction action) { return {false, true, key, action}; }
 QueuedInput ch() { return {true, false, 0, KeyAction::Press}; }
+QueuedInput mouse(KeyAction action) { return {false, false, 0, action, true}; }
 
 constexpr int A = 65, B = 66, ENTER = 257, SHIFT = 340, CTRL = 341;
 
@@ -31,6 +32,8 @@ TEST(KeyEventPacing, AKeyThatTypesNothingIsSeenDownInAFrameOfItsOwn) {
         {"typing after Enter waits", {press(ENTER), press(A), ch()}, {1, true}},
         {"a shortcut's key is down with its modifier", {ctrl_down, press(A), release(A), ctrl_up}, {2, true}},
         {"a repeat of a key that types nothing counts", {{false, false, ENTER, KeyAction::Repeat}, release(ENTER)}, {1, true}},
+        {"a click ends the share", {press(A), ch(), mouse(KeyAction::Press), mouse(KeyAction::Release), press(B), ch()}, {3, false}},
+        {"a mouse release passes", {mouse(KeyAction::Release), press(A), ch()}, {3, false}},
     };
     for (const auto& c : cases) EXPECT_EQ(inputs_for_frame(c.queue, false), c.share) << c.what;
 
@@ -38,6 +41,19 @@ TEST(KeyEventPacing, AKeyThatTypesNothingIsSeenDownInAFrameOfItsOwn) {
     const std::vector<QueuedInput> after_enter = {release(ENTER), press(A), ch(), release(A)};
     EXPECT_EQ(inputs_for_frame(after_enter, true), (FrameShare{1, false}));
     EXPECT_EQ(inputs_for_frame(std::vector<QueuedInput>{press(A), ch()}, true), (FrameShare{0, false}));
+    EXPECT_EQ(inputs_for_frame(std::vector<QueuedInput>{mouse(KeyAction::Release), mouse(KeyAction::Press)}, true),
+              (FrameShare{1, false}));
+}
+
+// A click on the command line, "a" and Enter, all polled before one frame (the frame before was
+// slow): the click goes alone, so the field it activates is no longer "just activated" when the
+// Enter comes and sends the line.
+TEST(KeyEventPacing, KeysTypedRightAfterAClickComeAFrameLater) {
+    const std::vector<QueuedInput> queue = {mouse(KeyAction::Press), mouse(KeyAction::Release), press(A), ch(),
+                                            release(A), press(ENTER), release(ENTER)};
+    EXPECT_EQ(inputs_for_frame(queue, false), (FrameShare{1, false}));
+    const std::span<const QueuedInput> rest(queue.begin() + 1, queue.end());
+    EXPECT_EQ(inputs_for_frame(rest, false), (FrameShare{5, true})) << "the release, \"a\" and the Enter down";
 }
 
 // "a", Enter, "b" typed within one wait for events: "a" and the Enter go first, the Enter's

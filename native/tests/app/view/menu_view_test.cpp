@@ -3,6 +3,7 @@
 #include "app/view/environment_check_window.h"
 #include "app/view/main_menu.h"
 #include "app/view/setup_guide.h"
+#include "app/view/setup_guide_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,13 @@ bool enabled(const std::vector<MenuEntry>& entries, MenuAction action) {
 TEST(FileMenu, ListsTheTopjtagImportOnlyWhileItsPackageIsInstalled) {
     MenuInputs in;
     EXPECT_EQ(labels(file_menu_entries(in)),
-              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Save .QM", "Load .QM", "", "Settings\u2026"}));
+              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Save .QM", "Load .QM", "Export .VCD\u2026", "Export .CSV\u2026", "",
+                                        "Settings\u2026"}));
     in.topjtag_installed = true;
     const auto entries = file_menu_entries(in);
     EXPECT_EQ(labels(entries),
-              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Import TopJTAG Project\u2026", "Save .QM", "Load .QM", "",
-                                        "Settings\u2026"}));
+              (std::vector<std::string>{"Import BSDL", "Apply LPF", "Import TopJTAG Project\u2026", "Save .QM", "Load .QM",
+                                        "Export .VCD\u2026", "Export .CSV\u2026", "", "Settings\u2026"}));
     EXPECT_EQ(entries[2].tooltip, "Device, net names and waveform signals from a TopJTAG Probe .topprobe project");
     EXPECT_EQ(entries[1].tooltip, "Pin names and directions: Quartus .pin report, QSF, LPF, XDC, UCF or CSV");
 }
@@ -77,6 +79,41 @@ TEST(Menus, EachRunningOperationDisablesWhatItWouldDisturb) {
         // Opening a window disturbs nothing that runs.
         EXPECT_TRUE(enabled(file, MenuAction::Settings)) << c.what;
         EXPECT_TRUE(enabled(help_menu_entries(c.in), MenuAction::SetupGuide)) << c.what;
+    }
+}
+
+// The current view's exports: greyed with a reason while there is nothing to write or a waveform
+// file is being written or read; a running capture does not stop them.
+TEST(FileMenu, ExportsTheCurrentViewOnlyWithSamples) {
+    struct Case {
+        const char* what;
+        std::uint64_t samples;
+        BusyOperations busy;
+        bool enabled;
+        std::string_view tooltip;
+    };
+    BusyOperations capturing, file_job;
+    capturing.capture_running = true;
+    file_job.waveform_file_running = true;
+    const Case cases[] = {
+        {"empty", 0, {}, false, EXPORT_EMPTY_TOOLTIP},
+        {"empty while a file loads", 0, file_job, false, EXPORT_EMPTY_TOOLTIP},
+        {"samples", 4, {}, true, EXPORT_VIEW_TOOLTIP},
+        {"samples while capturing", 4, capturing, true, EXPORT_VIEW_TOOLTIP},
+        {"samples while a file saves", 4, file_job, false, EXPORT_FILE_BUSY_TOOLTIP},
+    };
+    for (const auto& c : cases) {
+        MenuInputs in;
+        in.captured_samples = c.samples;
+        in.busy = c.busy;
+        for (const auto& [action, widget] : {std::pair{MenuAction::ExportVcd, "menu.file.export_vcd"}, std::pair{MenuAction::ExportCsv, "menu.file.export_csv"}}) {
+            const auto entries = file_menu_entries(in);
+            const auto found = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) { return e.action == action; });
+            ASSERT_NE(found, entries.end()) << c.what;
+            EXPECT_EQ(found->enabled, c.enabled) << c.what << " " << widget;
+            EXPECT_EQ(found->tooltip, c.tooltip) << c.what << " " << widget;
+            EXPECT_EQ(found->widget, widget);
+        }
     }
 }
 
@@ -125,6 +162,35 @@ TEST(SetupGuide, CableButtonsStayUsableWhileBusyAndStartScanNeedsACable) {
         {9, false, true, {scan(true)}},  // any other number is the capture step
     };
     for (const auto& c : cases) EXPECT_EQ(quick_actions(c.step, c.busy, c.connected), c.want) << c.step << c.busy << c.connected;
+}
+
+// Help > Setup Guide gives way to samples new to the user, not to those of a capture that ran
+// when it was asked for.
+TEST(SetupGuide, RequestEndsWhenNewSamplesArrive) {
+    struct Frame {
+        std::uint64_t samples;
+        bool capturing;
+        bool kept;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"nothing arrives", {{0, false, true}, {0, false, true}, {0, true, true}}},
+        {"a capture starts", {{0, false, true}, {0, true, true}, {64, true, false}}},
+        {"a recording loads over a shown one", {{500, false, true}, {500, false, true}, {1200, false, false}}},
+        {"cleared, then nothing", {{500, false, true}, {0, false, true}, {0, false, true}}},
+        {"the running capture goes on", {{100, true, true}, {164, true, true}, {228, true, true}}},
+        {"... then stops, and the next starts", {{100, true, true}, {164, false, true}, {164, false, true}, {228, true, false}}},
+    };
+    for (const auto& c : cases) {
+        SetupGuideWatch watch;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            EXPECT_EQ(keep_setup_guide_request(watch, f.samples, f.capturing), f.kept) << c.what << ", frame " << i;
+        }
+    }
 }
 
 TEST(SetupGuide, CableHintPutsTheDriverNoticeFirst) {

@@ -36,6 +36,14 @@ TEST(SupportPanel, ErrorTextsFallIntoTheFirstMatchingCategory) {
               "No current JTAG error recorded. This is not a hardware health certification.");
 }
 
+TEST(SupportPanel, DemoTimeIsRoundedForReading) {
+    const struct {
+        double ms;
+        const char* text;
+    } cases[] = {{246.711376, "247"}, {10.4, "10"}, {9.96, "10"}, {3.44, "3.4"}, {0.04, "0.0"}, {-1, "0.0"}, {1e-300, "0.0"}};
+    for (const auto& c : cases) EXPECT_EQ(demo_elapsed_ms_text(c.ms), c.text) << c.ms;
+}
+
 TEST(SupportPanel, ProvenanceOfTheShownWaveform) {
     EXPECT_EQ(support_provenance("generated-test"), SupportProvenance::Synthetic);
     for (std::string_view hardware : {"ftdi-mpsse-host-estimated", "amd-xilinx-vivado-microseconds", "usb-blaster-quartus-microseconds"})

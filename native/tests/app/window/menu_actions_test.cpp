@@ -197,6 +197,38 @@ TEST_F(MenuActions, SettingsAndSetupGuideOpenWhileACaptureRuns) {
     }
 }
 
+TEST_F(MenuActions, ExportsTheCurrentViewFromTheFileMenu) {
+    DialogScript dialogs;
+    app_->menu().run(view::MenuAction::ExportVcd);  // greyed: nothing to export, nothing asked
+    EXPECT_TRUE(dialogs.saved.empty());
+
+    add_samples(6);
+    for (const auto& [action, extension] : {std::pair{view::MenuAction::ExportVcd, "vcd"}, std::pair{view::MenuAction::ExportCsv, "csv"}}) {
+        const fs::path file = dir_.path() / (std::string("view.") + extension);
+        dialogs.answer = file;
+        app_->menu().run(action);
+        ASSERT_FALSE(dialogs.saved.empty());
+        EXPECT_EQ(dialogs.saved.back().extension, extension);
+        EXPECT_TRUE(fs::exists(file)) << extension;
+        EXPECT_EQ(last_log().level, LogLevel::Success) << last_log().message;
+    }
+}
+
+// Help > Setup Guide's page gives way to the waveform once samples arrive after it.
+TEST_F(MenuActions, TheSetupGuidePageGivesWayToArrivingSamples) {
+    add_samples(4);
+    app_->menu().run(view::MenuAction::SetupGuide);
+    app_->window().follow_waveform(4, false);
+    app_->window().follow_waveform(4, false);
+    EXPECT_TRUE(app_->window().setup_guide_requested()) << "the waveform shown when it was asked for keeps it";
+    app_->window().follow_waveform(9, true);
+    EXPECT_FALSE(app_->window().setup_guide_requested());
+    // Asked for again, it watches afresh.
+    app_->menu().run(view::MenuAction::SetupGuide);
+    app_->window().follow_waveform(9, false);
+    EXPECT_TRUE(app_->window().setup_guide_requested());
+}
+
 TEST_F(MenuActions, EnvironmentCheckRunsOnceAtATimeAndEndsWithItsLines) {
     app_->menu().open_environment_check();
     ASSERT_TRUE(app_->window().environment_window_open());

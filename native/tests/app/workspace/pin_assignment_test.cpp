@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace qv;
 using namespace qv::app;
@@ -84,6 +85,7 @@ TEST_F(PinAssignment, RealDe1SocFilesApplyToTheCycloneV) {
     app_->workspace().import_pin_assignment_from(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.qsf");
     // Guessed directions never override a pin with a boundary cell, and every site here has one.
     EXPECT_EQ(last_message(), "Applied spaceinv_DE1_SoC.qsf: 241 pins renamed, 0 directions updated, 0 sites not found, 0 conflicts.");
+    EXPECT_EQ(app_->services().status_text(), last_message());
 
     import_cyclone();
     auto entries = formats::pins::parse_pin_assignment_file(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.pin");
@@ -99,6 +101,31 @@ TEST_F(PinAssignment, RealDe1SocFilesApplyToTheCycloneV) {
     ASSERT_NE(led, pins.end());
     EXPECT_EQ(led->custom_name, "LEDR[0]");
     EXPECT_EQ(led->direction, model::PinDirection::Output);
+}
+
+// Chinese net names are applied; a line that gives no pair is counted in the summary and named
+// in the log; the status line shows the summary in place of the last check's words.
+TEST_F(PinAssignment, NonAsciiNamesApplyAndSkippedLinesAreCountedAndNamed) {
+    import_cyclone();
+    app_->services().set_status_text("BSDL/device ID match: 0x02D120DD (mask 0x0FFFFFFF)");
+    const auto path = dir_.path() / "board.qsf";
+    test::write_file(path,
+                     "set_location_assignment PIN_AF14 -to \xE6\x99\x82\xE9\x90\x98_50\n"
+                     "set_location_assignment PIN_AA14 -to \xE6\x8C\x89\xE9\x8D\xB5[0]\n"
+                     "set_location_assignment PIN_V16 -to\n");
+    app_->workspace().import_pin_assignment_from(path);
+    const auto& log = app_->services().activity().activity_log.entries;
+    ASSERT_GE(log.size(), 2u);
+    const std::string summary = "Applied board.qsf: 2 pins renamed, 0 directions updated, 0 sites not found, 0 conflicts, 1 lines skipped.";
+    EXPECT_EQ(log[log.size() - 2].message, summary);
+    EXPECT_EQ(log[log.size() - 2].level, LogLevel::Warning);
+    EXPECT_EQ(last_message(), "Line 3 skipped, no pin assignment read: set_location_assignment PIN_V16 -to");
+    EXPECT_EQ(app_->services().status_text(), summary);
+
+    std::set<std::string> names;
+    for (const model::Pin& pin : app_->model().selected_device().pins)
+        if (pin.custom_name) names.insert(*pin.custom_name);
+    EXPECT_EQ(names, (std::set<std::string>{"\xE6\x99\x82\xE9\x90\x98_50", "\xE6\x8C\x89\xE9\x8D\xB5[0]"}));
 }
 
 TEST_F(PinAssignment, ConflictsAreLeftOutAndReportedInAFixedOrder) {

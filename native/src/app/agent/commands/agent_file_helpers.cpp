@@ -13,9 +13,9 @@ Result<model::JtagDevice, std::string> read_bsdl_file(const std::filesystem::pat
 }
 
 Result<std::vector<formats::pins::PinAssignment>, std::string> read_pin_assignment_file(const std::filesystem::path& path) {
-    auto entries = formats::pins::read_pin_assignment_import(path);
-    if (!entries) return err(std::move(entries.error().message));
-    return std::move(entries.value());
+    auto read = formats::pins::read_pin_assignment_import(path);
+    if (!read) return err(std::move(read.error().message));
+    return std::move(read.value().entries);
 }
 
 std::optional<agent::http::AgentReply> check_new_output_path(const std::filesystem::path& path) {

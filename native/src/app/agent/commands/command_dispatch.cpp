@@ -45,6 +45,11 @@ BusyOperations busy_operations(const CommandTargets& to) {
 
 }  // namespace agent_commands
 
+bool AgentController::start_board_control(const agent::command::De1Control& control, agent::ReplySender reply,
+                                          platform::MonotonicInstant deadline) {
+    return agent_commands::start_de1_control(targets_, control, deadline, std::move(reply));
+}
+
 agent::http::AgentReply AgentController::execute(agent::AgentCommand command, platform::MonotonicInstant deadline) {
     using agent_commands::HandlerTable;
     const agent_commands::CommandCall call{deadline, *this};

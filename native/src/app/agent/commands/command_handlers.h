@@ -4,6 +4,7 @@
 // table over the command variant from these, so a command type without one does not compile.
 
 #include "agent/agent_command.h"
+#include "agent/command_handoff.h"
 #include "agent/http/agent_reply.h"
 #include "app/agent/commands/command_targets.h"
 #include "platform/clock.h"
@@ -31,7 +32,13 @@ struct CommandCall {
     AgentController& agent;
 };
 
-// board_control_commands.cpp: the DE1-SoC board control.
+// board_control_commands.cpp: the DE1-SoC board control. Start checks the set-up, takes the
+// cable and hands the run to the board control's worker, which answers `reply` when it ends; a
+// refusal is answered at once. True when the run started. The frame answers every board-control
+// command so (agent_pump.cpp); `run` starts it the same way and waits for the answer, for callers
+// that answer at once.
+bool start_de1_control(const CommandTargets& to, const command::De1Control& control,
+                       platform::MonotonicInstant deadline, agent::ReplySender reply);
 AgentReply run(const CommandTargets& to, const command::De1Control& control, const CommandCall& call);
 
 // status_commands.cpp: the status and report documents.

@@ -39,6 +39,7 @@ const char* phase_name(debug::McuSessionPhase phase) {
     switch (phase) {
         case debug::McuSessionPhase::Connecting: return "connecting";
         case debug::McuSessionPhase::Connected: return "connected";
+        case debug::McuSessionPhase::Ended: return "ended";
         case debug::McuSessionPhase::Failed: break;
     }
     return "failed";
@@ -60,10 +61,13 @@ nlohmann::json session_json(const McuDebugState& state) {
     if (!state.session) return nullptr;
     const debug::McuSession& session = *state.session;
     const bool connected = session.status.phase == debug::McuSessionPhase::Connected;
-    return {{"chip", session.core_type},
-            {"cores", connected ? nlohmann::json(session.status.cores) : nlohmann::json()},
-            {"probe", session.probe_label},
-            {"state", phase_name(session.status.phase)}};
+    nlohmann::json json = {{"chip", session.core_type},
+                           {"cores", connected ? nlohmann::json(session.status.cores) : nlohmann::json()},
+                           {"probe", session.probe_label},
+                           {"state", phase_name(session.status.phase)}};
+    // An ended session says why; the operator disconnects it in the MCU tab.
+    if (session.status.phase == debug::McuSessionPhase::Ended) json["reason"] = session.status.error;
+    return json;
 }
 
 nlohmann::json optional_text(const std::optional<std::string>& text) { return text ? nlohmann::json(*text) : nlohmann::json(); }

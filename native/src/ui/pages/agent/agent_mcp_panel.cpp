@@ -57,13 +57,13 @@ void button_row(app::AgentController& agent, std::uint16_t port, view::McpSnippe
     widgets::name_last_item("agent.mcp.copy");
 
     if (choice.kind == view::McpClientKind::OtherMcpClient) {
-        const std::string test = widgets::tr("Copy PowerShell Test");
+        const std::string test = widgets::tr("Copy curl Test");
         row.next(button_width(test));
-        if (ImGui::Button((test + "##agent-mcp-ps").c_str())) {
-            copy_to_clipboard(view::powershell_connection_test(port, state.pairing->token()));
+        if (ImGui::Button((test + "##agent-mcp-curl").c_str())) {
+            copy_to_clipboard(view::curl_connection_test(port, state.pairing->token()));
             agent.set_package_status(widgets::tr("MCP connection test command copied."));
         }
-        widgets::name_last_item("agent.mcp.copy-powershell");
+        widgets::name_last_item("agent.mcp.copy-test");
     }
 
     const std::string show = widgets::tr(state.mcp_code_visible ? "Hide code" : "Show code");

@@ -53,7 +53,7 @@ void source_details(bool chinese, app::ConverterController& converter, app::Conv
     widgets::text_view(app::view::converter_source_summary(*source, chinese));
     widgets::name_last_item("converter.summary");
     ImGui::PushTextWrapPos(0);
-    for (const auto& warning : app::view::converter_warnings(*source, converter.format.value_or(ConversionFormat::Native))) {
+    for (const auto& warning : app::view::converter_warnings(*source, converter.format.value_or(ConversionFormat::Native), chinese)) {
         ImGui::PushStyleColor(ImGuiCol_Text, WARNING_YELLOW);
         ImGui::TextWrapped("%s", warning.c_str());
         ImGui::PopStyleColor();
@@ -91,8 +91,8 @@ void file_conversion(bool chinese, app::ConverterController& converter, app::Con
     small_text(fonts,
                "0/1/X/Z and exact timestamps are preserved. CSV requires a time-unit column. Existing files are never overwritten. "
                "Blank cells are errors, not Z.");
-    if (!converter.status().empty()) {
-        ImGui::TextWrapped("%s", converter.status().c_str());
+    if (const std::string status = converter.status(chinese); !status.empty()) {
+        ImGui::TextWrapped("%s", status.c_str());
         widgets::name_last_item("converter.status");
     }
 }

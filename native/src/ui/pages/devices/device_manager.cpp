@@ -32,7 +32,8 @@ void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureCo
     }
 }
 
-void idcode_device_table(const backends::ChainScanReport& report, const shell::UiFonts& fonts) {
+void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
+                         const shell::UiFonts& fonts) {
     ImGui::TableNextRow();
     ImGui::PushFont(fonts.heading);
     const std::string headers[] = {"#", "IDCODE", widgets::tr("Device"), widgets::tr("Role")};
@@ -51,7 +52,9 @@ void idcode_device_table(const backends::ChainScanReport& report, const shell::U
         widgets::text_view(device.idcode);
         ImGui::PopFont();
         ImGui::TableNextColumn();
-        widgets::text_view(widgets::tr(app::view::chain_device_name(device)));
+        const std::string name = app::view::chain_device_name(device, models);
+        widgets::text_view(widgets::tr(name));
+        widgets::name_last_item("device.chain_name." + std::to_string(i) + "=" + name);
         ImGui::TableNextColumn();
         widgets::text_view(widgets::tr(app::view::chain_role(report, i)));
         widgets::name_last_item("device.chain_role." + std::to_string(i) + "=" + std::string(app::view::chain_role(report, i)));

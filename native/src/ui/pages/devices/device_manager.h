@@ -9,11 +9,14 @@
 #include "app/reports/reports_controller.h"
 #include "ui/shell/font_setup.h"
 
+#include <span>
+
 namespace qv::ui::pages::devices {
 
 void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
                          const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts);
 // The header and one row per TAP, into the four-column table the page opened.
-void idcode_device_table(const backends::ChainScanReport& report, const shell::UiFonts& fonts);
+void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
+                         const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::devices

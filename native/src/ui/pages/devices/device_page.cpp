@@ -29,7 +29,8 @@ void interface_status(const app::AdaptersController& adapters, const app::Captur
     widgets::name_last_item("device.interface=" + line);
 }
 
-void physical_chain(const app::AdaptersController& adapters, bool chinese, const shell::UiFonts& fonts) {
+void physical_chain(const app::AdaptersController& adapters, std::span<const model::JtagDevice> models, bool chinese,
+                    const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::PHYSICAL_CHAIN_HEADING), fonts);
     if (!adapters.state().chain_report) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_CHAIN_RESULT));
@@ -56,7 +57,7 @@ void physical_chain(const app::AdaptersController& adapters, bool chinese, const
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
     const ImVec2 top = ImGui::GetCursorScreenPos();
     if (ImGui::BeginTable("native-jtag-chain-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-        idcode_device_table(chain, fonts);
+        idcode_device_table(chain, models, fonts);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -74,7 +75,8 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
     ImGui::PopFont();
 }
 
-void device_page(const model::JtagDevice& selected, const app::AdaptersController& adapters, app::CaptureController& capture,
+void device_page(const model::JtagDevice& selected, std::span<const model::JtagDevice> models,
+                 const app::AdaptersController& adapters, app::CaptureController& capture,
                  app::ReportsController& reports, const app::CaptureRoads& roads, app::BusyOperations busy, bool chinese,
                  const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);
@@ -92,7 +94,7 @@ void device_page(const model::JtagDevice& selected, const app::AdaptersControlle
     ImGui::PopStyleVar();
 
     interface_status(adapters, capture, chinese, fonts);
-    physical_chain(adapters, chinese, fonts);
+    physical_chain(adapters, models, chinese, fonts);
     io_demo_section(reports, busy, chinese, fonts);
     waveform_validation_section(capture, chinese, fonts);
     ImGui::EndChild();

@@ -13,7 +13,14 @@ namespace {
 
 constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 
-void system_log_row(bool chinese, const activity::ActivityLogEntry& entry, const shell::UiFonts& fonts) {
+constexpr ImU32 FOCUS_FILL = IM_COL32(60, 60, 60, 255);
+
+void system_log_row(bool chinese, const activity::ActivityLogEntry& entry, bool focused, const shell::UiFonts& fonts) {
+    if (focused) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddRectFilled(
+            at, ImVec2(at.x + ImGui::GetContentRegionAvail().x, at.y + ImGui::GetTextLineHeightWithSpacing()), FOCUS_FILL, 2);
+    }
     ImGui::PushFont(fonts.monospace);
     widgets::coloured_text(IM_COL32(151, 151, 151, 255), entry.time_text);
     ImGui::PopFont();
@@ -27,7 +34,7 @@ void system_log_row(bool chinese, const activity::ActivityLogEntry& entry, const
 }  // namespace
 
 void system_log_body(const app::SharedServices& services, const app::CpuController& cpu, const app::CpuPackageContext& context,
-                     const shell::UiFonts& fonts) {
+                     app::WindowController& window, const shell::UiFonts& fonts) {
     const auto& log = services.activity().activity_log;
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
@@ -38,12 +45,20 @@ void system_log_body(const app::SharedServices& services, const app::CpuControll
     widgets::coloured_text(TITLE, widgets::tr("Application Log"));
     ImGui::PopFont();
     ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
-    for (std::size_t i = app::view::first_shown_log_entry(log.entries.size()); i < log.entries.size(); ++i)
-        system_log_row(services.chinese(), log.entries[i], fonts);
+    const bool scroll_to_focus = window.take_log_scroll();
+    bool focus_drawn = false;
+    for (std::size_t i = app::view::first_shown_log_entry(log.entries.size()); i < log.entries.size(); ++i) {
+        const bool focused = window.log_focus() == log.entries[i].sequence;
+        system_log_row(services.chinese(), log.entries[i], focused, fonts);
+        if (!focused) continue;
+        focus_drawn = true;
+        widgets::name_last_item("log.focus");
+        if (scroll_to_focus) ImGui::SetScrollHereY(0.5f);
+    }
     widgets::name_rect("log.rows", ImGui::GetWindowPos(),
                        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
-    // Stay at the newest row while the view is at the bottom.
-    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    // Stay at the newest row while the view is at the bottom, unless a line was just asked for.
+    if (!(scroll_to_focus && focus_drawn) && ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
 }
 

@@ -136,6 +136,10 @@ void target_card(app::McuDebugController& mcu, float width, const shell::UiFonts
                 ImGui::Dummy(ImVec2(0, 6));
                 refresh_requested = core_state_row(state, fonts);
                 break;
+            case app::view::McuTargetCase::Ended:
+                widgets::coloured_text(hex_colour(widgets::kErrorRed),
+                                       widgets::tr_fill(card.text, {{"probe", card.probe}, {"reason", card.reason}}));
+                break;
         }
         widgets::name_value("mcu.session", static_cast<double>(card.which));
         if (!state.message.empty()) {

@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include <cfloat>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -26,7 +26,12 @@ bool card_button(std::string_view english, const char* id, const char* name, boo
     return clicked && enabled;
 }
 
-view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::GuideStepText& text) {
+constexpr ImU32 CARD_FILL = IM_COL32(30, 30, 30, 255);
+constexpr ImU32 CARD_BORDER = IM_COL32(70, 70, 70, 255);
+constexpr float CARD_PADDING = 8;
+
+// The title, its information mark and, ending at `right` (screen coordinates), Close.
+view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::GuideStepText& text, float right) {
     widgets::semibold_label(fonts, 13, widgets::tr(text.title));
     ImGui::SameLine();
     widgets::coloured_text(MUTED, "\u24D8");
@@ -40,57 +45,72 @@ view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::
     }
     const std::string close = widgets::tr("Close");
     const float close_width = ImGui::CalcTextSize(close.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - close_width));
+    ImGui::SameLine();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(std::max(at.x, right - close_width), at.y));
     return card_button("Close", "guide-close", "guide.close", true) ? view::GuideAction::Close : view::GuideAction::None;
 }
 
-view::GuideAction setup_guide_bottom_row(const view::GuideCardButtons& buttons) {
+// The step's buttons, then Environment Check and Demo / Support, on one row.
+view::GuideAction setup_guide_button_row(const view::GuideCardButtons& buttons) {
+    auto action = view::GuideAction::None;
+    if (buttons.read_idcode) {
+        if (card_button("Read IDCODE", "guide-read-idcode", "guide.read_idcode", buttons.read_idcode_enabled))
+            action = view::GuideAction::ReadIdcode;
+        ImGui::SameLine();
+    }
+    if (buttons.skip_pin_step) {
+        if (card_button("Skip this step", "guide-skip", "guide.skip_pin_step", true)) action = view::GuideAction::SkipPinStep;
+        ImGui::SameLine();
+    }
     if (card_button("Environment Check", "guide-environment-check", "guide.environment_check", buttons.environment_check_enabled))
-        return view::GuideAction::EnvironmentCheck;
+        action = view::GuideAction::EnvironmentCheck;
     ImGui::SameLine();
-    if (card_button("Demo / Support", "guide-demo-support", "guide.demo_support", true)) return view::GuideAction::DemoSupport;
-    return view::GuideAction::None;
+    if (card_button("Demo / Support", "guide-demo-support", "guide.demo_support", true)) action = view::GuideAction::DemoSupport;
+    return action;
 }
 
-view::GuideAction setup_guide_card(const shell::UiFonts& fonts, int step, bool busy) {
-    const view::GuideStepText& text = view::guide_step_text(step);
-    const view::GuideCardButtons buttons = view::guide_card_buttons(step, busy);
-    view::GuideAction action = setup_guide_step_row(fonts, text);
-    ImGui::PushTextWrapPos(0);
+view::GuideAction setup_guide_card(const shell::UiFonts& fonts, const app::GuideCardFrame& frame, float right) {
+    const view::GuideStepText& text = view::guide_step_text(frame.step);
+    view::GuideAction action = setup_guide_step_row(fonts, text, right);
+    // The wrap position is counted from the window's left edge.
+    ImGui::PushTextWrapPos(right - ImGui::GetWindowPos().x + ImGui::GetScrollX());
     widgets::text_view(widgets::tr(text.next_action));
-    if (busy) widgets::text_view(widgets::tr(view::GUIDE_BUSY_LINE));
+    if (frame.waiting) widgets::text_view(widgets::tr(view::GUIDE_BUSY_LINE));
     ImGui::PopTextWrapPos();
-    if (buttons.read_idcode && card_button("Read IDCODE", "guide-read-idcode", "guide.read_idcode", buttons.read_idcode_enabled))
-        action = view::GuideAction::ReadIdcode;
-    if (buttons.skip_pin_step && card_button("Skip this step", "guide-skip", "guide.skip_pin_step", true))
-        action = view::GuideAction::SkipPinStep;
-    if (const auto bottom = setup_guide_bottom_row(buttons); bottom != view::GuideAction::None) action = bottom;
+    if (const auto row = setup_guide_button_row(view::guide_card_buttons(frame.step, frame.busy)); row != view::GuideAction::None)
+        action = row;
     return action;
 }
 
 }  // namespace
 
-void guide_card(app::OnboardingController& onboarding, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+void docked_guide_card(app::OnboardingController& onboarding, app::FrameContext& ctx, const shell::UiFonts& fonts) {
     const auto frame = onboarding.guide_card_frame();
     if (!frame) return;
     if (frame->step != view::DEMO_GUIDE_STEP) {
         widgets::paint_setup_guide_spotlight(frame->target);
         ctx.request_repaint_after(std::chrono::milliseconds(50));
     }
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const auto place = view::guide_card_placement(viewport->WorkPos.x, viewport->WorkPos.x + viewport->WorkSize.x, frame->target);
-    ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(place.width, 0), ImVec2(place.width, FLT_MAX));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
-    ImGui::Begin("hardware-floating-guide", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
-    const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    widgets::name_rect("guide.card", min, ImVec2(min.x + size.x, min.y + size.y));
+    // The content goes on the upper channel and the card's frame, sized to it, underneath.
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float right = min.x + width - CARD_PADDING;
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    ImGui::SetCursorScreenPos(ImVec2(min.x + CARD_PADDING, min.y + CARD_PADDING));
+    ImGui::BeginGroup();
+    const view::GuideAction action = setup_guide_card(fonts, *frame, right);
+    ImGui::EndGroup();
+    const ImVec2 max(min.x + width, ImGui::GetItemRectMax().y + CARD_PADDING);
+    draw->ChannelsSetCurrent(0);
+    draw->AddRectFilled(min, max, CARD_FILL, 4);
+    draw->AddRect(min, max, CARD_BORDER, 4);
+    draw->ChannelsMerge();
+    widgets::name_rect("guide.card", min, max);
     widgets::name_value("guide.step", frame->step);
-    const view::GuideAction action = setup_guide_card(fonts, frame->step, frame->busy);
-    ImGui::End();
-    ImGui::PopStyleVar();
+    ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + ImGui::GetStyle().ItemSpacing.y));
     onboarding.run_guide_action(action);
 }
 

@@ -47,8 +47,13 @@ void menu_entries(app::MenuActions& menu, app::WindowController& window, const s
         const std::string label = widgets::tr(entry.label) + "##" + std::string(entry.widget);
         if (ImGui::MenuItem(label.c_str(), nullptr, false, entry.enabled)) chosen = entry.action;
         widgets::name_last_item(entry.widget);
+        widgets::name_value(std::string(entry.widget) + ".enabled", entry.enabled ? 1 : 0);
         if (!entry.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-            ImGui::SetTooltip("%s", widgets::tr(entry.tooltip).c_str());
+            ImGui::BeginTooltip();
+            widgets::text_view(widgets::tr(entry.tooltip));
+            const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            widgets::name_rect(std::string(entry.widget) + ".tooltip", min, ImVec2(min.x + size.x, min.y + size.y));
+            ImGui::EndTooltip();
         }
         if (spotlight == entry.action && !window.layout_rects().guide_target) window.layout_rects().guide_target = last_item_rect();
     }

@@ -3,6 +3,7 @@
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
+#include "ui/widgets/clipped_text.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -168,12 +169,11 @@ void toolbar_row(const ToolbarParts& parts, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 24);
     const ImVec2 status_at(ImGui::GetCursorScreenPos().x, mid - ImGui::GetTextLineHeight() * 0.5f);
     const float controls_x = top_toolbar(parts, fonts, right, origin.y);
-    // The status line runs up to the right-hand controls.
-    ImGui::PushClipRect(ImVec2(status_at.x, origin.y), ImVec2(std::max(status_at.x, controls_x - 12), origin.y + CONTROL_HEIGHT), true);
+    // The status line runs up to the right-hand controls, cut there and whole on hover.
     ImGui::SetCursorScreenPos(status_at);
-    widgets::coloured_text(MUTED, i18n::translate_current(parts.services.status_text()));
+    widgets::clipped_text("toolbar.status", i18n::translate_current(parts.services.status_text()), controls_x - 12 - status_at.x,
+                          {MUTED, {}});
     const float status_end = ImGui::GetItemRectMax().x;
-    ImGui::PopClipRect();
     const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowSize().y;  // the whole bar's height
     parts.window.layout_rects().toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};
     widgets::name_last_item("toolbar.status=" + parts.services.status_text());

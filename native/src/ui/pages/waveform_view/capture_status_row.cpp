@@ -4,6 +4,8 @@
 #include "ui/pages/waveform_view/capture_quality_panel.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
+#include "app/view/system_log.h"
+#include "ui/widgets/clipped_text.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/capture_status.h"
@@ -118,11 +120,13 @@ void progress_part(const CaptureStatusParts& parts, RightToLeft& row, float left
     if (text.empty() || room <= 0.0f) return;
     const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
     row.place(width, ImGui::GetTextLineHeight());
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::PushClipRect(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()), true);
-    widgets::coloured_text(fault ? kFailureRed : kDetailGrey, text);
-    ImGui::PopClipRect();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+    // Cut to its room, whole on hover; a click opens the log at the message's line.
+    const std::string hint = widgets::tr("Click to show this line in the log.");
+    if (widgets::clipped_text("status.message", text, width, {fault ? kFailureRed : kDetailGrey, hint})) {
+        const auto& log = parts.services.activity().activity_log;
+        parts.window.open_system_log_at(
+            app::view::status_log_line(log.entries, parts.services.status_text(), parts.services.status_log_sequence()));
+    }
 }
 
 }  // namespace

@@ -100,6 +100,18 @@ TEST(McuAgentCommands, StatusListsProbesAndTheSessionAndReadsCoreZero) {
     EXPECT_EQ(reply.status, 200) << "a failed core read does not fail the status";
     EXPECT_TRUE(reply.body["core0_state"].is_null());
     EXPECT_EQ(reply.body["core0_state_error"], "The probe was disconnected.");
+
+    // openocd exits: the session says it ended and why, and a read is refused as unconnected.
+    {
+        std::lock_guard lock(rig.script->mutex);
+        rig.script->ended = "openocd exited (status 1)";
+    }
+    qv::test::wait_until([&] { return qv::debug::take_mcu_session_end(*rig.app.mcu_debug().state().session); });
+    reply = rig.execute(command::McuStatus{});
+    EXPECT_EQ(reply.body["session"], json::parse(R"j({"chip": "stm32f4x", "cores": null,
+        "probe": "STM32 STLink · 066DFF495057717867", "reason": "openocd exited (status 1)", "state": "ended"})j"));
+    EXPECT_TRUE(reply.body["core0_state"].is_null());
+    EXPECT_EQ(rig.execute(command::McuReadMemory{"0x20000000", 4}).body["error"], "mcu_not_connected");
 }
 
 TEST(McuAgentCommands, MemoryReadsAnswerWordsOrTheRightRefusal) {

@@ -111,7 +111,14 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
          "DE1 control requires an exact completed preflight cable name."},
         {"the HPS relay holds the cable",
          [&relay](MainApp& app) { relay = qv::test::lease_for(app, qv::backends::CableHolder::HpsRelay); },
-         "409 jtag_busy", "Stop capture and wait for scan/load/save/CPU operations before DE1 control."},
+         "409 jtag_busy",
+         "Stop capture and wait for scan/load/save/CPU operations before DE1 control. The JTAG cable is in use by the "
+         "HPS debug-port relay."},
+        {"an MCU session holds the cable",
+         [&relay](MainApp& app) { relay = qv::test::lease_for(app, qv::backends::CableHolder::McuDebug); },
+         "409 jtag_busy",
+         "Stop capture and wait for scan/load/save/CPU operations before DE1 control. The JTAG cable is in use by the "
+         "MCU debug session."},
         // Every check passes and the run starts; it finds no USB-Blaster II on the (empty) bus.
         {"every check passes",
          [](MainApp&) { qv::platform::set_usb_devices_root_for_tests(qv::test::fresh_test_dir("de1-no-usb")); },
