@@ -49,7 +49,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 
 # Debian keeps manual pages and the changelog compressed, without time stamps.
 doc="$stage/usr/share/doc/$name"
-gzip -9n "$stage/usr/share/man/man1/$name.1"
+gzip -9n "$stage/usr/share/man/man1/"*.1
 date_rfc2822="$(date -R -u -d "@${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}")"
 cat >"$doc/changelog" <<EOF
 $name ($version) stable; urgency=medium
@@ -64,7 +64,7 @@ gzip -9n "$doc/changelog"
 # libcurl is opened at run time, so it is named by hand.
 mkdir -p "$work/shlibs/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$work/shlibs/debian/control"
-shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "$stage/usr/bin/$name" 2>/dev/null |
+shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "$stage/usr/bin/$name" "$stage/usr/bin/$name-convert" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')"
 if [[ -z "$shlib_depends" ]]; then
   echo "package.sh: dpkg-shlibdeps found no dependencies for $stage/usr/bin/$name" >&2

@@ -215,9 +215,7 @@ ConversionError cannot_create(const std::filesystem::path& path, const platform:
 
 // The new file appears whole under its name or not at all.
 Converted<base::Unit> write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
-        return base::err(cannot_create(path, platform::IoError::from_errno(EEXIST)));
+    if (auto fresh = check_new_target(path); !fresh) return fresh;
     auto file = platform::AtomicFile::create(path, platform::ExistingTarget::Keep);
     if (!file) return base::err(cannot_create(path, file.error()));
     if (!file->write(bytes)) return base::err(ConversionError("Unable to finish converted file").with_cause(file->write_error().text()));
@@ -229,6 +227,13 @@ Converted<base::Unit> write_new_file(const std::filesystem::path& path, std::str
 }
 
 }  // namespace
+
+Converted<base::Unit> check_new_target(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+        return base::err(cannot_create(path, platform::IoError::from_errno(EEXIST)));
+    return base::ok_unit();
+}
 
 Converted<std::string> encode_converted_bytes(const ConvertedWaveform& waveform, ConversionFormat format) {
     switch (format) {

@@ -13,6 +13,8 @@ namespace qv::convert {
 
 // The file's bytes in the selected format (the checks on the output path aside).
 Converted<std::string> encode_converted_bytes(const ConvertedWaveform& waveform, ConversionFormat format);
+// Refuses a path that names anything already (a dangling link included).
+Converted<base::Unit> check_new_target(const std::filesystem::path& path);
 // Validates, checks the path's extension against `format`, encodes and creates the file.
 Converted<base::Unit> encode_converted_waveform(const ConvertedWaveform& waveform, const std::filesystem::path& path,
                                                 ConversionFormat format);

@@ -2,7 +2,9 @@
 
 #include "base/unicode_text.h"
 #include "convert/conversion_rules.h"
+#include "convert/sigrok_csv_layout.h"
 
+#include <span>
 #include <vector>
 
 namespace qv::convert {
@@ -18,8 +20,6 @@ constexpr std::uint64_t kMaxTableFields = kMaxStates + kMaxSamples + kMaxSignals
 class Tokenizer {
 public:
     Converted<std::vector<Row>> read(std::string_view text) {
-        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-        while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (in_quotes_) {
@@ -95,18 +95,44 @@ std::optional<u128> time_column_unit(std::string_view name) {
     return std::nullopt;
 }
 
+// Takes the comment lines (';' first) before the header off `text`.
+std::vector<std::string_view> take_leading_comments(std::string_view& text) {
+    std::vector<std::string_view> comments;
+    while (text.starts_with(';')) {
+        const auto end = text.find_first_of("\r\n");
+        comments.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            text = {};
+            break;
+        }
+        text.remove_prefix(end + (text.substr(end).starts_with("\r\n") ? 2 : 1));
+    }
+    return comments;
+}
+
+Converted<CsvTimeScale> time_scale(std::string_view name, std::span<const std::string_view> comments) {
+    if (const auto unit = time_column_unit(name)) return CsvTimeScale{*unit, 1};
+    if (auto scale = sigrok_time_scale(name, comments)) return std::move(*scale);
+    if (sigrok_header_without_time(name, comments))
+        return fail("CSV has no time column; export it with one (sigrok-cli -O csv:time=true)");
+    return fail("CSV first column must explicitly be time_fs, time_ps, time_ns, time_us, time_ms or time_s");
+}
+
 }  // namespace
 
 Converted<ConvertedWaveform> import_csv_for_conversion(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const auto comments = take_leading_comments(text);
     auto rows = Tokenizer().read(text);
     if (!rows) return base::err(std::move(rows.error()));
     if (rows->empty()) return fail("CSV is empty");
     const Row& header = rows->front();
-    const auto unit = time_column_unit(header.front());
-    if (!unit) return fail("CSV first column must explicitly be time_fs, time_ps, time_ns, time_us, time_ms or time_s");
+    const auto scale = time_scale(header.front(), comments);
+    if (!scale) return base::err(std::move(scale.error()));
 
     ConvertedWaveform waveform;
-    waveform.signals.assign(header.begin() + 1, header.end());
+    waveform.signals = sigrok_channel_names({header.begin() + 1, header.end()}, comments);
     for (std::size_t r = 1; r < rows->size(); ++r) {
         const Row& row = (*rows)[r];
         const std::string record = std::to_string(r + 1);
@@ -118,8 +144,10 @@ Converted<ConvertedWaveform> import_csv_for_conversion(std::string_view text) {
             if (!state) return base::err(ConversionError("CSV row " + record).with_cause(state.error()));
             states.push_back(*state);
         }
-        auto time = parse_decimal_timestamp_fs(row.front(), *unit);
+        auto time = parse_decimal_timestamp_fs(row.front(), scale->fs_per_unit);
         if (!time) return base::err(std::move(time.error()));
+        if (*time % scale->divisor != 0) return fail("Sub-femtosecond timestamps are not supported; no rounding was applied");
+        *time /= scale->divisor;
         if (auto added = check_conversion_budget(waveform.samples, *time, std::move(states)); !added)
             return base::err(std::move(added.error()));
     }

@@ -2,8 +2,8 @@
 """The Debian package, end to end: made from the release build by scripts/package.sh, its file
 list and control fields, lintian, desktop-file-validate and appstreamcli; the udev rules cover
 every debug probe the program lists; then the package is unpacked into a temporary root and the
-unpacked program starts on a virtual screen, with the source and build trees hidden from it, and
-answers the agent's status request.
+unpacked converter converts a file, and the unpacked program starts on a virtual screen, with the
+source and build trees hidden from it, and answers the agent's status request.
 
     package_test.py --source <repository> --build <release tree> --work <scratch folder>
 """
@@ -24,6 +24,7 @@ METAINFO = "usr/share/metainfo/example.quellmar_vorn.QuellmarVorn.metainfo.xml"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 EXPECTED_FILES = {
     f"usr/bin/{NAME}",
+    f"usr/bin/{NAME}-convert",
     f"usr/share/{NAME}/THIRD-PARTY-NOTICES.txt",
     f"usr/share/{NAME}/user-agreement.txt",
     f"usr/share/applications/{NAME}.desktop",
@@ -31,6 +32,7 @@ EXPECTED_FILES = {
     f"usr/share/icons/hicolor/scalable/apps/{NAME}.svg",
     *(f"usr/share/icons/hicolor/{s}x{s}/apps/{NAME}.png" for s in ICON_SIZES),
     f"usr/share/man/man1/{NAME}.1.gz",
+    f"usr/share/man/man1/{NAME}-convert.1.gz",
     f"usr/share/doc/{NAME}/copyright",
     f"usr/share/doc/{NAME}/changelog.gz",
     f"usr/lib/udev/rules.d/70-{NAME}.rules",
@@ -155,6 +157,16 @@ def hidden_tree_command(hide):
             f"{mounts} && ip link set lo up && cd / && exec \"$@\"", "isolated"]
 
 
+def check_unpacked_converter(root, scratch):
+    """The packaged command-line converter runs as installed and writes its target."""
+    table = scratch / "table.csv"
+    table.write_text("time_us,a\n0,0\n1,1\n")
+    target = scratch / "table.vcd"
+    converted = run([str(root / f"usr/bin/{NAME}-convert"), str(table), str(target)])
+    check(converted.returncode == 0 and converted.stdout == f"Saved: {target}\n" and target.is_file(),
+          f"{NAME}-convert: {converted.returncode}\n{converted.stdout}{converted.stderr}")
+
+
 def check_unpacked_program(source, build, deb, version):
     scratch = Path(tempfile.mkdtemp(prefix="qv-package-"))
     try:
@@ -163,6 +175,7 @@ def check_unpacked_program(source, build, deb, version):
         check(unpacked.returncode == 0, unpacked.stderr)
         check_desktop_files(root)
         check_udev_rules(source, root)
+        check_unpacked_converter(root, scratch)
 
         # A returning user who installed the Agent MCP package: the bridge starts with the window.
         lad = scratch / "lad"
