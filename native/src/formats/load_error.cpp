@@ -43,11 +43,10 @@ constexpr base::ErrorEntry<K> kVariants[] = {
     {K::CpuPackageMissing, "cpu_package_missing", "Install the CPU Boundary I/O package before loading a CPU waveform."},
     {K::RecordingOverBudget, "recording_over_budget", "Waveform recording exceeds the bounded in-memory load budget"},
     {K::NotRegularFile, "not_regular_file", "Waveform path is not a regular file: {detail}"},
-    // The next three keep the codes of the refusals they refine, which agents already match on.
-    {K::FormatNotLoadable, "invalid_recording_json",
+    {K::FormatNotLoadable, "format_not_loadable",
      "Invalid waveform recording JSON: a {detail} file is not a recording; load a .qm or .vcd file"},
-    {K::CompressedRecordingOverLimit, "invalid_compressed_recording", "Invalid compressed Quellmar waveform: {detail}"},
-    {K::RecordingJsonOverLimit, "invalid_recording_json", "Invalid waveform recording JSON: {detail}"},
+    {K::CompressedRecordingOverLimit, "compressed_recording_over_limit", "Invalid compressed Quellmar waveform: {detail}"},
+    {K::RecordingJsonOverLimit, "recording_json_over_limit", "Invalid waveform recording JSON: {detail}"},
     {K::TooManySignals, "too_many_signals", "Waveform recording contains more than 20,000 signals"},
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }

@@ -124,7 +124,7 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
         // About 0.5 MB that inflates to 1 GiB of blanks between two values.
         {"white space between values",
          file("blanks.qm", [] { return native_recording(kRecordingHead + R"("signals":[)", std::string(kMiB, ' '), 1024, "]}"); }),
-         "invalid_compressed_recording"},
+         "compressed_recording_over_limit"},
         {"empty arrays under an unknown member",
          file("brackets.qm",
               [] {
@@ -132,10 +132,10 @@ TEST(HostileFiles, EachIsRefusedOrLoadedWithinMemoryAndTime) {
                   for (std::size_t i = 0; i < kMiB / 3; ++i) unit += "[],";
                   return native_recording(kRecordingHead + R"("extra":[)", unit, 1024, "[]]}");
               }),
-         "invalid_compressed_recording"},
+         "compressed_recording_over_limit"},
         {"a string of 1 GiB",
          file("string.qm", [] { return native_recording(kRecordingHead + R"("source":")", std::string(kMiB, 'a'), 1024, "\"}"); }),
-         "invalid_compressed_recording"},
+         "compressed_recording_over_limit"},
         // About 2 MB that inflates to 4 GiB of samples whose values are keys no signal has:
         // refused once the text passes the base, whatever its length.
         {"samples padded with what the load drops",
