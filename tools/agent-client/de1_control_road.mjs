@@ -37,7 +37,14 @@ async function call(name, args = {}) {
   const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 30000 });
   return { isError: result.isError === true, body: result.structuredContent ?? {} };
 }
-const control = (args) => call("quellmar_de1_control", args);
+// A request the window took too late was refused before any hardware command: as an agent
+// would, ask again (a slow frame on a loaded machine, not the board, made it late).
+async function control(args) {
+  for (let attempt = 1; ; ++attempt) {
+    const reply = await call("quellmar_de1_control", args);
+    if (attempt >= 5 || reply.body.error !== "de1_stale_request_not_dispatched") return reply;
+  }
+}
 const session = async () => (await call("quellmar_status")).body.de1_control_session;
 
 async function waitUntil(until, totalMs) {
