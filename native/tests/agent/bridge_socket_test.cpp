@@ -127,10 +127,13 @@ TEST(BridgeSocket, ConnectionsBeyondTheEightAreAnsweredBusyAndServiceResumes) {
     }
     idle.front().close();  // the server reads the close and frees the slot
     idle.erase(idle.begin());
+    // Until the server has read that close, a new connection is still one too many: ask again,
+    // as the busy answer says.
     std::string served;
-    for (int attempt = 0; attempt < 100 && served.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         served = send_and_read(bridge.port(), request("GET", "/v1/agent/status"));
-        if (served.empty()) std::this_thread::sleep_for(20ms);
+        if (!served.empty() && status_line(served) != "HTTP/1.1 503 Service Unavailable") break;
+        std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(status_line(served), "HTTP/1.1 200 OK");
 }

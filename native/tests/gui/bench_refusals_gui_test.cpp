@@ -108,11 +108,13 @@ TEST(BenchRefusals, ALongRefusalReadsWholeOnHoverAndLeadsToItsLogLine) {
             gui.move_to(box->centre_x() - 4, box->centre_y());
             gui.move_to(box->centre_x(), box->centre_y());
             const std::string whole = std::string(text) + ".whole";
-            const auto hovered = gui.wait_for(whole, [&](const WidgetSnapshot& s) { return drawn(s, whole); });
-            ASSERT_TRUE(hovered);
-            // Wrapped or not, the whole text takes more room than the cut one.
-            const WidgetBox shown = *hovered->widget(whole);
-            EXPECT_GT(shown.width() * shown.height(), box->width() * box->height()) << text;
+            // Wrapped or not, the whole text takes more room than the cut one. A new hover box
+            // is laid out over its first frames, so its room is waited for, not read at once.
+            const auto hovered = gui.wait_for(whole, [&](const WidgetSnapshot& s) {
+                const auto shown = s.widget(whole);
+                return drawn(s, whole) && shown && shown->width() * shown->height() > box->width() * box->height();
+            });
+            ASSERT_TRUE(hovered) << text;
             gui.screenshot("long_refusal_hover_" + std::string(text) + "_" + suffix);
         }
 
