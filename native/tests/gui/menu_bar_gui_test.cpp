@@ -202,8 +202,9 @@ TEST(MenuBar, FileMenuExportsTheCurrentView) {
             return drawn(s, "waveform.plot") && !drawn(s, "support.window");
         }));
 
-        for (const auto& [entry_name, file] : {std::pair{"menu.file.export_vcd", vcd}, std::pair{"menu.file.export_csv", csv}}) {
+        for (const auto& [entry_name, target] : {std::pair{"menu.file.export_vcd", vcd}, std::pair{"menu.file.export_csv", csv}}) {
             const std::string name = entry_name;
+            const auto file = target;  // clang 14's lambdas cannot capture a structured binding
             ASSERT_TRUE(open_menu(gui, "menu.file", name));
             ASSERT_TRUE(gui.wait_for("the export offered", [&](const WidgetSnapshot& s) { return s.value(name + ".enabled") == 1; }));
             if (file == vcd) gui.screenshot("file_menu_exports_" + suffix);

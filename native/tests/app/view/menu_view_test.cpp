@@ -106,7 +106,8 @@ TEST(FileMenu, ExportsTheCurrentViewOnlyWithSamples) {
         MenuInputs in;
         in.captured_samples = c.samples;
         in.busy = c.busy;
-        for (const auto& [action, widget] : {std::pair{MenuAction::ExportVcd, "menu.file.export_vcd"}, std::pair{MenuAction::ExportCsv, "menu.file.export_csv"}}) {
+        for (const auto& [action_row, widget] : {std::pair{MenuAction::ExportVcd, "menu.file.export_vcd"}, std::pair{MenuAction::ExportCsv, "menu.file.export_csv"}}) {
+            const MenuAction action = action_row;  // clang 14's lambdas cannot capture a structured binding
             const auto entries = file_menu_entries(in);
             const auto found = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) { return e.action == action; });
             ASSERT_NE(found, entries.end()) << c.what;
