@@ -302,6 +302,7 @@ void WaveformHistory::clear_samples() {
     wait_for_memory_readers();
     memory_samples_.clear();
     memory_samples_.shrink_to_fit();
+    memory_addresses_.clear();
     std::vector<model::HistorySample>().swap(spare_samples_);
     longest_levels_ = 0;
     segments_.clear();
@@ -381,6 +382,8 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
     append_scans(samples);
     for (const auto& s : samples) note_levels_length(s.levels.size());
     memory_samples_.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
+    memory_addresses_.clear();
+    for (const model::HistorySample& sample : memory_samples_) memory_addresses_.push_back(&sample);
     spill_to_disk();
 }
 
@@ -400,8 +403,12 @@ Result<RetainedSnapshot, std::string> WaveformHistory::snapshot_retained() {
     RetainedSnapshot snapshot;
     snapshot.blocks = cache_writer_.cached_blocks;
     snapshot.cache_directory = cache_writer_.cache_directory;
-    snapshot.memory.reserve(memory_samples_.size());
-    for (const model::HistorySample& sample : memory_samples_) snapshot.memory.push_back(&sample);
+    if (memory_addresses_.size() != memory_samples_.size()) {
+        // Samples placed past the store's operations (tests do): the log is made again.
+        memory_addresses_.clear();
+        for (const model::HistorySample& sample : memory_samples_) memory_addresses_.push_back(&sample);
+    }
+    snapshot.memory = memory_addresses_.view();
     snapshot.pin = MemoryPin(memory_readers_);
     return snapshot;
 }
@@ -459,7 +466,7 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     values_appended_ = base::sat_add(values_appended_, base::sat_mul(batch.size(), watched_pins_.size()));
     for (auto& s : batch) {
         note_levels_length(s.levels.size());
-        memory_samples_.push_back(std::move(s));
+        memory_addresses_.push_back(&memory_samples_.emplace_back(std::move(s)));
     }
     batch.clear();
     last_time_us_ = newest;
@@ -538,6 +545,7 @@ void WaveformHistory::spill_to_disk() {
             spare_samples_.insert(spare_samples_.end(), std::make_move_iterator(std::make_reverse_iterator(oldest + reused)),
                                  std::make_move_iterator(std::make_reverse_iterator(oldest)));
             memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + drop);
+            memory_addresses_.drop_front(static_cast<std::size_t>(drop));
             history_complete_ = false;
             trim_change_lists();
         }
@@ -578,6 +586,7 @@ void WaveformHistory::spill_to_disk() {
             break;
         }
         memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + count);
+        memory_addresses_.drop_front(static_cast<std::size_t>(count));
         moved = true;
     }
     if (stop && stop->kind != CacheErrorKind::WouldBlock) {
