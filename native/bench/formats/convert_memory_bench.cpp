@@ -51,9 +51,12 @@ Run convert(const fs::path& source, const fs::path& target) {
 void print(const char* label, const std::vector<Run>& runs, double bound_mib) {
     std::vector<double> walls, peaks;
     for (const auto& run : runs) {
+        if (!run.refusal.empty()) {
+            std::printf("  %-12s refused after %.2f s, peak %.0f MiB: %s", label, run.wall_s, run.peak_mib, run.refusal.c_str());
+            return;
+        }
         walls.push_back(run.wall_s);
         peaks.push_back(run.peak_mib);
-        if (!run.refusal.empty()) std::printf("  %s refused: %s", label, run.refusal.c_str());
     }
     const auto t = qv::bench::spread_of(walls), m = qv::bench::spread_of(peaks);
     std::printf("  %-12s min %8.2f  median %8.2f  max %8.2f s\n", label, t.min, t.median, t.max);
