@@ -2,7 +2,7 @@
 // Quellmar Vorn whose OpenOCD adapter is a remote_bitbang server (the simulator) serving
 // tools/sim/scenarios/single_tap_remote_bitbang.json or de1_soc_remote_bitbang.json. The stage
 // says what to do and expect:
-//   capture  list the adapters (the FT2232H board and the remote_bitbang server, both OpenOCD's),
+//   capture  list the adapters (the FTDI board and the remote_bitbang server, both OpenOCD's),
 //            connect the server, read the chain (<taps> devices, an ARM debug port named by its
 //            kind), load the Cyclone V BSDL and start a capture that runs; it is left running
 //   killed   openocd was killed mid-capture: the capture has ended by itself, the reason names
@@ -87,9 +87,9 @@ if (stage === "capture") {
     const remote = adapters.findIndex((a) => a.kind === "openocd" && typeof a.remote_bitbang === "string");
     expect(remote >= 0, "the remote_bitbang server is listed", adapters);
     expect(adapters[remote].name.startsWith("OpenOCD remote_bitbang 127.0.0.1:"), "named by its server", adapters[remote]);
-    const board = adapters.find((a) => a.kind === "openocd" && a.vid === 0x0403 && a.pid === 0x6010);
-    expect(board !== undefined && board.name === "Dual RS232-HS" && board.remote_bitbang === undefined,
-           "the FT2232H board, driven through OpenOCD without FTDI's library", adapters);
+    const board = adapters.find((a) => a.kind === "openocd" && a.vid === 0x0403 && a.remote_bitbang === undefined);
+    expect(board !== undefined && board.name.endsWith("RS232-HS") && board.interface_config === undefined,
+           "the FTDI board, driven through OpenOCD without FTDI's library, its interface file not chosen yet", adapters);
     await succeed("quellmar_select_adapter", { index: remote });
     await succeed("quellmar_connect");
   });
