@@ -10,10 +10,12 @@ nlohmann::json AdapterDescriptor::serialize() const {
     // nlohmann::json keeps object keys in a sorted map, which gives the documented key order.
     nlohmann::json out = nlohmann::json::object();
     out["bus"] = bus;
+    if (interface_config) out["interface_config"] = *interface_config;
     out["kind"] = std::string(adapter_kind_text(kind));
     out["name"] = name;
     out["pid"] = pid;
     out["port"] = port;
+    if (remote_bitbang) out["remote_bitbang"] = *remote_bitbang;
     if (serial_number) out["serial_number"] = *serial_number;
     out["vid"] = vid;
     return out;

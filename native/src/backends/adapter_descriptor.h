@@ -17,9 +17,10 @@ enum class AdapterKind : std::uint8_t {
     UsbBlaster = 1,
     Lattice = 2,
     XilinxVivado = 3,
+    OpenOcd = 4,
 };
 
-// "ftdi_mpsse", "usb_blaster", "lattice" or "xilinx_vivado": the JSON form agents see (the
+// "ftdi_mpsse", "usb_blaster", "lattice", "xilinx_vivado" or "openocd": the JSON form agents see (the
 // kind's record in adapter_kinds.h).
 std::string_view adapter_kind_text(AdapterKind kind);
 
@@ -31,11 +32,15 @@ struct AdapterDescriptor {
     std::uint16_t bus = 0;   // 0 for cables from the D2XX list
     std::uint16_t port = 0;  // USB device address; 0 for cables from the D2XX list
     AdapterKind kind = AdapterKind::FtdiMpsse;
+    // OpenOCD-driven adapters: the interface file that opens it ("interface/jlink.cfg"; an FTDI
+    // board's as the user chose it), or the remote_bitbang server ("host:port") it is.
+    std::optional<std::string> interface_config = std::nullopt;
+    std::optional<std::string> remote_bitbang = std::nullopt;
 
-    // Two descriptors are the same adapter when all seven fields agree.
+    // Two descriptors are the same adapter when all their fields agree.
     bool operator==(const AdapterDescriptor&) const = default;
 
-    // Keys come out sorted; the ids are decimal numbers and serial_number is left out when absent.
+    // Keys come out sorted; the ids are decimal numbers and the optional texts are left out when absent.
     nlohmann::json serialize() const;
 };
 

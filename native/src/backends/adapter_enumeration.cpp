@@ -2,7 +2,10 @@
 
 #include "backends/adapter_kinds.h"
 #include "backends/adapter_rules.h"
+#include "backends/debug_probe/probe_listing.h"
+#include "backends/openocd_jtag/backend.h"
 #include "base/ascii_trim.h"
+#include "platform/environment_variable.h"
 
 namespace qv::backends {
 namespace {
@@ -20,6 +23,11 @@ bool is_duplicate(const std::vector<AdapterDescriptor>& earlier, const AdapterDe
         }
     }
     return false;
+}
+
+// An FTDI chip with an MPSSE engine (not the FT232R or FT230X serial chips) that no vendor tool claims.
+bool is_mpsse_board(const platform::UsbDeviceRecord& device, AdapterKind kind) {
+    return device.vid == kFtdiVendorId && device.pid != 0x6001 && device.pid != 0x6015 && kind == AdapterKind::FtdiMpsse;
 }
 
 }  // namespace
@@ -44,10 +52,25 @@ std::vector<AdapterDescriptor> build_adapter_list(const std::optional<std::vecto
         AdapterDescriptor adapter;
         adapter.name = usb_vendor_adapter_name(device.vid, device.pid);
         adapter.kind = classify_adapter(device.vid, device.pid, adapter.name);
-        // FTDI-chip cables we drive ourselves come from the D2XX list only.
-        const bool keep = device.vid == kFtdiVendorId ? is_tool_managed(adapter.kind)
-                                                      : adapter.kind != AdapterKind::FtdiMpsse;
-        if (!keep) continue;
+        const std::vector<debug_probe::DebugProbeEntry> probe = debug_probe::probes_among({device});
+        // An ST-Link runs JTAG in its firmware: OpenOCD gives it no raw scans to sample with.
+        if (!probe.empty() && probe.front().interface_config == "interface/stlink.cfg") continue;
+        if (!probe.empty()) {
+            // A debug probe, as the MCU tab lists it: OpenOCD opens it with the probe's interface file.
+            adapter.kind = AdapterKind::OpenOcd;
+            adapter.name = probe.front().identifier;
+            adapter.interface_config = probe.front().interface_config;
+        } else if (!d2xx && is_mpsse_board(device, adapter.kind)) {
+            // Without FTDI's library an FTDI board is driven through OpenOCD's libftdi driver, with
+            // the interface file the user chooses for it.
+            adapter.kind = AdapterKind::OpenOcd;
+            if (device.product && !base::trim_ascii_whitespace(*device.product).empty()) adapter.name = *device.product;
+        } else {
+            // FTDI-chip cables we drive ourselves come from the D2XX list only.
+            const bool keep = device.vid == kFtdiVendorId ? is_tool_managed(adapter.kind)
+                                                          : adapter.kind != AdapterKind::FtdiMpsse;
+            if (!keep) continue;
+        }
         adapter.vid = device.vid;
         adapter.pid = device.pid;
         adapter.bus = bus_number_from_id(device.bus_id);
@@ -66,7 +89,13 @@ std::vector<AdapterDescriptor> enumerate_adapters() {
         if (list) d2xx = std::move(list.value());
     }
     auto usb = platform::enumerate_usb_devices();
-    return build_adapter_list(d2xx, usb ? usb.value() : std::vector<platform::UsbDeviceRecord>{});
+    std::vector<AdapterDescriptor> adapters =
+        build_adapter_list(d2xx, usb ? usb.value() : std::vector<platform::UsbDeviceRecord>{});
+    // A remote_bitbang server the user named for OpenOCD to drive.
+    if (auto named = platform::environment_variable(openocd_jtag::kRemoteBitbangVariable)) {
+        if (auto remote = openocd_jtag::remote_bitbang_adapter(*named)) adapters.push_back(std::move(*remote));
+    }
+    return adapters;
 }
 
 bool ftdi_cable_needs_driver(const std::vector<platform::UsbDeviceRecord>& usb) {
@@ -87,7 +116,8 @@ std::optional<std::size_t> adjust_adapter_selection(std::optional<std::size_t> s
 
 AdapterPresence adapter_presence(const AdapterDescriptor& watched,
                                  const Result<std::vector<platform::UsbDeviceRecord>, std::string>& usb) {
-    if (!usb) return AdapterPresence::PresentById;
+    // A remote_bitbang server is no USB device; openocd's own end tells when it has gone.
+    if (!usb || watched.remote_bitbang) return AdapterPresence::PresentById;
     const bool by_location = watched.bus != 0 || watched.port != 0;
     for (const platform::UsbDeviceRecord& device : usb.value()) {
         if (device.vid != watched.vid || device.pid != watched.pid) continue;

@@ -4,6 +4,7 @@
 
 #include "backends/adapter_rules.h"
 #include "backends/ftdi_mpsse/backend.h"
+#include "backends/openocd_jtag/backend.h"
 #include "backends/quartus/backend.h"
 #include "backends/vivado/backend.h"
 
@@ -15,15 +16,20 @@ constexpr std::array<std::string_view, 2> kBlasterNames = {"usb-blaster", "usb b
 constexpr std::array<std::uint16_t, 2> kVivadoVendors = {kXilinxVendorId, kDigilentVendorId};
 constexpr std::array<std::string_view, 6> kVivadoNames = {"digilent", "jtag-hs", "jtag-smt", "platform cable", "xilinx usb",
                                                           "amd jtag"};
+// SEGGER, ARM (DAPLink) and Olimex make only debug probes; other probes name themselves.
+constexpr std::array<std::uint16_t, 3> kOpenOcdVendors = {0x1366, 0x0D28, 0x15BA};
+constexpr std::array<std::string_view, 2> kOpenOcdNames = {"cmsis-dap", "j-link"};
 constexpr std::array<std::string_view, 2> kLatticeNames = {"lattice", "hw-usbn"};
 
 // A USB-Blaster is matched before a Digilent cable, and both before the FTDI-chip kinds, since
 // their cables often carry an FTDI chip too.
-const std::array<AdapterKindRecord, 4> kRecords = {{
+const std::array<AdapterKindRecord, 5> kRecords = {{
     {AdapterKind::UsbBlaster, "USB-Blaster", "usb_blaster", "Quartus managed", true, {kBlasterVendors, kBlasterNames, {}},
      quartus::connect_quartus},
     {AdapterKind::XilinxVivado, "AMD/Xilinx via Vivado", "xilinx_vivado", "Vivado hw_server managed", true,
      {kVivadoVendors, kVivadoNames, {}}, vivado::connect_vivado},
+    {AdapterKind::OpenOcd, "OpenOCD", "openocd", "set by the OpenOCD adapter", false, {kOpenOcdVendors, kOpenOcdNames, {}},
+     openocd_jtag::connect_openocd},
     {AdapterKind::Lattice, "Lattice USB", "lattice", "tool managed", false,
      {{}, kLatticeNames, UsbId{kFtdiVendorId, kFt2232hProductId}}, ftdi_mpsse::connect_ftdi},
     {AdapterKind::FtdiMpsse, "FTDI MPSSE", "ftdi_mpsse", "tool managed", false, {}, ftdi_mpsse::connect_ftdi},

@@ -1,6 +1,6 @@
 #pragma once
 // A connected JTAG link: what the main window does with a connected cable. One implementation
-// per backend (ftdi_mpsse/, quartus/, vivado/), made by connect_backend().
+// per backend (ftdi_mpsse/, quartus/, vivado/, openocd_jtag/), made by connect_backend().
 //
 // A chain read runs on a job thread (chain_read_job.h) and a capture on a worker thread
 // (scan_session.h). For both, the backend itself moves onto the thread and comes back when the
@@ -11,17 +11,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "backends/adapter_descriptor.h"
 #include "backends/backend_errors.h"
 #include "backends/chain_report.h"
+#include "backends/known_taps.h"
 #include "backends/scan_batch.h"
 #include "platform/worker_thread.h"
 
 namespace qv::backends {
 
-enum class BackendFamily : std::uint8_t { FtdiMpsse = 0, Quartus = 1, Vivado = 2 };
+enum class BackendFamily : std::uint8_t { FtdiMpsse = 0, Quartus = 1, Vivado = 2, OpenOcd = 3 };
 
 class JtagBackend;
 using LinkPtr = std::unique_ptr<JtagBackend>;
@@ -47,6 +49,10 @@ public:
     virtual std::string connected_message() const = 0;
     // The chain is read right after connecting, so the toolbar knows the target before Start Scan.
     virtual bool reads_chain_when_connected() const { return false; }
+
+    // The loaded devices' instruction-register lengths, handed over before each chain read, for
+    // backends that declare every device of the chain (known_taps.h).
+    virtual void know_taps(std::vector<KnownTap> taps) { (void)taps; }
 
     // Reads the chain's IDCODEs on the job thread; a stop request ends a tool run early.
     virtual ChainReadResult read_chain(const platform::WorkerFlags& flags) = 0;

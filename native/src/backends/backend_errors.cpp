@@ -19,6 +19,9 @@ constexpr base::ErrorEntry<Connect> kConnectErrors[] = {
     {Connect::FtdiPermissionDenied, "ftdi_permission_denied",
      "Permission to open the FTDI adapter was denied: this user may not open the USB device. Install the udev rule "
      "file /usr/lib/udev/rules.d/70-quellmar-vorn.rules, which grants it, then unplug the cable and plug it in again."},
+    {Connect::OpenOcdInterfaceUnchosen, "openocd_interface_unchosen",
+     "Choose the board's OpenOCD interface file on the Device page before connecting."},
+    {Connect::OpenOcdStartFailed, "openocd_start_failed", "OpenOCD could not open the adapter: {detail}"},
 };
 std::span<const base::ErrorEntry<Connect>> error_entries(Connect) { return base::ordered_entries(kConnectErrors); }
 
@@ -63,6 +66,10 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::IdcodeMismatch, "idcode_mismatch", "{detail}"},
     {Start::StartCancelled, "capture_start_cancelled", "{detail}"},
     {Start::ChainCheckEnded, "chain_check_ended", "The chain's IDCODE check ended without a result; the capture did not start."},
+    {Start::IrLengthUnknown, "ir_length_unknown",
+     "Start Scan needs the instruction-register length of every device in the chain; unknown for {detail}. Load the "
+     "device's BSDL, then scan again."},
+    {Start::ChainNotDeclared, "chain_not_declared", "{detail}"},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

@@ -27,6 +27,8 @@ enum class ConnectErrorKind : std::uint8_t {
     FtdiChannelChanged = 8,
     MpsseSetupFailed = 9,  // detail: the failing set-up step
     FtdiPermissionDenied = 10,
+    OpenOcdInterfaceUnchosen = 11,
+    OpenOcdStartFailed = 12,  // detail: what OpenOCD reports
 };
 
 enum class DisconnectErrorKind : std::uint8_t {
@@ -63,6 +65,8 @@ enum class CaptureStartErrorKind : std::uint8_t {
     IdcodeMismatch = 17,            // detail: the IDCODE comparison's report
     StartCancelled = 18,            // detail: the stop's text
     ChainCheckEnded = 19,
+    IrLengthUnknown = 20,   // detail: the devices whose length is unknown
+    ChainNotDeclared = 21,  // detail: why the chain could not be declared
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {

@@ -3,6 +3,7 @@
 #include "backends/adapter_connection.h"
 #include "backends/adapter_enumeration.h"
 #include "backends/ftdi_mpsse/ftdi_connection.h"
+#include "backends/openocd_jtag/backend.h"
 #include "backends/quartus/backend.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,47 @@ TEST(AdapterList, D2xxEntriesThenUsbDevices) {
     EXPECT_EQ(adapters[4].bus, 3);
     EXPECT_EQ(adapters[4].serial_number, "XIL1");
     EXPECT_EQ(adapters[5].serial_number, "XIL3");
+}
 
-    // Without the D2XX list, an FTDI-chip Digilent cable would still not come from USB: its USB
-    // name is the fallback name, which classifies as FTDI MPSSE.
-    EXPECT_TRUE(backends::build_adapter_list(std::nullopt, {usb(0x0403, 0x6010, "1", 4)}).empty());
+// Adapters OpenOCD drives: the debug probes the MCU tab lists, each with its interface file, and
+// FTDI boards only while FTDI's library gives no list, their interface file left to the user.
+TEST(AdapterList, OpenOcdDrivesProbesAndFtdiBoardsWithoutTheLibrary) {
+    const UsbDeviceRecord jlink = usb(0x1366, 0x0105, "1", 2, "000123");
+    UsbDeviceRecord board = usb(0x0403, 0x6010, "1", 4, "FT8ZQ1B");
+    board.product = "Dual RS232-HS";
+    const UsbDeviceRecord uart = usb(0x0403, 0x6001, "1", 5);  // a serial chip, no MPSSE
+    const UsbDeviceRecord blaster = usb(0x09FB, 0x6001, "1", 6);
+    const UsbDeviceRecord stlink = usb(0x0483, 0x374B, "1", 7);  // no raw JTAG scans: not offered
+    const auto without = backends::build_adapter_list(std::nullopt, {jlink, board, uart, blaster, stlink});
+    ASSERT_EQ(without.size(), 3u);
+    EXPECT_EQ(without[0].kind, backends::AdapterKind::OpenOcd);
+    EXPECT_EQ(without[0].name, "J-Link");
+    EXPECT_EQ(without[0].interface_config, "interface/jlink.cfg");
+    EXPECT_EQ(without[0].serial_number, "000123");
+    EXPECT_EQ(without[1].kind, backends::AdapterKind::OpenOcd);
+    EXPECT_EQ(without[1].name, "Dual RS232-HS");
+    EXPECT_EQ(without[1].interface_config, std::nullopt);
+    EXPECT_EQ(without[1].serial_number, "FT8ZQ1B");
+    EXPECT_EQ(without[2].kind, backends::AdapterKind::UsbBlaster);
+
+    // With FTDI's library the board is the FTDI MPSSE cable, listed once.
+    const auto with = backends::build_adapter_list(std::vector{entry(6, 0x6010, "FT8ZQ1B", "Dual RS232-HS A")}, {jlink, board});
+    ASSERT_EQ(with.size(), 2u);
+    EXPECT_EQ(with[0].kind, backends::AdapterKind::FtdiMpsse);
+    EXPECT_EQ(with[1].kind, backends::AdapterKind::OpenOcd);
+}
+
+TEST(AdapterList, RemoteBitbangServerAsTheUserNamesIt) {
+    const auto server = backends::openocd_jtag::remote_bitbang_adapter("bench-pi.local:3335");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->name, "OpenOCD remote_bitbang bench-pi.local:3335");
+    EXPECT_EQ(server->kind, backends::AdapterKind::OpenOcd);
+    EXPECT_EQ(server->remote_bitbang, "bench-pi.local:3335");
+    EXPECT_EQ(server->serialize()["remote_bitbang"], "bench-pi.local:3335");
+    // Never present as a USB device, never absent either: openocd's end says when it went.
+    EXPECT_EQ(backends::adapter_presence(*server, std::vector<UsbDeviceRecord>{}), backends::AdapterPresence::PresentById);
+    for (const char* bad : {"", "3335", ":3335", "host:", "host:0", "host:65536", "host:33x", "-c:1", "a b:1", "h;exit:1"})
+        EXPECT_FALSE(backends::openocd_jtag::remote_bitbang_adapter(bad)) << bad;
 }
 
 TEST(AdapterList, DriverNoticeAndSelection) {

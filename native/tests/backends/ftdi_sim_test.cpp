@@ -19,6 +19,9 @@
 #include "backends/ftdi_mpsse/backend.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
+#include "backends/openocd_jtag/backend.h"
+#include "platform/process.h"
+#include "support/simulated_probe.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 
@@ -158,9 +161,10 @@ TEST_F(SimulatedFtdi, EveryAdapterKindConnectsThroughItsBackend) {
         {AdapterKind::XilinxVivado, "Digilent USB Device", BackendFamily::Vivado,
          "Connected to Digilent USB Device [FT6A1BA]. Vivado hw_server will provide JTAG access.", false},
     };
-    ASSERT_EQ(std::size(cases), backends::adapter_kind_records().size());
+    ASSERT_EQ(std::size(cases) + 1, backends::adapter_kind_records().size());
     for (const backends::AdapterKindRecord& record : backends::adapter_kind_records()) {
         const AdapterKind kind = record.kind;
+        if (kind == AdapterKind::OpenOcd) continue;  // below, over a remote_bitbang server
         const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& x) { return x.kind == kind; });
         ASSERT_NE(c, std::end(cases)) << backends::adapter_kind_text(kind);
         SCOPED_TRACE(c->name);
@@ -181,6 +185,27 @@ TEST_F(SimulatedFtdi, EveryAdapterKindConnectsThroughItsBackend) {
         EXPECT_EQ(refused.error().message(),
                   "Selected FTDI channel FT232H [FT9] is no longer uniquely available. Refresh USB adapters and reconnect.");
     }
+}
+
+TEST(OpenOcdKind, ConnectsThroughItsBackendOnceItKnowsHowToReachTheAdapter) {
+    // An FTDI board OpenOCD drives is refused until its interface file is chosen.
+    const backends::AdapterDescriptor board{"Dual RS232-HS", "FT8ZQ1B", 0x0403, 0x6010, 1, 4, backends::AdapterKind::OpenOcd};
+    auto refused = backends::connect_backend(board, 6'000'000);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code(), "openocd_interface_unchosen");
+
+    if (!platform::find_program("openocd")) GTEST_SKIP() << "openocd is not installed (scripts/install-deps.sh)";
+    test::SimulatedProbe probe(kScenarios / "single_tap_remote_bitbang.json");
+    ASSERT_TRUE(probe.ready());
+    const auto server = backends::openocd_jtag::remote_bitbang_adapter("127.0.0.1:" + probe.port());
+    ASSERT_TRUE(server);
+    auto link = backends::connect_backend(*server, 6'000'000);
+    ASSERT_TRUE(link.ok()) << link.error().message();
+    EXPECT_EQ(link.value()->family(), backends::BackendFamily::OpenOcd);
+    EXPECT_EQ(link.value()->adapter(), *server);
+    EXPECT_EQ(link.value()->connected_message(),
+              "Connected to OpenOCD remote_bitbang 127.0.0.1:" + probe.port() + " through OpenOCD; the adapter sets its own TCK");
+    EXPECT_FALSE(link.value()->reads_chain_when_connected());
 }
 
 TEST_F(SimulatedFtdi, SingleTapChainPassesTheVerdict) {

@@ -56,6 +56,9 @@ Result<std::unique_ptr<ProgramFixture>, std::string> ProgramFixture::start(Progr
             fixture->probe_.emplace(fixture->board_->scenario_path());
             if (!fixture->probe_->ready()) return err(std::string("the simulated probe did not start"));
             env.push_back({"QV_TEST_MCU_ADAPTER_COMMANDS", fixture->probe_->adapter_commands()});
+            // The way a user names a remote_bitbang server for OpenOCD to drive.
+            if (options.board.openocd_remote_bitbang)
+                env.push_back({"QUELLMAR_OPENOCD_REMOTE_BITBANG", "127.0.0.1:" + fixture->probe_->port()});
         }
 #else
         return err(std::string("this test program is built without the simulators"));

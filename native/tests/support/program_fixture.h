@@ -69,6 +69,7 @@ struct SimulatedBoard {
     std::function<void(nlohmann::json&)> change;          // changes to the scenario before it is set up
     bool driver_and_tools = true;                         // false: the program sees only the USB tree
     bool probe = false;                                   // sim_remote_bitbang serving the scenario's probe
+    bool openocd_remote_bitbang = false;                  // ... also listed as OpenOCD's remote_bitbang adapter
 };
 
 struct ProgramOptions {

@@ -7,7 +7,6 @@
 
 namespace qv::app {
 
-std::size_t AdaptersController::refresh() { return backends::refresh_adapters(state_); }
 
 Result<std::string, backends::ConnectError> AdaptersController::connect(std::uint32_t tck_hz, bool waveform_file_running) {
     close_cable_watch();

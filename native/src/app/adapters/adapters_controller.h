@@ -7,12 +7,15 @@
 #include "app/controller.h"
 #include "app/shared_services.h"
 #include "backends/backend_errors.h"
+#include "backends/openocd_jtag/interface_choice.h"
 #include "base/result.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::app {
 
@@ -21,6 +24,9 @@ public:
     explicit AdaptersController(SharedServices& services) : services_(services) {}
 
     const AdaptersState& state() const { return state_; }
+    // What a chain read is told of the devices it may find: the loaded models' IR lengths.
+    using KnownTapsSource = std::function<std::vector<backends::KnownTap>()>;
+    void set_known_taps_source(KnownTapsSource source) { known_taps_ = std::move(source); }
 
     // Lists the adapters again; returns how many.
     std::size_t refresh();
@@ -29,6 +35,11 @@ public:
     // A warning line with the FTDI driver's problem, when the last listing recorded one.
     void log_ftdi_driver_warning();
     void select_adapter(std::optional<std::size_t> index) { state_.selected_adapter = index; }
+
+    // FTDI boards OpenOCD drives: the interface files OpenOCD offers for them (read at each
+    // listing), and the user's choice of one for the selected board, remembered per board.
+    const std::vector<std::string>& ftdi_interface_files() const { return ftdi_interface_files_; }
+    void choose_interface_file(const std::string& file);
 
     // Connects the selected adapter at `tck_hz` (the caller has refused demo mode), with the
     // status line and the log; a link that reads its chain when connected starts that read.
@@ -87,6 +98,9 @@ private:
 
     SharedServices& services_;
     AdaptersState state_;
+    KnownTapsSource known_taps_;
+    std::optional<backends::openocd_jtag::InterfaceChoices> interface_choices_;  // read at the first listing
+    std::vector<std::string> ftdi_interface_files_;
 };
 
 }  // namespace qv::app

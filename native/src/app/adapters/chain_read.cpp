@@ -17,6 +17,7 @@ std::optional<backends::ChainReadError> AdaptersController::check_physical_idcod
     state_.chain_report.reset();
     state_.chain_result.reset();
     if (!state_.link) return refuse(Kind::LinkUnavailable);
+    if (known_taps_) state_.link->know_taps(known_taps_());
     auto job = backends::ChainJob::start(std::move(state_.link), std::move(lease).value());
     if (!job) {
         state_.take_back(std::move(job.error().payload));

@@ -11,6 +11,7 @@
 #include "app/roads/app_workspace_roads.h"
 #include "app/startup/main_app_roads.h"
 #include "app/startup/preview_option.h"
+#include "backends/known_taps.h"
 #include "app/waveform/waveform_report_controller.h"
 #include "app/workspace/workspace_controller.h"
 #include "base/utf8.h"
@@ -102,6 +103,7 @@ MainApp MainApp::create(const StartupInputs& inputs) {
     app.services_ = std::make_unique<SharedServices>(inputs.language, inputs.language_file);
     app.services_->activity().activity_log.started_at = platform::monotonic_now();
     app.adapters_ = std::make_unique<AdaptersController>(*app.services_);
+    app.adapters_->set_known_taps_source([model = app.model_.get()] { return backends::known_taps(model->devices()); });
     app.capture_ = std::make_unique<CaptureController>(*app.services_, *app.adapters_);
     i18n::set_current_ui_language(inputs.language);
     app.cpu_ = std::make_unique<CpuController>(*app.services_);

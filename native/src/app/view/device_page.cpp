@@ -2,6 +2,7 @@
 
 #include "app/view/cable_device_panel.h"
 #include "backends/adapter_kinds.h"
+#include "backends/openocd_jtag/interface_choice.h"
 #include "base/ascii_text.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -46,6 +47,14 @@ std::string interface_status_line(bool chinese, const std::optional<backends::Ad
     if (!adapter) return std::string(i18n::translate(chinese, "No adapter connected"));
     const std::string clock = tck_mhz ? *tck_mhz + " MHz" : tool_managed_clock(chinese, adapter->kind);
     return backends::adapter_label(*adapter) + " / " + std::string(adapter_kind_label(adapter->kind)) + " / TCK " + clock;
+}
+
+std::optional<std::string> interface_file_chooser(const std::vector<backends::AdapterDescriptor>& adapters,
+                                                  std::optional<std::size_t> selected, bool connected) {
+    if (connected || !selected || *selected >= adapters.size()) return std::nullopt;
+    const backends::AdapterDescriptor& adapter = adapters[*selected];
+    if (!backends::openocd_jtag::interface_file_chosen_by_user(adapter)) return std::nullopt;
+    return adapter.interface_config.value_or(std::string(CHOOSE_INTERFACE_FILE));
 }
 
 bool de1_soc_note_shown(const backends::ChainScanReport& chain) { return board::is_de1_soc_chain(chain); }

@@ -27,6 +27,14 @@ inline constexpr std::string_view DE1_SOC_HPS_NOTE =
 inline constexpr std::string_view WAVEFORM_VALIDATION_HEADING = "Waveform validation";
 inline constexpr std::string_view NO_VALIDATION_HINT = "Run Validate after capturing or loading a waveform";
 
+// The Device page's chooser of an FTDI board's OpenOCD interface file: shown while the selected
+// adapter is such a board and nothing is connected; its closed text is the chosen file or
+// CHOOSE_INTERFACE_FILE (English, translated there).
+inline constexpr std::string_view INTERFACE_FILE_LABEL = "OpenOCD interface file";
+inline constexpr std::string_view CHOOSE_INTERFACE_FILE = "Choose the board's interface file";
+std::optional<std::string> interface_file_chooser(const std::vector<backends::AdapterDescriptor>& adapters,
+                                                  std::optional<std::size_t> selected, bool connected);
+
 inline constexpr const char* DEVELOPER_TOOLS_VARIABLE = "QUELLMAR_DEVELOPER_TOOLS";
 inline constexpr std::string_view IO_DEMO_HEADING = "qm_io_demo \xE2\x80\x94 USB-Blaster JTAG trend verification";
 inline constexpr std::string_view IO_DEMO_INSTRUCTIONS =

@@ -17,6 +17,14 @@ std::string hex32(std::uint32_t value) {
 
 Result<std::vector<std::string>, JtagLinkError> adapter_arguments(const AdapterConfig& adapter) {
     if (adapter.adapter_commands_for_tests) return std::vector<std::string>{"-c", *adapter.adapter_commands_for_tests};
+    if (adapter.remote_bitbang) {
+        auto host = safe_setting(adapter.remote_bitbang->host);
+        if (!host) return err(std::move(host).error());
+        auto port = safe_setting(adapter.remote_bitbang->port);
+        if (!port) return err(std::move(port).error());
+        return std::vector<std::string>{"-c", "adapter driver remote_bitbang", "-c", "remote_bitbang host " + *host,
+                                        "-c", "remote_bitbang port " + *port, "-c", "transport select jtag"};
+    }
     auto file = safe_setting(adapter.interface_config);
     if (!file) return err(std::move(file).error());
     std::vector<std::string> args = {"-f", *file};

@@ -28,6 +28,12 @@
 
 namespace qv::backends::openocd_jtag {
 
+// A remote_bitbang server OpenOCD drives in place of a USB adapter.
+struct RemoteBitbang {
+    std::string host;
+    std::string port;
+};
+
 // The adapter as OpenOCD is to open it.
 struct AdapterConfig {
     // An interface file under OpenOCD's scripts folder ("interface/ftdi/digilent-hs1.cfg") or a path.
@@ -36,6 +42,8 @@ struct AdapterConfig {
     // openocd commands that replace the interface file. Only tests set it, to reach the
     // simulated chain through `adapter driver remote_bitbang`.
     std::optional<std::string> adapter_commands_for_tests;
+    // Replaces the interface file: OpenOCD's remote_bitbang driver to this server.
+    std::optional<RemoteBitbang> remote_bitbang = std::nullopt;
 };
 
 struct LinkOptions {

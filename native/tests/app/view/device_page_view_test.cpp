@@ -1,4 +1,5 @@
-// The Device page's decisions: the interface status line, the developer switch, the qm_io_demo
+// The Device page's decisions: the interface status line, the OpenOCD interface-file chooser,
+// the developer switch, the qm_io_demo
 // check's status and snapshot texts, and the waveform validation grid.
 #include "app/view/device_page.h"
 
@@ -42,6 +43,39 @@ TEST(InterfaceStatusLine, NamesTheAdapterItsKindAndWhoClocksIt) {
         {adapter("HW-USBN-2B", std::nullopt, AdapterKind::Lattice), "1.000", "HW-USBN-2B / Lattice USB / TCK 1.000 MHz"},
     };
     for (const Case& c : cases) EXPECT_EQ(interface_status_line(false, c.adapter, c.tck_mhz), c.line);
+}
+
+TEST(InterfaceFileChooser, OnlyForAnFtdiBoardOpenocdDrivesWhileNothingIsConnected) {
+    AdapterDescriptor board = adapter("Dual RS232-HS", "FT8ZQ1B", AdapterKind::OpenOcd);
+    board.vid = 0x0403;
+    board.pid = 0x6010;
+    AdapterDescriptor chosen = board;
+    chosen.interface_config = "interface/ftdi/digilent-hs1.cfg";
+    AdapterDescriptor probe = adapter("J-Link", "000123", AdapterKind::OpenOcd);
+    probe.vid = 0x1366;
+    probe.interface_config = "interface/jlink.cfg";
+    AdapterDescriptor server = adapter("OpenOCD remote_bitbang h:1", std::nullopt, AdapterKind::OpenOcd);
+    server.remote_bitbang = "h:1";
+    AdapterDescriptor direct = board;
+    direct.kind = AdapterKind::FtdiMpsse;
+    const std::vector<AdapterDescriptor> list = {board, chosen, probe, server, direct};
+    struct Case {
+        std::optional<std::size_t> selected;
+        bool connected;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, false, std::string(CHOOSE_INTERFACE_FILE)},
+        {1, false, "interface/ftdi/digilent-hs1.cfg"},
+        {1, true, std::nullopt},  // the connection runs with the file it was opened with
+        {2, false, std::nullopt},  // a probe's file comes with it
+        {3, false, std::nullopt},
+        {4, false, std::nullopt},  // FTDI's library drives it
+        {std::nullopt, false, std::nullopt},
+        {5, false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(interface_file_chooser(list, c.selected, c.connected), c.shown) << c.selected.value_or(99) << c.connected;
 }
 
 TEST(De1SocNote, OnlyTheBoardsHpsAndFpgaPairWithTheFpgaAsTarget) {

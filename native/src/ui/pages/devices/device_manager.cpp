@@ -1,6 +1,7 @@
 #include "ui/pages/devices/device_manager.h"
 
 #include "app/view/device_manager.h"
+#include "app/view/device_page.h"
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -9,7 +10,7 @@
 
 namespace qv::ui::pages::devices {
 
-void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
+void jtag_device_manager(app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
                          const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts) {
     ImGui::PushFont(fonts.heading);
     ImGui::AlignTextToFramePadding();
@@ -30,6 +31,29 @@ void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureCo
         ImGui::SameLine(0, 16);
         widgets::coloured_text(IM_COL32(130, 130, 130, 255), widgets::tr("Connect a supported JTAG adapter to check the physical IDCODE"));
     }
+    interface_file_chooser(adapters);
+}
+
+void interface_file_chooser(app::AdaptersController& adapters) {
+    const app::AdaptersState& state = adapters.state();
+    const auto shown = app::view::interface_file_chooser(state.adapters, state.selected_adapter, state.connected_adapter.has_value());
+    if (!shown) return;
+    ImGui::AlignTextToFramePadding();
+    widgets::text_view(widgets::tr(app::view::INTERFACE_FILE_LABEL));
+    ImGui::SameLine(0, 8);
+    ImGui::SetNextItemWidth(360);
+    const std::string preview = *shown == app::view::CHOOSE_INTERFACE_FILE ? widgets::tr(*shown) : *shown;
+    if (ImGui::BeginCombo("##openocd-interface", preview.c_str(), ImGuiComboFlags_HeightLarge)) {
+        const std::vector<std::string>& files = adapters.ftdi_interface_files();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(files[i].c_str(), files[i] == *shown)) adapters.choose_interface_file(files[i]);
+            widgets::name_last_item("device.openocd_interface." + std::to_string(i) + "=" + files[i]);
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    widgets::name_last_item("device.openocd_interface=" + preview);
 }
 
 void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,

@@ -1,6 +1,6 @@
 #pragma once
-// The JTAG device manager: its toolbar row (Scan Chain, Export Diagnostics) and the rows of the
-// chain grid.
+// The JTAG device manager: its toolbar row (Scan Chain, Export Diagnostics), the interface-file
+// chooser of an FTDI board OpenOCD drives, and the rows of the chain grid.
 
 #include "app/adapters/adapters_controller.h"
 #include "app/adapters/busy_operations.h"
@@ -13,8 +13,10 @@
 
 namespace qv::ui::pages::devices {
 
-void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
+void jtag_device_manager(app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
                          const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts);
+// The selected FTDI board's OpenOCD interface file, while it is to be chosen.
+void interface_file_chooser(app::AdaptersController& adapters);
 // The header and one row per TAP, into the four-column table the page opened.
 void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
                          const shell::UiFonts& fonts);

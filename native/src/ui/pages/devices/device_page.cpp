@@ -76,7 +76,7 @@ void section_title(std::string_view text, const shell::UiFonts& fonts) {
 }
 
 void device_page(const model::JtagDevice& selected, std::span<const model::JtagDevice> models,
-                 const app::AdaptersController& adapters, app::CaptureController& capture,
+                 app::AdaptersController& adapters, app::CaptureController& capture,
                  app::ReportsController& reports, const app::CaptureRoads& roads, app::BusyOperations busy, bool chinese,
                  const shell::UiFonts& fonts) {
     ImGui::BeginChild("device-page", ImVec2(0, 0), false);

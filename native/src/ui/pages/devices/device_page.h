@@ -17,7 +17,7 @@ namespace qv::ui::pages::devices {
 // `selected`: the model's selected device; the page draws a copy of it. `models`: every loaded
 // model, which name the chain grid's devices they match.
 void device_page(const model::JtagDevice& selected, std::span<const model::JtagDevice> models,
-                 const app::AdaptersController& adapters, app::CaptureController& capture,
+                 app::AdaptersController& adapters, app::CaptureController& capture,
                  app::ReportsController& reports, const app::CaptureRoads& roads, app::BusyOperations busy, bool chinese,
                  const shell::UiFonts& fonts);
 

@@ -1,0 +1,56 @@
+#pragma once
+// The OpenOCD backend: a cable OpenOCD drives (FT2232H/FT232H boards through libftdi, J-Link,
+// CMSIS-DAP, ST-Link, or a remote_bitbang server), one openocd per connection. The chain read
+// lists the IDCODEs and then declares the chain with each device's IR length (known_taps.h), so
+// Start Scan knows before anything is shifted whether the chain can be captured.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/backend.h"
+#include "backends/known_taps.h"
+#include "backends/openocd_jtag/openocd_jtag_link.h"
+
+namespace qv::backends::openocd_jtag {
+
+// The environment variable that names a remote_bitbang server ("host:port") for OpenOCD to drive.
+inline constexpr const char* kRemoteBitbangVariable = "QUELLMAR_OPENOCD_REMOTE_BITBANG";
+
+class OpenOcdBackend final : public JtagBackend {
+public:
+    // `tck_hz`: the clock OpenOCD runs, none for an adapter whose clock it cannot set.
+    OpenOcdBackend(AdapterDescriptor adapter, OpenOcdJtagLink link, std::optional<std::uint32_t> tck_hz)
+        : adapter_(std::move(adapter)), link_(std::move(link)), tck_hz_(tck_hz) {}
+
+    BackendFamily family() const override { return BackendFamily::OpenOcd; }
+    const AdapterDescriptor& adapter() const override { return adapter_; }
+    std::string connected_message() const override;
+    void know_taps(std::vector<KnownTap> taps) override { known_ = std::move(taps); }
+    // The IDCODEs, then the chain declared with every device's IR length and checked against the
+    // cable; what stands in a capture's way is kept for capture_refusal.
+    ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
+    std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
+    CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
+
+    std::optional<std::uint32_t> tck_hz() const override { return tck_hz_; }
+    Result<std::uint32_t, std::string> set_tck(std::uint32_t requested_hz) override;
+
+private:
+    AdapterDescriptor adapter_;
+    OpenOcdJtagLink link_;
+    std::optional<std::uint32_t> tck_hz_;
+    std::vector<KnownTap> known_;
+    std::optional<CaptureStartError> refusal_;  // set by each chain read
+};
+
+// The adapter a remote_bitbang server "host:port" is reached as; nothing for any other text.
+std::optional<AdapterDescriptor> remote_bitbang_adapter(std::string_view host_port);
+
+// Starts openocd for the adapter: its interface file (an FTDI board's as the user chose it), or
+// the remote_bitbang server it names.
+Result<LinkPtr, ConnectError> connect_openocd(const AdapterDescriptor& adapter, std::uint32_t tck_hz);
+
+}  // namespace qv::backends::openocd_jtag
