@@ -51,6 +51,7 @@ void McuDebugController::connect_mcu() {
 }
 
 void McuDebugController::poll(FrameContext& ctx) {
+    take_agent_reads();
     if (state_.connected()) {
         if (debug::take_mcu_session_end(*state_.session)) {
             // What was read of the core no longer holds; the card says why the session ended.
@@ -112,10 +113,21 @@ Status<std::string> McuDebugController::read_mcu_memory(std::uint64_t address, s
 }
 
 Result<std::uint64_t, std::string> McuDebugController::parse_mcu_address(std::string_view text) const {
-    auto address = debug::parse_mcu_address(text);
-    if (!address)
-        return err(i18n::translate_fill(services_.chinese(), "Not an address: {text}", {{"text", address.error()}}));
-    return *address;
+    return parse_mcu_address_text(services_.chinese(), text);
+}
+
+McuAgentReader McuDebugController::agent_reader() const {
+    McuAgentReader reader{services_.chinese(), std::nullopt, agent_reads_};
+    if (state_.connected()) reader.requests = state_.session->requests;
+    return reader;
+}
+
+void McuDebugController::take_agent_reads() {
+    auto read = agent_reads_->take();
+    // A read that raced a disconnect shows nothing: the tab forgot its reads then.
+    if (!read || !state_.connected()) return;
+    state_.memory_address = read->address;
+    state_.memory_words = std::move(read->words);
 }
 
 }  // namespace qv::app

@@ -13,9 +13,13 @@
 namespace qv::app::agent_commands {
 namespace {
 
+AgentReply mcu_debug_missing_reply() {
+    return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
+}
+
 std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
     if (to.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
-    return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
+    return mcu_debug_missing_reply();
 }
 
 std::optional<AgentReply> cpu_debug_missing(const CommandTargets& to) {
@@ -112,18 +116,25 @@ AgentReply run(const CommandTargets& to, const command::McuStatus&, const Comman
 }
 
 AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(to)) return *refused;
     McuDebugController& mcu = to.mcu_debug;
-    if (!mcu.state().connected()) {
+    AgentReply reply = mcu_read_reply(to.packages.installed(FeaturePackageId::McuDebug), mcu.agent_reader(), read);
+    mcu.take_agent_reads();
+    return reply;
+}
+
+AgentReply mcu_read_reply(bool installed, const McuAgentReader& mcu, const command::McuReadMemory& read) {
+    if (!installed) return mcu_debug_missing_reply();
+    if (!mcu.connected()) {
         return conflict_reply("mcu_not_connected",
                               "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
     }
-    auto address = mcu.parse_mcu_address(read.address);
+    auto address = parse_mcu_address_text(mcu.chinese, read.address);
     if (!address) return bad_request_reply("mcu_address_invalid", address.error());
     if (auto refused = debug::check_mcu_read_range(*address, read.words)) return bad_request_reply("mcu_read_invalid", *refused);
-    if (auto done = mcu.read_mcu_memory(*address, read.words); !done) return internal_error_reply("mcu_read_failed", done.error());
+    auto read_words = mcu.read_words(*address, read.words);
+    if (!read_words) return internal_error_reply("mcu_read_failed", read_words.error());
     nlohmann::json words = nlohmann::json::array();
-    for (std::uint32_t word : mcu.state().memory_words.value_or(std::vector<std::uint32_t>{})) words.push_back(debug::mcu_hex32(word));
+    for (std::uint32_t word : *read_words) words.push_back(debug::mcu_hex32(word));
     return {200,
             {{"address", debug::mcu_hex32(*address)},
              {"note", "Read while the program runs; values can change between reads."},
