@@ -47,6 +47,7 @@ std::optional<AgentReply> AgentReadView::answer(const agent::AgentCommand& comma
         document["output_tail"] = terminal::terminal_output_tail(state_.terminal_lines, terminal->limit);
         return AgentReply{200, std::move(document)};
     }
+    if (std::holds_alternative<command::McuStatus>(command)) return agent_commands::mcu_status_reply(state_.mcu_installed, state_.mcu);
     if (const auto* read = std::get_if<command::McuReadMemory>(&command))
         return agent_commands::mcu_read_reply(state_.mcu_installed, state_.mcu, *read);
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The view the agent's read-only commands are answered from off the frame (agent/read_view.h):
-// status, logs, the waveform's signal list, the terminal document and MCU memory reads. The frame
+// status, logs, the waveform's signal list, the terminal document, and the MCU status and memory
+// reads. The frame
 // builds it from the subsystems; each answer goes through the same reply builder as the frame's
 // handler, so the documents are the same byte for byte.
 

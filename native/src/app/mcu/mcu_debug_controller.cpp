@@ -117,17 +117,29 @@ Result<std::uint64_t, std::string> McuDebugController::parse_mcu_address(std::st
 }
 
 McuAgentReader McuDebugController::agent_reader() const {
-    McuAgentReader reader{services_.chinese(), std::nullopt, agent_reads_};
+    McuAgentReader reader;
+    reader.chinese = services_.chinese();
+    reader.list_probes = library_.list_probes;
+    if (state_.session)
+        reader.session = McuSessionView{state_.session->core_type, state_.session->probe_label, state_.session->status};
     if (state_.connected()) reader.requests = state_.session->requests;
+    reader.inbox = agent_reads_;
     return reader;
 }
 
 void McuDebugController::take_agent_reads() {
-    auto read = agent_reads_->take();
+    McuAgentResults results = agent_reads_->take();
+    if (results.probes) {
+        state_.selected_probe = selection_after_listing(state_.probes, state_.selected_probe, *results.probes);
+        state_.probes = std::move(results.probes);
+    }
     // A read that raced a disconnect shows nothing: the tab forgot its reads then.
-    if (!read || !state_.connected()) return;
-    state_.memory_address = read->address;
-    state_.memory_words = std::move(read->words);
+    if (!state_.connected()) return;
+    if (results.core_state) state_.core_state = *results.core_state;
+    if (results.memory) {
+        state_.memory_address = results.memory->address;
+        state_.memory_words = std::move(results.memory->words);
+    }
 }
 
 }  // namespace qv::app

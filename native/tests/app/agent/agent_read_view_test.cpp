@@ -98,6 +98,7 @@ TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
         command::WaveformSignals{50, 1, true},
         command::TerminalStatus{1},
         command::TerminalStatus{1000},
+        command::McuStatus{},
         command::McuReadMemory{"0x20000000", 4},
     };
     // Nothing loaded, no MCU package: the empty documents and the refusals.
@@ -113,7 +114,7 @@ TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
     expect_same_answers(rig, more);
 
     rig.script->fail_reads = true;
-    expect_same_answers(rig, {command::McuReadMemory{"0x20000000", 4}});
+    expect_same_answers(rig, {command::McuStatus{}, command::McuReadMemory{"0x20000000", 4}});
 }
 
 TEST(AgentReadView, LeavesWhatChangesStateOrIsNotHeldToTheFrame) {
@@ -121,20 +122,36 @@ TEST(AgentReadView, LeavesWhatChangesStateOrIsNotHeldToTheFrame) {
     const auto view = build_agent_read_view(rig.app.agent(), nullptr);
     for (const AgentCommand& command :
          {AgentCommand(command::ReorderWaveformSignals{{0}, 1, agent::SignalPlacement::After}), AgentCommand(command::StartCapture{}),
-          AgentCommand(command::ConnectTerminal{}), AgentCommand(command::Report{}), AgentCommand(command::McuStatus{}),
+          AgentCommand(command::ConnectTerminal{}), AgentCommand(command::Report{}), AgentCommand(command::CpuDebugRead{}),
           AgentCommand(command::WaveformEdges{})})
         EXPECT_FALSE(view->answer(command).has_value()) << agent::command_name(command);
 }
 
-TEST(AgentReadView, AnMcuReadOffTheFrameShowsInTheTabAtTheNextFrame) {
+TEST(AgentReadView, WhatAnAgentReadOffTheFrameShowsInTheMcuTabAtTheNextFrame) {
     ReadRig rig;
     rig.connect_mcu();
+    McuDebugState& tab = rig.app.mcu_debug().state();
+    tab.probes->clear();
+    tab.selected_probe.reset();
+    tab.core_state = McuCoreState::NotRead;
     const auto view = build_agent_read_view(rig.app.agent(), nullptr);
+    ASSERT_EQ(view->answer(command::McuStatus{})->status, 200);
     ASSERT_EQ(view->answer(command::McuReadMemory{"0x20000010", 3})->status, 200);
-    EXPECT_FALSE(rig.app.mcu_debug().state().memory_words) << "the tab's state is the UI thread's";
+    EXPECT_FALSE(tab.memory_words) << "the tab's state is the UI thread's";
+    EXPECT_EQ(tab.core_state, McuCoreState::NotRead);
+
     rig.app.mcu_debug().take_agent_reads();
-    EXPECT_EQ(rig.app.mcu_debug().state().memory_address, 0x20000010u);
-    EXPECT_EQ(rig.app.mcu_debug().state().memory_words->size(), 3u);
+    EXPECT_EQ(tab.probes->size(), 1u);
+    EXPECT_EQ(tab.selected_probe, std::optional<std::size_t>(0));
+    EXPECT_EQ(tab.core_state, McuCoreState::Running);
+    EXPECT_EQ(tab.memory_address, 0x20000010u);
+    EXPECT_EQ(tab.memory_words->size(), 3u);
+
+    // A read that lands after the operator disconnected shows nothing.
+    ASSERT_EQ(view->answer(command::McuReadMemory{"0x20000020", 1})->status, 200);
+    rig.app.mcu_debug().disconnect();
+    rig.app.mcu_debug().take_agent_reads();
+    EXPECT_FALSE(tab.memory_words);
 }
 
 class AgentReadsOverTheBridge : public ::testing::Test {

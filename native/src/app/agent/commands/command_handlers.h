@@ -121,6 +121,8 @@ AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& 
 
 // debug_port_commands.cpp: the MCU and HPS debug ports.
 AgentReply run(const CommandTargets& to, const command::McuStatus& status, const CommandCall& call);
+// The same through the probe library and the session's request channel, from any thread.
+AgentReply mcu_status_reply(bool installed, const McuAgentReader& mcu);
 AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall& call);
 // The same through the session's request channel, from any thread.
 AgentReply mcu_read_reply(bool installed, const McuAgentReader& mcu, const command::McuReadMemory& read);

@@ -1,6 +1,7 @@
-// The debug-port commands refuse while their package is not installed. The MCU commands read
-// the session the operator opened in the MCU tab through the tab's own operations, so the tab
-// shows what an agent read; no agent command opens or closes a session. The HPS debug-port
+// The debug-port commands refuse while their package is not installed. The MCU commands list the
+// probes and read the session the operator opened in the MCU tab, through the session's worker
+// from whichever thread answers; the tab takes what they listed and read at its next poll, so it
+// shows what an agent read. No agent command opens or closes a session. The HPS debug-port
 // commands start the CPU Debug tab's read and report its state.
 #include "app/agent/commands/command_handlers.h"
 #include "app/mcu/mcu_debug_controller.h"
@@ -15,11 +16,6 @@ namespace {
 
 AgentReply mcu_debug_missing_reply() {
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
-}
-
-std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
-    if (to.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
-    return mcu_debug_missing_reply();
 }
 
 std::optional<AgentReply> cpu_debug_missing(const CommandTargets& to) {
@@ -49,10 +45,9 @@ const char* phase_name(debug::McuSessionPhase phase) {
     return "failed";
 }
 
-nlohmann::json probes_json(const McuDebugState& state) {
+nlohmann::json probes_json(const std::vector<DebugProbeEntry>& listed) {
     nlohmann::json probes = nlohmann::json::array();
-    if (!state.probes) return probes;
-    for (const DebugProbeEntry& probe : *state.probes) {
+    for (const DebugProbeEntry& probe : listed) {
         probes.push_back({{"identifier", probe.identifier},
                           {"product_id", probe.product_id},
                           {"serial_number", probe.serial_number ? nlohmann::json(*probe.serial_number) : nlohmann::json()},
@@ -61,9 +56,9 @@ nlohmann::json probes_json(const McuDebugState& state) {
     return probes;
 }
 
-nlohmann::json session_json(const McuDebugState& state) {
-    if (!state.session) return nullptr;
-    const debug::McuSession& session = *state.session;
+nlohmann::json session_json(const std::optional<McuSessionView>& view) {
+    if (!view) return nullptr;
+    const McuSessionView& session = *view;
     const bool connected = session.status.phase == debug::McuSessionPhase::Connected;
     nlohmann::json json = {{"chip", session.core_type},
                            {"cores", connected ? nlohmann::json(session.status.cores) : nlohmann::json()},
@@ -94,12 +89,18 @@ nlohmann::json last_read_json(const HpsLastRead& last) {
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::McuStatus&, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(to)) return *refused;
     McuDebugController& mcu = to.mcu_debug;
-    mcu.list_debug_probes();
+    AgentReply reply = mcu_status_reply(to.packages.installed(FeaturePackageId::McuDebug), mcu.agent_reader());
+    mcu.take_agent_reads();
+    return reply;
+}
+
+AgentReply mcu_status_reply(bool installed, const McuAgentReader& mcu) {
+    if (!installed) return mcu_debug_missing_reply();
+    const std::vector<DebugProbeEntry> probes = mcu.list();
     nlohmann::json core_state, core_state_error;
-    if (mcu.state().connected()) {
-        auto read = mcu.read_mcu_core_state();
+    if (mcu.connected()) {
+        auto read = mcu.read_core_state();
         if (read) {
             core_state = core_state_name(*read);
         } else {
@@ -111,8 +112,8 @@ AgentReply run(const CommandTargets& to, const command::McuStatus&, const Comman
              {"core0_state", core_state},
              {"core0_state_error", core_state_error},
              {"ok", true},
-             {"probes", probes_json(mcu.state())},
-             {"session", session_json(mcu.state())}}};
+             {"probes", probes_json(probes)},
+             {"session", session_json(mcu.session)}}};
 }
 
 AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall&) {
