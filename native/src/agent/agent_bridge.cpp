@@ -17,6 +17,7 @@ struct BridgeShared {
     std::atomic<bool> listening{true};
     std::atomic<std::uint64_t> last_mcp_request_ms{0};
     std::atomic<std::uint8_t> tool_flags{0};
+    ReadViewCell reads;
     std::shared_ptr<std::atomic<std::uint32_t>> open_connections = std::make_shared<std::atomic<std::uint32_t>>(0);
 };
 
@@ -85,11 +86,18 @@ AgentBridgeHandle::~AgentBridgeHandle() {
 
 std::uint64_t AgentBridgeHandle::last_mcp_request_ms() const { return shared_->last_mcp_request_ms.load(); }
 void AgentBridgeHandle::store_tool_flags(std::uint8_t flags) { shared_->tool_flags.store(flags); }
+void AgentBridgeHandle::publish_reads(std::shared_ptr<const ReadView> view) { shared_->reads.publish(std::move(view)); }
 bool AgentBridgeHandle::listening() const { return shared_->listening.load(); }
 
 http::AgentReply answer_agent_request(const AgentRouteRequest& request, CommandSender& sender, std::uint8_t tool_flags,
                                       BridgeShared& shared) {
-    const auto dispatch = [&](AgentCommand command) { return dispatch_to_ui(sender, std::move(command), shared.options.handoff); };
+    // A read-only command is answered from the published view at once; the rest wait their turn
+    // in the frame.
+    const auto dispatch = [&](AgentCommand command) {
+        if (const auto view = shared.reads.current())
+            if (auto reply = view->answer(command)) return std::move(*reply);
+        return dispatch_to_ui(sender, std::move(command), shared.options.handoff);
+    };
     if (request.path == "/v1/agent/tools" && request.method == "GET") return {200, agent_discovery_document()};
     if (request.path == "/mcp") {
         mcp::McpServices services;

@@ -49,6 +49,7 @@ public:
     CommandReceiver& commands() override { return commands_; }
     std::uint64_t last_mcp_request_ms() const;
     void store_tool_flags(std::uint8_t flags) override;
+    void publish_reads(std::shared_ptr<const ReadView> view) override;
     // False once the listener has ended on a failure of its socket: the window then shows
     // the bridge as stopped.
     bool listening() const;

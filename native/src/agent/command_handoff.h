@@ -11,6 +11,7 @@
 
 #include "agent/agent_command.h"
 #include "agent/http/agent_reply.h"
+#include "agent/read_view.h"
 #include "platform/channel.h"
 #include "platform/clock.h"
 
@@ -114,6 +115,8 @@ public:
     virtual ~AgentLink() = default;
     virtual CommandReceiver& commands() = 0;
     virtual void store_tool_flags(std::uint8_t flags) = 0;
+    // The view read-only requests are answered from until the next one.
+    virtual void publish_reads(std::shared_ptr<const ReadView> view) { (void)view; }
 };
 
 // One frame of the hand-off. Without a link (the bridge is stopped) nothing is published and

@@ -77,8 +77,13 @@ bool take_mcu_session_end(McuSession& session) {
 
 Result<McuReply, std::string> mcu_request(McuSession& session, McuRequest request, std::chrono::milliseconds wait) {
     if (session.status.phase != McuSessionPhase::Connected) return err(std::string("No MCU is connected."));
+    return mcu_request(session.requests, std::move(request), wait);
+}
+
+Result<McuReply, std::string> mcu_request(platform::Sender<McuRequestEnvelope>& requests, McuRequest request,
+                                          std::chrono::milliseconds wait) {
     auto [reply_sender, reply_receiver] = platform::make_oneshot<McuReply>();
-    if (!session.requests.send(McuRequestEnvelope{std::move(request), std::move(reply_sender)}))
+    if (!requests.send(McuRequestEnvelope{std::move(request), std::move(reply_sender)}))
         return err(std::string("The debug session has ended."));
     auto reply = reply_receiver.recv_timeout(wait);
     if (!reply.has_value()) return err(std::string("The probe did not answer in time."));

@@ -56,6 +56,10 @@ bool take_mcu_session_end(McuSession& session);
 // Sends one request and waits for its reply. The errors are English only.
 Result<McuReply, std::string> mcu_request(McuSession& session, McuRequest request,
                                           std::chrono::milliseconds wait = kMcuReplyWait);
+// The same over a clone of a Connected session's request channel, from any thread: the worker
+// serves requests one at a time whichever thread sent them.
+Result<McuReply, std::string> mcu_request(platform::Sender<McuRequestEnvelope>& requests, McuRequest request,
+                                          std::chrono::milliseconds wait = kMcuReplyWait);
 
 Result<McuCoreState, std::string> read_mcu_core_state(McuSession& session);
 

@@ -38,7 +38,10 @@ std::vector<std::string_view> newest_pieces(const TerminalScreen& screen) {
 }  // namespace
 
 std::string terminal_output_tail(const TerminalScreen& screen, std::uint64_t limit) {
-    const std::uint64_t wanted = std::clamp<std::uint64_t>(limit, 1, kOutputTailMaxLines);
+    return terminal_output_tail(terminal_output_lines(screen), limit);
+}
+
+std::vector<std::string> terminal_output_lines(const TerminalScreen& screen) {
     auto pieces = newest_pieces(screen);
     std::string joined;
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
@@ -46,17 +49,24 @@ std::string terminal_output_tail(const TerminalScreen& screen, std::uint64_t lim
         joined.append(*piece);
     }
 
-    std::vector<std::string_view> lines;
+    std::vector<std::string> lines;
     std::string_view rest = joined;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
+        lines.emplace_back(line);
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
+    // Only the last kOutputTailMaxLines can ever be asked for.
+    if (lines.size() > kOutputTailMaxLines)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kOutputTailMaxLines));
+    return lines;
+}
 
+std::string terminal_output_tail(std::span<const std::string> lines, std::uint64_t limit) {
+    const std::uint64_t wanted = std::clamp<std::uint64_t>(limit, 1, kOutputTailMaxLines);
     const std::size_t first = lines.size() > wanted ? lines.size() - static_cast<std::size_t>(wanted) : 0;
     std::string tail;
     for (std::size_t i = first; i < lines.size(); ++i) {

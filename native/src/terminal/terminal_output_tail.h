@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "terminal/terminal_screen.h"
 
@@ -16,5 +18,9 @@ inline constexpr std::uint64_t kOutputTailMaxLines = 1000;
 // The last `limit` received lines (limit clamped to 1..1000), oldest first, joined with "\n";
 // the empty text when nothing was received.
 std::string terminal_output_tail(const TerminalScreen& screen, std::uint64_t limit);
+// The two halves of it: the newest received lines (at most kOutputTailMaxLines, oldest first),
+// and the last `limit` of them joined.
+std::vector<std::string> terminal_output_lines(const TerminalScreen& screen);
+std::string terminal_output_tail(std::span<const std::string> lines, std::uint64_t limit);
 
 }  // namespace qv::terminal

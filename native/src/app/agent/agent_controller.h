@@ -82,6 +82,9 @@ public:
     bool reports_idle() const { return state_.reports->idle(); }
     // Answers the capture/start that waits for its chain read once that read has been judged.
     void answer_capture_start();
+    // Hands the running bridge a fresh view for read-only requests: each frame, and after each
+    // command before its reply, so an agent reads back what it just changed.
+    void publish_reads();
 
     const AgentState& state() const { return state_; }
     // What the commands drive, for a check that reads it as a command would.

@@ -35,6 +35,7 @@ public:
         auto reply = agent_.execute(std::move(command), deadline);
         if (phrase && reply.success())
             agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
+        agent_.publish_reads();
         return reply;
     }
     // The report reads every retained sample: the frame only takes what it needs and goes on.
@@ -68,6 +69,7 @@ private:
         }
         if (phrase && answer.success())
             agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
+        agent_.publish_reads();
         reply.send(std::move(answer));
         return true;
     }
@@ -110,12 +112,20 @@ void AgentController::answer_capture_start() {
     }
     if (pending->phrase && reply.success())
         agent::record_agent_activity(state_.recent_agent_activities, std::move(*pending->phrase), state_.clock());
+    publish_reads();
     pending->reply.send(std::move(reply));
     pending.reset();
 }
 
+void AgentController::publish_reads() {
+    if (!state_.running()) return;
+    state_.reads = build_agent_read_view(*this, state_.reads.get());
+    state_.bridge->publish_reads(state_.reads);
+}
+
 void AgentController::pump_requests() {
     poll_reports();
+    publish_reads();
     answer_capture_start();
     if (!state_.bridge) return;
     if (!state_.bridge->listening()) {

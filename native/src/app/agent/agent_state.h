@@ -8,6 +8,7 @@
 #include "agent/ai_debug/ai_debug_conversation.h"
 #include "agent/command_handoff.h"
 #include "agent/connection_file.h"
+#include "app/agent/agent_read_view.h"
 #include "app/agent/report_jobs.h"
 #include "app/view/agent_mcp_card.h"
 
@@ -45,6 +46,8 @@ struct AgentState {
     // The reports being finished off the UI thread.
     std::unique_ptr<ReportJobs> reports = std::make_unique<ReportJobs>();
     std::optional<PendingCaptureStart> pending_capture_start;
+    // The view last handed to the bridge for read-only requests.
+    std::shared_ptr<const AgentReadView> reads;
 
     // The bridge counts as running only while its listener accepts.
     bool running() const { return bridge && bridge->listening(); }

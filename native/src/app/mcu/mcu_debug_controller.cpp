@@ -51,6 +51,7 @@ void McuDebugController::connect_mcu() {
 }
 
 void McuDebugController::poll(FrameContext& ctx) {
+    take_agent_reads();
     if (state_.connected()) {
         if (debug::take_mcu_session_end(*state_.session)) {
             // What was read of the core no longer holds; the card says why the session ended.
@@ -112,10 +113,33 @@ Status<std::string> McuDebugController::read_mcu_memory(std::uint64_t address, s
 }
 
 Result<std::uint64_t, std::string> McuDebugController::parse_mcu_address(std::string_view text) const {
-    auto address = debug::parse_mcu_address(text);
-    if (!address)
-        return err(i18n::translate_fill(services_.chinese(), "Not an address: {text}", {{"text", address.error()}}));
-    return *address;
+    return parse_mcu_address_text(services_.chinese(), text);
+}
+
+McuAgentReader McuDebugController::agent_reader() const {
+    McuAgentReader reader;
+    reader.chinese = services_.chinese();
+    reader.list_probes = library_.list_probes;
+    if (state_.session)
+        reader.session = McuSessionView{state_.session->core_type, state_.session->probe_label, state_.session->status};
+    if (state_.connected()) reader.requests = state_.session->requests;
+    reader.inbox = agent_reads_;
+    return reader;
+}
+
+void McuDebugController::take_agent_reads() {
+    McuAgentResults results = agent_reads_->take();
+    if (results.probes) {
+        state_.selected_probe = selection_after_listing(state_.probes, state_.selected_probe, *results.probes);
+        state_.probes = std::move(results.probes);
+    }
+    // A read that raced a disconnect shows nothing: the tab forgot its reads then.
+    if (!state_.connected()) return;
+    if (results.core_state) state_.core_state = *results.core_state;
+    if (results.memory) {
+        state_.memory_address = results.memory->address;
+        state_.memory_words = std::move(results.memory->words);
+    }
 }
 
 }  // namespace qv::app

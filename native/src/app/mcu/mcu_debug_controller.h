@@ -4,6 +4,7 @@
 // through it. Reads wait for the worker on the UI thread, at most three seconds each.
 
 #include "app/controller.h"
+#include "app/mcu/mcu_agent_reads.h"
 #include "app/mcu/mcu_debug_state.h"
 #include "app/shared_services.h"
 #include "base/result.h"
@@ -44,10 +45,16 @@ public:
     // "Not an address: {text}" in the window's language on failure.
     Result<std::uint64_t, std::string> parse_mcu_address(std::string_view text) const;
 
+    // What an agent reads the session's memory through off the frame (mcu_agent_reads.h).
+    McuAgentReader agent_reader() const;
+    // Shows the newest word read an agent made, as the tab's own read would.
+    void take_agent_reads();
+
 private:
     SharedServices& services_;
     debug::McuProbeLibrary library_;
     McuDebugState state_;
+    std::shared_ptr<McuReadInbox> agent_reads_ = std::make_shared<McuReadInbox>();
 };
 
 }  // namespace qv::app

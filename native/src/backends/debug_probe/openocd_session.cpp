@@ -17,6 +17,8 @@ struct OpenOcdSession::Live {
     // Set once attached: from then on openocd's log may hold lines of earlier, unrelated
     // failures, so its exit is told by its status alone.
     bool attached = false;
+    // The target list is fixed once openocd has started: counted once, a read is one request.
+    std::optional<std::size_t> cores;
 
     // "openocd exited (status N)" once openocd has ended, else nothing.
     std::optional<std::string> exit_reason() {
@@ -119,9 +121,12 @@ Result<std::string, ProbeError> OpenOcdSession::request(std::string_view command
 }
 
 Result<std::size_t, ProbeError> OpenOcdSession::core_count() {
+    if (live_ && live_->cores) return *live_->cores;
     auto reply = request("llength [target names]");
     if (!reply) return err(std::move(reply).error());
-    return parse_count(*reply);
+    auto count = parse_count(*reply);
+    if (count && live_) live_->cores = *count;
+    return count;
 }
 
 // Refuses an index past the last core before any request names it.

@@ -6,12 +6,20 @@
 #include "agent/agent_command.h"
 #include "agent/command_handoff.h"
 #include "agent/http/agent_reply.h"
+#include "activity/activity_log.h"
 #include "app/agent/commands/command_targets.h"
 #include "app/capture/scan_start_end.h"
+#include "model/jtag_device.h"
 #include "platform/clock.h"
+
+#include <cstddef>
+#include <set>
+#include <span>
+#include <string>
 
 namespace qv::app {
 class AgentController;
+struct McuAgentReader;
 }
 
 namespace qv::app::agent_commands {
@@ -49,6 +57,8 @@ AgentReply run(const CommandTargets& to, const command::Report& report, const Co
 // activity_commands.cpp: the newest `limit` log entries (1 to 1000), oldest first, with how many
 // the log holds.
 AgentReply run(const CommandTargets& to, const command::Logs& logs, const CommandCall& call);
+// The same over the newest entries (at least the 1000 a request may ask for) and the log's size.
+AgentReply logs_reply(std::span<const activity::ActivityLogEntry> newest, std::size_t total, const command::Logs& logs);
 
 // ai_debug_commands.cpp: the agent reads the engineer's AI Debug messages and posts replies.
 AgentReply run(const CommandTargets& to, const command::AiDebugMessages& messages, const CommandCall& call);
@@ -99,6 +109,9 @@ AgentReply run(const CommandTargets& to, const command::ExportWaveform& export_r
 //
 // 200 with one page of the pins in display order; never refused.
 AgentReply run(const CommandTargets& to, const command::WaveformSignals& request, const CommandCall& call);
+// The same over the selected device's pins, the pin selection and the model's name.
+AgentReply signals_reply(std::span<const model::Pin> pins, const std::set<std::size_t>& selected,
+                         const std::string& model_name, const command::WaveformSignals& request);
 // 200 with the edge report of the retained samples.
 AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall& call);
 // 200 with the timing report of the retained samples.
@@ -108,7 +121,11 @@ AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& 
 
 // debug_port_commands.cpp: the MCU and HPS debug ports.
 AgentReply run(const CommandTargets& to, const command::McuStatus& status, const CommandCall& call);
+// The same through the probe library and the session's request channel, from any thread.
+AgentReply mcu_status_reply(bool installed, const McuAgentReader& mcu);
 AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall& call);
+// The same through the session's request channel, from any thread.
+AgentReply mcu_read_reply(bool installed, const McuAgentReader& mcu, const command::McuReadMemory& read);
 AgentReply run(const CommandTargets& to, const command::CpuDebugStatus& status, const CommandCall& call);
 AgentReply run(const CommandTargets& to, const command::CpuDebugRead& read, const CommandCall& call);
 

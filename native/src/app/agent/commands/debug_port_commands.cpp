@@ -1,6 +1,7 @@
-// The debug-port commands refuse while their package is not installed. The MCU commands read
-// the session the operator opened in the MCU tab through the tab's own operations, so the tab
-// shows what an agent read; no agent command opens or closes a session. The HPS debug-port
+// The debug-port commands refuse while their package is not installed. The MCU commands list the
+// probes and read the session the operator opened in the MCU tab, through the session's worker
+// from whichever thread answers; the tab takes what they listed and read at its next poll, so it
+// shows what an agent read. No agent command opens or closes a session. The HPS debug-port
 // commands start the CPU Debug tab's read and report its state.
 #include "app/agent/commands/command_handlers.h"
 #include "app/mcu/mcu_debug_controller.h"
@@ -13,8 +14,7 @@
 namespace qv::app::agent_commands {
 namespace {
 
-std::optional<AgentReply> mcu_debug_missing(const CommandTargets& to) {
-    if (to.packages.installed(FeaturePackageId::McuDebug)) return std::nullopt;
+AgentReply mcu_debug_missing_reply() {
     return conflict_reply("mcu_debug_not_installed", "Install the MCU Debug package in Extensions first.");
 }
 
@@ -45,10 +45,9 @@ const char* phase_name(debug::McuSessionPhase phase) {
     return "failed";
 }
 
-nlohmann::json probes_json(const McuDebugState& state) {
+nlohmann::json probes_json(const std::vector<DebugProbeEntry>& listed) {
     nlohmann::json probes = nlohmann::json::array();
-    if (!state.probes) return probes;
-    for (const DebugProbeEntry& probe : *state.probes) {
+    for (const DebugProbeEntry& probe : listed) {
         probes.push_back({{"identifier", probe.identifier},
                           {"product_id", probe.product_id},
                           {"serial_number", probe.serial_number ? nlohmann::json(*probe.serial_number) : nlohmann::json()},
@@ -57,9 +56,9 @@ nlohmann::json probes_json(const McuDebugState& state) {
     return probes;
 }
 
-nlohmann::json session_json(const McuDebugState& state) {
-    if (!state.session) return nullptr;
-    const debug::McuSession& session = *state.session;
+nlohmann::json session_json(const std::optional<McuSessionView>& view) {
+    if (!view) return nullptr;
+    const McuSessionView& session = *view;
     const bool connected = session.status.phase == debug::McuSessionPhase::Connected;
     nlohmann::json json = {{"chip", session.core_type},
                            {"cores", connected ? nlohmann::json(session.status.cores) : nlohmann::json()},
@@ -90,12 +89,18 @@ nlohmann::json last_read_json(const HpsLastRead& last) {
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::McuStatus&, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(to)) return *refused;
     McuDebugController& mcu = to.mcu_debug;
-    mcu.list_debug_probes();
+    AgentReply reply = mcu_status_reply(to.packages.installed(FeaturePackageId::McuDebug), mcu.agent_reader());
+    mcu.take_agent_reads();
+    return reply;
+}
+
+AgentReply mcu_status_reply(bool installed, const McuAgentReader& mcu) {
+    if (!installed) return mcu_debug_missing_reply();
+    const std::vector<DebugProbeEntry> probes = mcu.list();
     nlohmann::json core_state, core_state_error;
-    if (mcu.state().connected()) {
-        auto read = mcu.read_mcu_core_state();
+    if (mcu.connected()) {
+        auto read = mcu.read_core_state();
         if (read) {
             core_state = core_state_name(*read);
         } else {
@@ -107,23 +112,30 @@ AgentReply run(const CommandTargets& to, const command::McuStatus&, const Comman
              {"core0_state", core_state},
              {"core0_state_error", core_state_error},
              {"ok", true},
-             {"probes", probes_json(mcu.state())},
-             {"session", session_json(mcu.state())}}};
+             {"probes", probes_json(probes)},
+             {"session", session_json(mcu.session)}}};
 }
 
 AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, const CommandCall&) {
-    if (auto refused = mcu_debug_missing(to)) return *refused;
     McuDebugController& mcu = to.mcu_debug;
-    if (!mcu.state().connected()) {
+    AgentReply reply = mcu_read_reply(to.packages.installed(FeaturePackageId::McuDebug), mcu.agent_reader(), read);
+    mcu.take_agent_reads();
+    return reply;
+}
+
+AgentReply mcu_read_reply(bool installed, const McuAgentReader& mcu, const command::McuReadMemory& read) {
+    if (!installed) return mcu_debug_missing_reply();
+    if (!mcu.connected()) {
         return conflict_reply("mcu_not_connected",
                               "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
     }
-    auto address = mcu.parse_mcu_address(read.address);
+    auto address = parse_mcu_address_text(mcu.chinese, read.address);
     if (!address) return bad_request_reply("mcu_address_invalid", address.error());
     if (auto refused = debug::check_mcu_read_range(*address, read.words)) return bad_request_reply("mcu_read_invalid", *refused);
-    if (auto done = mcu.read_mcu_memory(*address, read.words); !done) return internal_error_reply("mcu_read_failed", done.error());
+    auto read_words = mcu.read_words(*address, read.words);
+    if (!read_words) return internal_error_reply("mcu_read_failed", read_words.error());
     nlohmann::json words = nlohmann::json::array();
-    for (std::uint32_t word : mcu.state().memory_words.value_or(std::vector<std::uint32_t>{})) words.push_back(debug::mcu_hex32(word));
+    for (std::uint32_t word : *read_words) words.push_back(debug::mcu_hex32(word));
     return {200,
             {{"address", debug::mcu_hex32(*address)},
              {"note", "Read while the program runs; values can change between reads."},

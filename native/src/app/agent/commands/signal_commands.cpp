@@ -62,7 +62,11 @@ std::string out_of_range_message(std::size_t pin_count) {
 }  // namespace
 
 AgentReply run(const CommandTargets& to, const command::WaveformSignals& request, const CommandCall&) {
-    const std::span<const model::Pin> pins = selected_pins(to);
+    return signals_reply(selected_pins(to), to.pins.state().selected_pins, selected_model_name(to), request);
+}
+
+AgentReply signals_reply(std::span<const model::Pin> pins, const std::set<std::size_t>& selected,
+                         const std::string& model_name, const command::WaveformSignals& request) {
     std::vector<std::size_t> listed;
     for (std::size_t i = 0; i < pins.size(); ++i) {
         if (!request.visible_only || pins[i].visible) listed.push_back(i);
@@ -78,11 +82,11 @@ AgentReply run(const CommandTargets& to, const command::WaveformSignals& request
     json rows = json::array();
     for (std::uint64_t k = 0; k < returned; ++k) {
         const std::size_t pin = listed[offset + k];
-        rows.push_back(signal_row(pins[pin], pin, offset + k, to.pins.state().selected_pins.contains(pin)));
+        rows.push_back(signal_row(pins[pin], pin, offset + k, selected.contains(pin)));
     }
     const std::uint64_t next = offset + returned;
     return {200,
-            {{"model", selected_model_name(to)},
+            {{"model", model_name},
              {"next_offset", next < total ? json(next) : json(nullptr)},
              {"offset", offset},
              {"ok", true},

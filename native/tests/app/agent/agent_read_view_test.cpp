@@ -1,0 +1,219 @@
+// The agent's read-only commands answered from the view the frame publishes: each gives the
+// document the frame's own handler gives, byte for byte, and an agent reads back a change it made
+// without waiting for another frame.
+#include "app/agent/agent_read_view.h"
+
+#include "agent/agent_command.h"
+#include "app/agent/agent_controller.h"
+#include "app/main_app.h"
+#include "onboarding/acceptance_record.h"
+#include "onboarding/installed_extension.h"
+#include "platform/loopback_socket.h"
+#include "support/scripted_mcu_library.h"
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace qv::app {
+namespace {
+
+using namespace std::chrono_literals;
+using agent::AgentCommand;
+using agent::http::AgentReply;
+namespace command = agent::command;
+
+model::Pin pin(std::string name, std::uint32_t display_order, bool visible) {
+    model::Pin p;
+    p.id = "pin-" + name;
+    p.name = name;
+    p.number = "N" + name;
+    p.direction = model::PinDirection::Bidir;
+    p.bsr_cell = display_order;
+    p.display_order = display_order;
+    p.visible = visible;
+    return p;
+}
+
+struct ReadRig {
+    test::TempFolder dir;
+    std::shared_ptr<test::Script> script = std::make_shared<test::Script>();
+    MainApp app = make_app();
+
+    MainApp make_app() {
+        StartupInputs in;
+        in.per_user_folder = dir.path();
+        in.mcu_probe_library = test::scripted_library(script);
+        return MainApp::create(in);
+    }
+    AgentReply execute(const AgentCommand& command) {
+        return app.agent().execute(command, platform::monotonic_now() + std::chrono::seconds(10));
+    }
+    // A device whose display order differs from its scan order, with some pins hidden and selected.
+    void use_device() {
+        model::JtagDevice device;
+        device.name = "U9";
+        for (std::uint32_t i = 0; i < 12; ++i) device.pins.push_back(pin("P" + std::to_string(i), 11 - i, i % 3 != 0));
+        app.model().devices() = {std::move(device)};
+        app.model().set_selected_index(0);
+        app.pins().select({2, 5}, 2);
+    }
+    void connect_mcu() {
+        app.packages()[FeaturePackageId::McuDebug].installed = true;
+        app.mcu_debug().list_debug_probes();
+        app.mcu_debug().connect_mcu();
+        test::wait_until([&] {
+            auto& session = *app.mcu_debug().state().session;
+            debug::take_mcu_connect_outcome(session);
+            return session.status.phase != debug::McuSessionPhase::Connecting;
+        });
+    }
+};
+
+// Both sides built from the same state: the view first, then the frame's handler.
+void expect_same_answers(ReadRig& rig, const std::vector<AgentCommand>& commands) {
+    const auto view = build_agent_read_view(rig.app.agent(), nullptr);
+    for (const AgentCommand& command : commands) {
+        const std::optional<AgentReply> off_frame = view->answer(command);
+        ASSERT_TRUE(off_frame.has_value()) << agent::command_name(command);
+        const AgentReply frame = rig.execute(command);
+        EXPECT_EQ(off_frame->status, frame.status) << agent::command_name(command);
+        EXPECT_EQ(off_frame->body.dump(), frame.body.dump()) << agent::command_name(command);
+    }
+}
+
+TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
+    ReadRig rig;
+    const std::vector<AgentCommand> reads = {
+        command::Status{},
+        command::Logs{1},
+        command::Logs{200},
+        command::Logs{1000},
+        command::WaveformSignals{0, 200, true},
+        command::WaveformSignals{3, 4, false},
+        command::WaveformSignals{50, 1, true},
+        command::TerminalStatus{1},
+        command::TerminalStatus{1000},
+        command::McuStatus{},
+        command::McuReadMemory{"0x20000000", 4},
+    };
+    // Nothing loaded, no MCU package: the empty documents and the refusals.
+    expect_same_answers(rig, reads);
+
+    // A device with a selection, a log longer than a request may ask for, a connected MCU.
+    rig.use_device();
+    for (int i = 0; i < 1200; ++i) rig.app.services().log(LogLevel::Info, "line " + std::to_string(i));
+    rig.connect_mcu();
+    std::vector<AgentCommand> more = reads;
+    more.insert(more.end(), {command::McuReadMemory{"0x2000_0010", 256}, command::McuReadMemory{"abc", 4},
+                             command::McuReadMemory{"0x20000002", 4}, command::McuReadMemory{"0x20000000", 257}});
+    expect_same_answers(rig, more);
+
+    rig.script->fail_reads = true;
+    expect_same_answers(rig, {command::McuStatus{}, command::McuReadMemory{"0x20000000", 4}});
+}
+
+TEST(AgentReadView, LeavesWhatChangesStateOrIsNotHeldToTheFrame) {
+    ReadRig rig;
+    const auto view = build_agent_read_view(rig.app.agent(), nullptr);
+    for (const AgentCommand& command :
+         {AgentCommand(command::ReorderWaveformSignals{{0}, 1, agent::SignalPlacement::After}), AgentCommand(command::StartCapture{}),
+          AgentCommand(command::ConnectTerminal{}), AgentCommand(command::Report{}), AgentCommand(command::CpuDebugRead{}),
+          AgentCommand(command::WaveformEdges{})})
+        EXPECT_FALSE(view->answer(command).has_value()) << agent::command_name(command);
+}
+
+TEST(AgentReadView, WhatAnAgentReadOffTheFrameShowsInTheMcuTabAtTheNextFrame) {
+    ReadRig rig;
+    rig.connect_mcu();
+    McuDebugState& tab = rig.app.mcu_debug().state();
+    tab.probes->clear();
+    tab.selected_probe.reset();
+    tab.core_state = McuCoreState::NotRead;
+    const auto view = build_agent_read_view(rig.app.agent(), nullptr);
+    ASSERT_EQ(view->answer(command::McuStatus{})->status, 200);
+    ASSERT_EQ(view->answer(command::McuReadMemory{"0x20000010", 3})->status, 200);
+    EXPECT_FALSE(tab.memory_words) << "the tab's state is the UI thread's";
+    EXPECT_EQ(tab.core_state, McuCoreState::NotRead);
+
+    rig.app.mcu_debug().take_agent_reads();
+    EXPECT_EQ(tab.probes->size(), 1u);
+    EXPECT_EQ(tab.selected_probe, std::optional<std::size_t>(0));
+    EXPECT_EQ(tab.core_state, McuCoreState::Running);
+    EXPECT_EQ(tab.memory_address, 0x20000010u);
+    EXPECT_EQ(tab.memory_words->size(), 3u);
+
+    // A read that lands after the operator disconnected shows nothing.
+    ASSERT_EQ(view->answer(command::McuReadMemory{"0x20000020", 1})->status, 200);
+    rig.app.mcu_debug().disconnect();
+    rig.app.mcu_debug().take_agent_reads();
+    EXPECT_FALSE(tab.memory_words);
+}
+
+class AgentReadsOverTheBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto probe = platform::LoopbackListener::bind(0, 1);
+        ASSERT_TRUE(probe);
+        port = probe.value().port();
+        set_agent_bridge_port_for_tests(port);
+        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
+        ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok());
+    }
+    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
+
+    std::future<std::string> send(MainApp& app, const std::string& head, const std::string& body = {}) {
+        const std::string code = app.agent().state().pairing->token();
+        const std::uint16_t to = port;
+        return std::async(std::launch::async, [=] {
+            auto stream = platform::connect_loopback(to);
+            if (!stream) return std::string();
+            (void)stream.value().send_all(head + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code +
+                                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                          "\r\n\r\n" + body);
+            std::string out;
+            char buffer[4096];
+            while (true) {
+                const auto got = stream.value().recv_within(buffer, 15s);
+                if (got.outcome != platform::RecvOutcome::Bytes) break;
+                out.append(buffer, got.size);
+            }
+            return out;
+        });
+    }
+
+    test::TempFolder dir;
+    std::uint16_t port = 0;
+};
+
+TEST_F(AgentReadsOverTheBridge, AReadRightAfterAChangeSeesItWithoutAnotherFrame) {
+    StartupInputs in;
+    in.per_user_folder = dir.path();
+    auto app = MainApp::create(in);
+    ASSERT_TRUE(app.agent().running());
+    model::JtagDevice device;
+    device.name = "U9";
+    for (std::uint32_t i = 0; i < 4; ++i) device.pins.push_back(pin("P" + std::to_string(i), i, true));
+    app.model().devices() = {std::move(device)};
+    app.model().set_selected_index(0);
+
+    // The change goes through the frame, which this thread plays until the reply is in.
+    auto moved = send(app, "POST /v1/agent/waveform/signals/reorder", R"({"source_indices":[0],"target_index":3,"placement":"after"})");
+    while (moved.wait_for(2ms) != std::future_status::ready) app.agent().pump_requests();
+    ASSERT_NE(moved.get().find("200 OK"), std::string::npos);
+
+    // No frame runs from here on: the read is answered from the view published before that reply.
+    const std::string read = send(app, "GET /v1/agent/waveform/signals").get();
+    ASSERT_NE(read.find("200 OK"), std::string::npos) << read;
+    const auto body = nlohmann::json::parse(read.substr(read.find("\r\n\r\n") + 4));
+    std::vector<std::string> order;
+    for (const auto& row : body["signals"]) order.push_back(row["name"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"P1", "P2", "P3", "P0"}));
+}
+
+}  // namespace
+}  // namespace qv::app
