@@ -1,8 +1,8 @@
-#include "convert/integer_text.h"
+#include "base/integer_text.h"
 
 #include <algorithm>
 
-namespace qv::convert {
+namespace qv::base {
 namespace {
 
 constexpr u128 kU128Max = ~u128{0};
@@ -71,4 +71,4 @@ std::string u128_text(u128 value) {
     return digits;
 }
 
-}  // namespace qv::convert
+}  // namespace qv::base
