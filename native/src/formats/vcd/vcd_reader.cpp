@@ -10,6 +10,7 @@
 #include "base/decimal.h"
 #include "base/utf8.h"
 #include "formats/vcd/vcd_stream_reader.h"
+#include "platform/memory_advice.h"
 #include "platform/regular_file.h"
 
 namespace qv::formats::vcd {
@@ -36,15 +37,24 @@ std::uint8_t level_of(char state) {
     }
 }
 
+// To the nearest microsecond, halves up; in 64 bits while the time fits, which is far quicker.
+base::u128 microseconds(base::u128 fs) {
+    constexpr std::uint64_t kFsPerUs = 1'000'000'000;
+    if (fs <= UINT64_MAX) {
+        const auto narrow = static_cast<std::uint64_t>(fs);
+        return narrow / kFsPerUs + (narrow % kFsPerUs >= kFsPerUs / 2);
+    }
+    return fs / kFsPerUs + (fs % kFsPerUs >= kFsPerUs / 2);
+}
+
 // Builds the rows as the reader hands on its samples: each row holds every pin's level after the
 // changes at its time.
 class StoreBuilder final : public VcdSink {
 public:
     // `text_bytes`: the size of the whole dump, which bounds the rows it may build.
-    explicit StoreBuilder(std::uint64_t text_bytes) : allowance_(vcd_held_allowance(text_bytes)) {}
+    explicit StoreBuilder(std::uint64_t text_bytes) : text_bytes_(text_bytes), allowance_(vcd_held_allowance(text_bytes)) {}
 
     VcdRead<base::Unit> header(const VcdHeader& header) override {
-        fs_per_tick_ = header.fs_per_tick;
         const bool named = header.name_map.has_value();
         for (const VcdBit& bit : header.bits) {
             VcdVarDeclaration declaration;
@@ -58,6 +68,12 @@ public:
         }
         levels_.assign(header.bits.size(), model::kLevelUnknown);
         dump_.levels_seen.assign(header.bits.size(), 0);
+        // Room for as many rows as the text could hold ("#0" and a line break each) within the
+        // allowance: only the pages the rows fill are ever touched, and no row is moved as they grow.
+        const std::uint64_t most = std::min<std::uint64_t>(text_bytes_ / 3 + 1, allowance_ / vcd_held_bytes(1, levels_.size()) + 1);
+        dump_.samples.reserve(static_cast<std::size_t>(most));
+        // Filling fresh pages one 4 KiB fault at a time is most of the work on a narrow dump.
+        platform::advise_huge_pages(dump_.samples.data(), dump_.samples.capacity() * sizeof(model::HistorySample));
         return base::ok_unit();
     }
 
@@ -65,7 +81,7 @@ public:
         std::size_t at = 0;
         for (std::size_t k = 0; k < chunk.times_fs.size(); ++k) {
             if (vcd_held_bytes(dump_.samples.size() + 1, levels_.size()) > allowance_) return stop(LoadErrorKind::VcdOverBudget);
-            const base::u128 time_us = chunk.times_fs[k] / 1'000'000'000 + (chunk.times_fs[k] % 1'000'000'000 >= 500'000'000);
+            const base::u128 time_us = microseconds(chunk.times_fs[k]);
             if (time_us > UINT64_MAX) return stop(LoadErrorKind::VcdTimestampTooLarge);
             for (; at < chunk.ends[k]; ++at) {
                 const VcdChange change = chunk.changes[at];
@@ -94,8 +110,8 @@ private:
         return err(VcdRefusal{std::string(stopped_->message())});
     }
 
+    std::uint64_t text_bytes_;
     std::uint64_t allowance_;
-    base::u128 fs_per_tick_ = 1;
     VcdDump dump_;
     std::vector<std::uint8_t> levels_;
     std::optional<LoadError> stopped_;
