@@ -13,7 +13,6 @@ namespace qv::formats {
 namespace {
 
 std::string vcd(std::string data, std::string header = "$var wire 1 ! q $end\n") {
-    if (header.find("$timescale") == std::string::npos) header = "$timescale 1 us $end\n" + header;
     return header + "$enddefinitions $end\n" + data;
 }
 
@@ -22,46 +21,148 @@ std::string parse_error(const std::string& text) {
     return r.ok() ? std::string("<ok>") : r.error().message();
 }
 
-// The reader's refusals reach the window with its sentence; the import's own limits keep theirs.
+// The femtoseconds of one tick, read back as the microseconds of a billion ticks.
+std::string timescale_of(const std::string& directive, std::uint64_t& fs) {
+    auto r = vcd::parse_vcd_text(vcd("#1000000000\n", directive + "\n$var wire 1 ! q $end\n"));
+    if (!r.ok()) return r.error().message();
+    fs = r->samples.back().time_us;
+    return "";
+}
+
+TEST(VcdTimescale, AcceptedAndRefusedForms) {
+    struct Case {
+        const char* directive;
+        std::uint64_t fs;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"$timescale 1ns $end", 1'000'000, nullptr},
+        {"$timescale 1 ns $end", 1'000'000, nullptr},
+        {"$timescale\n  1ns\n$end", 1'000'000, nullptr},
+        {"$timescale 100 PS $end", 100'000, nullptr},
+        {"$timescale 010us $end", 10'000'000'000ULL, nullptr},
+        {"$timescale 100 s $end", 100'000'000'000'000'000ULL, nullptr},
+        {"$timescale 1 s $end $timescale 1 ns $end", 1'000'000, nullptr},  // the later one counts
+        {"", 1'000'000'000, nullptr},                                       // none: microseconds
+        {"$timescale $end", 0, "VCD timescale is missing a unit"},
+        {"$timescale 10 $end", 0, "VCD timescale is missing a unit"},
+        {"$timescale 1000 ns $end", 0, "VCD timescale multiplier must be 1, 10, or 100"},
+        {"$timescale 1 sec $end", 0, "VCD timescale unit is not supported"},
+        {"$timescale 1 \xC2\xB5s $end", 0, "VCD timescale unit is not supported"},
+        {"$timescale ns $end", 0, "VCD timescale is invalid"},
+        {"$timescale 99999999999999999999ns $end", 0, "VCD timescale is invalid"},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t fs = 0;
+        EXPECT_EQ(timescale_of(c.directive, fs), c.error ? c.error : "") << c.directive;
+        if (!c.error) {
+            EXPECT_EQ(fs, c.fs) << c.directive;
+        }
+    }
+}
+
+TEST(VcdVar, DeclarationsAndCells) {
+    auto declared = [](const std::string& line) { return vcd::parse_vcd_text(vcd("#0\n", line + "\n")); };
+    auto ok = declared("$var wire 1 ! data [0] $end");
+    ASSERT_TRUE(ok.ok()) << ok.error().message();
+    EXPECT_EQ(ok->declarations[0].reference, "data[0]");  // a one-bit range
+    EXPECT_FALSE(ok->declarations[0].bsr_cell);
+    for (const char* line : {"$var reg 1 ! q $end", "$var integer 1 ! q $end", "$var wire 8 # data $end",
+                             "$upscope $end $var wire 1 ! q $end $scope module open $end"})
+        EXPECT_TRUE(declared(line).ok()) << line;
+    struct Refused {
+        std::string line;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {"$var wire 1 ! $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 0 ! q $end", "VCD contains an invalid $var declaration"},
+        {"$var wire one ! q $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 4 ! q [7:0] $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 1 " + std::string(129, 'a') + " q $end", "VCD scalar identifier is invalid"},
+        {"$var wire 1 ! " + std::string(513, 'q') + " $end", "VCD scalar reference is invalid"},
+        {"$var wire 20001 ! q $end", "VCD contains more than 20,000 scalar signals"},
+        {"$var real 64 ! q $end", "VCD contains no scalar signals"},
+    };
+    for (const auto& c : refused) EXPECT_EQ(parse_error(vcd("#0\n", c.line + "\n")), c.error) << c.line;
+    EXPECT_TRUE(declared("$var wire 1 " + std::string(128, 'a') + " " + std::string(512, 'q') + " $end").ok());
+    struct Cell {
+        const char* id;
+        std::optional<std::uint32_t> cell;
+    };
+    for (const Cell c : {Cell{"v7", 7}, Cell{"v+12", 12}, Cell{"v", std::nullopt}, Cell{"V12", std::nullopt},
+                         Cell{"v-1", std::nullopt}, Cell{"v4294967296", std::nullopt}, Cell{"v4294967295", 4294967295u}}) {
+        auto d = declared(std::string("$var wire 1 ") + c.id + " q $end");
+        ASSERT_TRUE(d.ok());
+        EXPECT_EQ(d->declarations[0].bsr_cell, c.cell) << c.id;
+    }
+}
+
 TEST(VcdParse, RefusalsWithTheirExactTexts) {
     struct Case {
         std::string text;
         const char* error;
     };
     const Case cases[] = {
-        {"$timescale 1 us $end\n$var wire 1 ! q $end\n", "VCD cannot be loaded: VCD is missing declarations or $enddefinitions"},
-        {"$var wire 1 ! q $end\n$enddefinitions $end\n#0\n1!\n", "VCD cannot be loaded: VCD must specify an explicit timescale"},
-        {vcd("#5\n1!\n#3\n"),
-         "VCD cannot be loaded: VCD timestamps must be strictly increasing (5000000000 -> 3000000000 fs); duplicate/delta "
-         "timestamps are unsupported"},
-        {vcd("#1.5\n"), "VCD cannot be loaded: invalid digit found in string at line 4, token \"#1.5\""},
-        {vcd("#0\n1?\n"), "VCD cannot be loaded: VCD references an undeclared identifier"},
-        {vcd("#0\n1\xFF!\n"), "VCD cannot be loaded: VCD must be UTF-8: invalid utf-8 sequence from index 67"},
-        {vcd("#0\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n") + "1!\n#18446744073710\n", "VCD timestamp is too large"},
+        {"$var wire 1 ! q $end\n", "VCD is missing $enddefinitions"},
+        {"$date\n$end\n", "VCD is missing $enddefinitions"},
+        {"$var wire 1 ! q\n", "VCD is missing $enddefinitions"},
+        {"$enddefinitions $end\n#0\n", "VCD contains no scalar signals"},
+        {vcd(""), "VCD contains no timestamped samples"},
+        {vcd("1!\n"), "VCD contains no timestamped samples"},
+        {vcd("#5\n#3\n"), "VCD timestamps are not monotonic"},
+        {vcd("#-1\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("# 5\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#1.5\n"), "VCD timestamp is not a non-negative integer"},
+        {vcd("#99999999999999999999\n"), "VCD timestamp is too large"},
+        {vcd("#" + std::string(60, '9') + "\n"), "VCD timestamp is too large"},
+        {vcd("#0\n1?\n"), "VCD value references an unknown identifier"},
+        {vcd("#0\nb1010 !\n"), "VCD cannot be loaded: Invalid VCD binary value"},
+        {vcd("#0\nr0.5 !\n"), "VCD cannot be loaded: Unsupported VCD value r0.5"},
+        {vcd("#0\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n") + "#18446744073709\n#18446744073710\n",
+         "VCD timestamp is too large"},
+        {vcd("#0\n1\xFF!\n"), "Unable to read VCD data"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
 }
 
-TEST(VcdParse, SamplesAndTheirTimes) {
+TEST(VcdParse, SamplesTimesAndSkippedLines) {
     auto r = vcd::parse_vcd_text(
-        "$timescale 1 us $end\n$scope module a $end\n$var wire 1 ! q $end\r\n$var wire 1 # r $end\n$upscope $end\n"
-        "$enddefinitions $end\r\n1!\r\n#0\r\n$dumpvars 1! $end\n#5\n0!\n#+7\n");
+        "$scope module a $end\n$upscope $end\n$upscope $end\n$var wire 1 ! q $end\r\n$var wire 1 # r $end\n"
+        "$enddefinitions $end\r\n1!\r\n#0\r\n$dumpvars $end\n#5\n0!\n#5\n#+7\n");
     ASSERT_TRUE(r.ok()) << r.error().message();
-    ASSERT_EQ(r->samples.size(), 3u);
+    ASSERT_EQ(r->samples.size(), 4u);
+    EXPECT_EQ(r->samples[3].time_us, 7u);  // #+7 is timestamp 7
     EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{1, 3}));  // set before the first timestamp
     EXPECT_EQ(r->samples[1].levels, (std::vector<std::uint8_t>{0, 3}));
     EXPECT_EQ(r->samples[1].time_us, 5u);
-    EXPECT_EQ(r->samples[2].time_us, 7u);  // #+7 is timestamp 7
+    EXPECT_EQ(r->samples[2].time_us, 5u);  // equal timestamps both stay
     EXPECT_EQ(r->samples[2].index, 2u);
+    // Values before a later first timestamp are its starting levels, not a sample at 0.
+    r = vcd::parse_vcd_text(vcd("1!\n#4\n"));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->samples.size(), 1u);
+    EXPECT_EQ(r->samples[0].time_us, 4u);
+    EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{1}));
+    // The pending timestamp at the end of the file is stored too.
+    r = vcd::parse_vcd_text(vcd("#0\n1!\n#7\n"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->samples.back().time_us, 7u);
     // 1 ns ticks round to the nearest microsecond, halves up.
-    r = vcd::parse_vcd_text(vcd("#499\n1!\n#1499\n#1500\n", "$timescale 1ns $end\n$var wire 1 ! q $end\n"));
+    r = vcd::parse_vcd_text(vcd("#499\n#1499\n#1500\n", "$timescale 1ns $end\n$var wire 1 ! q $end\n"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->samples[0].time_us, 0u);
     EXPECT_EQ(r->samples[1].time_us, 1u);
     EXPECT_EQ(r->samples[2].time_us, 2u);
     // One second per tick: the largest tick count that still fits is accepted.
-    r = vcd::parse_vcd_text(vcd("#18446744073709\n1!\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n"));
+    r = vcd::parse_vcd_text(vcd("#18446744073709\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n"));
     ASSERT_TRUE(r.ok());
+    // No timescale: ticks are microseconds, and the largest tick count converts.
+    r = vcd::parse_vcd_text(vcd("#1500\n#18446744073709551615\n"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->samples[0].time_us, 1500u);
+    EXPECT_EQ(r->samples[1].time_us, UINT64_MAX);
 }
 
 // A simulator's dump, which the window refused while it read only scalars declared on one line:
@@ -103,7 +204,7 @@ TEST(VcdParse, ValueChangesAcrossWhiteSpaceAndIdentifierSpellings) {
         {"plain", "1!\n0!!\nz\xC3\xA9\n", {1, 0, 2}},
         {"tabs, vertical tab, form feed and CR around the line", "\t1!\x0B\n\x0C" "0!! \r\n  Z\xC3\xA9\t\n", {1, 0, 2}},
         {"no-break and ideographic spaces", "\xC2\xA0" "1!\xC2\xA0\n0!!\xE3\x80\x80", {1, 0, 3}},
-        {"upper-case X", "X!\n", {3, 3, 3}},
+        {"upper-case X, the last change at a timestamp winning", "1!\nX!\n", {3, 3, 3}},
     };
     for (const Case& c : cases) {
         auto r = vcd::parse_vcd_text(vcd("#0\n" + c.data, header));
@@ -111,10 +212,10 @@ TEST(VcdParse, ValueChangesAcrossWhiteSpaceAndIdentifierSpellings) {
         EXPECT_EQ(r->samples.back().levels, c.levels) << c.what;
     }
     // An identifier is matched whole: neither a prefix nor a longer spelling of a declared one.
-    EXPECT_EQ(parse_error(vcd("#0\n1!!!\n", header)), "VCD cannot be loaded: VCD references an undeclared identifier");
+    EXPECT_EQ(parse_error(vcd("#0\n1!!!\n", header)), "VCD value references an unknown identifier");
     EXPECT_EQ(parse_error(vcd("#0\n1 !\n", header)), "VCD cannot be loaded: Unsupported VCD value 1");
-    EXPECT_EQ(parse_error(vcd("#0\n1\xC3\n", header)), "VCD cannot be loaded: VCD must be UTF-8: invalid utf-8 sequence from index 111");
-    EXPECT_EQ(parse_error(vcd("#0\n1\x85!\n", header)), "VCD cannot be loaded: VCD must be UTF-8: invalid utf-8 sequence from index 111");
+    EXPECT_EQ(parse_error(vcd("#0\n1\xC3\n", header)), "Unable to read VCD data");
+    EXPECT_EQ(parse_error(vcd("#0\n1\x85!\n", header)), "Unable to read VCD data");
 }
 
 // Many variables, each set at its own timestamp: every change lands on its own pin.
@@ -187,13 +288,13 @@ TEST(VcdBudget, OwnLongExportFitsAndBareTimestampsDoNot) {
 
     std::string header;
     for (std::size_t i = 0; i < 2'000; ++i) header += "$var wire 1 v" + std::to_string(i) + " s" + std::to_string(i) + " $end\n";
-    std::string data = "1v0\n";
+    std::string data;
     for (std::uint64_t t = 0; t < 80'000; ++t) data += "#" + std::to_string(t) + "\n";
     EXPECT_EQ(parse_error(vcd(data, header)), "VCD exceeds the bounded in-memory import budget");
 }
 
 // A dump long enough to arrive in many chunks: each row holds the levels every change before it
-// left, and the levels seen are noted per pin.
+// left, and a change overwritten before its timestamp ends is never seen as a level of the samples.
 TEST(VcdParse, LargeDumpRowsMatchASequentialReplay) {
     constexpr std::size_t kVars = 40;
     std::string header;
@@ -206,13 +307,15 @@ TEST(VcdParse, LargeDumpRowsMatchASequentialReplay) {
     for (std::uint64_t t = 0; t < kStamps; ++t) {
         data += "#" + std::to_string(t) + "\n";
         const std::size_t v = 1 + t * 7 % (kVars - 3);  // v38 changes only at 5, v39 never
-        if (t == 5) {
-            data += "1v38\n";
-            levels[38] = 1;
-        }
+        // v38 goes high for a moment only, inside one timestamp, and ends low.
+        if (t == 5) data += "1v38\n";
         const char level = t % 3 == 0 ? 'z' : (t / 3) % 2 ? '1' : '0';
         data += std::string(1, level) + "v" + std::to_string(v) + "\n";
         levels[v] = level == 'z' ? model::kLevelZ : static_cast<std::uint8_t>(level - '0');
+        if (t == 5) {
+            data += "0v38\n";
+            levels[38] = 0;
+        }
         expected.push_back(levels);
     }
     auto r = vcd::parse_vcd_text(vcd(data, header));
@@ -220,13 +323,13 @@ TEST(VcdParse, LargeDumpRowsMatchASequentialReplay) {
     ASSERT_EQ(r->samples.size(), kStamps);
     for (std::uint64_t t = 0; t < kStamps; ++t) ASSERT_EQ(r->samples[t].levels, expected[t]) << "timestamp " << t;
     EXPECT_EQ(r->levels_seen[0], 2);   // high from before the first timestamp
-    EXPECT_EQ(r->levels_seen[38], 2);  // high only
+    EXPECT_EQ(r->levels_seen[38], 1);  // low only: its high was overwritten
     EXPECT_EQ(r->levels_seen[39], 0);  // never set
 }
 
 TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
     auto dump = vcd::parse_vcd_text(
-        "$timescale 1 us $end\n$var wire 1 ! clk $end\n$var wire 1 # clk $end\n$var wire 1 v7 CTL $end\n$enddefinitions $end\n"
+        "$var wire 1 ! clk $end\n$var wire 1 # clk $end\n$var wire 1 v7 CTL $end\n$enddefinitions $end\n"
         "#0\n1!\n0#\n#5\n0!\n");
     ASSERT_TRUE(dump.ok());
     // A dump put together without the levels noted while reading gives the same pins.
@@ -255,7 +358,7 @@ TEST(VcdWaveform, PinsNamesVisibilityAndDevice) {
     EXPECT_EQ(w.signal_pins, (std::vector<std::uint64_t>{0, 1, 2}));
 
     // Nothing toggles: every pin but the control variable is visible.
-    dump = vcd::parse_vcd_text("$timescale 1 us $end\n$var wire 1 ! a $end\n$var wire 1 # ctl $end\n$enddefinitions $end\n#0\n1!\n");
+    dump = vcd::parse_vcd_text("$var wire 1 ! a $end\n$var wire 1 # ctl $end\n$enddefinitions $end\n#0\n");
     const auto quiet = vcd::build_vcd_waveform(std::move(dump.value()), "q.vcd");
     EXPECT_TRUE(quiet.device.pins[0].visible);
     EXPECT_FALSE(quiet.device.pins[1].visible);

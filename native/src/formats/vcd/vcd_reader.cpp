@@ -117,8 +117,33 @@ private:
     std::optional<LoadError> stopped_;
 };
 
+// The window words the refusals it always had its own way; the rest carry the reader's sentence.
+std::optional<LoadErrorKind> window_refusal(VcdFault fault) {
+    switch (fault) {
+        case VcdFault::Unreadable: return LoadErrorKind::VcdUnreadable;
+        case VcdFault::MissingDefinitions: return LoadErrorKind::VcdMissingEndDefinitions;
+        case VcdFault::NoSignals: return LoadErrorKind::VcdNoSignals;
+        case VcdFault::NoSamples: return LoadErrorKind::VcdNoSamples;
+        case VcdFault::BadTimestamp: return LoadErrorKind::VcdBadTimestamp;
+        case VcdFault::TimestampTooLarge: return LoadErrorKind::VcdTimestampTooLarge;
+        case VcdFault::TimestampsNotMonotonic: return LoadErrorKind::VcdTimestampsNotMonotonic;
+        case VcdFault::UnknownIdentifier: return LoadErrorKind::VcdUnknownIdentifier;
+        case VcdFault::TimescaleMissingUnit: return LoadErrorKind::VcdTimescaleMissingUnit;
+        case VcdFault::TimescaleInvalid: return LoadErrorKind::VcdTimescaleInvalid;
+        case VcdFault::TimescaleMultiplier: return LoadErrorKind::VcdTimescaleMultiplier;
+        case VcdFault::TimescaleUnit: return LoadErrorKind::VcdTimescaleUnit;
+        case VcdFault::InvalidVar: return LoadErrorKind::VcdInvalidVar;
+        case VcdFault::IdentifierInvalid: return LoadErrorKind::VcdIdentifierInvalid;
+        case VcdFault::ReferenceInvalid: return LoadErrorKind::VcdReferenceInvalid;
+        case VcdFault::TooManySignals: return LoadErrorKind::VcdTooManySignals;
+        case VcdFault::Other: break;
+    }
+    return std::nullopt;
+}
+
 LoadError refused(const StoreBuilder& builder, const VcdRefusal& refusal) {
     if (builder.stopped()) return *builder.stopped();
+    if (const auto kind = window_refusal(refusal.fault)) return LoadError{*kind, {}, {}};
     return LoadError{LoadErrorKind::VcdRefused, refusal.text, {}};
 }
 
@@ -136,7 +161,7 @@ std::uint64_t vcd_held_allowance(std::uint64_t text_bytes) {
 
 Result<VcdDump, LoadError> parse_vcd_text(std::string_view text) {
     StoreBuilder builder(text.size());
-    if (auto read = read_vcd_text(text, builder); !read) return err(refused(builder, read.error()));
+    if (auto read = read_vcd_text(text, builder, VcdDialect::Window); !read) return err(refused(builder, read.error()));
     return builder.take();
 }
 
@@ -225,7 +250,7 @@ Result<model::LoadedWaveform, LoadError> read_vcd_file(const std::filesystem::pa
         }
     };
     StoreBuilder builder(size);
-    if (auto parsed = read_vcd(source, builder); !parsed) {
+    if (auto parsed = read_vcd(source, builder, VcdDialect::Window); !parsed) {
         if (source_error) return err(std::move(*source_error));
         return err(refused(builder, parsed.error()));
     }

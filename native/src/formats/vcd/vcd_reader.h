@@ -1,7 +1,7 @@
 #pragma once
-// The main window's VCD import: the one VCD reader's samples built into a loaded waveform as they
-// arrive, one synthesised pin per bit (vectors expanded, aliases each shown). The file is read
-// piece by piece; only the rows are held.
+// The main window's VCD import: the one VCD reader, in the window's dialect, its samples built into
+// a loaded waveform as they arrive, one synthesised pin per bit (vectors expanded, aliases each
+// shown). The file is read piece by piece; only the rows are held.
 
 #include <cstdint>
 #include <filesystem>

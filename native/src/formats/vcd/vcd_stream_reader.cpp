@@ -20,7 +20,9 @@ constexpr std::size_t kReadSize = 1 << 20;
 // A token never needs more: the longest is the name map of 20,000 names of 4,096 bytes.
 constexpr std::size_t kMaxTokenBytes = std::size_t{256} << 20;
 
-base::Err<VcdRefusal> fail(std::string text) { return base::err(VcdRefusal{std::move(text)}); }
+base::Err<VcdRefusal> fail(std::string text, VcdFault fault = VcdFault::Other) {
+    return base::err(VcdRefusal{std::move(text), fault});
+}
 
 constexpr std::array<bool, 128> ascii_space_table() {
     std::array<bool, 128> table{};
@@ -102,7 +104,8 @@ private:
         if (refusal_) return std::nullopt;
         const auto [code, size] = base::decode_utf8_at(std::string_view(buffer_.data(), end_), at_);
         if (code == 0xFFFD && size == 1) {
-            refusal_ = VcdRefusal{"VCD must be UTF-8: invalid utf-8 sequence from index " + std::to_string(consumed_ + at_)};
+            refusal_ = VcdRefusal{"VCD must be UTF-8: invalid utf-8 sequence from index " + std::to_string(consumed_ + at_),
+                                  VcdFault::Unreadable};
             return std::nullopt;
         }
         length = size;
@@ -154,23 +157,26 @@ private:
     std::optional<VcdRefusal> refusal_;
 };
 
-base::Err<VcdRefusal> fail_at(std::string_view sentence, std::size_t line, std::string_view token) {
-    return fail(std::string(sentence) + " at line " + std::to_string(line) + ", token " + base::debug_text(token));
+base::Err<VcdRefusal> fail_at(std::string_view sentence, std::size_t line, std::string_view token,
+                              VcdFault fault = VcdFault::Other) {
+    return fail(std::string(sentence) + " at line " + std::to_string(line) + ", token " + base::debug_text(token), fault);
 }
 
 // A token taken, or the tokenizer's refusal, or `missing` at the end of the text.
-#define QV_VCD_TOKEN(name, tokens, missing)                                   \
+#define QV_VCD_TOKEN(name, tokens, missing, fault)                            \
     const auto name = (tokens).next();                                        \
     if (!name) {                                                              \
         if ((tokens).refusal()) return base::err(*(tokens).refusal());        \
-        return fail(std::string(missing));                                    \
+        return fail(std::string(missing), fault);                             \
     }
 
-// The tokens of a directive up to its "$end" (which is consumed), copied, with their lines.
-VcdRead<std::vector<std::string>> read_directive(Tokens& tokens, std::vector<std::size_t>* lines = nullptr) {
+// The tokens of a directive up to its "$end" (which is consumed), copied, with their lines. A text
+// ending inside the header has not reached its $enddefinitions.
+VcdRead<std::vector<std::string>> read_directive(Tokens& tokens, std::vector<std::size_t>* lines = nullptr,
+                                                 VcdFault unterminated = VcdFault::Other) {
     std::vector<std::string> body;
     for (;;) {
-        QV_VCD_TOKEN(token, tokens, "Unterminated VCD directive");
+        QV_VCD_TOKEN(token, tokens, "Unterminated VCD directive", unterminated);
         if (*token == "$end") return body;
         if (lines) lines->push_back(tokens.line());
         body.emplace_back(*token);
@@ -199,6 +205,7 @@ struct Identifier {
     bool real = false;
     std::vector<std::uint32_t> bits;  // each declaration's bits in turn, most significant first
     std::uint64_t changed_in = 0;     // the sample it last changed in (0: none)
+    std::size_t changes_at = 0;       // where that sample's changes of it start in the chunk
     std::string value;                // its value in that sample
 };
 
@@ -218,18 +225,22 @@ VcdRead<std::vector<std::string>> decode_name_map(std::string_view encoded) {
     return names;
 }
 
-VcdRead<u128> read_timescale(const std::vector<std::string>& body, std::size_t line) {
+// The window reads the unit in any case.
+VcdRead<u128> read_timescale(const std::vector<std::string>& body, std::size_t line, VcdDialect dialect) {
     std::string joined;
     for (const auto& token : body) joined += token;
     std::size_t digits = 0;
     while (digits < joined.size() && joined[digits] >= '0' && joined[digits] <= '9') ++digits;
-    if (digits == joined.size()) return fail("Invalid VCD timescale");
+    if (digits == joined.size()) return fail("Invalid VCD timescale", VcdFault::TimescaleMissingUnit);
     auto multiplier = base::parse_decimal(std::string_view(joined).substr(0, digits));
-    if (!multiplier) return fail_at(base::decimal_error_text(multiplier.error()), line, body.front());
+    if (!multiplier) return fail_at(base::decimal_error_text(multiplier.error()), line, body.front(), VcdFault::TimescaleInvalid);
     if (*multiplier != 1 && *multiplier != 10 && *multiplier != 100)
-        return fail("VCD timescale multiplier must be 1, 10 or 100");
-    auto unit = vcd_time_unit_fs(std::string_view(joined).substr(digits));
-    if (!unit) return base::err(std::move(unit.error()));
+        return fail("VCD timescale multiplier must be 1, 10 or 100", VcdFault::TimescaleMultiplier);
+    std::string unit_text = joined.substr(digits);
+    if (dialect == VcdDialect::Window)
+        for (char& c : unit_text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    auto unit = vcd_time_unit_fs(unit_text);
+    if (!unit) return fail(std::move(unit.error().text), VcdFault::TimescaleUnit);
     return *unit * static_cast<u128>(*multiplier);
 }
 
@@ -241,22 +252,22 @@ VcdRead<std::vector<std::int64_t>> bit_indices(std::size_t line, std::uint64_t w
         return indices;
     }
     const std::string_view token = *range;
-    if (token.size() < 2 || token.front() != '[' || token.back() != ']') return fail("Invalid VCD bit range");
+    if (token.size() < 2 || token.front() != '[' || token.back() != ']') return fail("Invalid VCD bit range", VcdFault::InvalidVar);
     const std::string_view inside = token.substr(1, token.size() - 2);
     const auto colon = inside.find(':');
-    if (colon != std::string_view::npos && inside.find(':', colon + 1) != std::string_view::npos) return fail("Invalid VCD range");
+    if (colon != std::string_view::npos && inside.find(':', colon + 1) != std::string_view::npos) return fail("Invalid VCD range", VcdFault::InvalidVar);
     const auto limit = std::numeric_limits<std::int64_t>::max();
     auto first = base::parse_signed(inside.substr(0, colon), -limit - 1, limit);
-    if (!first) return fail_at(first.error(), line, token);
+    if (!first) return fail_at(first.error(), line, token, VcdFault::InvalidVar);
     std::int64_t last = *first;
     if (colon != std::string_view::npos) {
         auto parsed = base::parse_signed(inside.substr(colon + 1), -limit - 1, limit);
-        if (!parsed) return fail_at(parsed.error(), line, token);
+        if (!parsed) return fail_at(parsed.error(), line, token, VcdFault::InvalidVar);
         last = *parsed;
     }
     const __int128 span = static_cast<__int128>(*first) - last;
     const __int128 count = (span < 0 ? -span : span) + 1;
-    if (count != static_cast<__int128>(width)) return fail("VCD range does not match width");
+    if (count != static_cast<__int128>(width)) return fail("VCD range does not match width", VcdFault::InvalidVar);
     const std::int64_t step = *first > last ? -1 : 1;
     for (std::int64_t i = *first;; i += step) {
         indices.push_back(i);
@@ -267,12 +278,15 @@ VcdRead<std::vector<std::int64_t>> bit_indices(std::size_t line, std::uint64_t w
 
 class Reader {
 public:
-    Reader(Tokens& tokens, VcdSink& sink) : tokens_(tokens), sink_(sink) {}
+    Reader(Tokens& tokens, VcdSink& sink, VcdDialect dialect) : tokens_(tokens), sink_(sink), dialect_(dialect) {}
 
     VcdRead<base::Unit> run() {
         if (auto read = read_header(); !read) return read;
-        if (header_.bits.empty()) return fail(std::string(kMissingDeclarations));
-        if (!fs_per_tick_) return fail("VCD must specify an explicit timescale");
+        if (header_.bits.empty()) return fail(std::string(kMissingDeclarations), VcdFault::NoSignals);
+        if (!fs_per_tick_) {
+            if (!window()) return fail("VCD must specify an explicit timescale");
+            fs_per_tick_ = base::power_of_ten(9);
+        }
         header_.fs_per_tick = *fs_per_tick_;
         if (header_.name_map) {
             if (header_.name_map->size() != header_.bits.size()) return fail("QM VCD name-map width mismatch");
@@ -283,16 +297,18 @@ public:
     }
 
 private:
+    bool window() const { return dialect_ == VcdDialect::Window; }
+
     VcdRead<base::Unit> read_header() {
         for (;;) {
             const auto keyword_token = tokens_.next();
             if (!keyword_token) {
                 if (tokens_.refusal()) return base::err(*tokens_.refusal());
-                return fail(std::string(kMissingDeclarations));
+                return fail(std::string(kMissingDeclarations), VcdFault::MissingDefinitions);
             }
             const std::string keyword(*keyword_token);
             std::vector<std::size_t> lines;
-            auto body = read_directive(tokens_, &lines);
+            auto body = read_directive(tokens_, &lines, VcdFault::MissingDefinitions);
             if (!body) return base::err(std::move(body.error()));
             if (keyword == "$date" || keyword == "$version") continue;
             if (keyword == "$comment") {
@@ -302,35 +318,39 @@ private:
                 if (!names) return base::err(std::move(names.error()));
                 header_.name_map = std::move(*names);
             } else if (keyword == "$timescale") {
-                if (fs_per_tick_) return fail("Duplicate VCD timescale");
-                if (body->empty()) return fail("Invalid VCD timescale");
-                auto tick = read_timescale(*body, lines.front());
+                if (fs_per_tick_ && !window()) return fail("Duplicate VCD timescale");
+                if (body->empty()) return fail("Invalid VCD timescale", VcdFault::TimescaleMissingUnit);
+                auto tick = read_timescale(*body, lines.front(), dialect_);
                 if (!tick) return base::err(std::move(tick.error()));
                 fs_per_tick_ = *tick;
             } else if (keyword == "$scope") {
                 if (body->size() != 2) return fail("Invalid VCD scope");
                 scopes_.push_back(std::move((*body)[1]));
             } else if (keyword == "$upscope") {
-                if (!body->empty() || scopes_.empty()) return fail("Invalid VCD upscope");
-                scopes_.pop_back();
+                if (!body->empty() || (scopes_.empty() && !window())) return fail("Invalid VCD upscope");
+                if (!scopes_.empty()) scopes_.pop_back();
             } else if (keyword == "$var") {
                 if (auto declared = declare(*body, lines); !declared) return declared;
             } else if (keyword == "$enddefinitions") {
-                if (!body->empty() || !scopes_.empty()) return fail("Unclosed VCD scope");
+                if (!body->empty() || (!scopes_.empty() && !window())) return fail("Unclosed VCD scope");
                 return base::ok_unit();
-            } else {
+            } else if (!window()) {
                 return fail("Unsupported VCD header directive " + keyword);
             }
         }
     }
 
     VcdRead<base::Unit> declare(const std::vector<std::string>& body, const std::vector<std::size_t>& lines) {
-        if (body.size() != 4 && body.size() != 5) return fail("Invalid VCD variable declaration");
+        if (body.size() != 4 && body.size() != 5) return fail("Invalid VCD variable declaration", VcdFault::InvalidVar);
         const bool real = real_kind(body[0]);
         if (!real && !digital_kind(body[0]))
             return fail("Unsupported VCD variable type " + body[0] + "; real/string/event values are not silently dropped");
         auto width = base::parse_decimal(body[1]);
-        if (!width) return fail_at(base::decimal_error_text(width.error()), lines[1], body[1]);
+        if (!width) return fail_at(base::decimal_error_text(width.error()), lines[1], body[1], VcdFault::InvalidVar);
+        if (window() && body[2].size() > kVcdWindowMaxIdentifierBytes)
+            return fail("VCD identifier is too long", VcdFault::IdentifierInvalid);
+        if (window() && body[3].size() > kVcdWindowMaxReferenceBytes)
+            return fail("VCD variable name is too long", VcdFault::ReferenceInvalid);
 
         std::string_view reference = body[3];
         while (!reference.empty() && reference.front() == '\\') reference.remove_prefix(1);
@@ -345,7 +365,8 @@ private:
             header_.real_variables.push_back(std::move(name));
             return base::ok_unit();
         }
-        if (*width == 0 || *width > kVcdMaxBits - header_.bits.size()) return fail("VCD exceeds 20,000 scalar bits");
+        if (*width == 0 || *width > kVcdMaxBits - header_.bits.size())
+            return fail("VCD exceeds 20,000 scalar bits", *width == 0 ? VcdFault::InvalidVar : VcdFault::TooManySignals);
         const std::string* range = body.size() == 5 ? &body[4] : nullptr;
         auto indices = bit_indices(range ? lines[4] : 0, *width, range);
         if (!indices) return base::err(std::move(indices.error()));
@@ -379,7 +400,7 @@ private:
                 if (t.size() == 1) return fail("Unsupported VCD value " + std::string(t));
                 const std::string_view id = t.substr(1);
                 const auto found = identifiers_.find(id);
-                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier");
+                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier", VcdFault::UnknownIdentifier);
                 if (found->second.real) return fail("Unsupported VCD value " + std::string(t));
                 if (found->second.width > 1) return fail("Scalar VCD value for a vector");
                 if (auto applied = apply(found->second, std::string_view(&first, 1), lower(first)); !applied) return applied;
@@ -387,17 +408,17 @@ private:
                 if (auto stamped = timestamp(t); !stamped) return stamped;
             } else if (first == 'b' || first == 'B') {
                 std::string value(t.substr(1));
-                QV_VCD_TOKEN(id, tokens_, "Missing VCD vector identifier");
+                QV_VCD_TOKEN(id, tokens_, "Missing VCD vector identifier", VcdFault::Other);
                 const auto found = identifiers_.find(*id);
-                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier");
+                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier", VcdFault::UnknownIdentifier);
                 if (found->second.real) return fail("Unsupported VCD value " + std::string(t));
                 if (auto applied = apply_vector(found->second, std::move(value)); !applied) return applied;
             } else if (first == 'r' || first == 'R') {
                 if (t.size() == 1) return fail("Unsupported VCD value " + std::string(t));
                 std::string value(t);
-                QV_VCD_TOKEN(id, tokens_, "Missing VCD real identifier");
+                QV_VCD_TOKEN(id, tokens_, "Missing VCD real identifier", VcdFault::Other);
                 const auto found = identifiers_.find(*id);
-                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier");
+                if (found == identifiers_.end()) return fail("VCD references an undeclared identifier", VcdFault::UnknownIdentifier);
                 if (!found->second.real) return fail("Unsupported VCD value " + value);
             } else if (t == "$end" || t == "$dumpvars" || t == "$dumpall" || t == "$dumpon" || t == "$dumpoff") {
                 continue;
@@ -410,23 +431,29 @@ private:
             }
         }
         if (tokens_.refusal()) return base::err(*tokens_.refusal());
-        if (!changed_) return fail("VCD contains no digital values");
+        if (window() ? !stamped_ : !changed_) return fail("VCD contains no digital values", VcdFault::NoSamples);
         close_sample();
         return flush();
     }
 
     VcdRead<base::Unit> timestamp(std::string_view token) {
         auto ticks = base::parse_u128(token.substr(1));
-        if (!ticks) return fail_at(ticks.error(), tokens_.line(), token);
+        if (!ticks)
+            return fail_at(ticks.error(), tokens_.line(), token,
+                           ticks.error() == base::kIntegerTooLarge ? VcdFault::TimestampTooLarge : VcdFault::BadTimestamp);
         u128 time = 0;
-        if (!base::multiply_u128(*ticks, header_.fs_per_tick, time)) return fail("VCD timestamp overflow");
-        if (open_ && open_time_ == time && !stamped_) {
+        if (!base::multiply_u128(*ticks, header_.fs_per_tick, time)) return fail("VCD timestamp overflow", VcdFault::TimestampTooLarge);
+        // The window's first timestamp takes the values set before it as its own.
+        if (!stamped_ && ((open_ && open_time_ == time) || window())) {
+            open_ = true;
+            open_time_ = time;
             stamped_ = true;
             return base::ok_unit();
         }
-        if (open_ && time <= open_time_)
+        if (window() ? time < open_time_ : open_ && time <= open_time_)
             return fail("VCD timestamps must be strictly increasing (" + base::u128_text(open_time_) + " -> " +
-                        base::u128_text(time) + " fs); duplicate/delta timestamps are unsupported");
+                            base::u128_text(time) + " fs); duplicate/delta timestamps are unsupported",
+                        VcdFault::TimestampsNotMonotonic);
         if (open_) {
             close_sample();
             if (chunk_.changes.size() >= kVcdChunkChanges || chunk_.times_fs.size() >= kVcdChunkChanges)
@@ -455,9 +482,15 @@ private:
         const std::string_view bits = scalar ? std::string_view(&scalar, 1) : value;
         if (id.changed_in == sample_) {
             if (id.value == bits) return base::ok_unit();
-            return fail("VCD changes a signal more than once at one timestamp; delta-cycle glitches are not silently collapsed");
+            if (!window())
+                return fail("VCD changes a signal more than once at one timestamp; delta-cycle glitches are not silently collapsed");
+            // The window keeps the last value: its earlier change is overwritten where it stands.
+            id.value.assign(bits);
+            for (std::size_t i = 0; i < id.bits.size(); ++i) chunk_.changes[id.changes_at + i].state = bits[i % id.width];
+            return base::ok_unit();
         }
         id.changed_in = sample_;
+        id.changes_at = chunk_.changes.size();
         id.value.assign(bits);
         for (std::size_t i = 0; i < id.bits.size(); ++i) chunk_.changes.push_back({id.bits[i], bits[i % id.width]});
         open_ = true;  // values before the first timestamp belong to time 0
@@ -481,6 +514,7 @@ private:
 
     Tokens& tokens_;
     VcdSink& sink_;
+    VcdDialect dialect_;
     VcdHeader header_;
     std::optional<u128> fs_per_tick_;
     std::vector<std::string> scopes_;
@@ -496,12 +530,12 @@ private:
 
 }  // namespace
 
-VcdRead<base::Unit> read_vcd(const VcdByteSource& source, VcdSink& sink) {
+VcdRead<base::Unit> read_vcd(const VcdByteSource& source, VcdSink& sink, VcdDialect dialect) {
     Tokens tokens(source);
-    return Reader(tokens, sink).run();
+    return Reader(tokens, sink, dialect).run();
 }
 
-VcdRead<base::Unit> read_vcd_text(std::string_view text, VcdSink& sink) {
+VcdRead<base::Unit> read_vcd_text(std::string_view text, VcdSink& sink, VcdDialect dialect) {
     std::size_t at = 0;
     const VcdByteSource source = [&](std::span<char> into) -> VcdRead<std::size_t> {
         const std::size_t n = std::min(into.size(), text.size() - at);
@@ -509,7 +543,7 @@ VcdRead<base::Unit> read_vcd_text(std::string_view text, VcdSink& sink) {
         at += n;
         return n;
     };
-    return read_vcd(source, sink);
+    return read_vcd(source, sink, dialect);
 }
 
 VcdRead<u128> vcd_time_unit_fs(std::string_view unit) {
