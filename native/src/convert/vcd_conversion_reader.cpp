@@ -77,7 +77,7 @@ private:
 
 Converted<ConvertedWaveform> import_vcd_for_conversion(std::string_view text, std::string_view filter) {
     ConversionSink sink(filter);
-    if (auto read = vcd::read_vcd_text(text, sink); !read) return fail(std::move(read.error().text));
+    if (auto read = vcd::read_vcd_text(text, sink, vcd::VcdDialect::Converter); !read) return fail(std::move(read.error().text));
     return sink.take();
 }
 
