@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto read = qv::convert::import_native_for_conversion(bytes);
     if (!read) return 0;
-    auto written = qv::convert::encode_converted_bytes(*read, qv::convert::ConversionFormat::Native);
+    auto written = qv::convert::encode_converted_bytes(*read, qv::convert::ConversionFormat::NativeRecording);
     if (!written) return 0;
     auto again = qv::convert::import_native_for_conversion(*written);
     if (!again || again->signals != read->signals || again->samples.size() != read->samples.size()) std::abort();

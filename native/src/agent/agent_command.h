@@ -7,6 +7,7 @@
 #include "agent/wire_request.h"
 #include "analysis/edge_query.h"
 #include "analysis/timing_check.h"
+#include "formats/waveform_formats.h"
 #include "terminal/workflow_request.h"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,6 @@
 namespace qv::agent {
 
 enum class WaveformTarget : std::uint8_t { MainWaveform, CpuPackage };
-enum class ExportFormat : std::uint8_t { Csv, Vcd };
 enum class SignalPlacement : std::uint8_t { Before, After };
 
 namespace command {
@@ -98,7 +98,7 @@ struct SaveWaveform {
     static const CommandRow row;
 };
 struct ExportWaveform {
-    ExportFormat format = ExportFormat::Csv;
+    formats::WaveformFormatId format = formats::WaveformFormatId::Csv;
     std::filesystem::path path;
     static const CommandRow row;
 };

@@ -57,7 +57,8 @@ Converted<ConvertedWaveform> decode_source(std::string_view bytes, ConversionFor
         case ConversionFormat::Vcd:
             if (auto bad = utf8_failure(bytes)) return base::err(ConversionError("VCD must be UTF-8").with_cause(*bad));
             return import_vcd_for_conversion(bytes, filter);
-        case ConversionFormat::Native: return import_native_for_conversion(bytes);
+        case ConversionFormat::NativeRecording:
+        case ConversionFormat::LegacyRecording: return import_native_for_conversion(bytes);
     }
     return fail("Choose a .qm, .qmwave, .csv or .vcd file");
 }

@@ -35,7 +35,7 @@ struct ConversionWriteJob {
     platform::Sender<ConversionMessage> sender;
     std::filesystem::path path;
     std::shared_ptr<const ConvertedWaveform> waveform;
-    ConversionFormat format = ConversionFormat::Native;
+    ConversionFormat format = ConversionFormat::NativeRecording;
 };
 
 void run_conversion_read_job(ConversionReadJob job);

@@ -78,9 +78,9 @@ Converted<ConversionFormat> conversion_format_from_path(const std::filesystem::p
     const std::string_view extension = std::string_view(name).substr(dot + 1);
     if (!base::is_valid_utf8(extension)) return fail(kChoose);
     const std::string lower = base::ascii_lower(extension);
-    if (lower == "qm" || lower == "qmwave") return ConversionFormat::Native;
-    if (lower == "csv") return ConversionFormat::Csv;
-    if (lower == "vcd") return ConversionFormat::Vcd;
+    for (const auto& format : formats::waveform_formats())
+        for (const std::string_view known : format.converter_extensions)
+            if (lower == known) return format.id;
     return fail(kChoose);
 }
 

@@ -3,7 +3,7 @@
 #include "base/base64.h"
 #include "base/gzip_member.h"
 #include "convert/conversion_rules.h"
-#include "convert/vcd_conversion_reader.h"
+#include "formats/vcd/vcd_stream_reader.h"
 #include "formats/qm/recording_document.h"
 #include "platform/atomic_file.h"
 
@@ -171,7 +171,7 @@ Converted<std::string> encode_vcd(const ConvertedWaveform& waveform) {
     std::string_view unit = "fs";
     u128 unit_fs = 1;
     for (const auto candidate : kUnits) {
-        const u128 fs = *vcd_time_unit_fs(candidate);
+        const u128 fs = *formats::vcd::vcd_time_unit_fs(candidate);
         bool divides = true;
         for (const auto& sample : waveform.samples) divides = divides && sample.time_fs % fs == 0;
         if (divides) {
@@ -184,7 +184,7 @@ Converted<std::string> encode_vcd(const ConvertedWaveform& waveform) {
         if (sample.time_fs / unit_fs > std::numeric_limits<std::uint64_t>::max()) return fail("VCD timestamp counter exceeds 64 bits");
 
     std::string out = "$version Quellmar Waveform Converter $end\n";
-    out += "$comment " + std::string(kVcdNameMapTag) + " " + base::base64_encode(compact_json(waveform.signals)) + " $end\n";
+    out += "$comment " + std::string(formats::vcd::kVcdNameMapTag) + " " + base::base64_encode(compact_json(waveform.signals)) + " $end\n";
     out += "$timescale 1 " + std::string(unit) + " $end\n";
     out += "$scope module quellmar $end\n";
     std::vector<std::string> codes;
@@ -237,7 +237,8 @@ Converted<base::Unit> check_new_target(const std::filesystem::path& path) {
 
 Converted<std::string> encode_converted_bytes(const ConvertedWaveform& waveform, ConversionFormat format) {
     switch (format) {
-        case ConversionFormat::Native: return encode_native(waveform);
+        case ConversionFormat::NativeRecording:
+        case ConversionFormat::LegacyRecording: return encode_native(waveform);
         case ConversionFormat::Csv: return encode_csv(waveform);
         case ConversionFormat::Vcd: return encode_vcd(waveform);
     }

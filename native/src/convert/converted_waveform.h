@@ -3,6 +3,7 @@
 // apart, built once by a reader and then shared read-only between the window and a write job.
 
 #include "convert/integer_text.h"
+#include "formats/waveform_formats.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +50,9 @@ struct ConvertedWaveform {
     std::optional<NativeSourceDocument> source_document;
 };
 
-// The numbers are also the window's output selector.
-enum class ConversionFormat : std::uint8_t { Native = 0, Csv = 1, Vcd = 2 };
+// The converter names its formats by the format table's ids: a native recording (.qm or .qmwave,
+// which the converter reads and writes alike), CSV or VCD.
+using ConversionFormat = formats::WaveformFormatId;
 
 inline constexpr std::size_t kMaxSignals = 20'000;
 inline constexpr std::size_t kMaxSamples = 250'000;

@@ -48,6 +48,7 @@ constexpr base::ErrorEntry<K> kVariants[] = {
     {K::CompressedRecordingOverLimit, "compressed_recording_over_limit", "Invalid compressed Quellmar waveform: {detail}"},
     {K::RecordingJsonOverLimit, "recording_json_over_limit", "Invalid waveform recording JSON: {detail}"},
     {K::TooManySignals, "too_many_signals", "Waveform recording contains more than 20,000 signals"},
+    {K::VcdRefused, "vcd_refused", "VCD cannot be loaded: {detail}"},
 };
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
 

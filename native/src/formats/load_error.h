@@ -55,6 +55,7 @@ enum class LoadErrorKind : std::uint8_t {
     CompressedRecordingOverLimit = 38,  // detail: the limit the JSON passed
     RecordingJsonOverLimit = 39,        // detail: the limit the JSON passed
     TooManySignals = 40,
+    VcdRefused = 41,              // detail: the VCD reader's sentence
 };
 
 // Every kind's code and sentence, in the kind's order.

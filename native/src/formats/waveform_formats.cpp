@@ -17,6 +17,8 @@ constexpr std::array<std::string_view, 1> kNativeExtensions = {"qm"};
 constexpr std::array<std::string_view, 3> kLegacyExtensions = {"qmwave", "qmrecording", "json"};
 constexpr std::array<std::string_view, 1> kVcdExtensions = {"vcd"};
 constexpr std::array<std::string_view, 1> kCsvExtensions = {"csv"};
+// The converter reads both forms under either name and writes the native form under both.
+constexpr std::array<std::string_view, 2> kNativeConverterExtensions = {"qm", "qmwave"};
 
 // Native and legacy recordings share one reader: the file's first bytes tell them apart.
 Result<model::LoadedWaveform, LoadError> read_recording(const std::filesystem::path& path,
@@ -40,13 +42,17 @@ Status<SaveError> write_csv(const std::filesystem::path& path, const model::Load
 }
 
 const std::array<WaveformFormat, 4> kFormats = {{
-    {WaveformFormatId::NativeRecording, "qm", "Quellmar recording", kNativeExtensions,
-     SaveDialogFilter{"Quellmar .QM waveform", "qm"}, read_recording, qm::write_recording_file},
-    {WaveformFormatId::LegacyRecording, "legacy_recording", "Legacy Quellmar waveform", kLegacyExtensions,
-     std::nullopt, read_recording, nullptr},
-    {WaveformFormatId::Vcd, "vcd", "Value Change Dump", kVcdExtensions, SaveDialogFilter{"Value Change Dump", "vcd"},
-     read_vcd, write_vcd},
-    {WaveformFormatId::Csv, "csv", "CSV", kCsvExtensions, SaveDialogFilter{"CSV report", "csv"}, nullptr, write_csv},
+    {WaveformFormatId::NativeRecording, "qm", "Quellmar recording", "QM",
+     "the device, its pins' levels and drives, capture segments; the converter's exact femtosecond times beside them",
+     kNativeExtensions, kNativeConverterExtensions, SaveDialogFilter{"Quellmar .QM waveform", "qm"}, false,
+     read_recording, qm::write_recording_file},
+    {WaveformFormatId::LegacyRecording, "legacy_recording", "Legacy Quellmar waveform", "QM",
+     "the device, its pins' levels and drives, capture segments", kLegacyExtensions, {}, std::nullopt, false, read_recording, nullptr},
+    {WaveformFormatId::Vcd, "vcd", "Value Change Dump", "VCD",
+     "one signal per bit, 0/1/X/Z at exact times; real variables are set aside", kVcdExtensions, kVcdExtensions,
+     SaveDialogFilter{"Value Change Dump", "vcd"}, true, read_vcd, write_vcd},
+    {WaveformFormatId::Csv, "csv", "CSV", "CSV", "a time column and one column per signal, 0/1/X/Z", kCsvExtensions,
+     kCsvExtensions, SaveDialogFilter{"CSV report", "csv"}, true, nullptr, write_csv},
 }};
 
 }  // namespace
@@ -72,6 +78,12 @@ const WaveformFormat* waveform_format_for_path(const std::filesystem::path& path
     for (const WaveformFormat& format : kFormats)
         for (const std::string_view known : format.extensions)
             if (base::equals_ascii_nocase(*extension, known)) return &format;
+    return nullptr;
+}
+
+const WaveformFormat* agent_export_format(std::string_view key) {
+    for (const WaveformFormat& format : kFormats)
+        if (format.agent_export && format.key == key) return &format;
     return nullptr;
 }
 

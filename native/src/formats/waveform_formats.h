@@ -1,8 +1,10 @@
 #pragma once
-// The waveform file formats, in one table: for each its stable key, display name, file-name
-// extensions, Save dialog filter, and reader and writer (absent where that direction does not
-// exist yet). The loader picks its reader here, the Save dialog takes its filter here, and one
-// test round-trips every format that has both directions.
+// The waveform file formats, in one table: for each its stable key, names, what it keeps,
+// file-name extensions (the main window's and the converter's), Save dialog filter, whether an
+// agent may export to it, and the main window's reader and writer (absent where that direction does
+// not exist). The loader picks its reader here, the Save dialog takes its filter here, the
+// converter and the agent's export name their formats by these ids, and one test round-trips every
+// format that has both directions.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +45,12 @@ struct WaveformFormat {
     WaveformFormatId id;
     std::string_view key;  // stable, for files and agents
     std::string_view display_name;
-    std::span<const std::string_view> extensions;  // lower case, without the dot
-    std::optional<SaveDialogFilter> save_filter;   // present for every writable format
+    std::string_view label;  // short: the converter's output choice, the agent's phrases
+    std::string_view keeps;  // what a file of the format holds of a waveform
+    std::span<const std::string_view> extensions;            // lower case, without the dot
+    std::span<const std::string_view> converter_extensions;  // what the converter reads and writes under it
+    std::optional<SaveDialogFilter> save_filter;             // present for every writable format
+    bool agent_export = false;                               // an agent may export the waveform to it
     WaveformReader read = nullptr;
     WaveformWriter write = nullptr;
 };
@@ -58,5 +64,8 @@ std::optional<std::string> file_name_extension(const std::filesystem::path& path
 
 // The format one of whose extensions equals the path's extension in any ASCII case.
 const WaveformFormat* waveform_format_for_path(const std::filesystem::path& path);
+
+// The format with this key, when an agent may export to it.
+const WaveformFormat* agent_export_format(std::string_view key);
 
 }  // namespace qv::formats

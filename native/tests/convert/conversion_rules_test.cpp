@@ -58,8 +58,8 @@ TEST(DigitalState, WordsAndCaseFoldButNothingIsTrimmed) {
 }
 
 TEST(ConversionFormat, ComesFromTheLastExtensionInAnyCase) {
-    EXPECT_EQ(*conversion_format_from_path("dir/trace.QMWAVE"), ConversionFormat::Native);
-    EXPECT_EQ(*conversion_format_from_path("trace.qm"), ConversionFormat::Native);
+    EXPECT_EQ(*conversion_format_from_path("dir/trace.QMWAVE"), ConversionFormat::NativeRecording);
+    EXPECT_EQ(*conversion_format_from_path("trace.qm"), ConversionFormat::NativeRecording);
     EXPECT_EQ(*conversion_format_from_path("a.b.Csv"), ConversionFormat::Csv);
     EXPECT_EQ(*conversion_format_from_path("trace.Vcd"), ConversionFormat::Vcd);
     for (const char* refused : {".qm", "trace", "trace.", "trace.qm.bak", "dir/..", "dir/", "trace.\xFF"})

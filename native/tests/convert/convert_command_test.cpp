@@ -65,6 +65,21 @@ TEST(ConvertCommand, ConvertsByExtensionAndSaysWhereItSaved) {
     EXPECT_EQ(tool_rows(*table), (std::vector<std::string>{"200000 10", "400000 01", "600000 01", "800000 01"}));
 }
 
+// A dump mixing real and digital variables converts its digital signals and names the real ones
+// in a warning, which does not fail the run.
+TEST(ConvertCommand, RealVariablesAreListedInAWarning) {
+    const auto dir = test::fresh_test_dir("convert");
+    test::write_file(dir / "mixed.vcd",
+                     "$timescale 1 us $end\n$scope module tb $end\n$var real 64 ! vref $end\n$var wire 1 \" clk $end\n"
+                     "$var realtime 64 # t $end\n$upscope $end\n$enddefinitions $end\n#0\nr3.3 !\n0\"\nr0 #\n#1\n1\"\nr1.5 !\n");
+    const auto csv = dir / "mixed.csv";
+    const auto ran = run_tool({(dir / "mixed.vcd").string(), csv.string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "Saved: " + csv.string() + "\n");
+    EXPECT_EQ(ran.err, "Warning: VCD real variables were not converted: tb.vref, tb.t\n");
+    EXPECT_EQ(test::read_file(csv), "time_fs,\"tb.clk\"\n0,0\n1000000000,1\n");
+}
+
 TEST(ConvertCommand, RefusalsLeaveTheTargetAsItWas) {
     const auto dir = test::fresh_test_dir("convert");
     test::write_file(dir / "good.csv", "time_us,a\n0,1\n");

@@ -73,7 +73,7 @@ TEST(ConvertedFileWriter, NativeKeepsExactTimesAndTheSourceDocument) {
     ConvertedWaveform fresh;
     fresh.signals = {"a", "b"};
     fresh.samples = {{1'500, "1x"}, {3'000'000'000, "0z"}};
-    auto bytes = encode_converted_bytes(fresh, ConversionFormat::Native);
+    auto bytes = encode_converted_bytes(fresh, ConversionFormat::NativeRecording);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(0, 8), std::string(reinterpret_cast<const char*>(formats::qm::kRecordingMagic), 8));
     const auto document = native_document(*bytes);
@@ -95,7 +95,7 @@ TEST(ConvertedFileWriter, NativeKeepsExactTimesAndTheSourceDocument) {
          {"signals", R"([{"key":"k0","label":"a"},{"key":"k1","label":"b"}])"}},
         {"k0", "k1"},
         {{R"({"k0":1})", "40"}}};
-    const auto carried = native_document(*encode_converted_bytes(native, ConversionFormat::Native));
+    const auto carried = native_document(*encode_converted_bytes(native, ConversionFormat::NativeRecording));
     EXPECT_EQ(carried["device"]["name"], "EP4CE6");
     EXPECT_EQ(carried["markers_us"], (nlohmann::json{1, 2}));
     EXPECT_EQ(carried["samples"][0]["index"], 40);
@@ -104,7 +104,7 @@ TEST(ConvertedFileWriter, NativeKeepsExactTimesAndTheSourceDocument) {
     EXPECT_EQ(carried["samples"][1]["index"], 1);
 
     native.source_document->signal_keys = {"k0"};
-    EXPECT_EQ(encode_converted_bytes(native, ConversionFormat::Native).error().text(), "Missing QM key");
+    EXPECT_EQ(encode_converted_bytes(native, ConversionFormat::NativeRecording).error().text(), "Missing QM key");
 }
 
 TEST(ConvertedFileWriter, NeverOverwritesAndWritesNothingOnRefusal) {
@@ -129,7 +129,7 @@ TEST(ConvertedFileWriter, NeverOverwritesAndWritesNothingOnRefusal) {
     EXPECT_FALSE(std::filesystem::exists(refused));
 
     const auto written = folder.path() / "new.qmwave";
-    ASSERT_TRUE(encode_converted_waveform(waveform, written, ConversionFormat::Native));
+    ASSERT_TRUE(encode_converted_waveform(waveform, written, ConversionFormat::NativeRecording));
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().find("writing"), std::string::npos) << "no temporary is left behind";
     EXPECT_EQ(test::read_file(written).substr(0, 5), "QMWV2");

@@ -61,7 +61,7 @@ TEST(NativeConversionReader, ItsOwnCompressedOutputReadsBackExactly) {
     ConvertedWaveform waveform;
     waveform.signals = {"a", "b"};
     waveform.samples = {{1, "01"}, {1'500, "xz"}, {u128{1} << 80, "10"}};
-    auto bytes = encode_converted_bytes(waveform, ConversionFormat::Native);
+    auto bytes = encode_converted_bytes(waveform, ConversionFormat::NativeRecording);
     ASSERT_TRUE(bytes);
     auto read = import_native_for_conversion(*bytes);
     ASSERT_TRUE(read) << read.error().text();
@@ -179,7 +179,7 @@ TEST(NativeConversionReader, CarriesTheFormatsMembersAndDropsTheRest) {
     EXPECT_FALSE(members.contains("vendor_blob"));
     EXPECT_FALSE(members.contains("samples"));
 
-    const auto written = nlohmann::json::parse(written_text(*encode_converted_bytes(*read, ConversionFormat::Native)));
+    const auto written = nlohmann::json::parse(written_text(*encode_converted_bytes(*read, ConversionFormat::NativeRecording)));
     EXPECT_EQ(written["device"]["name"], "EP4CE6");
     EXPECT_EQ(written["markers_us"], (nlohmann::json{1, 2}));
     EXPECT_FALSE(written.contains("vendor_blob"));

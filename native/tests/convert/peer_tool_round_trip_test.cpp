@@ -66,7 +66,7 @@ TEST(PeerToolRoundTrip, SimulatorDumpThroughQmCsvAndVcdKeepsEveryTimestamp) {
     EXPECT_EQ(sample_rows(source)[3], "6750000 x1001x11");
     EXPECT_EQ(source.warnings.size(), 2u) << "the vector note and the sub-microsecond note";
 
-    const auto qm = convert(source, dir / "from-vcd.qm", ConversionFormat::Native);
+    const auto qm = convert(source, dir / "from-vcd.qm", ConversionFormat::NativeRecording);
     const auto csv = convert(qm, dir / "from-qm.csv", ConversionFormat::Csv);
     const auto vcd = convert(csv, dir / "from-csv.vcd", ConversionFormat::Vcd);
     for (const auto* copy : {&qm, &csv, &vcd}) {
@@ -77,7 +77,7 @@ TEST(PeerToolRoundTrip, SimulatorDumpThroughQmCsvAndVcdKeepsEveryTimestamp) {
 
 TEST(PeerToolRoundTrip, OurVcdReadsInVcd2fstAndSigrokWithoutMismatches) {
     const auto dir = test::fresh_test_dir("convert");
-    const auto qm = convert(read_back(simulate(dir)), dir / "recording.qm", ConversionFormat::Native);
+    const auto qm = convert(read_back(simulate(dir)), dir / "recording.qm", ConversionFormat::NativeRecording);
     const auto ours = convert(qm, dir / "ours.csv", ConversionFormat::Csv);
     ASSERT_TRUE(encode_converted_waveform(qm, dir / "ours.vcd", ConversionFormat::Vcd));
 
@@ -127,8 +127,8 @@ TEST(PeerToolRoundTrip, WhatCannotBeHeldExactlyIsRefusedAndNothingIsWritten) {
         std::string error;
     };
     const Case cases[] = {
-        {"real.vcd", simulated.substr(0, declarations) + "$var real 64 % vref $end\n" + simulated.substr(declarations), ConversionFormat::Csv,
-         "Unsupported VCD variable type real; real/string/event values are not silently dropped"},
+        {"string.vcd", simulated.substr(0, declarations) + "$var string 1 % label $end\n" + simulated.substr(declarations), ConversionFormat::Csv,
+         "Unsupported VCD variable type string; real/string/event values are not silently dropped"},
         {"glitch.vcd", simulated + "1\"\n0\"\n", ConversionFormat::Csv,
          "VCD changes a signal more than once at one timestamp; delta-cycle glitches are not silently collapsed"},
         {"attoseconds.csv", "time_ns,a\n0.0000001,1\n", ConversionFormat::Vcd,

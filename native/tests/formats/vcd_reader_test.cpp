@@ -21,61 +21,80 @@ std::string parse_error(const std::string& text) {
     return r.ok() ? std::string("<ok>") : r.error().message();
 }
 
+// The femtoseconds of one tick, read back as the microseconds of a billion ticks.
+std::string timescale_of(const std::string& directive, std::uint64_t& fs) {
+    auto r = vcd::parse_vcd_text(vcd("#1000000000\n", directive + "\n$var wire 1 ! q $end\n"));
+    if (!r.ok()) return r.error().message();
+    fs = r->samples.back().time_us;
+    return "";
+}
+
 TEST(VcdTimescale, AcceptedAndRefusedForms) {
     struct Case {
-        const char* line;
+        const char* directive;
         std::uint64_t fs;
         const char* error;
     };
     const Case cases[] = {
         {"$timescale 1ns $end", 1'000'000, nullptr},
         {"$timescale 1 ns $end", 1'000'000, nullptr},
+        {"$timescale\n  1ns\n$end", 1'000'000, nullptr},
         {"$timescale 100 PS $end", 100'000, nullptr},
-        {"$timescale 010us", 10'000'000'000ULL, nullptr},
+        {"$timescale 010us $end", 10'000'000'000ULL, nullptr},
         {"$timescale 100 s $end", 100'000'000'000'000'000ULL, nullptr},
-        {"$timescale", 0, "VCD timescale is missing a unit"},
+        {"$timescale 1 s $end $timescale 1 ns $end", 1'000'000, nullptr},  // the later one counts
+        {"", 1'000'000'000, nullptr},                                       // none: microseconds
+        {"$timescale $end", 0, "VCD timescale is missing a unit"},
         {"$timescale 10 $end", 0, "VCD timescale is missing a unit"},
         {"$timescale 1000 ns $end", 0, "VCD timescale multiplier must be 1, 10, or 100"},
         {"$timescale 1 sec $end", 0, "VCD timescale unit is not supported"},
         {"$timescale 1 \xC2\xB5s $end", 0, "VCD timescale unit is not supported"},
         {"$timescale ns $end", 0, "VCD timescale is invalid"},
-        {"$timescale 99999999999999999999ns", 0, "VCD timescale is invalid"},
+        {"$timescale 99999999999999999999ns $end", 0, "VCD timescale is invalid"},
     };
     for (const auto& c : cases) {
-        auto r = vcd::parse_vcd_timescale(c.line);
-        if (c.error) {
-            ASSERT_FALSE(r.ok()) << c.line;
-            EXPECT_EQ(r.error().message(), c.error) << c.line;
-        } else {
-            ASSERT_TRUE(r.ok()) << c.line << ": " << r.error().message();
-            EXPECT_EQ(*r, c.fs) << c.line;
+        std::uint64_t fs = 0;
+        EXPECT_EQ(timescale_of(c.directive, fs), c.error ? c.error : "") << c.directive;
+        if (!c.error) {
+            EXPECT_EQ(fs, c.fs) << c.directive;
         }
     }
 }
 
 TEST(VcdVar, DeclarationsAndCells) {
-    auto ok = vcd::parse_vcd_var("$var wire 1 ! data [0] $end");
-    ASSERT_TRUE(ok.ok());
-    EXPECT_EQ(ok->reference, "data [0]");
-    EXPECT_FALSE(ok->bsr_cell);
-    EXPECT_TRUE(vcd::parse_vcd_var("$var reg 1 ! q $end").ok());
-    EXPECT_TRUE(vcd::parse_vcd_var("$var integer 1 ! q $end").ok());
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 8 # data $end").error().message(),
-              "VCD vector signals are not supported by this scalar waveform importer");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! $end").error().message(), "VCD contains an invalid $var declaration");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 " + std::string(129, 'a') + " q $end").error().message(),
-              "VCD scalar identifier is invalid");
-    EXPECT_EQ(vcd::parse_vcd_var("$var wire 1 ! " + std::string(513, 'q') + " $end").error().message(),
-              "VCD scalar reference is invalid");
+    auto declared = [](const std::string& line) { return vcd::parse_vcd_text(vcd("#0\n", line + "\n")); };
+    auto ok = declared("$var wire 1 ! data [0] $end");
+    ASSERT_TRUE(ok.ok()) << ok.error().message();
+    EXPECT_EQ(ok->declarations[0].reference, "data[0]");  // a one-bit range
+    EXPECT_FALSE(ok->declarations[0].bsr_cell);
+    for (const char* line : {"$var reg 1 ! q $end", "$var integer 1 ! q $end", "$var wire 8 # data $end",
+                             "$upscope $end $var wire 1 ! q $end $scope module open $end"})
+        EXPECT_TRUE(declared(line).ok()) << line;
+    struct Refused {
+        std::string line;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {"$var wire 1 ! $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 0 ! q $end", "VCD contains an invalid $var declaration"},
+        {"$var wire one ! q $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 4 ! q [7:0] $end", "VCD contains an invalid $var declaration"},
+        {"$var wire 1 " + std::string(129, 'a') + " q $end", "VCD scalar identifier is invalid"},
+        {"$var wire 1 ! " + std::string(513, 'q') + " $end", "VCD scalar reference is invalid"},
+        {"$var wire 20001 ! q $end", "VCD contains more than 20,000 scalar signals"},
+        {"$var real 64 ! q $end", "VCD contains no scalar signals"},
+    };
+    for (const auto& c : refused) EXPECT_EQ(parse_error(vcd("#0\n", c.line + "\n")), c.error) << c.line;
+    EXPECT_TRUE(declared("$var wire 1 " + std::string(128, 'a') + " " + std::string(512, 'q') + " $end").ok());
     struct Cell {
         const char* id;
         std::optional<std::uint32_t> cell;
     };
     for (const Cell c : {Cell{"v7", 7}, Cell{"v+12", 12}, Cell{"v", std::nullopt}, Cell{"V12", std::nullopt},
                          Cell{"v-1", std::nullopt}, Cell{"v4294967296", std::nullopt}, Cell{"v4294967295", 4294967295u}}) {
-        auto d = vcd::parse_vcd_var(std::string("$var wire 1 ") + c.id + " q $end");
+        auto d = declared(std::string("$var wire 1 ") + c.id + " q $end");
         ASSERT_TRUE(d.ok());
-        EXPECT_EQ(d->bsr_cell, c.cell) << c.id;
+        EXPECT_EQ(d->declarations[0].bsr_cell, c.cell) << c.id;
     }
 }
 
@@ -87,20 +106,20 @@ TEST(VcdParse, RefusalsWithTheirExactTexts) {
     const Case cases[] = {
         {"$var wire 1 ! q $end\n", "VCD is missing $enddefinitions"},
         {"$date\n$end\n", "VCD is missing $enddefinitions"},
+        {"$var wire 1 ! q\n", "VCD is missing $enddefinitions"},
         {"$enddefinitions $end\n#0\n", "VCD contains no scalar signals"},
-        {"$var wire 1 ! a $end\n$var wire 1 ! b $end\n", "VCD contains a duplicate scalar identifier"},
         {vcd(""), "VCD contains no timestamped samples"},
+        {vcd("1!\n"), "VCD contains no timestamped samples"},
         {vcd("#5\n#3\n"), "VCD timestamps are not monotonic"},
         {vcd("#-1\n"), "VCD timestamp is not a non-negative integer"},
         {vcd("#\n"), "VCD timestamp is not a non-negative integer"},
         {vcd("# 5\n"), "VCD timestamp is not a non-negative integer"},
         {vcd("#1.5\n"), "VCD timestamp is not a non-negative integer"},
-        {vcd("#10 1!\n"), "VCD timestamp is not a non-negative integer"},
         {vcd("#99999999999999999999\n"), "VCD timestamp is too large"},
         {vcd("#" + std::string(60, '9') + "\n"), "VCD timestamp is too large"},
         {vcd("#0\n1?\n"), "VCD value references an unknown identifier"},
-        {vcd("#0\nb1010 !\n"), "VCD vector and real values are not supported by this scalar waveform importer"},
-        {vcd("#0\nr0.5 !\n"), "VCD vector and real values are not supported by this scalar waveform importer"},
+        {vcd("#0\nb1010 !\n"), "VCD cannot be loaded: Invalid VCD binary value"},
+        {vcd("#0\nr0.5 !\n"), "VCD cannot be loaded: Unsupported VCD value r0.5"},
         {vcd("#0\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n") + "#18446744073709\n#18446744073710\n",
          "VCD timestamp is too large"},
         {vcd("#0\n1\xFF!\n"), "Unable to read VCD data"},
@@ -111,7 +130,7 @@ TEST(VcdParse, RefusalsWithTheirExactTexts) {
 TEST(VcdParse, SamplesTimesAndSkippedLines) {
     auto r = vcd::parse_vcd_text(
         "$scope module a $end\n$upscope $end\n$upscope $end\n$var wire 1 ! q $end\r\n$var wire 1 # r $end\n"
-        "$enddefinitions $end\r\n1!\r\n#0\r\nu!\n$dumpvars 0!\n#5\n0!\n#5\n#+7\n");
+        "$enddefinitions $end\r\n1!\r\n#0\r\n$dumpvars $end\n#5\n0!\n#5\n#+7\n");
     ASSERT_TRUE(r.ok()) << r.error().message();
     ASSERT_EQ(r->samples.size(), 4u);
     EXPECT_EQ(r->samples[3].time_us, 7u);  // #+7 is timestamp 7
@@ -120,6 +139,12 @@ TEST(VcdParse, SamplesTimesAndSkippedLines) {
     EXPECT_EQ(r->samples[1].time_us, 5u);
     EXPECT_EQ(r->samples[2].time_us, 5u);  // equal timestamps both stay
     EXPECT_EQ(r->samples[2].index, 2u);
+    // Values before a later first timestamp are its starting levels, not a sample at 0.
+    r = vcd::parse_vcd_text(vcd("1!\n#4\n"));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->samples.size(), 1u);
+    EXPECT_EQ(r->samples[0].time_us, 4u);
+    EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{1}));
     // The pending timestamp at the end of the file is stored too.
     r = vcd::parse_vcd_text(vcd("#0\n1!\n#7\n"));
     ASSERT_TRUE(r.ok());
@@ -133,6 +158,37 @@ TEST(VcdParse, SamplesTimesAndSkippedLines) {
     // One second per tick: the largest tick count that still fits is accepted.
     r = vcd::parse_vcd_text(vcd("#18446744073709\n", "$timescale 1 s $end\n$var wire 1 ! q $end\n"));
     ASSERT_TRUE(r.ok());
+    // No timescale: ticks are microseconds, and the largest tick count converts.
+    r = vcd::parse_vcd_text(vcd("#1500\n#18446744073709551615\n"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->samples[0].time_us, 1500u);
+    EXPECT_EQ(r->samples[1].time_us, UINT64_MAX);
+}
+
+// A simulator's dump, which the window refused while it read only scalars declared on one line:
+// vectors become one pin per bit, aliases each a pin, real variables are left out.
+TEST(VcdParse, SimulatorDumpsWithVectorsAliasesAndRealVariables) {
+    auto r = vcd::parse_vcd_text(
+        "$date\n  today\n$end\n$timescale\n  1ns\n$end\n$scope module tb $end\n"
+        "$var reg 4 ! count [3:0] $end\n$var wire 1 \" clk $end\n$var real 64 # level $end\n"
+        "$scope module dut $end\n$var wire\n  1 \" clk\n$end\n$upscope $end\n$upscope $end\n$enddefinitions $end\n"
+        "#0\n$dumpvars\nbx !\n0\"\nr0.5 #\n$end\n#1000\nb101 !\n1\"\n#2000\nbz !\nr1 #\n");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    std::vector<std::string> references, identifiers;
+    for (const auto& d : r->declarations) {
+        references.push_back(d.reference);
+        identifiers.push_back(d.identifier);
+    }
+    EXPECT_EQ(references, (std::vector<std::string>{"count[3]", "count[2]", "count[1]", "count[0]", "clk", "clk"}));
+    EXPECT_EQ(identifiers, (std::vector<std::string>{"![3]", "![2]", "![1]", "![0]", "\"", "\"~2"}));
+    ASSERT_EQ(r->samples.size(), 3u);
+    EXPECT_EQ(r->samples[0].levels, (std::vector<std::uint8_t>{3, 3, 3, 3, 0, 0}));
+    EXPECT_EQ(r->samples[1].levels, (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 1}));
+    EXPECT_EQ(r->samples[1].time_us, 1u);
+    EXPECT_EQ(r->samples[2].levels, (std::vector<std::uint8_t>{2, 2, 2, 2, 1, 1}));
+    const auto w = vcd::build_vcd_waveform(std::move(r.value()), "tb.vcd");
+    EXPECT_EQ(w.device.pins[4].name, "clk [\"]");
+    EXPECT_EQ(w.device.pins[5].id, "vcd-\"~2");
 }
 
 // Value changes resolve the same identifier whatever white space surrounds it (ASCII or
@@ -147,9 +203,8 @@ TEST(VcdParse, ValueChangesAcrossWhiteSpaceAndIdentifierSpellings) {
     const Case cases[] = {
         {"plain", "1!\n0!!\nz\xC3\xA9\n", {1, 0, 2}},
         {"tabs, vertical tab, form feed and CR around the line", "\t1!\x0B\n\x0C" "0!! \r\n  Z\xC3\xA9\t\n", {1, 0, 2}},
-        {"blank between value and identifier", "1 !\n0\t!!\n", {1, 0, 3}},
-        {"no-break and ideographic spaces", "\xC2\xA0" "1!\xC2\xA0\n0\xE3\x80\x80!!\n", {1, 0, 3}},
-        {"upper-case X", "1!\nX!\n", {3, 3, 3}},
+        {"no-break and ideographic spaces", "\xC2\xA0" "1!\xC2\xA0\n0!!\xE3\x80\x80", {1, 0, 3}},
+        {"upper-case X, the last change at a timestamp winning", "1!\nX!\n", {3, 3, 3}},
     };
     for (const Case& c : cases) {
         auto r = vcd::parse_vcd_text(vcd("#0\n" + c.data, header));
@@ -158,6 +213,7 @@ TEST(VcdParse, ValueChangesAcrossWhiteSpaceAndIdentifierSpellings) {
     }
     // An identifier is matched whole: neither a prefix nor a longer spelling of a declared one.
     EXPECT_EQ(parse_error(vcd("#0\n1!!!\n", header)), "VCD value references an unknown identifier");
+    EXPECT_EQ(parse_error(vcd("#0\n1 !\n", header)), "VCD cannot be loaded: Unsupported VCD value 1");
     EXPECT_EQ(parse_error(vcd("#0\n1\xC3\n", header)), "Unable to read VCD data");
     EXPECT_EQ(parse_error(vcd("#0\n1\x85!\n", header)), "Unable to read VCD data");
 }
@@ -237,9 +293,8 @@ TEST(VcdBudget, OwnLongExportFitsAndBareTimestampsDoNot) {
     EXPECT_EQ(parse_error(vcd(data, header)), "VCD exceeds the bounded in-memory import budget");
 }
 
-// Rows are built from the changes on several threads for a large dump: each range starts from
-// the levels the changes before it left, and a change overwritten before its timestamp ends is
-// never seen as a level of the samples.
+// A dump long enough to arrive in many chunks: each row holds the levels every change before it
+// left, and a change overwritten before its timestamp ends is never seen as a level of the samples.
 TEST(VcdParse, LargeDumpRowsMatchASequentialReplay) {
     constexpr std::size_t kVars = 40;
     std::string header;
@@ -317,14 +372,24 @@ TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
     EXPECT_EQ(la8->samples.size(), 1320u);
     EXPECT_EQ(la8->samples.back().time_us, 83886u);  // #8388607 at 10 ns
     EXPECT_EQ(progress.last(), 100);
-    // The GTKWave and Icarus dumps write $timescale over several lines.
-    for (const char* name : {"gtkwave_basic.vcd", "gtkwave_timescale_100fs.vcd", "iverilog_tb_basic_ndro.vcd",
-                             "vectors-integers.vcd"}) {
+    // The GTKWave and Icarus dumps write $timescale over several lines, vectors, integers and
+    // aliases: the window refused them all while it read only one-line scalar declarations.
+    const std::pair<const char*, std::size_t> simulator_dumps[] = {
+        {"gtkwave_timescale_100fs.vcd", 1}, {"iverilog_tb_basic_ndro.vcd", 42}, {"vectors-integers.vcd", 0}};
+    for (const auto& [name, pins] : simulator_dumps) {
         LoadProgress p;
         auto r = load_recording_file(test::fixture(name), std::nullopt, p);
-        ASSERT_FALSE(r.ok()) << name;
-        EXPECT_EQ(r.error().message(), "VCD timescale is missing a unit") << name;
+        ASSERT_TRUE(r.ok()) << name << ": " << r.error().message();
+        if (pins != 0) EXPECT_EQ(r->device.pins.size(), pins) << name;
+        EXPECT_FALSE(r->samples.empty()) << name;
+        EXPECT_EQ(p.last(), 100) << name;
     }
+    // String values have no digital state: refused rather than dropped.
+    LoadProgress p;
+    auto strings = load_recording_file(test::fixture("gtkwave_basic.vcd"), std::nullopt, p);
+    ASSERT_FALSE(strings.ok());
+    EXPECT_EQ(strings.error().message(),
+              "VCD cannot be loaded: Unsupported VCD variable type string; real/string/event values are not silently dropped");
 }
 
 TEST(VcdFiles, SizeLimitsAndUnreadableFiles) {

@@ -16,7 +16,7 @@ namespace {
 TEST(WaveformFormats, EveryRowIsConsistent) {
     std::set<WaveformFormatId> ids;
     std::set<std::string_view> keys;
-    std::set<std::string> extensions;
+    std::set<std::string> extensions, converter_extensions;
     for (const WaveformFormat& format : waveform_formats()) {
         SCOPED_TRACE(format.key);
         EXPECT_TRUE(ids.insert(format.id).second);
@@ -29,6 +29,15 @@ TEST(WaveformFormats, EveryRowIsConsistent) {
             EXPECT_TRUE(extensions.insert(std::string(extension)).second) << extension << " is claimed twice";
         }
         EXPECT_TRUE(format.read || format.write) << "a format with neither direction";
+        EXPECT_FALSE(format.label.empty());
+        EXPECT_FALSE(format.keeps.empty());
+        for (const std::string_view extension : format.converter_extensions)
+            EXPECT_TRUE(converter_extensions.insert(std::string(extension)).second) << extension << " is converted two ways";
+        // What an agent may export to, the program writes, under the format's first extension.
+        if (format.agent_export) {
+            EXPECT_TRUE(format.write);
+            EXPECT_EQ(agent_export_format(format.key), &format);
+        }
         // A writable format has a Save dialog filter for one of its own extensions.
         EXPECT_EQ(format.save_filter.has_value(), format.write != nullptr);
         if (format.save_filter) {
@@ -36,6 +45,8 @@ TEST(WaveformFormats, EveryRowIsConsistent) {
             EXPECT_TRUE(std::count(format.extensions.begin(), format.extensions.end(), format.save_filter->extension));
         }
     }
+    EXPECT_EQ(converter_extensions, (std::set<std::string>{"qm", "qmwave", "csv", "vcd"}));
+    EXPECT_EQ(agent_export_format("qm"), nullptr);
 }
 
 TEST(WaveformFormats, ExtensionsMatchInAnyAsciiCase) {

@@ -12,6 +12,27 @@
 namespace qv::test::gui {
 namespace {
 
+// File > Load of a simulator's dump, which the window refused while it read only scalars declared
+// on one line: each bit of its vector and its clock become rows of the plot.
+TEST(WaveformWindow, FileLoadOpensASimulatorsDumpWithVectors) {
+    const auto dir = fresh_test_dir("gui");
+    const auto dump = dir / "counter.vcd";
+    write_file(dump,
+               "$date\n  today\n$end\n$timescale\n  1 us\n$end\n$scope module tb $end\n$var reg 2 ! count [1:0] $end\n"
+               "$var wire\n  1 \" clk\n$end\n$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\nb00 !\n0\"\n$end\n"
+               "#100\nb01 !\n1\"\n#200\nb10 !\n0\"\n#300\nb11 !\n1\"\n#400\nb00 !\n0\"\n");
+    auto started = ProgramFixture::start({.dir = dir, .open_files = dump.string()});
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = started.value()->program();
+    ASSERT_TRUE(file_menu(gui, "load_qm"));
+    ASSERT_TRUE(open_waveform_tab(gui, 3));
+    const auto shown = gui.wait_for("the dump's three rows", [](const WidgetSnapshot& s) {
+        return s.value("waveform.pin_rows") == 3.0 && !s.widget("waveform.row.3");
+    });
+    ASSERT_TRUE(shown);
+    gui.screenshot("simulator-dump-loaded");
+}
+
 TEST(WaveformWindow, ATraceChangesLevelInTheColumnOfItsEdge) {
     const auto dir = fresh_test_dir("gui");
     auto started = ProgramFixture::start(recording_options(dir, write_edge_recording(dir)));

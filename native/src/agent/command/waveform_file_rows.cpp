@@ -15,8 +15,7 @@ std::optional<std::string> import_phrase(const AgentCommand& c) {
 }
 
 std::optional<std::string> export_phrase(const AgentCommand& c) {
-    const bool vcd = std::get<command::ExportWaveform>(c).format == ExportFormat::Vcd;
-    return std::string("exporting the waveform as ") + (vcd ? "VCD" : "CSV");
+    return "exporting the waveform as " + std::string(formats::waveform_format(std::get<command::ExportWaveform>(c).format).label);
 }
 
 }  // namespace
@@ -67,12 +66,11 @@ constexpr char export_waveform_input_schema[] =
 template <>
 RouteOutcome parse_route<ExportWaveform>(const AgentRouteRequest& r) {
     const Body* format = body_member(r.body, "format");
-    ExportFormat chosen{};
-    if (format != nullptr && *format == "csv") chosen = ExportFormat::Csv;
-    else if (format != nullptr && *format == "vcd") chosen = ExportFormat::Vcd;
-    else return bad_request_reply("waveform_export_format_invalid", "format is required and must be exactly csv or vcd");
-    QV_TAKE(path, required_path_with_extension(r.body, chosen == ExportFormat::Csv ? "csv" : "vcd", "waveform_export_path_invalid"));
-    return AgentCommand(command::ExportWaveform{chosen, std::move(path)});
+    const formats::WaveformFormat* chosen =
+        format != nullptr && format->is_string() ? formats::agent_export_format(format->get_ref<const std::string&>()) : nullptr;
+    if (chosen == nullptr) return bad_request_reply("waveform_export_format_invalid", "format is required and must be exactly csv or vcd");
+    QV_TAKE(path, required_path_with_extension(r.body, chosen->extensions.front(), "waveform_export_path_invalid"));
+    return AgentCommand(command::ExportWaveform{chosen->id, std::move(path)});
 }
 
 constinit const CommandRow ImportTopjtagProject::row{"ImportTopjtagProject", "", import_phrase,

@@ -83,7 +83,7 @@ void ConverterController::start_read(const std::filesystem::path& path) {
 
 void ConverterController::start_write(const std::filesystem::path& path) {
     if (!source_) return;
-    convert::ConversionWriteJob job{new_channel("Converting…"), path, source_, format.value_or(convert::ConversionFormat::Native)};
+    convert::ConversionWriteJob job{new_channel("Converting…"), path, source_, format.value_or(convert::ConversionFormat::NativeRecording)};
     start_worker(convert::run_conversion_write_job, std::move(job));
 }
 

@@ -13,16 +13,19 @@ namespace qv::app {
 bool ConverterController::begin_frame() {
     if (!packages_.installed(FeaturePackageId::WaveformConverter) || !window_open) return false;
     poll_job();
-    if (!format) format = convert::ConversionFormat::Native;
+    if (!format) format = convert::ConversionFormat::NativeRecording;
     return true;
 }
 
 void ConverterController::run_requests(const ConverterRequests& requests) {
     if (requests.choose_source && !job_running()) {
-        if (const auto path = platform::show_open_dialog({"Digital waveforms", {"qm", "qmwave", "csv", "vcd"}})) start_read(*path);
+        std::vector<std::string> extensions;
+        for (const auto& format : formats::waveform_formats())
+            extensions.insert(extensions.end(), format.converter_extensions.begin(), format.converter_extensions.end());
+        if (const auto path = platform::show_open_dialog({"Digital waveforms", std::move(extensions)})) start_read(*path);
     }
     if (requests.convert && !job_running() && source()) {
-        const std::string extension(view::converter_output_extension(format.value_or(convert::ConversionFormat::Native)));
+        const std::string extension(view::converter_output_extension(format.value_or(convert::ConversionFormat::NativeRecording)));
         if (const auto path = platform::show_save_dialog({extension, extension, std::nullopt, "converted." + extension}))
             start_write(*path);
     }

@@ -5,12 +5,7 @@
 namespace qv::app::view {
 
 std::string_view converter_output_extension(convert::ConversionFormat format) {
-    switch (format) {
-        case convert::ConversionFormat::Native: return "qm";
-        case convert::ConversionFormat::Csv: return "csv";
-        case convert::ConversionFormat::Vcd: return "vcd";
-    }
-    return "qm";
+    return formats::waveform_format(format).converter_extensions.front();
 }
 
 std::string converter_source_summary(const convert::ConvertedWaveform& source, bool chinese) {
@@ -31,7 +26,7 @@ std::vector<std::string> converter_warnings(const convert::ConvertedWaveform& so
         warnings.push_back(i18n::translate_fill(chinese, kConverterFilterWarning,
                                                 {{"selected", kept->selected}, {"total", kept->total}, {"filter", kept->filter}}));
     }
-    if (output != convert::ConversionFormat::Native && source.source_document)
+    if (output != convert::ConversionFormat::NativeRecording && source.source_document)
         warnings.emplace_back(i18n::translate(chinese, kConverterMetadataWarning));
     if (output == convert::ConversionFormat::Vcd) warnings.emplace_back(i18n::translate(chinese, kConverterVcdWarning));
     return warnings;

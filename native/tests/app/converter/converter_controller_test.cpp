@@ -57,7 +57,7 @@ TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
     EXPECT_EQ(converter.source_path(), csv);
 
     for (const auto* name : {"out.vcd", "out.qm"}) {
-        converter.format = name == std::string("out.vcd") ? ConversionFormat::Vcd : ConversionFormat::Native;
+        converter.format = name == std::string("out.vcd") ? ConversionFormat::Vcd : ConversionFormat::NativeRecording;
         converter.start_write(dir.path() / name);
         EXPECT_EQ(converter.status(), "Converting…");
         EXPECT_TRUE(converter.source()) << "the source stays while it is written";
@@ -104,10 +104,10 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {false, ConversionFormat::Native, {"own note"}},
+        {false, ConversionFormat::NativeRecording, {"own note"}},
         {false, ConversionFormat::Csv, {"own note"}},
         {false, ConversionFormat::Vcd, {"own note", vcd}},
-        {true, ConversionFormat::Native, {"own note"}},
+        {true, ConversionFormat::NativeRecording, {"own note"}},
         {true, ConversionFormat::Csv, {"own note", metadata}},
         {true, ConversionFormat::Vcd, {"own note", metadata, vcd}},
     };

@@ -51,14 +51,14 @@ AgentReply run(const CommandTargets& to, const command::SaveWaveform& save, cons
 AgentReply run(const CommandTargets& to, const command::ExportWaveform& export_request, const CommandCall&) {
     if (auto refusal = export_refusal(waveform_file_state(to))) return std::move(*refusal);
     if (auto refusal = check_new_output_path(export_request.path)) return std::move(*refusal);
-    const bool vcd = export_request.format == agent::ExportFormat::Vcd;
+    const bool vcd = export_request.format == formats::WaveformFormatId::Vcd;
     auto written = to.roads.export_waveform_file(vcd, export_request.path, platform::ExistingTarget::Keep);
     if (!written) return conflict_reply("waveform_export_failed", base::to_utf8_lossy(written.error()));
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(export_request.path, error);
     return {200,
             {{"ok", true},
-             {"format", vcd ? "vcd" : "csv"},
+             {"format", std::string(formats::waveform_format(export_request.format).key)},
              {"path", path_text(export_request.path)},
              {"sample_count", written.value()},
              {"size_bytes", error ? std::uintmax_t{0} : size}}};

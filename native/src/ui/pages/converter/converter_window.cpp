@@ -36,11 +36,9 @@ void heading(const shell::UiFonts& fonts, std::string_view text) {
 void output_choice(app::ConverterController& converter) {
     ImGui::AlignTextToFramePadding();
     widgets::text_view(widgets::tr("Output:"));
-    const std::pair<ConversionFormat, const char*> choices[] = {
-        {ConversionFormat::Native, "QM"}, {ConversionFormat::Csv, "CSV"}, {ConversionFormat::Vcd, "VCD"}};
-    for (const auto& [format, label] : choices) {
+    for (const ConversionFormat format : {ConversionFormat::NativeRecording, ConversionFormat::Csv, ConversionFormat::Vcd}) {
         ImGui::SameLine();
-        const std::string text = label;
+        const std::string text(formats::waveform_format(format).label);
         if (ImGui::Selectable(text.c_str(), converter.format == format, 0, ImGui::CalcTextSize(text.c_str())))
             converter.format = format;
         widgets::name_last_item("converter.output." + std::string(app::view::converter_output_extension(format)));
@@ -53,7 +51,7 @@ void source_details(bool chinese, app::ConverterController& converter, app::Conv
     widgets::text_view(app::view::converter_source_summary(*source, chinese));
     widgets::name_last_item("converter.summary");
     ImGui::PushTextWrapPos(0);
-    for (const auto& warning : app::view::converter_warnings(*source, converter.format.value_or(ConversionFormat::Native), chinese)) {
+    for (const auto& warning : app::view::converter_warnings(*source, converter.format.value_or(ConversionFormat::NativeRecording), chinese)) {
         ImGui::PushStyleColor(ImGuiCol_Text, WARNING_YELLOW);
         ImGui::TextWrapped("%s", warning.c_str());
         ImGui::PopStyleColor();

@@ -279,17 +279,17 @@ TEST_F(FileCommands, AFileOrLinkPlantedAfterTheCheckIsNotOverwritten) {
 
 TEST_F(FileCommands, ExportWritesANewFileAndAnswersItsSummary) {
     const auto path = dir() / "out.vcd";
-    expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_converter_not_installed",
+    expect_conflict(run(command::ExportWaveform{formats::WaveformFormatId::Vcd, path}), "waveform_converter_not_installed",
                     "Install the Waveform Converter package (Extensions) first.");
     app().packages()[FeaturePackageId::WaveformConverter].installed = true;
-    expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "waveform_samples_unavailable",
+    expect_conflict(run(command::ExportWaveform{formats::WaveformFormatId::Vcd, path}), "waveform_samples_unavailable",
                     "Capture or load a waveform before exporting it.");
     fill_waveform(25);
     test::hold_cable(app(), backends::CableHolder::CpuPackageJob);
-    expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Vcd, path}), "jtag_busy", kFileBusy);
+    expect_conflict(run(command::ExportWaveform{formats::WaveformFormatId::Vcd, path}), "jtag_busy", kFileBusy);
     test::free_cable(app());
 
-    for (const auto& [format, name] : {std::pair{agent::ExportFormat::Vcd, "vcd"}, std::pair{agent::ExportFormat::Csv, "csv"}}) {
+    for (const auto& [format, name] : {std::pair{formats::WaveformFormatId::Vcd, "vcd"}, std::pair{formats::WaveformFormatId::Csv, "csv"}}) {
         const auto out = dir() / (std::string("out.") + name);
         const AgentReply reply = run(command::ExportWaveform{format, out});
         ASSERT_EQ(reply.status, 200) << reply.body.dump();
@@ -302,7 +302,7 @@ TEST_F(FileCommands, ExportWritesANewFileAndAnswersItsSummary) {
         expect_conflict(run(command::ExportWaveform{format, out}), "output_exists",
                         out.string() + " already exists; choose a new file name.");
     }
-    expect_conflict(run(command::ExportWaveform{agent::ExportFormat::Csv, dir() / "gone" / "x.csv"}), "output_folder_missing",
+    expect_conflict(run(command::ExportWaveform{formats::WaveformFormatId::Csv, dir() / "gone" / "x.csv"}), "output_folder_missing",
                     "The folder for " + (dir() / "gone" / "x.csv").string() + " does not exist.");
 }
 

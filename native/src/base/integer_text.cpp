@@ -1,11 +1,14 @@
-#include "convert/integer_text.h"
+#include "base/integer_text.h"
 
 #include <algorithm>
 
-namespace qv::convert {
+namespace qv::base {
 namespace {
 
 constexpr u128 kU128Max = ~u128{0};
+// The overflow checks compare with constants: a 128-bit division per digit is a library call.
+constexpr u128 kU128MaxTenth = kU128Max / 10;
+constexpr unsigned kU128MaxLastDigit = static_cast<unsigned>(kU128Max % 10);
 
 }  // namespace
 
@@ -16,8 +19,9 @@ Result<u128, std::string> parse_u128(std::string_view text) {
     u128 value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return err(std::string(kInvalidDigit));
-        const auto digit = static_cast<u128>(c - '0');
-        if (value > (kU128Max - digit) / 10) return err(std::string(kIntegerTooLarge));
+        const auto digit = static_cast<unsigned>(c - '0');
+        if (value > kU128MaxTenth || (value == kU128MaxTenth && digit > kU128MaxLastDigit))
+            return err(std::string(kIntegerTooLarge));
         value = value * 10 + digit;
     }
     return value;
@@ -48,11 +52,7 @@ Result<std::int64_t, std::string> parse_signed(std::string_view text, std::int64
     return static_cast<std::int64_t>(magnitude);
 }
 
-bool multiply_u128(u128 a, u128 b, u128& out) {
-    if (a != 0 && b > kU128Max / a) return false;
-    out = a * b;
-    return true;
-}
+bool multiply_u128(u128 a, u128 b, u128& out) { return !__builtin_mul_overflow(a, b, &out); }
 
 u128 power_of_ten(int n) {
     u128 value = 1;
@@ -71,4 +71,4 @@ std::string u128_text(u128 value) {
     return digits;
 }
 
-}  // namespace qv::convert
+}  // namespace qv::base
