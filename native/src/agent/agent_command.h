@@ -9,8 +9,6 @@
 #include "analysis/timing_check.h"
 #include "terminal/workflow_request.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
