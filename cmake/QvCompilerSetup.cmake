@@ -58,8 +58,13 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(QV_SANITIZED=1)
 endif()
-if(QV_FUZZ)
-  # Every object gets coverage instrumentation, so one tree serves the tests and the fuzzers;
-  # only the fuzz targets link the fuzzer's main (qv_add_fuzzer).
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# qv_fuzz_instrument(<target>): coverage instrumentation for libFuzzer, on the core library the
+# fuzz targets link and on the fuzz targets themselves, so one tree serves the tests and the
+# fuzzers; only the fuzz targets link the fuzzer's main (qv_add_fuzzer). Tests, the window and
+# the simulators keep the sanitizers without it: nothing fuzzes them, and the instrumentation
+# costs compile time and slows every comparison they run.
+function(qv_fuzz_instrument target)
+  if(QV_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

@@ -1,7 +1,8 @@
 # Precompiled headers: the standard, JSON and GoogleTest headers that nearly every source of a
 # kind includes are parsed once per build tree instead of once per source. A precompiled header
 # is only valid for sources compiled with the same flags, so there is one per kind of target:
-#   qv_core's, reused by the other libraries over it (position-independent code);
+#   qv_core's, reused by the other libraries over it (position-independent code), which
+#   precompile their own in a fuzzing tree;
 #   qv_test_pch's, a stand-in program compiled like a test, reused by every test program.
 # Sources still include what they use; the precompiled headers only make that cheaper.
 
@@ -17,8 +18,10 @@ function(qv_precompile_core_headers target)
   if(NOT QV_PRECOMPILE_HEADERS)
     return()
   endif()
-  if(target STREQUAL "qv_core")
-    target_precompile_headers(qv_core PRIVATE ${QV_PCH_CORE_HEADERS})
+  # A fuzzing tree instruments only qv_core for coverage; clang refuses a precompiled header made
+  # with other sanitizer flags, so the libraries over it precompile their own.
+  if(target STREQUAL "qv_core" OR QV_FUZZ)
+    target_precompile_headers(${target} PRIVATE ${QV_PCH_CORE_HEADERS})
   else()
     target_precompile_headers(${target} REUSE_FROM qv_core)
   endif()

@@ -3,8 +3,8 @@
 #   release  gcc, optimised (test sources at -O1), line tables only: the program, the tests and
 #            the benchmarks
 #   asan     clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1 (test sources at -O0),
-#            every object also instrumented for libFuzzer: the program, the tests and the fuzz
-#            targets in one tree; precompiled headers
+#            the core library and the fuzz targets also instrumented for libFuzzer: the program,
+#            the tests and the fuzz targets in one tree; precompiled headers
 #   fuzz     another name for asan (the fuzz targets live in build/asan)
 # QV_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail

@@ -10,8 +10,6 @@
 #include "formats/waveform_formats.h"
 #include "terminal/workflow_request.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "agent/wire_request.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <optional>
 #include <string_view>

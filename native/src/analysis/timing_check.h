@@ -6,7 +6,7 @@
 #include "analysis/signal_ref.h"
 #include "base/result.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include "backends/adapter_kinds.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qv::backends {
 
 std::string_view adapter_kind_text(AdapterKind kind) { return adapter_kind_record(kind).json_name; }

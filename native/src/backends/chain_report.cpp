@@ -2,6 +2,8 @@
 
 #include "base/ascii_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "base/ascii_trim.h"

@@ -1,5 +1,7 @@
 #include "model/capture_segment_meta.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qv::model {
 
 namespace {

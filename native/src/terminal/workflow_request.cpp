@@ -2,6 +2,8 @@
 
 #include "base/saturating.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qv::terminal {
 namespace {
 

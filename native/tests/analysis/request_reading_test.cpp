@@ -4,6 +4,8 @@
 #include "analysis/edge_query.h"
 #include "analysis/timing_check.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "backends/adapter_kinds.h"
 #include "backends/adapter_rules.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,5 +1,7 @@
 #include "backends/chain_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace qv::hardware {

@@ -2,6 +2,8 @@
 // checks in their order.
 #include "terminal/workflow_request.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace qv::terminal;
