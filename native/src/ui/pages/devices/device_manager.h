@@ -16,7 +16,9 @@ namespace qv::ui::pages::devices {
 void jtag_device_manager(const app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
                          const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts);
 // The header and one row per TAP, into the four-column table the page opened.
+// `given`: the user's IR lengths, edited in place for TAPs whose length nothing else gives.
 void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
+                         std::vector<std::optional<std::uint32_t>>& given,
                          const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::devices
