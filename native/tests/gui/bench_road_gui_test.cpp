@@ -219,8 +219,7 @@ TEST(BenchRoadTwoTaps, LengthTypedOnTheDevicePageLetsTheFpgaBeCaptured) {
         return s.widget("device.chain_name.1=Unknown FTDI JTAG device") && s.widget("device.ir_length.0");
     }));
     ASSERT_TRUE(file_menu(gui, "import_bsdl"));
-    ASSERT_TRUE(gui.wait_for("the match", shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")));
-    ASSERT_TRUE(gui.wait_for("the FPGA's length from its BSDL", [](const WidgetSnapshot& s) { return s.widget("device.chain_ir.1=10"); }));
+    ASSERT_TRUE(gui.wait_for("the FPGA's length from its BSDL", [](const WidgetSnapshot& s) { return drawn(s, "device.chain_ir.1=10"); }));
 
     ASSERT_TRUE(gui.click("toolbar.primary"));
     ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "A TAP's instruction-register length is unknown: load its "
@@ -230,7 +229,8 @@ TEST(BenchRoadTwoTaps, LengthTypedOnTheDevicePageLetsTheFpgaBeCaptured) {
     EXPECT_EQ(started.value()->board().read_log().ir_loads.count("SAMPLE"), 0u);
     // The chain read again for the start found the imported chip's TAP as the target.
     EXPECT_TRUE(gui.wait_for("the FPGA as the target", [](const WidgetSnapshot& s) {
-        return s.widget("device.chain_role.0=JTAG device") && s.widget("device.chain_role.1=FPGA capture target");
+        return s.widget("device.chain_role.0=JTAG device") && s.widget("device.chain_role.1=FPGA capture target") &&
+               shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")(s);
     }));
 
     ASSERT_TRUE(gui.click("device.ir_length.0"));
