@@ -144,13 +144,14 @@ int main(int argc, char** argv) {
         settle(app);
     }
     const double rss_before = bench::status_mib("VmRSS:");
-    std::vector<double> ui_work, longest_call, worker, rss;
+    std::vector<double> ui_work, longest_call, ui_cpu, worker, rss;
     int status_in_frame = 0;
     for (int i = 0; i < std::max(runs, kReportsForMemory); ++i) {
         Frame f = report_frame(app);
         const Await a = await_report(app, f.report);
         ui_work.push_back(f.wall_ms + a.polls_ms);
         longest_call.push_back(std::max(f.wall_ms, a.longest_poll_ms));
+        ui_cpu.push_back(f.cpu_ms);
         status_in_frame += f.status_in_frame ? 1 : 0;
         worker.push_back(a.wall_ms);
         settle(app);
@@ -172,13 +173,16 @@ int main(int argc, char** argv) {
     platform::release_free_heap();
     const double trim_ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - trim_start).count();
 
-    const Spread w = spread(whole), u = spread(ui_work), l = spread(longest_call), wk = spread(worker);
+    const Spread w = spread(whole), u = spread(ui_work), l = spread(longest_call), c = spread(ui_cpu), wk = spread(worker);
     std::printf("agent report during a capture, %zu pins x %zu samples at 1 ms, %zu reports\n", kPins, samples,
                 ui_work.size());
     std::printf("  UI-thread work per report (its frame with a status behind it, and the polls until it is answered): "
                 "min %.2f / median %.2f / max %.2f ms; longest single call min %.2f / median %.2f / max %.2f ms   "
                 "(reference: one frame %.0f ms)\n",
                 u.min, u.median, u.max, l.min, l.median, l.max, kFrameMs);
+    std::printf("  UI-thread CPU of the report's frame: min %.2f / median %.2f / max %.2f ms   (target: max at most 4 ms at "
+                "every length)\n",
+                c.min, c.median, c.max);
     std::printf("  reference, the whole report on one thread (the frame's work before): min %.1f / median %.1f / max "
                 "%.1f ms\n",
                 w.min, w.median, w.max);

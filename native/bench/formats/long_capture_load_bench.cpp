@@ -5,11 +5,15 @@
 // before it, as min/median/max, beside what the loaded recording's samples own.
 //
 // With `references` 0 the reference runs are left out (an hour's text takes zlib a quarter of
-// an hour on one thread).
+// an hour on one thread). With `new-process` 1 each load also runs in a newly started process,
+// as the program meets File > Load after its start (the same core function, the store kept until
+// the process ends), timed from the spawn to the exit beside `pigz -p 1 -dc` on the same file.
 //
-//   long_capture_load_bench [minutes] [pins] [runs] [work-folder] [references]
+//   long_capture_load_bench [minutes] [pins] [runs] [work-folder] [references] [new-process]
+//   long_capture_load_bench --load <file>     (the new process's part: loads the file, exits 0)
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "base/gzip_member.h"
+#include "capture/waveform.h"
 #include "formats/qm/recording_writer.h"
 #include "formats/waveform_loader.h"
 #include "support/process_figures.h"
@@ -60,13 +65,42 @@ std::uint64_t json_bytes(const std::filesystem::path& path) {
 using qv::bench::Spread;
 using qv::bench::spread_of;
 
+// The new process's part: the load as File > Load runs it (the file read on a worker, then the
+// recording taken into the capture store), then an exit that, like the program's window, has not
+// freed the store. The times of the two steps go to standard error.
+int load_in_this_process(const std::filesystem::path& path) {
+    const auto start = Clock::now();
+    qv::formats::LoadProgress progress;
+    auto loaded = qv::formats::load_recording_file(path, std::nullopt, progress);
+    if (!loaded || loaded->samples.empty()) {
+        std::fprintf(stderr, "load failed: %s\n", loaded ? "no samples" : loaded.error().message().c_str());
+        return 1;
+    }
+    const double read_s = seconds_since(start);
+    static qv::capture::Waveform shown;  // outlives the exit below untouched, as the window's does
+    const std::vector<std::size_t> pins(loaded->signal_pins.begin(), loaded->signal_pins.end());
+    shown.load_recording(std::move(loaded->samples), pins, std::move(loaded->segments), loaded->markers_us);
+    std::fprintf(stderr, "read %.2f s, into the store %.2f s\n", read_s, seconds_since(start) - read_s);
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
+double load_in_new_process(const char* self, const std::filesystem::path& path) {
+    qv::bench::TimedCommand command;
+    command.argv = {self, "--load", path.string()};
+    command.timeout = std::chrono::minutes(20);
+    return qv::bench::time_command(command).wall_s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load") return load_in_this_process(argv[2]);
     const std::uint64_t minutes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10;
     const std::size_t pin_count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 298;
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     const bool references = argc > 5 ? std::atoi(argv[5]) != 0 : true;
+    const bool new_process = argc > 6 && std::atoi(argv[6]) != 0;
     const std::filesystem::path dir =
         argc > 4 ? std::filesystem::path(argv[4]) : std::filesystem::temp_directory_path() / "qv-long-capture-bench";
     std::filesystem::create_directories(dir);
@@ -123,7 +157,7 @@ int main(int argc, char** argv) {
     input.tail.shrink_to_fit();
     const double json_gib = static_cast<double>(json_bytes(input.path)) / (1 << 30);
 
-    std::vector<double> times, peaks, pigz;
+    std::vector<double> times, peaks, pigz, fresh, fresh_pigz;
     double store = 0.0;
     for (int r = 0; r < runs; ++r) {
         ::malloc_trim(0);
@@ -145,6 +179,12 @@ int main(int argc, char** argv) {
         pigz.push_back(references ? qv::bench::time_member_command(input.path, "pigz -p 1 -dc") : -1.0);
         std::printf("load %d                  %.2f s, peak %.0f MiB; pigz -p 1 -dc %.2f s\n", r + 1, load_s, peak, pigz.back());
         std::fflush(stdout);
+        if (new_process) {
+            fresh.push_back(load_in_new_process(argv[0], input.path));
+            fresh_pigz.push_back(qv::bench::time_member_command(input.path, "pigz -p 1 -dc"));
+            std::printf("load %d, new process     %.2f s; pigz -p 1 -dc %.2f s\n", r + 1, fresh.back(), fresh_pigz.back());
+            std::fflush(stdout);
+        }
     }
     const Spread t = spread_of(times), m = spread_of(peaks);
     std::printf("capture                 %llu min at 1 ms, %zu pins: %llu samples with levels and drives\n",
@@ -159,6 +199,12 @@ int main(int argc, char** argv) {
     if (pz.min > 0) {
         std::printf("pigz -p 1 -dc           min %.2f  median %.2f  max %.2f s\n", pz.min, pz.median, pz.max);
         std::printf("load / pigz -p 1 (medians)  %.2f  (target at most 1)\n", t.median / pz.median);
+    }
+    if (new_process) {
+        const Spread f = spread_of(fresh), fp = spread_of(fresh_pigz);
+        std::printf("load in a new process   min %.2f  median %.2f  max %.2f s  (spawn to exit)\n", f.min, f.median, f.max);
+        std::printf("pigz -p 1 -dc beside it min %.2f  median %.2f  max %.2f s\n", fp.min, fp.median, fp.max);
+        std::printf("new process / pigz -p 1 (medians)  %.2f  (target at most 1)\n", f.median / fp.median);
     }
     std::printf("load peak memory        min %.0f  median %.0f  max %.0f MiB\n", m.min, m.median, m.max);
     std::printf("loaded store            %.0f MiB  (median peak / store %.2f)\n", store, m.median / store);

@@ -23,16 +23,45 @@ void MemoryPin::release() {
     readers_.reset();
 }
 
+void SampleAddressLog::push_back(const model::HistorySample* sample) {
+    const std::size_t at = first_ + count_;
+    if (at / SampleAddressView::kChunk == chunks_.size()) chunks_.push_back(std::make_shared<Chunk>());
+    (*chunks_[at / SampleAddressView::kChunk])[at % SampleAddressView::kChunk] = sample;
+    ++count_;
+}
+
+void SampleAddressLog::drop_front(std::size_t count) {
+    if (count >= count_) {
+        clear();
+        return;
+    }
+    first_ += count;
+    count_ -= count;
+    const std::size_t spent = first_ / SampleAddressView::kChunk;
+    if (spent == 0) return;
+    chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(spent));
+    first_ %= SampleAddressView::kChunk;
+}
+
+void SampleAddressLog::clear() {
+    chunks_.clear();
+    first_ = count_ = 0;
+}
+
+SampleAddressView SampleAddressLog::view() const {
+    return SampleAddressView({chunks_.begin(), chunks_.end()}, first_, count_);
+}
+
 Result<std::vector<model::HistorySample>, std::string> collect_snapshot(RetainedSnapshot snapshot,
                                                                         const std::atomic<bool>* stop) {
     const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     std::vector<model::HistorySample> tail;
     tail.reserve(snapshot.memory.size());
-    for (const model::HistorySample* sample : snapshot.memory) {
+    for (std::size_t i = 0; i < snapshot.memory.size(); ++i) {
         if ((tail.size() & 1023) == 0 && stopped()) return err(std::string("stopped"));
-        tail.push_back(*sample);
+        tail.push_back(*snapshot.memory[i]);
     }
-    snapshot.memory.clear();
+    snapshot.memory = {};
     snapshot.pin.release();
 
     std::uint64_t in_blocks = 0;

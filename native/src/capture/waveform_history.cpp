@@ -118,8 +118,7 @@ void WaveformHistory::watch_all_pins(std::size_t count, bool keep) {
 
 namespace {
 
-// Pins handled together when a run of samples is appended: the change lists, indexes and
-// counters of this many pins stay in the first-level cache while every sample of the run is read.
+// Pins compared together when a run of samples is appended: one bit each in a word.
 constexpr std::size_t kTilePins = 64;
 
 // Bit j set where byte `base + j` (j < width <= 64) of the two code arrays differs; sixteen bytes
@@ -197,49 +196,58 @@ void WaveformHistory::append_every_pin(const model::HistorySample& sample, bool 
 void WaveformHistory::append_differences(std::span<const model::HistorySample> run,
                                          std::span<const std::uint64_t> taken) {
     // After a sample of the same shape every taken list ends in that sample's state, so only the
-    // pins where the next one differs can append. Each list sees its samples in order; the pins
-    // go a tile at a time so that their state stays at hand while every sample of the run is
-    // read, and each list's new words are indexed together.
+    // pins where the next one differs can append. Each sample is read once, front to back, a
+    // tile of pins at a time; the lists' last words stay at hand in one small array, and each
+    // list's new words are indexed together at the end.
     const std::size_t n = run.front().levels.size();
     const bool drives = !run.front().drives.empty();
-    std::array<std::size_t, kTilePins> listed{};
+    const std::size_t tiles = (n + kTilePins - 1) / kTilePins;
+    // The taken pins of a tile that these samples have (an earlier sample may have had more).
+    std::vector<std::uint64_t> takes_of(tiles);
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        const std::size_t width = std::min(kTilePins, n - tile * kTilePins);
+        const std::uint64_t inside = width == kTilePins ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+        takes_of[tile] = tile < taken.size() ? taken[tile] & inside : 0;
+    }
+    std::vector<std::size_t> listed(n, 0);
     // Each list's last word: the first sample of the run gave every taken list one.
-    std::array<std::uint64_t, kTilePins> last{};
-    for (std::size_t first = 0; first < n; first += kTilePins) {
-        const std::uint64_t takes = taken[first / kTilePins];
-        if (takes == 0) continue;
-        const std::size_t width = std::min(kTilePins, n - first);
-        for (std::uint64_t t = takes; t; t &= t - 1) {
-            const auto j = static_cast<std::size_t>(std::countr_zero(t));
-            const auto& list = change_lists_[first + j];
-            listed[j] = list.size();
-            last[j] = list.back();
+    std::vector<std::uint64_t> last(n, 0);
+    for (std::size_t tile = 0; tile < tiles; ++tile)
+        for (std::uint64_t t = takes_of[tile]; t; t &= t - 1) {
+            const std::size_t p = tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t));
+            listed[p] = change_lists_[p].size();
+            last[p] = change_lists_[p].back();
         }
-        for (std::size_t s = 1; s < run.size(); ++s) {
-            const model::HistorySample& before = run[s - 1];
-            const model::HistorySample& after = run[s];
+    for (std::size_t s = 1; s < run.size(); ++s) {
+        const model::HistorySample& before = run[s - 1];
+        const model::HistorySample& after = run[s];
+        for (std::size_t tile = 0; tile < tiles; ++tile) {
+            const std::uint64_t takes = takes_of[tile];
+            if (takes == 0) continue;
+            const std::size_t first = tile * kTilePins;
+            const std::size_t width = std::min(kTilePins, n - first);
             std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
             if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
             for (changed &= takes; changed; changed &= changed - 1) {
-                const auto j = static_cast<std::size_t>(std::countr_zero(changed));
-                const std::size_t p = first + j;
+                const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
                 const std::uint8_t level = after.levels[p] & 3;
                 const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
-                const std::uint64_t previous = last[j];
+                const std::uint64_t previous = last[p];
                 const std::uint8_t was = change_word_level(previous);
                 if (was == level && change_word_drive(previous) == code) continue;
                 if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
                     transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
                 // Every view query binary-searches these lists: a time never goes back.
-                last[j] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
-                change_lists_[p].push_back(last[j]);
+                last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
+                change_lists_[p].push_back(last[p]);
             }
         }
-        for (std::uint64_t t = takes; t; t &= t - 1) {
-            const auto j = static_cast<std::size_t>(std::countr_zero(t));
-            index_appended_words(first + j, listed[j]);
-        }
     }
+    for (std::size_t tile = 0; tile < tiles; ++tile)
+        for (std::uint64_t t = takes_of[tile]; t; t &= t - 1) {
+            const std::size_t p = tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t));
+            index_appended_words(p, listed[p]);
+        }
 }
 
 std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
@@ -302,6 +310,7 @@ void WaveformHistory::clear_samples() {
     wait_for_memory_readers();
     memory_samples_.clear();
     memory_samples_.shrink_to_fit();
+    memory_addresses_.clear();
     std::vector<model::HistorySample>().swap(spare_samples_);
     longest_levels_ = 0;
     segments_.clear();
@@ -381,6 +390,8 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
     append_scans(samples);
     for (const auto& s : samples) note_levels_length(s.levels.size());
     memory_samples_.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
+    memory_addresses_.clear();
+    for (const model::HistorySample& sample : memory_samples_) memory_addresses_.push_back(&sample);
     spill_to_disk();
 }
 
@@ -400,8 +411,12 @@ Result<RetainedSnapshot, std::string> WaveformHistory::snapshot_retained() {
     RetainedSnapshot snapshot;
     snapshot.blocks = cache_writer_.cached_blocks;
     snapshot.cache_directory = cache_writer_.cache_directory;
-    snapshot.memory.reserve(memory_samples_.size());
-    for (const model::HistorySample& sample : memory_samples_) snapshot.memory.push_back(&sample);
+    if (memory_addresses_.size() != memory_samples_.size()) {
+        // Samples placed past the store's operations (tests do): the log is made again.
+        memory_addresses_.clear();
+        for (const model::HistorySample& sample : memory_samples_) memory_addresses_.push_back(&sample);
+    }
+    snapshot.memory = memory_addresses_.view();
     snapshot.pin = MemoryPin(memory_readers_);
     return snapshot;
 }
@@ -459,7 +474,7 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
     values_appended_ = base::sat_add(values_appended_, base::sat_mul(batch.size(), watched_pins_.size()));
     for (auto& s : batch) {
         note_levels_length(s.levels.size());
-        memory_samples_.push_back(std::move(s));
+        memory_addresses_.push_back(&memory_samples_.emplace_back(std::move(s)));
     }
     batch.clear();
     last_time_us_ = newest;
@@ -538,6 +553,7 @@ void WaveformHistory::spill_to_disk() {
             spare_samples_.insert(spare_samples_.end(), std::make_move_iterator(std::make_reverse_iterator(oldest + reused)),
                                  std::make_move_iterator(std::make_reverse_iterator(oldest)));
             memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + drop);
+            memory_addresses_.drop_front(static_cast<std::size_t>(drop));
             history_complete_ = false;
             trim_change_lists();
         }
@@ -578,6 +594,7 @@ void WaveformHistory::spill_to_disk() {
             break;
         }
         memory_samples_.erase(memory_samples_.begin(), memory_samples_.begin() + count);
+        memory_addresses_.drop_front(static_cast<std::size_t>(count));
         moved = true;
     }
     if (stop && stop->kind != CacheErrorKind::WouldBlock) {

@@ -155,8 +155,10 @@ private:
     // changes without reading all of its words.
     std::vector<ChangeIndex> change_indexes_;
     std::vector<std::uint64_t> transition_counts_;
-    // Oldest first; a deque because complete blocks leave from the front.
+    // Oldest first; a deque because complete blocks leave from the front, and the others keep
+    // their addresses meanwhile: the log holds them for snapshots, in step with the deque.
     std::deque<model::HistorySample> memory_samples_;
+    SampleAddressLog memory_addresses_;
     std::vector<model::HistorySample> spare_samples_;
     std::vector<model::CaptureSegment> segments_;
     std::optional<std::uint64_t> last_time_us_;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,14 +37,18 @@ ExitStatus decode_status(int raw) {
     return status;
 }
 
-// Waits for the child to end (its group already signalled) and reads how it ended.
-ExitStatus reap(pid_t pid) {
+// Waits for the child to end (its group already signalled) and reads how it ended, and its
+// peak resident memory.
+ExitStatus reap(pid_t pid, std::optional<std::uint64_t>& peak_resident_bytes) {
     int raw = 0;
+    struct rusage usage {};
     pid_t done;
     do {
-        done = ::waitpid(pid, &raw, 0);
+        done = ::wait4(pid, &raw, 0, &usage);
     } while (done < 0 && errno == EINTR);
-    return done == pid ? decode_status(raw) : ExitStatus{};
+    if (done != pid) return ExitStatus{};
+    peak_resident_bytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+    return decode_status(raw);
 }
 
 bool is_executable_file(const std::filesystem::path& path) {
@@ -246,6 +251,7 @@ Result<ChildProcess, IoError> ChildProcess::spawn(const SpawnOptions& options) {
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       status_(std::move(other.status_)),
+      peak_resident_bytes_(other.peak_resident_bytes_),
       stdout_(std::move(other.stdout_)),
       stderr_(std::move(other.stderr_)),
       stdin_(std::move(other.stdin_)) {}
@@ -255,6 +261,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         close();
         pid_ = std::exchange(other.pid_, -1);
         status_ = std::move(other.status_);
+        peak_resident_bytes_ = other.peak_resident_bytes_;
         stdout_ = std::move(other.stdout_);
         stderr_ = std::move(other.stderr_);
         stdin_ = std::move(other.stdin_);
@@ -299,7 +306,7 @@ std::optional<ExitStatus> ChildProcess::try_wait() {
     if (!child_has_exited(pid_)) return std::nullopt;
     // The leader has ended: what is left of its group goes with it, then the leader is reaped.
     ::kill(-pid_, SIGKILL);
-    status_ = reap(pid_);
+    status_ = reap(pid_, peak_resident_bytes_);
     return status_;
 }
 
@@ -342,7 +349,7 @@ ExitStatus ChildProcess::kill_tree() {
     if (pid_ <= 0) return ExitStatus{};
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
-    status_ = reap(pid_);
+    status_ = reap(pid_, peak_resident_bytes_);
     return *status_;
 }
 
@@ -430,6 +437,7 @@ Result<CapturedOutput, RunError> run_captured(const SpawnOptions& options, const
         return err(RunError{RunError::Kind::TimedOut, {}, std::move(captured)});
     }
     captured.status = *status;
+    captured.peak_resident_bytes = child.peak_resident_bytes();
     return captured;
 }
 

@@ -86,6 +86,9 @@ public:
 
     // SIGKILL to the whole process group, then reap.
     ExitStatus kill_tree();
+    // The child's peak resident memory once it has been reaped (as the kernel counts it, with
+    // what it shared with this process until it started its program).
+    std::optional<std::uint64_t> peak_resident_bytes() const { return peak_resident_bytes_; }
     // SIGTERM to the group so it can clean up (an X server removes its lock files), then
     // kill_tree when it has not ended within the grace time.
     ExitStatus terminate_tree(std::chrono::milliseconds grace);
@@ -97,6 +100,7 @@ private:
 
     pid_t pid_ = -1;
     std::optional<ExitStatus> status_;
+    std::optional<std::uint64_t> peak_resident_bytes_;
     UniqueFd stdout_;
     UniqueFd stderr_;
     UniqueFd stdin_;
@@ -108,6 +112,7 @@ struct CapturedOutput {
     std::string stderr_text;
     bool stdout_truncated = false;  // more arrived than the capture limit; the rest was read and dropped
     bool stderr_truncated = false;
+    std::optional<std::uint64_t> peak_resident_bytes;  // the child's, once it ended
 };
 
 struct RunError {

@@ -217,7 +217,8 @@ TEST(CacheSpill, PinnedMemoryStaysInPlaceUntilTheReaderLetsGo) {
     const auto all = capture(h, 60);
     auto snapshot = h.snapshot_retained();
     ASSERT_TRUE(snapshot.ok());
-    const std::vector<const model::HistorySample*> pinned = snapshot->memory;
+    std::vector<const model::HistorySample*> pinned;
+    for (std::size_t k = 0; k < snapshot->memory.size(); ++k) pinned.push_back(snapshot->memory[k]);
     const std::size_t held = h.memory_samples().size();
 
     // The capture goes on: nothing leaves memory while the pin is held, and nothing moves.
@@ -236,6 +237,37 @@ TEST(CacheSpill, PinnedMemoryStaysInPlaceUntilTheReaderLetsGo) {
     }
     EXPECT_LT(h.memory_samples().size(), h.ram_capacity_samples() + 10);
     EXPECT_EQ(h.collect_complete()->size(), 200u);
+}
+
+// The snapshot's addresses come from a log the store keeps in step with its memory samples, in
+// chunks: a rolling store drops from the front across chunk edges, and a snapshot taken at any
+// point names exactly the samples in memory then, however many come in after it.
+TEST(CacheSpill, SnapshotAddressesFollowARollingStoreAcrossChunks) {
+    WaveformHistory h;
+    h.choose_storage_mode(HistoryStorageMode::MemoryOnly);
+    capture::WaveformHistoryProbe::block_samples(h) = 3'000;
+    capture::WaveformHistoryProbe::ram_buffer_mib(h) = 0;
+    constexpr std::uint64_t kBatch = 1'000;
+    std::uint64_t next = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int b = 0; b < 2; ++b, next += kBatch) h.ingest_batch(make_samples(next, kBatch));
+        // The history rolled over, so the snapshot is taken the way the store lends it to a reader.
+        capture::WaveformHistoryProbe::history_complete(h) = true;
+        auto snapshot = h.snapshot_retained();
+        ASSERT_TRUE(snapshot.ok());
+        const SampleAddressView& view = snapshot->memory;
+        ASSERT_EQ(view.size(), h.memory_samples().size()) << "round " << round;
+        for (std::size_t k = 0; k < view.size(); ++k) ASSERT_EQ(view[k], &h.memory_samples()[k]) << round << " " << k;
+
+        // More than a chunk comes in while it is held: the view still names the same samples.
+        const std::uint64_t first = h.memory_samples().front().index;
+        const std::size_t held = view.size();
+        for (int b = 0; b < 5; ++b, next += kBatch) h.ingest_batch(make_samples(next, kBatch));
+        const auto read = collect_snapshot(std::move(snapshot.value()));
+        ASSERT_TRUE(read.ok());
+        ASSERT_EQ(read->size(), held);
+        for (std::size_t k = 0; k < held; ++k) ASSERT_EQ((*read)[k].index, first + k) << round;
+    }
 }
 
 TEST(CacheSpill, ClearingWaitsForAReaderAndAStoppedReaderLetsGo) {

@@ -74,6 +74,17 @@ TEST(RunCaptured, CaptureIsBoundedButTheChildIsDrained) {
     EXPECT_TRUE(run->status.success());
 }
 
+TEST(RunCaptured, ReportsTheChildsPeakMemory) {
+    // dd touches its whole block buffer; true touches next to nothing.
+    auto large = qv::platform::run_captured(SpawnOptions{"dd", {"if=/dev/zero", "of=/dev/null", "bs=96M", "count=1"}, {}, {}, {}});
+    auto small = qv::platform::run_captured(SpawnOptions{"true", {}, {}, {}, {}});
+    ASSERT_TRUE(large.ok() && small.ok());
+    ASSERT_TRUE(large->status.success()) << large->stderr_text;
+    ASSERT_TRUE(large->peak_resident_bytes && small->peak_resident_bytes);
+    EXPECT_GE(*large->peak_resident_bytes, 96u << 20);
+    EXPECT_LT(*small->peak_resident_bytes + (64u << 20), *large->peak_resident_bytes);
+}
+
 TEST(RunCaptured, EnvironmentAndWorkingFolder) {
     ::setenv("QV_TEST_REMOVED", "present", 1);
     qv::platform::SpawnOptions options = shell("echo \"$QV_TEST_SET|${QV_TEST_REMOVED:-none}\"; pwd");

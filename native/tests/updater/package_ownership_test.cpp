@@ -105,16 +105,11 @@ TEST(PackageOwnership, TheRealPackageDatabaseIsAsked) {
 // backup, no copy, no start, and the installed file as it was.
 TEST(PackageOwnership, TheApplyStepRefusesAPackageOwnedTarget) {
     qv::test::TempFolder folder;
-    const fs::path self = folder.path() / "download" / "quellmar-vorn";
-    const fs::path target = folder.path() / "install" / "quellmar-vorn";
-    for (const auto& [path, text] : {std::pair{self, "new version"}, std::pair{target, "old version"}}) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        fs::permissions(path, fs::perms(0755));
-    }
-    // The installed copy is an image of this program, as the apply step asks of a target.
-    const std::string old_build = qv::test::program_image("old version");
-    qv::test::write_file(target, old_build);
+    // Named copies, not structured bindings: the lambdas below capture them.
+    const qv::test::UpdateCopies update = qv::test::update_copies(folder.path());
+    const fs::path self = update.downloaded;
+    const fs::path target = update.installed;
+    const std::string& old_build = update.installed_image;
     int copies = 0, starts = 0;
     std::vector<fs::path> asked;
     qv::updater::ApplyUpdateSystem system = qv::updater::ApplyUpdateSystem::real();

@@ -1,9 +1,9 @@
 #include "backends/openocd_jtag/jtag_tcl.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "backends/openocd_tcl/tcl_messages.h"
+#include "backends/openocd_tcl/tcl_words.h"
 #include "backends/tap_chain/ir_path_check.h"
 #include "backends/tool_session/stream_script.h"
 
@@ -11,29 +11,6 @@ namespace qv::backends::openocd_jtag {
 namespace {
 
 using K = JtagLinkErrorKind;
-
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t start = text.find_first_not_of(" \t\r\n", i);
-        if (start == std::string_view::npos) break;
-        std::size_t end = text.find_first_of(" \t\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        words.push_back(text.substr(start, end - start));
-        i = end;
-    }
-    return words;
-}
-
-template <typename T>
-std::optional<T> number(std::string_view text, int base) {
-    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -95,18 +72,18 @@ Result<std::vector<ScanChainRow>, JtagLinkError> parse_scan_chain(std::string_vi
         if (end == std::string_view::npos) end = reply.size();
         const std::string_view line = reply.substr(start, end - start);
         start = end + 1;
-        const auto words = words_of(line);
+        const auto words = openocd_tcl::words_of(line);
         if (words.empty()) continue;
         if (words[0] == "TapName" || words[0].starts_with("--")) {
             heading_seen = true;
             continue;
         }
-        const auto index = number<std::size_t>(words[0], 10);
+        const auto index = openocd_tcl::reply_number<std::size_t>(words[0], 10);
         if (!heading_seen || words.size() < 8 || !index || *index != rows.size())
             return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
-        const auto idcode = number<std::uint32_t>(words[3], 16);
-        const auto expected = number<std::uint32_t>(words[4], 16);
-        const auto ir_length = number<std::uint32_t>(words[5], 10);
+        const auto idcode = openocd_tcl::reply_number<std::uint32_t>(words[3], 16);
+        const auto expected = openocd_tcl::reply_number<std::uint32_t>(words[4], 16);
+        const auto ir_length = openocd_tcl::reply_number<std::uint32_t>(words[5], 10);
         if (!idcode || !expected || !ir_length)
             return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
         ScanChainRow row;
@@ -156,9 +133,9 @@ std::string adapter_speed_command(std::uint32_t tck_hz) {
 }
 
 std::optional<std::uint32_t> parse_adapter_speed(std::string_view reply) {
-    const auto words = words_of(reply);
+    const auto words = openocd_tcl::words_of(reply);
     if (words.size() != 4 || words[0] != "adapter" || words[1] != "speed:" || words[3] != "kHz") return std::nullopt;
-    const auto khz = number<std::uint32_t>(words[2], 10);
+    const auto khz = openocd_tcl::reply_number<std::uint32_t>(words[2], 10);
     if (!khz || *khz == 0 || *khz > 4'000'000) return std::nullopt;
     return *khz * 1000u;
 }
@@ -195,7 +172,7 @@ std::optional<std::vector<std::uint8_t>> decode_drscan_hex(std::string_view hex,
 Result<std::vector<std::vector<std::uint8_t>>, JtagLinkError> parse_boundary_batch(std::string_view reply,
                                                                                    std::size_t count,
                                                                                    std::uint32_t bits) {
-    const auto words = words_of(reply);
+    const auto words = openocd_tcl::words_of(reply);
     if (words.size() != count) return err(JtagLinkError(K::UnexpectedReply, openocd_tcl::shown_reply(reply)));
     std::vector<std::vector<std::uint8_t>> registers;
     registers.reserve(count);

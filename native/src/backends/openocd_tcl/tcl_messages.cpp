@@ -2,15 +2,10 @@
 
 #include <charconv>
 
+#include "backends/openocd_tcl/tcl_words.h"
+
 namespace qv::backends::openocd_tcl {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 bool is_status_code(std::string_view text) {
     int value = 0;
@@ -26,7 +21,7 @@ std::string wrap_command(std::string_view command) {
 
 std::string shown_reply(std::string_view reply) {
     constexpr std::size_t kShown = 120;
-    std::string shown(trim(reply).substr(0, kShown));
+    std::string shown(trimmed(reply).substr(0, kShown));
     return shown.empty() ? "(empty)" : shown;
 }
 
@@ -37,7 +32,7 @@ Result<std::string, OpenOcdError> unwrap_reply(std::string_view reply) {
     if (status == "0") return std::string(rest);
     // A command that fails with an OpenOCD status code (-107) leaves its message in the log only.
     if (!is_status_code(status)) return err(OpenOcdError(OpenOcdErrorKind::UnexpectedReply, shown_reply(reply)));
-    return err(OpenOcdError(OpenOcdErrorKind::CommandFailed, std::string(trim(rest))));
+    return err(OpenOcdError(OpenOcdErrorKind::CommandFailed, std::string(trimmed(rest))));
 }
 
 std::string last_error_line(std::string_view log) {
@@ -48,7 +43,7 @@ std::string last_error_line(std::string_view log) {
         std::size_t end = log.find('\n', start);
         if (end == std::string_view::npos) end = log.size();
         const std::string_view line = log.substr(start, end - start);
-        if (line.starts_with(kPrefix)) last = trim(line.substr(kPrefix.size()));
+        if (line.starts_with(kPrefix)) last = trimmed(line.substr(kPrefix.size()));
         start = end + 1;
     }
     return std::string(last);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "platform/message_box.h"
 #include "support/env_guard.h"
@@ -15,16 +14,11 @@ namespace fs = std::filesystem;
 
 TEST(UpdateApplyMode, APackageOwnedTargetIsRefusedWithExitStatusOne) {
     const auto root = qv::test::fresh_test_dir("qv-apply-package-owned");
-    const fs::path self = root / "download" / "quellmar-vorn";
-    const fs::path target = root / "install" / "quellmar-vorn";
-    for (const auto& [path, text] : {std::pair{self, "new version"}, std::pair{target, "old version"}}) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        fs::permissions(path, fs::perms(0755));
-    }
-    // The installed copy is an image of this program, as the apply step asks of a target.
-    const std::string old_build = qv::test::program_image("old version");
-    qv::test::write_file(target, old_build);
+    // Named copies, not structured bindings: the lambdas below capture them.
+    const qv::test::UpdateCopies update = qv::test::update_copies(root);
+    const fs::path self = update.downloaded;
+    const fs::path target = update.installed;
+    const std::string& old_build = update.installed_image;
     EnvGuard env;
     env.set("LOCALAPPDATA", root.string());
     std::vector<std::string> boxes;
