@@ -61,7 +61,12 @@ struct De1Control {
 struct CpuReadId { static const CommandRow row; };
 struct CpuStartWaveform { static const CommandRow row; };
 struct CpuStopWaveform { static const CommandRow row; };
-struct StartCapture { static const CommandRow row; };
+struct StartCapture {
+    // Instruction-register lengths of the chain's TAPs in the listing's order, for this start
+    // only (nothing: take it from a BSDL or the TAP's kind); empty: none given.
+    std::vector<std::optional<std::uint32_t>> ir_lengths;
+    static const CommandRow row;
+};
 struct StopCapture { static const CommandRow row; };
 struct ConfigureCapture {
     std::uint64_t sample_interval_us = 1000;

@@ -64,6 +64,10 @@ public:
         return std::nullopt;
     }
 
+    // The link shifts the whole chain itself, so a capture needs every TAP's IR length
+    // (ScanSetup::chain_ir_lengths); vendor tools put the other TAPs in BYPASS on their own.
+    virtual bool needs_chain_ir_lengths() const { return false; }
+
     // Starts a capture session that `self`, this backend, moves into; called through
     // backends::start_capture (scan_session.h).
     virtual CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) = 0;

@@ -55,7 +55,8 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::SampleNotShiftable, "sample_not_shiftable", "{detail}"},
     {Start::NoObservablePins, "no_observable_pins", "No visible waveform pin has an observable boundary-scan cell."},
     {Start::NoScanBackend, "no_scan_backend", "The connected adapter has no native scan backend."},
-    {Start::ChainNotSingleTap, "chain_not_single_tap", "FTDI capture supports a one-TAP chain only; Start Scan blocked"},
+    {Start::ChainNotReadThroughCable, "chain_not_read_through_cable",
+     "Read the JTAG chain through the connected cable first; Start Scan blocked"},
     {Start::ToolNotFound, "jtag_tool_not_found", "{detail}"},
     {Start::StartFailed, "capture_start_failed", "{detail}"},
     {Start::BoundaryLengthTooLong, "boundary_length_too_long",
@@ -66,10 +67,12 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::IdcodeMismatch, "idcode_mismatch", "{detail}"},
     {Start::StartCancelled, "capture_start_cancelled", "{detail}"},
     {Start::ChainCheckEnded, "chain_check_ended", "The chain's IDCODE check ended without a result; the capture did not start."},
-    {Start::IrLengthUnknown, "ir_length_unknown",
-     "Start Scan needs the instruction-register length of every device in the chain; unknown for {detail}. Load the "
-     "device's BSDL, then scan again."},
-    {Start::ChainNotDeclared, "chain_not_declared", "{detail}"},
+    {Start::IrLengthsUnknown, "ir_lengths_unknown",
+     "A TAP's instruction-register length is unknown: load its BSDL, name a BSDL folder in Settings or enter the length "
+     "on the Device page. Start Scan blocked"},
+    {Start::IrLengthsMismatch, "ir_lengths_mismatch",
+     "The instruction-register lengths do not match the JTAG chain on the cable: correct them on the Device page or load "
+     "the right BSDL. Start Scan blocked"},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

@@ -56,7 +56,7 @@ enum class CaptureStartErrorKind : std::uint8_t {
     SampleNotShiftable = 8,  // detail: the model's reason
     NoObservablePins = 9,
     NoScanBackend = 10,
-    ChainNotSingleTap = 11,  // detail: why the chain read does not prove one TAP
+    ChainNotReadThroughCable = 11,  // detail: how the chain was (not) read
     ToolNotFound = 12,       // detail: where the tool was looked for and what to install
     StartFailed = 13,        // detail: what the backend reports
     BoundaryLengthTooLong = 14,     // detail: the BSDL's BOUNDARY_LENGTH digits
@@ -65,8 +65,8 @@ enum class CaptureStartErrorKind : std::uint8_t {
     IdcodeMismatch = 17,            // detail: the IDCODE comparison's report
     StartCancelled = 18,            // detail: the stop's text
     ChainCheckEnded = 19,
-    IrLengthUnknown = 20,   // detail: the devices whose length is unknown
-    ChainNotDeclared = 21,  // detail: why the chain could not be declared
+    IrLengthsUnknown = 20,   // detail: which TAPs
+    IrLengthsMismatch = 21,  // detail: what the cable shows
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {

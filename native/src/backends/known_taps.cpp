@@ -1,16 +1,9 @@
 #include "backends/known_taps.h"
 
 #include "backends/device_identity.h"
+#include "backends/tap_chain/known_taps.h"
 
 namespace qv::backends {
-namespace {
-
-// ARM's JEDEC code (0x23B) in bits 11..1 and a JTAG-DP part number 0xBA0x; any version.
-constexpr std::uint32_t kArmJtagDpMask = 0x0FF00FFFu;
-constexpr std::uint32_t kArmJtagDpValue = 0x0BA00477u;
-constexpr std::uint32_t kArmJtagDpIrLength = 4;
-
-}  // namespace
 
 std::vector<KnownTap> known_taps(std::span<const model::JtagDevice> models) {
     std::vector<KnownTap> taps;
@@ -29,8 +22,9 @@ std::optional<TapFacts> identify_tap(std::uint32_t idcode, std::span<const Known
         const auto compared = compare_identity_with_idcode(tap.identity, physical);
         if (compared && compared->matches) return TapFacts{tap.identity.name, tap.ir_length, false};
     }
-    if ((idcode & kArmJtagDpMask) == kArmJtagDpValue) return TapFacts{"ARM JTAG debug port", kArmJtagDpIrLength, true};
-    return std::nullopt;
+    const tap_chain::KnownTapKind* kind = tap_chain::known_tap_kind(idcode);
+    if (!kind || !kind->ir_length) return std::nullopt;
+    return TapFacts{std::string(kind->name), *kind->ir_length, kind->processor_debug_port};
 }
 
 }  // namespace qv::backends

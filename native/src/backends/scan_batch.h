@@ -43,6 +43,10 @@ struct ScanSetup {
     std::uint64_t raw_buffer = 32768;
     std::uint32_t ir_length = 0;
     std::uint32_t dr_length = 0;
+    // For links that shift the whole chain themselves: every listed TAP's IR length from the TDI
+    // end, and which of them is the device above (its IR is ir_length bits).
+    std::vector<std::uint32_t> chain_ir_lengths;
+    std::size_t chain_target = 0;
 };
 
 struct ScanChannelSizing {

@@ -37,10 +37,10 @@ TEST(AgentRoad, ConnectScanLoadCaptureAnalyseSaveAndLoadBack) {
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
 }
 
-// The DE1-SoC read through its FT2232H has two TAPs, which the FTDI cable does not capture: the
-// agent's start is refused in its answer (two_tap_start.mjs), as the window's Start Scan
-// refuses, and nothing beyond the IDCODE read reached the chain.
-TEST(AgentRoad, StartOnATwoTapChainThroughFtdiIsRefusedInItsAnswer) {
+// The DE1-SoC read through its FT2232H has two TAPs: with only the FPGA's BSDL loaded, wrong
+// ir_lengths are refused in the agent's answer before anything is loaded, and a start without
+// them captures the FPGA with the HPS debug port in BYPASS (two_tap_start.mjs).
+TEST(AgentRoad, TwoTapChainThroughFtdiIsCapturedWithOnlyTheFpgaBsdl) {
     if (!agent_client_installed()) GTEST_SKIP() << kAgentClientMissing;
     ProgramOptions options;
     options.dir = fresh_test_dir("agent-two-tap");
@@ -56,7 +56,7 @@ TEST(AgentRoad, StartOnATwoTapChainThroughFtdiIsRefusedInItsAnswer) {
     EXPECT_TRUE(agent.value()->program().running()) << agent.value()->program().program_output();
 
     const sim::LogSummary log = agent.value()->board().read_log();
-    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 1u) << "one capture, one SAMPLE load";
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
 }
 

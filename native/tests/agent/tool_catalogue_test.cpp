@@ -145,7 +145,7 @@ TEST(ToolCatalogue, DescriptorWireForm) {
         const std::string schema_wire = *http::compact_json_text(descriptor.at("inputSchema"));
         if (schema_wire == empty_wire) ++empty_tools;
     }
-    EXPECT_EQ(empty_tools, 19u);
+    EXPECT_EQ(empty_tools, 18u);
     EXPECT_EQ(*http::compact_json_text(empty_input_schema()), empty_wire);
 
     const json de1 = build_tool_catalogue()[0].at("inputSchema");
@@ -316,7 +316,7 @@ TEST(ToolCalls, ArgumentsOfToolsWithoutArgumentsChangeNothing) {
             << tool.name;
         ++checked;
     }
-    EXPECT_EQ(checked, 19u);
+    EXPECT_EQ(checked, 18u);
 }
 
 // Arguments that are no object at all reach the route as its body, as over HTTP: every tool

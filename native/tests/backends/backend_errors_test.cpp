@@ -43,10 +43,12 @@ TEST(BackendErrors, TheDetailGoesWhereTheSentencePutsIt) {
     EXPECT_EQ(ChainReadError(ChainReadErrorKind::ReadFailed, "jtagconfig returned invalid UTF-8").message(),
               "jtagconfig returned invalid UTF-8");
     // A kind without a place for a detail shows its sentence alone.
-    const CaptureStartError one_tap(CaptureStartErrorKind::ChainNotSingleTap, "The FTDI JTAG chain returned 2 IDCODEs");
-    EXPECT_EQ(one_tap.message(), "FTDI capture supports a one-TAP chain only; Start Scan blocked");
-    EXPECT_EQ(one_tap.detail, "The FTDI JTAG chain returned 2 IDCODEs");
-    EXPECT_EQ(one_tap.code(), "chain_not_single_tap");
+    const CaptureStartError unknown(CaptureStartErrorKind::IrLengthsUnknown, "No instruction-register length is known for TAP 1");
+    EXPECT_EQ(unknown.message(),
+              "A TAP's instruction-register length is unknown: load its BSDL, name a BSDL folder in Settings or enter the "
+              "length on the Device page. Start Scan blocked");
+    EXPECT_EQ(unknown.detail, "No instruction-register length is known for TAP 1");
+    EXPECT_EQ(unknown.code(), "ir_lengths_unknown");
 }
 
 }  // namespace

@@ -82,13 +82,15 @@ protected:
     }
     void TearDown() override { fake = nullptr; }
 
-    // The FTDI link on the scripted device, moved into a new session.
+    // The FTDI link on the scripted device, moved into a new session of its worker (the chain
+    // checks before it are the simulated chain's tests).
     ScanSession start() {
         LinkPtr link = std::make_unique<ftdi_mpsse::FtdiBackend>(
             AdapterDescriptor{"FT2232H", std::nullopt, 0x0403, 0x6010, 0, 0, AdapterKind::FtdiMpsse},
             std::move(*connection_));
         connection_.reset();
-        auto session = start_capture(std::move(link), setup_, nullptr);
+        const ftdi_mpsse::FtdiConnection& connection = static_cast<ftdi_mpsse::FtdiBackend&>(*link).connection();
+        auto session = ftdi_mpsse::start_ftdi_capture(std::move(link), connection, setup_);
         EXPECT_TRUE(session.ok());
         return std::move(session).value();
     }

@@ -66,7 +66,8 @@ protected:
         return std::move(scenario).value();
     }
 
-    // Opens the first simulated FTDI device and sets it up for MPSSE, as connecting does.
+    // Opens the first simulated FTDI device, sets it up for MPSSE as connecting does and reads
+    // its chain, as Start Scan does before a capture.
     LinkPtr open_first(std::uint32_t tck_hz) {
         const ftdi_mpsse::D2xxApi& api = ftdi_mpsse::d2xx();
         auto list = ftdi_mpsse::read_d2xx_device_list(api);
@@ -75,9 +76,11 @@ protected:
         EXPECT_EQ(api.open(0, &handle), ftdi_mpsse::kFtOk);
         auto actual = ftdi_mpsse::configure_mpsse_link(api, handle, tck_hz);
         EXPECT_TRUE(actual.ok());
-        return std::make_unique<ftdi_mpsse::FtdiBackend>(
+        LinkPtr link = std::make_unique<ftdi_mpsse::FtdiBackend>(
             AdapterDescriptor{"FT2232H", std::nullopt, 0x0403, 0x6010, 0, 0, AdapterKind::FtdiMpsse},
             ftdi_mpsse::FtdiConnection(api, handle, actual.value_or(0)));
+        EXPECT_TRUE(link->read_chain(platform::WorkerFlags{}).result.ok());
+        return link;
     }
 
     ScanSetup cyclone_setup(std::uint64_t scans_per_batch) {
@@ -92,6 +95,7 @@ protected:
         setup.dr_fill.assign((setup.dr_length + 7) / 8, 0);
         setup.scans_per_batch = scans_per_batch;
         setup.raw_buffer = 32768;
+        setup.chain_ir_lengths = {setup.ir_length};
         return setup;
     }
 
@@ -150,20 +154,19 @@ TEST_F(SimulatedFtdiCapture, LevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
     }
     EXPECT_GT(compared, 1000);
 
-    // The chain saw one instruction load, SAMPLE, and only zeros went into the boundary register.
-    int sample_loads = 0;
+    // The chain saw the IR length check leave BYPASS, then SAMPLE, and only zeros went into the
+    // boundary register.
+    std::vector<std::string> loads;
     std::uint64_t boundary_shifts = 0;
     for (const json& event : log_events()) {
         if (event.value("event", "") == "ir_update") {
-            EXPECT_NE(event.value("instruction", ""), "EXTEST");
-            EXPECT_EQ(event.value("instruction", ""), "SAMPLE");
-            ++sample_loads;
+            loads.push_back(event.value("instruction", ""));
         } else if (event.value("event", "") == "dr_shift" && event.value("register", "") == "BOUNDARY") {
             EXPECT_TRUE(event.value("all_zero", false));
             ++boundary_shifts;
         }
     }
-    EXPECT_EQ(sample_loads, 1);
+    EXPECT_EQ(loads, (std::vector<std::string>{"BYPASS", "SAMPLE"}));
     EXPECT_EQ(boundary_shifts, scans.size());
 
     // The same handle, still usable: a second session starts with a fresh reset and load.
@@ -172,9 +175,9 @@ TEST_F(SimulatedFtdiCapture, LevelsFollowTheGeneratorsAndOnlySampleIsLoaded) {
     ASSERT_TRUE(second.ok());
     EXPECT_GE(collect(*second, 16).size(), 16u);
     ASSERT_TRUE(second->stop().result.ok());
-    int loads = 0;
-    for (const json& event : log_events()) loads += event.value("event", "") == "ir_update";
-    EXPECT_EQ(loads, 2);
+    int all_loads = 0;
+    for (const json& event : log_events()) all_loads += event.value("event", "") == "ir_update";
+    EXPECT_EQ(all_loads, 4);
 }
 
 TEST_F(SimulatedFtdiCapture, UnpluggedCableEndsTheSessionWithTheWriteFault) {

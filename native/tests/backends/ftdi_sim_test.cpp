@@ -219,7 +219,6 @@ TEST_F(SimulatedFtdi, SingleTapChainPassesTheVerdict) {
     EXPECT_TRUE(check.result->raw_output.starts_with("DD 20 D1 02 FF FF"));
     EXPECT_EQ(check.tck_hz, 6'000'000u);
     EXPECT_EQ(check.recovery_note, std::nullopt);
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value()), std::nullopt);
 }
 
 TEST_F(SimulatedFtdi, De1SocChainGivesBothTaps) {
@@ -230,12 +229,10 @@ TEST_F(SimulatedFtdi, De1SocChainGivesBothTaps) {
     ASSERT_TRUE(check.result.ok()) << check.result.error();
     const auto& devices = check.result->devices;
     ASSERT_EQ(devices.size(), 2u);
-    std::vector<std::string> ids = {devices[0].idcode, devices[1].idcode};
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<std::string>{"02D120DD", "4BA00477"}));
-    EXPECT_EQ(devices[0].position, 1u);
-    EXPECT_EQ(devices[1].position, 2u);
-    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value())->starts_with("The FTDI JTAG chain returned 2 IDCODEs:"));
+    // The order of the fake jtagconfig's listing of the same board: the HPS debug port first.
+    EXPECT_EQ(devices, (std::vector<backends::ChainDevice>{{"4BA00477", "SOCVHPS", 1, true},
+                                                           {"02D120DD", "Unknown FTDI JTAG device", 2, false}}));
+    EXPECT_EQ(check.result->capture_target, 1u);
 }
 
 TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
@@ -245,8 +242,6 @@ TEST_F(SimulatedFtdi, BypassOnlyTapAndStuckTdo) {
     backends::ftdi_mpsse::FtdiIdcodeCheck check = read_chain(state);
     ASSERT_TRUE(check.result.ok()) << check.result.error();
     EXPECT_EQ(check.result->devices.size(), 1u);
-    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&check.result.value())
-                    ->starts_with("The FTDI JTAG chain has another TAP after the first IDCODE"));
     ASSERT_TRUE(disconnect_adapter(state).ok());
 
     use_scenario("broken_chain.json");

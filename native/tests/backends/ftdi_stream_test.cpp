@@ -1,8 +1,11 @@
-// Pure parts of the FTDI path: TCK divisors, the IDCODE stream and the single-TAP verdict.
+// Pure parts of the FTDI path: TCK divisors and the IDCODE stream.
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace qv::hardware {
 namespace {
@@ -39,53 +42,61 @@ backends::ftdi_mpsse::IdcodeScanBytes stream(std::initializer_list<std::uint32_t
     return bytes;
 }
 
-TEST(FtdiIdcodeStream, Decoding) {
+// Bits as they leave TDO: each entry is an IDCODE (32 bits) or, for nothing, one BYPASS zero.
+backends::ftdi_mpsse::IdcodeScanBytes bit_stream(std::initializer_list<std::optional<std::uint32_t>> taps) {
+    backends::ftdi_mpsse::IdcodeScanBytes bytes;
+    bytes.fill(0xFF);
+    std::size_t at = 0;
+    const auto put = [&](bool bit) {
+        if (!bit) bytes[at / 8] = static_cast<std::uint8_t>(bytes[at / 8] & ~(1u << (at % 8)));
+        ++at;
+    };
+    for (const auto& tap : taps) {
+        if (!tap) put(false);
+        else
+            for (int k = 0; k < 32; ++k) put(((*tap >> k) & 1) != 0);
+    }
+    return bytes;
+}
+
+TEST(FtdiIdcodeStream, ListsFromTheTdiEndWithKnownTapsNamed) {
+    using backends::ChainDevice;
     const auto one = backends::ftdi_mpsse::decode_ftdi_idcodes(stream({0x02D120DD}));
     ASSERT_TRUE(one.ok());
-    ASSERT_EQ(one->devices.size(), 1u);
-    EXPECT_EQ(one->devices[0], (backends::ChainDevice{"02D120DD", "Unknown FTDI JTAG device", 1, false}));
+    EXPECT_EQ(one->devices, (std::vector<ChainDevice>{{"02D120DD", "Unknown FTDI JTAG device", 1, false}}));
     EXPECT_EQ(one->cable, "FTDI MPSSE");
     EXPECT_EQ(one->capture_target, 0u);
     EXPECT_EQ(one->raw_output.size(), 95u);
     EXPECT_TRUE(one->raw_output.starts_with("DD 20 D1 02 FF"));
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&one.value()), std::nullopt);
+    EXPECT_EQ(backends::ftdi_mpsse::parse_idcode_scan_bytes(one->raw_output), stream({0x02D120DD}));
 
-    const auto two = backends::ftdi_mpsse::decode_ftdi_idcodes(stream({0x4BA00477, 0x02D120DD}));
-    ASSERT_EQ(two->devices.size(), 2u);
-    EXPECT_EQ(two->devices[1].position, 2u);
-    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&two.value())->starts_with("The FTDI JTAG chain returned 2 IDCODEs:"));
+    // The DE1-SoC: the FPGA sits at the TDO end and comes out first, yet Quartus lists the HPS
+    // debug port first; the listing follows Quartus, and the FPGA is the capture target.
+    const auto de1 = backends::ftdi_mpsse::decode_ftdi_idcodes(stream({0x02D120DD, 0x4BA00477}));
+    ASSERT_TRUE(de1.ok());
+    EXPECT_EQ(de1->devices, (std::vector<ChainDevice>{{"4BA00477", "SOCVHPS", 1, true},
+                                                      {"02D120DD", "Unknown FTDI JTAG device", 2, false}}));
+    EXPECT_EQ(de1->capture_target, 1u);
 
-    // A BYPASS TAP after the IDCODE shifts the rest by one bit: the next word has bit 0 clear.
-    const auto bypass = backends::ftdi_mpsse::decode_ftdi_idcodes(stream({0x02D120DD, 0xFFFFFFFE}));
-    ASSERT_EQ(bypass->devices.size(), 1u);
-    EXPECT_TRUE(backends::ftdi_mpsse::ftdi_single_tap_verdict(&bypass.value())->starts_with("The FTDI JTAG chain has another TAP after"));
+    // Any other ARM JTAG debug port is known by its kind; a TAP without IDCODE is left out of the
+    // listing but kept in the chain.
+    const auto bits = bit_stream({0x02D120DD, std::nullopt, 0x6BA02477});
+    const auto arm = backends::ftdi_mpsse::decode_ftdi_idcodes(bits);
+    ASSERT_TRUE(arm.ok());
+    EXPECT_EQ(arm->devices, (std::vector<ChainDevice>{{"6BA02477", "ARM JTAG debug port", 1, true},
+                                                      {"02D120DD", "Unknown FTDI JTAG device", 2, false}}));
+    EXPECT_EQ(backends::ftdi_mpsse::decode_ftdi_chain(bits).value(),
+              (std::vector<std::optional<std::uint32_t>>{0x6BA02477, std::nullopt, 0x02D120DD}));
+}
 
-    const auto first_bad = backends::ftdi_mpsse::decode_ftdi_idcodes(stream({0x02D120DC, 0x02D120DD}));
-    EXPECT_TRUE(first_bad.error().starts_with("No valid JTAG IDCODE was returned by the FTDI chain: DC 20 D1 02"));
+TEST(FtdiIdcodeStream, StreamsWithoutAChainAreRefused) {
     backends::ftdi_mpsse::IdcodeScanBytes zeros{};
     EXPECT_EQ(backends::ftdi_mpsse::decode_ftdi_idcodes(zeros).error(),
               "No valid JTAG IDCODE was returned by the FTDI chain: " + backends::ftdi_mpsse::format_idcode_scan_bytes(zeros));
-    EXPECT_FALSE(backends::ftdi_mpsse::decode_ftdi_idcodes(stream({})).ok());
-}
-
-TEST(FtdiIdcodeStream, SingleTapVerdictTexts) {
-    const std::string tail =
-        "FTDI waveform capture supports a JTAG chain with one TAP only until multi-device chains get per-device "
-        "BYPASS handling. Start Scan was blocked.";
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(nullptr),
-              "The FTDI JTAG chain has not been read for this connection; Start Scan was blocked.");
-    backends::ChainScanReport report;
-    report.cable = "USB-Blaster";
-    report.devices = {{"02D120DD", "x", 1, false}};
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&report), "The JTAG chain was not read through FTDI for this connection. " + tail);
-    report.cable = "FTDI MPSSE";
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&report), "The FTDI IDCODE stream is too short to prove one TAP. " + tail);
-    report.raw_output = "DD 20 D1 02 +0FF 00ff";
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&report), std::nullopt);
-    report.raw_output = "DD 20 D1 02 1FF";
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&report), "The FTDI IDCODE stream could not be checked. " + tail);
-    report.raw_output = "DD 20 D1 02 -1";
-    EXPECT_EQ(backends::ftdi_mpsse::ftdi_single_tap_verdict(&report), "The FTDI IDCODE stream could not be checked. " + tail);
+    EXPECT_FALSE(backends::ftdi_mpsse::decode_ftdi_idcodes(stream({})).ok());  // TDO high throughout
+    // Eight IDCODEs fill the stream: where the chain ends cannot be seen.
+    EXPECT_FALSE(backends::ftdi_mpsse::decode_ftdi_idcodes(stream({1, 3, 5, 7, 9, 11, 13, 15})).ok());
+    EXPECT_EQ(backends::ftdi_mpsse::parse_idcode_scan_bytes("DD 20"), std::nullopt);
 }
 
 TEST(FtdiIdcodeStream, CommandsAndBitModeWord) {

@@ -110,8 +110,8 @@ TEST_F(OpenOcdBackend, RefusesStartScanWhenALengthIsUnknownOrWrong) {
         std::string detail_part;
     };
     const Case cases[] = {
-        {{}, bk::CaptureStartErrorKind::IrLengthUnknown, "TAP 2 (02D120DD)"},
-        {{wrong}, bk::CaptureStartErrorKind::ChainNotDeclared, "does not match"},
+        {{}, bk::CaptureStartErrorKind::IrLengthsUnknown, "TAP 2 (02D120DD)"},
+        {{wrong}, bk::CaptureStartErrorKind::IrLengthsMismatch, "does not match"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(bk::CaptureStartError(c.kind).code());
@@ -127,7 +127,7 @@ TEST_F(OpenOcdBackend, RefusesStartScanWhenALengthIsUnknownOrWrong) {
         const auto refused = link->capture_refusal(&*read.result);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->kind, c.kind);
-        EXPECT_NE(refused->message().find(c.detail_part), std::string::npos) << refused->message();
+        EXPECT_NE(refused->detail.find(c.detail_part), std::string::npos) << refused->detail;
         EXPECT_EQ(refused->message().find("TAP 1"), std::string::npos) << "the HPS port's length is known by its kind";
         for (const auto& [tap, loaded] : ir_loads(log)) {
             EXPECT_FALSE(loaded.contains("SAMPLE")) << tap;

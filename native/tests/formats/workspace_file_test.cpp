@@ -38,6 +38,7 @@ WorkspaceFile rich_workspace() {
     file.sample_interval_us = 250;
     file.scan_batch_size = 32;
     file.scan_buffer_capacity = 4096;
+    file.bsdl_folder = "/opt/bsdl \xE4\xB8\xAD";
     file.waveform.scale_index = 9;
     file.waveform.micros_per_div = 123456.5;
     file.waveform.follow_tail = false;
@@ -83,6 +84,7 @@ TEST(WorkspaceFile, WrittenFileReadsBackToTheSameRecordAndTheSameBytes) {
     EXPECT_EQ(read.sample_interval_us, 250u);
     EXPECT_EQ(read.scan_batch_size, 32u);
     EXPECT_EQ(read.scan_buffer_capacity, 4096u);
+    EXPECT_EQ(read.bsdl_folder, original.bsdl_folder);
     WaveformPreferences expected_waveform = original.waveform;
     EXPECT_EQ(read.waveform, expected_waveform);
     EXPECT_EQ(read.terminal, original.terminal);

@@ -198,12 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
                            "JTAG chain: 1 device(s), capture target ", "Scanning ", "ftdi-mpsse-host-estimated"}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
-// Direct FTDI capture shifts one TAP's registers: on the DE1-SoC's two-TAP chain the grid shows
-// both TAPs (the FTDI reader names neither, so the HPS port is a plain JTAG device there) and
-// Start Scan refuses after the IDCODE read, the cable still connected.
-TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
+// The DE1-SoC's two TAPs through the FT2232H, its debug port of a kind this program does not know:
+// the grid lists both TAPs in the Quartus listing's order, the FPGA's IR length from its BSDL and
+// an input for the other's. Start Scan refuses until the length is typed there, then captures
+// the FPGA with the other TAP in BYPASS.
+TEST(BenchRoadTwoTaps, LengthTypedOnTheDevicePageLetsTheFpgaBeCaptured) {
     const auto dir = fresh_test_dir("gui");
-    auto started = ProgramFixture::start(bench_options(dir, "de1_soc.json", cyclone_bsdl().string()));
+    ProgramOptions options = bench_options(dir, "de1_soc.json", cyclone_bsdl().string());
+    options.board.change = [](nlohmann::json& doc) { doc["chains"]["de1"]["devices"][0]["idcode"] = "0x1BA0047F"; };
+    auto started = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = started.value()->program();
 
@@ -212,20 +215,38 @@ TEST(BenchRoadRefusals, TwoTapChainOverFtdiIsShownAndRefused) {
     ASSERT_TRUE(gui.wait_for("Start Scan once connected", shows("toolbar.primary", "Start Scan")));
     ASSERT_TRUE(gui.click("tab.device"));
     ASSERT_TRUE(gui.click("device.scan_chain"));
-    ASSERT_TRUE(gui.wait_for("both TAPs in the grid", [](const WidgetSnapshot& s) {
-        return s.widget("device.chain_role.0=FPGA capture target") && s.widget("device.chain_role.1=JTAG device");
+    ASSERT_TRUE(gui.wait_for("both TAPs in the grid, an input for the unknown one", [](const WidgetSnapshot& s) {
+        return s.widget("device.chain_name.1=Unknown FTDI JTAG device") && s.widget("device.ir_length.0");
     }));
     ASSERT_TRUE(file_menu(gui, "import_bsdl"));
-    ASSERT_TRUE(gui.wait_for("the match", shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")));
+    ASSERT_TRUE(gui.wait_for("the FPGA's length from its BSDL", [](const WidgetSnapshot& s) { return drawn(s, "device.chain_ir.1=10"); }));
+
     ASSERT_TRUE(gui.click("toolbar.primary"));
-    ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "FTDI capture supports a one-TAP chain only; Start Scan blocked")));
+    ASSERT_TRUE(gui.wait_for("the refusal", shows("toolbar.status", "A TAP's instruction-register length is unknown: load its "
+                                                                    "BSDL, name a BSDL folder in Settings or enter the length "
+                                                                    "on the Device page. Start Scan blocked")));
     EXPECT_EQ(named_text(gui.widgets(), "toolbar.primary"), "Start Scan") << "still connected";
-    gui.screenshot("refusal-two-taps");
+    EXPECT_EQ(started.value()->board().read_log().ir_loads.count("SAMPLE"), 0u);
+    // The chain read again for the start found the imported chip's TAP as the target.
+    EXPECT_TRUE(gui.wait_for("the FPGA as the target", [](const WidgetSnapshot& s) {
+        return s.widget("device.chain_role.0=JTAG device") && s.widget("device.chain_role.1=FPGA capture target") &&
+               shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")(s);
+    }));
+
+    ASSERT_TRUE(gui.click("device.ir_length.0"));
+    gui.key("ctrl+a");
+    gui.type_line("4");
+    gui.screenshot("two-taps-length-typed");
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("Stop Scan while capturing", shows("toolbar.primary", "Stop Scan")));
+    gui.screenshot("two-taps-capturing");
+    ASSERT_TRUE(gui.click("toolbar.primary"));
+    ASSERT_TRUE(gui.wait_for("Start Scan once stopped", shows("toolbar.primary", "Start Scan")));
 
     const sim::LogSummary log = started.value()->board().read_log();
-    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 1u);
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
-    EXPECT_EQ(log.boundary_shifts, 0u);
+    EXPECT_GT(log.boundary_shifts, 0u);
 }
 
 // A BSDL of another chip: the details show the mismatch and Start Scan refuses without scanning.

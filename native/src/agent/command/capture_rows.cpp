@@ -38,10 +38,36 @@ RouteOutcome parse_route<ConfigureCapture>(const AgentRouteRequest& r) {
     return AgentCommand(command::ConfigureCapture{*interval});
 }
 
+constexpr char start_capture_input_schema[] =
+    R"({"type":"object","properties":{"ir_lengths":{"type":"array","maxItems":32,)"
+    R"("items":{"type":["integer","null"],"minimum":2,"maximum":64}}},"additionalProperties":false})";
+
+template <>
+RouteOutcome parse_route<StartCapture>(const AgentRouteRequest& r) {
+    command::StartCapture start;
+    const Body* list = body_member(r.body, "ir_lengths");
+    if (list == nullptr) return AgentCommand(std::move(start));
+    constexpr std::string_view text = "ir_lengths must be a list of at most 32 entries, each null or an integer from 2 to 64.";
+    if (!list->is_array() || list->size() > 32) return bad_request_reply("capture_ir_lengths_invalid", text);
+    for (const Body& element : *list) {
+        if (element.is_null()) {
+            start.ir_lengths.push_back(std::nullopt);
+            continue;
+        }
+        const auto length = non_negative_integer(&element);
+        if (!length || *length < 2 || *length > 64) return bad_request_reply("capture_ir_lengths_invalid", text);
+        start.ir_lengths.push_back(static_cast<std::uint32_t>(*length));
+    }
+    return AgentCommand(std::move(start));
+}
+
 constinit const CommandRow StartCapture::row{"StartCapture", "capturing boundary scan", nullptr,
-    {"POST", "/v1/agent/capture/start", without_inputs<StartCapture>},
-    {"quellmar_start_capture", ToolGroup::None, ToolQuery::None, empty_input_schema,
-     "Verify IDCODE and start waveform capture."}};
+    {"POST", "/v1/agent/capture/start", parse_route<StartCapture>},
+    {"quellmar_start_capture", ToolGroup::None, ToolQuery::None, start_capture_input_schema,
+     "Verify IDCODE and start waveform capture. On a chain of several TAPs read through a cable this program drives "
+     "(FTDI), each TAP's instruction-register length comes from a loaded BSDL or the TAP's kind (ARM debug ports: 4); "
+     "give ir_lengths, one per TAP in the chain listing's order (null: known), for the others. Wrong or unknown lengths "
+     "are refused before anything is shifted."}};
 
 constinit const CommandRow StopCapture::row{"StopCapture", "stopping capture", nullptr,
     {"POST", "/v1/agent/capture/stop", without_inputs<StopCapture>},

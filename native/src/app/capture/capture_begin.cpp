@@ -2,6 +2,7 @@
 // through the connected link, and a fresh capture segment.
 #include "app/capture/capture_controller.h"
 
+#include "app/capture/chain_ir_lengths.h"
 #include "app/capture/start_refusals.h"
 #include "backends/scan_session.h"
 #include "capture/scan_start_rules.h"
@@ -43,7 +44,7 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
     const std::size_t hidden = capture::hide_unobservable_pins(device);
     const std::vector<std::size_t> watched = capture::observable_pins(device);
     if (watched.empty()) return refuse(Kind::NoObservablePins);
-    const backends::ScanSetup setup = capture::build_scan_setup(device, state_.settings.scan_batch_size, state_.settings.scan_buffer_capacity);
+    backends::ScanSetup setup = capture::build_scan_setup(device, state_.settings.scan_batch_size, state_.settings.scan_buffer_capacity);
 
     if (!adapters_.link()) return refuse(Kind::NoScanBackend);
     const std::optional<backends::ChainScanReport>& chain_report = adapters_.state().chain_report;
@@ -55,10 +56,34 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
         end_scan_start(*refused);
         return;
     }
+    if (adapters_.link()->needs_chain_ir_lengths() && chain) {
+        const IrLengthSources sources{roads.loaded_devices(),
+                                      state_.settings.bsdl_folder.empty() ? std::nullopt
+                                                                         : std::optional<std::filesystem::path>(state_.settings.bsdl_folder),
+                                      state_.start_ir_lengths ? *state_.start_ir_lengths : state_.settings.given_ir_lengths};
+        auto lengths = chain_ir_lengths(*chain, sources);
+        if (!lengths) {
+            services_.set_status_text(tr(lengths.error().message()));
+            adapters_.set_chain_result(lengths.error().detail);
+            services_.log(LogLevel::Error, lengths.error().message() + " " + lengths.error().detail);
+            end_scan_start(lengths.error());
+            return;
+        }
+        setup.chain_ir_lengths = std::move(lengths->lengths);
+        setup.chain_target = lengths->target;
+    }
     backends::CaptureStart started = backends::start_capture(adapters_.take_link(), setup, chain);
     if (!started.ok()) {
         adapters_.take_back(std::move(started.error().link));
-        return refuse(started.error().error);
+        const backends::CaptureStartError& error = started.error().error;
+        if (error.kind == Kind::IrLengthsMismatch || error.kind == Kind::IrLengthsUnknown) {
+            services_.set_status_text(tr(error.message()));
+            adapters_.set_chain_result(error.detail);
+            services_.log(LogLevel::Error, error.message() + " " + error.detail);
+            end_scan_start(error);
+            return;
+        }
+        return refuse(error);
     }
     state_.scan_session.emplace(std::move(started).value());
     state_.cable_lease = std::move(lease).value();

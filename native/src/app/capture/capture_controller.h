@@ -77,6 +77,10 @@ public:
     std::uint64_t scan_start_attempts() const { return state_.scan_start_attempts; }
     // How the last Start Scan that reached the chain read ended.
     const std::optional<ScanStartEnd>& scan_start_end() const { return state_.scan_start_end; }
+    // IR lengths for the next Start Scan only (the agent's ir_lengths); dropped when it ends.
+    void set_start_ir_lengths(std::optional<std::vector<std::optional<std::uint32_t>>> lengths) {
+        state_.start_ir_lengths = std::move(lengths);
+    }
     // A Start Scan waits for its chain read.
     bool scan_start_waiting() const;
     // Start Scan's check of the device's boundary register, before anything reaches the cable:

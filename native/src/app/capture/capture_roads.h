@@ -6,6 +6,8 @@
 #include "backends/chain_report.h"
 #include "model/jtag_device.h"
 
+#include <vector>
+
 namespace qv::app {
 
 class CaptureRoads {
@@ -14,6 +16,8 @@ public:
 
     // The selected device model, the one a capture reads (made when the list is empty).
     virtual model::JtagDevice& selected_device() const = 0;
+    // Every loaded device model, the selected one among them.
+    virtual const std::vector<model::JtagDevice>& loaded_devices() const = 0;
     // A recording save or load runs: it holds the files a capture or chain read would touch.
     virtual bool waveform_file_running() const = 0;
     // Connect was refused while the demo waveform shows: the support panel says why.

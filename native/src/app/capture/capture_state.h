@@ -47,6 +47,8 @@ struct CaptureState {
     // Start Scans that reached the chain read, and how the last of them ended.
     std::uint64_t scan_start_attempts = 0;
     std::optional<ScanStartEnd> scan_start_end;
+    // IR lengths an agent gave for the Start Scan under way, in place of the Device page's.
+    std::optional<std::vector<std::optional<std::uint32_t>>> start_ir_lengths;
     backends::ScanStats capture_counters;
     AcquisitionRecord acquisition;
     CaptureStopStatus stop_status;

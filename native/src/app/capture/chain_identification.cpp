@@ -60,6 +60,18 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
                    " device=" + (d.name.empty() ? std::string("Unknown") : d.name) + " role=" + role);
     }
     const model::JtagDevice& device = roads.selected_device();
+    // A link that shifts the whole chain captures whichever TAP the selected model is, wherever
+    // it sits; the first TAP that is no debug port is only the guess without a model.
+    if (adapters_.link() && adapters_.link()->needs_chain_ir_lengths()) {
+        const backends::DeviceIdentity identity = backends::device_identity(device);
+        for (std::size_t i = 0; i < report.devices.size(); ++i) {
+            const auto compared = backends::compare_identity_with_idcode(identity, report.devices[i].idcode);
+            if (compared && compared->matches) {
+                report.capture_target = i;
+                break;
+            }
+        }
+    }
     std::optional<Result<backends::IdcodeComparison, std::string>> comparison;
     if (capture || device.idcode || !device.idcode_patterns.empty())
         comparison = backends::check_capture_target_in_chain(device, report);

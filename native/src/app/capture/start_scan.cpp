@@ -69,6 +69,7 @@ bool CaptureController::scan_start_waiting() const {
 }
 
 void CaptureController::end_scan_start(std::optional<ScanStartRefusal> refusal) {
+    state_.start_ir_lengths.reset();
     state_.scan_start_end = ScanStartEnd{state_.scan_start_attempts, std::move(refusal)};
 }
 

@@ -17,6 +17,10 @@ std::optional<std::string_view> CpuDebugController::check_read_allowed() const {
     // Busy is read from the lease: a capture, a chain read or a CPU job holds it while it runs.
     if (adapters_.cable_holder()) return "The JTAG cable is busy with a capture or chain scan.";
     if (!hps_chain_cable()) return "Scan the JTAG chain on the Device tab first; it must show the DE1-SoC HPS.";
+    // The relay reaches the debug port through quartus_stp, which knows only its own cables.
+    const auto& connected = adapters_.state().connected_adapter;
+    if (connected && connected->kind != backends::AdapterKind::UsbBlaster)
+        return "The HPS debug port is read through Quartus: connect the board's USB-Blaster II and scan the chain again.";
     return std::nullopt;
 }
 

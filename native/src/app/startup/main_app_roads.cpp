@@ -2,6 +2,8 @@
 // capture: each forwards to the subsystem's own operation.
 #include "app/startup/main_app_roads.h"
 
+#include <utility>
+
 #include "app/agent/agent_controller.h"
 #include "app/adapters/cpu_cable_road.h"
 #include "app/cpu/cpu_controller.h"
@@ -36,6 +38,7 @@ BusyOperations MainApp::busy() const {
 bool MainAppRoads::agreement_pending() const { return app_->onboarding().agreement_pending(); }
 
 model::JtagDevice& MainAppRoads::selected_device() const { return app_->model().selected_device(); }
+const std::vector<model::JtagDevice>& MainAppRoads::loaded_devices() const { return std::as_const(app_->model()).devices(); }
 bool MainAppRoads::waveform_file_running() const { return app_->busy().waveform_file_running; }
 void MainAppRoads::open_support_panel() const { app_->onboarding().set_support_panel_open(true); }
 void MainAppRoads::show_waveform_tab() const { app_->window().show_tab(CentralTab::Waveform); }

@@ -40,6 +40,7 @@ public:
 private:
     // CaptureRoads.
     model::JtagDevice& selected_device() const override;
+    const std::vector<model::JtagDevice>& loaded_devices() const override;
     bool waveform_file_running() const override;
     void open_support_panel() const override;
     void show_waveform_tab() const override;

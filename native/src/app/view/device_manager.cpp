@@ -1,6 +1,9 @@
 #include "app/view/device_manager.h"
 
 #include "backends/device_identity.h"
+#include "backends/tap_chain/known_taps.h"
+
+#include <algorithm>
 #include "i18n/translate.h"
 
 namespace qv::app::view {
@@ -32,6 +35,24 @@ std::string chain_device_name(const backends::ChainDevice& device, std::span<con
         if (compared && compared.value().matches) return model.name;
     }
     return device.name.empty() ? "Unknown" : device.name;
+}
+
+std::optional<std::uint32_t> chain_ir_length(const backends::ChainDevice& device, std::span<const model::JtagDevice> models) {
+    for (const model::JtagDevice& model : models) {
+        if (model.ir_length == 0) continue;
+        const auto compared = backends::compare_identity_with_idcode(backends::device_identity(model), device.idcode);
+        if (compared && compared.value().matches) return model.ir_length;
+    }
+    if (const auto value = backends::parse_full_idcode_hex(device.idcode))
+        if (const auto* kind = backends::tap_chain::known_tap_kind(*value)) return kind->ir_length;
+    return std::nullopt;
+}
+
+void set_given_ir_length(std::vector<std::optional<std::uint32_t>>& given, std::size_t count, std::size_t index, int entered) {
+    if (given.size() != count) given.assign(count, std::nullopt);
+    if (index >= count) return;
+    if (entered <= 0) given[index].reset();
+    else given[index] = static_cast<std::uint32_t>(std::min(entered, 64));
 }
 
 namespace {

@@ -26,6 +26,13 @@ std::string_view chain_role(const backends::ChainScanReport& report, std::size_t
 // BSDL imported after the scan names it), else the name the scan gave, else "Unknown" (English).
 std::string chain_device_name(const backends::ChainDevice& device, std::span<const model::JtagDevice> models);
 
+// The chain grid's IR length of a TAP: from a loaded model matching its IDCODE, else from the
+// TAP's kind (ARM debug ports); nothing when the user must give it.
+std::optional<std::uint32_t> chain_ir_length(const backends::ChainDevice& device, std::span<const model::JtagDevice> models);
+
+// The user's IR lengths resized to the chain's `count` TAPs; `entered` (0: cleared) set at `index`.
+void set_given_ir_length(std::vector<std::optional<std::uint32_t>>& given, std::size_t count, std::size_t index, int entered);
+
 // The check of the selected model against the last chain scan, as the details grid shows it.
 struct NotChecked {};
 // A model without an IDCODE (the built-in benchmark device, a BSDL that lacks one): nothing to

@@ -95,6 +95,7 @@ void WorkspaceController::install_workspace(PreparedWorkspace prepared) {
     if (file.tck_hz != 0) settings.tck_hz = std::clamp<std::uint32_t>(file.tck_hz, 1'000'000, 24'000'000);
     settings.sample_interval_us = std::clamp<std::uint64_t>(file.sample_interval_us, 10, 60'000'000);
     if (file.scan_batch_size != 0) settings.scan_batch_size = std::min<std::uint64_t>(file.scan_batch_size, 256);
+    settings.bsdl_folder = file.bsdl_folder;
     if (file.scan_buffer_capacity != 0) {
         settings.scan_buffer_capacity = std::clamp<std::uint64_t>(file.scan_buffer_capacity, 1024, 1'000'000);
     }

@@ -35,6 +35,7 @@ formats::workspace::WorkspaceFile WorkspaceController::workspace_snapshot() cons
     file.sample_interval_us = settings.sample_interval_us;
     file.scan_batch_size = settings.scan_batch_size;
     file.scan_buffer_capacity = settings.scan_buffer_capacity;
+    file.bsdl_folder = settings.bsdl_folder;
 
     const capture::Waveform& shown = roads_.main_waveform();
     const capture::WaveformHistory& store = shown.history();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "backends/backend.h"
@@ -22,8 +23,12 @@ public:
     std::string connected_message() const override;
     // The IDCODE read, retried once at 3 MHz when it fails above; the link keeps the TCK it ended on.
     ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
-    // Direct capture shifts one TAP's registers only: the chain read must prove a chain of one.
+    // Direct capture shifts the whole chain: it must have been read through this cable, with an
+    // IDCODE in every TAP so each one's IR length can be named.
     std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
+    bool needs_chain_ir_lengths() const override { return true; }
+    // Checks setup.chain_ir_lengths against the cable before anything is loaded, then loads
+    // SAMPLE into the target and BYPASS into every other TAP.
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
 
     std::optional<std::uint32_t> tck_hz() const override { return connection_.tck_hz(); }
@@ -35,6 +40,8 @@ public:
 private:
     AdapterDescriptor adapter_;
     FtdiConnection connection_;
+    // The last chain read's TAPs from the TDI end (nothing: a TAP without IDCODE).
+    std::vector<std::optional<std::uint32_t>> taps_;
 };
 
 // Opens the cable and sets it up for MPSSE at about `tck_hz`.

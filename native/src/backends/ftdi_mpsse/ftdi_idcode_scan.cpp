@@ -1,17 +1,16 @@
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
+#include <tuple>
 
 #include "backends/ftdi_mpsse/mpsse_link.h"
+#include "base/ascii_text.h"
+#include "backends/ftdi_mpsse/mpsse_scan_commands.h"
+#include "backends/tap_chain/ir_path_check.h"
+#include "backends/tap_chain/known_taps.h"
 
 namespace qv::backends::ftdi_mpsse {
 namespace {
-
-constexpr const char* kSingleTapSentence =
-    "FTDI waveform capture supports a JTAG chain with one TAP only until multi-device chains get per-device BYPASS "
-    "handling. Start Scan was blocked.";
 
 // Writes every byte; the error names the status or the short count.
 Status<std::string> write_exact(const D2xxApi& api, FtHandle handle, std::vector<std::uint8_t>& bytes) {
@@ -42,15 +41,6 @@ std::uint32_t little_endian_word(const std::uint8_t* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-std::optional<unsigned> parse_hex_byte(std::string_view piece) {
-    if (piece.starts_with('+')) piece.remove_prefix(1);
-    if (piece.empty()) return std::nullopt;
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value, 16);
-    if (ec != std::errc() || end != piece.data() + piece.size() || value > 0xFF) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> idcode_scan_command() {
@@ -77,19 +67,64 @@ std::string format_idcode_scan_bytes(const IdcodeScanBytes& bytes) {
     return out;
 }
 
+std::optional<IdcodeScanBytes> parse_idcode_scan_bytes(std::string_view text) {
+    IdcodeScanBytes bytes{};
+    if (text.size() != bytes.size() * 3 - 1) return std::nullopt;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = base::hex_digit_value(text[i * 3]);
+        const int low = base::hex_digit_value(text[i * 3 + 1]);
+        if (high < 0 || low < 0 || (i + 1 < bytes.size() && text[i * 3 + 2] != ' ')) return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return bytes;
+}
+
+Result<std::vector<std::optional<std::uint32_t>>, std::string> decode_ftdi_chain(const IdcodeScanBytes& bytes) {
+    // After reset a TAP with an IDCODE shifts out 32 bits starting with a 1, one without it a
+    // single 0 (BYPASS); the ones shifted in at TDI follow the last TAP.
+    constexpr std::size_t kBits = std::tuple_size_v<IdcodeScanBytes> * 8;
+    const auto bit = [&](std::size_t k) { return ((bytes[k / 8] >> (k % 8)) & 1) != 0; };
+    std::vector<std::optional<std::uint32_t>> from_tdo;
+    std::size_t at = 0;
+    bool ended = false;
+    while (at + 32 <= kBits) {
+        if (!bit(at)) {
+            from_tdo.push_back(std::nullopt);
+            at += 1;
+            continue;
+        }
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < 32; ++k) value |= static_cast<std::uint32_t>(bit(at + k)) << k;
+        if (value == 0xFFFFFFFFu) {
+            ended = true;
+            break;
+        }
+        from_tdo.push_back(value);
+        at += 32;
+    }
+    bool any_idcode = false;
+    for (const auto& tap : from_tdo) any_idcode = any_idcode || tap.has_value();
+    if (!ended || !any_idcode) {
+        return err("No valid JTAG IDCODE was returned by the FTDI chain: " + format_idcode_scan_bytes(bytes));
+    }
+    return std::vector<std::optional<std::uint32_t>>(from_tdo.rbegin(), from_tdo.rend());
+}
+
 Result<ChainScanReport, std::string> decode_ftdi_idcodes(const IdcodeScanBytes& bytes) {
+    auto taps = decode_ftdi_chain(bytes);
+    if (!taps) return err(std::move(taps).error());
     ChainScanReport report;
-    report.cable = "FTDI MPSSE";
+    report.cable = std::string(kFtdiCableName);
     report.raw_output = format_idcode_scan_bytes(bytes);
-    for (std::size_t word = 0; word < 8; ++word) {
-        const std::uint32_t value = little_endian_word(bytes.data() + word * 4);
-        if (!is_plausible_idcode(value)) break;
-        report.devices.push_back(ChainDevice{format_idcode(value), "Unknown FTDI JTAG device", word + 1, false});
+    // Listed from the TDI end, as Quartus lists the same board; a TAP without IDCODE is left
+    // out of the listing as jtagconfig leaves it out.
+    for (const auto& tap : *taps) {
+        if (!tap) continue;
+        const tap_chain::KnownTapKind* kind = tap_chain::known_tap_kind(*tap);
+        report.devices.push_back(ChainDevice{format_idcode(*tap), kind ? std::string(kind->name) : std::string(kUnknownFtdiTapName),
+                                             report.devices.size() + 1, kind && kind->processor_debug_port});
     }
-    if (report.devices.empty()) {
-        return err("No valid JTAG IDCODE was returned by the FTDI chain: " + report.raw_output);
-    }
-    report.capture_target = 0;
+    report.capture_target = first_non_hps(report.devices);
     return report;
 }
 
@@ -143,39 +178,27 @@ Result<ChainScanReport, std::string> ftdi_scan_idcodes(const D2xxApi& api, FtHan
     return report;
 }
 
-std::optional<std::string> ftdi_single_tap_verdict(const ChainScanReport* report) {
-    const std::string tail = kSingleTapSentence;
-    if (report == nullptr) return "The FTDI JTAG chain has not been read for this connection; Start Scan was blocked.";
-    if (report->cable != std::optional<std::string>("FTDI MPSSE")) {
-        return "The JTAG chain was not read through FTDI for this connection. " + tail;
+Result<std::optional<tap_chain::IrPathMismatch>, std::string> ftdi_check_ir_path(const D2xxApi& api, FtHandle handle,
+                                                                                std::span<const std::uint32_t> ir_lengths) {
+    std::uint32_t total = 0;
+    for (std::uint32_t length : ir_lengths) total += length;
+    if (total == 0 || total + tap_chain::kIrPathMargin > kMaxMpsseShiftBits)
+        return std::optional<tap_chain::IrPathMismatch>(tap_chain::IrPathMismatch{tap_chain::IrPathMismatch::Kind::Length, std::nullopt, 0});
+    const tap_chain::IrPathPattern pattern = tap_chain::ir_path_pattern(total);
+    const std::vector<std::uint8_t> tdi = tap_chain::bytes_of(pattern.tdi);
+    const auto length = static_cast<std::uint32_t>(pattern.tdi.size());
+    if (const FtStatus status = api.purge(handle, 1); status != kFtOk) {
+        return err("FTDI IR length check could not clear stale receive data: " + d2xx_status_text(status));
     }
-    if (report->devices.size() != 1) {
-        return "The FTDI JTAG chain returned " + std::to_string(report->devices.size()) +
-               " IDCODEs: with more than one TAP, part of the SAMPLE instruction would land in another TAP and the "
-               "selected device would latch an unintended instruction. " +
-               tail;
+    std::vector<std::uint8_t> command = build_ir_path_read_command(tdi, length);
+    if (auto written = write_exact(api, handle, command); !written) return err("FTDI IR length check write failed: " + written.error());
+    const MpsseScanGeometry geometry{1, length};
+    std::vector<std::uint8_t> answer(geometry.readback_bytes_per_scan(), 0);
+    if (auto read = read_exact(api, handle, answer.data(), static_cast<std::uint32_t>(answer.size())); !read) {
+        return err("FTDI IR length check read failed: " + read.error());
     }
-    std::vector<unsigned> bytes;
-    std::size_t i = 0;
-    const std::string& raw = report->raw_output;
-    while (i < raw.size()) {
-        while (i < raw.size() && std::isspace(static_cast<unsigned char>(raw[i]))) ++i;
-        const std::size_t start = i;
-        while (i < raw.size() && !std::isspace(static_cast<unsigned char>(raw[i]))) ++i;
-        if (i == start) break;
-        const auto value = parse_hex_byte(std::string_view(raw).substr(start, i - start));
-        if (!value) return "The FTDI IDCODE stream could not be checked. " + tail;
-        bytes.push_back(*value);
-    }
-    if (bytes.size() <= 4) return "The FTDI IDCODE stream is too short to prove one TAP. " + tail;
-    for (std::size_t k = 4; k < bytes.size(); ++k) {
-        if (bytes[k] != 0xFF) {
-            return "The FTDI JTAG chain has another TAP after the first IDCODE (a TAP without IDCODE returns a 0 bit "
-                   "in BYPASS). " +
-                   tail;
-        }
-    }
-    return std::nullopt;
+    const std::vector<std::uint8_t> path = rebuild_dr_bytes(answer, length);
+    return tap_chain::check_ir_path(tap_chain::bits_of(path, length), ir_lengths);
 }
 
 std::string format_mhz(std::uint32_t hz) {

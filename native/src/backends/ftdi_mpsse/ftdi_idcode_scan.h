@@ -1,16 +1,19 @@
 #pragma once
-// Reading the chain's IDCODEs directly over an MPSSE adapter, and the single-TAP verdict that
-// FTDI capture requires.
+// Reading the chain's IDCODEs directly over an MPSSE adapter: every TAP with its IDCODE, in the
+// listing's order (from the TDI end, as Quartus lists the same board).
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "backends/chain_report.h"
 #include "backends/ftdi_mpsse/d2xx_api.h"
+#include "backends/tap_chain/ir_path_check.h"
 
 namespace qv::backends::ftdi_mpsse {
 
@@ -23,7 +26,18 @@ std::vector<std::uint8_t> idcode_read_check_command();
 
 // Two upper-case hex digits per byte, separated by single blanks.
 std::string format_idcode_scan_bytes(const IdcodeScanBytes& bytes);
+// The bytes back from that text; nothing for any other text.
+std::optional<IdcodeScanBytes> parse_idcode_scan_bytes(std::string_view text);
 
+inline constexpr std::string_view kFtdiCableName = "FTDI MPSSE";
+inline constexpr std::string_view kUnknownFtdiTapName = "Unknown FTDI JTAG device";
+
+// Every TAP from the TDI end: its IDCODE, or nothing for one that came up in BYPASS. Fails
+// unless at least one IDCODE and the end of the chain came out.
+Result<std::vector<std::optional<std::uint32_t>>, std::string> decode_ftdi_chain(const IdcodeScanBytes& bytes);
+
+// The listing of decode_ftdi_chain: the TAPs with an IDCODE, known ones named, ARM debug ports
+// marked as never the capture target.
 Result<ChainScanReport, std::string> decode_ftdi_idcodes(const IdcodeScanBytes& bytes);
 
 // The 32-bit word rebuilt from the read-check answer's five bytes.
@@ -33,8 +47,10 @@ Status<std::string> verify_idcode_bit_read(const D2xxApi& api, FtHandle handle, 
 
 Result<ChainScanReport, std::string> ftdi_scan_idcodes(const D2xxApi& api, FtHandle handle);
 
-// Nothing when the stream proves a chain of one TAP, else the refusal text.
-std::optional<std::string> ftdi_single_tap_verdict(const ChainScanReport* report);
+// Shifts the IR path check (tap_chain/ir_path_check.h) for `ir_lengths` (from the TDI end): what
+// differs, nothing when the cable agrees, or the transfer's failure. Leaves every TAP in BYPASS.
+Result<std::optional<tap_chain::IrPathMismatch>, std::string> ftdi_check_ir_path(const D2xxApi& api, FtHandle handle,
+                                                                                std::span<const std::uint32_t> ir_lengths);
 
 // "6.000": Hz written as MHz, rounded to exactly three decimals.
 std::string format_mhz(std::uint32_t hz);

@@ -7,6 +7,7 @@
 #include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "backends/ftdi_mpsse/mpsse_scan_commands.h"
 #include "backends/scan_session.h"
+#include "backends/tap_chain/chain_layout.h"
 #include "base/saturating.h"
 
 namespace qv::backends::ftdi_mpsse {
@@ -64,8 +65,9 @@ std::optional<std::string> capture_loop(FtdiWorkerContext& c, const platform::Wo
         scans.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
             const std::span<const std::uint8_t> chunk(readback.data() + k * per_scan, per_scan);
-            scans.push_back(ScanRecord{rebuild_dr_bytes(chunk, c.setup.dr_length), received + k,
-                                       spread_scan_time(t0, elapsed, k, count)});
+            std::vector<std::uint8_t> dr = rebuild_dr_bytes(chunk, c.setup.dr_length);
+            if (c.target.length > 0) dr = tap_chain::take_bits(dr, c.target.offset, c.target.length);
+            scans.push_back(ScanRecord{std::move(dr), received + k, spread_scan_time(t0, elapsed, k, count)});
         }
         received = base::sat_add(received, count);
         dropped = send_scan_batch(c.scans, std::move(scans), received, dropped, c.origin, c.capacity,
@@ -98,7 +100,8 @@ void run_ftdi_capture(FtdiWorkerContext context, const platform::WorkerFlags& fl
     (void)api.set_timeouts(handle, kIdleTimeoutMs, kIdleTimeoutMs);
 }
 
-CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, const ScanSetup& setup) {
+CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, const ScanSetup& setup,
+                                TargetBits target) {
     ScanSessionStart start = open_scan_session(
         setup.scans_per_batch, setup.raw_buffer, 1,
         CaptureDescription{kFtdiTimestampSource, "Scanning {count} observable pins at {mhz} MHz",
@@ -110,7 +113,8 @@ CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, 
                               start.tally->rate_origin,
                               start.session.scans_per_batch,
                               start.tally->capacity,
-                              start.tally};
+                              start.tally,
+                              target};
     return launch_scan_worker(std::move(start.session), std::move(link), std::move(context), run_ftdi_capture,
                               "Failed to start the JTAG scan worker: ");
 }

@@ -21,9 +21,17 @@ namespace qv::backends::ftdi_mpsse {
 
 inline constexpr const char* kFtdiTimestampSource = "ftdi-mpsse-host-estimated";
 
+// Where the device's register sits in each scan of a longer chain: `length` bits from `offset`.
+struct TargetBits {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;  // 0: the whole scan
+};
+
 // Starts a capture over `connection`, which belongs to `link`: the link travels with the worker
-// and comes back at the stop.
-CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, const ScanSetup& setup);
+// and comes back at the stop. `setup` holds the whole chain's registers; the scans sent on hold
+// only `target`'s bits.
+CaptureStart start_ftdi_capture(LinkPtr link, const FtdiConnection& connection, const ScanSetup& setup,
+                                TargetBits target = {});
 
 // Time of scan k (from 0) of a batch of `count` that began at t0 and took `elapsed` µs: the last
 // is stamped at the end of the read, the first elapsed/count after t0; saturating.
@@ -39,6 +47,7 @@ struct FtdiWorkerContext {
     std::uint64_t scans_per_batch = 1;
     std::uint64_t capacity = 1;
     std::shared_ptr<ScanTally> tally;
+    TargetBits target;
 };
 
 // The worker body: captures until a stop, or ends on the first fault with its one text.

@@ -56,19 +56,39 @@ void append_ir_load(std::vector<std::uint8_t>& out, std::span<const std::uint8_t
     out.insert(out.end(), {kTmsOut, 0x01, 0x01});                              // Update-IR, Run-Test/Idle
 }
 
-void append_dr_scan(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> dr_fill,
-                    std::uint32_t dr_length) {
-    const std::size_t n = (dr_length - 1) / 8;
-    const std::uint32_t s = (dr_length - 1) % 8;
-    out.insert(out.end(), {kTmsOut, 0x02, 0x01});  // Select-DR, Capture-DR, Shift-DR
+namespace {
+
+// From Shift-xR: the register's bits in while they come out, the last with TMS, then Update and
+// Run-Test/Idle.
+void append_read_shift(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> fill, std::uint32_t length) {
+    const std::size_t n = (length - 1) / 8;
+    const std::uint32_t s = (length - 1) % 8;
     if (n > 0) {
         out.push_back(kBytesInOut);
         push_length16(out, n);
-        out.insert(out.end(), dr_fill.begin(), dr_fill.begin() + static_cast<std::ptrdiff_t>(n));
+        out.insert(out.end(), fill.begin(), fill.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    if (s > 0) out.insert(out.end(), {kBitsInOut, static_cast<std::uint8_t>(s - 1), dr_fill[n]});
-    out.insert(out.end(), {kTmsInOut, 0x00, last_bit_operand(dr_fill[n], s)});  // Exit1-DR with a read
-    out.insert(out.end(), {kTmsOut, 0x01, 0x01});                              // Update-DR, Run-Test/Idle
+    if (s > 0) out.insert(out.end(), {kBitsInOut, static_cast<std::uint8_t>(s - 1), fill[n]});
+    out.insert(out.end(), {kTmsInOut, 0x00, last_bit_operand(fill[n], s)});  // Exit1 with a read
+    out.insert(out.end(), {kTmsOut, 0x01, 0x01});                             // Update, Run-Test/Idle
+}
+
+}  // namespace
+
+void append_dr_scan(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> dr_fill,
+                    std::uint32_t dr_length) {
+    out.insert(out.end(), {kTmsOut, 0x02, 0x01});  // Select-DR, Capture-DR, Shift-DR
+    append_read_shift(out, dr_fill, dr_length);
+}
+
+std::vector<std::uint8_t> build_ir_path_read_command(std::span<const std::uint8_t> tdi, std::uint32_t length) {
+    std::vector<std::uint8_t> out;
+    out.insert(out.end(), {kTmsOut, 0x04, 0xFF});  // Test-Logic-Reset
+    out.insert(out.end(), {kTmsOut, 0x00, 0x00});  // Run-Test/Idle
+    out.insert(out.end(), {kTmsOut, 0x03, 0x03});  // Select-DR, Select-IR, Capture-IR, Shift-IR
+    append_read_shift(out, tdi, length);
+    out.push_back(kSendImmediate);
+    return out;
 }
 
 std::vector<std::uint8_t> build_scan_batch_command(std::span<const std::uint8_t> ir_bytes,

@@ -42,6 +42,11 @@ void append_ir_load(std::vector<std::uint8_t>& out, std::span<const std::uint8_t
 void append_dr_scan(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> dr_fill,
                     std::uint32_t dr_length);
 
+// Reset, then from Capture-IR the whole IR path shifted with `tdi` while it comes out, ending in
+// Run-Test/Idle; the answer is readback_bytes_per_scan() of a `length`-bit register, read with
+// rebuild_dr_bytes.
+std::vector<std::uint8_t> build_ir_path_read_command(std::span<const std::uint8_t> tdi, std::uint32_t length);
+
 // One batch: the instruction load on the first batch of a session only, then `scans` captures,
 // then send-immediate.
 std::vector<std::uint8_t> build_scan_batch_command(std::span<const std::uint8_t> ir_bytes,

@@ -57,9 +57,10 @@ ChainReadResult OpenOcdBackend::read_chain(const platform::WorkerFlags& flags) {
     }
     report.capture_target = first_non_hps(report.devices);
     if (!unknown.empty()) {
-        refusal_ = CaptureStartError(CaptureStartErrorKind::IrLengthUnknown, unknown);
+        refusal_ = CaptureStartError(CaptureStartErrorKind::IrLengthsUnknown,
+                                     "No instruction-register length is known for " + unknown + ".");
     } else if (auto declared = link_.declare_chain(declarations); !declared) {
-        refusal_ = CaptureStartError(CaptureStartErrorKind::ChainNotDeclared, declared.error().message());
+        refusal_ = CaptureStartError(CaptureStartErrorKind::IrLengthsMismatch, declared.error().message());
     }
     out.result = std::move(report);
     return out;
@@ -69,7 +70,7 @@ std::optional<CaptureStartError> OpenOcdBackend::capture_refusal(const ChainScan
     if (!chain) return CaptureStartError(CaptureStartErrorKind::ChainCheckEnded);
     if (refusal_) return refusal_;
     if (!chain->capture_target || link_.declared_chain().size() != chain->devices.size())
-        return CaptureStartError(CaptureStartErrorKind::ChainNotDeclared,
+        return CaptureStartError(CaptureStartErrorKind::IrLengthsMismatch,
                                  JtagLinkError(JtagLinkErrorKind::ChainNotDeclared).message());
     return std::nullopt;
 }
@@ -79,7 +80,7 @@ CaptureStart OpenOcdBackend::start_capture(LinkPtr self, const ScanSetup& setup,
     const std::size_t position = chain && chain->capture_target ? *chain->capture_target + 1 : 0;
     const auto& declared = link_.declared_chain();
     if (position == 0 || position > declared.size() || declared[position - 1].ir_length != setup.ir_length)
-        return capture_refused(CaptureStartErrorKind::ChainNotDeclared,
+        return capture_refused(CaptureStartErrorKind::IrLengthsMismatch,
                                JtagLinkError(JtagLinkErrorKind::ChainMismatch,
                                              "the selected device's instruction register is not the declared one")
                                    .message(),

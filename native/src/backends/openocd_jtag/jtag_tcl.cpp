@@ -4,6 +4,7 @@
 
 #include "backends/openocd_tcl/tcl_messages.h"
 #include "backends/openocd_tcl/tcl_words.h"
+#include "backends/tap_chain/ir_path_check.h"
 #include "backends/tool_session/stream_script.h"
 
 namespace qv::backends::openocd_jtag {
@@ -115,14 +116,9 @@ std::string svf_hex(const std::vector<bool>& bits) {
 }  // namespace
 
 std::string ir_path_check_svf(std::uint32_t total_ir_length) {
-    constexpr std::size_t kMargin = 64;  // longer paths show the marker late, inside the checked bits
-    const std::size_t length = total_ir_length + kMargin;
-    std::vector<bool> tdi(length, true), tdo(length, true), mask(length, false);
-    tdi[0] = false;
-    tdo[total_ir_length] = false;
-    for (std::size_t i = total_ir_length; i < length; ++i) mask[i] = true;
-    return "SIR " + std::to_string(length) + " TDI(" + svf_hex(tdi) + ") TDO(" + svf_hex(tdo) + ") MASK(" +
-           svf_hex(mask) + ");\n";
+    const tap_chain::IrPathPattern pattern = tap_chain::ir_path_pattern(total_ir_length);
+    return "SIR " + std::to_string(pattern.tdi.size()) + " TDI(" + svf_hex(pattern.tdi) + ") TDO(" + svf_hex(pattern.tdo) +
+           ") MASK(" + svf_hex(pattern.mask) + ");\n";
 }
 
 Result<std::string, JtagLinkError> svf_command(const std::string& path) {

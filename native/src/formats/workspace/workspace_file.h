@@ -26,6 +26,7 @@ struct WorkspaceFile {
     std::uint64_t sample_interval_us = 1000;
     std::uint64_t scan_batch_size = 0;
     std::uint64_t scan_buffer_capacity = 0;
+    std::string bsdl_folder;  // where the chain's other TAPs' BSDLs are looked up; empty: nowhere
     WaveformPreferences waveform = [] {
         WaveformPreferences absent;
         absent.micros_per_div = kWaveformMicrosPerDivWhenAbsent;

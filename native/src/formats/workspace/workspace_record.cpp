@@ -42,6 +42,12 @@ const json::FieldSpec<F> kWorkspaceFields[] = {
      json::write_member<&F::scan_batch_size>},
     {"scan_buffer_capacity", "scanBufferCapacity", [](F& r) { return json::read_u64(&r.scan_buffer_capacity); },
      json::write_member<&F::scan_buffer_capacity>},
+    {"bsdl_folder", "", [](F& r) { return json::read_text(&r.bsdl_folder); },
+     [](json::JsonWriter& writer, std::string_view key, const F& r) {
+         if (r.bsdl_folder.empty()) return;
+         writer.key(key);
+         writer.string_value(r.bsdl_folder);
+     }},
     {"waveform", "", [](F& r) { return make_waveform_preferences_reader(&r.waveform); },
      [](json::JsonWriter& writer, std::string_view key, const F& r) {
          writer.key(key);

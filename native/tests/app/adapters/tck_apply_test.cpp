@@ -24,7 +24,7 @@ public:
     backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {}; }
     backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup&,
                                          const backends::ChainScanReport*) override {
-        return backends::capture_refused(backends::CaptureStartErrorKind::ChainNotSingleTap, "", std::move(self));
+        return backends::capture_refused(backends::CaptureStartErrorKind::IrLengthsMismatch, "", std::move(self));
     }
     std::optional<std::uint32_t> tck_hz() const override {
         if (tool_managed_) return std::nullopt;

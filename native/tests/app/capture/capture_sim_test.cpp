@@ -19,7 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <thread>
+#include <variant>
 
 using namespace qv;
 using namespace qv::app;
@@ -257,47 +259,139 @@ TEST_F(SimulatedCapture, WorkspaceModelIsCapturedOnlyAfterContinue) {
     EXPECT_EQ(env_->read_log().ir_loads.count("EXTEST"), 0u);
 }
 
-// The DE1-SoC puts the HPS debug port before the FPGA. Direct FTDI capture shifts one TAP's
-// registers only, so on this chain Start Scan reads the IDCODEs and then refuses: nothing but
-// IDCODE reads reach the board and the adapter stays connected for another try.
-TEST_F(SimulatedCapture, TwoTapChainIsRefusedOverFtdiAfterTheIdcodeRead) {
-    auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "de1_soc.json"));
-    for (auto& [name, chain] : doc["chains"].items())
-        for (auto& device : chain["devices"])
-            if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
-    auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
-    ASSERT_TRUE(env.ok()) << env.error();
-    env->apply_to_this_process();
-    platform::set_usb_devices_root_for_tests(env->sysfs_root());
+// The DE1-SoC through its FT2232H, as the window's Start Scan reads it.
+class De1SocThroughFtdi : public SimulatedCapture {
+protected:
+    // The shipped scenario, paced to the clock and the FPGA reading the fixture BSDL.
+    void use_de1() {
+        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "de1_soc.json"));
+        doc["time_scale"] = 1.0;
+        doc["pace_to_tck"] = true;
+        for (auto& [name, chain] : doc["chains"].items())
+            for (auto& device : chain["devices"])
+                if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
+        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        ASSERT_TRUE(env.ok()) << env.error();
+        env_.emplace(std::move(env.value()));
+        env_->apply_to_this_process();
+        platform::set_usb_devices_root_for_tests(env_->sysfs_root());
+    }
 
+    // The FT2232H listed and connected, and only the FPGA's BSDL loaded.
+    void connect_ft2232h(MainApp& app) {
+        platform::set_usb_devices_root_for_tests({});
+        std::optional<std::size_t> ftdi;
+        for (std::size_t i = 0; i < qv::test::adapters_state(app).adapters.size(); ++i)
+            if (qv::test::adapters_state(app).adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
+        ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
+        qv::test::adapters_state(app).selected_adapter = ftdi;
+        auto connected = app.capture().connect_adapter(app.roads());
+        ASSERT_TRUE(connected.ok()) << connected.error().message();
+        ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
+        app.capture().settings().sample_interval_us = 1;
+        app.capture().settings().scan_batch_size = 16;
+    }
+
+    // The instructions each TAP was given, by TAP name, in the order the log has them.
+    std::map<std::string, std::vector<std::string>> instructions_by_tap() const {
+        std::map<std::string, std::vector<std::string>> out;
+        std::ifstream log(env_->log_path());
+        for (std::string line; std::getline(log, line);) {
+            const auto event = nlohmann::json::parse(line, nullptr, false);
+            if (event.is_object() && event.value("event", "") == "ir_update")
+                out[event.value("tap_name", "")].push_back(event.value("instruction", ""));
+        }
+        return out;
+    }
+};
+
+// The FPGA is captured with the HPS debug port in BYPASS: its IR length comes from its kind, the
+// FPGA's from the loaded BSDL, and the cells are read from their place in the two-TAP scan.
+TEST_F(De1SocThroughFtdi, FpgaIsCapturedWithTheHpsPortInBypass) {
+    ASSERT_NO_FATAL_FAILURE(use_de1());
     MainApp app = MainApp::create(StartupInputs{});
-    platform::set_usb_devices_root_for_tests({});
-    std::optional<std::size_t> ftdi;
-    for (std::size_t i = 0; i < qv::test::adapters_state(app).adapters.size(); ++i)
-        if (qv::test::adapters_state(app).adapters[i].kind == backends::AdapterKind::FtdiMpsse && !ftdi) ftdi = i;
-    ASSERT_TRUE(ftdi) << "the simulated FT2232H is listed";
-    qv::test::adapters_state(app).selected_adapter = ftdi;
-    auto connected = app.capture().connect_adapter(app.roads());
-    ASSERT_TRUE(connected.ok()) << connected.error().message();
-    ASSERT_NO_FATAL_FAILURE(sim_capture::load_cyclone_model(app));
-
+    ASSERT_NO_FATAL_FAILURE(connect_ft2232h(app));
     app.capture().start_scan(app.roads());
     ASSERT_TRUE(qv::test::adapters_state(app).idcode_check_job) << app.services().status_text();
-    run_frames(app, [&] { return !qv::test::adapters_state(app).idcode_check_job; });
-    EXPECT_FALSE(qv::test::capture_state(app).scan_session);
-    EXPECT_FALSE(qv::test::capture_state(app).scan_running);
-    EXPECT_EQ(app.services().status_text(), "FTDI capture supports a one-TAP chain only; Start Scan blocked");
-    ASSERT_TRUE(qv::test::adapters_state(app).chain_result);
-    EXPECT_FALSE(qv::test::adapters_state(app).chain_result->empty());
-    ASSERT_TRUE(qv::test::adapters_state(app).chain_report);
-    EXPECT_EQ(qv::test::adapters_state(app).chain_report->devices.size(), 2u);
-    EXPECT_TRUE(qv::test::adapters_state(app).connected_adapter);
-    EXPECT_TRUE(qv::test::adapters_state(app).link) << "the handle came back from the IDCODE job";
+    sim_capture::run_until_samples(app, 64);
+    ASSERT_TRUE(qv::test::capture_state(app).scan_running) << app.services().status_text();
+    ASSERT_GE(app.capture().waveform().history().samples_appended(), 64u);
+    const auto& listed = qv::test::adapters_state(app).chain_report->devices;
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, "SOCVHPS");
+    app.capture().start_scan(app.roads());  // Stop
+    EXPECT_TRUE(qv::test::adapters_state(app).link);
 
-    const sim::LogSummary log = env->read_log();
-    EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
-    EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
-    EXPECT_EQ(log.boundary_shifts, 0u);
+    // Every capture-counted generator, CLOCK_50 among them, read back from the FPGA's cells.
+    const sim::TapSpec& fpga = env_->scenario().chains.at("de1").taps.at(1);
+    EXPECT_GT(sim_capture::expect_levels_follow_capture_generators(app.capture().waveform().history(),
+                                                                   app.model().devices().front(), fpga),
+              64);
+    const auto given = instructions_by_tap();
+    for (const auto& [tap, names] : given)
+        for (const std::string& name : names) EXPECT_NE(name, "EXTEST") << tap;
+    ASSERT_TRUE(given.count("SOCVHPS"));
+    for (const std::string& name : given.at("SOCVHPS")) EXPECT_EQ(name, "BYPASS");
+    ASSERT_TRUE(given.count("5CSEMA5"));
+    EXPECT_EQ(given.at("5CSEMA5").back(), "SAMPLE");
+}
+
+// Lengths that are unknown, or that the cable contradicts, refuse Start Scan with the reason
+// before any instruction is loaded; the adapter stays connected for another try.
+TEST_F(De1SocThroughFtdi, WrongOrMissingIrLengthsAreRefusedBeforeAnyShift) {
+    using Kind = backends::CaptureStartErrorKind;
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> board;  // changes to the scenario
+        std::vector<std::optional<std::uint32_t>> given;
+        Kind refusal;
+        const char* detail;
+    };
+    const auto hps_unknown = [](nlohmann::json& doc) { doc["chains"]["de1"]["devices"][0]["idcode"] = "0x1BA0047F"; };
+    const Case cases[] = {
+        {"an HPS port of no known kind", hps_unknown, {}, Kind::IrLengthsUnknown,
+         "No instruction-register length is known for TAP 1 (IDCODE 1BA0047F)."},
+        {"the HPS length given one short", {}, {3, std::nullopt}, Kind::IrLengthsMismatch,
+         "The instruction registers measure 14 bits in all where the given lengths add up to 13."},
+        {"both given, split wrongly", {}, {6, 8}, Kind::IrLengthsMismatch,
+         "TAP 2 is given an IR of 8 bits where its BSDL has 10."},
+        {"lengths for another chain", {}, {4}, Kind::IrLengthsMismatch,
+         "1 instruction-register lengths were given for a chain of 2 TAPs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = nlohmann::json::parse(std::ifstream(sim::built_sim_paths().scenarios_dir / "de1_soc.json"));
+        for (auto& [name, chain] : doc["chains"].items())
+            for (auto& device : chain["devices"])
+                if (device.contains("bsdl")) device["bsdl"] = kCycloneBsdl.string();
+        if (c.board) c.board(doc);
+        auto env = sim::SimEnvironment::from_json(doc.dump(), dir_);
+        ASSERT_TRUE(env.ok()) << env.error();
+        env_.emplace(std::move(env.value()));
+        env_->apply_to_this_process();
+        platform::set_usb_devices_root_for_tests(env_->sysfs_root());
+        MainApp app = MainApp::create(StartupInputs{});
+        ASSERT_NO_FATAL_FAILURE(connect_ft2232h(app));
+        app.capture().settings().given_ir_lengths = c.given;
+
+        const auto begun = app.capture().begin_scan_start(app.roads());
+        ASSERT_TRUE(begun.ok());
+        run_frames(app, [&] { return app.capture().scan_start_end().has_value(); });
+        const auto& end = app.capture().scan_start_end();
+        ASSERT_TRUE(end && end->refusal) << app.services().status_text();
+        const auto* refused = std::get_if<backends::CaptureStartError>(&*end->refusal);
+        ASSERT_TRUE(refused) << refusal_message(*end->refusal);
+        EXPECT_EQ(refused->kind, c.refusal);
+        EXPECT_EQ(refused->detail, c.detail);
+        EXPECT_EQ(app.services().status_text(), backends::CaptureStartError(c.refusal).message());
+        EXPECT_FALSE(qv::test::capture_state(app).scan_session);
+        EXPECT_TRUE(qv::test::adapters_state(app).link) << "the handle came back";
+
+        const sim::LogSummary log = env_->read_log();
+        EXPECT_EQ(log.ir_loads.count("SAMPLE"), 0u);
+        EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
+        EXPECT_EQ(log.boundary_shifts, 0u);
+    }
 }
 
 }  // namespace

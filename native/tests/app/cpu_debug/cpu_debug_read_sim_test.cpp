@@ -4,6 +4,7 @@
 #include "support/controller_state.h"
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
+#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "app/roads/app_package_roads.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,20 @@ TEST(CpuDebugRead, RefusesUntilInstalledAndUntilTheChainIsTheDe1) {
     std::swap(swapped.devices[0], swapped.devices[1]);
     qv::test::adapters_state(rig.app).chain_report = swapped;
     EXPECT_EQ(rig.app.cpu_debug().check_read_allowed(), no_chain);
+
+    // The DE1-SoC as the FT2232H reads it is the DE1-SoC: the read names the cable it needs
+    // rather than asking for a scan that was just made.
+    qv::backends::ftdi_mpsse::IdcodeScanBytes stream;
+    stream.fill(0xFF);
+    const std::uint32_t words[] = {0x02D120DD, 0x4BA00477};  // the FPGA at the TDO end comes out first
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < 4; ++b) stream[w * 4 + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+    qv::test::adapters_state(rig.app).chain_report = qv::backends::ftdi_mpsse::decode_ftdi_idcodes(stream).value();
+    qv::test::adapters_state(rig.app).connected_adapter =
+        qv::backends::AdapterDescriptor{"FT2232H", "FT8ZQ1A", 0x0403, 0x6010, 1, 2, qv::backends::AdapterKind::FtdiMpsse};
+    EXPECT_EQ(rig.app.cpu_debug().check_read_allowed(),
+              "The HPS debug port is read through Quartus: connect the board's USB-Blaster II and scan the chain again.");
+    qv::test::adapters_state(rig.app).connected_adapter.reset();
 
     // A cable held by someone else comes before the chain rule.
     qv::test::adapters_state(rig.app).chain_report.reset();

@@ -65,6 +65,27 @@ TEST(DeviceManagerView, AnImportedModelNamesTheChainDeviceItMatches) {
     EXPECT_EQ(chain_device_name({"garbage", "", 3, false}, models), "Unknown");
 }
 
+// The grid's IR column: a loaded model or the TAP's kind names the length; otherwise the user's
+// entry fills it, resized to the chain it is for.
+TEST(DeviceManagerView, IrLengthsOfTheChainGrid) {
+    const std::vector<model::JtagDevice> models = {modelled()};
+    struct Case {
+        const char* idcode;
+        std::optional<std::uint32_t> length;
+    };
+    for (const Case& c : {Case{"02D120DD", 10}, Case{"12D120DD", 10}, Case{"4BA00477", 4}, Case{"5BA01477", 4},
+                          Case{"0ABCD0DD", std::nullopt}, Case{"garbage", std::nullopt}})
+        EXPECT_EQ(chain_ir_length({c.idcode, "x", 1, false}, models), c.length) << c.idcode;
+
+    std::vector<std::optional<std::uint32_t>> given = {7};  // from another chain
+    set_given_ir_length(given, 2, 0, 5);
+    EXPECT_EQ(given, (std::vector<std::optional<std::uint32_t>>{5, std::nullopt}));
+    set_given_ir_length(given, 2, 1, 99);
+    EXPECT_EQ(given[1], 64u);
+    set_given_ir_length(given, 2, 0, 0);
+    EXPECT_EQ(given, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 64u}));
+}
+
 TEST(DeviceManagerView, DetailRowsOfAFullModel) {
     const auto rows = device_detail_rows(false, modelled(), NotChecked{});
     const std::vector<DetailRow> want = {

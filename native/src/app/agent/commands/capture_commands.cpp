@@ -43,7 +43,7 @@ capture::SampleInstructionState selected_sample_state(const CommandTargets& to) 
 
 }  // namespace
 
-AgentReply run(const CommandTargets& to, const command::StartCapture&, const CommandCall&) {
+AgentReply run(const CommandTargets& to, const command::StartCapture& start, const CommandCall&) {
     if (!to.adapters.state().connected_adapter) return conflict_reply("not_connected", "Connect a JTAG adapter before starting capture.");
     const BusyOperations busy = busy_operations(to);
     if (busy.capture_running) return conflict_reply("capture_running", "Boundary-scan capture is already running.");
@@ -51,8 +51,12 @@ AgentReply run(const CommandTargets& to, const command::StartCapture&, const Com
         return conflict_reply("jtag_busy", "A JTAG or waveform file operation is already running.");
     if (auto refused = sample_instruction_refusal(selected_sample_state(to))) return *refused;
     // The button's own checks, refused before the 202 so the agent hears the true reason.
+    if (!start.ir_lengths.empty()) to.capture.set_start_ir_lengths(start.ir_lengths);
     auto begun = to.capture.begin_scan_start(to.roads.capture_roads());
-    if (!begun) return capture_start_reply(begun.error());
+    if (!begun) {
+        to.capture.set_start_ir_lengths(std::nullopt);
+        return capture_start_reply(begun.error());
+    }
     return capture_start_reply(std::nullopt);
 }
 

@@ -57,10 +57,10 @@ void interface_file_chooser(app::AdaptersController& adapters) {
 }
 
 void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
-                         const shell::UiFonts& fonts) {
+                         std::vector<std::optional<std::uint32_t>>& given, const shell::UiFonts& fonts) {
     ImGui::TableNextRow();
     ImGui::PushFont(fonts.heading);
-    const std::string headers[] = {"#", "IDCODE", widgets::tr("Device"), widgets::tr("Role")};
+    const std::string headers[] = {"#", "IDCODE", widgets::tr("Device"), widgets::tr("Role"), "IR"};
     for (const auto& header : headers) {
         ImGui::TableNextColumn();
         widgets::text_view(header);
@@ -82,6 +82,18 @@ void idcode_device_table(const backends::ChainScanReport& report, std::span<cons
         ImGui::TableNextColumn();
         widgets::text_view(widgets::tr(app::view::chain_role(report, i)));
         widgets::name_last_item("device.chain_role." + std::to_string(i) + "=" + std::string(app::view::chain_role(report, i)));
+        ImGui::TableNextColumn();
+        if (const auto known = app::view::chain_ir_length(device, models)) {
+            widgets::text_view(std::to_string(*known));
+            widgets::name_last_item("device.chain_ir." + std::to_string(i) + "=" + std::to_string(*known));
+        } else {
+            // Nothing names this TAP's length: the user gives it.
+            int entered = i < given.size() && given[i] ? static_cast<int>(*given[i]) : 0;
+            ImGui::SetNextItemWidth(90);
+            if (ImGui::InputInt(("##ir-length-" + std::to_string(i)).c_str(), &entered, 0, 0))
+                app::view::set_given_ir_length(given, report.devices.size(), i, entered);
+            widgets::name_last_item("device.ir_length." + std::to_string(i));
+        }
     }
 }
 

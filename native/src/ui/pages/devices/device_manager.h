@@ -18,7 +18,9 @@ void jtag_device_manager(app::AdaptersController& adapters, app::CaptureControll
 // The selected FTDI board's OpenOCD interface file, while it is to be chosen.
 void interface_file_chooser(app::AdaptersController& adapters);
 // The header and one row per TAP, into the four-column table the page opened.
+// `given`: the user's IR lengths, edited in place for TAPs whose length nothing else gives.
 void idcode_device_table(const backends::ChainScanReport& report, std::span<const model::JtagDevice> models,
+                         std::vector<std::optional<std::uint32_t>>& given,
                          const shell::UiFonts& fonts);
 
 }  // namespace qv::ui::pages::devices

@@ -29,8 +29,8 @@ void interface_status(const app::AdaptersController& adapters, const app::Captur
     widgets::name_last_item("device.interface=" + line);
 }
 
-void physical_chain(const app::AdaptersController& adapters, std::span<const model::JtagDevice> models, bool chinese,
-                    const shell::UiFonts& fonts) {
+void physical_chain(const app::AdaptersController& adapters, std::span<const model::JtagDevice> models,
+                    app::CaptureController& capture, bool chinese, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::PHYSICAL_CHAIN_HEADING), fonts);
     if (!adapters.state().chain_report) {
         widgets::coloured_text(kGrey, widgets::tr(app::view::NO_CHAIN_RESULT));
@@ -56,8 +56,8 @@ void physical_chain(const app::AdaptersController& adapters, std::span<const mod
     }
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
     const ImVec2 top = ImGui::GetCursorScreenPos();
-    if (ImGui::BeginTable("native-jtag-chain-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-        idcode_device_table(chain, models, fonts);
+    if (ImGui::BeginTable("native-jtag-chain-grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+        idcode_device_table(chain, models, capture.settings().given_ir_lengths, fonts);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -94,7 +94,7 @@ void device_page(const model::JtagDevice& selected, std::span<const model::JtagD
     ImGui::PopStyleVar();
 
     interface_status(adapters, capture, chinese, fonts);
-    physical_chain(adapters, models, chinese, fonts);
+    physical_chain(adapters, models, capture, chinese, fonts);
     io_demo_section(reports, busy, chinese, fonts);
     waveform_validation_section(capture, chinese, fonts);
     ImGui::EndChild();

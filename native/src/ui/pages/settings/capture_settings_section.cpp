@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <imgui_stdlib.h>
+
 namespace qv::ui::pages::settings {
 namespace {
 
@@ -32,7 +34,7 @@ bool u64_slider(const char* id, std::uint64_t& value, std::uint64_t min, std::ui
 
 constexpr std::string_view LABELS[] = {"JTAG clock (TCK)",    "Keep one sample every", "Scans per USB batch",
                                        "Raw sample buffer",   "Follow live capture",
-                                       "Keep previous scans with a time gap"};
+                                       "Keep previous scans with a time gap", "BSDL folder"};
 
 }  // namespace
 
@@ -91,6 +93,16 @@ void capture_settings_section(app::CaptureController& capture, ImU32 note_colour
     if (ImGui::Checkbox("##preserve-scans", &preserve)) capture.waveform().history().keep_previous_scans(preserve);
     widgets::name_last_item("settings.preserve_scans");
     widgets::name_value("settings.preserve_scans", capture.waveform().history().preserves_previous_scans() ? 1 : 0);
+
+    label_cell("BSDL folder");
+    ImGui::BeginGroup();
+    ImGui::SetNextItemWidth(-1);
+    ImGui::InputText("##bsdl-folder", &settings.bsdl_folder);
+    widgets::name_last_item("settings.bsdl_folder");
+    note(note_colour,
+         "BSDLs in this folder give the instruction-register length of the chain's other TAPs by their IDCODE, for "
+         "cables that shift the whole chain (FTDI).");
+    ImGui::EndGroup();
 }
 
 }  // namespace qv::ui::pages::settings

@@ -4,6 +4,7 @@
 #include "support/controller_state.h"
 
 #include "app/agent/agent_controller.h"
+#include "backends/ftdi_mpsse/ftdi_idcode_scan.h"
 #include "platform/clock.h"
 #include "platform/usb_devices.h"
 #include "support/cable_holders.h"
@@ -58,6 +59,7 @@ AdapterDescriptor usb_blaster_ii() {
 void set_up_de1(MainApp& app) {
     AdapterDescriptor ftdi;
     ftdi.name = "C232HM";
+    ftdi.kind = AdapterKind::FtdiMpsse;
     ftdi.vid = 0x0403;
     ftdi.pid = 0x6014;
     qv::test::adapters_state(app).adapters = {ftdi, usb_blaster_ii()};
@@ -68,6 +70,16 @@ void set_up_de1(MainApp& app) {
     chain.capture_target = 1;
     chain.cable = "DE-SoC [1-3]";
     qv::test::adapters_state(app).chain_report = chain;
+}
+
+// The DE1-SoC chain as the FTDI cable reads it: the FPGA at the TDO end comes out first.
+ChainScanReport de1_read_through_ftdi() {
+    qv::backends::ftdi_mpsse::IdcodeScanBytes bytes;
+    bytes.fill(0xFF);
+    const std::uint32_t words[] = {0x02D120DD, 0x4BA00477};
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+    return qv::backends::ftdi_mpsse::decode_ftdi_idcodes(bytes).value();
 }
 
 }  // namespace
@@ -105,6 +117,15 @@ TEST(BoardControlCommand, RefusesInOrderBeforeAnythingReachesTheBoard) {
          [](MainApp& app) {
              qv::test::adapters_state(app).adapters[1].kind = AdapterKind::FtdiMpsse;
              qv::test::adapters_state(app).connected_adapter->kind = AdapterKind::FtdiMpsse;
+         },
+         "409 de1_adapter_rejected", "DE1 control requires the selected USB-Blaster II 09FB:6010."},
+        // The board seen through its FT2232H is the DE1-SoC, but no preflight through that cable can pass.
+        {"the DE1-SoC read through the FT2232H",
+         [](MainApp& app) {
+             auto& adapters = qv::test::adapters_state(app);
+             adapters.selected_adapter = 0;
+             adapters.connected_adapter = adapters.adapters[0];
+             adapters.chain_report = de1_read_through_ftdi();
          },
          "409 de1_adapter_rejected", "DE1 control requires the selected USB-Blaster II 09FB:6010."},
         {"no cable name", [](MainApp& app) { qv::test::adapters_state(app).chain_report->cable.reset(); }, "409 de1_adapter_rejected",
