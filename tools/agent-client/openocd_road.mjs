@@ -103,7 +103,7 @@ if (stage === "capture") {
     expectEqual(devices.length, taps, "the chain's TAPs");
     expectEqual(devices.map((d) => d.position), [...Array(taps).keys()].map((i) => i + 1), "positions from the TDI end");
     expectEqual(devices[taps - 1].idcode, "02D120DD", "the Cyclone V nearest TDO");
-    if (taps === 2) expectEqual([devices[0].idcode, devices[0].name, devices[0].is_hps], ["4BA00477", "ARM JTAG debug port", true],
+    if (taps === 2) expectEqual([devices[0].idcode, devices[0].name, devices[0].is_hps], ["4BA00477", "SOCVHPS", true],
                                 "the HPS debug port named by its kind");
     expectEqual(now.chain.capture_target, taps - 1, "the FPGA is the target");
   });

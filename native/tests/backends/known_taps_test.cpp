@@ -35,7 +35,7 @@ TEST(KnownTaps, LoadedModelsFirstThenArmDebugPortsElseNothing) {
         {0x02D120DDu, TapFacts{"5CSEMA5", 10, false}},
         {0x72D120DDu, TapFacts{"5CSEMA5", 10, false}},  // the version nibble is masked
         {0x02D120DFu, std::nullopt},
-        {0x4BA00477u, TapFacts{"ARM JTAG debug port", 4, true}},  // the DE1-SoC's HPS
+        {0x4BA00477u, TapFacts{"SOCVHPS", 4, true}},  // the DE1-SoC's HPS, named as Quartus lists it
         {0x6BA00477u, TapFacts{"ARM JTAG debug port", 4, true}},
         {0x5BA02477u, TapFacts{"ARM JTAG debug port", 4, true}},
         {0x2BA00477u, TapFacts{"Odd DAP", 5, false}},

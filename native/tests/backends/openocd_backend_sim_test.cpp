@@ -72,7 +72,7 @@ TEST_F(OpenOcdBackend, ReadsAndNamesTheChainAndDeclaresItFromTheLoadedModels) {
     };
     const Case cases[] = {
         {"single_tap_remote_bitbang.json", {{models[0].name, false}}, 0},
-        {"de1_soc_remote_bitbang.json", {{"ARM JTAG debug port", true}, {models[0].name, false}}, 1},
+        {"de1_soc_remote_bitbang.json", {{"SOCVHPS", true}, {models[0].name, false}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);

@@ -107,7 +107,9 @@ TEST_F(AgentStart, FramePumpRecordsWhatAgentsAskForAndServesTheLog) {
     EXPECT_EQ(recent[0].count, 3u);
     EXPECT_EQ(recent[0].at, fixed);
 
+    // Reads are answered from what the last frame published: the line's frame ends before the ask.
     activity::push_activity_log_str(app.services().activity().activity_log, LogLevel::Data, "the newest line");
+    app.agent().pump_requests();
     const std::string logs = request_through_frames(app, port, "GET", "/v1/agent/logs?limit=1");
     EXPECT_TRUE(logs.starts_with("HTTP/1.1 200 OK")) << logs;
     const auto total = std::to_string(app.services().activity().activity_log.entries.size());
