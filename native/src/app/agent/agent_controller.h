@@ -31,6 +31,9 @@ namespace qv::app {
 class AgentController final : public Controller {
 public:
     AgentController(SharedServices& services, agent_commands::CommandTargets targets);
+    ~AgentController();
+    AgentController(const AgentController&) = delete;
+    AgentController& operator=(const AgentController&) = delete;
 
     // First in the frame: lets a finished report go and answers the commands that have arrived.
     void poll(FrameContext& ctx) override;

@@ -1,6 +1,7 @@
 // The Agent Bridge's lifetime: loading the pairing at start-up, starting the bridge when the
 // package is installed and the agreement accepted, and stopping it.
 #include "app/agent/agent_controller.h"
+#include "app/board_control/board_control_controller.h"
 
 #include "app/agent/commands/command_roads.h"
 #include "app/frame/ui_waker.h"
@@ -20,7 +21,11 @@ std::uint16_t agent_bridge_port() { return g_agent_port.load(); }
 void set_agent_bridge_port_for_tests(std::uint16_t port) { g_agent_port.store(port); }
 
 AgentController::AgentController(SharedServices& services, agent_commands::CommandTargets targets)
-    : services_(services), targets_(targets) {}
+    : services_(services), targets_(targets) {
+    targets_.board_control.set_before_answer([this] { publish_reads(); });
+}
+
+AgentController::~AgentController() { targets_.board_control.set_before_answer({}); }
 
 Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> AgentController::start_bridge(const std::string& code) {
     agent::BridgeOptions options;
