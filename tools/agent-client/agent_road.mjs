@@ -9,8 +9,7 @@
 // Prints "ok <step>" or "FAILED <step>: <why>" per step and goes on after a failure, so one
 // run shows every step that holds; exits 1 when any step failed and prints "all steps passed"
 // when none did.
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import { expect, expectEqual, road } from "./road_steps.mjs";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -29,23 +28,6 @@ const TIMED_HALF_PERIOD_US = 200000;
 // tens of milliseconds off: the limits leave 100 ms either side of the truth.
 // Wide enough that a scan stalled on a loaded machine leaves the 200 ms pulses measurable.
 const PULSE_LIMITS = { min_us: 50000, max_us: 350000 };
-
-class StepFailure extends Error {
-  constructor(message, detail) {
-    super(message);
-    this.detail = detail;
-  }
-}
-
-function expect(condition, what, detail) {
-  if (!condition) throw new StepFailure(what, detail);
-}
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new StepFailure(`${what}: expected ${e}`, actual);
-}
 
 // Every object of a reply lists its members in ascending byte order of their names.
 function firstUnsortedObject(value, where = "$") {
@@ -67,40 +49,16 @@ function firstUnsortedObject(value, where = "$") {
   return null;
 }
 
-const results = [];
-async function step(name, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`ok ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    const detail = error instanceof StepFailure ? JSON.stringify(error.detail)?.slice(0, 1500) : String(error.stack ?? error);
-    console.log(`FAILED ${name}: ${error.message}${detail === undefined ? "" : ` -- ${detail}`}`);
-  }
-}
-
-const transport = new StreamableHTTPClientTransport(new URL(endpoint), {
-  requestInit: { headers: { Authorization: `Bearer ${code}` } },
+const { client, connect, step, call, succeed, finish } = road({
+  endpoint,
+  code,
+  clientName: "quellmar-agent-road",
+  // Every object of a reply lists its members in ascending byte order of their names.
+  checkBody: (name, body) => {
+    const unsorted = firstUnsortedObject(body);
+    expect(unsorted === null, `${name} answers with sorted members`, unsorted);
+  },
 });
-const client = new Client({ name: "quellmar-agent-road", version: "1.0.0" });
-
-// One tool call: its reply body, with whether it was an error, its keys checked for order.
-async function call(name, args = {}) {
-  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 30000 });
-  const body = result.structuredContent;
-  expect(body !== undefined && body !== null && typeof body === "object", `${name} answers a JSON object`, result);
-  const unsorted = firstUnsortedObject(body);
-  expect(unsorted === null, `${name} answers with sorted members`, unsorted);
-  return { isError: result.isError === true, body };
-}
-
-// A call that must succeed: its body, or the reply's code and message as the failure.
-async function succeed(name, args = {}) {
-  const { isError, body } = await call(name, args);
-  expect(!isError && body.ok === true, `${name} succeeds`, body);
-  return body;
-}
 
 // A call that must be refused with `error` (and `message` when given).
 async function refused(name, args, error, message) {
@@ -128,7 +86,7 @@ async function waitUntil(until, totalMs) {
 // A sorted-key reply object's members, to compare with the documented set.
 const keysOf = (object) => Object.keys(object ?? {});
 
-await client.connect(transport);
+await connect();
 
 let adapterIndex = 0;
 let signalRows = [];
@@ -393,12 +351,4 @@ await step("the saved file loads back", async () => {
   expectEqual(timing.results[0].measured_us, timedMeasureBeforeSave, "the same pulse widths as before the save");
 });
 
-await client.close();
-
-const failed = results.filter((r) => !r.ok);
-console.log(`${results.length - failed.length} of ${results.length} steps passed`);
-if (failed.length > 0) {
-  console.log(`failed: ${failed.map((r) => r.name).join("; ")}`);
-  process.exit(1);
-}
-console.log("all steps passed");
+await finish();

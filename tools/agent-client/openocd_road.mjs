@@ -11,8 +11,7 @@
 // Usage: node openocd_road.mjs <endpoint URL> <access code> <BSDL path> <taps> <stage>
 // Prints "ok <step>" or "FAILED <step>: <why>" per step; exits 1 when any step failed and prints
 // "all steps passed" when none did.
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import { expect, expectEqual, road } from "./road_steps.mjs";
 
 const [endpoint, code, bsdlPath, tapsText, stage] = process.argv.slice(2);
 if (!endpoint || !code || !bsdlPath || !tapsText || !stage) {
@@ -21,54 +20,12 @@ if (!endpoint || !code || !bsdlPath || !tapsText || !stage) {
 }
 const taps = Number(tapsText);
 
-class StepFailure extends Error {
-  constructor(message, detail) {
-    super(message);
-    this.detail = detail;
-  }
-}
-
-function expect(condition, what, detail) {
-  if (!condition) throw new StepFailure(what, detail);
-}
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new StepFailure(`${what}: expected ${e}`, actual);
-}
-
-const results = [];
-async function step(name, body) {
-  if (results.some((r) => !r.ok)) return;  // each step needs the one before it
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`ok ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    const detail = error instanceof StepFailure ? JSON.stringify(error.detail)?.slice(0, 1500) : String(error.stack ?? error);
-    console.log(`FAILED ${name}: ${error.message}${detail === undefined ? "" : ` -- ${detail}`}`);
-  }
-}
-
-const transport = new StreamableHTTPClientTransport(new URL(endpoint), {
-  requestInit: { headers: { Authorization: `Bearer ${code}` } },
+const { connect, step, call, succeed, finish } = road({
+  endpoint,
+  code,
+  clientName: "quellmar-openocd-road",
+  stopAfterFailure: true,  // each step needs the one before it
 });
-const client = new Client({ name: "quellmar-openocd-road", version: "1.0.0" });
-
-async function call(name, args = {}) {
-  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 30000 });
-  const body = result.structuredContent;
-  expect(body !== undefined && body !== null && typeof body === "object", `${name} answers a JSON object`, result);
-  return { isError: result.isError === true, body };
-}
-
-async function succeed(name, args = {}) {
-  const { isError, body } = await call(name, args);
-  expect(!isError && body.ok === true, `${name} succeeds`, body);
-  return body;
-}
 
 async function waitUntil(until, totalMs) {
   const deadline = Date.now() + totalMs;
@@ -79,7 +36,7 @@ async function waitUntil(until, totalMs) {
   }
 }
 
-await client.connect(transport);
+await connect();
 
 if (stage === "capture") {
   await step("the OpenOCD adapters are listed", async () => {
@@ -141,9 +98,4 @@ if (stage === "capture") {
   process.exit(2);
 }
 
-await client.close();
-
-const failed = results.filter((r) => !r.ok);
-console.log(`${results.length - failed.length} of ${results.length} steps passed`);
-if (failed.length > 0) process.exit(1);
-console.log("all steps passed");
+await finish();

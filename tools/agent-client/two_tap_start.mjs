@@ -8,8 +8,7 @@
 // Usage: node two_tap_start.mjs <endpoint URL> <access code> <BSDL path>
 // Prints "ok <step>" or "FAILED <step>: <why>" per step; exits 1 when any step failed and prints
 // "all steps passed" when none did.
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import { expect, expectEqual, road } from "./road_steps.mjs";
 
 const [endpoint, code, bsdlPath] = process.argv.slice(2);
 if (!endpoint || !code || !bsdlPath) {
@@ -17,55 +16,13 @@ if (!endpoint || !code || !bsdlPath) {
   process.exit(2);
 }
 
-class StepFailure extends Error {
-  constructor(message, detail) {
-    super(message);
-    this.detail = detail;
-  }
-}
-
-function expect(condition, what, detail) {
-  if (!condition) throw new StepFailure(what, detail);
-}
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new StepFailure(`${what}: expected ${e}`, actual);
-}
-
-const results = [];
-async function step(name, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`ok ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    const detail = error instanceof StepFailure ? JSON.stringify(error.detail)?.slice(0, 1500) : String(error.stack ?? error);
-    console.log(`FAILED ${name}: ${error.message}${detail === undefined ? "" : ` -- ${detail}`}`);
-  }
-}
-
-const transport = new StreamableHTTPClientTransport(new URL(endpoint), {
-  requestInit: { headers: { Authorization: `Bearer ${code}` } },
+const { connect, step, call, succeed, finish } = road({
+  endpoint,
+  code,
+  clientName: "quellmar-two-tap-start",
 });
-const client = new Client({ name: "quellmar-two-tap-start", version: "1.0.0" });
 
-async function call(name, args = {}) {
-  const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 30000 });
-  const body = result.structuredContent;
-  expect(body !== undefined && body !== null && typeof body === "object", `${name} answers a JSON object`, result);
-  return { isError: result.isError === true, body };
-}
-
-async function succeed(name, args = {}) {
-  const { isError, body } = await call(name, args);
-  expect(!isError && body.ok === true, `${name} succeeds`, body);
-  return body;
-}
-
-await client.connect(transport);
+await connect();
 
 await step("connect the FT2232H", async () => {
   const adapters = await succeed("quellmar_adapters");
@@ -128,12 +85,4 @@ await step("the FPGA is captured with only its BSDL loaded", async () => {
   expect(edges.signals?.[0]?.edge_count > 0, "CLOCK_50 toggles in the captured samples", edges.signals?.[0]);
 });
 
-await client.close();
-
-const failed = results.filter((r) => !r.ok);
-console.log(`${results.length - failed.length} of ${results.length} steps passed`);
-if (failed.length > 0) {
-  console.log(`failed: ${failed.map((r) => r.name).join("; ")}`);
-  process.exit(1);
-}
-console.log("all steps passed");
+await finish();
