@@ -212,10 +212,12 @@ TEST(ConvertCommandPeers, Vcd2fstAndFst2vcdReadOurVcdWithTheSameValues) {
     // GTKWave keeps only the times where something changed; at each of ours it holds our states.
     ASSERT_FALSE(gtkwave.rows.empty());
     for (const auto& [time, states] : source.rows) EXPECT_EQ(states_at(gtkwave, time), states) << "at " << time << " fs";
-    for (const auto& [time, states] : gtkwave.rows)
-        EXPECT_NE(std::find_if(source.rows.begin(), source.rows.end(), [&](const auto& row) { return row.first == time; }),
+    for (const auto& row : gtkwave.rows) {
+        const auto time = row.first;
+        EXPECT_NE(std::find_if(source.rows.begin(), source.rows.end(), [&](const auto& ours) { return ours.first == time; }),
                   source.rows.end())
             << "a time of its own: " << time;
+    }
 }
 
 TEST(ConvertCommandPeers, SigrokReadsOurVcdAndWhatItWritesReadsBack) {
