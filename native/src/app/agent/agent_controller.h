@@ -31,7 +31,6 @@ namespace qv::app {
 class AgentController final : public Controller {
 public:
     AgentController(SharedServices& services, agent_commands::CommandTargets targets);
-    ~AgentController();
     AgentController(const AgentController&) = delete;
     AgentController& operator=(const AgentController&) = delete;
 
@@ -120,6 +119,7 @@ private:
     std::string tr(std::string_view english) const { return services_.tr(english); }
 
     SharedServices& services_;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     agent_commands::CommandTargets targets_;
     AgentState state_;
 };

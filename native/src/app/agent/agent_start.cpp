@@ -22,10 +22,11 @@ void set_agent_bridge_port_for_tests(std::uint16_t port) { g_agent_port.store(po
 
 AgentController::AgentController(SharedServices& services, agent_commands::CommandTargets targets)
     : services_(services), targets_(targets) {
-    targets_.board_control.set_before_answer([this] { publish_reads(); });
+    // The board-control controller may outlive this one (either may be torn down first).
+    targets_.board_control.set_before_answer([this, alive = std::weak_ptr<const bool>(alive_)] {
+        if (alive.lock()) publish_reads();
+    });
 }
-
-AgentController::~AgentController() { targets_.board_control.set_before_answer({}); }
 
 Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> AgentController::start_bridge(const std::string& code) {
     agent::BridgeOptions options;
