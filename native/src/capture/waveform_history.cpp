@@ -14,7 +14,6 @@
 
 #include "capture/change_word.h"
 #include "base/saturating.h"
-#include "platform/parallel_tasks.h"
 
 namespace qv::capture {
 
@@ -121,10 +120,9 @@ namespace {
 
 // Pins compared together when a run of samples is appended: one bit each in a word.
 constexpr std::size_t kTilePins = 64;
-// A run this long (a recording taken whole) sizes its lists ahead and has its pins done on up to
-// kMostListThreads threads; a capture's batches are far shorter.
+// A run this long (a recording taken whole) sizes its lists ahead; a capture's batches are far
+// shorter and leave the growing to grow_one_nearly_full_change_list.
 constexpr std::size_t kLongRun = 4096;
-constexpr std::size_t kMostListThreads = 8;
 
 // Bit j set where byte `base + j` (j < width <= 64) of the two code arrays differs; sixteen bytes
 // at a time with SSE2.
@@ -201,85 +199,73 @@ void WaveformHistory::append_every_pin(const model::HistorySample& sample, bool 
 void WaveformHistory::append_differences(std::span<const model::HistorySample> run,
                                          std::span<const std::uint64_t> taken) {
     // After a sample of the same shape every taken list ends in that sample's state, so only the
-    // pins where the next one differs can append. Each pin owns its list and count, so a long run
-    // (a recording being loaded) has its pieces of pins done on a few threads at once.
+    // pins where the next one differs can append. Each sample is read once, front to back, a
+    // tile of pins at a time; the lists' last words stay at hand in one small array, and each
+    // list's new words are indexed together at the end.
     const std::size_t n = run.front().levels.size();
     const bool drives = !run.front().drives.empty();
-    const bool long_run = run.size() >= kLongRun;
-    // One piece of work: up to a tile of pins, half a tile in a long run so that a few hundred
-    // pins still keep several threads busy. `takes` has a bit per taken pin from `first`.
-    struct Piece {
-        std::size_t first;
-        std::size_t width;
-        std::uint64_t takes;
-    };
-    const std::size_t piece_pins = long_run ? kTilePins / 2 : kTilePins;
-    std::vector<Piece> pieces;
-    for (std::size_t first = 0; first < n; first += piece_pins) {
-        const std::size_t width = std::min(piece_pins, n - first);
-        const std::size_t tile = first / kTilePins;
-        if (tile >= taken.size()) break;
+    const std::size_t tiles = (n + kTilePins - 1) / kTilePins;
+    // The taken pins of a tile that these samples have (an earlier sample may have had more).
+    std::vector<std::uint64_t> takes_of(tiles);
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        const std::size_t width = std::min(kTilePins, n - tile * kTilePins);
         const std::uint64_t inside = width == kTilePins ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-        const std::uint64_t takes = (taken[tile] >> (first % kTilePins)) & inside;
-        if (takes) pieces.push_back({first, width, takes});
+        takes_of[tile] = tile < taken.size() ? taken[tile] & inside : 0;
     }
-    const auto append_piece = [&](std::size_t at) {
-        const auto [first, width, takes] = pieces[at];
-        auto* lists = change_lists_.data() + first;
-        // Each list's last word: the first sample of the run gave every taken list one.
-        std::array<std::uint64_t, kTilePins> last{};
-        std::array<std::size_t, kTilePins> listed{};
-        for (std::uint64_t t = takes; t; t &= t - 1) {
-            const auto j = static_cast<std::size_t>(std::countr_zero(t));
-            listed[j] = lists[j].size();
-            last[j] = lists[j].back();
-        }
-        const auto walk = [&](std::size_t from, std::size_t to) {
-            for (std::size_t s = from; s < to; ++s) {
-                const model::HistorySample& before = run[s - 1];
-                const model::HistorySample& after = run[s];
+    std::vector<std::size_t> listed(n, 0);
+    // Each list's last word: the first sample of the run gave every taken list one.
+    std::vector<std::uint64_t> last(n, 0);
+    const auto each_taken = [&](auto&& visit) {
+        for (std::size_t tile = 0; tile < tiles; ++tile)
+            for (std::uint64_t t = takes_of[tile]; t; t &= t - 1)
+                visit(tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t)));
+    };
+    each_taken([&](std::size_t p) {
+        listed[p] = change_lists_[p].size();
+        last[p] = change_lists_[p].back();
+    });
+    const auto append = [&](std::size_t from, std::size_t to) {
+        for (std::size_t s = from; s < to; ++s) {
+            const model::HistorySample& before = run[s - 1];
+            const model::HistorySample& after = run[s];
+            for (std::size_t tile = 0; tile < tiles; ++tile) {
+                const std::uint64_t takes = takes_of[tile];
+                if (takes == 0) continue;
+                const std::size_t first = tile * kTilePins;
+                const std::size_t width = std::min(kTilePins, n - first);
                 std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
                 if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
                 for (changed &= takes; changed; changed &= changed - 1) {
-                    const auto j = static_cast<std::size_t>(std::countr_zero(changed));
-                    const std::uint8_t level = after.levels[first + j] & 3;
-                    const std::uint8_t code = drives ? drive_code_of(after.drives[first + j]) : drive_code_of(-1);
-                    const std::uint64_t previous = last[j];
+                    const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
+                    const std::uint8_t level = after.levels[p] & 3;
+                    const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
+                    const std::uint64_t previous = last[p];
                     const std::uint8_t was = change_word_level(previous);
                     if (was == level && change_word_drive(previous) == code) continue;
-                    if (was != level && was != 3 && level != 3 && first + j < transition_counts_.size())
-                        transition_counts_[first + j] = base::sat_add(transition_counts_[first + j], 1);
+                    if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
+                        transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
                     // Every view query binary-searches these lists: a time never goes back.
-                    last[j] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
-                    lists[j].push_back(last[j]);
+                    last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
+                    change_lists_[p].push_back(last[p]);
                 }
             }
-        };
-        std::size_t s = 1;
-        if (long_run) {
-            // A long run sizes each list once from its first part's pace, instead of moving the
-            // whole list again each time it doubles.
-            const std::size_t probe = run.size() / 16;
-            walk(s, probe);
-            s = probe;
-            for (std::uint64_t t = takes; t; t &= t - 1) {
-                const auto j = static_cast<std::size_t>(std::countr_zero(t));
-                const std::size_t added = lists[j].size() - listed[j];
-                const std::size_t expected = added * (run.size() - 1) / (probe - 1);
-                lists[j].reserve(listed[j] + expected + expected / 32 + 16);
-            }
-        }
-        walk(s, run.size());
-        for (std::uint64_t t = takes; t; t &= t - 1) {
-            const auto j = static_cast<std::size_t>(std::countr_zero(t));
-            index_appended_words(first + j, listed[j]);
         }
     };
-    if (long_run && pieces.size() > 1) {
-        platform::run_parallel(pieces.size(), platform::parallel_threads(pieces.size(), kMostListThreads), append_piece);
-    } else {
-        for (std::size_t at = 0; at < pieces.size(); ++at) append_piece(at);
+    std::size_t s = 1;
+    if (run.size() >= kLongRun) {
+        // A long run (a recording taken whole) sizes each list once from the pace of its first
+        // part, instead of moving the whole list again each time it doubles.
+        const std::size_t probe = run.size() / 16;
+        append(s, probe);
+        s = probe;
+        each_taken([&](std::size_t p) {
+            const std::size_t added = change_lists_[p].size() - listed[p];
+            const std::size_t expected = added * (run.size() - 1) / (probe - 1);
+            change_lists_[p].reserve(listed[p] + expected + expected / 32 + 16);
+        });
     }
+    append(s, run.size());
+    each_taken([&](std::size_t p) { index_appended_words(p, listed[p]); });
 }
 
 std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
