@@ -121,9 +121,10 @@ namespace {
 
 // Pins compared together when a run of samples is appended: one bit each in a word.
 constexpr std::size_t kTilePins = 64;
-// A run this long (a recording taken whole) is split over up to kMostListThreads threads; a
-// capture's batches are far shorter.
-constexpr std::size_t kLongRun = 4096;
+// A run this long (a recording taken whole) is split over up to kMostListThreads threads. A
+// capture's batch (one frame's scans) stays on the one thread: counting the words before writing
+// them costs it more work in all than it saves.
+constexpr std::size_t kLongRun = std::size_t{1} << 16;
 constexpr std::size_t kMostListThreads = 8;
 
 // Bit j set where byte `base + j` (j < width <= 64) of the two code arrays differs; sixteen bytes

@@ -147,7 +147,7 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
         bool force;
         bool every_other_pin;  // watch only the even pins
         std::size_t short_at;  // a sample with fewer pins at this index, none when 0
-        std::size_t batch = 40;  // samples per batch; a recording's whole run is thousands
+        std::size_t batch = 40;  // samples per batch; a recording's whole run is far more
         bool step_back = false;  // one sample of each batch earlier than the one before it
     };
     const Case cases[] = {
@@ -159,8 +159,8 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
         {"forced first sample", 70, 0.1, true, true, false, 0},
         {"a subset watched", 200, 0.3, true, false, true, 0},
         {"a shorter sample mid-batch", 100, 0.3, true, false, false, 17},
-        {"long runs, on several threads", 150, 0.05, true, false, false, 0, 5000, true},
-        {"long runs of a watched subset", 300, 0.02, false, true, true, 0, 4500, true},
+        {"long runs, on several threads", 70, 0.05, true, false, false, 0, 70000, true},
+        {"long runs of a watched subset", 130, 0.02, false, true, true, 0, 66000, true},
     };
     for (const Case& c : cases) {
         std::mt19937_64 random(c.pins);
