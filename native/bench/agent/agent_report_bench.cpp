@@ -106,6 +106,7 @@ Await await_report(MainApp& app, platform::OneshotReceiver<agent::http::AgentRep
     while (!report.recv_timeout(2ms).has_value()) {
         const auto poll_start = bench::Clock::now();
         app.agent().poll_reports();
+        app.agent().forward_deferred_answers();
         const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - poll_start).count();
         out.polls_ms += ms;
         out.longest_poll_ms = std::max(out.longest_poll_ms, ms);

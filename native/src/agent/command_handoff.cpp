@@ -37,6 +37,28 @@ AgentReply dispatch_to_ui(CommandSender& sender, AgentCommand command, const Han
     return agent_command_timeout_reply();
 }
 
+void DeferredAnswers::hold(platform::OneshotReceiver<AgentReply> answer, ReplySender reply) {
+    held_.push_back(Held{std::move(answer), std::move(reply), std::nullopt});
+}
+
+std::size_t DeferredAnswers::forward(const std::function<void()>& republish) {
+    std::vector<Held> ready;
+    std::erase_if(held_, [&](Held& held) {
+        if (!held.reply.receiver_alive()) return true;  // its waiter gave up: the answerer may stop
+        auto answer = held.answer.try_recv();
+        if (answer.empty()) return false;
+        if (answer.has_value()) held.reply_value = std::move(*answer.value);
+        ready.push_back(std::move(held));
+        return true;
+    });
+    if (ready.empty()) return 0;
+    if (republish) republish();
+    std::size_t sent = 0;
+    for (Held& held : ready)
+        if (held.reply_value && held.reply.send(std::move(*held.reply_value))) ++sent;
+    return sent;
+}
+
 bool board_control_too_late(platform::MonotonicInstant deadline, platform::MonotonicInstant now) {
     return deadline <= now || deadline - now < DE1_MINIMUM_TIME_LEFT;
 }
@@ -62,7 +84,15 @@ std::size_t answer_queued_commands(CommandReceiver& receiver, AgentCommandExecut
             (void)envelope.reply_sender.send(de1_stale_request_reply());
             continue;
         }
-        if (executor.answer_later(envelope.command, envelope.reply_sender, envelope.deadline)) continue;
+        if (DeferredAnswers* deferred = executor.deferred_answers()) {
+            auto [held, answer] = platform::make_oneshot<AgentReply>();
+            if (executor.answer_later(envelope.command, held, envelope.deadline)) {
+                deferred->hold(std::move(answer), std::move(envelope.reply_sender));
+                continue;
+            }
+        } else if (executor.answer_later(envelope.command, envelope.reply_sender, envelope.deadline)) {
+            continue;
+        }
         // A waiter that has gone makes the send fail; the command has taken effect regardless.
         (void)envelope.reply_sender.send(executor.execute(std::move(envelope.command), envelope.deadline));
     }

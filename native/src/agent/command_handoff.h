@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::agent {
@@ -72,6 +73,30 @@ AgentReply dispatch_to_ui(CommandSender& sender, AgentCommand command, const Han
 AgentReply agent_bridge_busy_reply();
 AgentReply agent_command_timeout_reply();
 
+// The replies of commands answered later than their frame (from a worker, or a later frame). The
+// answerer is handed a sender of its own; its reply waits here until the UI thread forwards it,
+// after republishing what read-only requests are answered from, so an agent that reads right
+// after the answer sees what the command did. No answerer needs to know about the view.
+class DeferredAnswers {
+public:
+    // UI thread: keeps the receiving end of the sender handed to the answerer; what comes in
+    // goes on to `reply` when forwarded.
+    void hold(platform::OneshotReceiver<AgentReply> answer, ReplySender reply);
+    // UI thread: calls `republish` once if any reply has come in, then sends those replies.
+    // Drops a held reply whose waiter has gone (its answerer then sees no receiver) or whose
+    // answerer dropped its sender unsent (its waiter answers 504). Returns how many went out.
+    std::size_t forward(const std::function<void()>& republish);
+    bool empty() const { return held_.empty(); }
+
+private:
+    struct Held {
+        platform::OneshotReceiver<AgentReply> answer;
+        ReplySender reply;
+        std::optional<AgentReply> reply_value;  // once it has come in
+    };
+    std::vector<Held> held_;
+};
+
 // What carries out commands on the UI thread. The application installs one; until the full
 // executor exists, a stand-in answers what it can and refuses the rest.
 class AgentCommandExecutor {
@@ -87,6 +112,9 @@ public:
         (void)deadline;
         return false;
     }
+    // Where the replies of commands answered later wait to be forwarded; none sends them
+    // straight to their waiters.
+    virtual DeferredAnswers* deferred_answers() { return nullptr; }
 };
 
 // A board-control command needs at least this much of its 10-second deadline left when taken.

@@ -34,6 +34,9 @@ std::optional<std::uintptr_t> published_main_window_handle() {
 }
 
 void MainApp::update(FrameContext& ctx, FramePainter& painter) {
+    // The store's view left for agents at the last frame's end is taken back before anything
+    // of this frame may change the store.
+    agent().close_store_reads();
     // While the agreement is pending nothing else runs: no worker is polled, no command taken.
     if (onboarding().agreement_pending()) {
         PanelSources sources = panel_sources();
@@ -58,6 +61,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     poll_recording_save();
     poll_recording_load();
     for (Controller* controller : controllers_) controller->poll(ctx);
+    // What the controllers answered for agents goes out now, not a frame later.
+    agent().forward_deferred_answers();
     if (auto text = terminal_->take_status_text()) services_->set_status_text(std::move(*text));
     window_->follow_waveform(capture_->waveform().history().samples_appended(), capture_->state().scan_running);
     if (window_->take_close_request()) ctx.close_window();
@@ -77,6 +82,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
+    // Until the next frame nothing changes the store: agents read its edges meanwhile.
+    if (agent().running()) agent().open_store_reads();
 }
 
 void MainApp::record_main_window_handle(FrameContext& ctx) {

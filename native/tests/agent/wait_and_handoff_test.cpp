@@ -1,11 +1,13 @@
 // The wait tool's arguments and polling, and the UI hand-off's busy, time-out, withdrawal and
-// stale board-control rules.
+// stale board-control rules, and the view republished before a deferred answer goes out.
 #include "agent/command_handoff.h"
 #include "agent/mcp/wait_tool.h"
+#include "bridge_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace qv::agent {
@@ -309,6 +311,68 @@ TEST_F(FramePump, NoLinkPublishesAndTakesNothing) {
     EXPECT_EQ(pump_agent_link(nullptr, 0x01, *this, [this] { return now; }), 0u);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(receiver.try_recv().has_value());  // still queued
+}
+
+namespace deferred {
+
+// Answers the status from what the UI thread had finished when the view was made.
+class FinishedRuns final : public ReadView {
+public:
+    explicit FinishedRuns(int runs) : runs_(runs) {}
+    std::optional<http::AgentReply> answer(const AgentCommand& command) const override {
+        if (!std::holds_alternative<command::Status>(command)) return std::nullopt;
+        return http::AgentReply{200, {{"runs", runs_}}};
+    }
+
+private:
+    int runs_;
+};
+
+// A command answered in a later frame, as board control is: its run ends, the UI thread takes
+// its outcome into its state and then answers, knowing nothing of the view.
+class RunLater final : public AgentCommandExecutor {
+public:
+    DeferredAnswers deferred;
+    std::optional<ReplySender> running;
+    int finished_runs = 0;
+    http::AgentReply execute(AgentCommand, platform::MonotonicInstant) override { return {200, {{"ok", true}}}; }
+    bool answer_later(const AgentCommand& command, ReplySender& reply, platform::MonotonicInstant) override {
+        if (!std::holds_alternative<command::Report>(command)) return false;
+        running.emplace(std::move(reply));
+        return true;
+    }
+    DeferredAnswers* deferred_answers() override { return &deferred; }
+};
+
+}  // namespace deferred
+
+TEST(Handoff, AReadRightAfterADeferredAnswerSeesWhatTheCommandDid) {
+    qv::test::RunningBridge bridge(test::RunningBridge::fast_options(), false);
+    deferred::RunLater executor;
+    bridge.handle->publish_reads(std::make_shared<deferred::FinishedRuns>(0));
+    std::atomic<bool> frames{true};
+    std::thread ui([&] {
+        while (frames) {
+            answer_queued_commands(bridge.handle->commands(), executor);
+            if (executor.running) {  // the run ends in the frame after its command
+                ++executor.finished_runs;
+                executor.running->send({200, {{"ran", true}}});
+                executor.running.reset();
+            }
+            executor.deferred.forward(
+                [&] { bridge.handle->publish_reads(std::make_shared<deferred::FinishedRuns>(executor.finished_runs)); });
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    for (int run = 1; run <= 3; ++run) {
+        const std::string ran = qv::test::send_and_read(bridge.port(), qv::test::request("GET", "/v1/agent/report"));
+        ASSERT_EQ(qv::test::status_line(ran), "HTTP/1.1 200 OK") << ran;
+        // Right after the answer, with no frame in between needed: the view shows the run.
+        const std::string status = qv::test::send_and_read(bridge.port(), qv::test::request("GET", "/v1/agent/status"));
+        EXPECT_EQ(nlohmann::json::parse(qv::test::body_of(status))["runs"], run) << status;
+    }
+    frames = false;
+    ui.join();
 }
 
 }  // namespace

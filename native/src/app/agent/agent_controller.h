@@ -31,6 +31,8 @@ namespace qv::app {
 class AgentController final : public Controller {
 public:
     AgentController(SharedServices& services, agent_commands::CommandTargets targets);
+    // Lets go of the store's view first: the store waits for it when it goes.
+    ~AgentController() override;
     AgentController(const AgentController&) = delete;
     AgentController& operator=(const AgentController&) = delete;
 
@@ -87,6 +89,13 @@ public:
     // Hands the running bridge a fresh view for read-only requests: each frame, and after each
     // command before its reply, so an agent reads back what it just changed.
     void publish_reads();
+    // Sends the replies of commands answered later that have come in, after publishing a view
+    // that shows what they did (the frame calls it again once every controller has polled).
+    void forward_deferred_answers();
+    // As a frame ends: leaves the main waveform's store for edge and timing requests until
+    // close_store_reads(), which must come before anything may change the store.
+    void open_store_reads();
+    void close_store_reads();
 
     const AgentState& state() const { return state_; }
     // What the commands drive, for a check that reads it as a command would.
@@ -115,11 +124,12 @@ public:
 private:
     // One line of the Agent MCP card's status, also on the status line and in the activity log.
     void report(LogLevel level, std::string message);
+    // The frame's share of the commands that have arrived, while the bridge runs.
+    void take_commands();
     Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> start_bridge(const std::string& code);
     std::string tr(std::string_view english) const { return services_.tr(english); }
 
     SharedServices& services_;
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     agent_commands::CommandTargets targets_;
     AgentState state_;
 };

@@ -6,6 +6,8 @@
 #include "agent/mcp/tool_entry.h"
 #include "app/agent/commands/command_handlers.h"
 #include "app/capture/capture_controller.h"
+#include "app/frame/frame_context.h"
+#include "app/view/repaint_rule.h"
 #include "app/packages/packages_controller.h"
 
 #include <array>
@@ -56,6 +58,7 @@ public:
         state_.reports->queue(agent_, std::move(reply));
         return true;
     }
+    agent::DeferredAnswers* deferred_answers() override { return &state_.deferred; }
 
 private:
     bool start_capture(const agent::AgentCommand& command, agent::ReplySender& reply,
@@ -69,7 +72,6 @@ private:
         }
         if (phrase && answer.success())
             agent::record_agent_activity(state_.recent_agent_activities, std::move(*phrase), state_.clock());
-        agent_.publish_reads();
         reply.send(std::move(answer));
         return true;
     }
@@ -94,7 +96,15 @@ std::uint8_t AgentController::tool_flags() const {
 
 void AgentController::poll_reports() { state_.reports->poll(*this); }
 
-void AgentController::poll(FrameContext&) { pump_requests(); }
+void AgentController::poll(FrameContext& ctx) {
+    pump_requests();
+    // A worker's reply goes out at the next frame: keep frames coming while one is awaited.
+    if (!state_.deferred.empty()) ctx.request_repaint_after(view::BUSY_FRAME_DELAY);
+}
+
+void AgentController::forward_deferred_answers() {
+    state_.deferred.forward([this] { publish_reads(); });
+}
 
 void AgentController::answer_capture_start() {
     std::optional<PendingCaptureStart>& pending = state_.pending_capture_start;
@@ -112,7 +122,6 @@ void AgentController::answer_capture_start() {
     }
     if (pending->phrase && reply.success())
         agent::record_agent_activity(state_.recent_agent_activities, std::move(*pending->phrase), state_.clock());
-    publish_reads();
     pending->reply.send(std::move(reply));
     pending.reset();
 }
@@ -127,6 +136,11 @@ void AgentController::pump_requests() {
     poll_reports();
     publish_reads();
     answer_capture_start();
+    take_commands();
+    forward_deferred_answers();
+}
+
+void AgentController::take_commands() {
     if (!state_.bridge) return;
     if (!state_.bridge->listening()) {
         // The listening socket failed for good: show the bridge as stopped, not as running.

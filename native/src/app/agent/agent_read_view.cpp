@@ -12,6 +12,7 @@
 #include "terminal/terminal_output_tail.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv::app {
 namespace {
@@ -21,6 +22,9 @@ using agent::http::AgentReply;
 
 // A request asks for at most this many entries.
 constexpr std::size_t kLogTailEntries = 1000;
+// How long an edge or timing request waits for the frame in progress to leave the store's view;
+// past it the request goes to the frame.
+constexpr std::chrono::milliseconds kStoreWait{2000};
 
 std::shared_ptr<const LogTail> log_tail(const activity::ActivityLog& log, const AgentReadView* previous) {
     if (previous && previous->state().log && previous->state().log->sequence == log.sequence &&
@@ -50,6 +54,16 @@ std::optional<AgentReply> AgentReadView::answer(const agent::AgentCommand& comma
     if (std::holds_alternative<command::McuStatus>(command)) return agent_commands::mcu_status_reply(state_.mcu_installed, state_.mcu);
     if (const auto* read = std::get_if<command::McuReadMemory>(&command))
         return agent_commands::mcu_read_reply(state_.mcu_installed, state_.mcu, *read);
+    if (const auto* edges = std::get_if<command::WaveformEdges>(&command)) {
+        auto reading = state_.store ? state_.store->read(kStoreWait) : std::nullopt;
+        if (!reading) return std::nullopt;
+        return agent_commands::edges_reply(reading->pins, reading->samples, reading->source, *edges);
+    }
+    if (const auto* timing = std::get_if<command::CheckTiming>(&command)) {
+        auto reading = state_.store ? state_.store->read(kStoreWait) : std::nullopt;
+        if (!reading) return std::nullopt;
+        return agent_commands::timing_reply(reading->pins, reading->samples, reading->source, *timing);
+    }
     return std::nullopt;
 }
 
@@ -68,6 +82,7 @@ std::shared_ptr<const AgentReadView> build_agent_read_view(const AgentController
     state.terminal_lines = terminal::terminal_output_lines(terminal.screen);
     state.mcu_installed = to.packages.installed(FeaturePackageId::McuDebug);
     state.mcu = to.mcu_debug.agent_reader();
+    state.store = agent.state().store_reads;
     return std::make_shared<const AgentReadView>(std::move(state));
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The view the agent's read-only commands are answered from off the frame (agent/read_view.h):
-// status, logs, the waveform's signal list, the terminal document, and the MCU status and memory
-// reads. The frame
+// status, logs, the waveform's signal list, its edges and timing checks, the terminal document, and
+// the MCU status and memory reads. The frame
 // builds it from the subsystems; each answer goes through the same reply builder as the frame's
 // handler, so the documents are the same byte for byte.
 
 #include "activity/activity_log.h"
 #include "agent/read_view.h"
+#include "app/agent/agent_store_reads.h"
 #include "app/mcu/mcu_agent_reads.h"
 #include "model/jtag_device.h"
 
@@ -39,6 +40,8 @@ struct AgentReadState {
     std::vector<std::string> terminal_lines;
     bool mcu_installed = false;
     McuAgentReader mcu;
+    // The store as the last frame left it; shared by every view.
+    std::shared_ptr<const AgentStoreReads> store;
 };
 
 class AgentReadView final : public agent::ReadView {

@@ -1,9 +1,10 @@
 // The Agent Bridge's lifetime: loading the pairing at start-up, starting the bridge when the
 // package is installed and the agreement accepted, and stopping it.
 #include "app/agent/agent_controller.h"
-#include "app/board_control/board_control_controller.h"
 
 #include "app/agent/commands/command_roads.h"
+#include "app/capture/capture_controller.h"
+#include "app/model/model_controller.h"
 #include "app/frame/ui_waker.h"
 #include "app/packages/packages_controller.h"
 #include "i18n/translate.h"
@@ -21,12 +22,18 @@ std::uint16_t agent_bridge_port() { return g_agent_port.load(); }
 void set_agent_bridge_port_for_tests(std::uint16_t port) { g_agent_port.store(port); }
 
 AgentController::AgentController(SharedServices& services, agent_commands::CommandTargets targets)
-    : services_(services), targets_(targets) {
-    // The board-control controller may outlive this one (either may be torn down first).
-    targets_.board_control.set_before_answer([this, alive = std::weak_ptr<const bool>(alive_)] {
-        if (alive.lock()) publish_reads();
-    });
+    : services_(services), targets_(targets) {}
+
+AgentController::~AgentController() { close_store_reads(); }
+
+void AgentController::open_store_reads() {
+    const ModelController& model = targets_.model;
+    std::vector<model::Pin> pins = model.devices().empty() ? std::vector<model::Pin>{} : model.selected_device().pins;
+    capture::Waveform& waveform = targets_.capture.waveform();
+    state_.store_reads->open(waveform.history().snapshot_retained(), std::move(pins), waveform.source());
 }
+
+void AgentController::close_store_reads() { state_.store_reads->close(); }
 
 Result<std::unique_ptr<agent::AgentBridgeHandle>, platform::IoError> AgentController::start_bridge(const std::string& code) {
     agent::BridgeOptions options;
@@ -86,6 +93,9 @@ void AgentController::stop_bridge() {
     // Waits for the listener thread (about one idle wait); connections finish on their own. A
     // report being finished is dropped unanswered.
     state_.reports->stop();
+    close_store_reads();
+    // A reply that came in goes out; the stopped reports' waiters hear that nothing will.
+    forward_deferred_answers();
     state_.bridge.reset();
 }
 

@@ -46,6 +46,10 @@ struct AgentState {
     // The reports being finished off the UI thread.
     std::unique_ptr<ReportJobs> reports = std::make_unique<ReportJobs>();
     std::optional<PendingCaptureStart> pending_capture_start;
+    // The replies of commands answered later than their frame, until the frame forwards them.
+    agent::DeferredAnswers deferred;
+    // The main waveform's store as the last frame left it for edge and timing requests.
+    std::shared_ptr<AgentStoreReads> store_reads = std::make_shared<AgentStoreReads>();
     // The view last handed to the bridge for read-only requests.
     std::shared_ptr<const AgentReadView> reads;
 

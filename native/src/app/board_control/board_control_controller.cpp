@@ -35,7 +35,6 @@ void BoardControlController::finish(std::optional<Outcome> outcome) {
     }
     // The session first, so a status read after the answer already shows the run.
     session_ = std::move(outcome->session);
-    if (before_answer_) before_answer_();
     if (!outcome->ack) {
         (void)reply.send(agent::http::failure_reply(500, "de1_control_failed_outcome_may_be_unknown", outcome->ack.error()));
         return;

@@ -13,7 +13,6 @@
 #include "platform/channel.h"
 #include "platform/clock.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,9 +34,6 @@ public:
     // answered by the frame once the run ends.
     void start(De1RunRequest request, backends::CableLeaseToken lease, agent::ReplySender reply);
     bool running() const { return run_.has_value(); }
-    // Called after a run's session is taken back and before its answer goes out, so that what
-    // agents read without waiting for a frame already shows the run.
-    void set_before_answer(std::function<void()> before_answer) { before_answer_ = std::move(before_answer); }
     // Waits for the running action and answers it, for callers that answer at once.
     void finish_waiting();
 
@@ -58,7 +54,6 @@ private:
 
     board::de1::De1Session session_;
     std::optional<Run> run_;
-    std::function<void()> before_answer_;
 };
 
 }  // namespace qv::app

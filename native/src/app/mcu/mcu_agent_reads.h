@@ -59,7 +59,8 @@ struct McuAgentReader {
     std::optional<platform::Sender<debug::McuRequestEnvelope>> requests;  // present while Connected
     std::shared_ptr<McuReadInbox> inbox;
 
-    bool connected() const { return requests.has_value(); }
+    // False once the session's worker has gone, even in a reader taken before the disconnect.
+    bool connected() const { return requests.has_value() && requests->receiver_alive(); }
     // Lists the probes now and leaves the list in the inbox.
     std::vector<debug::DebugProbeEntry> list() const;
     // Reads core 0's state and leaves it in the inbox; the error is the text to show.

@@ -23,6 +23,7 @@ void stop_capture_workers(MainApp& app) {
 }  // namespace
 
 void MainApp::on_exit(ExitCause cause) {
+    agent().close_store_reads();
     // An end request does not wait for a save: it stops, and no file takes the target's name.
     if (cause == ExitCause::EndRequest) {
         if (const auto save = recording_->save_job(); save && recording_->stop_save()) {

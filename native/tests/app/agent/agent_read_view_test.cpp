@@ -6,6 +6,9 @@
 #include "agent/agent_command.h"
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
+#include "analysis/edge_query.h"
+#include "analysis/timing_check.h"
+#include "capture/waveform.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -62,6 +65,22 @@ struct ReadRig {
         app.model().set_selected_index(0);
         app.pins().select({2, 5}, 2);
     }
+    // Samples of every pin, each toggling at its own pace.
+    void load_samples(std::size_t count) {
+        const std::size_t pins = app.model().selected_device().pins.size();
+        std::vector<model::HistorySample> samples(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            samples[i].levels.resize(pins);
+            for (std::size_t p = 0; p < pins; ++p) samples[i].levels[p] = static_cast<std::uint8_t>((i / (p + 1)) & 1);
+            samples[i].index = i;
+            samples[i].time_us = 10 * i;
+        }
+        std::vector<std::size_t> watched(pins);
+        for (std::size_t p = 0; p < pins; ++p) watched[p] = p;
+        capture::Waveform& waveform = app.capture().waveform();
+        waveform.load_recording(std::move(samples), watched, {}, {});
+        waveform.set_source("hardware-capture");
+    }
     void connect_mcu() {
         app.packages()[FeaturePackageId::McuDebug].installed = true;
         app.mcu_debug().list_debug_probes();
@@ -74,8 +93,14 @@ struct ReadRig {
     }
 };
 
-// Both sides built from the same state: the view first, then the frame's handler.
+// Both sides built from the same state: the view first, then the frame's handler. The store is
+// left to the view as a frame's end leaves it, and taken back before the store may change.
 void expect_same_answers(ReadRig& rig, const std::vector<AgentCommand>& commands) {
+    rig.app.agent().open_store_reads();
+    struct TakeBack {
+        ReadRig& rig;
+        ~TakeBack() { rig.app.agent().close_store_reads(); }
+    } take_back{rig};
     const auto view = build_agent_read_view(rig.app.agent(), nullptr);
     for (const AgentCommand& command : commands) {
         const std::optional<AgentReply> off_frame = view->answer(command);
@@ -84,6 +109,18 @@ void expect_same_answers(ReadRig& rig, const std::vector<AgentCommand>& commands
         EXPECT_EQ(off_frame->status, frame.status) << agent::command_name(command);
         EXPECT_EQ(off_frame->body.dump(), frame.body.dump()) << agent::command_name(command);
     }
+}
+
+AgentCommand edges(const char* body) {
+    auto query = analysis::parse_edge_query(nlohmann::ordered_json::parse(body));
+    EXPECT_TRUE(query) << body;
+    return command::WaveformEdges{query ? *query : analysis::EdgeQuery{}};
+}
+
+AgentCommand timing(const char* body) {
+    auto request = analysis::parse_timing_check_request(nlohmann::ordered_json::parse(body));
+    EXPECT_TRUE(request) << body;
+    return command::CheckTiming{request ? request->checks : std::vector<analysis::TimingCheck>{}};
 }
 
 TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
@@ -100,6 +137,11 @@ TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
         command::TerminalStatus{1000},
         command::McuStatus{},
         command::McuReadMemory{"0x20000000", 4},
+        edges(R"({"signals":[1,2]})"),
+        edges(R"([[3],0,null,"falling",7])"),
+        edges(R"({"signals":[99]})"),
+        timing(R"({"checks":[["order","o1",[[0],[1]]]]})"),
+        timing(R"({"checks":[["order","o1",[[0],[99]]]]})"),
     };
     // Nothing loaded, no MCU package: the empty documents and the refusals.
     expect_same_answers(rig, reads);
@@ -115,6 +157,38 @@ TEST(AgentReadView, EveryReadOnlyCommandAnswersAsTheFrameDoes) {
 
     rig.script->fail_reads = true;
     expect_same_answers(rig, {command::McuStatus{}, command::McuReadMemory{"0x20000000", 4}});
+
+    // The edges and timing over retained samples.
+    rig.load_samples(3'000);
+    expect_same_answers(rig, reads);
+}
+
+// Between two frames the store holds still for readers off the frame; a frame takes the view
+// back before it may change the store, and what it changed is what the next view shows.
+TEST(AgentReadView, EdgesReadOffTheFrameFollowTheStoreFromFrameToFrame) {
+    ReadRig rig;
+    rig.use_device();
+    rig.load_samples(2'000);
+    const AgentCommand all_edges = edges(R"({"signals":[0,1,2]})");
+    const auto view = build_agent_read_view(rig.app.agent(), nullptr);
+    EXPECT_FALSE(view->answer(all_edges)) << "no frame has ended yet: the frame answers";
+
+    rig.app.agent().open_store_reads();
+    EXPECT_TRUE(rig.app.capture().waveform().history().memory_pinned());
+    const AgentReply first = *view->answer(all_edges);
+    EXPECT_EQ(first.body.dump(), rig.execute(all_edges).body.dump());
+
+    // The next frame: the store is let go and changes; a request meanwhile waits for its end.
+    rig.app.agent().close_store_reads();
+    EXPECT_FALSE(rig.app.capture().waveform().history().memory_pinned());
+    auto waiting = std::async(std::launch::async, [&] { return view->answer(all_edges); });
+    rig.load_samples(4'000);
+    rig.app.agent().open_store_reads();
+    const std::optional<AgentReply> second = waiting.get();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body.dump(), rig.execute(all_edges).body.dump());
+    EXPECT_NE(second->body.dump(), first.body.dump());
+    rig.app.agent().close_store_reads();
 }
 
 TEST(AgentReadView, LeavesWhatChangesStateOrIsNotHeldToTheFrame) {
@@ -152,6 +226,14 @@ TEST(AgentReadView, WhatAnAgentReadOffTheFrameShowsInTheMcuTabAtTheNextFrame) {
     rig.app.mcu_debug().disconnect();
     rig.app.mcu_debug().take_agent_reads();
     EXPECT_FALSE(tab.memory_words);
+
+    // The view still holds the session it was taken with; a read sent after the disconnect and
+    // before the next frame is refused as the frame refuses it.
+    const AgentReply after = *view->answer(command::McuReadMemory{"0x20000020", 1});
+    const AgentReply frame = rig.execute(command::McuReadMemory{"0x20000020", 1});
+    EXPECT_EQ(frame.status, 409);
+    EXPECT_EQ(after.status, frame.status);
+    EXPECT_EQ(after.body.dump(), frame.body.dump());
 }
 
 class AgentReadsOverTheBridge : public ::testing::Test {

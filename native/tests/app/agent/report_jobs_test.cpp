@@ -62,6 +62,7 @@ protected:
         for (;;) {
             if (auto reply = replies.at(i).recv_timeout(5ms); reply.has_value()) return std::move(*reply.value);
             app.agent().poll_reports();
+            app.agent().forward_deferred_answers();
         }
     }
     // The document less its clock readings.

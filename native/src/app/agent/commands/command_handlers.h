@@ -9,6 +9,8 @@
 #include "activity/activity_log.h"
 #include "app/agent/commands/command_targets.h"
 #include "app/capture/scan_start_end.h"
+#include "base/result.h"
+#include "model/history_sample.h"
 #include "model/jtag_device.h"
 #include "platform/clock.h"
 
@@ -16,6 +18,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv::app {
 class AgentController;
@@ -114,8 +118,14 @@ AgentReply signals_reply(std::span<const model::Pin> pins, const std::set<std::s
                          const std::string& model_name, const command::WaveformSignals& request);
 // 200 with the edge report of the retained samples.
 AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall& call);
+// The same over pins, retained samples and source read elsewhere, from any thread.
+AgentReply edges_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
+                       std::string_view source, const command::WaveformEdges& request);
 // 200 with the timing report of the retained samples.
 AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall& call);
+// The same over pins, retained samples and source read elsewhere, from any thread.
+AgentReply timing_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
+                        std::string_view source, const command::CheckTiming& request);
 // 200 after moving the sources before or after the target in the display order.
 AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& request, const CommandCall& call);
 

@@ -69,6 +69,11 @@ nlohmann::json session_json(const std::optional<McuSessionView>& view) {
     return json;
 }
 
+AgentReply mcu_not_connected_reply() {
+    return conflict_reply("mcu_not_connected",
+                          "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
+}
+
 nlohmann::json optional_text(const std::optional<std::string>& text) { return text ? nlohmann::json(*text) : nlohmann::json(); }
 
 nlohmann::json last_read_json(const HpsLastRead& last) {
@@ -125,14 +130,13 @@ AgentReply run(const CommandTargets& to, const command::McuReadMemory& read, con
 
 AgentReply mcu_read_reply(bool installed, const McuAgentReader& mcu, const command::McuReadMemory& read) {
     if (!installed) return mcu_debug_missing_reply();
-    if (!mcu.connected()) {
-        return conflict_reply("mcu_not_connected",
-                              "No MCU is connected. Ask the operator to connect in the MCU tab (it halts the CPU briefly).");
-    }
+    if (!mcu.connected()) return mcu_not_connected_reply();
     auto address = parse_mcu_address_text(mcu.chinese, read.address);
     if (!address) return bad_request_reply("mcu_address_invalid", address.error());
     if (auto refused = debug::check_mcu_read_range(*address, read.words)) return bad_request_reply("mcu_read_invalid", *refused);
     auto read_words = mcu.read_words(*address, read.words);
+    // A session that ended while this read was on its way is not connected, as the tab now says.
+    if (!read_words && !mcu.connected()) return mcu_not_connected_reply();
     if (!read_words) return internal_error_reply("mcu_read_failed", read_words.error());
     nlohmann::json words = nlohmann::json::array();
     for (std::uint32_t word : *read_words) words.push_back(debug::mcu_hex32(word));
