@@ -4,7 +4,9 @@
 // says what to do and expect:
 //   capture  list the adapters (the FTDI board and the remote_bitbang server, both OpenOCD's),
 //            connect the server, read the chain (<taps> devices, an ARM debug port named by its
-//            kind), load the Cyclone V BSDL and start a capture that runs; it is left running
+//            kind), load the Cyclone V BSDL and start a capture that runs (on two TAPs, after
+//            ir_lengths the cable denies were refused, with the HPS port's length given); it
+//            is left running
 //   killed   openocd was killed mid-capture: the capture has ended by itself, the reason names
 //            openocd's exit, and the scans read before it are kept in the waveform
 //
@@ -67,7 +69,15 @@ if (stage === "capture") {
 
   await step("load the BSDL and capture", async () => {
     await succeed("quellmar_load_device_files", { bsdl_path: bsdlPath });
-    const { isError, body } = await call("quellmar_start_capture");
+    if (taps === 2) {
+      // The agent's lengths reach openocd: one the cable denies is refused in the answer.
+      const refused = await call("quellmar_start_capture", { ir_lengths: [3, null] });
+      expect(refused.isError, "ir_lengths the cable denies are refused, not accepted", refused.body);
+      expectEqual(refused.body.error, "ir_lengths_mismatch", "the refusal's code");
+      const after = await succeed("quellmar_status");
+      expectEqual(after.operations?.capture_running, false, "no capture runs after the refusal");
+    }
+    const { isError, body } = await call("quellmar_start_capture", taps === 2 ? { ir_lengths: [4, null] } : {});
     expect(!isError, "capture start accepted", body);
     let now = await succeed("quellmar_status");
     const started = Date.now();

@@ -11,6 +11,7 @@ HandlerSlot<OpenDialogHandler> handler_slot;
 
 std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
+    if (request.folder) return run_zenity_file_dialog({"--directory"});
     std::string filter = request.filter_name + " |";
     for (const auto& extension : request.extensions) filter += " *." + extension;
     return run_zenity_file_dialog({"--file-filter=" + filter});

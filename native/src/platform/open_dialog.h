@@ -1,6 +1,7 @@
 #pragma once
-// The native Open file dialog: one filter of several extensions. Shown through zenity; without
-// it (or without a display) the dialog counts as cancelled. Tests install a handler that answers.
+// The native Open file dialog: one filter of several extensions, or a folder. Shown through
+// zenity; without it (or without a display) the dialog counts as cancelled. Tests install a
+// handler that answers.
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@ namespace qv::platform {
 struct OpenDialogRequest {
     std::string filter_name;              // e.g. "BSDL"
     std::vector<std::string> extensions;  // without the dot, e.g. {"bsd", "bsdl"}
+    bool folder = false;                  // a folder is chosen; the filter is not used
 
     bool operator==(const OpenDialogRequest&) const = default;
 };

@@ -1,8 +1,9 @@
 // The OpenOCD backend as the window drives it, on the real openocd over `remote_bitbang` against
 // the simulated chains: connected from the remote_bitbang adapter through the kinds' table, its
 // chain read names the devices and declares them with the loaded BSDLs' IR lengths (the HPS
-// debug port by its kind), Start Scan's refusals come before SAMPLE is ever loaded, and the
-// capture comes back through the same session road as every backend's.
+// debug port by its kind), Start Scan declares the lengths it is handed and refuses those the
+// cable denies before SAMPLE is ever loaded, and the capture comes back through the same session
+// road as every backend's.
 
 #include <gtest/gtest.h>
 
@@ -99,39 +100,70 @@ TEST_F(OpenOcdBackend, ReadsAndNamesTheChainAndDeclaresItFromTheLoadedModels) {
     }
 }
 
-// Refused before SAMPLE is loaded anywhere: a device nobody knows the length of, and a model
-// whose length the cable does not bear out.
-TEST_F(OpenOcdBackend, RefusesStartScanWhenALengthIsUnknownOrWrong) {
-    qv::model::JtagDevice wrong = cyclone();
-    wrong.ir_length = 11;
+// The lengths come with Start Scan (ScanSetup::chain_ir_lengths): a chain no loaded model knows is
+// declared with them and captured; lengths the cable does not bear out are refused before SAMPLE
+// is loaded anywhere, with the link handed back for another try.
+TEST_F(OpenOcdBackend, DeclaresTheLengthsStartScanHandsOverAndRefusesWhatTheCableDenies) {
+    using Kind = bk::CaptureStartErrorKind;
+    const qv::model::JtagDevice fpga = cyclone();
     struct Case {
-        std::vector<qv::model::JtagDevice> models;
-        bk::CaptureStartErrorKind kind;
-        std::string detail_part;
+        const char* what;
+        std::vector<std::uint32_t> lengths;
+        std::optional<Kind> refusal;
     };
     const Case cases[] = {
-        {{}, bk::CaptureStartErrorKind::IrLengthsUnknown, "TAP 2 (02D120DD)"},
-        {{wrong}, bk::CaptureStartErrorKind::IrLengthsMismatch, "does not match"},
+        {"both lengths handed over, no model loaded", {4, 10}, std::nullopt},
+        {"the HPS port one bit short", {3, 10}, Kind::IrLengthsMismatch},
+        {"the HPS port one bit long", {5, 10}, Kind::IrLengthsMismatch},
+        {"the FPGA other than its BSDL", {4, 11}, Kind::IrLengthsMismatch},
+        {"one length for two TAPs", {10}, Kind::IrLengthsUnknown},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(bk::CaptureStartError(c.kind).code());
-        const fs::path log = dir_.path() / (std::string(bk::CaptureStartError(c.kind).code()) + ".jsonl");
+        SCOPED_TRACE(c.what);
+        const fs::path log = dir_.path() / (std::to_string(&c - cases) + ".jsonl");
         SimulatedProbe probe(kScenarios / "de1_soc_remote_bitbang.json", log);
         ASSERT_TRUE(probe.ready());
         bk::LinkPtr link = connect(probe);
         ASSERT_TRUE(link);
-        link->know_taps(bk::known_taps(c.models));
+        EXPECT_TRUE(link->needs_chain_ir_lengths());
+        link->know_taps({});
         qv::platform::WorkerFlags flags;
         const bk::ChainReadResult read = link->read_chain(flags);
         ASSERT_TRUE(read.result) << "the listing stands: " << read.result.error().message();
-        const auto refused = link->capture_refusal(&*read.result);
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->kind, c.kind);
-        EXPECT_NE(refused->detail.find(c.detail_part), std::string::npos) << refused->detail;
-        EXPECT_EQ(refused->message().find("TAP 1"), std::string::npos) << "the HPS port's length is known by its kind";
-        for (const auto& [tap, loaded] : ir_loads(log)) {
-            EXPECT_FALSE(loaded.contains("SAMPLE")) << tap;
+        EXPECT_EQ(read.result->devices[1].name, "Unknown JTAG device");
+        ASSERT_FALSE(link->capture_refusal(&*read.result)) << "the lengths are judged at the start";
+
+        bk::ScanSetup setup = qv::capture::build_scan_setup(fpga, 16, 4096);
+        setup.chain_ir_lengths = c.lengths;
+        setup.chain_target = 1;
+        auto started = bk::start_capture(std::move(link), setup, &*read.result);
+        if (c.refusal) {
+            ASSERT_FALSE(started) << "captured with wrong lengths";
+            EXPECT_EQ(started.error().error.kind, *c.refusal) << started.error().error.detail;
+            EXPECT_FALSE(started.error().error.detail.empty());
+            EXPECT_TRUE(started.error().link) << "the link comes back";
+        } else {
+            ASSERT_TRUE(started) << started.error().message();
+            std::size_t scans = 0;
+            (void)qv::test::wait_until([&] {
+                for (auto got = started->batches.try_recv(); got.has_value(); got = started->batches.try_recv())
+                    scans += got->scans.size();
+                return scans >= 16 || !started->worker_running();
+            });
+            auto stopped = started->stop();
+            ASSERT_TRUE(stopped.result.ok()) << stopped.result.error().message();
+            EXPECT_GE(scans + stopped.leftover.size(), 16u);
+        }
+        const auto loads = ir_loads(log);
+        for (const auto& [tap, loaded] : loads) {
             EXPECT_FALSE(loaded.contains("EXTEST")) << tap;
+            if (c.refusal) {
+                EXPECT_FALSE(loaded.contains("SAMPLE")) << tap;
+            }
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(loads.at("SOCVHPS"), (std::set<std::string>{"BYPASS"}));
+            EXPECT_TRUE(loads.at("5CSEMA5").contains("SAMPLE"));
         }
     }
 }
@@ -149,7 +181,10 @@ TEST_F(OpenOcdBackend, CapturesTheFpgaAndHandsTheLinkBackWithItsClock) {
     ASSERT_TRUE(read.result) << read.result.error().message();
     ASSERT_FALSE(link->capture_refusal(&*read.result));
 
-    auto session = bk::start_capture(std::move(link), qv::capture::build_scan_setup(fpga, 16, 4096), &*read.result);
+    bk::ScanSetup setup = qv::capture::build_scan_setup(fpga, 16, 4096);
+    setup.chain_ir_lengths = {4, 10};
+    setup.chain_target = 1;
+    auto session = bk::start_capture(std::move(link), setup, &*read.result);
     ASSERT_TRUE(session) << session.error().message();
     std::size_t scans = 0;
     (void)qv::test::wait_until([&] {

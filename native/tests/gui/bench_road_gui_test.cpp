@@ -249,6 +249,28 @@ TEST(BenchRoadTwoTaps, LengthTypedOnTheDevicePageLetsTheFpgaBeCaptured) {
     EXPECT_GT(log.boundary_shifts, 0u);
 }
 
+// The same two-TAP grid in Chinese: the unknown TAP's name, the roles and the IR column's input for
+// its length, as the screenshot shows them.
+TEST(BenchRoadTwoTaps, TheChainGridInChinese) {
+    const auto dir = fresh_test_dir("gui");
+    ProgramOptions options = bench_options(dir, "de1_soc.json", cyclone_bsdl().string());
+    options.board.change = [](nlohmann::json& doc) { doc["chains"]["de1"]["devices"][0]["idcode"] = "0x1BA0047F"; };
+    options.language = i18n::UiLanguage::TraditionalChinese;
+    auto started = ProgramFixture::start(std::move(options));
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = started.value()->program();
+    ASSERT_TRUE(gui.wait_for("the window in Chinese", [](const WidgetSnapshot& s) { return s.value("ui.language") == 1; }));
+
+    ASSERT_TRUE(connect_cable(gui));
+    ASSERT_TRUE(import_bsdl(gui));
+    ASSERT_TRUE(gui.click("tab.device"));
+    ASSERT_TRUE(gui.click("device.scan_chain"));
+    ASSERT_TRUE(gui.wait_for("both TAPs, the FPGA's length and an input for the other's", [](const WidgetSnapshot& s) {
+        return s.widget("device.ir_length.0") && drawn(s, "device.chain_ir.1=10");
+    }));
+    gui.screenshot("two-taps-grid-zh");
+}
+
 // A BSDL of another chip: the details show the mismatch and Start Scan refuses without scanning.
 TEST(BenchRoadRefusals, BsdlOfAnotherChipIsShownAsMismatchAndRefused) {
     const auto dir = fresh_test_dir("gui");

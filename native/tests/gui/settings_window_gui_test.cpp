@@ -1,7 +1,7 @@
 // The Settings window as a person uses it: File > Settings… opens it on General, the tab column
 // switches pages, it reopens on the page shown last, a typed interval beyond its range is held
-// to it, and the Terminal page's boxes change their settings at once. Screenshots of each page
-// stay in the test's folder.
+// to it, the Terminal page's boxes change their settings at once, and Browse beside the BSDL
+// folder names the folder chosen. Screenshots of each page stay in the test's folder.
 #include "gui/gui_program.h"
 #include "support/program_fixture.h"
 #include "support/test_files.h"
@@ -72,6 +72,34 @@ TEST(SettingsWindowGui, TabsPagesAndTypedValues) {
     ASSERT_TRUE(open_settings(gui));
     ASSERT_TRUE(gui.wait_for_widget("settings.terminal.macros"));
     EXPECT_FALSE(gui.widgets().widget("settings.workspace.save"));
+}
+
+// Browse beside the BSDL folder opens the folder chooser (answered with the folder a person would
+// pick) and the field then names it; in Chinese, as the window shows it.
+TEST(SettingsWindowGui, BrowseNamesTheBsdlFolder) {
+    const auto dir = fresh_test_dir("gui");
+    const auto folder = dir / "bsdl";
+    std::filesystem::create_directories(folder);
+    ProgramOptions options;
+    options.dir = dir;
+    options.language = i18n::UiLanguage::TraditionalChinese;
+    options.open_files = folder.string();
+    auto started = ProgramFixture::start(std::move(options));
+    ASSERT_TRUE(started.ok()) << started.error();
+    auto& gui = started.value()->program();
+    ASSERT_TRUE(gui.wait_for("the window in Chinese", [](const WidgetSnapshot& s) { return s.value("ui.language") == 1; }));
+
+    ASSERT_TRUE(open_settings(gui));
+    ASSERT_TRUE(gui.click("settings.tab.capture"));
+    ASSERT_TRUE(gui.wait_for("no folder named", [](const WidgetSnapshot& s) { return s.value("settings.bsdl_folder_named") == 0; }));
+    ASSERT_TRUE(gui.wait_for_settled_widget("settings.bsdl_folder.browse"));
+    ASSERT_TRUE(gui.click("settings.bsdl_folder.browse"));
+    ASSERT_TRUE(gui.wait_for("the folder named", [](const WidgetSnapshot& s) { return s.value("settings.bsdl_folder_named") == 1; }));
+    const auto field = gui.widgets().widget("settings.bsdl_folder");
+    const auto browse = gui.widgets().widget("settings.bsdl_folder.browse");
+    ASSERT_TRUE(field && browse);
+    EXPECT_LT(field->x1, browse->x0) << "the button stands beside the field";
+    gui.screenshot("settings-bsdl-folder-zh");
 }
 
 }  // namespace qv::test::gui

@@ -129,7 +129,7 @@ TEST(Translate, ShippedTableHoldsTheKnownRows) {
     if (::setrlimit(RLIMIT_NOFILE, &no_files) != 0) ::_exit(2);
     const bool found = qv::i18n::translate(true, "Language") == "語言" &&
                        qv::i18n::translate(true, "Settings…") == "設定…" &&
-                       qv::i18n::translation_table_size() == 1205;
+                       qv::i18n::translation_table_size() == 1211;
     ::_exit(found ? 0 : 1);  // _exit: no exit handlers, which might want a file
 }
 

@@ -98,7 +98,7 @@ const std::set<std::string> kSelfTranslating = {
 TEST(TranslationAsset, HoldsExactlyTheKeysOfTheProgramInOrder) {
     std::vector<Pair> entries = asset_entries();
     std::vector<std::string> keys = expected_keys();
-    ASSERT_EQ(keys.size(), 1205u);
+    ASSERT_EQ(keys.size(), 1211u);
     ASSERT_EQ(entries.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(entries[i].key, keys[i]) << "entry " << i + 1;
     std::set<std::string> unique;

@@ -62,6 +62,10 @@ public:
     bool tck_apply_enabled() const;
     void apply_tck();
 
+    // Settings' Browse beside the BSDL folder: the folder chooser, and the chosen folder kept;
+    // a cancelled chooser leaves the folder as it was.
+    void choose_bsdl_folder();
+
     // The setup step the user has reached, from the adapters, the chain read and the device.
     backends::SetupProgress workflow_stage(const model::JtagDevice& device, bool pin_step_skipped) const;
 

@@ -5,6 +5,7 @@
 #include "backends/ftdi_mpsse/ftdi_scan_worker.h"
 #include "backends/scan_session.h"
 #include "backends/tap_chain/chain_layout.h"
+#include "backends/tap_chain/ir_path_check.h"
 
 namespace qv::backends::ftdi_mpsse {
 
@@ -51,16 +52,8 @@ CaptureStart FtdiBackend::start_capture(LinkPtr self, const ScanSetup& setup, co
     (void)chain;  // checked by capture_refusal; the TAPs are this link's own read
     using Kind = CaptureStartErrorKind;
     const std::vector<std::uint32_t>& lengths = setup.chain_ir_lengths;
-    if (lengths.size() != taps_.size() || setup.chain_target >= lengths.size())
-        return capture_refused(Kind::IrLengthsUnknown,
-                               "The chain has " + std::to_string(taps_.size()) + " TAPs; " + std::to_string(lengths.size()) +
-                                   " instruction-register lengths were named.",
-                               std::move(self));
-    if (lengths[setup.chain_target] != setup.ir_length)
-        return capture_refused(Kind::IrLengthsMismatch,
-                               "TAP " + std::to_string(setup.chain_target + 1) + " is given an IR of " +
-                                   std::to_string(lengths[setup.chain_target]) + " bits where its BSDL has " +
-                                   std::to_string(setup.ir_length) + ".",
+    if (auto complaint = tap_chain::given_lengths_complaint(taps_.size(), lengths, setup.chain_target, setup.ir_length))
+        return capture_refused(complaint->missing ? Kind::IrLengthsUnknown : Kind::IrLengthsMismatch, std::move(complaint->text),
                                std::move(self));
     // Before anything is loaded: the path's length and every TAP's capture. It leaves all TAPs in BYPASS.
     auto checked = ftdi_check_ir_path(connection_.api(), connection_.handle(), lengths);

@@ -4,6 +4,7 @@
 
 #include "backends/openocd_jtag/openocd_capture.h"
 #include "backends/scan_session.h"
+#include "backends/tap_chain/ir_path_check.h"
 
 namespace qv::backends::openocd_jtag {
 namespace {
@@ -12,11 +13,6 @@ std::string mhz_text(std::uint32_t hz) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(hz) / 1e6);
     return text;
-}
-
-// "TAP 1 (4BA00477)", or "TAP 2 (no IDCODE)".
-std::string tap_text(std::size_t index, const std::optional<std::uint32_t>& idcode) {
-    return "TAP " + std::to_string(index + 1) + " (" + (idcode ? format_idcode(*idcode) : std::string("no IDCODE")) + ")";
 }
 
 }  // namespace
@@ -28,7 +24,8 @@ std::string OpenOcdBackend::connected_message() const {
 
 ChainReadResult OpenOcdBackend::read_chain(const platform::WorkerFlags& flags) {
     (void)flags;  // each request is bounded in time
-    refusal_.reset();
+    idcodes_.clear();
+    refused_declaration_.reset();
     ChainReadResult out;
     auto idcodes = link_.read_idcodes();
     if (!idcodes) {
@@ -38,7 +35,6 @@ ChainReadResult OpenOcdBackend::read_chain(const platform::WorkerFlags& flags) {
     ChainScanReport report;
     report.cable = adapter_label(adapter_);
     std::vector<TapDeclaration> declarations;
-    std::string unknown;
     for (std::size_t i = 0; i < idcodes->size(); ++i) {
         const std::optional<std::uint32_t>& idcode = (*idcodes)[i];
         const std::optional<TapFacts> facts = idcode ? identify_tap(*idcode, known_) : std::nullopt;
@@ -49,43 +45,49 @@ ChainReadResult OpenOcdBackend::read_chain(const platform::WorkerFlags& flags) {
         device.is_hps = facts && facts->debug_port;
         report.raw_output += std::to_string(i + 1) + " " + device.idcode + " " + device.name + "\n";
         report.devices.push_back(std::move(device));
-        if (facts) {
-            declarations.push_back(TapDeclaration{idcode, facts->ir_length});
-        } else {
-            unknown += (unknown.empty() ? "" : ", ") + tap_text(i, idcode);
-        }
+        if (facts) declarations.push_back(TapDeclaration{idcode, facts->ir_length});
     }
     report.capture_target = first_non_hps(report.devices);
-    if (!unknown.empty()) {
-        refusal_ = CaptureStartError(CaptureStartErrorKind::IrLengthsUnknown,
-                                     "No instruction-register length is known for " + unknown + ".");
-    } else if (auto declared = link_.declare_chain(declarations); !declared) {
-        refusal_ = CaptureStartError(CaptureStartErrorKind::IrLengthsMismatch, declared.error().message());
-    }
+    idcodes_ = std::move(idcodes).value();
+    // Declared now when the loaded models know every length, so Start Scan with the same lengths
+    // starts no second openocd; other lengths arrive with Start Scan.
+    if (declarations.size() == idcodes_.size()) (void)declare(declarations);
     out.result = std::move(report);
     return out;
 }
 
+Status<JtagLinkError> OpenOcdBackend::declare(const std::vector<TapDeclaration>& declarations) {
+    if (link_.declared_chain() == declarations) return ok_unit();
+    if (refused_declaration_ && refused_declaration_->first == declarations) return err(refused_declaration_->second);
+    auto declared = link_.declare_chain(declarations);
+    if (!declared && declared.error().kind == JtagLinkErrorKind::ChainMismatch)
+        refused_declaration_.emplace(declarations, declared.error());
+    return declared;
+}
+
 std::optional<CaptureStartError> OpenOcdBackend::capture_refusal(const ChainScanReport* chain) const {
     if (!chain) return CaptureStartError(CaptureStartErrorKind::ChainCheckEnded);
-    if (refusal_) return refusal_;
-    if (!chain->capture_target || link_.declared_chain().size() != chain->devices.size())
-        return CaptureStartError(CaptureStartErrorKind::IrLengthsMismatch,
-                                 JtagLinkError(JtagLinkErrorKind::ChainNotDeclared).message());
+    if (idcodes_.empty() || chain->devices.size() != idcodes_.size())
+        return CaptureStartError(CaptureStartErrorKind::ChainNotReadThroughCable,
+                                 "The JTAG chain was not read through OpenOCD for this connection.");
     return std::nullopt;
 }
 
 CaptureStart OpenOcdBackend::start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) {
-    // capture_refusal has checked the chain and its declaration.
-    const std::size_t position = chain && chain->capture_target ? *chain->capture_target + 1 : 0;
-    const auto& declared = link_.declared_chain();
-    if (position == 0 || position > declared.size() || declared[position - 1].ir_length != setup.ir_length)
-        return capture_refused(CaptureStartErrorKind::IrLengthsMismatch,
-                               JtagLinkError(JtagLinkErrorKind::ChainMismatch,
-                                             "the selected device's instruction register is not the declared one")
-                                   .message(),
+    (void)chain;  // checked by capture_refusal; the TAPs are this link's own read
+    using Kind = CaptureStartErrorKind;
+    const std::vector<std::uint32_t>& lengths = setup.chain_ir_lengths;
+    if (auto complaint = tap_chain::given_lengths_complaint(idcodes_.size(), lengths, setup.chain_target, setup.ir_length))
+        return capture_refused(complaint->missing ? Kind::IrLengthsUnknown : Kind::IrLengthsMismatch, std::move(complaint->text),
                                std::move(self));
-    return start_openocd_capture(link_, position, setup, std::move(self));
+    std::vector<TapDeclaration> declarations;
+    for (std::size_t i = 0; i < lengths.size(); ++i) declarations.push_back(TapDeclaration{idcodes_[i], lengths[i]});
+    // Checked against the cable before SAMPLE is loaded; a chain the cable contradicts is left undeclared.
+    if (auto declared = declare(declarations); !declared) {
+        const bool mismatch = declared.error().kind == JtagLinkErrorKind::ChainMismatch;
+        return capture_refused(mismatch ? Kind::IrLengthsMismatch : Kind::StartFailed, declared.error().message(), std::move(self));
+    }
+    return start_openocd_capture(link_, setup.chain_target + 1, setup, std::move(self));
 }
 
 Result<std::uint32_t, std::string> OpenOcdBackend::set_tck(std::uint32_t requested_hz) {

@@ -1,13 +1,15 @@
 #pragma once
 // The OpenOCD backend: a cable OpenOCD drives (FT2232H/FT232H boards through libftdi, J-Link,
 // CMSIS-DAP, ST-Link, or a remote_bitbang server), one openocd per connection. The chain read
-// lists the IDCODEs and then declares the chain with each device's IR length (known_taps.h), so
-// Start Scan knows before anything is shifted whether the chain can be captured.
+// lists the IDCODEs and declares the chain with the lengths the loaded models know (known_taps.h);
+// Start Scan hands every TAP's length from all sources (ScanSetup::chain_ir_lengths) and the chain
+// is declared again with them when they differ, checked against the cable before SAMPLE is loaded.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/backend.h"
@@ -29,10 +31,13 @@ public:
     const AdapterDescriptor& adapter() const override { return adapter_; }
     std::string connected_message() const override;
     void know_taps(std::vector<KnownTap> taps) override { known_ = std::move(taps); }
-    // The IDCODEs, then the chain declared with every device's IR length and checked against the
-    // cable; what stands in a capture's way is kept for capture_refusal.
+    // The IDCODEs, then the chain declared when the loaded models know every device's IR length,
+    // so a capture with those lengths needs no second openocd start.
     ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
     std::optional<CaptureStartError> capture_refusal(const ChainScanReport* chain) const override;
+    bool needs_chain_ir_lengths() const override { return true; }
+    // Declares the chain with setup.chain_ir_lengths unless it already is, then captures; a
+    // declaration the cable does not bear out refuses with the link left probing.
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
 
     std::optional<std::uint32_t> tck_hz() const override { return tck_hz_; }
@@ -43,7 +48,12 @@ private:
     OpenOcdJtagLink link_;
     std::optional<std::uint32_t> tck_hz_;
     std::vector<KnownTap> known_;
-    std::optional<CaptureStartError> refusal_;  // set by each chain read
+    std::vector<std::optional<std::uint32_t>> idcodes_;  // the last chain read's, from the TDI end
+    // The last declaration the cable contradicted, and why: not tried again until the next read.
+    std::optional<std::pair<std::vector<TapDeclaration>, JtagLinkError>> refused_declaration_;
+
+    // Declares the chain unless it already is so.
+    Status<JtagLinkError> declare(const std::vector<TapDeclaration>& declarations);
 };
 
 // The adapter a remote_bitbang server "host:port" is reached as; nothing for any other text.

@@ -57,4 +57,16 @@ std::vector<std::uint8_t> bytes_of(const std::vector<bool>& bits) {
     return out;
 }
 
+std::optional<GivenLengthsComplaint> given_lengths_complaint(std::size_t tap_count, std::span<const std::uint32_t> ir_lengths,
+                                                             std::size_t target, std::uint32_t target_ir_length) {
+    if (ir_lengths.size() != tap_count || target >= ir_lengths.size())
+        return GivenLengthsComplaint{true, "The chain has " + std::to_string(tap_count) + " TAPs; " +
+                                               std::to_string(ir_lengths.size()) + " instruction-register lengths were named."};
+    if (ir_lengths[target] != target_ir_length)
+        return GivenLengthsComplaint{false, "TAP " + std::to_string(target + 1) + " is given an IR of " +
+                                                std::to_string(ir_lengths[target]) + " bits where its BSDL has " +
+                                                std::to_string(target_ir_length) + "."};
+    return std::nullopt;
+}
+
 }  // namespace qv::backends::tap_chain

@@ -48,6 +48,16 @@ std::optional<IrPathMismatch> check_ir_path(const std::vector<bool>& tdo, std::s
 // "TAP 1's instruction register does not capture 01 in its low bits: its length of 4 is wrong".
 std::string ir_path_mismatch_text(const IrPathMismatch& mismatch, std::span<const std::uint32_t> ir_lengths);
 
+// What is wrong with the lengths a capture was handed for a chain of `tap_count` TAPs whose
+// `target` has a `target_ir_length`-bit IR by its BSDL; nothing when they can be checked against
+// the cable. `missing`: not one length per TAP, so some TAP's length is unknown.
+struct GivenLengthsComplaint {
+    bool missing = false;
+    std::string text;
+};
+std::optional<GivenLengthsComplaint> given_lengths_complaint(std::size_t tap_count, std::span<const std::uint32_t> ir_lengths,
+                                                             std::size_t target, std::uint32_t target_ir_length);
+
 // Register bytes (bit k = bit k%8 of byte k/8) as `bits` booleans, and back.
 std::vector<bool> bits_of(std::span<const std::uint8_t> bytes, std::size_t bits);
 std::vector<std::uint8_t> bytes_of(const std::vector<bool>& bits);

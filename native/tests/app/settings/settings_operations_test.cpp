@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 #include "support/test_files.h"
 #include "app/view/update_panel.h"
@@ -97,4 +98,30 @@ TEST(UpdatePanel, DownloadBarAndCheckButton) {
     EXPECT_EQ(view::check_button_label(UpdateStage::Checking), "Checking...");
     EXPECT_EQ(view::check_button_label(UpdateStage::Idle), "Check for Updates");
     EXPECT_EQ(view::check_button_label(UpdateStage::Downloading), "Check for Updates");
+}
+
+// Browse beside the BSDL folder asks the chooser for a folder and keeps the one chosen; a
+// cancelled chooser keeps the folder named before.
+TEST(BsdlFolder, BrowseKeepsTheChosenFolderAndACancelKeepsTheOneBefore) {
+    qv::test::TempFolder folder;
+    StartupInputs inputs;
+    inputs.per_user_folder = folder.path();
+    auto app = MainApp::create(inputs);
+    std::optional<std::filesystem::path> answer = folder.path() / "bsdl";
+    std::vector<qv::platform::OpenDialogRequest> asked;
+    auto previous = qv::platform::set_open_dialog_handler([&](const qv::platform::OpenDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+
+    app.capture().choose_bsdl_folder();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].folder);
+    EXPECT_EQ(app.capture().settings().bsdl_folder, (folder.path() / "bsdl").string());
+
+    answer.reset();
+    app.capture().choose_bsdl_folder();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(app.capture().settings().bsdl_folder, (folder.path() / "bsdl").string());
+    qv::platform::set_open_dialog_handler(previous);
 }

@@ -96,12 +96,18 @@ void capture_settings_section(app::CaptureController& capture, ImU32 note_colour
 
     label_cell("BSDL folder");
     ImGui::BeginGroup();
-    ImGui::SetNextItemWidth(-1);
+    const std::string browse = widgets::tr("Browse…");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SetNextItemWidth(-(ImGui::CalcTextSize(browse.c_str()).x + style.FramePadding.x * 2 + style.ItemSpacing.x));
     ImGui::InputText("##bsdl-folder", &settings.bsdl_folder);
     widgets::name_last_item("settings.bsdl_folder");
+    widgets::name_value("settings.bsdl_folder_named", settings.bsdl_folder.empty() ? 0 : 1);
+    ImGui::SameLine();
+    if (ImGui::Button((browse + "##bsdl-folder-browse").c_str())) capture.choose_bsdl_folder();
+    widgets::name_last_item("settings.bsdl_folder.browse");
     note(note_colour,
          "BSDLs in this folder give the instruction-register length of the chain's other TAPs by their IDCODE, for "
-         "cables that shift the whole chain (FTDI).");
+         "cables that shift the whole chain (FTDI, OpenOCD).");
     ImGui::EndGroup();
 }
 
