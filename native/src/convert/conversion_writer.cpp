@@ -136,10 +136,15 @@ public:
             out_ += '#';
             append_u128(out_, ticks);
             out_ += '\n';
+            // Every time has its line; a value only where it changed (all of them at the first),
+            // which any reader holds until the next change.
             for (std::size_t i = 0; i < sample.states.size(); ++i) {
+                if (!first_ && sample.states[i] == last_[i]) continue;
                 out_ += sample.states[i];
                 out_ += codes_[i];
             }
+            last_ = sample.states;
+            first_ = false;
             if (auto flushed = flush_if_full(); !flushed) return flushed;
         }
         return base::ok_unit();
@@ -150,6 +155,8 @@ private:
     std::optional<u128> given_unit_;
     u128 unit_fs_ = 1;
     std::vector<std::string> codes_;  // each with its line break
+    std::string last_;                // the states written last
+    bool first_ = true;
 };
 
 // A fresh document's members, as a native source would carry them.
