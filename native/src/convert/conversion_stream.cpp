@@ -54,8 +54,8 @@ Converted<base::Unit> ChunkFeeder::flush() {
 
 ConversionSummary summary_of(const ConvertedWaveform& waveform) {
     ConversionSummary summary;
-    summary.header = {waveform.signals, waveform.warnings, waveform.filter_note, waveform.source_document, std::nullopt};
-    if (summary.header.source_document) summary.header.source_document->samples.clear();
+    summary.header = {waveform.signals, waveform.warnings, waveform.filter_note, std::nullopt, std::nullopt};
+    if (const auto& document = waveform.source_document) summary.header.source_document = NativeSourceDocument{document->members, document->signal_keys, {}};
     summary.samples = waveform.samples.size();
     if (!waveform.samples.empty()) {
         summary.first_fs = waveform.samples.front().time_fs;
@@ -120,8 +120,9 @@ Converted<base::Unit> WaveformSink::chunk(ConversionChunk& chunk) {
 }
 
 Converted<base::Unit> stream_waveform(const ConvertedWaveform& waveform, ConversionSink& sink) {
-    ConversionHeader header{waveform.signals, waveform.warnings, waveform.filter_note, waveform.source_document, std::nullopt};
-    if (header.source_document) header.source_document->samples.clear();
+    ConversionHeader header{waveform.signals, waveform.warnings, waveform.filter_note, std::nullopt, std::nullopt};
+    // The document without its samples' members, which go in the chunks.
+    if (const auto& document = waveform.source_document) header.source_document = NativeSourceDocument{document->members, document->signal_keys, {}};
     std::size_t unit_index = 0;
     for (const auto& sample : waveform.samples) narrow_unit(unit_index, sample.time_fs);
     header.vcd_unit_fs = power_of_ten(kUnitExponents[unit_index]);
