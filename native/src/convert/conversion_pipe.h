@@ -14,7 +14,7 @@
 namespace qv::convert {
 
 // Chunk bytes the queue holds at most.
-inline constexpr std::size_t kQueueBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kQueueBytes = std::size_t{8} << 20;
 
 struct ConversionRequest {
     std::filesystem::path source;

@@ -20,8 +20,11 @@ namespace qv::convert {
 namespace {
 
 constexpr int kGzipLevel = 6;
-// Text handed to the output at once, and per compressed block of a native output.
+// Text handed to the output at once.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+// Text per compressed block of a native output: the blocks of a batch, their compressed bytes
+// and the deflaters' windows are most of what a conversion holds.
+constexpr std::size_t kBlockText = std::size_t{256} << 10;
 constexpr std::size_t kMostThreads = 8;
 constexpr std::size_t kBlocksPerThread = 2;
 
@@ -201,7 +204,7 @@ public:
         text_ += '"';
         append_u128(text_, time_fs);
         text_ += '"';
-        return text_.size() >= kFlushBytes ? put_aside() : base::ok_unit();
+        return text_.size() >= kBlockText ? put_aside() : base::ok_unit();
     }
 
     // Appends the blocks put aside to the member; the text not yet put aside stays in `rest`.
@@ -334,9 +337,11 @@ public:
             text_ += "}}";
             ++written_;
             if (auto added = exact_.add(sample.time_fs); !added) return added;
-            if (text_.size() >= kFlushBytes) {
+            if (text_.size() >= kBlockText) {
                 blocks_.push_back(std::move(text_));
-                text_.clear();
+                // Room for a block and its last sample, so no block's text is held at twice its size.
+                text_ = std::string();
+                text_.reserve(kBlockText + kBlockText / 4);
                 if (blocks_.size() >= threads_ * kBlocksPerThread)
                     if (auto sent = write_blocks(false); !sent) return sent;
             }
