@@ -14,15 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "formats/export_columns.h"
 #include "formats/vcd/vcd_reader.h"
-#include "formats/vcd/vcd_writer.h"
 #include "support/process_figures.h"
 #include "support/timed_command.h"
+#include "support/waveform_shapes.h"
 
 namespace {
 
@@ -37,69 +35,6 @@ Spread spread_of(std::vector<double> v) {
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-std::string declarations(std::size_t signals) {
-    std::string text = "$timescale 1 us $end\n$scope module bench $end\n";
-    for (std::size_t p = 0; p < signals; ++p)
-        text += "$var wire 1 v" + std::to_string(p) + " SIG" + std::to_string(p) + " $end\n";
-    return text + "$upscope $end\n$enddefinitions $end\n";
-}
-
-// 8 signals, one change per timestamp, each signal in turn.
-std::string narrow_dump() {
-    std::string text = declarations(8);
-    std::vector<int> level(8, 0);
-    for (std::uint64_t t = 0; t < 2'000'000; ++t) {
-        const std::size_t p = (t * 5 + t / 8) % 8;
-        level[p] ^= 1;
-        text += '#' + std::to_string(t * 10) + '\n';
-        text += static_cast<char>('0' + level[p]);
-        text += 'v' + std::to_string(p) + '\n';
-    }
-    return text;
-}
-
-// 512 signals, pin p toggling every 2^(p % 8 + 3) timestamps: some 8 changes per timestamp.
-std::string wide_dump() {
-    constexpr std::size_t kSignals = 512;
-    std::string text = declarations(kSignals);
-    for (std::uint64_t t = 0; t < 100'000; ++t) {
-        text += '#' + std::to_string(t * 10) + '\n';
-        for (std::size_t p = 0; p < kSignals; ++p) {
-            const unsigned shift = static_cast<unsigned>(p % 8 + 3);
-            if (t != 0 && t % (std::uint64_t{1} << shift) != 0) continue;
-            text += ((t >> shift) & 1) ? '1' : '0';
-            text += 'v' + std::to_string(p) + '\n';
-        }
-    }
-    return text;
-}
-
-// What the program exports from a capture at 1 ms of 298 pins with levels and drives.
-std::string own_export(std::uint64_t samples) {
-    constexpr std::size_t kPins = 298;
-    std::vector<qv::model::Pin> pins(kPins);
-    for (std::size_t p = 0; p < kPins; ++p) {
-        pins[p].id = "IO_L" + std::to_string(p) + "P_T1_MRCC_14";
-        pins[p].name = pins[p].id;
-        pins[p].direction = qv::model::PinDirection::Bidir;
-        pins[p].visible = true;
-    }
-    std::vector<qv::model::HistorySample> rows(samples);
-    for (std::uint64_t i = 0; i < samples; ++i) {
-        auto& s = rows[i];
-        s.levels.resize(kPins);
-        s.drives.resize(kPins);
-        for (std::size_t p = 0; p < kPins; ++p) {
-            s.levels[p] = static_cast<std::uint8_t>((i >> (p % 16)) & 1);
-            s.drives[p] = static_cast<std::uint8_t>(p % 3 == 0 ? 2 : (i >> (p % 16)) & 1);
-        }
-        s.index = i;
-        s.time_us = i * 1000;
-    }
-    auto text = qv::formats::vcd::build_vcd_export(qv::formats::export_column_list(pins, rows), rows);
-    return text ? std::move(*text) : std::string();
-}
-
 qv::bench::CommandTimes run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
     qv::bench::TimedCommand command;
     command.argv = {"vcd2fst", vcd.string(), (dir / "bench.fst").string()};
@@ -107,9 +42,8 @@ qv::bench::CommandTimes run_vcd2fst(const std::filesystem::path& vcd, const std:
     return qv::bench::time_command(command);
 }
 
-bool measure(const char* name, const std::string& text, int runs, const std::filesystem::path& dir) {
-    const auto vcd = dir / (std::string(name) + ".vcd");
-    std::ofstream(vcd, std::ios::binary) << text;
+// Imports the generated `vcd` `runs` times beside vcd2fst and prints the figures.
+bool measure(const char* name, const std::filesystem::path& vcd, int runs, const std::filesystem::path& dir) {
     std::vector<double> ours, tool, peaks;
     std::size_t samples = 0, signals = 0;
     for (int r = 0; r < runs; ++r) {
@@ -134,7 +68,7 @@ bool measure(const char* name, const std::string& text, int runs, const std::fil
     }
     const Spread o = spread_of(ours), m = spread_of(peaks);
     std::printf("%-8s %zu signals x %zu timestamps, %.1f MiB\n", name, signals, samples,
-                static_cast<double>(text.size()) / (1 << 20));
+                static_cast<double>(std::filesystem::file_size(vcd)) / (1 << 20));
     std::printf("  import   min %.3f  median %.3f  max %.3f s, peak median %.0f MiB\n", o.min, o.median, o.max, m.median);
     if (tool.size() == ours.size()) {
         const Spread t = spread_of(tool);
@@ -154,9 +88,17 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir =
         argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path() / "qv-vcd-bench";
     std::filesystem::create_directories(dir);
-    bool ok = measure("narrow", narrow_dump(), runs, dir);
-    ok = measure("wide", wide_dump(), runs, dir) && ok;
-    ok = measure("export", own_export(export_samples), runs, dir) && ok;
+    const auto narrow = dir / "narrow.vcd", wide = dir / "wide.vcd", own = dir / "export.vcd";
+    std::string generated = qv::bench::write_narrow_vcd(narrow, 2'000'000) && qv::bench::write_wide_vcd(wide)
+                                ? qv::bench::export_capture_vcd(qv::bench::generate_capture(export_samples), own)
+                                : "the generated VCDs could not be written";
+    if (!generated.empty()) {
+        std::fprintf(stderr, "vcd_import_bench: %s\n", generated.c_str());
+        return 1;
+    }
+    bool ok = measure("narrow", narrow, runs, dir);
+    ok = measure("wide", wide, runs, dir) && ok;
+    ok = measure("export", own, runs, dir) && ok;
     std::filesystem::remove_all(dir);
     return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include "capture/change_word.h"
 #include "base/saturating.h"
+#include "platform/parallel_tasks.h"
 
 namespace qv::capture {
 
@@ -120,6 +121,11 @@ namespace {
 
 // Pins compared together when a run of samples is appended: one bit each in a word.
 constexpr std::size_t kTilePins = 64;
+// A run this long (a recording taken whole) is split over up to kMostListThreads threads. A
+// capture's batch (one frame's scans) stays on the one thread: counting the words before writing
+// them costs it more work in all than it saves.
+constexpr std::size_t kLongRun = std::size_t{1} << 16;
+constexpr std::size_t kMostListThreads = 8;
 
 // Bit j set where byte `base + j` (j < width <= 64) of the two code arrays differs; sixteen bytes
 // at a time with SSE2.
@@ -145,6 +151,105 @@ std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std:
 bool same_shape(const model::HistorySample& before, const model::HistorySample& after) {
     return before.levels.size() == after.levels.size() && before.drives.size() == after.drives.size() &&
            (after.drives.empty() || after.drives.size() == after.levels.size());
+}
+
+// The words a long same-shape run adds after the first of its samples, for the taken pins (a bit
+// per pin in `takes_of`, one word per tile) whose lists end in `last`; as the one-thread loop in
+// WaveformHistory::append_differences adds them.
+void append_long_run(std::span<const model::HistorySample> run, std::span<const std::uint64_t> takes_of,
+                     std::span<const std::uint64_t> last, std::vector<std::vector<std::uint64_t>>& change_lists,
+                     std::vector<std::uint64_t>& transition_counts) {
+    // A run this long is a recording taken whole. It is split into stretches of samples, each
+    // done on its own thread twice: once to count each pin's new words (so each list grows once,
+    // to its exact size), once to write them where they go. A stretch starts from the state of
+    // the sample before it, where each taken list stands by then; only a time that went back
+    // needs the words before the stretch, and is mended after.
+    const std::size_t n = run.front().levels.size();
+    const bool drives = !run.front().drives.empty();
+    const std::size_t tiles = takes_of.size();
+    std::vector<std::size_t> pins;
+    for (std::size_t tile = 0; tile < tiles; ++tile)
+        for (std::uint64_t t = takes_of[tile]; t; t &= t - 1)
+            pins.push_back(tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t)));
+    const std::size_t threads = platform::parallel_threads(run.size() / kLongRun + 1, kMostListThreads);
+    const std::size_t stretches = threads * 4;
+    const auto stretch_start = [&](std::size_t c) { return 1 + (run.size() - 1) * c / stretches; };
+    // Per stretch and pin: words it adds, then where they go; and the level changes it counts.
+    std::vector<std::size_t> at(stretches * n, 0);
+    std::vector<std::uint64_t> transitions(stretches * n, 0);
+    // Calls added(p, was, level, word) for each word stretch c adds to pin p.
+    const auto walk = [&](std::size_t c, auto&& added) {
+        const std::size_t from = stretch_start(c), to = stretch_start(c + 1);
+        std::vector<std::uint8_t> level_of(n), code_of(n);
+        std::vector<std::uint64_t> time_of(n, 0);
+        const model::HistorySample& start = run[from - 1];
+        for (const std::size_t p : pins) {
+            level_of[p] = start.levels[p] & 3;
+            code_of[p] = drives ? drive_code_of(start.drives[p]) : drive_code_of(-1);
+            time_of[p] = c == 0 ? change_word_time(last[p]) : 0;
+        }
+        for (std::size_t s = from; s < to; ++s) {
+            const model::HistorySample& before = run[s - 1];
+            const model::HistorySample& after = run[s];
+            for (std::size_t tile = 0; tile < tiles; ++tile) {
+                const std::uint64_t takes = takes_of[tile];
+                if (takes == 0) continue;
+                const std::size_t first = tile * kTilePins;
+                const std::size_t width = std::min(kTilePins, n - first);
+                std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
+                if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
+                for (changed &= takes; changed; changed &= changed - 1) {
+                    const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
+                    const std::uint8_t level = after.levels[p] & 3;
+                    const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
+                    const std::uint8_t was = level_of[p];
+                    if (was == level && code_of[p] == code) continue;
+                    level_of[p] = level;
+                    code_of[p] = code;
+                    time_of[p] = std::max(std::min(after.time_us, kChangeWordMaxTime), time_of[p]);
+                    added(p, was, level, make_change_word(time_of[p], code, level));
+                }
+            }
+        }
+    };
+    platform::run_parallel(stretches, threads, [&](std::size_t c) {
+        walk(c, [&](std::size_t p, std::uint8_t was, std::uint8_t level, std::uint64_t) {
+            ++at[c * n + p];
+            if (was != level && was != 3 && level != 3) ++transitions[c * n + p];
+        });
+    });
+    std::vector<std::size_t> listed(n, 0), length(n, 0);
+    for (const std::size_t p : pins) {
+        listed[p] = change_lists[p].size();
+        std::size_t next = listed[p];
+        for (std::size_t c = 0; c < stretches; ++c) {
+            const std::size_t count = at[c * n + p];
+            at[c * n + p] = next;
+            next += count;
+            if (p < transition_counts.size())
+                transition_counts[p] = base::sat_add(transition_counts[p], transitions[c * n + p]);
+        }
+        length[p] = next;
+    }
+    platform::run_parallel(pins.size(), threads, [&](std::size_t i) {
+        change_lists[pins[i]].resize(length[pins[i]]);
+    });
+    platform::run_parallel(stretches, threads, [&](std::size_t c) {
+        walk(c, [&](std::size_t p, std::uint8_t, std::uint8_t, std::uint64_t word) {
+            change_lists[p][at[c * n + p]++] = word;
+        });
+    });
+    platform::run_parallel(pins.size(), threads, [&](std::size_t i) {
+        const std::size_t p = pins[i];
+        auto& list = change_lists[p];
+        // Every view query binary-searches these lists: a time never goes back. Within a stretch
+        // the words already keep time order; a stretch's first words may lie before the words
+        // ahead of it (the list's last word before the run always precedes them).
+        for (std::size_t w = std::max<std::size_t>(listed[p], 1); w < list.size(); ++w) {
+            const std::uint64_t before = change_word_time(list[w - 1]);
+            if (change_word_time(list[w]) < before) list[w] = (before << 4) | (list[w] & 0xF);
+        }
+    });
 }
 
 }  // namespace
@@ -212,42 +317,47 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
     std::vector<std::size_t> listed(n, 0);
     // Each list's last word: the first sample of the run gave every taken list one.
     std::vector<std::uint64_t> last(n, 0);
-    for (std::size_t tile = 0; tile < tiles; ++tile)
-        for (std::uint64_t t = takes_of[tile]; t; t &= t - 1) {
-            const std::size_t p = tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t));
-            listed[p] = change_lists_[p].size();
-            last[p] = change_lists_[p].back();
-        }
-    for (std::size_t s = 1; s < run.size(); ++s) {
-        const model::HistorySample& before = run[s - 1];
-        const model::HistorySample& after = run[s];
-        for (std::size_t tile = 0; tile < tiles; ++tile) {
-            const std::uint64_t takes = takes_of[tile];
-            if (takes == 0) continue;
-            const std::size_t first = tile * kTilePins;
-            const std::size_t width = std::min(kTilePins, n - first);
-            std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
-            if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
-            for (changed &= takes; changed; changed &= changed - 1) {
-                const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
-                const std::uint8_t level = after.levels[p] & 3;
-                const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
-                const std::uint64_t previous = last[p];
-                const std::uint8_t was = change_word_level(previous);
-                if (was == level && change_word_drive(previous) == code) continue;
-                if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
-                    transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
-                // Every view query binary-searches these lists: a time never goes back.
-                last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
-                change_lists_[p].push_back(last[p]);
+    const auto each_taken = [&](auto&& visit) {
+        for (std::size_t tile = 0; tile < tiles; ++tile)
+            for (std::uint64_t t = takes_of[tile]; t; t &= t - 1)
+                visit(tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t)));
+    };
+    each_taken([&](std::size_t p) {
+        listed[p] = change_lists_[p].size();
+        last[p] = change_lists_[p].back();
+    });
+    const auto append = [&](std::size_t from, std::size_t to) {
+        for (std::size_t s = from; s < to; ++s) {
+            const model::HistorySample& before = run[s - 1];
+            const model::HistorySample& after = run[s];
+            for (std::size_t tile = 0; tile < tiles; ++tile) {
+                const std::uint64_t takes = takes_of[tile];
+                if (takes == 0) continue;
+                const std::size_t first = tile * kTilePins;
+                const std::size_t width = std::min(kTilePins, n - first);
+                std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
+                if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
+                for (changed &= takes; changed; changed &= changed - 1) {
+                    const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
+                    const std::uint8_t level = after.levels[p] & 3;
+                    const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
+                    const std::uint64_t previous = last[p];
+                    const std::uint8_t was = change_word_level(previous);
+                    if (was == level && change_word_drive(previous) == code) continue;
+                    if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
+                        transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
+                    // Every view query binary-searches these lists: a time never goes back.
+                    last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
+                    change_lists_[p].push_back(last[p]);
+                }
             }
         }
-    }
-    for (std::size_t tile = 0; tile < tiles; ++tile)
-        for (std::uint64_t t = takes_of[tile]; t; t &= t - 1) {
-            const std::size_t p = tile * kTilePins + static_cast<std::size_t>(std::countr_zero(t));
-            index_appended_words(p, listed[p]);
-        }
+    };
+    if (run.size() >= kLongRun)
+        append_long_run(run, takes_of, last, change_lists_, transition_counts_);
+    else
+        append(1, run.size());
+    each_taken([&](std::size_t p) { index_appended_words(p, listed[p]); });
 }
 
 std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {

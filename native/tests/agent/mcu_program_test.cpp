@@ -12,7 +12,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace qv::test {
 namespace {
@@ -82,21 +81,6 @@ void type_address(const GuiProgram& program, std::string_view text) {
     program.type_text(text);
 }
 
-// The openocd processes serving this probe's port.
-std::vector<pid_t> openocd_for(const SimulatedProbe& probe) {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (!std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-        if (cmdline.rfind("openocd", 0) == 0 && cmdline.find("remote_bitbang port " + probe.port() + ";") != std::string::npos)
-            found.push_back(std::stoi(name));
-    }
-    return found;
-}
-
 class McuRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -150,7 +134,7 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
 
     // openocd killed mid-session: the session ends with openocd's exit as its reason, the card
     // says so instead of a running core 0, and the window still answers.
-    const auto openocd = openocd_for(probe);
+    const auto openocd = openocd_serving(probe);
     ASSERT_EQ(openocd.size(), 1u);
     ::kill(openocd.front(), SIGKILL);
     EXPECT_TRUE(program.wait_for("the session ended by openocd's exit", [](const WidgetSnapshot& s) {
@@ -174,7 +158,7 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
     ASSERT_TRUE(program.click("mcu.disconnect"));
     EXPECT_TRUE(program.wait_for("closed after the probe vanished",
                                  [](const WidgetSnapshot& s) { return value(s, "mcu.session") == 1.0; }));
-    EXPECT_TRUE(openocd_for(probe).empty()) << "closing ended openocd";
+    EXPECT_TRUE(openocd_serving(probe).empty()) << "closing ended openocd";
     EXPECT_TRUE(program.running()) << program.program_output();
 }
 
@@ -195,7 +179,7 @@ TEST_F(McuRoad, TheSdkClientReadsTheSessionTheOperatorOpened) {
     EXPECT_TRUE(program.wait_for("the agent's read in the tab's grid",
                                  [](const WidgetSnapshot& s) { return value(s, "mcu.memory-words") == 4; }));
 
-    for (pid_t pid : openocd_for(agent.value()->probe())) ::kill(pid, SIGKILL);
+    for (pid_t pid : openocd_serving(agent.value()->probe())) ::kill(pid, SIGKILL);
     run = agent.value()->run_client("mcu_road.mjs", {"openocd-killed"});
     EXPECT_TRUE(run.passed()) << run.output;
     EXPECT_TRUE(program.running()) << program.program_output();

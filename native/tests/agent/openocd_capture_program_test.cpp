@@ -13,8 +13,8 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <fstream>
+#include <ostream>
 
 namespace qv::test {
 namespace {
@@ -31,6 +31,8 @@ struct Chain {
     std::vector<std::string> roles;
     const char* board;  // the scenario's FTDI board, listed for OpenOCD
 };
+// A failing case names its scenario rather than a byte dump.
+void PrintTo(const Chain& chain, std::ostream* out) { *out << chain.scenario; }
 const Chain kChains[] = {
     {"single_tap_remote_bitbang.json", 1, {"FPGA capture target"}, "Single RS232-HS [FT6A1BB]"},
     {"de1_soc_remote_bitbang.json", 2, {"ARM HPS TAP (ID/BYPASS only)", "FPGA capture target"}, "Dual RS232-HS [FT8ZQ1B]"},
@@ -45,21 +47,6 @@ ProgramOptions openocd_bench(const fs::path& dir, const Chain& chain) {
     options.board.openocd_remote_bitbang = true;
     options.open_files = kBsdl.string();
     return options;
-}
-
-// The openocd processes serving this probe's port.
-std::vector<pid_t> openocd_for(const SimulatedProbe& probe) {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (!std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-        if (cmdline.rfind("openocd", 0) == 0 && cmdline.find("remote_bitbang port " + probe.port() + " ") != std::string::npos)
-            found.push_back(std::stoi(name));
-    }
-    return found;
 }
 
 class OpenOcdCaptureRoad : public ::testing::TestWithParam<Chain> {
@@ -156,7 +143,7 @@ TEST_P(OpenOcdCaptureRoad, TheSdkClientCapturesAndSurvivesOpenocdKilledMidCaptur
 
     ClientRun run = agent.value()->run_client("openocd_road.mjs", {kBsdl.string(), taps, "capture"});
     ASSERT_TRUE(run.passed()) << run.output;
-    const auto openocd = openocd_for(agent.value()->probe());
+    const auto openocd = openocd_serving(agent.value()->probe());
     ASSERT_EQ(openocd.size(), 1u) << "one openocd per connection";
     ::kill(openocd.front(), SIGKILL);
     run = agent.value()->run_client("openocd_road.mjs", {kBsdl.string(), taps, "killed"});

@@ -147,6 +147,8 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
         bool force;
         bool every_other_pin;  // watch only the even pins
         std::size_t short_at;  // a sample with fewer pins at this index, none when 0
+        std::size_t batch = 40;  // samples per batch; a recording's whole run is far more
+        bool step_back = false;  // one sample of each batch earlier than the one before it
     };
     const Case cases[] = {
         {"few change", 150, 0.02, true, false, false, 0},
@@ -157,6 +159,8 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
         {"forced first sample", 70, 0.1, true, true, false, 0},
         {"a subset watched", 200, 0.3, true, false, true, 0},
         {"a shorter sample mid-batch", 100, 0.3, true, false, false, 17},
+        {"long runs, on several threads", 70, 0.05, true, false, false, 0, 70000, true},
+        {"long runs of a watched subset", 130, 0.02, false, true, true, 0, 66000, true},
     };
     for (const Case& c : cases) {
         std::mt19937_64 random(c.pins);
@@ -168,7 +172,8 @@ TEST(AppendPinChanges, BatchesMatchTheStraightforwardAppend) {
                          std::vector<std::uint64_t>(h.change_lists().size(), 0)};
         std::uint64_t time = 0;
         for (int batch = 0; batch < 4; ++batch) {
-            auto samples = changing_samples(random, 40, c.pins, c.chance, c.drives, time);
+            auto samples = changing_samples(random, c.batch, c.pins, c.chance, c.drives, time);
+            if (c.step_back) samples[c.batch / 2].time_us -= 2500;
             if (c.short_at && batch == 1) {
                 samples[c.short_at].levels.resize(c.pins / 2);
                 if (c.drives) samples[c.short_at].drives.resize(c.pins / 2);

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,26 @@ inline std::vector<pid_t> openocd_children() {
             std::getline(comm, name);
             if (name == "openocd") found.push_back(pid);
         }
+    }
+    return found;
+}
+
+// The openocd processes, started by anyone, whose command line names this probe's port: a
+// program under test starts its own, out of reach of openocd_children().
+inline std::vector<pid_t> openocd_serving(const SimulatedProbe& probe) {
+    std::vector<pid_t> found;
+    const std::string port_words = "remote_bitbang port " + probe.port();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::ifstream in(entry.path() / "cmdline");
+        std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        const auto at = cmdline.find(port_words);
+        if (cmdline.rfind("openocd", 0) != 0 || at == std::string::npos) continue;
+        const std::size_t after = at + port_words.size();
+        // The port ends at a separator, so port 123 is not taken for 1234.
+        if (after < cmdline.size() && (cmdline[after] == ';' || cmdline[after] == ' ')) found.push_back(std::stoi(name));
     }
     return found;
 }
