@@ -1,13 +1,14 @@
 #pragma once
-// The converter's two background jobs: reading a source file into a ConvertedWaveform and
-// writing one to a new file. Each sends exactly one message to the window's channel.
+// The converter's two background jobs: a checked pass over a source file that keeps its header
+// and counts (not its samples), and a conversion that streams the source again into a new file.
+// Each sends exactly one message to the window's channel.
 
 #include "convert/conversion_error.h"
+#include "convert/conversion_stream.h"
 #include "convert/converted_waveform.h"
 #include "platform/channel.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <variant>
 
@@ -15,7 +16,7 @@ namespace qv::convert {
 
 struct ConversionLoaded {
     std::filesystem::path path;
-    ConvertedWaveform waveform;
+    ConversionSummary summary;
 };
 struct ConversionSaved {
     std::filesystem::path path;
@@ -34,14 +35,16 @@ struct ConversionReadJob {
 struct ConversionWriteJob {
     platform::Sender<ConversionMessage> sender;
     std::filesystem::path path;
-    std::shared_ptr<const ConvertedWaveform> waveform;
+    std::filesystem::path source;
+    std::string vcd_name_filter;  // as the source was read
+    u128 vcd_unit_fs = 1;         // as the read found it
     ConversionFormat format = ConversionFormat::NativeRecording;
 };
 
 void run_conversion_read_job(ConversionReadJob job);
 void run_conversion_write_job(ConversionWriteJob job);
 
-// The read job's work without the channel: the validated waveform with its precision note.
+// A whole source read into memory, checked, with its precision note.
 Converted<ConvertedWaveform> read_conversion_source(const std::filesystem::path& path, std::string_view vcd_name_filter);
 
 }  // namespace qv::convert

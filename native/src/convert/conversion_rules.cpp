@@ -84,22 +84,11 @@ Converted<ConversionFormat> conversion_format_from_path(const std::filesystem::p
     return fail(kChoose);
 }
 
-Converted<base::Unit> check_conversion_budget(std::vector<ConvertedSample>& samples, u128 time_fs, std::string states) {
-    const std::uint64_t n = samples.size();
-    const std::uint64_t width = states.size();
-    const bool fits = n < kMaxSamples && (width == 0 || (n + 1) <= kMaxStates / width);
-    if (!fits) return fail("Waveform exceeds the sample/state conversion budget");
-    samples.push_back({time_fs, std::move(states)});
-    return base::ok_unit();
-}
-
 Converted<base::Unit> validate_conversion_matrix(const ConvertedWaveform& waveform) {
     const std::size_t signals = waveform.signals.size();
     const std::size_t samples = waveform.samples.size();
     if (signals < 1 || signals > kMaxSignals) return fail("Expected 1..20,000 signals");
-    if (samples < 1 || samples > kMaxSamples) return fail("Expected 1..250,000 samples");
-    if (static_cast<std::uint64_t>(signals) * samples > kMaxStates)
-        return fail("Waveform exceeds the 25 million state conversion budget");
+    if (samples < 1) return fail("Expected at least 1 sample");
     std::unordered_set<std::string_view> seen;
     seen.reserve(signals);
     for (const auto& name : waveform.signals) {

@@ -1,6 +1,6 @@
 #pragma once
 // The rules every reader and the writer share: exact decimal times, state texts, the format a
-// file name asks for, the sample budget, the final validation and the precision note.
+// file name asks for, the final validation and the precision note.
 
 #include "convert/conversion_error.h"
 #include "convert/converted_waveform.h"
@@ -16,8 +16,6 @@ Converted<u128> parse_decimal_timestamp_fs(std::string_view text, u128 fs_per_un
 // "0", "1", "x", "z" and their words, any letter case, untrimmed.
 Converted<char> parse_digital_state(std::string_view text);
 Converted<ConversionFormat> conversion_format_from_path(const std::filesystem::path& path);
-// Appends the sample while the sample and state limits hold.
-Converted<base::Unit> check_conversion_budget(std::vector<ConvertedSample>& samples, u128 time_fs, std::string states);
 // The first limit the finished waveform breaks.
 Converted<base::Unit> validate_conversion_matrix(const ConvertedWaveform& waveform);
 // Warns once when a time is not a whole microsecond.

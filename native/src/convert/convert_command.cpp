@@ -1,6 +1,6 @@
 #include "convert/convert_command.h"
 
-#include "convert/conversion_jobs.h"
+#include "convert/conversion_pipe.h"
 #include "convert/conversion_rules.h"
 #include "convert/converted_file_writer.h"
 
@@ -78,12 +78,11 @@ ConvertCommandOutcome run_convert_command(const std::vector<std::string>& args) 
         return refused(ConversionError("The signal filter applies only to a VCD source"));
     if (auto fresh = check_new_target(arguments.target); !fresh) return refused(fresh.error());
 
-    auto waveform = read_conversion_source(arguments.source, arguments.signals);
-    if (!waveform) return refused(waveform.error());
+    // One streaming pass (a VCD target first finds its unit in a pass of its own).
+    auto converted = convert_file({arguments.source, arguments.signals, arguments.target, *target_format, std::nullopt});
+    if (!converted) return refused(converted.error());
     std::string warnings;
-    for (const auto& warning : waveform->warnings) warnings += "Warning: " + warning + "\n";
-    if (auto written = encode_converted_waveform(*waveform, arguments.target, *target_format); !written)
-        return refused(written.error(), std::move(warnings));
+    for (const auto& warning : converted->header.warnings) warnings += "Warning: " + warning + "\n";
     return {kSaved, "Saved: " + arguments.target.string() + "\n", std::move(warnings)};
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// Writes the converter's waveform as a new native recording, CSV table or VCD file, keeping
-// femtosecond times and the four states exact. The whole output is built before the file is
-// made, and an existing file is never opened for writing.
+// Writes the converter's output files: a new native recording, CSV table or VCD file, created
+// under a temporary name beside the target and moved in only when complete; an existing file is
+// never opened for writing or replaced.
 
 #include "convert/conversion_error.h"
+#include "convert/conversion_writer.h"
 #include "convert/converted_waveform.h"
+#include "platform/atomic_file.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace qv::convert {
@@ -19,8 +23,25 @@ Converted<base::Unit> check_new_target(const std::filesystem::path& path);
 Converted<base::Unit> encode_converted_waveform(const ConvertedWaveform& waveform, const std::filesystem::path& path,
                                                 ConversionFormat format);
 
-inline constexpr std::string_view kConverterNote =
-    "Exact fs timestamps and four states preserved by Waveform Converter. Main viewer rounds to us; older viewers may "
-    "display X as Z.";
+// A new output file being written: its format's writer over the temporary, committed by
+// `commit` and dropped (the temporary removed) otherwise.
+class ConversionTarget {
+public:
+    // Checks the path (new, its extension that of `format`) and creates the temporary.
+    static Converted<ConversionTarget> create(const std::filesystem::path& path, ConversionFormat format,
+                                              std::optional<u128> vcd_unit_fs);
+
+    ConversionWriter& writer() { return *writer_; }
+    // A writer's failure with the system's reason when the file refused its bytes.
+    ConversionError explain(ConversionError error) const;
+    // Finishes the format and moves the file in.
+    Converted<base::Unit> commit();
+
+private:
+    ConversionTarget(std::filesystem::path path, platform::AtomicFile file) : path_(std::move(path)), file_(std::make_unique<platform::AtomicFile>(std::move(file))) {}
+    std::filesystem::path path_;
+    std::unique_ptr<platform::AtomicFile> file_;  // at a fixed place: the writer writes to it
+    std::unique_ptr<ConversionWriter> writer_;
+};
 
 }  // namespace qv::convert

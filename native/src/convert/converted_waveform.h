@@ -55,10 +55,7 @@ struct ConvertedWaveform {
 using ConversionFormat = formats::WaveformFormatId;
 
 inline constexpr std::size_t kMaxSignals = 20'000;
-inline constexpr std::size_t kMaxSamples = 250'000;
-inline constexpr std::uint64_t kMaxStates = 25'000'000;
 inline constexpr std::size_t kMaxSignalNameBytes = 4'096;
-inline constexpr std::uint64_t kConversionByteLimit = 268'435'456;  // 256 MiB
 inline constexpr u128 kFsPerMicrosecond = 1'000'000'000;
 
 }  // namespace qv::convert

@@ -14,76 +14,9 @@ using Row = std::vector<std::string>;
 
 // A row may hold the time column and 20,001 more fields.
 constexpr std::size_t kMaxRowFields = kMaxSignals + 2;
-constexpr std::size_t kMaxRows = kMaxSamples + 1;
-constexpr std::uint64_t kMaxTableFields = kMaxStates + kMaxSamples + kMaxSignals + 1;
-
-class Tokenizer {
-public:
-    Converted<std::vector<Row>> read(std::string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (in_quotes_) {
-                if (c != '"') {
-                    field_.push_back(c);
-                } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field_.push_back('"');
-                    ++i;
-                } else {
-                    in_quotes_ = false;
-                    just_closed_ = true;
-                }
-                continue;
-            }
-            if (c == ',') {
-                if (auto ended = end_field(true); !ended) return base::err(std::move(ended.error()));
-            } else if (c == '\n' || c == '\r') {
-                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                if (auto ended = end_row(); !ended) return base::err(std::move(ended.error()));
-            } else if (just_closed_) {
-                return fail("Malformed CSV quoting");
-            } else if (c == '"') {
-                if (!field_.empty()) return fail("Malformed CSV quoting");
-                in_quotes_ = true;
-                field_started_ = true;
-            } else {
-                field_.push_back(c);
-            }
-        }
-        if (in_quotes_) return fail("Unterminated CSV quoted field");
-        // A final line break makes no empty row.
-        const bool after_line_break = field_.empty() && !just_closed_ && !field_started_ && row_.empty();
-        if (!after_line_break)
-            if (auto ended = end_row(); !ended) return base::err(std::move(ended.error()));
-        return std::move(rows_);
-    }
-
-private:
-    Converted<base::Unit> end_field(bool by_comma) {
-        if (by_comma && row_.size() + 1 >= kMaxRowFields) return fail("CSV exceeds conversion limits");
-        if (++fields_ > kMaxTableFields) return fail("CSV exceeds the state conversion budget");
-        row_.push_back(std::move(field_));
-        field_.clear();
-        just_closed_ = false;
-        field_started_ = false;
-        return base::ok_unit();
-    }
-
-    Converted<base::Unit> end_row() {
-        if (auto ended = end_field(false); !ended) return ended;
-        if (rows_.size() + 1 > kMaxRows) return fail("CSV exceeds conversion limits");
-        rows_.push_back(std::move(row_));
-        row_.clear();
-        return base::ok_unit();
-    }
-
-    std::vector<Row> rows_;
-    Row row_;
-    std::string field_;
-    std::uint64_t fields_ = 0;
-    bool in_quotes_ = false;
-    bool just_closed_ = false;
-    bool field_started_ = false;  // an opening quote was read (an empty quoted field is a field)
-};
+// Comment lines before the header are kept for the layout; more than this is no table's.
+constexpr std::size_t kMaxCommentBytes = std::size_t{16} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<u128> time_column_unit(std::string_view name) {
     if (name == "time_fs") return power_of_ten(0);
@@ -93,21 +26,6 @@ std::optional<u128> time_column_unit(std::string_view name) {
     if (name == "time_ms") return power_of_ten(12);
     if (name == "time_s") return power_of_ten(15);
     return std::nullopt;
-}
-
-// Takes the comment lines (';' first) before the header off `text`.
-std::vector<std::string_view> take_leading_comments(std::string_view& text) {
-    std::vector<std::string_view> comments;
-    while (text.starts_with(';')) {
-        const auto end = text.find_first_of("\r\n");
-        comments.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            text = {};
-            break;
-        }
-        text.remove_prefix(end + (text.substr(end).starts_with("\r\n") ? 2 : 1));
-    }
-    return comments;
 }
 
 Converted<CsvTimeScale> time_scale(std::string_view name, std::span<const std::string_view> comments) {
@@ -120,23 +38,138 @@ Converted<CsvTimeScale> time_scale(std::string_view name, std::span<const std::s
 
 }  // namespace
 
-Converted<ConvertedWaveform> import_csv_for_conversion(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const auto comments = take_leading_comments(text);
-    auto rows = Tokenizer().read(text);
-    if (!rows) return base::err(std::move(rows.error()));
-    if (rows->empty()) return fail("CSV is empty");
-    const Row& header = rows->front();
-    const auto scale = time_scale(header.front(), comments);
-    if (!scale) return base::err(std::move(scale.error()));
+// The text a character at a time: byte order marks, then comment lines, then the table, whose
+// rows go to the sink as they end. A quote or a carriage return whose meaning depends on the
+// next character waits for it, across pieces too.
+struct CsvConversionReader::State {
+    explicit State(ConversionSink& sink) : feeder(sink) {}
 
-    ConvertedWaveform waveform;
-    waveform.signals = sigrok_channel_names({header.begin() + 1, header.end()}, comments);
-    for (std::size_t r = 1; r < rows->size(); ++r) {
-        const Row& row = (*rows)[r];
-        const std::string record = std::to_string(r + 1);
-        if (row.size() != header.size()) return fail("CSV row " + record + " has the wrong number of columns");
+    enum class Phase : std::uint8_t { Marks, Comments, Comment, Table };
+    Phase phase = Phase::Marks;
+    std::string marks;  // the start of a byte order mark
+    std::string comment_text;
+    std::vector<std::string> comments;
+    std::size_t comment_bytes = 0;
+    bool skip_line_feed = false;  // a carriage return ended a line; a line feed after it belongs to it
+
+    ChunkFeeder feeder;
+    Row row;
+    std::string field;
+    bool in_quotes = false;
+    bool quote_pending = false;  // a quote inside quotes: closing, or the first of two
+    bool just_closed = false;
+    bool field_started = false;  // an opening quote was read (an empty quoted field is a field)
+    std::size_t rows = 0;
+    std::size_t width = 0;
+    std::optional<CsvTimeScale> scale;
+
+    Converted<base::Unit> character(char c) {
+        if (skip_line_feed) {
+            skip_line_feed = false;
+            if (c == '\n') return base::ok_unit();
+        }
+        switch (phase) {
+            case Phase::Marks: {
+                marks.push_back(c);
+                if (std::string_view(kByteOrderMark).starts_with(marks)) {
+                    if (marks.size() == kByteOrderMark.size()) marks.clear();
+                    return base::ok_unit();
+                }
+                phase = Phase::Comments;
+                std::string held;
+                held.swap(marks);
+                for (const char h : held)
+                    if (auto done = character(h); !done) return done;
+                return base::ok_unit();
+            }
+            case Phase::Comments:
+                if (c != ';') {
+                    phase = Phase::Table;
+                    return table(c);
+                }
+                phase = Phase::Comment;
+                comment_text.assign(1, c);
+                return base::ok_unit();
+            case Phase::Comment:
+                if (c == '\r' || c == '\n') {
+                    skip_line_feed = c == '\r';
+                    comment_bytes += comment_text.size();
+                    if (comment_bytes > kMaxCommentBytes) return fail("CSV exceeds conversion limits");
+                    comments.push_back(std::move(comment_text));
+                    comment_text.clear();
+                    phase = Phase::Comments;
+                    return base::ok_unit();
+                }
+                comment_text.push_back(c);
+                if (comment_text.size() > kMaxCommentBytes) return fail("CSV exceeds conversion limits");
+                return base::ok_unit();
+            case Phase::Table: return table(c);
+        }
+        return base::ok_unit();
+    }
+
+    Converted<base::Unit> table(char c) {
+        if (quote_pending) {
+            quote_pending = false;
+            if (c == '"') {
+                field.push_back('"');
+                return base::ok_unit();
+            }
+            in_quotes = false;
+            just_closed = true;
+        }
+        if (in_quotes) {
+            if (c == '"') quote_pending = true;
+            else field.push_back(c);
+            return base::ok_unit();
+        }
+        if (c == ',') return end_field(true);
+        if (c == '\n' || c == '\r') {
+            skip_line_feed = c == '\r';
+            return end_row();
+        }
+        if (just_closed) return fail("Malformed CSV quoting");
+        if (c == '"') {
+            if (!field.empty()) return fail("Malformed CSV quoting");
+            in_quotes = true;
+            field_started = true;
+            return base::ok_unit();
+        }
+        field.push_back(c);
+        return base::ok_unit();
+    }
+
+    Converted<base::Unit> end_field(bool by_comma) {
+        if (by_comma && row.size() + 1 >= kMaxRowFields) return fail("CSV exceeds conversion limits");
+        row.push_back(std::move(field));
+        field.clear();
+        just_closed = false;
+        field_started = false;
+        return base::ok_unit();
+    }
+
+    Converted<base::Unit> end_row() {
+        if (auto ended = end_field(false); !ended) return ended;
+        ++rows;
+        auto taken = rows == 1 ? header_row() : data_row();
+        row.clear();
+        return taken;
+    }
+
+    Converted<base::Unit> header_row() {
+        std::vector<std::string_view> lines(comments.begin(), comments.end());
+        auto found = time_scale(row.front(), lines);
+        if (!found) return base::err(std::move(found.error()));
+        scale = *found;
+        width = row.size();
+        ConversionHeader header;
+        header.signals = sigrok_channel_names({row.begin() + 1, row.end()}, lines);
+        return feeder.header(header);
+    }
+
+    Converted<base::Unit> data_row() {
+        const std::string record = std::to_string(rows);
+        if (row.size() != width) return fail("CSV row " + record + " has the wrong number of columns");
         std::string states;
         states.reserve(row.size() - 1);
         for (std::size_t i = 1; i < row.size(); ++i) {
@@ -147,11 +180,47 @@ Converted<ConvertedWaveform> import_csv_for_conversion(std::string_view text) {
         auto time = parse_decimal_timestamp_fs(row.front(), scale->fs_per_unit);
         if (!time) return base::err(std::move(time.error()));
         if (*time % scale->divisor != 0) return fail("Sub-femtosecond timestamps are not supported; no rounding was applied");
-        *time /= scale->divisor;
-        if (auto added = check_conversion_budget(waveform.samples, *time, std::move(states)); !added)
-            return base::err(std::move(added.error()));
+        return feeder.add(*time / scale->divisor, std::move(states));
     }
-    return waveform;
+
+    Converted<base::Unit> finish() {
+        if (phase == Phase::Marks) phase = Phase::Comments;
+        if (phase == Phase::Comment) {
+            comments.push_back(std::move(comment_text));
+            phase = Phase::Comments;
+        }
+        if (quote_pending) {
+            quote_pending = false;
+            in_quotes = false;
+            just_closed = true;
+        }
+        if (in_quotes) return fail("Unterminated CSV quoted field");
+        // A final line break makes no empty row.
+        const bool after_line_break = field.empty() && !just_closed && !field_started && row.empty();
+        if (phase == Phase::Table && !after_line_break)
+            if (auto ended = end_row(); !ended) return ended;
+        if (rows == 0) return fail("CSV is empty");
+        return feeder.flush();
+    }
+};
+
+CsvConversionReader::CsvConversionReader(ConversionSink& sink) : state_(std::make_unique<State>(sink)) {}
+CsvConversionReader::~CsvConversionReader() = default;
+
+Converted<base::Unit> CsvConversionReader::feed(std::string_view piece) {
+    for (const char c : piece)
+        if (auto done = state_->character(c); !done) return done;
+    return base::ok_unit();
+}
+
+Converted<base::Unit> CsvConversionReader::end() { return state_->finish(); }
+
+Converted<ConvertedWaveform> import_csv_for_conversion(std::string_view text) {
+    WaveformSink sink;
+    CsvConversionReader reader(sink);
+    if (auto fed = reader.feed(text); !fed) return base::err(std::move(fed.error()));
+    if (auto ended = reader.end(); !ended) return base::err(std::move(ended.error()));
+    return sink.take();
 }
 
 }  // namespace qv::convert

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -24,8 +25,6 @@ using base::json::ValueReader;
 
 constexpr std::string_view kSchema = "quellmar.waveform_recording.v1";
 constexpr u128 kFsPerMillisecond = 1'000'000'000'000;
-constexpr const char* kBudgetText = "QM exceeds the sample/state conversion budget";
-constexpr const char* kTooLargeText = "Decompressed QM exceeds the 256 MiB conversion limit";
 // A state of a sample not (yet) given, and one whose text is no state; its text is kept aside.
 constexpr char kNoState = '\0';
 constexpr char kUnreadableState = '?';
@@ -244,7 +243,6 @@ public:
         }
         if (!samples_array_) return fail("QM samples must be an array");
         const std::size_t n = pending_.size();
-        if (n > kMaxSamples || static_cast<std::uint64_t>(n) * keys.size() > kMaxStates) return fail(kBudgetText);
         if (exact_given_ && (!exact_array_ || exact_.size() != n)) return fail("Invalid QM exact timestamp extension");
         if (!dense_) place_by_signal(keys);
 
@@ -260,8 +258,7 @@ public:
                 for (const auto& [at, text] : sample.unreadable)
                     if (at == k) return base::err(std::move(parse_digital_state(text).error()));
             }
-            if (auto added = check_conversion_budget(waveform.samples, *time, std::move(sample.states)); !added)
-                return base::err(std::move(added.error()));
+            waveform.samples.push_back({*time, std::move(sample.states)});
             carried_.samples.push_back(std::move(sample.carried));
             sample = PendingSample{};
         }
@@ -326,9 +323,6 @@ private:
             },
             [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
-                const std::uint64_t n = pending_.size() + 1;
-                if (n > kMaxSamples || (dense_ && n * signals_.size() > kMaxStates))
-                    return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
                 PendingSample& sample = pending_.emplace_back();
                 sample.object = first.kind == EventKind::BeginObject;
                 if (dense_) sample.states.assign(signals_.size(), kNoState);
@@ -372,7 +366,6 @@ private:
             if (found == signal_of_key_.end()) return nullptr;
             at = found->second;
         } else {
-            if (++keyed_states_ > kMaxStates) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
             at = key_ids_.try_emplace(*key, static_cast<std::uint32_t>(key_ids_.size())).first->second;
         }
         auto store = [this, &sample, at](std::string text) {
@@ -420,9 +413,6 @@ private:
             },
             [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
-                // It must be as long as the samples, which can be no more than this.
-                if (exact_.size() == kMaxSamples)
-                    return std::make_unique<Refusal>(ConversionError("Invalid QM exact timestamp extension"), refusal_);
                 auto& slot = exact_.emplace_back();
                 if (value.kind == EventKind::String) slot = std::string(value.text);
                 return nullptr;
@@ -454,7 +444,6 @@ private:
     bool dense_ = false;
     std::unordered_map<std::string, std::uint32_t> signal_of_key_;
     std::unordered_map<std::string, std::uint32_t> key_ids_;
-    std::uint64_t keyed_states_ = 0;
     std::vector<PendingSample> pending_;
     bool exact_given_ = false;
     bool exact_array_ = false;
@@ -475,7 +464,6 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
     std::optional<ConversionError> inflate_error;
     Status<std::string> read = base::ok_unit();
     if (!has_magic(bytes)) {
-        if (bytes.size() > kConversionByteLimit) return fail(kTooLargeText);
         read = base::json::read_json_text(bytes, stream);
     } else {
         const std::string_view member = bytes.substr(sizeof(formats::qm::kRecordingMagic));
@@ -487,14 +475,11 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
                 at += n;
                 return n;
             },
-            kConversionByteLimit + 1);
+            std::numeric_limits<std::uint64_t>::max());
         const base::json::ByteChunkSource text = [&](std::span<char> out) -> Result<std::size_t, std::string> {
             auto got = gzip.read(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
-            if (got && gzip.decoded_bytes() <= kConversionByteLimit) return *got;
-            if (!got && got.error().kind != base::GzipReadError::Kind::TooLarge)
-                inflate_error = ConversionError("Invalid compressed QM recording").with_cause(got.error().message);
-            else
-                inflate_error = ConversionError(kTooLargeText);
+            if (got) return *got;
+            inflate_error = ConversionError("Invalid compressed QM recording").with_cause(got.error().message);
             return base::err(inflate_error->text());
         };
         read = base::json::read_json_stream(text, stream);

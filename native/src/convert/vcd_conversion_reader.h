@@ -3,11 +3,17 @@
 // only the signals a name filter asks for and noting what was expanded or set aside.
 
 #include "convert/conversion_error.h"
+#include "convert/conversion_stream.h"
 #include "convert/converted_waveform.h"
+#include "formats/vcd/vcd_stream_reader.h"
 
 #include <string_view>
 
 namespace qv::convert {
+
+// Reads the dump from `source` and hands the kept signals' samples to `sink` as they are read.
+Converted<base::Unit> stream_vcd_for_conversion(const formats::vcd::VcdByteSource& source, std::string_view filter,
+                                                ConversionSink& sink);
 
 Converted<ConvertedWaveform> import_vcd_for_conversion(std::string_view text, std::string_view filter);
 

@@ -66,18 +66,6 @@ TEST(ConversionFormat, ComesFromTheLastExtensionInAnyCase) {
         EXPECT_EQ(conversion_format_from_path(refused).error().text(), "Choose a .qm, .qmwave, .csv or .vcd file") << refused;
 }
 
-TEST(ConversionBudget, RefusesTheSampleBeyondEitherLimit) {
-    std::vector<ConvertedSample> samples(kMaxSamples - 1);
-    EXPECT_TRUE(check_conversion_budget(samples, 1, "0"));
-    EXPECT_EQ(check_conversion_budget(samples, 2, "0").error().text(), "Waveform exceeds the sample/state conversion budget");
-    EXPECT_EQ(samples.size(), kMaxSamples);
-
-    std::vector<ConvertedSample> wide(1249);
-    EXPECT_TRUE(check_conversion_budget(wide, 0, std::string(20'000, '0')));  // 1,250 × 20,000 = 25,000,000
-    EXPECT_FALSE(check_conversion_budget(wide, 0, std::string(20'000, '0')));
-    EXPECT_EQ(wide.size(), 1250u);
-}
-
 ConvertedWaveform two_signals() {
     ConvertedWaveform waveform;
     waveform.signals = {"a", "b"};
@@ -93,7 +81,7 @@ TEST(ConversionValidation, ReportsTheFirstBrokenLimit) {
     };
     const Case cases[] = {
         {"no signals", [](ConvertedWaveform& w) { w.signals.clear(); }, "Expected 1..20,000 signals"},
-        {"no samples", [](ConvertedWaveform& w) { w.samples.clear(); }, "Expected 1..250,000 samples"},
+        {"no samples", [](ConvertedWaveform& w) { w.samples.clear(); }, "Expected at least 1 sample"},
         {"empty name", [](ConvertedWaveform& w) { w.signals[1].clear(); }, "Invalid or oversized signal name"},
         {"NUL in name", [](ConvertedWaveform& w) { w.signals[1] = std::string("b\0c", 3); }, "Invalid or oversized signal name"},
         {"long name", [](ConvertedWaveform& w) { w.signals[1] = std::string(4097, 'n'); }, "Invalid or oversized signal name"},

@@ -63,10 +63,6 @@ TEST(CsvConversionReader, TokenizerLimits) {
     for (int i = 0; i < 20'001; ++i) wide += ",s";
     EXPECT_EQ(error_of(wide + "\n"), "<ok>") << "the time column and 20,001 more fields pass the tokenizer";
     EXPECT_EQ(error_of(wide + ",s\n"), "CSV exceeds conversion limits");
-
-    std::string tall = "time_fs,a\n";
-    for (int i = 0; i < 250'001; ++i) tall += "1,0\n";
-    EXPECT_EQ(error_of(tall), "CSV exceeds conversion limits");
 }
 
 

@@ -141,19 +141,11 @@ TEST(NativeConversionReader, HostileFilesAreReadAsAStreamInBoundedMemory) {
          test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[{"time_ms":1,"values":{"k1":[)",
                                 repeated_to("0,", 1), kHostileMiB, R"(0],"k0":0}}]})"),
          "<ok>"},
-        // Refused at the 20,001st signal and the 250,001st sample, not after reading them all.
+        // Refused at the 20,001st signal, not after reading them all.
         {"two million signals",
          test::native_recording(test::kRecordingHead + R"("signals":[)", repeated_to(R"({"key":"k","label":"l"},)", 1), 48,
                                 R"({"key":"k","label":"l"}],"samples":[]})"),
          "Invalid QM signal count"},
-        {"eight million samples",
-         test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[)",
-                                repeated_to("{},", 1), 24, "{}]}"),
-         "QM exceeds the sample/state conversion budget"},
-        {"eight million samples before the signals",
-         test::native_recording(test::kRecordingHead + R"("samples":[)", repeated_to("{},", 1), 24,
-                                R"({}],"signals":[{"key":"k0","label":"a"}]})"),
-         "QM exceeds the sample/state conversion budget"},
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.bytes.size(), 512 * 1024u) << c.what;

@@ -35,7 +35,7 @@ void ConverterController::poll_job() {
                 status_ = "Ready. Review the format warnings before converting.";
                 status_detail_.clear();
                 source_path_ = std::move(message.path);
-                source_ = std::make_shared<const convert::ConvertedWaveform>(std::move(message.waveform));
+                source_ = std::make_shared<const convert::ConversionSummary>(std::move(message.summary));
             } else if constexpr (std::is_same_v<Message, convert::ConversionSaved>) {
                 status_ = "Saved: {path}";
                 status_detail_ = message.path.string();
@@ -77,13 +77,15 @@ void ConverterController::start_worker(void (*body)(Job), Job job) {
 void ConverterController::start_read(const std::filesystem::path& path) {
     source_.reset();
     source_path_.reset();
+    source_filter_ = vcd_name_filter;
     convert::ConversionReadJob job{new_channel("Reading waveform…"), path, vcd_name_filter};
     start_worker(convert::run_conversion_read_job, std::move(job));
 }
 
 void ConverterController::start_write(const std::filesystem::path& path) {
-    if (!source_) return;
-    convert::ConversionWriteJob job{new_channel("Converting…"), path, source_, format.value_or(convert::ConversionFormat::NativeRecording)};
+    if (!source_ || !source_path_) return;
+    convert::ConversionWriteJob job{new_channel("Converting…"), path, *source_path_, source_filter_, source_->vcd_unit_fs,
+                                    format.value_or(convert::ConversionFormat::NativeRecording)};
     start_worker(convert::run_conversion_write_job, std::move(job));
 }
 

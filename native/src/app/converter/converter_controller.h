@@ -45,7 +45,8 @@ public:
     // The status line in the window's language; empty before the first job.
     std::string status(bool chinese = false) const;
     const std::optional<std::filesystem::path>& source_path() const { return source_path_; }
-    const std::shared_ptr<const convert::ConvertedWaveform>& source() const { return source_; }
+    // What the last read found: the header and counts, not the samples (a conversion reads the file again).
+    const std::shared_ptr<const convert::ConversionSummary>& source() const { return source_; }
 
     // True while the window is to be drawn this frame; applies the job's message and picks the
     // default output format first.
@@ -84,7 +85,8 @@ private:
     std::string_view status_;
     std::string status_detail_;
     std::optional<std::filesystem::path> source_path_;
-    std::shared_ptr<const convert::ConvertedWaveform> source_;
+    std::shared_ptr<const convert::ConversionSummary> source_;
+    std::string source_filter_;  // the name filter the source was read with
     // Jobs are never waited on while the window runs: finished ones are joined when the next
     // starts, and the rest at exit.
     std::vector<Worker> workers_;

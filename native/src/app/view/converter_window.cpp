@@ -8,18 +8,17 @@ std::string_view converter_output_extension(convert::ConversionFormat format) {
     return formats::waveform_format(format).converter_extensions.front();
 }
 
-std::string converter_source_summary(const convert::ConvertedWaveform& source, bool chinese) {
-    const auto start = source.samples.empty() ? convert::u128{0} : source.samples.front().time_fs;
-    const auto end = source.samples.empty() ? convert::u128{0} : source.samples.back().time_fs;
+std::string converter_source_summary(const convert::ConversionSummary& source, bool chinese) {
     return i18n::translate_fill(chinese, "{signals} signals / {samples} samples / {start}–{end} fs",
-                                {{"signals", source.signals.size()},
-                                 {"samples", source.samples.size()},
-                                 {"start", convert::u128_text(start)},
-                                 {"end", convert::u128_text(end)}});
+                                {{"signals", source.header.signals.size()},
+                                 {"samples", source.samples},
+                                 {"start", convert::u128_text(source.first_fs)},
+                                 {"end", convert::u128_text(source.last_fs)}});
 }
 
-std::vector<std::string> converter_warnings(const convert::ConvertedWaveform& source, convert::ConversionFormat output,
+std::vector<std::string> converter_warnings(const convert::ConversionSummary& summary, convert::ConversionFormat output,
                                             bool chinese) {
+    const convert::ConversionHeader& source = summary.header;
     std::vector<std::string> warnings;
     for (const std::string& note : source.warnings) warnings.emplace_back(i18n::translate(chinese, note));
     if (const auto& kept = source.filter_note) {

@@ -1,7 +1,7 @@
 #pragma once
 // The Waveform Converter window's texts and choices, decided from its state.
 
-#include "convert/converted_waveform.h"
+#include "convert/conversion_stream.h"
 
 #include <string>
 #include <string_view>
@@ -13,11 +13,11 @@ namespace qv::app::view {
 std::string_view converter_output_extension(convert::ConversionFormat format);
 
 // "{signals} signals / {samples} samples / {start}–{end} fs" with exact times.
-std::string converter_source_summary(const convert::ConvertedWaveform& source, bool chinese);
+std::string converter_source_summary(const convert::ConversionSummary& source, bool chinese);
 
 // The yellow notes under the summary in the window's language: the source's own, what its VCD
 // name filter kept, then what the chosen output loses.
-std::vector<std::string> converter_warnings(const convert::ConvertedWaveform& source, convert::ConversionFormat output,
+std::vector<std::string> converter_warnings(const convert::ConversionSummary& source, convert::ConversionFormat output,
                                             bool chinese);
 
 inline constexpr std::string_view kConverterMetadataWarning =

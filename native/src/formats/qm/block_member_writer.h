@@ -27,11 +27,19 @@ public:
     BlockMemberWriter(Append append, Overwrite overwrite, std::uint64_t offset, std::size_t block_count, int level,
                       std::size_t threads);
 
+    // A member whose length is not known before its end (a stream being converted): a plain
+    // header without a list, read as one stream; `write_batch` is told which batch ends it.
+    static BlockMemberWriter unlisted(Append append, int level, std::size_t threads);
+
     // Writes the header with room for the block list.
     bool begin();
     // Makes, compresses and writes the next `count` blocks; false when one could not be made,
-    // compressed or written (`text_failed` then says whether making a text failed).
-    bool write_batch(std::size_t count, const MakeText& make_text);
+    // compressed or written (`text_failed` then says whether making a text failed). `ends`
+    // marks the last batch of an unlisted member.
+    bool write_batch(std::size_t count, const MakeText& make_text, bool ends = false);
+    // Appends a block compressed elsewhere (never the last) to an unlisted member: its raw
+    // deflate, the CRC-32 and length of its text.
+    bool write_compressed(std::span<const std::uint8_t> compressed, std::uint32_t crc, std::uint64_t text_length);
     // Writes the trailer and the header with the block list, once every block was written.
     bool finish();
 
@@ -45,6 +53,8 @@ private:
     std::size_t block_count_;
     int level_;
     std::size_t threads_;
+    bool unlisted_ = false;
+    bool ended_ = false;
     struct Slot {
         std::string text;
         std::vector<std::uint8_t> compressed;

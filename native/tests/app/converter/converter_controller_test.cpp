@@ -114,7 +114,7 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
     for (const auto& c : cases) {
         auto shown = source;
         if (c.native_source) shown.source_document = convert::NativeSourceDocument{};
-        EXPECT_EQ(view::converter_warnings(shown, c.output, false), c.warnings);
+        EXPECT_EQ(view::converter_warnings(convert::summary_of(shown), c.output, false), c.warnings);
     }
 
     // In Chinese every note has its Chinese text, the filter's counts and text filled in.
@@ -122,8 +122,8 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
     filtered.warnings = {std::string(convert::kPrecisionNote)};
     filtered.filter_note = convert::ConvertedWaveform::FilterNote{2, 3, "clk,data"};
     filtered.source_document = convert::NativeSourceDocument{};
-    const auto english = view::converter_warnings(filtered, ConversionFormat::Vcd, false);
-    const auto chinese = view::converter_warnings(filtered, ConversionFormat::Vcd, true);
+    const auto english = view::converter_warnings(convert::summary_of(filtered), ConversionFormat::Vcd, false);
+    const auto chinese = view::converter_warnings(convert::summary_of(filtered), ConversionFormat::Vcd, true);
     ASSERT_EQ(english.size(), 4u);
     EXPECT_EQ(english[1],
               "Explicit VCD name filter selected 2 of 3 scalar signals. Unselected signals are not exported; every timestamp "
@@ -132,7 +132,7 @@ TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
     for (std::size_t i = 0; i < chinese.size(); ++i) EXPECT_NE(chinese[i], english[i]) << english[i];
     EXPECT_TRUE(chinese[1].ends_with("clk,data"));
     // A one-sample source starts and ends at the same time.
-    EXPECT_EQ(view::converter_source_summary(source, false), "1 signals / 1 samples / 7–7 fs");
+    EXPECT_EQ(view::converter_source_summary(convert::summary_of(source), false), "1 signals / 1 samples / 7–7 fs");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// One conversion from a source file to a new target file: the source is read and checked on a
+// worker thread while this thread writes, with a bounded queue of chunks between them, so memory
+// stays flat however long the file is. A refusal or failure leaves no file and never touches an
+// existing one.
+
+#include "convert/conversion_error.h"
+#include "convert/conversion_stream.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace qv::convert {
+
+// Chunk bytes the queue holds at most.
+inline constexpr std::size_t kQueueBytes = std::size_t{8} << 20;
+
+struct ConversionRequest {
+    std::filesystem::path source;
+    std::string_view vcd_name_filter;
+    std::filesystem::path target;
+    ConversionFormat format = ConversionFormat::NativeRecording;
+    // The VCD unit a summary pass found; a VCD target without it makes that pass first.
+    std::optional<u128> vcd_unit_fs;
+};
+
+// Converts and returns what was read (the header with its notes, the counts).
+Converted<ConversionSummary> convert_file(const ConversionRequest& request);
+
+}  // namespace qv::convert

@@ -1,0 +1,20 @@
+#pragma once
+// A conversion's source file read as a stream: the reader its extension names hands the header
+// and then the samples, a chunk at a time, to a sink.
+
+#include "convert/conversion_error.h"
+#include "convert/conversion_stream.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace qv::convert {
+
+// Reads the file at `path` into `sink`; `vcd_name_filter` applies to a VCD source only.
+Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, std::string_view vcd_name_filter,
+                                             ConversionSink& sink);
+
+// A whole checked pass that keeps only the header, the counts and the first and last time.
+Converted<ConversionSummary> read_conversion_summary(const std::filesystem::path& path, std::string_view vcd_name_filter);
+
+}  // namespace qv::convert
