@@ -4,6 +4,7 @@
 #include "base/json/json_event_copy.h"
 #include "base/json/json_events.h"
 #include "convert/conversion_rules.h"
+#include "formats/load_limits.h"
 #include "formats/qm/recording_document.h"
 
 #include <algorithm>
@@ -152,6 +153,20 @@ struct PendingSample {
     NativeSampleMembers carried;
 };
 
+// A recording is read whole before it is converted, so what it holds is bounded by its text: the
+// bytes held (each sample's record and states, each exact time) by what the text read so far
+// carries, and the text by what it has given to hold. A sample spends at least some 30 bytes of
+// text on a record of some 200, so a recording this program wrote fits at any length, while a
+// small file that inflates to empty samples or to white space is stopped as it arrives rather
+// than after it has taken the memory.
+constexpr const char* kBudgetText = "QM exceeds the sample/state conversion budget";
+formats::RecordingLoadLimits held_bytes_limits() {
+    formats::RecordingLoadLimits limits;
+    limits.dense_levels_base = std::uint64_t{16} << 20;
+    limits.dense_levels_per_text_byte = 8;
+    return limits;
+}
+
 // A reader that refuses the value it is handed.
 class Refusal final : public ValueReader {
 public:
@@ -223,6 +238,14 @@ public:
     // The refusal that stopped the read, when it was one of the reader's own.
     const std::optional<ConversionError>& refusal() const { return refusal_; }
 
+    // Counts `bytes` more of the document's text; false when the text outgrows what it has given
+    // to hold.
+    bool count_text(std::uint64_t bytes) {
+        text_bytes_ += bytes;
+        held_.count_text(bytes);
+        return text_bytes_ <= limits_.decompressed_allowance(held_.taken());
+    }
+
     // The checks in the order the read job gives them, then the samples through the budget.
     Converted<ConvertedWaveform> finish() {
         if (!object_ || !schema_ || *schema_ != kSchema) return fail("Unsupported QM schema");
@@ -244,7 +267,10 @@ public:
         if (!samples_array_) return fail("QM samples must be an array");
         const std::size_t n = pending_.size();
         if (exact_given_ && (!exact_array_ || exact_.size() != n)) return fail("Invalid QM exact timestamp extension");
-        if (!dense_) place_by_signal(keys);
+        if (!dense_) {
+            if (!held_.take(static_cast<std::uint64_t>(n) * keys.size())) return fail(kBudgetText);
+            place_by_signal(keys);
+        }
 
         ConvertedWaveform waveform;
         waveform.signals = std::move(labels);
@@ -323,6 +349,7 @@ private:
             },
             [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
+                if (!held_.take(sizeof(PendingSample) + (dense_ ? signals_.size() : 0))) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
                 PendingSample& sample = pending_.emplace_back();
                 sample.object = first.kind == EventKind::BeginObject;
                 if (dense_) sample.states.assign(signals_.size(), kNoState);
@@ -366,6 +393,7 @@ private:
             if (found == signal_of_key_.end()) return nullptr;
             at = found->second;
         } else {
+            if (!held_.take(sizeof(KeyedState))) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
             at = key_ids_.try_emplace(*key, static_cast<std::uint32_t>(key_ids_.size())).first->second;
         }
         auto store = [this, &sample, at](std::string text) {
@@ -413,6 +441,8 @@ private:
             },
             [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
+                if (!held_.take(sizeof(std::optional<std::string>)))
+                    return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
                 auto& slot = exact_.emplace_back();
                 if (value.kind == EventKind::String) slot = std::string(value.text);
                 return nullptr;
@@ -445,6 +475,9 @@ private:
     std::unordered_map<std::string, std::uint32_t> signal_of_key_;
     std::unordered_map<std::string, std::uint32_t> key_ids_;
     std::vector<PendingSample> pending_;
+    formats::RecordingLoadLimits limits_ = held_bytes_limits();
+    formats::DenseLevelBudget held_{limits_};
+    std::uint64_t text_bytes_ = 0;
     bool exact_given_ = false;
     bool exact_array_ = false;
     std::vector<std::optional<std::string>> exact_;
@@ -464,6 +497,7 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
     std::optional<ConversionError> inflate_error;
     Status<std::string> read = base::ok_unit();
     if (!has_magic(bytes)) {
+        stream.count_text(bytes.size());  // already whole in memory: only the states are bounded
         read = base::json::read_json_text(bytes, stream);
     } else {
         const std::string_view member = bytes.substr(sizeof(formats::qm::kRecordingMagic));
@@ -478,7 +512,11 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
             std::numeric_limits<std::uint64_t>::max());
         const base::json::ByteChunkSource text = [&](std::span<char> out) -> Result<std::size_t, std::string> {
             auto got = gzip.read(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
-            if (got) return *got;
+            if (got && stream.count_text(*got)) return *got;
+            if (got) {
+                inflate_error = ConversionError(kBudgetText);
+                return base::err(inflate_error->text());
+            }
             inflate_error = ConversionError("Invalid compressed QM recording").with_cause(got.error().message);
             return base::err(inflate_error->text());
         };

@@ -146,6 +146,20 @@ TEST(NativeConversionReader, HostileFilesAreReadAsAStreamInBoundedMemory) {
          test::native_recording(test::kRecordingHead + R"("signals":[)", repeated_to(R"({"key":"k","label":"l"},)", 1), 48,
                                 R"({"key":"k","label":"l"}],"samples":[]})"),
          "Invalid QM signal count"},
+        // Read whole before converting: empty samples or times that cost no text are refused as
+        // they outgrow what their text carries, not after taking the memory.
+        {"eight million samples",
+         test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[)",
+                                repeated_to("{},", 1), 24, "{}]}"),
+         "QM exceeds the sample/state conversion budget"},
+        {"eight million samples before the signals",
+         test::native_recording(test::kRecordingHead + R"("samples":[)", repeated_to("{},", 1), 24,
+                                R"({}],"signals":[{"key":"k0","label":"a"}]})"),
+         "QM exceeds the sample/state conversion budget"},
+        {"eight million exact times",
+         test::native_recording(test::kRecordingHead + R"("signals":[{"key":"k0","label":"a"}],"samples":[],"converter_timestamps_fs":[)",
+                                repeated_to("\"\",", 1), 24, R"(""]})"),
+         "QM exceeds the sample/state conversion budget"},
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.bytes.size(), 512 * 1024u) << c.what;
