@@ -153,6 +153,27 @@ bool same_shape(const model::HistorySample& before, const model::HistorySample& 
            (after.drives.empty() || after.drives.size() == after.levels.size());
 }
 
+// Calls changed(p, level, code) for each taken pin (a bit per pin in `takes_of`, one word per
+// tile) whose level or drive differs from `before` in `after`, two samples of one shape.
+template <typename Changed>
+void for_each_differing_pin(const model::HistorySample& before, const model::HistorySample& after,
+                            std::span<const std::uint64_t> takes_of, Changed&& changed) {
+    const std::size_t n = after.levels.size();
+    const bool drives = !after.drives.empty();
+    for (std::size_t tile = 0; tile < takes_of.size(); ++tile) {
+        const std::uint64_t takes = takes_of[tile];
+        if (takes == 0) continue;
+        const std::size_t first = tile * kTilePins;
+        const std::size_t width = std::min(kTilePins, n - first);
+        std::uint64_t differ = differing_bytes(before.levels.data(), after.levels.data(), first, width);
+        if (drives) differ |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
+        for (differ &= takes; differ; differ &= differ - 1) {
+            const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(differ));
+            changed(p, static_cast<std::uint8_t>(after.levels[p] & 3), drives ? drive_code_of(after.drives[p]) : drive_code_of(-1));
+        }
+    }
+}
+
 // The words a long same-shape run adds after the first of its samples, for the taken pins (a bit
 // per pin in `takes_of`, one word per tile) whose lists end in `last`; as the one-thread loop in
 // WaveformHistory::append_differences adds them.
@@ -189,27 +210,15 @@ void append_long_run(std::span<const model::HistorySample> run, std::span<const 
             time_of[p] = c == 0 ? change_word_time(last[p]) : 0;
         }
         for (std::size_t s = from; s < to; ++s) {
-            const model::HistorySample& before = run[s - 1];
             const model::HistorySample& after = run[s];
-            for (std::size_t tile = 0; tile < tiles; ++tile) {
-                const std::uint64_t takes = takes_of[tile];
-                if (takes == 0) continue;
-                const std::size_t first = tile * kTilePins;
-                const std::size_t width = std::min(kTilePins, n - first);
-                std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
-                if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
-                for (changed &= takes; changed; changed &= changed - 1) {
-                    const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
-                    const std::uint8_t level = after.levels[p] & 3;
-                    const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
-                    const std::uint8_t was = level_of[p];
-                    if (was == level && code_of[p] == code) continue;
-                    level_of[p] = level;
-                    code_of[p] = code;
-                    time_of[p] = std::max(std::min(after.time_us, kChangeWordMaxTime), time_of[p]);
-                    added(p, was, level, make_change_word(time_of[p], code, level));
-                }
-            }
+            for_each_differing_pin(run[s - 1], after, takes_of, [&](std::size_t p, std::uint8_t level, std::uint8_t code) {
+                const std::uint8_t was = level_of[p];
+                if (was == level && code_of[p] == code) return;
+                level_of[p] = level;
+                code_of[p] = code;
+                time_of[p] = std::max(std::min(after.time_us, kChangeWordMaxTime), time_of[p]);
+                added(p, was, level, make_change_word(time_of[p], code, level));
+            });
         }
     };
     platform::run_parallel(stretches, threads, [&](std::size_t c) {
@@ -305,7 +314,6 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
     // tile of pins at a time; the lists' last words stay at hand in one small array, and each
     // list's new words are indexed together at the end.
     const std::size_t n = run.front().levels.size();
-    const bool drives = !run.front().drives.empty();
     const std::size_t tiles = (n + kTilePins - 1) / kTilePins;
     // The taken pins of a tile that these samples have (an earlier sample may have had more).
     std::vector<std::uint64_t> takes_of(tiles);
@@ -328,29 +336,17 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
     });
     const auto append = [&](std::size_t from, std::size_t to) {
         for (std::size_t s = from; s < to; ++s) {
-            const model::HistorySample& before = run[s - 1];
             const model::HistorySample& after = run[s];
-            for (std::size_t tile = 0; tile < tiles; ++tile) {
-                const std::uint64_t takes = takes_of[tile];
-                if (takes == 0) continue;
-                const std::size_t first = tile * kTilePins;
-                const std::size_t width = std::min(kTilePins, n - first);
-                std::uint64_t changed = differing_bytes(before.levels.data(), after.levels.data(), first, width);
-                if (drives) changed |= differing_bytes(before.drives.data(), after.drives.data(), first, width);
-                for (changed &= takes; changed; changed &= changed - 1) {
-                    const std::size_t p = first + static_cast<std::size_t>(std::countr_zero(changed));
-                    const std::uint8_t level = after.levels[p] & 3;
-                    const std::uint8_t code = drives ? drive_code_of(after.drives[p]) : drive_code_of(-1);
-                    const std::uint64_t previous = last[p];
-                    const std::uint8_t was = change_word_level(previous);
-                    if (was == level && change_word_drive(previous) == code) continue;
-                    if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
-                        transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
-                    // Every view query binary-searches these lists: a time never goes back.
-                    last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
-                    change_lists_[p].push_back(last[p]);
-                }
-            }
+            for_each_differing_pin(run[s - 1], after, takes_of, [&](std::size_t p, std::uint8_t level, std::uint8_t code) {
+                const std::uint64_t previous = last[p];
+                const std::uint8_t was = change_word_level(previous);
+                if (was == level && change_word_drive(previous) == code) return;
+                if (was != level && was != 3 && level != 3 && p < transition_counts_.size())
+                    transition_counts_[p] = base::sat_add(transition_counts_[p], 1);
+                // Every view query binary-searches these lists: a time never goes back.
+                last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
+                change_lists_[p].push_back(last[p]);
+            });
         }
     };
     if (run.size() >= kLongRun)

@@ -8,6 +8,10 @@
 
 #include <imgui.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
 namespace qv::ui::pages::devices {
 
 void jtag_device_manager(app::AdaptersController& adapters, app::CaptureController& capture, app::ReportsController& reports,
@@ -87,11 +91,16 @@ void idcode_device_table(const backends::ChainScanReport& report, std::span<cons
             widgets::text_view(std::to_string(*known));
             widgets::name_last_item("device.chain_ir." + std::to_string(i) + "=" + std::to_string(*known));
         } else {
-            // Nothing names this TAP's length: the user gives it.
-            int entered = i < given.size() && given[i] ? static_cast<int>(*given[i]) : 0;
+            // Nothing names this TAP's length: the user gives it. Empty until given, so no
+            // length is shown that nobody said.
+            char text[8] = {};
+            if (i < given.size() && given[i]) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(*given[i]));
             ImGui::SetNextItemWidth(90);
-            if (ImGui::InputInt(("##ir-length-" + std::to_string(i)).c_str(), &entered, 0, 0))
+            if (ImGui::InputTextWithHint(("##ir-length-" + std::to_string(i)).c_str(), "?", text, 3, ImGuiInputTextFlags_CharsDecimal)) {
+                int entered = 0;
+                std::from_chars(text, text + std::strlen(text), entered);
                 app::view::set_given_ir_length(given, report.devices.size(), i, entered);
+            }
             widgets::name_last_item("device.ir_length." + std::to_string(i));
         }
     }
