@@ -15,6 +15,7 @@
 #include "app/agent/agent_controller.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
+#include "support/fed_scan_link.h"
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
@@ -44,6 +45,7 @@ constexpr int kRequestsEach = 250;
 constexpr std::uint32_t kRegisterBits = 1500;
 constexpr std::size_t kPins = 500;
 constexpr std::uint64_t kScansPerMs = 20;  // 20,000 scans a second, kept one per millisecond
+constexpr std::uint64_t kScansPerBatch = 64;
 
 struct Latency {
     double p50 = 0, p99 = 0;
@@ -109,34 +111,6 @@ Latency bridge_alone() {
     return clients(bridge.value()->port(), code);
 }
 
-// A connected cable whose capture worker only waits for the stop: the frame loop feeds the
-// session's scan channel itself.
-class BenchLink final : public backends::JtagBackend {
-public:
-    explicit BenchLink(std::optional<backends::ScanBatchSender>& sender) : sender_(sender) {}
-    backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
-    const backends::AdapterDescriptor& adapter() const override { return adapter_; }
-    std::string connected_message() const override { return "bench"; }
-    backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {}; }
-    backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup&,
-                                         const backends::ChainScanReport*) override {
-        backends::CaptureDescription description;
-        description.timestamp_source = "bench";
-        description.status_template = "Scanning {count} observable pins";
-        backends::ScanSessionStart start = backends::open_scan_session(64, 1'000'000, 1, std::move(description));
-        sender_.emplace(std::move(start.batches));
-        return backends::launch_scan_worker(std::move(start.session), std::move(self), 0,
-                                            [](int, const platform::WorkerFlags& flags) {
-                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                            },
-                                            "");
-    }
-
-private:
-    backends::AdapterDescriptor adapter_{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
-    std::optional<backends::ScanBatchSender>& sender_;
-};
-
 model::JtagDevice bench_device() {
     model::JtagDevice d;
     d.id = d.name = "bench";
@@ -159,7 +133,7 @@ void start_capture(MainApp& app, std::optional<backends::ScanBatchSender>& sende
     app.model().devices() = {bench_device()};
     app.capture().settings().sample_interval_us = 1000;
     app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);
-    test::adapters_state(app).attach(std::make_unique<BenchLink>(sender));
+    test::adapters_state(app).attach(std::make_unique<qv::bench::FedScanLink>(sender, kScansPerBatch));
     backends::ChainScanReport report;
     report.devices.push_back(backends::ChainDevice{"02D120DD", "bench", 1, false});
     report.capture_target = 0;
@@ -222,7 +196,7 @@ ProgramRun program_during_capture(std::chrono::milliseconds frame) {
                     scans.push_back(backends::ScanRecord{pattern, index, index * 50});
                 }
                 if (!scans.empty())
-                    backends::send_scan_batch(*sender, std::move(scans), index, 0, origin, 1'000'000, 64);
+                    backends::send_scan_batch(*sender, std::move(scans), index, 0, origin, 1'000'000, kScansPerBatch);
                 app.agent().pump_requests();
                 app.capture().poll_scan_session(app.roads());
                 ++out.frames;

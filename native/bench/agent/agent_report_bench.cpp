@@ -10,6 +10,7 @@
 #include "app/main_app.h"
 #include "platform/memory_advice.h"
 #include "support/process_figures.h"
+#include "support/spread.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,15 +61,6 @@ void load_capture(MainApp& app, std::size_t count) {
     for (std::size_t p = 0; p < kPins; ++p) pins[p] = p;
     app.capture().waveform().load_recording(std::move(samples), pins, {}, {});
     app.capture().waveform().set_source("hardware-capture");
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 // The hand-off as the bridge feeds it: a report and the status request behind it in one frame.
@@ -174,7 +166,8 @@ int main(int argc, char** argv) {
     platform::release_free_heap();
     const double trim_ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - trim_start).count();
 
-    const Spread w = spread(whole), u = spread(ui_work), l = spread(longest_call), c = spread(ui_cpu), wk = spread(worker);
+    const bench::Spread w = bench::spread_of(whole), u = bench::spread_of(ui_work), l = bench::spread_of(longest_call),
+                       c = bench::spread_of(ui_cpu), wk = bench::spread_of(worker);
     std::printf("agent report during a capture, %zu pins x %zu samples at 1 ms, %zu reports\n", kPins, samples,
                 ui_work.size());
     std::printf("  UI-thread work per report (its frame with a status behind it, and the polls until it is answered): "

@@ -21,6 +21,7 @@
 #include "../../tests/support/controller_state.h"
 #include "app/main_app.h"
 #include "backends/scan_session.h"
+#include "support/fed_scan_link.h"
 #include "capture/scan_decode.h"
 #include "support/process_figures.h"
 
@@ -36,36 +37,6 @@ constexpr std::uint32_t kRegisterBits = 1500;  // three cells for each of the 50
 constexpr std::size_t kPins = 500;
 constexpr std::size_t kScansPerFrame = 8192;
 constexpr std::uint64_t kScansPerBatch = 64;
-
-// A connected cable whose capture worker only waits for the stop: the benchmark feeds the
-// session's scan channel itself.
-class BenchLink final : public backends::JtagBackend {
-public:
-    explicit BenchLink(std::optional<backends::ScanBatchSender>& sender) : sender_(sender) {}
-
-    backends::BackendFamily family() const override { return backends::BackendFamily::Quartus; }
-    const backends::AdapterDescriptor& adapter() const override { return adapter_; }
-    std::string connected_message() const override { return "bench"; }
-    backends::ChainReadResult read_chain(const platform::WorkerFlags&) override { return {}; }
-    backends::CaptureStart start_capture(backends::LinkPtr self, const backends::ScanSetup&,
-                                         const backends::ChainScanReport*) override {
-        backends::CaptureDescription description;
-        description.timestamp_source = "bench";
-        description.status_template = "Scanning {count} observable pins";
-        backends::ScanSessionStart start = backends::open_scan_session(kScansPerBatch, 1'000'000, 1, std::move(description));
-        sender_.emplace(std::move(start.batches));
-        return backends::launch_scan_worker(std::move(start.session), std::move(self), 0,
-                                            [](int, const platform::WorkerFlags& flags) {
-                                                // Long naps: its wake-ups are no intake work.
-                                                while (flags.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                            },
-                                            "");
-    }
-
-private:
-    backends::AdapterDescriptor adapter_{"bench", std::nullopt, 0x09FB, 0x6001, 1, 2, backends::AdapterKind::UsbBlaster};
-    std::optional<backends::ScanBatchSender>& sender_;
-};
 
 // Every pin has an input cell; every other pin an output cell with its control as well.
 model::JtagDevice bench_device() {
@@ -105,7 +76,7 @@ Run run(std::uint64_t interval_us, int frames) {
     app.capture().settings().sample_interval_us = interval_us;
     app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
-    qv::test::adapters_state(app).attach(std::make_unique<BenchLink>(sender));
+    qv::test::adapters_state(app).attach(std::make_unique<qv::bench::FedScanLink>(sender, kScansPerBatch));
     backends::ChainScanReport report;
     report.devices.push_back(backends::ChainDevice{"02D120DD", "bench", 1, false});
     report.capture_target = 0;

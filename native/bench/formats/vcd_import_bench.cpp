@@ -19,6 +19,7 @@
 
 #include "formats/vcd/vcd_reader.h"
 #include "support/process_figures.h"
+#include "support/spread.h"
 #include "support/timed_command.h"
 #include "support/waveform_shapes.h"
 
@@ -27,13 +28,8 @@ namespace {
 using qv::bench::Clock;
 using qv::bench::seconds_since;
 
-struct Spread {
-    double min, median, max;
-};
-Spread spread_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
+using qv::bench::Spread;
+using qv::bench::spread_of;
 
 qv::bench::CommandTimes run_vcd2fst(const std::filesystem::path& vcd, const std::filesystem::path& dir) {
     qv::bench::TimedCommand command;

@@ -4,6 +4,7 @@
 
 #include "agent/agent_bridge.h"
 #include "platform/loopback_socket.h"
+#include "support/loopback_request.h"
 
 #include <atomic>
 #include <functional>
@@ -74,22 +75,6 @@ private:
     std::atomic<bool> pumping{false};
     std::thread pump_thread;
 };
-
-// Sends `bytes` (optionally shutting down the sending side) and reads until the server closes.
-inline std::string send_and_read(std::uint16_t port, const std::string& bytes, bool close_sending = false) {
-    auto stream = platform::connect_loopback(port);
-    if (!stream) return "<connect failed>";
-    (void)stream.value().send_all(bytes);
-    if (close_sending) (void)stream.value().shutdown_write();
-    std::string out;
-    char buffer[4096];
-    while (true) {
-        const auto got = stream.value().recv_within(buffer, std::chrono::seconds(20));
-        if (got.outcome != platform::RecvOutcome::Bytes) break;
-        out.append(buffer, got.size);
-    }
-    return out;
-}
 
 inline std::string request(const std::string& method, const std::string& target, const std::string& body = {},
                            const std::string& extra_headers = {}) {

@@ -12,6 +12,8 @@
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/agent_bridge_test.h"
+#include "support/loopback_request.h"
 #include "support/scripted_mcu_library.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
@@ -236,40 +238,15 @@ TEST(AgentReadView, WhatAnAgentReadOffTheFrameShowsInTheMcuTabAtTheNextFrame) {
     EXPECT_EQ(after.body.dump(), frame.body.dump());
 }
 
-class AgentReadsOverTheBridge : public ::testing::Test {
+class AgentReadsOverTheBridge : public test::AgentBridgeTest {
 protected:
-    void SetUp() override {
-        auto probe = platform::LoopbackListener::bind(0, 1);
-        ASSERT_TRUE(probe);
-        port = probe.value().port();
-        set_agent_bridge_port_for_tests(port);
-        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-        ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok());
-    }
-    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
-
     std::future<std::string> send(MainApp& app, const std::string& head, const std::string& body = {}) {
-        const std::string code = app.agent().state().pairing->token();
-        const std::uint16_t to = port;
-        return std::async(std::launch::async, [=] {
-            auto stream = platform::connect_loopback(to);
-            if (!stream) return std::string();
-            (void)stream.value().send_all(head + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code +
-                                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                                          "\r\n\r\n" + body);
-            std::string out;
-            char buffer[4096];
-            while (true) {
-                const auto got = stream.value().recv_within(buffer, 15s);
-                if (got.outcome != platform::RecvOutcome::Bytes) break;
-                out.append(buffer, got.size);
-            }
-            return out;
-        });
+        const std::string request = head + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                    app.agent().state().pairing->token() +
+                                    "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\n\r\n" + body;
+        return std::async(std::launch::async, [to = port, request] { return test::send_and_read(to, request, false, 15s); });
     }
-
-    test::TempFolder dir;
-    std::uint16_t port = 0;
 };
 
 TEST_F(AgentReadsOverTheBridge, AReadRightAfterAChangeSeesItWithoutAnotherFrame) {

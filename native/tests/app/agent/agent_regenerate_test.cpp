@@ -6,6 +6,8 @@
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/agent_bridge_test.h"
+#include "support/loopback_request.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RegenerateCode : public ::testing::Test {
+class RegenerateCode : public test::AgentBridgeTest {
 protected:
-    test::TempFolder dir;
-    std::uint16_t port = 0;
-
-    void SetUp() override {
-        auto probe = platform::LoopbackListener::bind(0, 1);
-        ASSERT_TRUE(probe);
-        port = probe.value().port();
-        set_agent_bridge_port_for_tests(port);
-        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-        ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok());
-    }
-    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
-
     MainApp start() {
         StartupInputs in;
         in.per_user_folder = dir.path();
@@ -46,17 +35,9 @@ protected:
 
     // The status line of a GET /v1/agent/status with `code`, the test thread playing the frames.
     static std::string status_line_with(MainApp& app, std::uint16_t port, const std::string& code) {
+        const std::string request = "GET /v1/agent/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n";
         auto reply = std::async(std::launch::async, [=] {
-            auto stream = platform::connect_loopback(port);
-            if (!stream) return std::string("no connection");
-            (void)stream.value().send_all("GET /v1/agent/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n");
-            std::string out;
-            char buffer[4096];
-            while (true) {
-                const auto got = stream.value().recv_within(buffer, 10s);
-                if (got.outcome != platform::RecvOutcome::Bytes) break;
-                out.append(buffer, got.size);
-            }
+            const std::string out = test::send_and_read(port, request, false, 10s);
             return out.substr(0, out.find("\r\n"));
         });
         while (reply.wait_for(2ms) != std::future_status::ready) app.agent().pump_requests();

@@ -7,6 +7,8 @@
 #include "onboarding/acceptance_record.h"
 #include "onboarding/installed_extension.h"
 #include "platform/loopback_socket.h"
+#include "support/agent_bridge_test.h"
+#include "support/loopback_request.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AgentStart : public ::testing::Test {
+class AgentStart : public test::AgentBridgeTest {
 protected:
-    void SetUp() override {
-        auto probe = platform::LoopbackListener::bind(0, 1);
-        ASSERT_TRUE(probe);
-        port = probe.value().port();
-        set_agent_bridge_port_for_tests(port);
-        ASSERT_TRUE(onboarding::write_installed_extension_record(dir.path() / "extensions", "quellmar.agent-mcp", "0.1.0-beta.2").ok());
-    }
-    void TearDown() override { set_agent_bridge_port_for_tests(agent::DEFAULT_AGENT_PORT); }
+    AgentStart() : AgentBridgeTest(false) {}
 
     StartupInputs inputs() const {
         StartupInputs in;
         in.per_user_folder = dir.path();
         return in;
     }
-    void accept() { ASSERT_TRUE(onboarding::save_acceptance(dir.path() / "agreement.json", 1).ok()); }
     static bool logged(const MainApp& app, const std::string& text) {
         for (const auto& entry : app.services().activity().activity_log.entries)
             if (entry.message == text) return true;
@@ -43,25 +37,12 @@ protected:
     // Sends one request while the test thread plays the UI thread's frames.
     static std::string request_through_frames(MainApp& app, std::uint16_t port, const std::string& method, const std::string& path) {
         const std::string code = app.agent().state().pairing->token();
-        auto reply = std::async(std::launch::async, [=] {
-            auto stream = platform::connect_loopback(port);
-            if (!stream) return std::string();
-            (void)stream.value().send_all(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n");
-            std::string out;
-            char buffer[4096];
-            while (true) {
-                const auto got = stream.value().recv_within(buffer, 10s);
-                if (got.outcome != platform::RecvOutcome::Bytes) break;
-                out.append(buffer, got.size);
-            }
-            return out;
-        });
+        const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + code + "\r\n\r\n";
+        auto reply = std::async(std::launch::async, [=] { return test::send_and_read(port, request, false, 10s); });
         while (reply.wait_for(2ms) != std::future_status::ready) app.agent().pump_requests();
         return reply.get();
     }
 
-    test::TempFolder dir;
-    std::uint16_t port = 0;
 };
 
 TEST_F(AgentStart, RunsBeforeTheFirstFrameAndAnswersThroughTheFramePump) {
