@@ -41,6 +41,33 @@ function(qv_group_test_sources target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The libraries are compiled a few sources per translation unit as well, grouped by folder: the
+# sources of one folder share a namespace and most of their headers, so the group parses them
+# once, and a name a source keeps to itself (an anonymous namespace) need only differ from those
+# of its own folder's other sources. Within a folder the sources go in the order they are listed,
+# QV_LIBRARY_SOURCES_PER_GROUP at a time; 1 compiles each source alone.
+set(QV_LIBRARY_SOURCES_PER_GROUP 8 CACHE STRING "Library sources of one folder compiled together in one translation unit")
+function(qv_group_library_sources target)
+  if(QV_LIBRARY_SOURCES_PER_GROUP LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(folders "")
+  foreach(source IN LISTS sources)
+    cmake_path(GET source PARENT_PATH folder)
+    cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE folder_key)
+    string(MAKE_C_IDENTIFIER "${folder_key}" folder_key)
+    if(NOT DEFINED count_${folder_key})
+      set(count_${folder_key} 0)
+    endif()
+    math(EXPR group "${count_${folder_key}} / ${QV_LIBRARY_SOURCES_PER_GROUP}")
+    math(EXPR count_${folder_key} "${count_${folder_key}} + 1")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${folder_key}_${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value])
 #   One GoogleTest executable per module; each test case becomes a CTest test.
 #   ENVIRONMENT is set for every test case (for example LD_LIBRARY_PATH for a simulated driver).
@@ -69,20 +96,39 @@ endfunction()
 #   program_fixture.h), with the simulators and the agent's client scripts when they are there.
 function(qv_add_program_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  set(tests ${PROJECT_SOURCE_DIR}/native/tests)
+  qv_add_program_test_support()
   qv_add_test(${name}
-    SOURCES ${ARG_SOURCES} ${tests}/gui/gui_program.cpp ${tests}/gui/screen_image.cpp ${tests}/support/program_fixture.cpp
-    LIBS ${ARG_LIBS}
+    SOURCES ${ARG_SOURCES}
+    LIBS qv_program_test_support ${ARG_LIBS}
     LABELS gui)
   add_dependencies(${name} quellmar-vorn-under-test)
-  target_compile_definitions(${name} PRIVATE
+endfunction()
+
+# The fixture, the X screen and the window helpers every whole-program test shares, compiled once
+# for all of them. Its definitions are public: the fixture's header reads them too.
+function(qv_add_program_test_support)
+  if(TARGET qv_program_test_support)
+    return()
+  endif()
+  set(tests ${PROJECT_SOURCE_DIR}/native/tests)
+  set(sources ${tests}/gui/gui_program.cpp ${tests}/gui/screen_image.cpp ${tests}/gui/waveform_screen.cpp
+      ${tests}/gui/bench_steps.cpp ${tests}/support/program_fixture.cpp)
+  add_library(qv_program_test_support STATIC ${sources})
+  target_link_libraries(qv_program_test_support PUBLIC qv_core GTest::gtest GTest::gmock)
+  qv_test_compile_settings(qv_program_test_support)
+  target_include_directories(qv_program_test_support PUBLIC ${tests})
+  target_compile_definitions(qv_program_test_support PUBLIC
     QV_PROGRAM_UNDER_TEST_PATH="$<TARGET_FILE:quellmar-vorn-under-test>"
     QV_AGENT_CLIENT_DIR="${PROJECT_SOURCE_DIR}/tools/agent-client")
   if(QV_SIM_D2XX_DIR)
     # The simulated FTDI driver and board, the fake vendor tools and the simulated debug probe.
-    target_link_libraries(${name} PRIVATE jtag_sim_testing)
-    target_compile_definitions(${name} PRIVATE QV_SIM_CAPTURE)
+    target_link_libraries(qv_program_test_support PUBLIC jtag_sim_testing)
+    target_compile_definitions(qv_program_test_support PUBLIC QV_SIM_CAPTURE)
   endif()
+  foreach(source IN LISTS sources)
+    set_source_files_properties(${source} TARGET_DIRECTORY qv_program_test_support PROPERTIES UNITY_GROUP program_test_support)
+  endforeach()
+  set_target_properties(qv_program_test_support PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # qv_add_bench(<name> SOURCES ... [LIBS ...]): a plain program that prints figures.

@@ -6,30 +6,30 @@
 
 namespace qv::formats {
 
-using K = SaveErrorKind;
-constexpr base::ErrorEntry<K> kVariants[] = {
+using SK = SaveErrorKind;
+constexpr base::ErrorEntry<SK> kSaveVariants[] = {
     // The same sentence as the capture store's own refusal to collect a rolled-over history.
-    {K::HistoryRolledOver, "history_rolled_over", "The memory-only waveform history rolled over. Use Auto disk cache for complete recordings."},
-    {K::CacheFlushFailed, "cache_flush_failed", "Unable to flush waveform cache: {detail}"},
-    {K::CreateFailed, "create_failed", "Unable to create {detail}"},
-    {K::EncodeFailed, "encode_failed", "Unable to encode compressed waveform recording"},
-    {K::CompressionUnfinished, "compression_unfinished", "Unable to finish waveform compression"},
-    {K::FinishFailed, "finish_failed", "Unable to finish writing {detail}"},
-    {K::WriteFailed, "write_failed", "Unable to write {detail}"},
-    {K::VcdExportEmpty, "vcd_export_empty", "VCD export requires at least one signal and one sample"},
-    {K::WorkerLost, "worker_lost", "Waveform save worker stopped before returning a result."},
-    {K::TargetExists, "target_exists", "{detail} already exists; choose a new file name."},
-    {K::Stopped, "stopped", "The waveform save was stopped before it finished; nothing was saved."},
+    {SK::HistoryRolledOver, "history_rolled_over", "The memory-only waveform history rolled over. Use Auto disk cache for complete recordings."},
+    {SK::CacheFlushFailed, "cache_flush_failed", "Unable to flush waveform cache: {detail}"},
+    {SK::CreateFailed, "create_failed", "Unable to create {detail}"},
+    {SK::EncodeFailed, "encode_failed", "Unable to encode compressed waveform recording"},
+    {SK::CompressionUnfinished, "compression_unfinished", "Unable to finish waveform compression"},
+    {SK::FinishFailed, "finish_failed", "Unable to finish writing {detail}"},
+    {SK::WriteFailed, "write_failed", "Unable to write {detail}"},
+    {SK::VcdExportEmpty, "vcd_export_empty", "VCD export requires at least one signal and one sample"},
+    {SK::WorkerLost, "worker_lost", "Waveform save worker stopped before returning a result."},
+    {SK::TargetExists, "target_exists", "{detail} already exists; choose a new file name."},
+    {SK::Stopped, "stopped", "The waveform save was stopped before it finished; nothing was saved."},
 };
-std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kVariants); }
+std::span<const base::ErrorEntry<SK>> error_entries(SK) { return base::ordered_entries(kSaveVariants); }
 
 std::string save_failure_text(const SaveError& error) {
     switch (error.kind) {
-        case K::CreateFailed:
-        case K::EncodeFailed:
-        case K::CompressionUnfinished:
-        case K::FinishFailed:
-        case K::WriteFailed:
+        case SK::CreateFailed:
+        case SK::EncodeFailed:
+        case SK::CompressionUnfinished:
+        case SK::FinishFailed:
+        case SK::WriteFailed:
             if (!error.cause.empty()) return error.message() + ": " + error.cause;
             break;
         default: break;
@@ -38,7 +38,7 @@ std::string save_failure_text(const SaveError& error) {
 }
 
 SaveError placement_failure(SaveErrorKind otherwise, const std::string& path, int errno_code, std::string cause) {
-    return SaveError{errno_code == EEXIST ? K::TargetExists : otherwise, path, std::move(cause)};
+    return SaveError{errno_code == EEXIST ? SK::TargetExists : otherwise, path, std::move(cause)};
 }
 
 }  // namespace qv::formats

@@ -1,10 +1,10 @@
 // Serial port listing from sysfs: /sys/class/tty/<name>/device leads to the driver and, for a
 // USB adapter, up the device tree to the USB device with its ids and strings.
 #include "platform/serial_port_list.h"
+#include "platform/sysfs_attribute.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 namespace qv::platform {
@@ -12,17 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> read_attribute(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
-}
-
 std::uint16_t read_hex_id(const fs::path& file) {
-    const auto text = read_attribute(file);
+    const auto text = read_sysfs_attribute(file);
     if (!text) return 0;
     return static_cast<std::uint16_t>(std::strtoul(text->c_str(), nullptr, 16));
 }
@@ -61,9 +52,9 @@ std::optional<SerialPortInfo> describe_tty(const fs::path& entry, const fs::path
         info.kind = SerialPortKind::Usb;
         info.vendor_id = read_hex_id(*usb / "idVendor");
         info.product_id = read_hex_id(*usb / "idProduct");
-        info.manufacturer = read_attribute(*usb / "manufacturer");
-        info.product = read_attribute(*usb / "product");
-        info.serial_number = read_attribute(*usb / "serial");
+        info.manufacturer = read_sysfs_attribute(*usb / "manufacturer");
+        info.product = read_sysfs_attribute(*usb / "product");
+        info.serial_number = read_sysfs_attribute(*usb / "serial");
     }
     return info;
 }

@@ -1,8 +1,8 @@
 #include "platform/usb_devices.h"
+#include "platform/sysfs_attribute.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -17,18 +17,6 @@ fs::path g_root_override;
 fs::path usb_root() {
     std::lock_guard lock(g_root_mutex);
     return g_root_override.empty() ? fs::path("/sys/bus/usb/devices") : g_root_override;
-}
-
-// The first line of a small attribute file, without its line end; sysfs attributes are short.
-std::optional<std::string> read_attribute(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(256, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    const std::size_t end = text.find('\n');
-    if (end != std::string::npos) text.resize(end);
-    return text;
 }
 
 template <typename T>
@@ -61,17 +49,17 @@ Result<std::vector<UsbDeviceRecord>, std::string> enumerate_usb_devices() {
 
     std::vector<UsbDeviceRecord> devices;
     for (const fs::path& entry : entries) {
-        const auto vid = parse_number<std::uint16_t>(read_attribute(entry / "idVendor"), 16);
-        const auto pid = parse_number<std::uint16_t>(read_attribute(entry / "idProduct"), 16);
+        const auto vid = parse_number<std::uint16_t>(read_sysfs_attribute(entry / "idVendor"), 16);
+        const auto pid = parse_number<std::uint16_t>(read_sysfs_attribute(entry / "idProduct"), 16);
         if (!vid || !pid) continue;
         UsbDeviceRecord record;
         record.vid = *vid;
         record.pid = *pid;
-        record.serial_number = read_attribute(entry / "serial");
-        record.bus_id = read_attribute(entry / "busnum").value_or("");
-        const auto address = parse_number<unsigned>(read_attribute(entry / "devnum"), 10);
+        record.serial_number = read_sysfs_attribute(entry / "serial");
+        record.bus_id = read_sysfs_attribute(entry / "busnum").value_or("");
+        const auto address = parse_number<unsigned>(read_sysfs_attribute(entry / "devnum"), 10);
         record.address = static_cast<std::uint8_t>(address && *address <= 255 ? *address : 0);
-        record.product = read_attribute(entry / "product");
+        record.product = read_sysfs_attribute(entry / "product");
         devices.push_back(std::move(record));
     }
     return devices;

@@ -13,7 +13,7 @@
 namespace qv::updater {
 namespace {
 
-UpdateError invalid() { return UpdateError::simple(UpdateErrorKind::InvalidArguments); }
+UpdateError invalid_arguments() { return UpdateError::simple(UpdateErrorKind::InvalidArguments); }
 
 }  // namespace
 
@@ -27,14 +27,14 @@ bool has_exe_extension(std::string_view file_name) {
 }
 
 Status<UpdateError> validate_program_file(const std::filesystem::path& path) {
-    if (!path.is_absolute()) return err(invalid());
+    if (!path.is_absolute()) return err(invalid_arguments());
     const auto entry = platform::entry_status(path);
-    if (!entry || entry->folder || entry->symbolic_link) return err(invalid());
+    if (!entry || entry->folder || entry->symbolic_link) return err(invalid_arguments());
     if (kTargetsNeedExeExtension) {
         const std::string name = path.filename().string();
-        if (!base::is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid());
+        if (!base::is_valid_utf8(name) || !has_exe_extension(name)) return err(invalid_arguments());
     } else if (!entry->regular || !entry->executable) {
-        return err(invalid());
+        return err(invalid_arguments());
     }
     return ok_unit();
 }
@@ -42,7 +42,7 @@ Status<UpdateError> validate_program_file(const std::filesystem::path& path) {
 Status<UpdateError> validate_update_target(const std::filesystem::path& path) {
     if (auto program = validate_program_file(path); !program) return program;
     // Any other executable (a tool, a script, another program) is not ours to overwrite.
-    if (!kTargetsNeedExeExtension && path.filename() != kInstalledProgramName) return err(invalid());
+    if (!kTargetsNeedExeExtension && path.filename() != kInstalledProgramName) return err(invalid_arguments());
     // The name alone proves nothing: a script of that name is still not ours.
     if (!kTargetsNeedExeExtension) return check_program_identity(path);
     return ok_unit();

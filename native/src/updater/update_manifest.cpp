@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-UpdateError malformed() { return UpdateError::simple(UpdateErrorKind::ManifestMalformed); }
+UpdateError malformed_manifest() { return UpdateError::simple(UpdateErrorKind::ManifestMalformed); }
 
 constexpr std::array<std::string_view, 8> kKeys = {"channel",        "version",      "build_flavor", "release_date",
                                                    "min_os_version", "download_url", "sha256",       "release_notes"};
@@ -58,30 +58,30 @@ bool sha256_text(std::string_view text) {
 
 base::Result<UpdateManifest, UpdateError> parse_manifest(std::string_view body) {
     auto document = base::json::parse_strict(body);
-    if (!document) return base::err(malformed());
+    if (!document) return base::err(malformed_manifest());
     auto values = field_values(*document);
-    if (!values) return base::err(malformed());
+    if (!values) return base::err(malformed_manifest());
     for (std::size_t i = 0; i + 1 < kKeys.size(); ++i)
-        if (!(*values)[i]->is_string()) return base::err(malformed());
+        if (!(*values)[i]->is_string()) return base::err(malformed_manifest());
     const Json& notes = *(*values)[7];
-    if (!notes.is_array()) return base::err(malformed());
+    if (!notes.is_array()) return base::err(malformed_manifest());
     for (const Json& note : notes)
-        if (!note.is_string()) return base::err(malformed());
+        if (!note.is_string()) return base::err(malformed_manifest());
 
     auto text = [&](std::size_t i) { return (*values)[i]->get<std::string>(); };
-    if (text(0) != "stable") return base::err(malformed());
+    if (text(0) != "stable") return base::err(malformed_manifest());
     UpdateManifest manifest{text(1), text(2), text(3), text(4), text(5), text(6), {}};
     for (const Json& note : notes) manifest.release_notes.push_back(note.get<std::string>());
 
-    if (!version_characters(manifest.version)) return base::err(malformed());
+    if (!version_characters(manifest.version)) return base::err(malformed_manifest());
     if (manifest.build_flavor.size() > kMaxFieldBytes || base::trim_unicode_space(manifest.build_flavor).empty())
-        return base::err(malformed());
-    if (manifest.release_date.size() > kMaxFieldBytes) return base::err(malformed());
-    if (manifest.min_os_version != kManifestPlatform) return base::err(malformed());
-    if (manifest.release_notes.size() > kMaxNotes) return base::err(malformed());
+        return base::err(malformed_manifest());
+    if (manifest.release_date.size() > kMaxFieldBytes) return base::err(malformed_manifest());
+    if (manifest.min_os_version != kManifestPlatform) return base::err(malformed_manifest());
+    if (manifest.release_notes.size() > kMaxNotes) return base::err(malformed_manifest());
     for (const auto& note : manifest.release_notes)
-        if (note.empty() || note.size() > kMaxNoteBytes) return base::err(malformed());
-    if (!sha256_text(manifest.sha256)) return base::err(malformed());
+        if (note.empty() || note.size() > kMaxNoteBytes) return base::err(malformed_manifest());
+    if (!sha256_text(manifest.sha256)) return base::err(malformed_manifest());
     if (auto version = parse_version(manifest.version); !version) return base::err(version.error());
     if (auto url = validate_update_url(manifest.download_url); !url) return base::err(url.error());
     for (char& c : manifest.sha256)

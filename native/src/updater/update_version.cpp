@@ -8,7 +8,7 @@
 namespace qv::updater {
 namespace {
 
-UpdateError malformed() { return UpdateError::simple(UpdateErrorKind::MalformedVersion); }
+UpdateError malformed_version() { return UpdateError::simple(UpdateErrorKind::MalformedVersion); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -55,21 +55,21 @@ base::Result<UpdateVersion, UpdateError> parse_version(std::string_view text) {
     if (const auto dash = text.find('-'); dash != std::string_view::npos) {
         core = text.substr(0, dash);
         prerelease = text.substr(dash + 1);
-        if (prerelease->empty()) return base::err(malformed());
+        if (prerelease->empty()) return base::err(malformed_version());
     }
     const auto pieces = split(core, '.');
-    if (pieces.size() != 3) return base::err(malformed());
+    if (pieces.size() != 3) return base::err(malformed_version());
     UpdateVersion version;
     std::uint64_t* numbers[] = {&version.major, &version.minor, &version.patch};
     for (std::size_t i = 0; i < 3; ++i) {
         auto number = base::digits_value(pieces[i]);
-        if (!number) return base::err(malformed());
+        if (!number) return base::err(malformed_version());
         *numbers[i] = *number;
     }
     if (prerelease) {
         for (auto piece : split(*prerelease, '.')) {
             auto identifier = parse_identifier(piece);
-            if (!identifier) return base::err(malformed());
+            if (!identifier) return base::err(malformed_version());
             version.prerelease.push_back(std::move(*identifier));
         }
     }

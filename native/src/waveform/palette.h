@@ -18,6 +18,7 @@ inline constexpr Rgba kHighZDash{255, 82, 96, 255};
 inline constexpr Rgba kBusTrace{250, 204, 21, 255};
 inline constexpr Rgba kCursorColours[3] = {{250, 204, 21, 255}, {52, 211, 153, 255}, {244, 114, 182, 255}};
 inline constexpr Rgba kTriggerColour{244, 114, 182, 255};
+inline constexpr Rgba kGreyKind{140, 140, 140, 255};  // power, ground, no-connect and pins with no boundary cell
 inline constexpr Rgba kGreyText{131, 131, 131, 255};
 inline constexpr Rgba kLightText{227, 227, 227, 255};
 inline constexpr Rgba kAmber{251, 191, 36, 255};

@@ -8,7 +8,6 @@
 namespace qv::waveform {
 namespace {
 
-constexpr Rgba kGreyKind{140, 140, 140, 255};
 constexpr float kNumberRightGap = 29.0f;  // the hide button's room
 constexpr float kNameLeft = 24.0f;
 constexpr float kMinNameRoom = 60.0f;

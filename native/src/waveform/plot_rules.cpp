@@ -10,8 +10,6 @@
 namespace qv::waveform {
 namespace {
 
-constexpr Rgba kGreyKind{140, 140, 140, 255};
-
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // Number of words of an ascending change list whose time is below t (or, with `or_equal`, at

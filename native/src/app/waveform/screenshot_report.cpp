@@ -6,6 +6,7 @@
 #include "app/frame/frame_context.h"
 #include "app/waveform/screenshot_crop.h"
 #include "app/waveform/screenshot_sidecar.h"
+#include "base/path_text.h"
 #include "base/utf8.h"
 #include "formats/png/png_rgba_encoder.h"
 #include "i18n/translate.h"
@@ -20,7 +21,6 @@ namespace {
 
 using agent::WaveformTarget;
 
-std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
 constexpr std::string_view CROP_FAILED = "Unable to crop the selected waveform panel from the application screenshot.";
 
@@ -68,7 +68,7 @@ void WaveformReportController::complete(const PendingScreenshotReport& report, c
 
     // Written under a temporary name and renamed: a failed report never leaves a half-written PNG.
     auto file = platform::AtomicFile::create(report.png_path);
-    if (!file) return fail(report, "Unable to create " + path_text(report.png_path) + ": " + file.error().text());
+    if (!file) return fail(report, "Unable to create " + base::path_text(report.png_path) + ": " + file.error().text());
     if (!file->write(std::span<const std::uint8_t>(formats::png::png_rgba_header(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)))))
         return fail(report, "Unable to write PNG header: " + platform::system_error_text(errno));
     auto body = formats::png::png_rgba_body(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), pixels);
@@ -80,7 +80,7 @@ void WaveformReportController::complete(const PendingScreenshotReport& report, c
 
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(report.png_path, error);
-    if (error) return fail(report, "Unable to inspect " + path_text(report.png_path) + ": " + error.message());
+    if (error) return fail(report, "Unable to inspect " + base::path_text(report.png_path) + ": " + error.message());
 
     ScreenshotSidecarInputs sidecar{report.target, report.png_path, report.metadata_path, report.source_label, report.source_path,
                                     report.sample_count, {size, w, h}, now_unix_ms.value_or(0)};
@@ -105,7 +105,7 @@ Result<std::filesystem::path, std::string> WaveformReportController::request(con
     if (parent.empty()) return err(std::string("Waveform report output path has no parent directory."));
     std::error_code error;
     std::filesystem::create_directories(parent, error);
-    if (error) return err("Unable to create waveform report directory " + path_text(parent) + ": " + error.message());
+    if (error) return err("Unable to create waveform report directory " + base::path_text(parent) + ": " + error.message());
 
     PendingScreenshotReport report;
     report.png_path = output;

@@ -11,7 +11,7 @@
 namespace qv::app {
 namespace {
 
-constexpr std::string_view kStoppedBeforeImport = "Boundary scan stopped before importing legacy pin configuration.";
+constexpr std::string_view kStoppedBeforePinConfigImport = "Boundary scan stopped before importing legacy pin configuration.";
 
 Result<formats::workspace::PinViewConfig, WorkspaceError> read_pin_config_file(const std::filesystem::path& path) {
     auto text = platform::read_text_file_limited(path);
@@ -34,7 +34,7 @@ Status<WorkspaceError> WorkspaceController::import_pin_config_from(const std::fi
         services_.set_status_text(i18n::translate_fill(services_.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
         return err(std::move(config.error()));
     }
-    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeImport);
+    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforePinConfigImport);
 
     model::JtagDevice& device = model_.selected_device();
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());

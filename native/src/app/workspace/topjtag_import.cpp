@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint64_t kMaxProjectBytes = std::uint64_t{32} << 20;
 constexpr std::string_view kNotRegularOrTooLarge = "not a regular file or larger than 32 MiB";
-constexpr std::string_view kStoppedBeforeImport = "Boundary scan stopped before importing a TopJTAG project.";
+constexpr std::string_view kStoppedBeforeTopJtagImport = "Boundary scan stopped before importing a TopJTAG project.";
 
 // Everything before the last dot; a name whose only dot leads it is taken whole.
 std::string file_stem_text(const std::string& file) {
@@ -78,7 +78,7 @@ Result<nlohmann::json, std::string> WorkspaceController::import_topjtag_project(
     if (!parsed) return fail(std::move(parsed.error()));
     formats::topprobe::TopJtagProject project = std::move(parsed.value());
 
-    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeImport);
+    if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforeTopJtagImport);
 
     nlohmann::json device_ids = nlohmann::json::array();
     std::optional<std::size_t> first_position;

@@ -19,12 +19,6 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
 std::optional<JtagLinkError> check_register(const std::vector<std::uint8_t>& bytes, std::uint32_t bits,
                                             std::string_view what) {
     if (bits == 0 || bytes.size() < (static_cast<std::size_t>(bits) + 7) / 8)
@@ -33,6 +27,12 @@ std::optional<JtagLinkError> check_register(const std::vector<std::uint8_t>& byt
 }
 
 }  // namespace
+
+std::string hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
 
 Result<std::string, JtagLinkError> safe_setting(std::string_view text) {
     const auto allowed = [](char c) {

@@ -23,6 +23,9 @@ struct TapDeclaration {
     bool operator==(const TapDeclaration&) const = default;
 };
 
+// An IDCODE as OpenOCD writes and reads it: 0x and eight lower-case hex digits.
+std::string hex32(std::uint32_t value);
+
 // One row of OpenOCD's `scan_chain` table.
 struct ScanChainRow {
     std::string tap;

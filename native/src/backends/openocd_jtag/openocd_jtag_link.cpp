@@ -9,12 +9,6 @@ namespace {
 
 using K = JtagLinkErrorKind;
 
-std::string hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
 Result<std::vector<std::string>, JtagLinkError> adapter_arguments(const AdapterConfig& adapter) {
     if (adapter.adapter_commands_for_tests) return std::vector<std::string>{"-c", *adapter.adapter_commands_for_tests};
     if (adapter.remote_bitbang) {

@@ -17,7 +17,7 @@ struct LpfPatterns {
     std::unique_ptr<RE2> opendrain = base::compile_unicode_pattern(R"re((?i)OPENDRAIN\s*=\s*ON)re");
 };
 
-const LpfPatterns& patterns() {
+const LpfPatterns& lpf_patterns() {
     static const LpfPatterns compiled;
     return compiled;
 }
@@ -25,7 +25,7 @@ const LpfPatterns& patterns() {
 }  // namespace
 
 bool read_lpf_statement(std::string_view statement, PinCollector& found) {
-    const LpfPatterns& p = patterns();
+    const LpfPatterns& p = lpf_patterns();
     re2::StringPiece groups[3];
     if (base::find_at(*p.locate, statement, 0, groups, 3)) {
         found.add(piece_view(groups[1]), piece_view(groups[2]));
@@ -47,7 +47,7 @@ bool read_lpf_statement(std::string_view statement, PinCollector& found) {
 }
 
 std::optional<std::string> lpf_pattern_error() {
-    const LpfPatterns& p = patterns();
+    const LpfPatterns& p = lpf_patterns();
     for (const RE2* pattern : {p.locate.get(), p.iobuf.get(), p.attribute.get(), p.opendrain.get()}) {
         if (auto error = pattern_build_error(*pattern)) return error;
     }

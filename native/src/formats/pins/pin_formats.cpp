@@ -12,10 +12,10 @@ namespace {
 using Unit = PinFormatReader::Unit;
 
 constexpr std::array<std::string_view, 1> kPinReport = {"pin"};
-constexpr std::array<std::string_view, 1> kQsf = {"qsf"};
+constexpr std::array<std::string_view, 1> kQsfExtensions = {"qsf"};
 constexpr std::array<std::string_view, 1> kLpf = {"lpf"};
-constexpr std::array<std::string_view, 1> kXdc = {"xdc"};
-constexpr std::array<std::string_view, 1> kUcf = {"ucf"};
+constexpr std::array<std::string_view, 1> kXdcExtensions = {"xdc"};
+constexpr std::array<std::string_view, 1> kUcfExtensions = {"ucf"};
 constexpr std::array<std::string_view, 1> kCsv = {"csv"};
 
 std::optional<std::string> no_patterns() { return std::nullopt; }
@@ -25,9 +25,9 @@ constexpr std::array<PinFormatReader, 6> kReaders = {{
     {PinFormatId::Lpf, "lpf", "Lattice LPF", kLpf, Unit::Statement, read_lpf_statement, lpf_pattern_error},
     {PinFormatId::QuartusPinReport, "quartus_pin", "Quartus pin report", kPinReport, Unit::Line, read_quartus_pin_line,
      quartus_pin_pattern_error},
-    {PinFormatId::Qsf, "qsf", "Quartus settings (QSF)", kQsf, Unit::Line, read_qsf_line, qsf_pattern_error},
-    {PinFormatId::Xdc, "xdc", "Xilinx XDC", kXdc, Unit::Line, read_xdc_line, xdc_pattern_error},
-    {PinFormatId::Ucf, "ucf", "Xilinx UCF", kUcf, Unit::Line, read_ucf_line, ucf_pattern_error},
+    {PinFormatId::Qsf, "qsf", "Quartus settings (QSF)", kQsfExtensions, Unit::Line, read_qsf_line, qsf_pattern_error},
+    {PinFormatId::Xdc, "xdc", "Xilinx XDC", kXdcExtensions, Unit::Line, read_xdc_line, xdc_pattern_error},
+    {PinFormatId::Ucf, "ucf", "Xilinx UCF", kUcfExtensions, Unit::Line, read_ucf_line, ucf_pattern_error},
     {PinFormatId::CsvTable, "csv", "Comma- or tab-separated pin table", kCsv, Unit::Line, read_csv_table_line,
      no_patterns},
 }};

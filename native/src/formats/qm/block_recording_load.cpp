@@ -25,8 +25,8 @@ constexpr std::uint64_t kMostBlockText = std::uint64_t{64} << 20;
 constexpr std::uint64_t kMostBlockCompressed = kMostBlockText + (kMostBlockText >> 8);
 // The fixed header, its extra field's length and the longest extra field.
 constexpr std::size_t kMostHeaderBytes = 10 + 2 + 65535;
-constexpr std::size_t kMostThreads = 8;
-constexpr std::size_t kBlocksPerThread = 4;
+constexpr std::size_t kMostReadThreads = 8;
+constexpr std::size_t kReadBlocksPerThread = 4;
 
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8 | static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
@@ -140,8 +140,8 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
     SignalKeyIndex keys;
     for (std::uint32_t i = 0; i < head->signals.size(); ++i) keys[head->signals[i].key].push_back(i);
     const RecordingLayout& layout = *rows.layout();
-    const std::size_t threads = platform::parallel_threads(blocks.size() - 1, kMostThreads);
-    std::vector<BlockRows> slots(std::min(blocks.size() - 1, threads * kBlocksPerThread));
+    const std::size_t threads = platform::parallel_threads(blocks.size() - 1, kMostReadThreads);
+    std::vector<BlockRows> slots(std::min(blocks.size() - 1, threads * kReadBlocksPerThread));
     for (std::size_t first = 1; first < blocks.size();) {
         const std::size_t count = std::min(slots.size(), blocks.size() - first);
         // The text of a batch is held to what the load may read with the levels it holds, as the

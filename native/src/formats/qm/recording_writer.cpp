@@ -22,8 +22,8 @@ constexpr int kCompressionLevel = 6;
 // Text per compressed block: large enough that the blocks cost next to nothing in size, small
 // enough that the batches in flight stay a few tens of MiB.
 constexpr std::size_t kBlockText = std::size_t{1} << 20;
-constexpr std::size_t kMostThreads = 8;
-constexpr std::size_t kBlocksPerThread = 4;
+constexpr std::size_t kMostWriteThreads = 8;
+constexpr std::size_t kWriteBlocksPerThread = 4;
 using MakeBlockText = BlockMemberWriter::MakeText;
 
 std::string json_string(std::string_view text) {
@@ -262,7 +262,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
     } else {
         // Blocks: the head, then the rows per_block at a time, the last one closing the document.
         const std::size_t block_count = static_cast<std::size_t>(1 + (total + per_block - 1) / per_block);
-        const std::size_t threads = platform::parallel_threads(block_count, kMostThreads);
+        const std::size_t threads = platform::parallel_threads(block_count, kMostWriteThreads);
         BlockMemberWriter writer(
             append, [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) { return file->overwrite(offset, bytes); },
             8, block_count, kCompressionLevel, threads);
@@ -286,7 +286,7 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         while (writer.blocks_written() < block_count) {
             if (stopped()) return fail(SaveErrorKind::Stopped);
             const std::size_t first = writer.blocks_written();
-            const std::size_t count = std::min(block_count - first, threads * kBlocksPerThread);
+            const std::size_t count = std::min(block_count - first, threads * kWriteBlocksPerThread);
             runs.assign(count, {});
             for (std::size_t b = first; b < first + count; ++b) {
                 if (b == 0) continue;

@@ -16,7 +16,7 @@ namespace qv::formats::vcd {
 namespace {
 
 constexpr std::string_view kMissingDeclarations = "VCD is missing declarations or $enddefinitions";
-constexpr std::size_t kReadSize = 1 << 20;
+constexpr std::size_t kStreamReadSize = 1 << 20;
 // A token never needs more: the longest is the name map of 20,000 names of 4,096 bytes.
 constexpr std::size_t kMaxTokenBytes = std::size_t{256} << 20;
 
@@ -35,7 +35,7 @@ constexpr std::array<bool, 128> kAsciiSpace = ascii_space_table();
 // stays valid until the next one is taken.
 class Tokens {
 public:
-    explicit Tokens(const VcdByteSource& source) : source_(source), buffer_(kReadSize, '\0') {}
+    explicit Tokens(const VcdByteSource& source) : source_(source), buffer_(kStreamReadSize, '\0') {}
 
     // The next token; none at the end or on a refusal (then `refusal()` holds it).
     std::optional<std::string_view> next() {
@@ -124,7 +124,7 @@ private:
             keep = 0;
         }
         end_ = kept;
-        if (buffer_.size() - end_ < kReadSize / 2) {
+        if (buffer_.size() - end_ < kStreamReadSize / 2) {
             if (buffer_.size() > kMaxTokenBytes) {
                 refusal_ = VcdRefusal{"VCD token is too long"};
                 ended_ = true;

@@ -11,15 +11,15 @@ namespace {
 GLFWscrollfun previous_callback = nullptr;
 std::vector<ScrollEvent> events;
 
-bool held(GLFWwindow* window, int left, int right) {
+bool either_key_held(GLFWwindow* window, int left, int right) {
     return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
 }
 
 void record_scroll(GLFWwindow* window, double dx, double dy) {
     events.push_back({static_cast<float>(dx), static_cast<float>(dy),
-                      held(window, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
-                      held(window, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT),
-                      held(window, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)});
+                      either_key_held(window, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
+                      either_key_held(window, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT),
+                      either_key_held(window, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)});
     if (previous_callback) previous_callback(window, dx, dy);
 }
 

@@ -4,13 +4,12 @@
 #include "app/agent/commands/command_roads.h"
 #include "app/capture/capture_controller.h"
 #include "app/model/model_controller.h"
+#include "base/path_text.h"
 #include "base/utf8.h"
 #include "formats/pins/pin_assignments.h"
 
 namespace qv::app::agent_commands {
 namespace {
-
-std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
 nlohmann::json text_array(const std::vector<std::string>& texts) {
     nlohmann::json array = nlohmann::json::array();
@@ -42,11 +41,11 @@ AgentReply run(const CommandTargets& to, const command::LoadDeviceFiles& load, c
     if (device) {
         // An agent reloading a BSDL replaces the model of the same name instead of adding a copy.
         const auto [name, pins] = to.roads.apply_imported_bsdl(std::move(*device), true);
-        body["bsdl"] = {{"path", path_text(*load.bsdl_path)}, {"device", base::to_utf8_lossy(name)}, {"pins", pins}};
+        body["bsdl"] = {{"path", base::path_text(*load.bsdl_path)}, {"device", base::to_utf8_lossy(name)}, {"pins", pins}};
     }
     if (entries) {
         const PinAssignmentReport report = to.roads.apply_pin_assignment(*load.pin_assignment_path, *entries);
-        body["pin_assignment"] = {{"path", path_text(*load.pin_assignment_path)},
+        body["pin_assignment"] = {{"path", base::path_text(*load.pin_assignment_path)},
                                   {"pins_renamed", report.pins_renamed},
                                   {"directions_updated", report.directions_updated},
                                   {"sites_not_found", text_array(report.sites_not_found)},
@@ -62,7 +61,7 @@ AgentReply run(const CommandTargets& to, const command::LoadWaveform& load, cons
     if (auto refusal = to.roads.request_waveform_load(load.path, target))
         return conflict_reply("waveform_load_not_started", base::to_utf8_lossy(*refusal));
     return accepted_reply("load_waveform", std::string("Waveform load started for ") + recording::load_target_name(target) +
-                                               " from " + path_text(load.path) +
+                                               " from " + base::path_text(load.path) +
                                                ". Poll quellmar_status until waveform_load is no longer running.");
 }
 

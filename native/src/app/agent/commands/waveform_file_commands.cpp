@@ -4,6 +4,7 @@
 #include "app/agent/commands/waveform_file_refusals.h"
 #include "app/agent/commands/command_roads.h"
 #include "app/waveform/screenshot_report_state.h"
+#include "base/path_text.h"
 #include "base/utf8.h"
 #include "platform/atomic_file.h"
 
@@ -11,8 +12,6 @@
 
 namespace qv::app::agent_commands {
 namespace {
-
-std::string path_text(const std::filesystem::path& path) { return base::to_utf8_lossy(path.string()); }
 
 std::string target_name(agent::WaveformTarget target) { return std::string(waveform_target_text(target)); }
 
@@ -33,8 +32,8 @@ AgentReply run(const CommandTargets& to, const command::CaptureWaveformReport& r
     auto requested = to.roads.request_waveform_screenshot_report(png, report.target == agent::WaveformTarget::CpuPackage);
     if (!requested) return conflict_reply("waveform_report_not_started", requested.error());
     return accepted_reply("capture_waveform_report", "Screenshot requested for " + target_name(report.target) +
-                                                         "; poll quellmar_status for completion. PNG: " + path_text(png) +
-                                                         "; metadata: " + path_text(requested.value()));
+                                                         "; poll quellmar_status for completion. PNG: " + base::path_text(png) +
+                                                         "; metadata: " + base::path_text(requested.value()));
 }
 
 AgentReply run(const CommandTargets& to, const command::SaveWaveform& save, const CommandCall&) {
@@ -43,7 +42,7 @@ AgentReply run(const CommandTargets& to, const command::SaveWaveform& save, cons
     // Keep: a file or link that appears at the path after the check is never replaced or followed.
     if (auto refusal = to.roads.start_recording_save(save.path, platform::ExistingTarget::Keep))
         return conflict_reply("waveform_save_not_started", base::to_utf8_lossy(*refusal));
-    return accepted_reply("save_waveform", "Saving the main waveform to " + path_text(save.path) +
+    return accepted_reply("save_waveform", "Saving the main waveform to " + base::path_text(save.path) +
                                                ". Call quellmar_wait with waveform_save_done, then read last_waveform_save in "
                                                "quellmar_status.");
 }
@@ -59,7 +58,7 @@ AgentReply run(const CommandTargets& to, const command::ExportWaveform& export_r
     return {200,
             {{"ok", true},
              {"format", std::string(formats::waveform_format(export_request.format).key)},
-             {"path", path_text(export_request.path)},
+             {"path", base::path_text(export_request.path)},
              {"sample_count", written.value()},
              {"size_bytes", error ? std::uintmax_t{0} : size}}};
 }

@@ -5,6 +5,7 @@
 #include "app/agent/secret_text.h"
 #include "app/view/agent_mcp_card.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "ui/widgets/wrap_row.h"
@@ -17,7 +18,6 @@ namespace {
 namespace view = app::view;
 
 constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
-constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
 constexpr ImU32 CODE_TEXT = IM_COL32(227, 227, 227, 255);
 
 float button_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2; }
@@ -121,10 +121,10 @@ void agent_mcp_panel(app::AgentController& agent, std::uint16_t port, float widt
 
     const std::string& status = agent.package_status();
     if (!status.empty()) {
-        widgets::coloured_text(MUTED, status);
+        widgets::coloured_text(widgets::kMutedText, status);
         widgets::name_last_item("agent.mcp.status");
     }
-    widgets::coloured_text(MUTED, widgets::tr("The verification code stays on this computer and is never written to the system log or "
+    widgets::coloured_text(widgets::kMutedText, widgets::tr("The verification code stays on this computer and is never written to the system log or "
                                               "to debug uploads. Only agents on this computer can connect; requests from other "
                                               "origins are refused."));
     ImGui::PopTextWrapPos();

@@ -11,7 +11,7 @@
 namespace qv::ui::pages::devices {
 namespace {
 
-constexpr ImU32 kGrey = IM_COL32(130, 130, 130, 255);
+constexpr ImU32 kSectionGrey = IM_COL32(130, 130, 130, 255);
 
 ImU32 tone_colour(app::view::ValidationTone tone) {
     switch (tone) {
@@ -58,7 +58,7 @@ void io_demo_section(app::ReportsController& reports, app::BusyOperations busy, 
 void waveform_validation_section(const app::CaptureController& capture, bool chinese, const shell::UiFonts& fonts) {
     section_title(widgets::tr(app::view::WAVEFORM_VALIDATION_HEADING), fonts);
     if (!capture.waveform_validation()) {
-        widgets::coloured_text(kGrey, widgets::tr(app::view::NO_VALIDATION_HINT));
+        widgets::coloured_text(kSectionGrey, widgets::tr(app::view::NO_VALIDATION_HINT));
         widgets::name_last_item("device.validation_hint");
         return;
     }

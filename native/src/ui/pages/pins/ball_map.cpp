@@ -21,7 +21,7 @@ namespace {
 using waveform_view::im_colour;
 namespace view = app::view;
 
-constexpr float kLabelWidth = 34, kCellWidth = 44, kHeaderHeight = 22, kBallHeight = 40, kGap = 4;
+constexpr float kLabelWidth = 34, kCellWidth = 44, kMapHeaderHeight = 22, kBallHeight = 40, kGap = 4;
 constexpr float kColumnPitch = kCellWidth + kGap, kRowPitch = kBallHeight + kGap;
 constexpr float kMonospaceSize = 12, kBodySize = 13;
 
@@ -160,20 +160,20 @@ void show_bga_ball_grid(const BallGridInputs& in, std::optional<std::size_t>& cl
     ImGui::PushID("native-chip-view-bga-grid");
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 total(kLabelWidth + static_cast<float>(layout.columns.size()) * kColumnPitch,
-                       kHeaderHeight + static_cast<float>(layout.rows.size()) * kRowPitch);
+                       kMapHeaderHeight + static_cast<float>(layout.rows.size()) * kRowPitch);
     auto* draw = ImGui::GetWindowDrawList();
     const ImVec2 clip_min = draw->GetClipRectMin(), clip_max = draw->GetClipRectMax();
-    const float columns_x = origin.x + kLabelWidth + kGap, rows_y = origin.y + kHeaderHeight + kGap;
+    const float columns_x = origin.x + kLabelWidth + kGap, rows_y = origin.y + kMapHeaderHeight + kGap;
     const auto [col_first, col_end] = cells_in_view(columns_x, kColumnPitch, clip_min.x, clip_max.x, layout.columns.size());
     const auto [row_first, row_end] = cells_in_view(rows_y, kRowPitch, clip_min.y, clip_max.y, layout.rows.size());
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
 
     // Header row: the corner, then the column numbers in the small style.
-    centred_text(draw, ImGui::GetFont(), origin, ImVec2(kLabelWidth, kHeaderHeight), text_colour, "A1");
+    centred_text(draw, ImGui::GetFont(), origin, ImVec2(kLabelWidth, kMapHeaderHeight), text_colour, "A1");
     for (std::size_t j = col_first; j < col_end; ++j) {
         const std::string number = std::to_string(layout.columns[j]);
         centred_text(draw, fonts.small, ImVec2(columns_x + static_cast<float>(j) * kColumnPitch, origin.y),
-                     ImVec2(kCellWidth, kHeaderHeight), text_colour, number);
+                     ImVec2(kCellWidth, kMapHeaderHeight), text_colour, number);
     }
     for (std::size_t r = row_first; r < row_end; ++r) {
         const float y = rows_y + static_cast<float>(r) * kRowPitch;

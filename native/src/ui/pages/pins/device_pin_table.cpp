@@ -17,7 +17,7 @@ namespace {
 
 using waveform_view::im_colour;
 
-constexpr float kRowHeight = 25, kHeaderHeight = 24;
+constexpr float kDeviceRowHeight = 25, kDeviceHeaderHeight = 24;
 
 struct Column {
     const char* header;
@@ -27,7 +27,7 @@ struct Column {
 constexpr Column kColumns[] = {{"Name", 180, 100}, {"Pin", 70, 50}, {"Port", 130, 70}, {"Type", 90, 70}, {"State", 70, 55}};
 
 void header_row(const shell::UiFonts& fonts) {
-    ImGui::TableNextRow(ImGuiTableRowFlags_Headers, kHeaderHeight);
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers, kDeviceHeaderHeight);
     for (const auto& column : kColumns) {
         ImGui::TableNextColumn();
         widgets::semibold_label(fonts, 13, column.header);
@@ -47,14 +47,14 @@ void device_pin_table_row(std::size_t position, std::span<const std::size_t> row
                           std::optional<std::size_t>& clicked_pin, const shell::UiFonts& fonts) {
     const std::size_t index = rows[position];
     const auto row = app::view::device_pin_row(pins[index], app::pin_sampled(history, index));
-    ImGui::TableNextRow(0, kRowHeight);
+    ImGui::TableNextRow(0, kDeviceRowHeight);
     if (current_pin == index) {
         ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, ImGui::GetColorU32(ImGuiCol_Header));
     }
     ImGui::TableNextColumn();
     ImGui::PushID(static_cast<int>(index));
     // The name is never drawn selected itself: the row's background marks the current pin.
-    if (ImGui::Selectable("##name", false, 0, ImVec2(0, kRowHeight - 4))) clicked_pin = index;
+    if (ImGui::Selectable("##name", false, 0, ImVec2(0, kDeviceRowHeight - 4))) clicked_pin = index;
     widgets::name_last_item("chip.table.row." + std::to_string(index));
     ImGui::PopID();
     ImGui::SameLine(ImGui::GetStyle().FramePadding.x);
@@ -84,7 +84,7 @@ void device_pin_table(std::span<const std::size_t> rows, std::span<const model::
     widgets::keep_column_min_widths(kMinWidths);
     header_row(fonts);
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(rows.size()), kRowHeight);
+    clipper.Begin(static_cast<int>(rows.size()), kDeviceRowHeight);
     while (clipper.Step()) {
         for (int position = clipper.DisplayStart; position < clipper.DisplayEnd; ++position) {
             device_pin_table_row(static_cast<std::size_t>(position), rows, pins, current_pin, history, clicked_pin, fonts);

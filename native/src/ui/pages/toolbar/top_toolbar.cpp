@@ -4,6 +4,7 @@
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
 #include "ui/widgets/clipped_text.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 constexpr ImU32 MARK_DIM = IM_COL32(107, 107, 107, 255);
-constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
 constexpr float CONTROL_HEIGHT = 28;
 constexpr float GAP = 8;
 
@@ -79,10 +79,10 @@ void cable_button(const ToolbarParts& parts, app::BusyOperations busy, const Cab
     draw->AddRect(a, b, IM_COL32(50, 50, 50, 255), 4, 0, 1.0f);
     const float mid = (a.y + b.y) * 0.5f;
     draw->AddText(fonts.body, 13, ImVec2(a.x + 10, mid - 13 * 0.6f), IM_COL32(227, 227, 227, 255), face.adapter.c_str());
-    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 10 + face.adapter_width, mid - 12 * 0.6f), MUTED, face.device.c_str());
+    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 10 + face.adapter_width, mid - 12 * 0.6f), widgets::kMutedText, face.device.c_str());
     draw->AddCircleFilled(ImVec2(a.x + 14, mid), 4, parts.adapters.state().connected_adapter ? IM_COL32(52, 211, 153, 255) : MARK_DIM);
     const ImVec2 chevron[] = {{b.x - 18, mid - 2}, {b.x - 14, mid + 2}, {b.x - 10, mid - 2}};
-    draw->AddPolyline(chevron, 3, MUTED, 0, 1.5f);
+    draw->AddPolyline(chevron, 3, widgets::kMutedText, 0, 1.5f);
     if (hovered) ImGui::SetTooltip("%s", widgets::tr("Cable and device").c_str());
     if (clicked) ImGui::OpenPopup("cable-and-device-popup");
     ImGui::SetNextWindowPos(ImVec2(a.x, b.y + 4));
@@ -172,7 +172,7 @@ void toolbar_row(const ToolbarParts& parts, const shell::UiFonts& fonts) {
     // The status line runs up to the right-hand controls, cut there and whole on hover.
     ImGui::SetCursorScreenPos(status_at);
     widgets::clipped_text("toolbar.status", i18n::translate_current(parts.services.status_text()), controls_x - 12 - status_at.x,
-                          {MUTED, {}});
+                          {widgets::kMutedText, {}});
     const float status_end = ImGui::GetItemRectMax().x;
     const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowSize().y;  // the whole bar's height
     parts.window.layout_rects().toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};

@@ -27,8 +27,8 @@ constexpr float kMeterAreaHeight = 18.0f;
 constexpr char32_t kStepBackGlyph = 0xE06E;
 constexpr char32_t kStepForwardGlyph = 0xE06F;
 
-const ImU32 kGrey = im_colour(wf::kGreyText);
-const ImU32 kLight = im_colour(wf::kLightText);
+const ImU32 kStripGrey = im_colour(wf::kGreyText);
+const ImU32 kStripLight = im_colour(wf::kLightText);
 
 void tooltip(std::string_view english) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr(english).c_str());
@@ -47,7 +47,7 @@ bool icon_button(const char* id, char32_t code_point, const shell::UiFonts& font
 
 void mono_label(const shell::UiFonts& fonts, const std::string& text) {
     ImGui::PushFont(fonts.monospace);
-    widgets::coloured_text(kGrey, text);
+    widgets::coloured_text(kStripGrey, text);
     ImGui::PopFont();
 }
 
@@ -61,15 +61,15 @@ void paint_track(ImDrawList* draw, ImVec2 min, float width, float cy, const wf::
     draw->AddRectFilled(ImVec2(x0, cy - 3), ImVec2(x1, cy + 3), IM_COL32(34, 34, 34, 255), 2.0f);
     draw->AddRectFilled(ImVec2(x0, cy - 3), ImVec2(thumb_centre, cy + 3), IM_COL32(50, 50, 50, 255), 2.0f);
     draw->AddRectFilled(ImVec2(thumb_left, cy - 5), ImVec2(thumb_right, cy + 5), IM_COL32(151, 151, 151, 255), 2.0f);
-    draw->AddRect(ImVec2(thumb_left, cy - 5), ImVec2(thumb_right, cy + 5), kLight, 2.0f, 0, 1.0f);
+    draw->AddRect(ImVec2(thumb_left, cy - 5), ImVec2(thumb_right, cy + 5), kStripLight, 2.0f, 0, 1.0f);
 }
 
 void paint_meter(ImDrawList* draw, const shell::UiFonts& fonts, float x0, float cy, const char* caption, float bar_left,
                  double ratio) {
-    anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x0, cy), TextAnchor::LeftCentre, kGrey, caption);
+    anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x0, cy), TextAnchor::LeftCentre, kStripGrey, caption);
     const ImVec2 bar_min(bar_left, cy - 2.5f);
     draw->AddRectFilled(bar_min, ImVec2(bar_left + wf::kMeterBarWidth, cy + 2.5f), IM_COL32(42, 42, 42, 255), 3.0f);
-    const ImU32 fill = wf::meter_fill_is_amber(ratio) ? im_colour(wf::kAmber) : kGrey;
+    const ImU32 fill = wf::meter_fill_is_amber(ratio) ? im_colour(wf::kAmber) : kStripGrey;
     draw->AddRectFilled(bar_min, ImVec2(bar_left + wf::meter_fill_width(ratio), cy + 2.5f), fill, 3.0f);
 }
 
@@ -159,15 +159,15 @@ void time_ruler_caption(wf::WaveformRecord record, ImDrawList* draw, ImVec2 min,
     draw->PushClipRect(min, max, true);
     switch (caption.kind) {
         case wf::RulerCaptionKind::Distance:
-            anchored_text(draw, fonts.monospace, 11.5f, ImVec2(x, min.y + 9), TextAnchor::LeftCentre, kLight, caption.text);
-            anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x, max.y - 8), TextAnchor::LeftCentre, kGrey, caption.frequency);
+            anchored_text(draw, fonts.monospace, 11.5f, ImVec2(x, min.y + 9), TextAnchor::LeftCentre, kStripLight, caption.text);
+            anchored_text(draw, fonts.monospace, 11.0f, ImVec2(x, max.y - 8), TextAnchor::LeftCentre, kStripGrey, caption.frequency);
             break;
         case wf::RulerCaptionKind::Cursor:
             anchored_text(draw, fonts.monospace, 11.5f, ImVec2(x, cy), TextAnchor::LeftCentre, im_colour(caption.colour),
                           caption.text);
             break;
         case wf::RulerCaptionKind::Hint:
-            anchored_text(draw, fonts.small, 11.0f, ImVec2(x, cy), TextAnchor::LeftCentre, kGrey, widgets::tr(caption.text));
+            anchored_text(draw, fonts.small, 11.0f, ImVec2(x, cy), TextAnchor::LeftCentre, kStripGrey, widgets::tr(caption.text));
             break;
     }
     draw->PopClipRect();

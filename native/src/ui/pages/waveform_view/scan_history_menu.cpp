@@ -11,7 +11,7 @@ namespace wf = qv::waveform;
 
 namespace {
 
-constexpr float kMenuMinWidth = 460.0f;
+constexpr float kHistoryMenuMinWidth = 460.0f;
 constexpr float kMaxHeight = 240.0f;
 constexpr float kMinHeight = 64.0f;
 
@@ -22,7 +22,7 @@ void scan_history_scroll_area(std::span<const model::CaptureSegment> segments, s
     ImGui::PushFont(fonts.monospace);
     const float row = ImGui::GetFrameHeightWithSpacing();
     const float height = std::clamp(row * static_cast<float>(segments.size()), kMinHeight, kMaxHeight);
-    ImGui::BeginChild("native-scan-history", ImVec2(kMenuMinWidth, height));
+    ImGui::BeginChild("native-scan-history", ImVec2(kHistoryMenuMinWidth, height));
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const std::string text = wf::scan_history_row_text(i + 1, segments[i]) + "##scan-" + std::to_string(i);
         const bool clicked = ImGui::Button(text.c_str());

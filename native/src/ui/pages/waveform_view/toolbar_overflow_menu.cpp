@@ -14,7 +14,7 @@ namespace wf = qv::waveform;
 
 namespace {
 
-constexpr float kMenuMinWidth = 210.0f;
+constexpr float kOverflowMenuMinWidth = 210.0f;
 
 void grey_caption(std::string_view text) { widgets::coloured_text(im_colour(wf::kGreyText), widgets::tr(text)); }
 
@@ -63,7 +63,7 @@ void waveform_toolbar_overflow_button(wf::WaveformRecord record, wf::ToolbarLeve
     const bool clicked = icon_button(fonts, kOverflowGlyph, kOverflowGlyphSize, "overflow");
     widgets::name_last_item("waveform.toolbar.overflow");
     item_tooltip(widgets::tr(wf::kOverflowTooltip));
-    if (begin_button_menu("waveform-toolbar-overflow", clicked, kMenuMinWidth)) {
+    if (begin_button_menu("waveform-toolbar-overflow", clicked, kOverflowMenuMinWidth)) {
         waveform_toolbar_overflow_menu(record, level, context, fonts);
         ImGui::EndPopup();
     }
