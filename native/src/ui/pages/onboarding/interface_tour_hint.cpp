@@ -3,6 +3,7 @@
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/spotlight.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -19,11 +20,10 @@ namespace {
 namespace view = app::view;
 
 constexpr float TITLE_SIZE = 15;
-constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
 
 void tour_stop_header(const app::TourHint& hint, const shell::UiFonts& fonts) {
     widgets::semibold_label(fonts, TITLE_SIZE, widgets::tr(view::tour_stop_title(hint.stop)));
-    widgets::coloured_text(MUTED, std::to_string(hint.position + 1) + "/" + std::to_string(hint.count));
+    widgets::coloured_text(widgets::kLabelText, std::to_string(hint.position + 1) + "/" + std::to_string(hint.count));
     widgets::name_last_item("tour.counter");
 }
 

@@ -2,6 +2,7 @@
 
 #include "i18n/translate.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -13,8 +14,6 @@ namespace qv::ui::pages::onboarding {
 namespace {
 
 namespace view = app::view;
-
-constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
 
 void heading(const shell::UiFonts& fonts, std::string_view english) { widgets::semibold_label(fonts, 14, widgets::tr(english)); }
 
@@ -39,7 +38,7 @@ view::DemoAction demo_rows(const shell::UiFonts& fonts, bool start_enabled, bool
     wrapped(widgets::tr(view::DEMO_EXPLANATION));
     if (button(view::START_DEMO, "support-start-demo", "support.start_demo", start_enabled)) action = view::DemoAction::Start;
     if (button(view::EXIT_DEMO, "support-exit-demo", "support.exit_demo", exit_enabled)) action = view::DemoAction::Exit;
-    ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kLabelText);
     wrapped(widgets::tr(view::DEMO_HINT));
     ImGui::PopStyleColor();
     return action;
@@ -70,7 +69,7 @@ void error_rows(bool chinese, const shell::UiFonts& fonts, view::SupportErrorCat
     widgets::text_view(line);
     widgets::name_last_item("support.category=" + std::string(view::category_variant_name(category)));
     wrapped(widgets::tr(view::category_advice(category)));
-    ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kLabelText);
     wrapped(widgets::tr(view::ERROR_STAYS_LOCAL));
     ImGui::PopStyleColor();
 }

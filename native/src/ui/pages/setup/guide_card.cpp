@@ -2,6 +2,7 @@
 
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/spotlight.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -15,8 +16,6 @@ namespace qv::ui::pages::setup {
 namespace {
 
 namespace view = app::view;
-
-constexpr ImU32 MUTED = IM_COL32(151, 151, 151, 255);
 
 bool card_button(std::string_view english, const char* id, const char* name, bool enabled) {
     ImGui::BeginDisabled(!enabled);
@@ -34,7 +33,7 @@ constexpr float CARD_PADDING = 8;
 view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::GuideStepText& text, float right) {
     widgets::semibold_label(fonts, 13, widgets::tr(text.title));
     ImGui::SameLine();
-    widgets::coloured_text(MUTED, "\u24D8");
+    widgets::coloured_text(widgets::kLabelText, "\u24D8");
     widgets::name_last_item("guide.info");
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
