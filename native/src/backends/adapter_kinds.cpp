@@ -25,9 +25,9 @@ constexpr std::array<std::string_view, 2> kLatticeNames = {"lattice", "hw-usbn"}
 // their cables often carry an FTDI chip too.
 const std::array<AdapterKindRecord, 5> kRecords = {{
     {AdapterKind::UsbBlaster, "USB-Blaster", "usb_blaster", "Quartus managed", true, {kBlasterVendors, kBlasterNames, {}},
-     quartus::connect_quartus},
+     tool_session::connect_tool_cable<quartus::QuartusBackend>},
     {AdapterKind::XilinxVivado, "AMD/Xilinx via Vivado", "xilinx_vivado", "Vivado hw_server managed", true,
-     {kVivadoVendors, kVivadoNames, {}}, vivado::connect_vivado},
+     {kVivadoVendors, kVivadoNames, {}}, tool_session::connect_tool_cable<vivado::VivadoBackend>},
     {AdapterKind::OpenOcd, "OpenOCD", "openocd", "set by the OpenOCD adapter", false, {kOpenOcdVendors, kOpenOcdNames, {}},
      openocd_jtag::connect_openocd},
     {AdapterKind::Lattice, "Lattice USB", "lattice", "tool managed", false,

@@ -1,14 +1,16 @@
 #include "base/decimal.h"
 
+#include "base/integer_text.h"
+
 namespace qv::base {
 
 std::string_view decimal_error_text(DecimalError error) {
     switch (error) {
-        case DecimalError::Empty: return "cannot parse integer from empty string";
-        case DecimalError::NotADigit: return "invalid digit found in string";
-        case DecimalError::TooLarge: return "number too large to fit in target type";
+        case DecimalError::Empty: return kEmptyInteger;
+        case DecimalError::NotADigit: return kInvalidDigit;
+        case DecimalError::TooLarge: return kIntegerTooLarge;
     }
-    return "invalid digit found in string";
+    return kInvalidDigit;
 }
 
 Result<std::uint64_t, DecimalError> parse_decimal(std::string_view text, std::uint64_t max) {

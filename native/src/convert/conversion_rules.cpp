@@ -84,26 +84,36 @@ Converted<ConversionFormat> conversion_format_from_path(const std::filesystem::p
     return fail(kChoose);
 }
 
+Converted<base::Unit> validate_signal_names(const std::vector<std::string>& signals) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(signals.size());
+    for (const auto& name : signals) {
+        if (name.empty() || name.size() > kMaxSignalNameBytes || name.find('\0') != std::string::npos)
+            return fail("Invalid or oversized signal name");
+        if (!seen.insert(name).second) return fail("Duplicate signal name: " + name);
+    }
+    return base::ok_unit();
+}
+
+Converted<base::Unit> validate_sample(const ConvertedSample& sample, std::size_t signals, std::optional<u128> previous_fs) {
+    if (sample.states.size() != signals) return fail("Sample width does not match signal count");
+    for (const char state : sample.states)
+        if (state != '0' && state != '1' && state != 'x' && state != 'z') return fail("Invalid digital state");
+    if (previous_fs && sample.time_fs <= *previous_fs)
+        return fail("Timestamps must be strictly increasing; duplicate-time events cannot be represented without ambiguity");
+    return base::ok_unit();
+}
+
 Converted<base::Unit> validate_conversion_matrix(const ConvertedWaveform& waveform) {
     const std::size_t signals = waveform.signals.size();
     const std::size_t samples = waveform.samples.size();
     if (signals < 1 || signals > kMaxSignals) return fail("Expected 1..20,000 signals");
     if (samples < 1) return fail("Expected at least 1 sample");
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(signals);
-    for (const auto& name : waveform.signals) {
-        if (name.empty() || name.size() > kMaxSignalNameBytes || name.find('\0') != std::string::npos)
-            return fail("Invalid or oversized signal name");
-        if (!seen.insert(name).second) return fail("Duplicate signal name: " + name);
-    }
-    const ConvertedSample* previous = nullptr;
+    if (auto names = validate_signal_names(waveform.signals); !names) return names;
+    std::optional<u128> previous_fs;
     for (const auto& sample : waveform.samples) {
-        if (sample.states.size() != signals) return fail("Sample width does not match signal count");
-        for (const char state : sample.states)
-            if (state != '0' && state != '1' && state != 'x' && state != 'z') return fail("Invalid digital state");
-        if (previous != nullptr && sample.time_fs <= previous->time_fs)
-            return fail("Timestamps must be strictly increasing; duplicate-time events cannot be represented without ambiguity");
-        previous = &sample;
+        if (auto checked = validate_sample(sample, signals, previous_fs); !checked) return checked;
+        previous_fs = sample.time_fs;
     }
     return base::ok_unit();
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <unordered_set>
 
 namespace qv::convert {
 namespace {
@@ -67,13 +66,7 @@ ConversionSummary summary_of(const ConvertedWaveform& waveform) {
 Converted<base::Unit> CheckedSink::header(const ConversionHeader& header) {
     const std::size_t signals = header.signals.size();
     if (signals < 1 || signals > kMaxSignals) return fail("Expected 1..20,000 signals");
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(signals);
-    for (const auto& name : header.signals) {
-        if (name.empty() || name.size() > kMaxSignalNameBytes || name.find('\0') != std::string::npos)
-            return fail("Invalid or oversized signal name");
-        if (!seen.insert(name).second) return fail("Duplicate signal name: " + name);
-    }
+    if (auto names = validate_signal_names(header.signals); !names) return names;
     summary_.header = header;
     if (summary_.header.source_document) summary_.header.source_document->samples.clear();
     return next_ ? next_->header(header) : base::ok_unit();
@@ -82,11 +75,8 @@ Converted<base::Unit> CheckedSink::header(const ConversionHeader& header) {
 Converted<base::Unit> CheckedSink::chunk(ConversionChunk& chunk) {
     const std::size_t signals = summary_.header.signals.size();
     for (const auto& sample : chunk.samples) {
-        if (sample.states.size() != signals) return fail("Sample width does not match signal count");
-        for (const char state : sample.states)
-            if (state != '0' && state != '1' && state != 'x' && state != 'z') return fail("Invalid digital state");
-        if (started_ && sample.time_fs <= summary_.last_fs)
-            return fail("Timestamps must be strictly increasing; duplicate-time events cannot be represented without ambiguity");
+        const auto previous_fs = started_ ? std::optional<u128>(summary_.last_fs) : std::nullopt;
+        if (auto checked = validate_sample(sample, signals, previous_fs); !checked) return checked;
         if (!started_) summary_.first_fs = sample.time_fs;
         started_ = true;
         summary_.last_fs = sample.time_fs;

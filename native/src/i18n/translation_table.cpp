@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_lines.h"
+
 namespace qv::i18n {
 namespace {
 
@@ -31,12 +33,7 @@ TranslationTable TranslationTable::parse(std::string_view tsv) {
     std::vector<Span> spans;
     table.storage_->reserve(tsv.size());
 
-    std::size_t start = 0;
-    while (start < tsv.size()) {
-        std::size_t end = tsv.find('\n', start);
-        if (end == std::string_view::npos) end = tsv.size();
-        std::string_view line = tsv.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : base::text_lines(tsv)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t tab = line.find('\t');

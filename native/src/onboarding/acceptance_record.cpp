@@ -1,52 +1,15 @@
 #include "onboarding/acceptance_record.h"
 
-#include "base/json/strict_json.h"
 #include "platform/small_record_file.h"
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace qv::onboarding {
-namespace {
-
-std::optional<AcceptanceRecord> from_values(const nlohmann::ordered_json& schema,
-                                            const nlohmann::ordered_json& version,
-                                            const nlohmann::ordered_json& accepted) {
-    if (!schema.is_string() || !version.is_string() || !accepted.is_number_unsigned()) return std::nullopt;
-    return AcceptanceRecord{schema.get<std::string>(), version.get<std::string>(), accepted.get<std::uint64_t>()};
-}
-
-}  // namespace
-
-std::optional<AcceptanceRecord> parse_acceptance_record(std::string_view text) {
-    auto parsed = base::json::parse_strict(text);
-    if (!parsed.ok()) return std::nullopt;
-    const auto& doc = parsed.value();
-    if (doc.is_array()) {
-        if (doc.size() != 3) return std::nullopt;
-        return from_values(doc[0], doc[1], doc[2]);
-    }
-    if (!doc.is_object() || doc.size() != 3) return std::nullopt;
-    for (const char* key : {"schema", "agreement_version", "accepted_at_unix_ms"}) {
-        if (!doc.contains(key)) return std::nullopt;
-    }
-    return from_values(doc["schema"], doc["agreement_version"], doc["accepted_at_unix_ms"]);
-}
-
-std::string acceptance_record_json(const AcceptanceRecord& record) {
-    nlohmann::ordered_json doc;
-    doc["schema"] = record.schema;
-    doc["agreement_version"] = record.agreement_version;
-    doc["accepted_at_unix_ms"] = record.accepted_at_unix_ms;
-    return doc.dump(2);
-}
-
-bool acceptance_is_current(const AcceptanceRecord& record) {
-    return record.schema == ACCEPTANCE_SCHEMA && record.agreement_version == AGREEMENT_VERSION &&
-           record.accepted_at_unix_ms != 0;
+bool acceptance_is_current(const StampRecord& record) {
+    return record.schema == ACCEPTANCE_SCHEMA && record.version == AGREEMENT_VERSION && record.unix_ms != 0;
 }
 
 AcceptanceStartup read_acceptance_at_startup(const Result<std::filesystem::path, std::string>& folder) {
@@ -62,7 +25,7 @@ AcceptanceStartup read_acceptance_at_startup(const Result<std::filesystem::path,
     } else if (auto* failed = std::get_if<platform::RecordReadFailed>(&read)) {
         out.error = "Unable to read the local acceptance record: " + failed->os_error;
     } else if (auto* text = std::get_if<platform::RecordText>(&read)) {
-        auto record = parse_acceptance_record(text->text);
+        auto record = parse_stamp_record(text->text, ACCEPTANCE_FORMAT);
         out.pending = !(record && acceptance_is_current(*record));
     }
     // Missing, oversized or odd entries keep the agreement pending without a message.
@@ -77,8 +40,8 @@ Status<std::string> save_acceptance(const std::optional<std::filesystem::path>& 
     std::filesystem::create_directories(parent, ec);
     if (ec) return err(ec.message());
 
-    const std::string bytes =
-        acceptance_record_json({std::string(ACCEPTANCE_SCHEMA), std::string(AGREEMENT_VERSION), now_unix_ms});
+    const std::string bytes = stamp_record_json(
+        {std::string(ACCEPTANCE_SCHEMA), std::string(AGREEMENT_VERSION), now_unix_ms}, ACCEPTANCE_FORMAT);
     auto temporary = *file;
     temporary.replace_extension("json.tmp");
     {

@@ -2,6 +2,7 @@
 // The first-run agreement's acceptance record, "agreement.json" in the per-user folder.
 
 #include "base/result.h"
+#include "onboarding/stamp_record.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,11 +17,8 @@ inline constexpr std::string_view AGREEMENT_VERSION = "2026-10-28";
 inline constexpr std::uintmax_t ACCEPTANCE_RECORD_MAX_BYTES = 4096;
 inline constexpr const char* ACCEPTANCE_FILE_NAME = "agreement.json";
 
-struct AcceptanceRecord {
-    std::string schema;
-    std::string agreement_version;
-    std::uint64_t accepted_at_unix_ms = 0;
-};
+// Also read as an array of the three values in field order.
+inline constexpr StampFormat ACCEPTANCE_FORMAT{"agreement_version", "accepted_at_unix_ms", true};
 
 // What start-up learns from the record.
 struct AcceptanceStartup {
@@ -29,11 +27,7 @@ struct AcceptanceStartup {
     std::optional<std::filesystem::path> file;      // absent when the per-user folder is unknown
 };
 
-// Accepts the record as a JSON object with exactly the three keys, or as an array of the three
-// values in field order.
-std::optional<AcceptanceRecord> parse_acceptance_record(std::string_view text);
-std::string acceptance_record_json(const AcceptanceRecord& record);
-bool acceptance_is_current(const AcceptanceRecord& record);
+bool acceptance_is_current(const StampRecord& record);
 
 AcceptanceStartup read_acceptance_at_startup(const Result<std::filesystem::path, std::string>& per_user_folder);
 

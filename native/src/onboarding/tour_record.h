@@ -3,6 +3,7 @@
 // exists the tour no longer starts by itself.
 
 #include "base/result.h"
+#include "onboarding/stamp_record.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,19 +17,13 @@ inline constexpr std::string_view TOUR_SCHEMA = "quellmar.ui-tour/v1";
 inline constexpr std::string_view TOUR_VERSION = "2026-10-12";
 inline constexpr const char* TOUR_FILE_NAME = "ui-tour.json";
 
-struct TourRecord {
-    std::string schema;
-    std::string tour_version;
-    std::uint64_t finished_unix_ms = 0;
-};
+inline constexpr StampFormat TOUR_FORMAT{"tour_version", "finished_unix_ms"};
 
 struct TourStartup {
     std::optional<std::uint64_t> tour_step;     // step 0 unless a current record exists
     std::optional<std::filesystem::path> file;  // absent when the per-user folder is unknown
 };
 
-std::optional<TourRecord> parse_tour_record(std::string_view text);
-std::string tour_record_json(const TourRecord& record);
 TourStartup read_tour_at_startup(const Result<std::filesystem::path, std::string>& per_user_folder);
 // Creates missing parent folders; the record is replaced in one step. Error value: the
 // system's reason.

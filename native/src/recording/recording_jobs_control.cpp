@@ -1,14 +1,14 @@
 #include "recording/recording_jobs_control.h"
 
-#include <cstdio>
+#include "base/fixed_decimals.h"
+
 
 #include "model/pin_layout_fingerprint.h"
 
 namespace qv::recording {
 
 std::string saved_recording_log_line(std::uint64_t samples, std::uint64_t bytes, const std::filesystem::path& path) {
-    char mib[64];
-    std::snprintf(mib, sizeof mib, "%.2f", static_cast<double>(bytes) / 1048576.0);
+    const std::string mib = base::fixed_decimals(static_cast<double>(bytes) / 1048576.0, 2);
     return "Saved " + std::to_string(samples) + " waveform samples as a " + mib + " MiB compressed recording to " +
            path.string() + ".";
 }

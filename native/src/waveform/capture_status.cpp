@@ -1,12 +1,13 @@
 #include "waveform/capture_status.h"
 
+#include "base/fixed_decimals.h"
+
 #include "base/saturating.h"
 #include "i18n/translate.h"
 #include "waveform/text_format.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qv::waveform {
@@ -103,8 +104,7 @@ std::uint64_t rate_count(double per_second) {
 
 StatisticsLine statistics_line(const CaptureStatistics& stats, std::uint64_t retained_samples, float render_fps,
                                bool chinese) {
-    char fps[32];
-    std::snprintf(fps, sizeof fps, "%.0f", static_cast<double>(render_fps));
+    const std::string fps = base::fixed_decimals(static_cast<double>(render_fps), 0);
     const std::string mode(i18n::translate(chinese, stats.scan_paused ? "Paused" : "Scan"));
     StatisticsLine line;
     line.text = i18n::translate_fill(chinese,

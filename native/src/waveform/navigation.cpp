@@ -1,12 +1,13 @@
 #include "waveform/navigation.h"
 
+#include "base/fixed_decimals.h"
+
 #include "capture/change_word.h"
 #include "capture/waveform_history.h"
 #include "capture/waveform_view_state.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace qv::waveform {
 
@@ -80,14 +81,9 @@ bool jump_to_edge(TimeScaleFields f, std::span<const std::vector<std::uint64_t>>
 std::string cursor_frequency_text(std::uint64_t distance_us) {
     if (distance_us == 0) return {};
     const double hz = 1'000'000.0 / static_cast<double>(distance_us);
-    char buffer[64];
-    if (hz >= 1'000'000.0)
-        std::snprintf(buffer, sizeof buffer, "%.3f MHz", hz / 1'000'000.0);
-    else if (hz >= 1'000.0)
-        std::snprintf(buffer, sizeof buffer, "%.3f kHz", hz / 1'000.0);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.3f Hz", hz);
-    return buffer;
+    if (hz >= 1'000'000.0) return base::fixed_decimals(hz / 1'000'000.0, 3) + " MHz";
+    if (hz >= 1'000.0) return base::fixed_decimals(hz / 1'000.0, 3) + " kHz";
+    return base::fixed_decimals(hz, 3) + " Hz";
 }
 
 }  // namespace qv::waveform

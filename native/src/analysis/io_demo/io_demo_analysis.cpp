@@ -3,6 +3,7 @@
 #include "base/ascii_text.h"
 
 #include "analysis/evidence/record_range.h"
+#include "analysis/sample_steps.h"
 #include "model/acquisition_model.h"
 
 #include <algorithm>
@@ -43,10 +44,7 @@ struct Check {
 struct Analysis {
     std::uint64_t sample_count = 0;
     std::optional<std::uint64_t> span_us;
-    std::optional<std::uint64_t> interval_min_us;
-    std::optional<std::uint64_t> interval_max_us;
-    std::uint64_t duplicates = 0;
-    std::uint64_t backwards = 0;
+    SampleSteps steps;
     std::vector<Check> checks;
 
     bool passed(std::string_view id) const {
@@ -97,24 +95,13 @@ std::optional<std::string> eligibility_failure(const IoDemoInputs& in, const mod
 }
 
 void check_timestamps(Analysis& a, std::span<const model::HistorySample> s) {
-    for (std::size_t k = 1; k < s.size(); ++k) {
-        const std::uint64_t prev = s[k - 1].time_us, t = s[k].time_us;
-        if (t > prev) {
-            const std::uint64_t d = t - prev;
-            a.interval_min_us = a.interval_min_us ? std::min(*a.interval_min_us, d) : d;
-            a.interval_max_us = a.interval_max_us ? std::max(*a.interval_max_us, d) : d;
-        } else if (t == prev) {
-            ++a.duplicates;
-        } else {
-            ++a.backwards;
-        }
-    }
-    const bool pass = s.size() >= 2 && a.duplicates == 0 && a.backwards == 0;
+    a.steps = sample_steps(s);
+    const bool pass = s.size() >= 2 && a.steps.repeats == 0 && a.steps.backwards == 0;
     a.checks.push_back({"timestamps", pass ? kPass : kInconclusive,
                         "At least two strictly increasing host timestamps required; " + std::to_string(s.size()) +
-                            " samples, " + std::to_string(a.duplicates) + " duplicate intervals, " +
-                            std::to_string(a.backwards) + " backward intervals. Positive interval range " +
-                            debug_text(a.interval_min_us) + ".." + debug_text(a.interval_max_us) +
+                            " samples, " + std::to_string(a.steps.repeats) + " duplicate intervals, " +
+                            std::to_string(a.steps.backwards) + " backward intervals. Positive interval range " +
+                            debug_text(a.steps.min_us) + ".." + debug_text(a.steps.max_us) +
                             " us; no 1 ms timing assertion."});
 }
 
@@ -362,12 +349,12 @@ json analyze_io_demo_capture(const IoDemoInputs& in) {
     json limitations = json::array();
     for (std::string_view text : kLimitations) limitations.push_back(text);
     auto opt = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
-    json analysis = {{"backward_timestamp_count", a.backwards},
+    json analysis = {{"backward_timestamp_count", a.steps.backwards},
                      {"checks", std::move(checks)},
-                     {"duplicate_timestamp_count", a.duplicates},
+                     {"duplicate_timestamp_count", a.steps.repeats},
                      {"hardware_acceptance", kNotProven},
-                     {"interval_max_us", opt(a.interval_max_us)},
-                     {"interval_min_us", opt(a.interval_min_us)},
+                     {"interval_max_us", opt(a.steps.max_us)},
+                     {"interval_min_us", opt(a.steps.min_us)},
                      {"limitations", std::move(limitations)},
                      {"sample_count", a.sample_count},
                      {"schema", "quellmar.qm_io_demo_analysis.v1"},

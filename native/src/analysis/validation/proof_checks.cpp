@@ -1,5 +1,7 @@
 #include "analysis/validation/proof_checks.h"
 
+#include "analysis/sample_steps.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,31 +12,15 @@ namespace {
 constexpr std::string_view kHardwareCapture = "hardware-capture";
 constexpr std::string_view kSamplerTicks = "fpga-sampler-hardware-ticks";
 
+// The steps and whether they are clean: every step forward.
 struct TimestampStats {
-    std::uint64_t positive_count = 0;
-    std::optional<std::uint64_t> min_interval_us;
-    std::optional<std::uint64_t> max_interval_us;
-    std::uint64_t non_monotonic = 0;
-    std::uint64_t duplicates = 0;
+    SampleSteps steps;
     bool clean = false;
 };
 
 TimestampStats timestamp_stats(std::span<const model::HistorySample> rows) {
-    TimestampStats s;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const std::uint64_t a = rows[i - 1].time_us, b = rows[i].time_us;
-        if (b > a) {
-            const std::uint64_t d = b - a;
-            ++s.positive_count;
-            s.min_interval_us = s.min_interval_us ? std::min(*s.min_interval_us, d) : d;
-            s.max_interval_us = s.max_interval_us ? std::max(*s.max_interval_us, d) : d;
-        } else if (b == a) {
-            ++s.duplicates;
-        } else {
-            ++s.non_monotonic;
-        }
-    }
-    s.clean = rows.size() >= 2 && s.non_monotonic == 0 && s.duplicates == 0 && s.positive_count == rows.size() - 1;
+    TimestampStats s{sample_steps(rows)};
+    s.clean = rows.size() >= 2 && s.steps.backwards == 0 && s.steps.repeats == 0 && s.steps.forward == rows.size() - 1;
     return s;
 }
 
@@ -77,8 +63,8 @@ std::string three_decimals_ms(double ms) {
 
 ProofGate proof_gate(const WaveformValidation& v, const TimestampStats& t, bool hardware) {
     const bool enough = v.sample_count >= kProofMinSampleCount;
-    const bool interval_ok = t.clean && t.max_interval_us && *t.max_interval_us <= kProofMaxIntervalUs;
-    const std::string max_detail = t.max_interval_us ? three_decimals_ms(to_ms(*t.max_interval_us)) : "no positive interval";
+    const bool interval_ok = t.clean && t.steps.max_us && *t.steps.max_us <= kProofMaxIntervalUs;
+    const std::string max_detail = t.steps.max_us ? three_decimals_ms(to_ms(*t.steps.max_us)) : "no positive interval";
     const bool pattern_ok = v.pattern.status == "pass";
     ProofGate gate;
     gate.checks = {
@@ -133,7 +119,7 @@ WaveformValidation evaluate_proof_checks(const model::JtagDevice& device, std::s
     v.sample_count = rows.size();
     v.signal_count = lanes.size();
     v.interval_count = rows.empty() ? 0 : rows.size() - 1;
-    v.positive_interval_count = t.positive_count;
+    v.positive_interval_count = t.steps.forward;
     if (!rows.empty() && rows.back().time_us >= rows.front().time_us) {
         const std::uint64_t span_us = rows.back().time_us - rows.front().time_us;
         v.duration_ms = to_ms(span_us);
@@ -143,13 +129,13 @@ WaveformValidation evaluate_proof_checks(const model::JtagDevice& device, std::s
             if (*v.average_interval_ms > 0.0) v.average_sample_rate_hz = 1'000'000.0 / average_us;
         }
     }
-    v.min_interval_ms = ms_of(t.min_interval_us);
-    v.max_interval_ms = ms_of(t.max_interval_us);
-    if (t.min_interval_us && t.max_interval_us) v.jitter_span_ms = to_ms(*t.max_interval_us - *t.min_interval_us);
-    v.non_monotonic_count = t.non_monotonic;
-    v.duplicate_interval_count = t.duplicates;
+    v.min_interval_ms = ms_of(t.steps.min_us);
+    v.max_interval_ms = ms_of(t.steps.max_us);
+    if (t.steps.min_us && t.steps.max_us) v.jitter_span_ms = to_ms(*t.steps.max_us - *t.steps.min_us);
+    v.non_monotonic_count = t.steps.backwards;
+    v.duplicate_interval_count = t.steps.repeats;
     v.timestamp_integrity_pass = t.clean;
-    v.le_1ms_target_met = t.clean && t.max_interval_us && *t.max_interval_us <= kProofMaxIntervalUs;
+    v.le_1ms_target_met = t.clean && t.steps.max_us && *t.steps.max_us <= kProofMaxIntervalUs;
 
     v.lane_stats = lane_activity(lanes, rows);
     for (const LaneStats& lane : v.lane_stats) {

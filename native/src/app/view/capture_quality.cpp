@@ -1,18 +1,17 @@
 #include "app/view/capture_quality.h"
 
+#include "base/fixed_decimals.h"
+
 #include "i18n/translate.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qv::app::view {
 namespace {
 
 std::string one_decimal(double value) {
     if (!std::isfinite(value) || value < 0.0) value = 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return base::fixed_decimals(value, 1);
 }
 
 }  // namespace

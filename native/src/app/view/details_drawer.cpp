@@ -1,5 +1,7 @@
 #include "app/view/details_drawer.h"
 
+#include "base/fixed_decimals.h"
+
 #include "app/view/top_toolbar.h"
 #include "i18n/translate.h"
 
@@ -45,11 +47,7 @@ std::vector<DrawerRow> capture_detail_rows(const CaptureIntervals& intervals, do
     const bool measured = intervals.count != 0;
     const auto interval = [&](double us) { return measured ? interval_text(us) : std::string(MISSING_VALUE); };
     std::string rate(MISSING_VALUE);
-    if (scan_rate > 0.0 && std::isfinite(scan_rate)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f /s", scan_rate);
-        rate = text;
-    }
+    if (scan_rate > 0.0 && std::isfinite(scan_rate)) rate = base::fixed_decimals(scan_rate, 0) + " /s";
     return {{"Resolution", interval(intervals.mean_us)},
             {"Worst interval", interval(static_cast<double>(intervals.worst_us))},
             {"Best interval", interval(static_cast<double>(intervals.best_us))},

@@ -1,5 +1,7 @@
 #include "app/view/device_page.h"
 
+#include "base/fixed_decimals.h"
+
 #include "app/view/cable_device_panel.h"
 #include "backends/adapter_kinds.h"
 #include "backends/openocd_jtag/interface_choice.h"
@@ -11,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 
 namespace qv::app::view {
 namespace {
@@ -35,9 +36,7 @@ std::string json_text_of(const nlohmann::json* analysis, const char* key) {
 
 std::string interval_text(const std::optional<double>& ms) {
     if (!ms) return "n/a";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f ms", *ms);
-    return text;
+    return base::fixed_decimals(*ms, 3) + " ms";
 }
 
 }  // namespace

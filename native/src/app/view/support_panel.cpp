@@ -1,12 +1,13 @@
 #include "app/view/support_panel.h"
 
+#include "base/fixed_decimals.h"
+
 #include "base/ascii_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace qv::app::view {
 namespace {
@@ -109,10 +110,7 @@ const std::array<CompatibilityRow, 4>& compatibility_rows() {
 
 std::string demo_elapsed_ms_text(double ms) {
     if (!std::isfinite(ms) || ms < 0) ms = 0;
-    char buffer[32];
-    if (ms < 9.95) std::snprintf(buffer, sizeof buffer, "%.1f", ms);
-    else std::snprintf(buffer, sizeof buffer, "%.0f", ms);
-    return buffer;
+    return base::fixed_decimals(ms, ms < 9.95 ? 1 : 0);
 }
 
 }  // namespace qv::app::view

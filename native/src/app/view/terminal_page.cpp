@@ -1,5 +1,7 @@
 #include "app/view/terminal_page.h"
 
+#include "base/fixed_decimals.h"
+
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -88,15 +90,9 @@ std::string terminal_time_stamp(std::uint64_t time_ms) {
 }
 
 std::string terminal_byte_count(std::uint64_t bytes) {
-    char text[48];
-    if (bytes < 1024) {
-        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
-    } else if (bytes < 1048576) {
-        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
-    }
-    return text;
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    if (bytes < 1048576) return base::fixed_decimals(static_cast<double>(bytes) / 1024.0, 1) + " KB";
+    return base::fixed_decimals(static_cast<double>(bytes) / 1048576.0, 1) + " MB";
 }
 
 std::string terminal_port_label(std::string_view name) {

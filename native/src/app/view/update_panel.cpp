@@ -1,7 +1,8 @@
 #include "app/view/update_panel.h"
 
+#include "base/fixed_decimals.h"
+
 #include <algorithm>
-#include <cstdio>
 
 #include "i18n/translate.h"
 #include "updater/package_ownership.h"
@@ -9,11 +10,7 @@
 namespace qv::app::view {
 namespace {
 
-std::string mib(std::uint64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1048576.0);
-    return text;
-}
+std::string mib(std::uint64_t bytes) { return base::fixed_decimals(static_cast<double>(bytes) / 1048576.0, 1); }
 
 }  // namespace
 
@@ -32,11 +29,9 @@ DownloadBar download_bar(bool chinese, const std::optional<updater::DownloadProg
     if (progress->finished) return {std::string(i18n::translate(chinese, "Downloaded 100% \u00B7 verifying SHA-256\u2026")), 1.0f};
     if (progress->total && *progress->total > 0) {
         const double share = static_cast<double>(progress->downloaded) / static_cast<double>(*progress->total);
-        char percent[16];
-        std::snprintf(percent, sizeof percent, "%.0f", share * 100.0);
         return {i18n::translate_fill(chinese, "Downloading {downloaded} / {total} MiB ({percent}%)",
                                      {{"downloaded", mib(progress->downloaded)}, {"total", mib(*progress->total)},
-                                      {"percent", std::string(percent)}}),
+                                      {"percent", base::fixed_decimals(share * 100.0, 0)}}),
                 static_cast<float>(std::min(share, 1.0))};
     }
     return {i18n::translate_fill(chinese, "Downloaded {downloaded} MiB", {{"downloaded", mib(progress->downloaded)}}),

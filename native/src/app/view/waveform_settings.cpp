@@ -1,9 +1,10 @@
 #include "app/view/waveform_settings.h"
 
+#include "base/fixed_decimals.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "base/saturating.h"
 #include "i18n/translate.h"
@@ -13,13 +14,7 @@ namespace {
 
 constexpr double kMib = 1048576.0;
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string percent_note(double ratio) { return fixed(ratio * 100.0, 1); }
+std::string percent_note(double ratio) { return base::fixed_decimals(ratio * 100.0, 1); }
 
 }  // namespace
 
@@ -51,9 +46,9 @@ std::string format_duration_estimate(double seconds) {
         auto end = std::to_chars(text, text + sizeof text, seconds + 0.0).ptr;  // +0.0 turns -0 into 0
         return std::string(text, end) + " s";
     }
-    if (seconds < 3600.0) return fixed(seconds / 60.0, 1) + " min";
-    if (seconds < 86400.0) return fixed(seconds / 3600.0, 1) + " h";
-    return fixed(seconds / 86400.0, 1) + " d";
+    if (seconds < 3600.0) return base::fixed_decimals(seconds / 60.0, 1) + " min";
+    if (seconds < 86400.0) return base::fixed_decimals(seconds / 3600.0, 1) + " h";
+    return base::fixed_decimals(seconds / 86400.0, 1) + " d";
 }
 
 std::uint64_t ram_buffer_after(std::uint64_t mib, bool minus, bool plus) {
@@ -83,8 +78,8 @@ CapacityLine capacity_line(bool chinese, std::uint64_t limit_gib, std::uint64_t 
                                  "{day_need} GB  |  SSD free {ssd_free} GB{note}",
                                  {{"estimated_seconds", format_duration_estimate(seconds)},
                                   {"storage_limit_gib", limit_gib},
-                                  {"day_need", fixed(per_day / 1e9, 1)},
-                                  {"ssd_free", fixed(static_cast<double>(free_bytes) / 1e9, 1)},
+                                  {"day_need", base::fixed_decimals(per_day / 1e9, 1)},
+                                  {"ssd_free", base::fixed_decimals(static_cast<double>(free_bytes) / 1e9, 1)},
                                   {"note", note}}),
             seconds >= 86400.0};
 }
@@ -97,7 +92,7 @@ std::string storage_limit_hover(bool chinese, std::uint64_t limit_gib, std::opti
                     : std::string(i18n::translate(chinese, "Conservative estimate before compression is measured."));
     return i18n::translate_fill(chinese, "At {selected_pin_count} pins and {ms} ms/sample: about {estimated_seconds}. {note}",
                                 {{"selected_pin_count", pins},
-                                 {"ms", fixed(static_cast<double>(sample_interval_us) / 1000.0, 3)},
+                                 {"ms", base::fixed_decimals(static_cast<double>(sample_interval_us) / 1000.0, 3)},
                                  {"estimated_seconds", format_duration_estimate(seconds)},
                                  {"note", note}});
 }
@@ -113,9 +108,9 @@ RamBar ram_bar(bool chinese, const RamFigures& f) {
     RamBar bar;
     bar.fraction = std::min(static_cast<double>(used) / static_cast<double>(limit), 1.0);
     bar.text = i18n::translate_fill(chinese, "RAM {ram_used} / {ram_limit} MB -> SSD cache {ssd_cache} MB",
-                                    {{"ram_used", fixed(static_cast<double>(used) / kMib, 1)},
-                                     {"ram_limit", fixed(static_cast<double>(limit) / kMib, 1)},
-                                     {"ssd_cache", fixed(static_cast<double>(f.cached_bytes) / kMib, 1)}});
+                                    {{"ram_used", base::fixed_decimals(static_cast<double>(used) / kMib, 1)},
+                                     {"ram_limit", base::fixed_decimals(static_cast<double>(limit) / kMib, 1)},
+                                     {"ssd_cache", base::fixed_decimals(static_cast<double>(f.cached_bytes) / kMib, 1)}});
     return bar;
 }
 

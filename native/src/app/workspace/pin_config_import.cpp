@@ -5,7 +5,6 @@
 
 #include "app/workspace/pin_config_apply.h"
 #include "formats/workspace/pin_config.h"
-#include "i18n/translate.h"
 #include "platform/text_files.h"
 
 namespace qv::app {
@@ -30,8 +29,7 @@ Result<formats::workspace::PinViewConfig, WorkspaceError> read_pin_config_file(c
 Status<WorkspaceError> WorkspaceController::import_pin_config_from(const std::filesystem::path& path) {
     auto config = read_pin_config_file(path);
     if (!config) {
-        services_.log(LogLevel::Error, config.error().message());
-        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Pin config not imported: {reason}", {{"reason", failure_reason(config.error())}}));
+        report_read_failure(config.error(), "Pin config not imported: {reason}");
         return err(std::move(config.error()));
     }
     if (roads_.scan_active()) roads_.stop_scan(kStoppedBeforePinConfigImport);

@@ -62,6 +62,9 @@ public:
                                              std::span<const formats::pins::SkippedPinLine> skipped = {});
 
 private:
+    // A file that could not be read: the log holds the error and the status line says it too,
+    // worded by `status` with its "{reason}".
+    void report_read_failure(const WorkspaceError& error, std::string_view status);
     void install_workspace(PreparedWorkspace prepared);
     void apply_waveform_preferences(const formats::workspace::WaveformPreferences& prefs);
     void apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema);

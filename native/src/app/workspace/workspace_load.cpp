@@ -108,12 +108,16 @@ void WorkspaceController::install_workspace(PreparedWorkspace prepared) {
     roads_.show_tab(CentralTab::Device);
 }
 
+void WorkspaceController::report_read_failure(const WorkspaceError& error, std::string_view status) {
+    services_.log(LogLevel::Error, error.message());
+    // The log badge alone is easy to miss: the status line says it too, with the reason.
+    services_.set_status_text(i18n::translate_fill(services_.chinese(), status, {{"reason", failure_reason(error)}}));
+}
+
 Status<WorkspaceError> WorkspaceController::load_workspace_from(const std::filesystem::path& path) {
     auto prepared = read_workspace_for_loading(path);
     if (!prepared) {
-        services_.log(LogLevel::Error, prepared.error().message());
-        // The log badge alone is easy to miss: the status line says it too, with the reason.
-        services_.set_status_text(i18n::translate_fill(services_.chinese(), "Workspace not loaded: {reason}", {{"reason", failure_reason(prepared.error())}}));
+        report_read_failure(prepared.error(), "Workspace not loaded: {reason}");
         return err(std::move(prepared.error()));
     }
     const auto dropped_buses = prepared.value().dropped_buses;

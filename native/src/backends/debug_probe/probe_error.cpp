@@ -1,19 +1,21 @@
 #include "backends/debug_probe/probe_error.h"
 
+#include "backends/openocd_tcl/openocd_error.h"
 #include "base/error_table.h"
 
 namespace qv::backends::debug_probe {
 namespace {
 
 using K = ProbeErrorKind;
+using O = openocd_tcl::OpenOcdErrorKind;
 
 constexpr base::ErrorEntry<K> kEntries[] = {
-    {K::OpenOcdNotFound, "openocd_not_found", "OpenOCD is not installed: the openocd program was not found."},
+    openocd_tcl::openocd_entry(K::OpenOcdNotFound, O::NotFound),
     {K::UnknownTarget, "unknown_target", "The core type {detail} is not one of OpenOCD's target configurations."},
-    {K::StartFailed, "openocd_start_failed", "OpenOCD could not be started: {detail}"},
-    {K::NoFreePort, "no_free_port", "No free local port was found for OpenOCD's command connection."},
-    {K::NotReady, "openocd_not_ready", "OpenOCD did not open its command port in time."},
-    {K::OpenOcdStopped, "openocd_stopped", "OpenOCD stopped: {detail}"},
+    openocd_tcl::openocd_entry(K::StartFailed, O::StartFailed),
+    openocd_tcl::openocd_entry(K::NoFreePort, O::NoFreePort),
+    openocd_tcl::openocd_entry(K::NotReady, O::NotReady),
+    openocd_tcl::openocd_entry(K::OpenOcdStopped, O::Stopped),
     {K::AttachFailed, "attach_failed", "The target could not be attached: {detail}"},
     {K::TimedOut, "probe_timed_out", "OpenOCD did not answer in time; the probe may have been unplugged."},
     {K::ConnectionLost, "connection_lost", "The connection to OpenOCD was lost; the probe may have been unplugged."},

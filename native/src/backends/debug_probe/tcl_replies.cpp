@@ -2,6 +2,7 @@
 
 #include "backends/openocd_tcl/tcl_messages.h"
 #include "backends/openocd_tcl/tcl_words.h"
+#include "base/text_lines.h"
 
 namespace qv::backends::debug_probe {
 namespace {
@@ -20,12 +21,8 @@ Result<std::vector<std::uint32_t>, ProbeError> parse_memory_words(std::string_vi
                                                                   std::size_t count) {
     std::vector<std::uint32_t> words;
     words.reserve(count);
-    std::size_t line_start = 0;
-    while (line_start < reply.size()) {
-        std::size_t line_end = reply.find('\n', line_start);
-        if (line_end == std::string_view::npos) line_end = reply.size();
-        const std::string_view line = openocd_tcl::trimmed(reply.substr(line_start, line_end - line_start));
-        line_start = line_end + 1;
+    for (const std::string_view raw : base::text_lines(reply)) {
+        const std::string_view line = openocd_tcl::trimmed(raw);
         if (line.empty()) continue;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) return err(unreadable(reply));

@@ -1,5 +1,7 @@
 #include "backends/openocd_jtag/backend.h"
 
+#include "base/fixed_decimals.h"
+
 #include <charconv>
 
 #include "backends/openocd_jtag/openocd_capture.h"
@@ -7,19 +9,9 @@
 #include "backends/tap_chain/ir_path_check.h"
 
 namespace qv::backends::openocd_jtag {
-namespace {
-
-std::string mhz_text(std::uint32_t hz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(hz) / 1e6);
-    return text;
-}
-
-}  // namespace
-
 std::string OpenOcdBackend::connected_message() const {
     if (!tck_hz_) return "Connected to " + adapter_label(adapter_) + " through OpenOCD; the adapter sets its own TCK";
-    return "Connected to " + adapter_label(adapter_) + " through OpenOCD at " + mhz_text(*tck_hz_) + " MHz";
+    return "Connected to " + adapter_label(adapter_) + " through OpenOCD at " + base::fixed_decimals(static_cast<double>(*tck_hz_) / 1e6, 3) + " MHz";
 }
 
 ChainReadResult OpenOcdBackend::read_chain(const platform::WorkerFlags& flags) {

@@ -6,17 +6,18 @@ namespace qv::backends::openocd_jtag {
 namespace {
 
 using K = JtagLinkErrorKind;
+using O = openocd_tcl::OpenOcdErrorKind;
 
 constexpr base::ErrorEntry<K> kEntries[] = {
-    {K::OpenOcdNotFound, "openocd_not_found", "OpenOCD is not installed: the openocd program was not found."},
-    {K::StartFailed, "openocd_start_failed", "OpenOCD could not be started: {detail}"},
-    {K::NoFreePort, "no_free_port", "No free local port was found for OpenOCD's command connection."},
-    {K::NotReady, "openocd_not_ready", "OpenOCD did not open its command port in time."},
-    {K::OpenOcdStopped, "openocd_stopped", "OpenOCD stopped: {detail}"},
-    {K::TimedOut, "openocd_timed_out", "OpenOCD did not answer in time; the adapter may have been unplugged."},
-    {K::ConnectionLost, "openocd_connection_lost", "The connection to OpenOCD was lost; the adapter may have been unplugged."},
-    {K::CommandFailed, "openocd_command_failed", "OpenOCD refused the request: {detail}"},
-    {K::UnexpectedReply, "openocd_unexpected_reply", "OpenOCD gave a reply that could not be read: {detail}"},
+    openocd_tcl::openocd_entry(K::OpenOcdNotFound, O::NotFound),
+    openocd_tcl::openocd_entry(K::StartFailed, O::StartFailed),
+    openocd_tcl::openocd_entry(K::NoFreePort, O::NoFreePort),
+    openocd_tcl::openocd_entry(K::NotReady, O::NotReady),
+    openocd_tcl::openocd_entry(K::OpenOcdStopped, O::Stopped),
+    openocd_tcl::openocd_entry(K::TimedOut, O::TimedOut),
+    openocd_tcl::openocd_entry(K::ConnectionLost, O::ConnectionLost),
+    openocd_tcl::openocd_entry(K::CommandFailed, O::CommandFailed),
+    openocd_tcl::openocd_entry(K::UnexpectedReply, O::UnexpectedReply),
     {K::LinkClosed, "openocd_link_closed", "The OpenOCD JTAG connection is closed."},
     {K::UnsafeSetting, "openocd_unsafe_setting", "The adapter setting {detail} holds characters OpenOCD's configuration cannot take safely."},
     {K::NoDevices, "openocd_no_devices", "OpenOCD found no device on the JTAG chain; check the cable, the board's power and the interface file."},
@@ -37,7 +38,6 @@ std::span<const base::ErrorEntry<JtagLinkErrorKind>> error_entries(JtagLinkError
 }
 
 JtagLinkError from_openocd(const openocd_tcl::OpenOcdError& error) {
-    using O = openocd_tcl::OpenOcdErrorKind;
     switch (error.kind) {
         case O::NotFound: return JtagLinkError(K::OpenOcdNotFound);
         case O::StartFailed: return JtagLinkError(K::StartFailed, error.detail);

@@ -6,6 +6,7 @@
 #include "backends/openocd_tcl/tcl_words.h"
 #include "backends/tap_chain/ir_path_check.h"
 #include "backends/tool_session/stream_script.h"
+#include "base/text_lines.h"
 
 namespace qv::backends::openocd_jtag {
 namespace {
@@ -65,13 +66,8 @@ Result<std::string, JtagLinkError> newtap_commands(const std::vector<TapDeclarat
 Result<std::vector<ScanChainRow>, JtagLinkError> parse_scan_chain(std::string_view reply) {
     // " 0 qv2.tap   Y     0x02d120dd 0x02d120dd    10 0x01  0x03", after two heading lines.
     std::vector<ScanChainRow> rows;
-    std::size_t start = 0;
     bool heading_seen = false;
-    while (start < reply.size()) {
-        std::size_t end = reply.find('\n', start);
-        if (end == std::string_view::npos) end = reply.size();
-        const std::string_view line = reply.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : base::text_lines(reply)) {
         const auto words = openocd_tcl::words_of(line);
         if (words.empty()) continue;
         if (words[0] == "TapName" || words[0].starts_with("--")) {

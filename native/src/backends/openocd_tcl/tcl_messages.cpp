@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "backends/openocd_tcl/tcl_words.h"
+#include "base/text_lines.h"
 
 namespace qv::backends::openocd_tcl {
 namespace {
@@ -38,14 +39,8 @@ Result<std::string, OpenOcdError> unwrap_reply(std::string_view reply) {
 std::string last_error_line(std::string_view log) {
     constexpr std::string_view kPrefix = "Error: ";
     std::string_view last;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string_view::npos) end = log.size();
-        const std::string_view line = log.substr(start, end - start);
+    for (const std::string_view line : base::text_lines(log))
         if (line.starts_with(kPrefix)) last = trimmed(line.substr(kPrefix.size()));
-        start = end + 1;
-    }
     return std::string(last);
 }
 

@@ -13,10 +13,6 @@ ChainReadError read_failed(std::string text) { return ChainReadError{ChainReadEr
 
 }  // namespace
 
-std::string QuartusBackend::connected_message() const {
-    return "Connected to " + adapter_label(adapter_) + ". Quartus will provide JTAG access.";
-}
-
 ChainReadResult QuartusBackend::read_chain(const platform::WorkerFlags& flags) {
     return ChainReadResult{
         quartus_chain_read(adapter_, tool_session::ToolSearchEnv::from_process(), {}, flags.stop_requested.get()),
@@ -58,11 +54,6 @@ CaptureStart start_quartus_stream_session(const ScanSetup& setup, const std::opt
                                    "quartus_stream", "Quartus", kQuartusTimestampSource,
                                    "Scanning {count} observable pins through persistent Quartus JTAG"},
         std::move(link));
-}
-
-Result<LinkPtr, ConnectError> connect_quartus(const AdapterDescriptor& adapter, std::uint32_t tck_hz) {
-    (void)tck_hz;  // Quartus sets the clock
-    return LinkPtr(std::make_unique<QuartusBackend>(adapter));
 }
 
 }  // namespace qv::backends::quartus

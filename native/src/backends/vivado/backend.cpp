@@ -21,10 +21,6 @@ const std::vector<std::string> kBatchArguments = {"-mode", "batch", "-nolog", "-
 
 }  // namespace
 
-std::string VivadoBackend::connected_message() const {
-    return "Connected to " + adapter_label(adapter_) + ". Vivado hw_server will provide JTAG access.";
-}
-
 ChainReadResult VivadoBackend::read_chain(const platform::WorkerFlags& flags) {
     return ChainReadResult{run_vivado_chain_scan(adapter_.serial_number, tool_session::ToolSearchEnv::from_process(), {},
                                                  flags.stop_requested.get()),
@@ -99,11 +95,6 @@ CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::opti
                                    "vivado_stream", "Vivado", kVivadoTimestampSource,
                                    "Scanning {count} observable pins through Vivado hw_server"},
         std::move(link));
-}
-
-Result<LinkPtr, ConnectError> connect_vivado(const AdapterDescriptor& adapter, std::uint32_t tck_hz) {
-    (void)tck_hz;  // Vivado sets the clock
-    return LinkPtr(std::make_unique<VivadoBackend>(adapter));
 }
 
 }  // namespace qv::backends::vivado

@@ -11,25 +11,21 @@
 
 #include "base/result.h"
 #include "backends/backend.h"
+#include "backends/tool_session/tool_cable_backend.h"
 #include "backends/tool_session/tool_location.h"
 
 namespace qv::backends::vivado {
 
 inline constexpr const char* kVivadoTimestampSource = "amd-xilinx-vivado-microseconds";
 
-class VivadoBackend final : public JtagBackend {
+class VivadoBackend final : public tool_session::ToolCableBackend {
 public:
-    explicit VivadoBackend(AdapterDescriptor adapter) : adapter_(std::move(adapter)) {}
+    explicit VivadoBackend(AdapterDescriptor adapter) : ToolCableBackend(std::move(adapter), "Vivado hw_server") {}
 
     BackendFamily family() const override { return BackendFamily::Vivado; }
-    const AdapterDescriptor& adapter() const override { return adapter_; }
-    std::string connected_message() const override;
     ChainReadResult read_chain(const platform::WorkerFlags& flags) override;
     // Captures through the hardware target of the cable's serial number.
     CaptureStart start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) override;
-
-private:
-    AdapterDescriptor adapter_;
 };
 
 struct VivadoLimits {
@@ -48,8 +44,5 @@ Result<ChainScanReport, ChainReadError> run_vivado_chain_scan(const std::optiona
 CaptureStart start_vivado_stream_session(const ScanSetup& setup, const std::optional<std::string>& cable_serial,
                                          const tool_session::ToolSearchEnv& env = tool_session::ToolSearchEnv::from_process(),
                                          LinkPtr link = {});
-
-// Records the cable; Vivado reaches it when the chain is read.
-Result<LinkPtr, ConnectError> connect_vivado(const AdapterDescriptor& adapter, std::uint32_t tck_hz);
 
 }  // namespace qv::backends::vivado

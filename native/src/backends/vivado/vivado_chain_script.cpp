@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ascii_trim.h"
+#include "base/text_lines.h"
 
 namespace qv::backends::vivado {
 namespace {
@@ -87,12 +88,8 @@ Result<ChainScanReport, std::string> parse_vivado_chain_output(std::string_view 
     constexpr std::string_view kDevice = "QUELLMAR_DEVICE=";
     ChainScanReport report;
     report.raw_output = std::string(output);
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        const std::string_view line = base::trim_ascii_whitespace(output.substr(start, end - start));
-        start = end + 1;
+    for (const std::string_view raw : base::text_lines(output)) {
+        const std::string_view line = base::trim_ascii_whitespace(raw);
         if (line.starts_with(kCable)) {
             const std::string_view value = base::trim_ascii_whitespace(line.substr(kCable.size()));
             if (!report.cable && !value.empty()) report.cable = std::string(value);

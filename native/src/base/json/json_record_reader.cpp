@@ -30,6 +30,47 @@ bool take_unsigned(const Event& event, std::string& error, std::uint64_t max, st
     return false;
 }
 
+// The plain values an optional field may also hold; each writes `out` only when the value fits.
+bool take_u32(const Event& event, std::string& error, std::uint32_t& out) {
+    std::uint64_t value = 0;
+    if (!take_unsigned(event, error, kU32Max, "u32", value)) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool take_u64(const Event& event, std::string& error, std::uint64_t& out) {
+    return take_unsigned(event, error, std::numeric_limits<std::uint64_t>::max(), "u64", out);
+}
+
+bool take_text(const Event& event, std::string& error, std::string& out) {
+    if (event.kind != EventKind::String) {
+        error = invalid_type(event, "a string");
+        return false;
+    }
+    out.assign(event.text);
+    return true;
+}
+
+template <typename T, typename Take>
+std::unique_ptr<ValueReader> plain_reader(T* out, Take take) {
+    return std::make_unique<ScalarReader>([out, take](const Event& event, std::string& error) { return take(event, error, *out); });
+}
+
+// Null empties the field; any other value is read as the plain field reads it.
+template <typename T, typename Take>
+std::unique_ptr<ValueReader> optional_reader(std::optional<T>* out, Take take) {
+    return std::make_unique<ScalarReader>([out, take](const Event& event, std::string& error) {
+        if (event.kind == EventKind::Null) {
+            out->reset();
+            return true;
+        }
+        T value{};
+        if (!take(event, error, value)) return false;
+        *out = std::move(value);
+        return true;
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<ValueReader> read_bool(bool* out) {
@@ -43,27 +84,9 @@ std::unique_ptr<ValueReader> read_bool(bool* out) {
     });
 }
 
-std::unique_ptr<ValueReader> read_u32(std::uint32_t* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        std::uint64_t value = 0;
-        if (!take_unsigned(event, error, kU32Max, "u32", value)) return false;
-        *out = static_cast<std::uint32_t>(value);
-        return true;
-    });
-}
+std::unique_ptr<ValueReader> read_u32(std::uint32_t* out) { return plain_reader(out, take_u32); }
 
-std::unique_ptr<ValueReader> read_optional_u32(std::optional<std::uint32_t>* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind == EventKind::Null) {
-            out->reset();
-            return true;
-        }
-        std::uint64_t value = 0;
-        if (!take_unsigned(event, error, kU32Max, "u32", value)) return false;
-        *out = static_cast<std::uint32_t>(value);
-        return true;
-    });
-}
+std::unique_ptr<ValueReader> read_optional_u32(std::optional<std::uint32_t>* out) { return optional_reader(out, take_u32); }
 
 std::unique_ptr<ValueReader> read_u64(std::uint64_t* out) { return read_unsigned(out, "u64"); }
 
@@ -73,44 +96,11 @@ std::unique_ptr<ValueReader> read_unsigned(std::uint64_t* out, std::string_view 
     });
 }
 
-std::unique_ptr<ValueReader> read_optional_u64(std::optional<std::uint64_t>* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind == EventKind::Null) {
-            out->reset();
-            return true;
-        }
-        std::uint64_t value = 0;
-        if (!take_unsigned(event, error, std::numeric_limits<std::uint64_t>::max(), "u64", value)) return false;
-        *out = value;
-        return true;
-    });
-}
+std::unique_ptr<ValueReader> read_optional_u64(std::optional<std::uint64_t>* out) { return optional_reader(out, take_u64); }
 
-std::unique_ptr<ValueReader> read_text(std::string* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind != EventKind::String) {
-            error = invalid_type(event, "a string");
-            return false;
-        }
-        out->assign(event.text);
-        return true;
-    });
-}
+std::unique_ptr<ValueReader> read_text(std::string* out) { return plain_reader(out, take_text); }
 
-std::unique_ptr<ValueReader> read_optional_text(std::optional<std::string>* out) {
-    return std::make_unique<ScalarReader>([out](const Event& event, std::string& error) {
-        if (event.kind == EventKind::Null) {
-            out->reset();
-            return true;
-        }
-        if (event.kind != EventKind::String) {
-            error = invalid_type(event, "a string");
-            return false;
-        }
-        out->emplace(event.text);
-        return true;
-    });
-}
+std::unique_ptr<ValueReader> read_optional_text(std::optional<std::string>* out) { return optional_reader(out, take_text); }
 
 std::string expected_names(std::span<const std::string_view> names) {
     const auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };

@@ -28,14 +28,8 @@ const json::FieldSpec<W> kWaveformFields[] = {
      json::write_member<&W::show_input_trace>},
     {"show_output_trace", "showOutputTrace", [](W& r) { return json::read_bool(&r.show_output_trace); },
      json::write_member<&W::show_output_trace>},
-    {"history_storage_mode", "historyStorageMode",
-     [](W& r) -> std::unique_ptr<json::ValueReader> {
-         return std::make_unique<NamedVariantReader<HistoryStorageMode>>(&r.history_storage_mode, storage_mode_from_name);
-     },
-     [](json::JsonWriter& writer, std::string_view key, const W& r) {
-         writer.key(key);
-         writer.string_value(storage_mode_name(r.history_storage_mode));
-     }},
+    {"history_storage_mode", "historyStorageMode", read_named_member<W, &W::history_storage_mode, storage_mode_from_name>,
+     write_named_member<W, &W::history_storage_mode, storage_mode_name>},
     // Read from earlier files, never written.
     {"recording_point_limit", "recordingPointLimit", [](W& r) { return json::read_u64(&r.recording_point_limit); }},
     {"ram_buffer_mib", "ramBufferMiB", [](W& r) { return json::read_u64(&r.ram_buffer_mib); },
@@ -55,14 +49,8 @@ const json::FieldSpec<T> kTerminalFields[] = {
     {"tera_term_compatible", "teraTermCompatible", [](T& r) { return json::read_bool(&r.tera_term_compatible); },
      json::write_member<&T::tera_term_compatible>},
     {"macro_text", "macroText", [](T& r) { return json::read_text(&r.macro_text); }, json::write_member<&T::macro_text>},
-    {"line_ending", "",
-     [](T& r) -> std::unique_ptr<json::ValueReader> {
-         return std::make_unique<NamedVariantReader<LineEnding>>(&r.line_ending, line_ending_from_name);
-     },
-     [](json::JsonWriter& writer, std::string_view key, const T& r) {
-         writer.key(key);
-         writer.string_value(line_ending_name(r.line_ending));
-     }},
+    {"line_ending", "", read_named_member<T, &T::line_ending, line_ending_from_name>,
+     write_named_member<T, &T::line_ending, line_ending_name>},
     {"show_timestamps", "", [](T& r) { return json::read_bool(&r.show_timestamps); }, json::write_member<&T::show_timestamps>},
     {"local_echo", "", [](T& r) { return json::read_bool(&r.local_echo); }, json::write_member<&T::local_echo>},
 };

@@ -1,15 +1,18 @@
 #pragma once
 // Value readers the workspace records share beyond the base JSON rules: a signed 32-bit integer,
 // any JSON number as a double, and a name-valued enumeration (a string holding the name, or an
-// object whose only key is the name and whose value is null).
+// object whose only key is the name and whose value is null), with its record field's reader
+// and writer.
 
 #include "base/json/json_events.h"
+#include "base/json/json_writer.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace qv::formats::workspace {
 
@@ -75,5 +78,19 @@ private:
     FromName from_name_;
     State state_ = State::Start;
 };
+
+// The reader and the writer of a record field holding a name-valued enumeration: `FromName` reads
+// the name, `Name` writes it.
+template <typename Record, auto Member, auto FromName>
+std::unique_ptr<base::json::ValueReader> read_named_member(Record& record) {
+    using Enum = std::remove_cvref_t<decltype(record.*Member)>;
+    return std::make_unique<NamedVariantReader<Enum>>(&(record.*Member), FromName);
+}
+
+template <typename Record, auto Member, auto Name>
+void write_named_member(base::json::JsonWriter& writer, std::string_view key, const Record& record) {
+    writer.key(key);
+    writer.string_value(Name(record.*Member));
+}
 
 }  // namespace qv::formats::workspace

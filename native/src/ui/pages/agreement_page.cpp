@@ -4,6 +4,7 @@
 #include "ui/shell/embedded_resources.h"
 #include "ui/pages/agreement_page.h"
 #include "ui/shell/style_setup.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 namespace qv::ui::pages {
 namespace {
 
-constexpr ImU32 TEXT_COLOUR = IM_COL32(245, 245, 245, 255);
-constexpr ImU32 SECONDARY_COLOUR = IM_COL32(151, 151, 151, 255);
 constexpr ImU32 ERROR_COLOUR = IM_COL32(255, 128, 128, 255);
 
 // Paragraphs split at blank lines; a numbered paragraph's first line is its heading.
@@ -29,7 +28,7 @@ void agreement_body(const shell::UiFonts& fonts) {
         const auto newline = paragraph.find('\n');
         if (newline != std::string_view::npos && paragraph[0] >= '0' && paragraph[0] <= '9') {
             ImGui::PushFont(fonts.heading);
-            widgets::coloured_text(TEXT_COLOUR, paragraph.substr(0, newline));
+            widgets::coloured_text(widgets::kTitleText, paragraph.substr(0, newline));
             ImGui::PopFont();
             ImGui::Dummy(ImVec2(0, 2));
             widgets::text_view(paragraph.substr(newline + 1));
@@ -59,9 +58,9 @@ void draw_agreement_page(app::OnboardingController& onboarding, bool chinese, ap
     ImGui::BeginChild("agreement-column", ImVec2(column.width, 0), false);
 
     ImGui::PushFont(fonts.title);
-    widgets::coloured_text(TEXT_COLOUR, "Quellmar Vorn User Agreement and Important Notice");
+    widgets::coloured_text(widgets::kTitleText, "Quellmar Vorn User Agreement and Important Notice");
     ImGui::PopFont();
-    widgets::coloured_text(SECONDARY_COLOUR, i18n::translate_fill(chinese, "Agreement version {AGREEMENT_VERSION}",
+    widgets::coloured_text(widgets::kLabelText, i18n::translate_fill(chinese, "Agreement version {AGREEMENT_VERSION}",
                                                    {{"AGREEMENT_VERSION", onboarding::AGREEMENT_VERSION}}));
     ImGui::Dummy(ImVec2(0, 14));
 

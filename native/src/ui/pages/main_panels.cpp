@@ -69,8 +69,6 @@
 namespace qv::ui::pages {
 namespace {
 
-constexpr ImU32 PRIMARY = IM_COL32(245, 245, 245, 255);
-
 constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                          ImGuiWindowFlags_NoScrollWithMouse;
@@ -161,7 +159,7 @@ void activity_bar(app::PanelSources& app, const shell::UiFonts& fonts) {
         const bool selected = (window.*flags[i].open)();
         const auto icon = app::view::icon_text(tab.glyph, 19);
         ImGui::PushFont(fonts.icon_font(icon.size));
-        ImGui::PushStyleColor(ImGuiCol_Text, selected ? PRIMARY : widgets::kMutedText);
+        ImGui::PushStyleColor(ImGuiCol_Text, selected ? widgets::kTitleText : widgets::kLabelText);
         ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
         const bool clicked = ImGui::Button((icon.glyph + "##side-" + std::string(tab.label)).c_str(), ImVec2(44, 44));
         ImGui::PopStyleColor(2);
@@ -174,7 +172,7 @@ void activity_bar(app::PanelSources& app, const shell::UiFonts& fonts) {
             // The accent bar on the strip's left edge, centred on the button.
             const float left = ImGui::GetWindowPos().x;
             const float centre = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
-            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, centre - 10), ImVec2(left + 2, centre + 10), PRIMARY, 1);
+            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(left, centre - 10), ImVec2(left + 2, centre + 10), widgets::kTitleText, 1);
         }
         if (clicked) (window.*flags[i].set)(app::view::side_tab_after_click(tab.click, selected));
     }
@@ -198,7 +196,7 @@ void details_strip(app::PanelSources& app, const app::Rect& r) {
         draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(hovered ? 50 : 28), 4);
         const ImVec2 centre((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f,
                             (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
-        rotated_text(draw, centre, hovered ? PRIMARY : widgets::kMutedText, label);
+        rotated_text(draw, centre, hovered ? widgets::kTitleText : widgets::kLabelText, label);
         if (hovered) ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Open {name} details", {{"name", label}}).c_str());
         if (clicked) {
             app.window.open_details(section);
@@ -250,7 +248,7 @@ void waveform_page(app::PanelSources& app, app::FrameContext& ctx, const shell::
         case app::view::WaveformPageCase::Opening: {
             const auto screen = app::view::opening_screen(*load);
             ImGui::Dummy(ImVec2(0, 40));
-            waveform_view::waveform_opening_screen(screen.file, PRIMARY, screen.fraction, fonts);
+            waveform_view::waveform_opening_screen(screen.file, widgets::kTitleText, screen.fraction, fonts);
             return;
         }
         case app::view::WaveformPageCase::Body:
@@ -409,7 +407,7 @@ void draw_pins_drawer_handle(app::PanelSources& app, app::Rect r, const shell::U
     ImFont* font = fonts.icon_font(icon.size);
     const ImVec2 size = font->CalcTextSizeA(icon.size, 1e9f, 0, icon.glyph.c_str());
     draw->AddText(font, icon.size, ImVec2((a.x + b.x - size.x) * 0.5f, (a.y + b.y - size.y) * 0.5f),
-                  hovered ? PRIMARY : widgets::kMutedText, icon.glyph.c_str());
+                  hovered ? widgets::kTitleText : widgets::kLabelText, icon.glyph.c_str());
     if (hovered) {
         ImGui::SetTooltip("%s", widgets::tr(app.window.pins_drawer_open() ? "Hide the Pins drawer" : "Show the Pins drawer").c_str());
     }

@@ -5,10 +5,12 @@
 
 #include <string_view>
 
+#include "ui/widgets/text_colours.h"
+
 namespace qv::ui::widgets {
 
 struct ClippedTextLook {
-    ImU32 colour = IM_COL32(151, 151, 151, 255);
+    ImU32 colour = kLabelText;
     // Shown under the whole text on hover; empty: none. With a hint the text is a button.
     std::string_view click_hint;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The text colours the pages share: as 0xRRGGBB for the tool pages (terminal, MCU, CPU Debug),
-// and as ImGui packs them for the pages that draw with them directly.
+// and the title white and label grey as ImGui colours for the pages that draw with them.
 
 #include <imgui.h>
 
@@ -10,6 +10,7 @@ inline constexpr unsigned kLabelGrey = 0x979797;  // labels, hints and idle glyp
 inline constexpr unsigned kNoteGrey = 0x838383;   // field captions and notes
 inline constexpr unsigned kErrorRed = 0xF87171;   // refusals and the logging glyph
 
-inline constexpr ImU32 kMutedText = IM_COL32(0x97, 0x97, 0x97, 255);  // kLabelGrey: hints and details
+inline constexpr ImU32 kTitleText = IM_COL32(245, 245, 245, 255);  // titles, headings and body text
+inline constexpr ImU32 kLabelText = IM_COL32(151, 151, 151, 255);  // kLabelGrey: labels, hints and notes
 
 }  // namespace qv::ui::widgets

@@ -27,4 +27,11 @@ inline void coloured_text(ImU32 colour, std::string_view text) {
     ImGui::PopStyleColor();
 }
 
+// The coloured text wrapped at `wrap_x` (window-local; 0: the window's right edge).
+inline void wrapped_coloured_text(ImU32 colour, std::string_view text, float wrap_x = 0.0f) {
+    ImGui::PushTextWrapPos(wrap_x);
+    coloured_text(colour, text);
+    ImGui::PopTextWrapPos();
+}
+
 }  // namespace qv::ui::widgets

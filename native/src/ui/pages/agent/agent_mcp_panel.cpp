@@ -17,7 +17,6 @@ namespace {
 
 namespace view = app::view;
 
-constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 constexpr ImU32 CODE_TEXT = IM_COL32(227, 227, 227, 255);
 
 float button_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2; }
@@ -87,7 +86,7 @@ void agent_mcp_panel(app::AgentController& agent, std::uint16_t port, float widt
     const app::AgentState& state = agent.state();
     const float wrap_at = ImGui::GetCursorPosX() + width;
     ImGui::PushTextWrapPos(wrap_at);
-    ImGui::PushStyleColor(ImGuiCol_Text, TITLE);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kTitleText);
     widgets::semibold_label(fonts, 15, widgets::tr("Connect an agent on this computer"));
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0, 4));
@@ -121,10 +120,10 @@ void agent_mcp_panel(app::AgentController& agent, std::uint16_t port, float widt
 
     const std::string& status = agent.package_status();
     if (!status.empty()) {
-        widgets::coloured_text(widgets::kMutedText, status);
+        widgets::coloured_text(widgets::kLabelText, status);
         widgets::name_last_item("agent.mcp.status");
     }
-    widgets::coloured_text(widgets::kMutedText, widgets::tr("The verification code stays on this computer and is never written to the system log or "
+    widgets::coloured_text(widgets::kLabelText, widgets::tr("The verification code stays on this computer and is never written to the system log or "
                                               "to debug uploads. Only agents on this computer can connect; requests from other "
                                               "origins are refused."));
     ImGui::PopTextWrapPos();

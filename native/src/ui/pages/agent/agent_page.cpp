@@ -18,12 +18,11 @@
 namespace qv::ui::pages::agent {
 namespace {
 
-constexpr ImU32 HEADING = IM_COL32(0xF5, 0xF5, 0xF5, 255);
 constexpr ImU32 BODY = IM_COL32(0xE3, 0xE3, 0xE3, 255);
 constexpr ImU32 POSITIVE = IM_COL32(0x34, 0xD3, 0x99, 255);
 
 void heading(const shell::UiFonts& fonts, float size, std::string_view text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, HEADING);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kTitleText);
     widgets::semibold_label(fonts, size, text);
     ImGui::PopStyleColor();
 }
@@ -40,7 +39,7 @@ void agent_status_row(const AgentPageInputs& in, const shell::UiFonts& fonts) {
     const float line = ImGui::GetFrameHeight();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(8, line));
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + 4, at.y + line * 0.5f), 4, in.bridge_running ? POSITIVE : widgets::kMutedText);
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + 4, at.y + line * 0.5f), 4, in.bridge_running ? POSITIVE : widgets::kLabelText);
     widgets::name_last_item("agent.status-dot");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
@@ -49,7 +48,7 @@ void agent_status_row(const AgentPageInputs& in, const shell::UiFonts& fonts) {
     if (in.bridge_running) {
         ImGui::SameLine();
         if (fonts.monospace) ImGui::PushFont(fonts.monospace);
-        widgets::coloured_text(widgets::kMutedText, app::view::mcp_endpoint_url(in.port));
+        widgets::coloured_text(widgets::kLabelText, app::view::mcp_endpoint_url(in.port));
         if (fonts.monospace) ImGui::PopFont();
     }
     ImGui::SameLine(0, 12);
@@ -57,7 +56,7 @@ void agent_status_row(const AgentPageInputs& in, const shell::UiFonts& fonts) {
         widgets::coloured_text(POSITIVE, widgets::tr("AI connected"));
         widgets::name_last_item("agent.connected");
     } else {
-        widgets::coloured_text(widgets::kMutedText, widgets::tr("No agent connected yet"));
+        widgets::coloured_text(widgets::kLabelText, widgets::tr("No agent connected yet"));
         widgets::name_last_item("agent.not-connected");
     }
 }
@@ -77,10 +76,10 @@ void conversation_header(app::AgentController& agent, bool chinese, const shell:
     heading(fonts, 15, title);
     row.next(small_width(note));
     ImGui::AlignTextToFramePadding();
-    small_text(fonts, widgets::kMutedText, note);
+    small_text(fonts, widgets::kLabelText, note);
     row.next(small_width(tally));
     ImGui::AlignTextToFramePadding();
-    small_text(fonts, widgets::kMutedText, tally);
+    small_text(fonts, widgets::kLabelText, tally);
     widgets::name_last_item("agent.conversation-counts");
     widgets::name_value("agent.messages", static_cast<double>(counts.messages));
     widgets::name_value("agent.awaiting-reply", static_cast<double>(counts.awaiting_reply));
@@ -92,10 +91,8 @@ void conversation_header(app::AgentController& agent, bool chinese, const shell:
 void transcript(const app::AgentController& agent) {
     const std::string& text = agent.state().ai_debug.transcript;
     if (text.empty()) {
-        ImGui::PushTextWrapPos(0);
-        widgets::coloured_text(widgets::kMutedText, widgets::tr("No messages yet. Once an agent is connected, describe the problem here; it reads "
-                                                  "your message together with the status and the log."));
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(widgets::kLabelText, widgets::tr("No messages yet. Once an agent is connected, describe the problem here; it reads "
+                                                          "your message together with the status and the log."));
         widgets::name_last_item("agent.transcript-empty");
         return;
     }

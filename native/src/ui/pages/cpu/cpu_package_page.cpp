@@ -10,6 +10,7 @@
 #include "i18n/translate.h"
 #include "ui/pages/waveform_view/vertical_layout.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -196,7 +197,7 @@ void imported_display(app::CpuController& cpu, bool chinese, app::FrameContext& 
     const model::JtagDevice& device = shown.device(none);
     const std::uint64_t samples = waveform::retained_sample_count(shown.history());
     const std::size_t signals = shown.history().watched_pins().size();
-    widgets::coloured_text(IM_COL32(245, 245, 245, 255), tr("Imported CPU package waveform"));
+    widgets::coloured_text(widgets::kTitleText, tr("Imported CPU package waveform"));
     widgets::name_last_item("cpu.imported-title");
     ImGui::SameLine();
     mono(fonts, i18n::translate_fill(chinese, "{samples} samples · {signals} signals", {{"samples", samples}, {"signals", signals}}));

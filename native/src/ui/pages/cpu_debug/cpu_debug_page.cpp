@@ -144,11 +144,10 @@ void cpu_debug_tab(app::CpuDebugController& debug, const shell::UiFonts& fonts) 
     const float width = std::min(ImGui::GetContentRegionAvail().x, 880.0f);
     debug_port_card(debug, width, fonts);
     ImGui::Dummy(ImVec2(0, 10));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    widgets::coloured_text(hex_colour(widgets::kNoteGrey),
-                           widgets::tr("Reading the debug port writes nothing and does not stop the CPU. Powering up the debug domain, "
-                                       "access ports, halt and memory come next; they will ask before they run."));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(hex_colour(widgets::kNoteGrey),
+                                   widgets::tr("Reading the debug port writes nothing and does not stop the CPU. Powering up the debug domain, "
+                                               "access ports, halt and memory come next; they will ask before they run."),
+                                   ImGui::GetCursorPosX() + width);
     ImGui::EndChild();
 }
 

@@ -36,7 +36,7 @@ void detail_grid(const char* id, std::string_view grid, const std::vector<view::
     for (const auto& row : rows) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        widgets::coloured_text(widgets::kMutedText, widgets::tr(row.label));
+        widgets::coloured_text(widgets::kLabelText, widgets::tr(row.label));
         ImGui::TableNextColumn();
         ImGui::PushFont(fonts.monospace);
         widgets::text_view(row.value);
@@ -48,7 +48,7 @@ void detail_grid(const char* id, std::string_view grid, const std::vector<view::
 }
 
 void retained_interval_control(bool enabled, double interval_ms, std::uint64_t& sample_interval_us) {
-    widgets::coloured_text(widgets::kMutedText, widgets::tr("Keep one sample every"));
+    widgets::coloured_text(widgets::kLabelText, widgets::tr("Keep one sample every"));
     ImGui::SameLine();
     ImGui::BeginDisabled(!enabled);
     double ms = interval_ms;
@@ -72,9 +72,7 @@ void capture_section(app::CaptureController& capture, app::BusyOperations busy, 
     retained_interval_control(enabled, view::sample_interval_ms(capture.settings().sample_interval_us), capture.settings().sample_interval_us);
     widgets::name_value("details.sample_interval_us", static_cast<double>(capture.settings().sample_interval_us));
     ImGui::PushFont(fonts.small);
-    ImGui::PushTextWrapPos(0.0f);
-    widgets::coloured_text(widgets::kMutedText, widgets::tr("Resolution is measured; it is never better than this setting or than one JTAG scan."));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(widgets::kLabelText, widgets::tr("Resolution is measured; it is never better than this setting or than one JTAG scan."));
     ImGui::PopFont();
 }
 
@@ -85,16 +83,14 @@ void connection_section(const app::AdaptersController& adapters, const app::Capt
     detail_grid("detail-connection", "connection", rows, fonts);
     if (const auto& fault = adapters.state().chain_result) {
         ImGui::Dummy(ImVec2(0, 6));
-        ImGui::PushTextWrapPos(0.0f);
-        widgets::coloured_text(FAILURE, *fault);
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(FAILURE, *fault);
     }
 }
 
 void pin_section(const app::PinsController& pins, const model::JtagDevice& device, bool chinese, const shell::UiFonts& fonts) {
     const auto rows = view::pin_detail_rows(chinese, device, pins.state().focused_pin);
     if (!rows) {
-        widgets::coloured_text(widgets::kMutedText, widgets::tr("Select a pin in the Pins drawer."));
+        widgets::coloured_text(widgets::kLabelText, widgets::tr("Select a pin in the Pins drawer."));
         return;
     }
     detail_grid("detail-pin", "pin", *rows, fonts);
@@ -112,13 +108,13 @@ void agent_section(const app::AgentController& agent, bool chinese, const shell:
     ImGui::Dummy(ImVec2(0, 8));
     widgets::semibold_label(fonts, 13, widgets::tr("Recent commands"));
     if (recent.empty()) {
-        widgets::coloured_text(widgets::kMutedText, widgets::tr("No agent commands yet."));
+        widgets::coloured_text(widgets::kLabelText, widgets::tr("No agent commands yet."));
         return;
     }
     ImGui::PushFont(fonts.monospace);
     for (const auto& entry : recent) {
         const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.at);
-        widgets::coloured_text(widgets::kMutedText, view::command_age_field(age) + " " + entry.phrase);
+        widgets::coloured_text(widgets::kLabelText, view::command_age_field(age) + " " + entry.phrase);
     }
     ImGui::PopFont();
 }

@@ -3,6 +3,7 @@
 #include "app/view/device_manager.h"
 #include "app/view/device_page.h"
 #include "ui/widgets/named_button.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -18,7 +19,7 @@ void jtag_device_manager(app::AdaptersController& adapters, app::CaptureControll
                          const app::CaptureRoads& roads, app::BusyOperations busy, const shell::UiFonts& fonts) {
     ImGui::PushFont(fonts.heading);
     ImGui::AlignTextToFramePadding();
-    widgets::coloured_text(IM_COL32(245, 245, 245, 255), widgets::tr("JTAG device manager"));
+    widgets::coloured_text(widgets::kTitleText, widgets::tr("JTAG device manager"));
     ImGui::PopFont();
     ImGui::SameLine(0, 16);
     const bool connected = adapters.state().connected_adapter.has_value();

@@ -6,6 +6,7 @@
 #include "ui/pages/devices/device_details.h"
 #include "ui/pages/devices/device_manager.h"
 #include "ui/pages/devices/device_page_sections.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -69,7 +70,7 @@ void physical_chain(const app::AdaptersController& adapters, std::span<const mod
 void section_title(std::string_view text, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(0, 14));
     ImGui::PushFont(fonts.heading);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(245, 245, 245, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kTitleText);
     widgets::text_view(text);
     ImGui::PopStyleColor();
     ImGui::PopFont();

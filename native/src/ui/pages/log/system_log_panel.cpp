@@ -3,6 +3,7 @@
 #include "app/view/system_log.h"
 #include "i18n/translate.h"
 #include "ui/pages/cpu/cpu_package_page.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -10,8 +11,6 @@
 
 namespace qv::ui::pages::log {
 namespace {
-
-constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 
 constexpr ImU32 FOCUS_FILL = IM_COL32(60, 60, 60, 255);
 
@@ -22,7 +21,7 @@ void system_log_row(bool chinese, const activity::ActivityLogEntry& entry, bool 
             at, ImVec2(at.x + ImGui::GetContentRegionAvail().x, at.y + ImGui::GetTextLineHeightWithSpacing()), FOCUS_FILL, 2);
     }
     ImGui::PushFont(fonts.monospace);
-    widgets::coloured_text(IM_COL32(151, 151, 151, 255), entry.time_text);
+    widgets::coloured_text(widgets::kLabelText, entry.time_text);
     ImGui::PopFont();
     ImGui::SameLine();
     const auto rgb = app::view::log_level_colour(entry.level);
@@ -38,11 +37,11 @@ void system_log_body(const app::SharedServices& services, const app::CpuControll
     const auto& log = services.activity().activity_log;
     ImGui::Separator();
     ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(TITLE, widgets::tr("Engineering JTAG Trace & System Log"));
+    widgets::coloured_text(widgets::kTitleText, widgets::tr("Engineering JTAG Trace & System Log"));
     ImGui::PopFont();
     if (!cpu.state().package.trace.events.empty()) cpu::cpu_jtag_events_panel(cpu, context, fonts, 135);
     ImGui::PushFont(fonts.heading);
-    widgets::coloured_text(TITLE, widgets::tr("Application Log"));
+    widgets::coloured_text(widgets::kTitleText, widgets::tr("Application Log"));
     ImGui::PopFont();
     ImGui::BeginChild("system-log-rows", ImVec2(0, 0), false);
     const bool scroll_to_focus = window.take_log_scroll();

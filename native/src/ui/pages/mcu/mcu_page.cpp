@@ -245,11 +245,10 @@ void mcu_body(app::McuDebugController& mcu, const shell::UiFonts& fonts) {
     ImGui::Dummy(ImVec2(0, 12));
     memory_card(mcu, width, fonts);
     ImGui::Dummy(ImVec2(0, 10));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    widgets::coloured_text(hex_colour(widgets::kNoteGrey),
-                           widgets::tr("Reading the core state and memory does not stop the CPU. Halt, step, registers, writing and "
-                                       "flashing are not in this version; they will ask before they run."));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(hex_colour(widgets::kNoteGrey),
+                                   widgets::tr("Reading the core state and memory does not stop the CPU. Halt, step, registers, writing and "
+                                               "flashing are not in this version; they will ask before they run."),
+                                   ImGui::GetCursorPosX() + width);
 }
 
 void connect_dialog(app::McuDebugController& mcu) {

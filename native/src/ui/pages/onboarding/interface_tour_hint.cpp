@@ -23,7 +23,7 @@ constexpr float TITLE_SIZE = 15;
 
 void tour_stop_header(const app::TourHint& hint, const shell::UiFonts& fonts) {
     widgets::semibold_label(fonts, TITLE_SIZE, widgets::tr(view::tour_stop_title(hint.stop)));
-    widgets::coloured_text(widgets::kMutedText, std::to_string(hint.position + 1) + "/" + std::to_string(hint.count));
+    widgets::coloured_text(widgets::kLabelText, std::to_string(hint.position + 1) + "/" + std::to_string(hint.count));
     widgets::name_last_item("tour.counter");
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 namespace view = app::view;
 
-
 void heading(const shell::UiFonts& fonts, std::string_view english) { widgets::semibold_label(fonts, 14, widgets::tr(english)); }
 
 void wrapped(std::string_view text) {
@@ -39,7 +38,7 @@ view::DemoAction demo_rows(const shell::UiFonts& fonts, bool start_enabled, bool
     wrapped(widgets::tr(view::DEMO_EXPLANATION));
     if (button(view::START_DEMO, "support-start-demo", "support.start_demo", start_enabled)) action = view::DemoAction::Start;
     if (button(view::EXIT_DEMO, "support-exit-demo", "support.exit_demo", exit_enabled)) action = view::DemoAction::Exit;
-    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kMutedText);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kLabelText);
     wrapped(widgets::tr(view::DEMO_HINT));
     ImGui::PopStyleColor();
     return action;
@@ -70,7 +69,7 @@ void error_rows(bool chinese, const shell::UiFonts& fonts, view::SupportErrorCat
     widgets::text_view(line);
     widgets::name_last_item("support.category=" + std::string(view::category_variant_name(category)));
     wrapped(widgets::tr(view::category_advice(category)));
-    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kMutedText);
+    ImGui::PushStyleColor(ImGuiCol_Text, widgets::kLabelText);
     wrapped(widgets::tr(view::ERROR_STAYS_LOCAL));
     ImGui::PopStyleColor();
 }

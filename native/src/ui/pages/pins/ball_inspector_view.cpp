@@ -28,9 +28,7 @@ void ball_inspector_panel(std::span<const model::Pin> pins, std::optional<std::s
     const auto inspected = app::view::ball_inspector(pins, current_pin, sampled, chinese);
     if (!inspected) {
         ImGui::PushFont(fonts.small);
-        ImGui::PushTextWrapPos(0);
-        widgets::coloured_text(im_colour(app::view::kInspectorPromptColour), widgets::tr(app::view::kInspectorPrompt));
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(im_colour(app::view::kInspectorPromptColour), widgets::tr(app::view::kInspectorPrompt));
         ImGui::PopFont();
         ImGui::Separator();
         return;
@@ -48,10 +46,8 @@ void ball_inspector_panel(std::span<const model::Pin> pins, std::optional<std::s
 
     const auto& sentence = inspected->sentence;
     ImGui::PushFont(fonts.small);
-    ImGui::PushTextWrapPos(0);
-    widgets::coloured_text(im_colour(sentence.colour),
-                           sentence.translated ? widgets::tr(sentence.english) : std::string(sentence.english));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(im_colour(sentence.colour),
+                                   sentence.translated ? widgets::tr(sentence.english) : std::string(sentence.english));
     ImGui::PopFont();
     ImGui::Separator();
 }

@@ -61,10 +61,8 @@ void chip_package_view(app::PinsController& pins, app::WindowController& window,
         ImGui::EndChild();
     } else {
         ImGui::PushFont(fonts.small);
-        ImGui::PushTextWrapPos(0);
-        widgets::coloured_text(kAmber, widgets::tr("This package does not use a consistent BGA ball coordinate format. "
-                                                   "Showing a searchable pin table instead."));
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(kAmber, widgets::tr("This package does not use a consistent BGA ball coordinate format. "
+                                                           "Showing a searchable pin table instead."));
         ImGui::PopFont();
         std::vector<std::size_t> rows;
         model::PackagePinSearch search{device_pins, filter};

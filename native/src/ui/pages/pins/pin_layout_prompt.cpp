@@ -2,6 +2,7 @@
 
 #include "app/view/layout_prompt.h"
 #include "ui/widgets/semibold_label.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -11,7 +12,6 @@ namespace qv::ui::pages::pins {
 namespace {
 
 constexpr float kWidth = 420.0f;
-constexpr ImU32 kTitleColour = IM_COL32(245, 245, 245, 255);
 
 }  // namespace
 
@@ -42,7 +42,7 @@ app::LayoutPromptChoice pin_layout_prompt_window(const std::optional<std::string
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kWidth, 0), ImVec2(kWidth, 10'000));
     if (ImGui::BeginPopupModal(kId, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kTitleColour);
+        ImGui::PushStyleColor(ImGuiCol_Text, widgets::kTitleText);
         widgets::semibold_label(fonts, 16.0f, widgets::tr(app::view::kLayoutPromptTitle));
         ImGui::PopStyleColor();
         widgets::name_last_item("layout_prompt.title");

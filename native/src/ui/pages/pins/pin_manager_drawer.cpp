@@ -13,6 +13,7 @@
 #include "ui/pages/pins/pin_table.h"
 #include "ui/pages/waveform_view/navigation_strip.h"
 #include "ui/pages/waveform_view/pin_lanes_view.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -27,7 +28,6 @@
 namespace qv::ui::pages::pins {
 namespace {
 
-constexpr ImU32 kMuted = IM_COL32(151, 151, 151, 255);
 constexpr ImU32 kCaption = IM_COL32(150, 150, 150, 255);
 constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 constexpr char32_t kHidePanelGlyph = 0xE06E;
@@ -88,7 +88,7 @@ void header_row(const model::JtagDevice& device, const Snapshot& snap, bool plac
     ImGui::SameLine();
     const std::string count = placeholder ? std::string("\xE2\x80\x94")
                                           : std::to_string(waveform_rows) + " / " + std::to_string(device.pins.size());
-    widgets::coloured_text(kMuted, count);
+    widgets::coloured_text(widgets::kLabelText, count);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Pins in the waveform / all pins").c_str());
     header_buttons(snap, placeholder, actions, fonts);
 }
@@ -96,9 +96,7 @@ void header_row(const model::JtagDevice& device, const Snapshot& snap, bool plac
 void empty_state() {
     ImGui::Dummy(ImVec2(0, 18));
     widgets::text_view(widgets::tr("No device yet"));
-    ImGui::PushTextWrapPos(0);
-    widgets::coloured_text(kMuted, widgets::tr("Import a BSDL file to list the pins of your chip."));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(widgets::kLabelText, widgets::tr("Import a BSDL file to list the pins of your chip."));
     ImGui::Dummy(ImVec2(0, 6));
     // The BSDL import is reached from the File menu; the button stands for it here.
     ImGui::Button(widgets::tr("Import BSDL").c_str());
@@ -118,7 +116,7 @@ void scope_tabs(app::PinsController& pins, std::size_t pin_count) {
     if (!show_all) {
         const std::string hint = widgets::tr("Drag to reorder");
         ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(hint.c_str()).x));
-        widgets::coloured_text(kMuted, hint);
+        widgets::coloured_text(widgets::kLabelText, hint);
     }
 }
 

@@ -12,7 +12,7 @@ void capture_page(app::CaptureController& capture, const shell::UiFonts& fonts) 
     if (ImGui::BeginTable("jtag-capture-grid", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, capture_settings_label_width());
         ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
-        capture_settings_section(capture, kNoteGrey);
+        capture_settings_section(capture, widgets::kLabelText);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

@@ -21,9 +21,7 @@ void label_cell(std::string_view english) {
 }
 
 void note(ImU32 colour, std::string_view english) {
-    ImGui::PushTextWrapPos(0.0f);
-    widgets::coloured_text(colour, widgets::tr(english));
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(colour, widgets::tr(english));
 }
 
 // An integer slider whose value never leaves [min, max], whatever is typed into it.

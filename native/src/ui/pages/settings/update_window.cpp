@@ -49,9 +49,7 @@ Request stage_part(const app::UpdaterController& updates, bool chinese) {
                 widgets::name_last_item("update.start_download");
             } else {
                 widgets::text_view(widgets::tr("Downloaded 100% \u00B7 SHA-256 verified"));
-                ImGui::PushTextWrapPos(0.0f);
-                widgets::coloured_text(kLightGreen, widgets::tr("The update file is verified; install permission not given yet."));
-                ImGui::PopTextWrapPos();
+                widgets::wrapped_coloured_text(kLightGreen, widgets::tr("The update file is verified; install permission not given yet."));
                 if (ImGui::Button(widgets::tr("Install later").c_str())) request = Request::Close;
                 ImGui::SameLine();
                 if (ImGui::Button(widgets::tr("Allow install and restart").c_str())) request = Request::Install;

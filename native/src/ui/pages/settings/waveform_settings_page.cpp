@@ -137,9 +137,7 @@ void waveform_settings_page(app::CaptureController& capture_controller, const ap
     }
     if (free_bytes) {
         const auto line = view::capacity_line(chinese, store.storage_limit_gib(), *free_bytes, rate, ratio);
-        ImGui::PushTextWrapPos(0.0f);
-        widgets::coloured_text(line.enough_for_a_day ? kEstimateGreen : kEstimateAmber, line.text);
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(line.enough_for_a_day ? kEstimateGreen : kEstimateAmber, line.text);
     }
     ImGui::Separator();
     heading(fonts, "Waveform traces");

@@ -17,7 +17,6 @@ namespace {
 
 namespace view = app::view;
 
-
 bool card_button(std::string_view english, const char* id, const char* name, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button((widgets::tr(english) + "##" + id).c_str());
@@ -34,7 +33,7 @@ constexpr float CARD_PADDING = 8;
 view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::GuideStepText& text, float right) {
     widgets::semibold_label(fonts, 13, widgets::tr(text.title));
     ImGui::SameLine();
-    widgets::coloured_text(widgets::kMutedText, "\u24D8");
+    widgets::coloured_text(widgets::kLabelText, "\u24D8");
     widgets::name_last_item("guide.info");
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();

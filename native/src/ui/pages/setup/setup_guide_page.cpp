@@ -15,7 +15,6 @@
 namespace qv::ui::pages::setup {
 namespace {
 
-constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 constexpr ImU32 SECOND = IM_COL32(227, 227, 227, 255);
 constexpr ImU32 AMBER = IM_COL32(251, 191, 36, 255);
 constexpr float COLUMN_WIDTH = 620;
@@ -39,12 +38,12 @@ void number_badge(const shell::UiFonts& fonts, int number, bool current) {
     ImGui::Dummy(ImVec2(24, 24));
     const ImVec2 centre(at.x + 12, at.y + 12);
     auto* draw = ImGui::GetWindowDrawList();
-    if (current) draw->AddCircleFilled(centre, 12, TITLE);
+    if (current) draw->AddCircleFilled(centre, 12, widgets::kTitleText);
     else draw->AddCircle(centre, 11.5f, IM_COL32(68, 68, 68, 255), 0, 1.0f);
     const std::string digit = std::to_string(number);
     const ImVec2 size = fonts.body->CalcTextSizeA(12, 1e9f, 0, digit.c_str());
     draw->AddText(fonts.body, 12, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f),
-                  current ? IM_COL32(20, 20, 20, 255) : widgets::kMutedText, digit.c_str());
+                  current ? IM_COL32(20, 20, 20, 255) : widgets::kLabelText, digit.c_str());
 }
 
 void quick_actions(app::MenuActions& menu, const app::AdaptersController& adapters, int step, bool busy) {
@@ -66,7 +65,7 @@ void cable_hint(const app::AdaptersController& controller) {
                                             adapters.connected_adapter.has_value())) {
         case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(app::view::ftdi_driver_notice(*adapters.ftdi_driver_problem)); return;
         case app::view::CableHint::NoCableFound: widgets::coloured_text(AMBER, widgets::tr("No supported cable found yet")); return;
-        case app::view::CableHint::CableFound: widgets::coloured_text(widgets::kMutedText, widgets::tr("Cable found: use Connect at the top right")); return;
+        case app::view::CableHint::CableFound: widgets::coloured_text(widgets::kLabelText, widgets::tr("Cable found: use Connect at the top right")); return;
         case app::view::CableHint::Nothing: return;
     }
 }
@@ -77,8 +76,8 @@ void step_row(app::MenuActions& menu, const app::AdaptersController& adapters, c
     number_badge(fonts, step.number, current);
     ImGui::SameLine(0, 8);
     ImGui::BeginGroup();
-    heading(fonts, 14, current ? TITLE : SECOND, widgets::tr(step.title));
-    wrapped(widgets::kMutedText, widgets::tr(step.description));
+    heading(fonts, 14, current ? widgets::kTitleText : SECOND, widgets::tr(step.title));
+    wrapped(widgets::kLabelText, widgets::tr(step.description));
     ImGui::Dummy(ImVec2(0, 4));
     quick_actions(menu, adapters, step.number, busy);
     if (step.number == 1) cable_hint(adapters);
@@ -119,9 +118,9 @@ void setup_guide_page(app::MenuActions& menu, const app::AdaptersController& ada
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) * 0.5f));
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    heading(fonts, 20, TITLE, widgets::tr(app::view::SETUP_TITLE));
+    heading(fonts, 20, widgets::kTitleText, widgets::tr(app::view::SETUP_TITLE));
     ImGui::Dummy(ImVec2(0, 4));
-    widgets::coloured_text(widgets::kMutedText, widgets::tr(app::view::SETUP_INTRO));
+    widgets::coloured_text(widgets::kLabelText, widgets::tr(app::view::SETUP_INTRO));
     ImGui::Dummy(ImVec2(0, 22));
     for (const auto& step : app::view::setup_steps()) {
         step_row(menu, adapters, fonts, step, step.number == current, busy);
@@ -131,7 +130,7 @@ void setup_guide_page(app::MenuActions& menu, const app::AdaptersController& ada
     ImGui::Dummy(ImVec2(width, 10));
     heading(fonts, 14, SECOND, widgets::tr(app::view::NO_BOARD_HEADING));
     no_board_actions(onboarding, load_recording, busy);
-    widgets::coloured_text(widgets::kMutedText, widgets::tr(app::view::SETUP_FOOTNOTE));
+    widgets::coloured_text(widgets::kLabelText, widgets::tr(app::view::SETUP_FOOTNOTE));
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
     ImGui::EndChild();

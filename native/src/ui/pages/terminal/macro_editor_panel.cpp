@@ -55,9 +55,7 @@ void run_row(app::TerminalController& terminal, app::SharedServices& services, c
         text = i18n::translate_fill(services.chinese(), line.text, {{"step", line.step}, {"count", line.count}, {"error", line.error}});
     }
     // A failure can be long (a path, a port's error): wrapped within the panel, whole on hover.
-    ImGui::PushTextWrapPos(0.0f);
-    widgets::coloured_text(hex_colour(widgets::kLabelGrey), text);
-    ImGui::PopTextWrapPos();
+    widgets::wrapped_coloured_text(hex_colour(widgets::kLabelGrey), text);
     widgets::name_last_item("terminal.macro-status");
     if (!text.empty()) item_hover_text(text);
 }

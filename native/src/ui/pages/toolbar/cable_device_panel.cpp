@@ -86,9 +86,7 @@ void cable_and_device_panel(app::ModelController& model, app::AdaptersController
     // A device choice happens only while nothing is busy and starts nothing, so `busy` still holds.
     adapter_connection_controls(adapters, capture, roads, busy);
     if (adapters.state().ftdi_driver_problem) {
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 330);
-        widgets::coloured_text(NOTICE, app::view::ftdi_driver_notice(*adapters.state().ftdi_driver_problem).text);
-        ImGui::PopTextWrapPos();
+        widgets::wrapped_coloured_text(NOTICE, app::view::ftdi_driver_notice(*adapters.state().ftdi_driver_problem).text, ImGui::GetCursorPosX() + 330);
     }
 }
 

@@ -15,7 +15,6 @@
 namespace qv::ui::pages::toolbar {
 namespace {
 
-constexpr ImU32 TITLE = IM_COL32(245, 245, 245, 255);
 constexpr ImU32 MARK_DIM = IM_COL32(107, 107, 107, 255);
 constexpr float CONTROL_HEIGHT = 28;
 constexpr float GAP = 8;
@@ -27,7 +26,7 @@ void product_mark() {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             draw->AddCircleFilled(ImVec2(at.x + 2.5f + 5.0f * col, at.y + 2.5f + 5.0f * row), 1.5f,
-                                  row == 1 && col == 1 ? TITLE : MARK_DIM);
+                                  row == 1 && col == 1 ? widgets::kTitleText : MARK_DIM);
 }
 
 // A filled, rounded button of at least `min_width`; true on a click or keyboard activation.
@@ -79,10 +78,10 @@ void cable_button(const ToolbarParts& parts, app::BusyOperations busy, const Cab
     draw->AddRect(a, b, IM_COL32(50, 50, 50, 255), 4, 0, 1.0f);
     const float mid = (a.y + b.y) * 0.5f;
     draw->AddText(fonts.body, 13, ImVec2(a.x + 10, mid - 13 * 0.6f), IM_COL32(227, 227, 227, 255), face.adapter.c_str());
-    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 10 + face.adapter_width, mid - 12 * 0.6f), widgets::kMutedText, face.device.c_str());
+    draw->AddText(fonts.monospace, 12, ImVec2(a.x + 10 + face.adapter_width, mid - 12 * 0.6f), widgets::kLabelText, face.device.c_str());
     draw->AddCircleFilled(ImVec2(a.x + 14, mid), 4, parts.adapters.state().connected_adapter ? IM_COL32(52, 211, 153, 255) : MARK_DIM);
     const ImVec2 chevron[] = {{b.x - 18, mid - 2}, {b.x - 14, mid + 2}, {b.x - 10, mid - 2}};
-    draw->AddPolyline(chevron, 3, widgets::kMutedText, 0, 1.5f);
+    draw->AddPolyline(chevron, 3, widgets::kLabelText, 0, 1.5f);
     if (hovered) ImGui::SetTooltip("%s", widgets::tr("Cable and device").c_str());
     if (clicked) ImGui::OpenPopup("cable-and-device-popup");
     ImGui::SetNextWindowPos(ImVec2(a.x, b.y + 4));
@@ -122,7 +121,7 @@ float top_toolbar(const ToolbarParts& parts, const shell::UiFonts& fonts, float 
     note_guide_target(parts.window, guided == app::view::GuideControl::CableButton);
 
     ImGui::SetCursorScreenPos(ImVec2(primary_x, top));
-    if (filled_button(primary_label, "toolbar-primary", 96, IM_COL32(20, 20, 20, 255), TITLE, primary.enabled)) {
+    if (filled_button(primary_label, "toolbar-primary", 96, IM_COL32(20, 20, 20, 255), widgets::kTitleText, primary.enabled)) {
         // Both operations report their own outcome (status line and log).
         if (!parts.adapters.state().connected_adapter) (void)parts.capture.connect_adapter(parts.roads);
         else parts.capture.start_scan(parts.roads);
@@ -133,7 +132,7 @@ float top_toolbar(const ToolbarParts& parts, const shell::UiFonts& fonts, float 
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", widgets::tr(primary.tooltip).c_str());
 
     ImGui::SetCursorScreenPos(ImVec2(readout_x, top));
-    if (filled_button(readout, "toolbar-readout", 0, TITLE, IM_COL32(43, 43, 43, 255), true)) {
+    if (filled_button(readout, "toolbar-readout", 0, widgets::kTitleText, IM_COL32(43, 43, 43, 255), true)) {
         parts.window.open_details(app::DetailsSection::Capture);
     }
     widgets::name_last_item("toolbar.readout");
@@ -161,7 +160,7 @@ void toolbar_row(const ToolbarParts& parts, const shell::UiFonts& fonts) {
     ImGui::SameLine(0, 8);
     ImGui::PushFont(fonts.heading);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - ImGui::GetTextLineHeight() * 0.5f));
-    widgets::coloured_text(TITLE, "Quellmar Vorn");
+    widgets::coloured_text(widgets::kTitleText, "Quellmar Vorn");
     ImGui::PopFont();
     ImGui::SameLine(0, 12);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - ImGui::GetFrameHeight() * 0.5f));
@@ -172,7 +171,7 @@ void toolbar_row(const ToolbarParts& parts, const shell::UiFonts& fonts) {
     // The status line runs up to the right-hand controls, cut there and whole on hover.
     ImGui::SetCursorScreenPos(status_at);
     widgets::clipped_text("toolbar.status", i18n::translate_current(parts.services.status_text()), controls_x - 12 - status_at.x,
-                          {widgets::kMutedText, {}});
+                          {widgets::kLabelText, {}});
     const float status_end = ImGui::GetItemRectMax().x;
     const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowSize().y;  // the whole bar's height
     parts.window.layout_rects().toolbar_free = app::Rect{status_end + 24, top + 2, controls_x - 12, bottom - 2};

@@ -75,6 +75,19 @@ struct Frame {
     ImFont* mono_small(std::string_view text) const { return font_for(text, mono_small(), fonts.monospace); }
 };
 
+// Each step of the visible lists, a point and the one after it, with the x of both clamped to
+// the plot: a row draws what lies between them.
+template <typename Lists, typename Step>
+void for_each_step(const Frame& f, const Lists& lists, Step step) {
+    for (const auto& list : lists) {
+        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+            const float xa = f.x_clamped(static_cast<double>(list[i].time_us));
+            const float xb = f.x_clamped(static_cast<double>(list[i + 1].time_us));
+            step(list[i], list[i + 1], xa, xb);
+        }
+    }
+}
+
 void vertical_line(ImDrawList& draw, float x, float top, float bottom, ImU32 colour, float width) {
     draw.AddLine(ImVec2(x, top), ImVec2(x, bottom), colour, width);
 }
@@ -187,24 +200,17 @@ void paint_bus_row(Frame& f, std::size_t r, std::size_t bus_index, const wf::Wav
                                                 &timelines[bus_index]);
     const float h = wf::bus_box_half_height(f.size);
     const ImU32 bus = im_colour(wf::kBusTrace), text = im_colour(kValueText);
-    for (const auto& list : lists) {
-        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-            const auto& e = list[i];
-            const auto& next = list[i + 1];
-            const float xa = f.x_clamped(static_cast<double>(e.time_us));
-            const float xb = f.x_clamped(static_cast<double>(next.time_us));
-            f.strokes.horizontal(xa, xb, yc - h, 1.35f, bus);
-            f.strokes.horizontal(xa, xb, yc + h, 1.35f, bus);
-            if (next.text != e.text) {
-                f.draw.AddLine(ImVec2(xb - 3.0f, yc - h), ImVec2(xb + 3.0f, yc + h), bus, 1.1f);
-                f.draw.AddLine(ImVec2(xb - 3.0f, yc + h), ImVec2(xb + 3.0f, yc - h), bus, 1.1f);
-            }
-            const std::string shown = wf::fit_text_to_width(e.text, std::max(xb - xa - 8.0f, 0.0f));
-            if (!shown.empty())
-                text_at(f.draw, f.mono_small(shown), 11.0f, ImVec2((xa + xb) / 2.0f, yc), Anchor::CentreCentre, text,
-                        shown);
+    for_each_step(f, lists, [&](const auto& e, const auto& next, float xa, float xb) {
+        f.strokes.horizontal(xa, xb, yc - h, 1.35f, bus);
+        f.strokes.horizontal(xa, xb, yc + h, 1.35f, bus);
+        if (next.text != e.text) {
+            f.draw.AddLine(ImVec2(xb - 3.0f, yc - h), ImVec2(xb + 3.0f, yc + h), bus, 1.1f);
+            f.draw.AddLine(ImVec2(xb - 3.0f, yc + h), ImVec2(xb + 3.0f, yc - h), bus, 1.1f);
         }
-    }
+        const std::string shown = wf::fit_text_to_width(e.text, std::max(xb - xa - 8.0f, 0.0f));
+        if (!shown.empty())
+            text_at(f.draw, f.mono_small(shown), 11.0f, ImVec2((xa + xb) / 2.0f, yc), Anchor::CentreCentre, text, shown);
+    });
     f.strokes.flush(f.draw);
 
     const std::string last = lists.empty() || lists.back().empty() ? std::string() : lists.back().back().text;
@@ -337,18 +343,12 @@ void paint_pin_row(Frame& f, std::size_t r, const wf::WaveformPinRow& row) {
     const float m = wf::level_margin(f.size);
     const Levels y{top + m, top + f.row_height - m, yc};
     const bool drives = wf::has_driven_trace(kind);
-    for (const auto& list : lists) {
-        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-            const auto& p = list[i];
-            const auto& next = list[i + 1];
-            const float xa = f.x_clamped(static_cast<double>(p.time_us));
-            const float xb = f.x_clamped(static_cast<double>(next.time_us));
-            if (drives && p.driven_level != wf::kNoDrivenLevel)
-                two_trace_step(f, kind, p, next, xa, xb, y);
-            else
-                single_trace_step(f, kind, p, next, xa, xb, y);
-        }
-    }
+    for_each_step(f, lists, [&](const wf::TracePoint& p, const wf::TracePoint& next, float xa, float xb) {
+        if (drives && p.driven_level != wf::kNoDrivenLevel)
+            two_trace_step(f, kind, p, next, xa, xb, y);
+        else
+            single_trace_step(f, kind, p, next, xa, xb, y);
+    });
     f.strokes.flush(f.draw);
 
     if (lists.back().empty()) return;
