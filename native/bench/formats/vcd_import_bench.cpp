@@ -56,7 +56,7 @@ bool measure(const char* name, const std::filesystem::path& vcd, int runs, const
                 std::fprintf(stderr, "%s: import failed: %s\n", name, loaded.error().message().c_str());
                 return false;
             }
-            samples = loaded->samples.size();
+            samples = static_cast<std::size_t>(qv::model::row_count(*loaded));
             signals = loaded->device.pins.size();
         }
         const auto times = run_vcd2fst(vcd, dir);

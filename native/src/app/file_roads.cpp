@@ -93,7 +93,10 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
     capture::Waveform& shown = cpu_package ? open_cpu_package_run(*cpu_, capture_->waveform().history(), std::move(recording.device), path)
                                            : capture_->waveform();
     const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
-    shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
+    if (recording.rows.empty())
+        shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
+    else
+        shown.load_recording_rows(recording.rows, pins, std::move(recording.segments), recording.markers_us);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording_source_text(recording.source));
     if (cpu_package) {
@@ -133,7 +136,7 @@ void MainApp::poll_recording_save() {
 void MainApp::poll_recording_load() {
     std::optional<FinishedWaveformLoad> finished = recording_->poll_load();
     if (!finished) return;
-    const std::uint64_t count = finished->recording.samples.size();
+    const std::uint64_t count = model::row_count(finished->recording);
     apply_loaded_recording(std::move(finished->recording), finished->path, std::move(finished->device_snapshot), finished->target);
     recording_->loaded_into(count, finished->path, finished->target);
 }

@@ -74,6 +74,17 @@ void Waveform::load_recording(std::vector<model::HistorySample> samples, const s
                               std::vector<model::CaptureSegment> segments, const std::vector<std::uint64_t>& markers_us) {
     const std::optional<std::uint64_t> t0 = samples.empty() ? std::nullopt : std::optional(samples.front().time_us);
     history_->load_recording(std::move(samples), pins, std::move(segments));
+    show_loaded(t0, markers_us);
+}
+
+void Waveform::load_recording_rows(const model::PackedRows& rows, const std::vector<std::size_t>& pins,
+                                   std::vector<model::CaptureSegment> segments, const std::vector<std::uint64_t>& markers_us) {
+    const std::optional<std::uint64_t> t0 = rows.empty() ? std::nullopt : std::optional(rows.time_us(0));
+    history_->load_recording_rows(rows, pins, std::move(segments));
+    show_loaded(t0, markers_us);
+}
+
+void Waveform::show_loaded(std::optional<std::uint64_t> t0, const std::vector<std::uint64_t>& markers_us) {
     view_.forget_window();
     for (std::size_t i = 0; i < markers_us.size() && i < 3; ++i)
         view_.time_slots[kMarkerA + i] = t0 ? base::sat_sub(markers_us[i], *t0) : markers_us[i];

@@ -77,12 +77,17 @@ public:
     // window shows the newest samples.
     void load_recording(std::vector<model::HistorySample> samples, const std::vector<std::size_t>& pins,
                         std::vector<model::CaptureSegment> segments, const std::vector<std::uint64_t>& markers_us);
+    // The same from packed rows, taken into the store a batch at a time.
+    void load_recording_rows(const model::PackedRows& rows, const std::vector<std::size_t>& pins,
+                             std::vector<model::CaptureSegment> segments, const std::vector<std::uint64_t>& markers_us);
     // Drops the samples; the watched pins and the trigger's setting stay.
     void clear_samples();
     // Drops the samples, the watched pins and the trigger's setting.
     void reset();
 
 private:
+    // The view after a load: markers from the recording, the newest samples in the window.
+    void show_loaded(std::optional<std::uint64_t> t0, const std::vector<std::uint64_t>& markers_us);
     // Boxed: the store owns a cache writer thread and does not move.
     std::unique_ptr<WaveformHistory> history_ = std::make_unique<WaveformHistory>();
     WaveformViewState view_;

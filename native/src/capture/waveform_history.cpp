@@ -501,6 +501,58 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
     spill_to_disk();
 }
 
+void WaveformHistory::load_recording_rows(const model::PackedRows& rows, const std::vector<std::size_t>& pins,
+                                          std::vector<model::CaptureSegment> segments_in) {
+    if (rows.empty()) {
+        load_recording({}, pins, std::move(segments_in));
+        return;
+    }
+    clear_samples();
+    set_watched_pins(pins, false);
+    // The same moves as load_recording: times from the first row, kept in order and in range.
+    const std::uint64_t t0 = rows.time_us(0);
+    const auto moved = [t0](std::uint64_t previous, std::uint64_t time) {
+        return std::max(previous, std::min(base::sat_sub(time, t0), kChangeWordMaxTime));
+    };
+    std::uint64_t last = 0;
+    for (std::size_t row = 0; row < rows.size(); ++row) last = moved(last, rows.time_us(row));
+    for (auto& seg : segments_in) {
+        seg.start_us = std::min(base::sat_sub(seg.start_us, t0), kChangeWordMaxTime);
+        seg.end_us = std::min(base::sat_sub(seg.end_us, t0), kChangeWordMaxTime);
+    }
+    if (segments_in.empty()) segments_in.push_back(model::CaptureSegment{0, last, std::nullopt});
+    if (history_storage_mode_ == HistoryStorageMode::AutoDisk && !disk_spill_active_ && rows.size() > 1 &&
+        last / (rows.size() - 1) <= 1000)
+        disk_spill_active_ = true;
+    samples_appended_ = rows.size();
+    values_appended_ = base::sat_mul(rows.size(), watched_pins_.size());
+    last_time_us_ = segments_in.back().end_us;
+    segments_ = std::move(segments_in);
+
+    // At most a cache block of samples at a time (a few MiB at most): after the writer caught up,
+    // one spill then sends at most one block, so a load never looks like a capture outrunning it.
+    const std::size_t batch_rows = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        (std::uint64_t{4} << 20) / (rows.width() + sizeof(model::HistorySample)), 1, std::max<std::uint64_t>(block_samples_, 1)));
+    std::vector<model::HistorySample> batch;
+    std::uint64_t previous = 0;
+    for (std::size_t first = 0; first < rows.size(); first += batch_rows) {
+        batch.clear();
+        rows.append_samples(first, batch_rows, batch);
+        for (auto& s : batch) {
+            s.time_us = moved(previous, s.time_us);
+            previous = s.time_us;
+        }
+        append_scans(batch);
+        for (auto& s : batch) {
+            note_levels_length(s.levels.size());
+            memory_samples_.push_back(std::move(s));
+            memory_addresses_.push_back(&memory_samples_.back());
+        }
+        if (cache_writer_.blocks_in_flight > 0) (void)cache_writer_.flush();
+        spill_to_disk();
+    }
+}
+
 Result<std::vector<model::HistorySample>, std::string> WaveformHistory::collect_complete() {
     if (!history_complete_) return err(std::string(kRolledOverText));
     if (auto e = cache_writer_.flush()) return err("Unable to read waveform cache: " + e->message);

@@ -20,6 +20,7 @@
 #include "capture/change_index.h"
 #include "capture/retained_snapshot.h"
 #include "model/history_sample.h"
+#include "model/packed_rows.h"
 
 namespace qv::capture {
 
@@ -92,6 +93,10 @@ public:
     // Replaces everything with a recording's samples and segments, moved so the first sample is at 0.
     void load_recording(std::vector<model::HistorySample> samples, const std::vector<std::size_t>& pins,
                         std::vector<model::CaptureSegment> segments_in);
+    // The same from packed rows, made into samples a batch at a time as they go in (and spill to
+    // disk as the store's budget says), so no full list of samples is ever held.
+    void load_recording_rows(const model::PackedRows& rows, const std::vector<std::size_t>& pins,
+                             std::vector<model::CaptureSegment> segments_in);
     // Every retained sample, oldest first (cached blocks, then memory).
     Result<std::vector<model::HistorySample>, std::string> collect_complete();
     // The same samples for a reader on another thread, without copying them (retained_snapshot.h).

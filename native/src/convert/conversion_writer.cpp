@@ -19,7 +19,9 @@
 namespace qv::convert {
 namespace {
 
-constexpr int kGzipLevel = 6;
+// Level 4 compresses the repetitive sample text at about twice the speed of 6 for some tenth
+// more bytes: the conversion is waiting on deflate, not on the reader.
+constexpr int kGzipLevel = 4;
 // Text handed to the output at once.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 // Text per compressed block of a native output: the blocks of a batch, their compressed bytes
@@ -193,22 +195,52 @@ void append_state(std::string& out, char state) {
     out += '"';
 }
 
+// One block of a native output's samples, waiting for its text to be made on a thread.
+struct SampleBlock {
+    std::string head;   // text before the first sample (the document's start in the first block)
+    std::uint64_t first = 0;  // the number of its first sample in the output
+    std::vector<ConvertedSample> samples;
+    // From a native source, one per sample: the members it carries, none for a sample written
+    // as a fresh one is.
+    std::vector<std::optional<NativeSampleMembers>> carried;
+    std::string tail;   // text after the last sample (the end of the list in the last block)
+};
+
+// A block's exact times, compressed beside its samples and kept until the samples are written.
+struct AsideBlock {
+    std::vector<std::uint8_t> compressed;
+    std::uint32_t crc = 0;
+    std::uint64_t text = 0;
+    std::unique_ptr<base::GzipBlockDeflater> deflater;
+};
+
 // The exact times of a native output, compressed a block at a time and kept aside (in a scratch
 // file, or in memory) until the samples before them are written.
 class ExactTimes {
 public:
-    explicit ExactTimes(std::filesystem::path folder) : folder_(std::move(folder)), deflater_(kGzipLevel) {}
+    explicit ExactTimes(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    Converted<base::Unit> add(u128 time_fs) {
-        if (count_++ > 0) text_ += ',';
-        text_ += '"';
-        append_u128(text_, time_fs);
-        text_ += '"';
-        return text_.size() >= kBlockText ? put_aside() : base::ok_unit();
+    Converted<base::Unit> put_aside(const AsideBlock& aside) {
+        if (aside.text == 0) return base::ok_unit();
+        Block block{offset_, aside.compressed.size(), aside.crc, aside.text};
+        if (!folder_.empty() && !spool_) {
+            auto made = platform::SpoolFile::create(folder_);
+            if (!made) return base::err(ConversionError("Unable to create the converter's scratch file").with_cause(made.error().text()));
+            spool_.emplace(std::move(*made));
+        }
+        if (spool_) {
+            if (!spool_->append(aside.compressed))
+                return base::err(ConversionError("Unable to write the converter's scratch file").with_cause(spool_->error().text()));
+        } else {
+            memory_.insert(memory_.end(), aside.compressed.begin(), aside.compressed.end());
+        }
+        offset_ += aside.compressed.size();
+        blocks_.push_back(block);
+        return base::ok_unit();
     }
 
-    // Appends the blocks put aside to the member; the text not yet put aside stays in `rest`.
-    Converted<base::Unit> write_to(formats::qm::BlockMemberWriter& writer, std::string& rest) {
+    // Appends the blocks put aside to the member.
+    Converted<base::Unit> write_to(formats::qm::BlockMemberWriter& writer) {
         std::vector<std::uint8_t> compressed;
         for (const Block& block : blocks_) {
             if (spool_) {
@@ -221,7 +253,6 @@ public:
                        : std::span<const std::uint8_t>(memory_).subspan(static_cast<std::size_t>(block.offset), block.compressed);
             if (!writer.write_compressed(bytes, block.crc, block.text)) return base::err(unfinished());
         }
-        rest = std::move(text_);
         return base::ok_unit();
     }
 
@@ -233,41 +264,17 @@ private:
         std::uint64_t text = 0;
     };
 
-    Converted<base::Unit> put_aside() {
-        const auto text = bytes_of(text_);
-        if (!deflater_.deflate(text, false, compressed_)) return fail("Unable to compress the converted file");
-        Block block{offset_, compressed_.size(), base::gzip_crc32(text), text.size()};
-        if (!folder_.empty() && !spool_) {
-            auto made = platform::SpoolFile::create(folder_);
-            if (!made) return base::err(ConversionError("Unable to create the converter's scratch file").with_cause(made.error().text()));
-            spool_.emplace(std::move(*made));
-        }
-        if (spool_) {
-            if (!spool_->append(compressed_))
-                return base::err(ConversionError("Unable to write the converter's scratch file").with_cause(spool_->error().text()));
-        } else {
-            memory_.insert(memory_.end(), compressed_.begin(), compressed_.end());
-        }
-        offset_ += compressed_.size();
-        blocks_.push_back(block);
-        text_.clear();
-        return base::ok_unit();
-    }
-
     std::filesystem::path folder_;
-    base::GzipBlockDeflater deflater_;
     std::optional<platform::SpoolFile> spool_;
     std::vector<std::uint8_t> memory_;
-    std::vector<std::uint8_t> compressed_;
     std::vector<Block> blocks_;
     std::uint64_t offset_ = 0;
-    std::uint64_t count_ = 0;
-    std::string text_;
 };
 
 // The document is written as text member by member: the carried members (the signals among
-// them) first, then the samples, their exact times and the note, compressed block by block on
-// several threads as the samples arrive.
+// them) first, then the samples, their exact times and the note. The samples are gathered into
+// blocks as they arrive; a batch of blocks has its text made and compressed on several threads,
+// each block's exact times with it, so the caller only hands samples on.
 class NativeWriter final : public ConversionWriter {
 public:
     NativeWriter(ConversionOutput output, std::filesystem::path spool_folder)
@@ -290,20 +297,25 @@ public:
         for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = k;
         std::sort(order_.begin(), order_.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
         quoted_.clear();
-        for (const std::size_t k : order_) quoted_.push_back(compact_json(keys[k]) + ":");
+        sample_text_ = 48;
+        for (const std::size_t k : order_) {
+            quoted_.push_back(compact_json(keys[k]) + ":");
+            sample_text_ += quoted_.back().size() + 2;
+        }
 
         std::vector<std::pair<std::string_view, std::string_view>> members;
         for (const auto& [key, text] : source.members)
             if (key != "samples" && key != "converter_timestamps_fs" && key != "converter_note") members.emplace_back(key, text);
         std::sort(members.begin(), members.end());
-        text_ = "{";
+        SampleBlock& block = open_block();
+        block.head = "{";
         for (const auto& [key, text] : members) {
-            text_ += compact_json(std::string(key));
-            text_ += ':';
-            text_ += text;
-            text_ += ',';
+            block.head += compact_json(std::string(key));
+            block.head += ':';
+            block.head += text;
+            block.head += ',';
         }
-        text_ += "\"samples\":[";
+        block.head += "\"samples\":[";
         if (!output_(std::string_view(reinterpret_cast<const char*>(formats::qm::kRecordingMagic), sizeof(formats::qm::kRecordingMagic))) ||
             !member_.begin())
             return base::err(unfinished());
@@ -312,36 +324,24 @@ public:
 
     Converted<base::Unit> chunk(ConversionChunk& chunk) override {
         for (std::size_t c = 0; c < chunk.samples.size(); ++c) {
-            const ConvertedSample& sample = chunk.samples[c];
+            ConvertedSample& sample = chunk.samples[c];
             if (sample.time_fs / kFsPerMicrosecond > std::numeric_limits<std::uint64_t>::max())
                 return fail("Timestamp exceeds the QM viewer range");
-            if (written_ > 0) text_ += ',';
-            text_ += '{';
+            SampleBlock& block = open_block();
+            held_text_ += sample_text_;
             if (carried_ && c < chunk.carried.size()) {
-                const NativeSampleMembers& carried = chunk.carried[c];
-                if (carried.drives) text_ += "\"drives\":" + *carried.drives + ",";
-                if (carried.index) text_ += "\"index\":" + *carried.index + ",";
-            } else {
-                text_ += "\"index\":" + std::to_string(written_) + ",";
+                NativeSampleMembers& members = chunk.carried[c];
+                held_text_ += (members.drives ? members.drives->size() : 0) + (members.index ? members.index->size() : 0);
+                block.carried.resize(block.samples.size());
+                block.carried.push_back(std::move(members));
+            } else if (carried_) {
+                block.carried.resize(block.samples.size() + 1);
             }
-            // The shortest text that reads back as the same double, as the JSON library writes it.
-            char number[64];
-            text_ += "\"time_ms\":";
-            text_.append(number, nlohmann::detail::to_chars(number, number + sizeof number, static_cast<double>(sample.time_fs) / 1e12));
-            text_ += ",\"values\":{";
-            for (std::size_t j = 0; j < order_.size(); ++j) {
-                if (j > 0) text_ += ',';
-                text_ += quoted_[j];
-                append_state(text_, sample.states[order_[j]]);
-            }
-            text_ += "}}";
+            block.samples.push_back(std::move(sample));
             ++written_;
-            if (auto added = exact_.add(sample.time_fs); !added) return added;
-            if (text_.size() >= kBlockText) {
-                blocks_.push_back(std::move(text_));
-                // Room for a block and its last sample, so no block's text is held at twice its size.
-                text_ = std::string();
-                text_.reserve(kBlockText + kBlockText / 4);
+            if (held_text_ >= kBlockText) {
+                held_text_ = 0;
+                open_ = false;
                 if (blocks_.size() >= threads_ * kBlocksPerThread)
                     if (auto sent = write_blocks(false); !sent) return sent;
             }
@@ -350,29 +350,87 @@ public:
     }
 
     Converted<base::Unit> finish() override {
-        text_ += "],\"converter_timestamps_fs\":[";
-        blocks_.push_back(std::move(text_));
+        open_block().tail = "],\"converter_timestamps_fs\":[";
         if (auto sent = write_blocks(false); !sent) return sent;
-        std::string rest;
-        if (auto put = exact_.write_to(member_, rest); !put) return put;
-        blocks_.push_back(std::move(rest) + "],\"converter_note\":" + compact_json(kConverterNote) + "}");
+        if (auto put = exact_.write_to(member_); !put) return put;
+        SampleBlock& last = open_block();
+        last.head = "],\"converter_note\":" + compact_json(kConverterNote) + "}";
         if (auto sent = write_blocks(true); !sent) return sent;
         if (!member_.finish()) return base::err(unfinished());
         return base::ok_unit();
     }
 
 private:
+    // The block samples go into: the last one unless it is full.
+    SampleBlock& open_block() {
+        if (!open_ || blocks_.empty()) {
+            blocks_.emplace_back();
+            blocks_.back().first = written_;
+            open_ = true;
+        }
+        return blocks_.back();
+    }
+
+    // A block's text, and its exact times compressed into `aside`; runs on any thread.
+    bool make_text(const SampleBlock& block, AsideBlock& aside, std::string& text) const {
+        text += block.head;
+        std::string times;
+        char number[64];
+        for (std::size_t i = 0; i < block.samples.size(); ++i) {
+            const ConvertedSample& sample = block.samples[i];
+            const std::uint64_t n = block.first + i;
+            if (n > 0) {
+                text += ',';
+                times += ',';
+            }
+            text += '{';
+            if (i < block.carried.size() && block.carried[i]) {
+                const NativeSampleMembers& carried = *block.carried[i];
+                if (carried.drives) text += "\"drives\":" + *carried.drives + ",";
+                if (carried.index) text += "\"index\":" + *carried.index + ",";
+            } else {
+                text += "\"index\":";
+                text.append(number, std::to_chars(number, number + sizeof number, n).ptr);
+                text += ',';
+            }
+            // The shortest text that reads back as the same double, as the JSON library writes it.
+            text += "\"time_ms\":";
+            text.append(number, nlohmann::detail::to_chars(number, number + sizeof number, static_cast<double>(sample.time_fs) / 1e12));
+            text += ",\"values\":{";
+            for (std::size_t j = 0; j < order_.size(); ++j) {
+                if (j > 0) text += ',';
+                text += quoted_[j];
+                append_state(text, sample.states[order_[j]]);
+            }
+            text += "}}";
+            times += '"';
+            append_u128(times, sample.time_fs);
+            times += '"';
+        }
+        text += block.tail;
+        aside.text = times.size();
+        if (times.empty()) return true;
+        if (!aside.deflater) aside.deflater = std::make_unique<base::GzipBlockDeflater>(kGzipLevel);
+        const auto bytes = bytes_of(times);
+        aside.crc = base::gzip_crc32(bytes);
+        return aside.deflater->deflate(bytes, false, aside.compressed);
+    }
+
     Converted<base::Unit> write_blocks(bool ends) {
         const std::size_t first = member_.blocks_written();
+        if (aside_.size() < blocks_.size()) aside_.resize(blocks_.size());
         const bool written = member_.write_batch(
             blocks_.size(),
             [this, first](std::size_t block, std::string& text) {
-                text.swap(blocks_[block - first]);
-                return true;
+                return make_text(blocks_[block - first], aside_[block - first], text);
             },
             ends);
+        const std::size_t count = blocks_.size();
         blocks_.clear();
+        open_ = false;
         if (!written) return base::err(member_.text_failed() ? ConversionError("Unable to compress the converted file") : unfinished());
+        for (std::size_t i = 0; i < count; ++i)
+            if (auto put = exact_.put_aside(aside_[i]); !put) return put;
         return base::ok_unit();
     }
 
@@ -383,8 +441,11 @@ private:
     bool carried_ = false;
     std::vector<std::size_t> order_;
     std::vector<std::string> quoted_;
-    std::string text_;
-    std::vector<std::string> blocks_;
+    std::size_t sample_text_ = 0;  // about the text of one sample
+    std::size_t held_text_ = 0;    // about the text of the open block
+    std::vector<SampleBlock> blocks_;
+    bool open_ = false;
+    std::vector<AsideBlock> aside_;
     std::uint64_t written_ = 0;
 };
 

@@ -302,4 +302,43 @@ TEST(CacheSpill, NoSnapshotOfARolledOverHistory) {
 }
 
 }  // namespace
+// Packed rows go into the store a batch at a time and leave it as the same samples would: the
+// same segments, times and retained rows whether they stay in memory or spill, and the same
+// change words while they stay.
+TEST(CacheSpill, PackedRowsLoadAsTheirSamplesWould) {
+    model::PackedRows rows(3);
+    std::uint64_t time = 1'000;
+    for (std::uint64_t i = 0; i < 2'537; ++i) {
+        const std::uint8_t levels[3] = {static_cast<std::uint8_t>(i & 1), static_cast<std::uint8_t>((i / 7) % 4), 2};
+        time += i % 5 == 0 ? 0 : 10;  // some rows share a time
+        rows.push_back(time, levels);
+    }
+    for (const bool spill : {false, true}) {
+        const auto dir = test::fresh_test_dir(spill ? "rows-spill" : "rows-memory");
+        WaveformHistory whole, batched;
+        if (spill) {
+            small_budget(whole, dir / "whole");
+            small_budget(batched, dir / "batched");
+        }
+        std::vector<model::HistorySample> samples;
+        rows.append_samples(0, rows.size(), samples);
+        whole.load_recording(std::move(samples), {0, 1, 2}, {});
+        batched.load_recording_rows(rows, {0, 1, 2}, {});
+        EXPECT_FALSE(batched.failure()) << *batched.failure();
+        EXPECT_EQ(batched.disk_spill_active(), whole.disk_spill_active());
+        // Spilled rows take their change words with them, as far as each store spilled.
+        if (!spill) EXPECT_EQ(batched.change_lists(), whole.change_lists());
+        EXPECT_EQ(batched.transition_counts(), whole.transition_counts());
+        EXPECT_EQ(batched.segments(), whole.segments());
+        EXPECT_EQ(batched.last_time_us(), whole.last_time_us());
+        EXPECT_EQ(batched.samples_appended(), whole.samples_appended());
+        const auto from_whole = whole.collect_complete();
+        const auto from_batches = batched.collect_complete();
+        ASSERT_TRUE(from_whole.ok() && from_batches.ok());
+        ASSERT_EQ(from_batches->size(), rows.size());
+        EXPECT_TRUE(*from_batches == *from_whole) << spill;
+        if (spill) EXPECT_LT(batched.memory_samples().size(), rows.size());
+    }
+}
+
 }  // namespace qv::capture

@@ -283,7 +283,7 @@ TEST(VcdBudget, OwnLongExportFitsAndBareTimestampsDoNot) {
             ASSERT_EQ(row.levels[c], export_column_level(columns[c], samples[k])) << "sample " << k << " column " << c;
     }
     const auto waveform = vcd::build_vcd_waveform(std::move(back.value()), "own.vcd");
-    EXPECT_EQ(waveform.samples.size(), kSamples);
+    EXPECT_EQ(model::row_count(waveform), kSamples);
     EXPECT_TRUE(waveform.device.pins[0].visible);  // toggles
 
     std::string header;
@@ -369,8 +369,8 @@ TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
     auto la8 = load_recording_file(test::fixture("chronovu_la8_spiflash_read16.vcd"), std::nullopt, progress);
     ASSERT_TRUE(la8.ok()) << la8.error().message();
     EXPECT_EQ(la8->device.pins.size(), 8u);
-    EXPECT_EQ(la8->samples.size(), 1320u);
-    EXPECT_EQ(la8->samples.back().time_us, 83886u);  // #8388607 at 10 ns
+    EXPECT_EQ(model::row_count(*la8), 1320u);
+    EXPECT_EQ(la8->rows.back().time_us, 83886u);  // #8388607 at 10 ns
     EXPECT_EQ(progress.last(), 100);
     // The GTKWave and Icarus dumps write $timescale over several lines, vectors, integers and
     // aliases: the window refused them all while it read only one-line scalar declarations.
@@ -381,7 +381,7 @@ TEST(VcdFiles, RealDumpsInsideAndOutsideTheSubset) {
         auto r = load_recording_file(test::fixture(name), std::nullopt, p);
         ASSERT_TRUE(r.ok()) << name << ": " << r.error().message();
         if (pins != 0) EXPECT_EQ(r->device.pins.size(), pins) << name;
-        EXPECT_FALSE(r->samples.empty()) << name;
+        EXPECT_NE(model::row_count(*r), 0u) << name;
         EXPECT_EQ(p.last(), 100) << name;
     }
     // String values have no digital state: refused rather than dropped.

@@ -115,6 +115,7 @@ TEST(WaveformFormats, EveryWritableAndReadableFormatRoundTrips) {
         auto loaded = load_recording_file(path, std::nullopt, progress);
         ASSERT_TRUE(loaded.ok()) << loaded.error().message() << ": " << loaded.error().cause;
         EXPECT_EQ(progress.last(), 100);
+        model::unpack_rows(*loaded);  // a VCD's rows come packed
         ASSERT_EQ(loaded->samples.size(), original.samples.size());
         for (std::size_t i = 0; i < original.samples.size(); ++i)
             EXPECT_EQ(loaded->samples[i].time_us, original.samples[i].time_us) << i;

@@ -71,9 +71,13 @@ public:
         // Room for as many rows as the text could hold ("#0" and a line break each) within the
         // allowance: only the pages the rows fill are ever touched, and no row is moved as they grow.
         const std::uint64_t most = std::min<std::uint64_t>(text_bytes_ / 3 + 1, allowance_ / vcd_held_bytes(1, levels_.size()) + 1);
+        dump_.samples = model::PackedRows(levels_.size());
         dump_.samples.reserve(static_cast<std::size_t>(most));
         // Filling fresh pages one 4 KiB fault at a time is most of the work on a narrow dump.
-        platform::advise_huge_pages(dump_.samples.data(), dump_.samples.capacity() * sizeof(model::HistorySample));
+        const auto times = dump_.samples.time_storage();
+        const auto levels = dump_.samples.level_storage();
+        platform::advise_huge_pages(times.data(), times.size_bytes());
+        platform::advise_huge_pages(levels.data(), levels.size_bytes());
         return base::ok_unit();
     }
 
@@ -90,12 +94,7 @@ public:
                 dump_.levels_seen[change.bit] |=
                     static_cast<std::uint8_t>((level == model::kLevelLow) | ((level == model::kLevelHigh) << 1));
             }
-            model::HistorySample& sample = dump_.samples.emplace_back();
-            // The samples of one dump live and go together: their levels share the pool's blocks.
-            sample.levels = model::pooled_pin_codes();
-            model::copy_pin_codes(sample.levels, levels_);
-            sample.index = dump_.samples.size() - 1;
-            sample.time_us = static_cast<std::uint64_t>(time_us);
+            dump_.samples.push_back(static_cast<std::uint64_t>(time_us), levels_);
         }
         return base::ok_unit();
     }
@@ -171,9 +170,11 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
     std::vector<std::uint8_t> seen = std::move(dump.levels_seen);
     if (seen.size() != n) {
         seen.assign(n, 0);
-        for (const auto& s : dump.samples)
-            for (std::size_t i = 0; i < std::min(n, s.levels.size()); ++i)
-                seen[i] |= static_cast<std::uint8_t>((s.levels[i] == model::kLevelLow) | ((s.levels[i] == model::kLevelHigh) << 1));
+        for (std::size_t row = 0; row < dump.samples.size(); ++row) {
+            const auto levels = dump.samples.levels(row);
+            for (std::size_t i = 0; i < std::min(n, levels.size()); ++i)
+                seen[i] |= static_cast<std::uint8_t>((levels[i] == model::kLevelLow) | ((levels[i] == model::kLevelHigh) << 1));
+        }
     }
     auto seen_low = [&](std::size_t i) { return (seen[i] & 1) != 0; };
     auto seen_high = [&](std::size_t i) { return (seen[i] & 2) != 0; };
@@ -190,7 +191,8 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
     device.part_number = "VCD-SCALAR";
     device.bsr_length = static_cast<std::uint32_t>(n);
     device.ir_length = 0;
-    const model::HistorySample& last = dump.samples.back();
+    const std::size_t last_row = dump.samples.size() - 1;
+    const auto last_levels = dump.samples.levels(last_row);
     for (std::size_t i = 0; i < n; ++i) {
         const auto& d = decls[i];
         const std::string display =
@@ -202,7 +204,7 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
         pin.number = "";
         pin.port = display;
         pin.direction = model::PinDirection::Bidir;
-        pin.value = static_cast<model::LogicState>(last.levels[i] & 3);
+        pin.value = static_cast<model::LogicState>(last_levels[i] & 3);
         pin.drive.reset();
         pin.bsr_cell = d.bsr_cell;
         pin.bsr_function = control ? "control" : "vcd_scalar";
@@ -211,8 +213,8 @@ model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_n
         device.pins.push_back(std::move(pin));
         out.signal_pins.push_back(i);
     }
-    out.segments.push_back(model::CaptureSegment{dump.samples.front().time_us, last.time_us, std::nullopt});
-    out.samples = std::move(dump.samples);
+    out.segments.push_back(model::CaptureSegment{dump.samples.time_us(0), dump.samples.time_us(last_row), std::nullopt});
+    out.rows = std::move(dump.samples);
     out.source = "VCD import: " + file_name;
     return out;
 }

@@ -15,6 +15,7 @@
 #include "formats/load_progress.h"
 #include "model/history_sample.h"
 #include "model/loaded_waveform.h"
+#include "model/packed_rows.h"
 
 namespace qv::formats::vcd {
 
@@ -44,7 +45,8 @@ std::uint64_t vcd_held_allowance(std::uint64_t text_bytes);
 // The dump as read: one declaration per pin and one sample per timestamp.
 struct VcdDump {
     std::vector<VcdVarDeclaration> declarations;
-    std::vector<model::HistorySample> samples;
+    // One packed row per timestamp, one level per declaration.
+    model::PackedRows samples;
     // Per declaration: bit 0 once it was low, bit 1 once high. When it does not have one entry
     // per declaration, the samples are read again for it.
     std::vector<std::uint8_t> levels_seen;
@@ -53,7 +55,7 @@ struct VcdDump {
 // Reads the dump from text already in memory (also the fuzzing entry).
 Result<VcdDump, LoadError> parse_vcd_text(std::string_view text);
 
-// Builds the loaded waveform (synthesised device, one pin per declaration).
+// Builds the loaded waveform (synthesised device, one pin per declaration), its rows still packed.
 model::LoadedWaveform build_vcd_waveform(VcdDump dump, const std::string& file_name);
 
 // Reads the file (at most kVcdMaxFileBytes): progress rises from 1 to 100 on success.
