@@ -32,6 +32,10 @@ std::size_t chunk_sample_limit(std::size_t signals) {
     return std::clamp<std::size_t>(kChunkStates / std::max<std::size_t>(signals, 1), 1, kChunkMostSamples);
 }
 
+void VcdUnitFinder::include(u128 time_fs) { narrow_unit(index_, time_fs); }
+
+u128 VcdUnitFinder::unit_fs() const { return power_of_ten(kUnitExponents[index_]); }
+
 Converted<base::Unit> ChunkFeeder::header(const ConversionHeader& header) {
     limit_ = chunk_sample_limit(header.signals.size());
     return sink_.header(header);
