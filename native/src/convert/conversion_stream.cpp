@@ -42,8 +42,13 @@ Converted<base::Unit> ChunkFeeder::header(const ConversionHeader& header) {
 }
 
 Converted<base::Unit> ChunkFeeder::add(u128 time_fs, std::string states, std::optional<NativeSampleMembers> carried) {
+    // A sink may take the chunk's storage: the next one is sized once, not grown sample by sample.
+    if (chunk_.samples.empty()) chunk_.samples.reserve(limit_);
     chunk_.samples.push_back({time_fs, std::move(states)});
-    if (carried) chunk_.carried.push_back(std::move(*carried));
+    if (carried) {
+        if (chunk_.carried.empty()) chunk_.carried.reserve(limit_);
+        chunk_.carried.push_back(std::move(*carried));
+    }
     if (chunk_.samples.size() >= limit_) return flush();
     return base::ok_unit();
 }

@@ -5,6 +5,7 @@
 #include "base/json/json_events.h"
 #include "convert/conversion_rules.h"
 #include "convert/exact_time_spool.h"
+#include "convert/native_sample_text.h"
 #include "formats/load_limits.h"
 #include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_document.h"
@@ -121,17 +122,18 @@ private:
 // Feeds a value to `inner`, then calls `then` once it is done; false from it fails the read.
 class Then final : public ValueReader {
 public:
-    Then(std::unique_ptr<ValueReader> inner, std::function<bool(std::string&)> then)
+    // `then` is given the value's last event.
+    Then(std::unique_ptr<ValueReader> inner, std::function<bool(const Event&, std::string&)> then)
         : inner_(std::move(inner)), then_(std::move(then)) {}
     Step feed(const Event& event, std::string& error) override {
         const Step step = inner_->feed(event, error);
         if (step != Step::Done) return step;
-        return then_(error) ? Step::Done : Step::Failed;
+        return then_(event, error) ? Step::Done : Step::Failed;
     }
 
 private:
     std::unique_ptr<ValueReader> inner_;
-    std::function<bool(std::string&)> then_;
+    std::function<bool(const Event&, std::string&)> then_;
 };
 
 // Takes a scalar value through `take`; a composite one is skipped and taken as `composite`.
@@ -238,7 +240,7 @@ struct ScoutFindings {
 
 // The document, read as its events arrive. What the counts refuse is refused as it arrives; what
 // needs the whole document (the signals may follow the samples) is decided by finish().
-class RecordingStream final : public ValueReader {
+class RecordingStream final : public ValueReader, public base::json::RawElementTaker {
 public:
     RecordingStream() = default;
     // A scout keeps its exact times in `spool`.
@@ -453,6 +455,13 @@ private:
         if (dense_ && mode_ == ReadMode::Emit)
             for (std::uint32_t i = 0; i < signals_.size(); ++i)
                 if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+        // The samples after the first in a plain form are read from the text itself, when every
+        // signal has its own key (else the head is refused before any sample is handed on).
+        std::vector<std::string> keys;
+        for (const auto& signal : signals_)
+            if (signal.key) keys.push_back(*signal.key);
+        if (dense_ && keys.size() == signals_.size() && std::unordered_set<std::string>(keys.begin(), keys.end()).size() == keys.size())
+            raw_.emplace(keys);
         return std::make_unique<Members>(
             [this](const Event& e, std::string&) {
                 samples_array_ = e.kind == EventKind::BeginArray;
@@ -460,6 +469,7 @@ private:
             },
             [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
+                if (sample_refusal_) return std::make_unique<Refusal>(*sample_refusal_, refusal_);
                 draft_.object = first.kind == EventKind::BeginObject;
                 draft_.time_text.reset();
                 draft_.unreadable.clear();
@@ -468,7 +478,8 @@ private:
                 auto members = std::make_unique<Members>(
                     [](const Event&, std::string&) { return true; },
                     [this](const std::string* member, const Event& value) { return sample_member(draft_, member, value); });
-                return std::make_unique<Then>(std::move(members), [this](std::string& error) {
+                return std::make_unique<Then>(std::move(members), [this](const Event& last, std::string& error) {
+                    if (raw_) last.raw_elements = this;
                     return mode_ == ReadMode::Scout ? scout_sample() : emit_sample(error);
                 });
             });
@@ -499,11 +510,85 @@ private:
             for (const auto& [at, text] : draft_.unreadable)
                 if (at == k) return refuse(std::move(parse_digital_state(text).error()));
         }
-        if (sink_refusal_) return true;
-        auto added = feeder_->add(*time, std::move(draft_.states), std::move(draft_.carried));
-        if (!added) sink_refusal_ = std::move(added.error());
+        hand_on(*time);
         return true;
     }
+
+    void hand_on(u128 time) {
+        if (sink_refusal_) return;
+        auto added = feeder_->add(time, std::move(draft_.states), std::move(draft_.carried));
+        if (!added) sink_refusal_ = std::move(added.error());
+    }
+
+public:
+    // Samples in a plain form, straight from the text; one the event reader could refuse (a
+    // missing state, a time that is none) is left to it, to refuse in its words.
+    std::size_t take_raw_elements(std::string_view ahead) override {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t at = taken;
+            while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\n' || ahead[at] == '\r' || ahead[at] == '\t')) ++at;
+            if (at == ahead.size() || ahead[at] != ',' || sample_refusal_) return taken;
+            NativeSampleText text;
+            const bool emit = mode_ == ReadMode::Emit;
+            if (emit) draft_.states.assign(signals_.size(), kNoState);
+            const auto length = raw_->read(ahead.substr(at + 1), text, emit ? &draft_.states : nullptr);
+            if (!length) return taken;
+            if (!emit) {
+                ++findings_.samples;
+                if (auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond)) findings_.time_ms_unit.include(*time);
+            } else {
+                if (draft_.states.find(kNoState) != std::string::npos) return taken;
+                u128 time = 0;
+                if (found_->exact_given) {
+                    if (found_->bad_exact && found_->bad_exact->first == emitted_) return taken;
+                    auto next = spool_->next();
+                    if (!next) {
+                        sample_refusal_ = std::move(next.error());
+                        return taken;
+                    }
+                    time = *next;
+                } else {
+                    auto parsed = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond);
+                    if (!parsed) return taken;
+                    time = *parsed;
+                }
+                ++emitted_;
+                draft_.carried.index.reset();
+                draft_.carried.drives.reset();
+                if (!text.index.empty()) draft_.carried.index.emplace(text.index);
+                if (!text.drives.empty()) draft_.carried.drives.emplace(text.drives);
+                hand_on(time);
+            }
+            taken = at + 1 + *length;
+        }
+    }
+
+private:
+    // Exact times after the first, each a plain decimal text, straight from the text.
+    std::size_t take_raw_exact(std::string_view ahead) {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t at = taken;
+            while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\n' || ahead[at] == '\r' || ahead[at] == '\t')) ++at;
+            if (at + 2 >= ahead.size() || ahead[at] != ',' || ahead[at + 1] != '"') return taken;
+            std::size_t end = at + 2;
+            while (end < ahead.size() && ahead[end] >= '0' && ahead[end] <= '9') ++end;
+            if (end == at + 2 || end >= ahead.size() || ahead[end] != '"') return taken;
+            auto parsed = parse_u128(ahead.substr(at + 2, end - at - 2));
+            if (!parsed) return taken;
+            ++exact_count_;
+            findings_.exact_unit.include(*parsed);
+            if (auto kept = spool_->add(*parsed); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
+            taken = end + 1;
+        }
+    }
+
+    struct ExactTaker final : base::json::RawElementTaker {
+        explicit ExactTaker(RecordingStream* owner) : stream(owner) {}
+        RecordingStream* stream;
+        std::size_t take_raw_elements(std::string_view ahead) override { return stream->take_raw_exact(ahead); }
+    };
 
     Converted<u128> next_exact(std::uint64_t i) {
         if (found_->bad_exact && found_->bad_exact->first == i) return base::err(found_->bad_exact->second);
@@ -594,7 +679,10 @@ private:
             },
             [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
-                if (mode_ == ReadMode::Scout) return scout_exact(value);
+                if (mode_ == ReadMode::Scout) {
+                    if (!base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
+                    return scout_exact(value);
+                }
                 if (!held_.take(sizeof(std::optional<std::string>)))
                     return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
                 auto& slot = exact_.emplace_back();
@@ -664,6 +752,8 @@ private:
     std::uint64_t exact_count_ = 0;
     std::uint64_t emitted_ = 0;
     PendingSample draft_;
+    std::optional<NativeSampleReader> raw_;
+    ExactTaker exact_taker_{this};
     bool unordered_ = false;
     std::optional<ConversionError> sample_refusal_;
     std::optional<ConversionError> sink_refusal_;
