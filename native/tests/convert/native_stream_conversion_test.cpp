@@ -6,6 +6,7 @@
 
 #include "convert/conversion_pipe.h"
 #include "convert/conversion_writer.h"
+#include "convert/exact_time_spool.h"
 #include "convert/native_conversion_reader.h"
 #include "formats/qm/block_recording_load.h"
 #include "formats/qm/recording_writer.h"
@@ -93,6 +94,29 @@ fs::path converted_recording(const fs::path& dir) {
     auto converted = convert_file({dir / "source.vcd", "", qm, ConversionFormat::NativeRecording, std::nullopt});
     EXPECT_TRUE(converted) << converted.error().text();
     return qm;
+}
+
+// Exact times put aside give back every time in order: steps of any size, times that fall
+// back, times past 64 bits, across the move from memory to the scratch file and back.
+TEST(NativeStreamConversion, ExactTimesComeBackInOrderFromMemoryAndScratchFile) {
+    const fs::path dir = test::fresh_test_dir("convert");
+    std::vector<u128> times;
+    u128 time = 0;
+    for (std::uint64_t i = 0; i < 3'000'000; ++i) {
+        time += i % 1000 == 0 ? (u128{1} << 70) + i : 1'000'003 * (i % 5);
+        times.push_back(i % 777'777 == 5 ? time / 3 : time);
+    }
+    for (const fs::path& folder : {fs::path(), dir}) {
+        ExactTimeSpool spool(folder);
+        for (const u128 t : times) ASSERT_TRUE(spool.add(t));
+        ASSERT_TRUE(spool.rewind());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            auto back = spool.next();
+            ASSERT_TRUE(back) << i;
+            ASSERT_TRUE(*back == times[i]) << i << " " << folder;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir));  // the scratch file had no name
 }
 
 TEST(NativeStreamConversion, LongRecordingsConvertExactlyInBoundedMemory) {
