@@ -80,7 +80,9 @@ private:
 Converted<ConversionSummary> read_into(const ConversionRequest& request, ChunkQueue& queue) {
     QueueSink sink(queue);
     CheckedSink checked(&sink);
-    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked); !read)
+    // A source's scratch file goes where the target goes, which must take files anyway.
+    const std::filesystem::path folder = request.target.parent_path();
+    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked, folder.empty() ? "." : folder); !read)
         return base::err(std::move(read.error()));
     if (auto finished = checked.finish(); !finished) return base::err(std::move(finished.error()));
     return checked.take_summary();

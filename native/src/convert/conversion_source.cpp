@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace qv::convert {
@@ -81,26 +82,28 @@ Converted<base::Unit> read_vcd(std::FILE* file, std::string_view filter, Convers
     return stream_vcd_for_conversion(source, filter, sink);
 }
 
-// A native recording's samples may come before its signals, so it is read whole first.
-Converted<base::Unit> read_native(std::FILE* file, ConversionSink& sink) {
-    std::string bytes;
-    std::vector<char> buffer(kReadBytes);
-    for (;;) {
-        auto got = read_some(file, buffer);
-        if (!got) return base::err(std::move(got.error()));
-        if (*got == 0) break;
-        bytes.append(buffer.data(), *got);
-    }
-    auto waveform = import_native_for_conversion(bytes);
-    bytes = {};
-    if (!waveform) return base::err(std::move(waveform.error()));
-    return stream_waveform(*waveform, sink);
+// A native recording is read in two passes from the start of the file: the one already open,
+// then the file opened again.
+Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesystem::path& path, ConversionSink& sink,
+                                  const std::filesystem::path& spool_folder) {
+    auto first = std::make_shared<platform::UniqueFile>(std::move(file));
+    const OpenNativeBytes open = [&path, first]() -> Converted<NativeByteRead> {
+        std::shared_ptr<platform::UniqueFile> handle;
+        if (*first) handle = std::make_shared<platform::UniqueFile>(std::move(*first));
+        else {
+            auto again = platform::open_regular_file_for_reading(path);
+            if (!again) return base::err(ConversionError("Unable to open " + path.string()).with_cause(platform::open_failure_text(again.error())));
+            handle = std::make_shared<platform::UniqueFile>(std::move(*again));
+        }
+        return NativeByteRead([handle](std::span<char> into) { return read_some(handle->get(), into); });
+    };
+    return stream_native_for_conversion(open, sink, spool_folder);
 }
 
 }  // namespace
 
 Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, std::string_view vcd_name_filter,
-                                             ConversionSink& sink) {
+                                             ConversionSink& sink, const std::filesystem::path& spool_folder) {
     auto file = platform::open_regular_file_for_reading(path);
     if (!file) return base::err(ConversionError("Unable to open " + path.string()).with_cause(platform::open_failure_text(file.error())));
     auto format = conversion_format_from_path(path);
@@ -109,7 +112,7 @@ Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, 
         case ConversionFormat::Csv: return read_csv(file->get(), sink);
         case ConversionFormat::Vcd: return read_vcd(file->get(), vcd_name_filter, sink);
         case ConversionFormat::NativeRecording:
-        case ConversionFormat::LegacyRecording: return read_native(file->get(), sink);
+        case ConversionFormat::LegacyRecording: return read_native(std::move(*file), path, sink, spool_folder);
     }
     return fail("Choose a .qm, .qmwave, .csv or .vcd file");
 }

@@ -10,9 +10,11 @@
 
 namespace qv::convert {
 
-// Reads the file at `path` into `sink`; `vcd_name_filter` applies to a VCD source only.
+// Reads the file at `path` into `sink`; `vcd_name_filter` applies to a VCD source only. What a
+// source must keep aside while it streams (a native recording's exact times) goes to a scratch
+// file in `spool_folder`, or stays in memory when it is empty.
 Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, std::string_view vcd_name_filter,
-                                             ConversionSink& sink);
+                                             ConversionSink& sink, const std::filesystem::path& spool_folder = {});
 
 // A whole checked pass that keeps only the header, the counts and the first and last time.
 Converted<ConversionSummary> read_conversion_summary(const std::filesystem::path& path, std::string_view vcd_name_filter);

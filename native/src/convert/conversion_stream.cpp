@@ -31,14 +31,23 @@ std::size_t chunk_sample_limit(std::size_t signals) {
     return std::clamp<std::size_t>(kChunkStates / std::max<std::size_t>(signals, 1), 1, kChunkMostSamples);
 }
 
+void VcdUnitFinder::include(u128 time_fs) { narrow_unit(index_, time_fs); }
+
+u128 VcdUnitFinder::unit_fs() const { return power_of_ten(kUnitExponents[index_]); }
+
 Converted<base::Unit> ChunkFeeder::header(const ConversionHeader& header) {
     limit_ = chunk_sample_limit(header.signals.size());
     return sink_.header(header);
 }
 
 Converted<base::Unit> ChunkFeeder::add(u128 time_fs, std::string states, std::optional<NativeSampleMembers> carried) {
+    // A sink may take the chunk's storage: the next one is sized once, not grown sample by sample.
+    if (chunk_.samples.empty()) chunk_.samples.reserve(limit_);
     chunk_.samples.push_back({time_fs, std::move(states)});
-    if (carried) chunk_.carried.push_back(std::move(*carried));
+    if (carried) {
+        if (chunk_.carried.empty()) chunk_.carried.reserve(limit_);
+        chunk_.carried.push_back(std::move(*carried));
+    }
     if (chunk_.samples.size() >= limit_) return flush();
     return base::ok_unit();
 }

@@ -57,6 +57,16 @@ private:
     std::size_t limit_ = 1;
 };
 
+// The coarsest VCD unit that holds every time it was shown exactly.
+class VcdUnitFinder {
+public:
+    void include(u128 time_fs);
+    u128 unit_fs() const;
+
+private:
+    std::size_t index_ = 0;  // into the VCD units, coarsest first
+};
+
 // What a whole read established: the header with its notes, the sample count, the first and
 // last time, and the coarsest VCD unit that holds every time exactly.
 struct ConversionSummary {

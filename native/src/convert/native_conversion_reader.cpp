@@ -4,7 +4,10 @@
 #include "base/json/json_event_copy.h"
 #include "base/json/json_events.h"
 #include "convert/conversion_rules.h"
+#include "convert/exact_time_spool.h"
+#include "convert/native_sample_text.h"
 #include "formats/load_limits.h"
+#include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_document.h"
 
 #include <algorithm>
@@ -116,6 +119,23 @@ private:
     bool object_ = false;
 };
 
+// Feeds a value to `inner`, then calls `then` once it is done; false from it fails the read.
+class Then final : public ValueReader {
+public:
+    // `then` is given the value's last event.
+    Then(std::unique_ptr<ValueReader> inner, std::function<bool(const Event&, std::string&)> then)
+        : inner_(std::move(inner)), then_(std::move(then)) {}
+    Step feed(const Event& event, std::string& error) override {
+        const Step step = inner_->feed(event, error);
+        if (step != Step::Done) return step;
+        return then_(event, error) ? Step::Done : Step::Failed;
+    }
+
+private:
+    std::unique_ptr<ValueReader> inner_;
+    std::function<bool(const Event&, std::string&)> then_;
+};
+
 // Takes a scalar value through `take`; a composite one is skipped and taken as `composite`.
 std::unique_ptr<ValueReader> scalar(std::function<void(const Event&)> take, std::function<void()> composite = {}) {
     return std::make_unique<Members>(
@@ -198,10 +218,38 @@ private:
     std::function<void(std::string)> then_;
 };
 
+// How a document is read: whole (every sample held until finish()), or as a stream in two
+// passes: a scout that keeps the head and the exact times and only counts the samples, then an
+// emitter that hands each sample on as it ends.
+enum class ReadMode : std::uint8_t { Whole, Scout, Emit };
+
+// The head's checks passed: the signals' labels and keys.
+struct CheckedHead {
+    std::vector<std::string> labels;
+    std::vector<std::string> keys;
+};
+
+// What the scout learnt, for the emitter.
+struct ScoutFindings {
+    std::uint64_t samples = 0;
+    bool exact_given = false;
+    std::optional<std::pair<std::uint64_t, ConversionError>> bad_exact;  // the first exact time that is none
+    VcdUnitFinder time_ms_unit;
+    VcdUnitFinder exact_unit;
+};
+
 // The document, read as its events arrive. What the counts refuse is refused as it arrives; what
 // needs the whole document (the signals may follow the samples) is decided by finish().
-class RecordingStream final : public ValueReader {
+class RecordingStream final : public ValueReader, public base::json::RawElementTaker {
 public:
+    RecordingStream() = default;
+    // A scout keeps its exact times in `spool`.
+    explicit RecordingStream(ExactTimeSpool& spool) : mode_(ReadMode::Scout), spool_(&spool) {}
+    // An emitter hands its samples to `feeder`, their exact times (when the scout found them)
+    // from `spool`.
+    RecordingStream(const ScoutFindings& found, ExactTimeSpool& spool, ChunkFeeder& feeder)
+        : mode_(ReadMode::Emit), spool_(&spool), feeder_(&feeder), found_(&found) {}
+
     Step feed(const Event& event, std::string& error) override {
         if (!started_) {
             started_ = true;
@@ -226,7 +274,13 @@ public:
             return Step::Failed;
         }
         child_ = member_reader(key);
-        if (is_carried_member(key)) {
+        if (key == "samples" && mode_ == ReadMode::Scout && !(seen_.count("schema") && seen_.count("version") && seen_.count("signals"))) {
+            // The head follows the samples: only a whole read can place them.
+            unordered_ = true;
+            error = "head after samples";
+            return Step::Failed;
+        }
+        if (mode_ != ReadMode::Emit && is_carried_member(key)) {
             std::string& text = carried_.members.emplace_back(key, std::string()).second;
             std::unique_ptr<ValueReader> copy = std::make_unique<base::json::CompactCopy>(text);
             child_ = child_ ? std::make_unique<Tee>(std::move(copy), std::move(child_)) : std::move(copy);
@@ -237,17 +291,25 @@ public:
 
     // The refusal that stopped the read, when it was one of the reader's own.
     const std::optional<ConversionError>& refusal() const { return refusal_; }
+    // A scout stopped at samples that come before the head.
+    bool unordered() const { return unordered_; }
+    // An emitter's refusal of a sample (which stops it), else of the sink (which does not).
+    const std::optional<ConversionError>& sample_refusal() const { return sample_refusal_; }
+    const std::optional<ConversionError>& sink_refusal() const { return sink_refusal_; }
+    ScoutFindings& findings() { return findings_; }
+    void refuse_sink(ConversionError refusal) { sink_refusal_ = std::move(refusal); }
 
     // Counts `bytes` more of the document's text; false when the text outgrows what it has given
     // to hold.
     bool count_text(std::uint64_t bytes) {
+        if (mode_ != ReadMode::Whole) return true;  // nothing is held that grows with the text
         text_bytes_ += bytes;
         held_.count_text(bytes);
         return text_bytes_ <= limits_.decompressed_allowance(held_.taken());
     }
 
-    // The checks in the order the read job gives them, then the samples through the budget.
-    Converted<ConvertedWaveform> finish() {
+    // The checks before the samples', in the order the read job gives them.
+    Converted<CheckedHead> check_head(std::uint64_t samples, bool exact_given, bool exact_array, std::uint64_t exact_count) {
         if (!object_ || !schema_ || *schema_ != kSchema) return fail("Unsupported QM schema");
         if (version_ && *version_ != 1 && *version_ != 2) return fail("Unsupported QM version");
         if (!signals_array_) return fail("QM signals must be an array");
@@ -265,8 +327,32 @@ public:
             if (!unique.insert(keys.back()).second) return fail("Duplicate QM signal keys");
         }
         if (!samples_array_) return fail("QM samples must be an array");
+        if (exact_given && (!exact_array || exact_count != samples)) return fail("Invalid QM exact timestamp extension");
+        return CheckedHead{std::move(labels), std::move(keys)};
+    }
+
+    // The head of a scout's document as the emitter's header gives it; its unit from the scout.
+    Converted<ConversionHeader> header() {
+        findings_.exact_given = exact_given_;
+        const ScoutFindings& found = findings_;
+        auto head = check_head(found.samples, found.exact_given, exact_array_, exact_count_);
+        if (!head) return base::err(std::move(head.error()));
+        ConversionHeader header;
+        header.signals = std::move(head->labels);
+        carried_.signal_keys = std::move(head->keys);
+        std::sort(carried_.members.begin(), carried_.members.end());
+        header.source_document = std::move(carried_);
+        header.vcd_unit_fs = (found.exact_given ? found.exact_unit : found.time_ms_unit).unit_fs();
+        return header;
+    }
+
+    // The checks in the order the read job gives them, then the samples through the budget.
+    Converted<ConvertedWaveform> finish() {
         const std::size_t n = pending_.size();
-        if (exact_given_ && (!exact_array_ || exact_.size() != n)) return fail("Invalid QM exact timestamp extension");
+        auto head = check_head(n, exact_given_, exact_array_, exact_.size());
+        if (!head) return base::err(std::move(head.error()));
+        std::vector<std::string>& labels = head->labels;
+        std::vector<std::string>& keys = head->keys;
         if (!dense_) {
             if (!held_.take(static_cast<std::uint64_t>(n) * keys.size())) return fail(kBudgetText);
             place_by_signal(keys);
@@ -304,8 +390,11 @@ private:
                 if (e.kind == EventKind::Unsigned) version_ = e.unsigned_number;
             });
         if (key == "signals") return signal_list();
-        if (key == "samples") return sample_list();
-        if (key == "converter_timestamps_fs") return exact_list();
+        if (key == "samples") return mode_ == ReadMode::Whole ? sample_list() : streamed_sample_list();
+        if (key == "converter_timestamps_fs") {
+            if (mode_ == ReadMode::Emit) return nullptr;  // the scout spooled them
+            return exact_list();
+        }
         return nullptr;
     }
 
@@ -359,6 +448,153 @@ private:
             });
     }
 
+    // Each sample is read into one draft and handed on as it ends: a scout counts it and learns
+    // its time's unit, an emitter checks it as finish() does and gives it to the feeder.
+    std::unique_ptr<ValueReader> streamed_sample_list() {
+        dense_ = signals_array_ && !signals_.empty();
+        if (dense_ && mode_ == ReadMode::Emit)
+            for (std::uint32_t i = 0; i < signals_.size(); ++i)
+                if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+        // The samples after the first in a plain form are read from the text itself, when every
+        // signal has its own key (else the head is refused before any sample is handed on).
+        std::vector<std::string> keys;
+        for (const auto& signal : signals_)
+            if (signal.key) keys.push_back(*signal.key);
+        if (dense_ && keys.size() == signals_.size() && std::unordered_set<std::string>(keys.begin(), keys.end()).size() == keys.size())
+            raw_.emplace(keys);
+        return std::make_unique<Members>(
+            [this](const Event& e, std::string&) {
+                samples_array_ = e.kind == EventKind::BeginArray;
+                return true;
+            },
+            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
+                if (key) return nullptr;
+                if (sample_refusal_) return std::make_unique<Refusal>(*sample_refusal_, refusal_);
+                draft_.object = first.kind == EventKind::BeginObject;
+                draft_.time_text.reset();
+                draft_.unreadable.clear();
+                draft_.carried = {};
+                if (mode_ == ReadMode::Emit) draft_.states.assign(signals_.size(), kNoState);
+                auto members = std::make_unique<Members>(
+                    [](const Event&, std::string&) { return true; },
+                    [this](const std::string* member, const Event& value) { return sample_member(draft_, member, value); });
+                return std::make_unique<Then>(std::move(members), [this](const Event& last, std::string& error) {
+                    if (raw_) last.raw_elements = this;
+                    return mode_ == ReadMode::Scout ? scout_sample() : emit_sample(error);
+                });
+            });
+    }
+
+    bool scout_sample() {
+        ++findings_.samples;
+        if (draft_.object && draft_.time_text)
+            if (auto time = parse_decimal_timestamp_fs(*draft_.time_text, kFsPerMillisecond)) findings_.time_ms_unit.include(*time);
+        return true;
+    }
+
+    // False stops the read at a sample finish() would refuse; a refusal of the sink only stops
+    // the handing on, so that a later sample's refusal still wins as it does in a whole read.
+    bool emit_sample(std::string& error) {
+        const std::uint64_t i = emitted_++;
+        auto refuse = [&](ConversionError refusal) {
+            error = refusal.text();
+            sample_refusal_ = std::move(refusal);
+            return false;
+        };
+        Converted<u128> time = found_->exact_given ? next_exact(i) : sample_time(draft_, 0);
+        if (!time) return refuse(std::move(time.error()));
+        for (std::size_t k = 0; k < draft_.states.size(); ++k) {
+            if (draft_.states[k] == kNoState)
+                return refuse(ConversionError("Missing QM state for " + *signals_[k].key + "; missing is not Z"));
+            if (draft_.states[k] != kUnreadableState) continue;
+            for (const auto& [at, text] : draft_.unreadable)
+                if (at == k) return refuse(std::move(parse_digital_state(text).error()));
+        }
+        hand_on(*time);
+        return true;
+    }
+
+    void hand_on(u128 time) {
+        if (sink_refusal_) return;
+        auto added = feeder_->add(time, std::move(draft_.states), std::move(draft_.carried));
+        if (!added) sink_refusal_ = std::move(added.error());
+    }
+
+public:
+    // Samples in a plain form, straight from the text; one the event reader could refuse (a
+    // missing state, a time that is none) is left to it, to refuse in its words.
+    std::size_t take_raw_elements(std::string_view ahead) override {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t at = taken;
+            while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\n' || ahead[at] == '\r' || ahead[at] == '\t')) ++at;
+            if (at == ahead.size() || ahead[at] != ',' || sample_refusal_) return taken;
+            NativeSampleText text;
+            const bool emit = mode_ == ReadMode::Emit;
+            if (emit) draft_.states.assign(signals_.size(), kNoState);
+            const auto length = raw_->read(ahead.substr(at + 1), text, emit ? &draft_.states : nullptr);
+            if (!length) return taken;
+            if (!emit) {
+                ++findings_.samples;
+                if (auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond)) findings_.time_ms_unit.include(*time);
+            } else {
+                if (draft_.states.find(kNoState) != std::string::npos) return taken;
+                u128 time = 0;
+                if (found_->exact_given) {
+                    if (found_->bad_exact && found_->bad_exact->first == emitted_) return taken;
+                    auto next = spool_->next();
+                    if (!next) {
+                        sample_refusal_ = std::move(next.error());
+                        return taken;
+                    }
+                    time = *next;
+                } else {
+                    auto parsed = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond);
+                    if (!parsed) return taken;
+                    time = *parsed;
+                }
+                ++emitted_;
+                draft_.carried.index.reset();
+                draft_.carried.drives.reset();
+                if (!text.index.empty()) draft_.carried.index.emplace(text.index);
+                if (!text.drives.empty()) draft_.carried.drives.emplace(text.drives);
+                hand_on(time);
+            }
+            taken = at + 1 + *length;
+        }
+    }
+
+private:
+    // Exact times after the first, each a plain decimal text, straight from the text.
+    std::size_t take_raw_exact(std::string_view ahead) {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t at = taken;
+            while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\n' || ahead[at] == '\r' || ahead[at] == '\t')) ++at;
+            if (at + 2 >= ahead.size() || ahead[at] != ',' || ahead[at + 1] != '"') return taken;
+            std::size_t end = at + 2;
+            while (end < ahead.size() && ahead[end] >= '0' && ahead[end] <= '9') ++end;
+            if (end == at + 2 || end >= ahead.size() || ahead[end] != '"') return taken;
+            auto parsed = parse_u128(ahead.substr(at + 2, end - at - 2));
+            if (!parsed) return taken;
+            ++exact_count_;
+            findings_.exact_unit.include(*parsed);
+            if (auto kept = spool_->add(*parsed); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
+            taken = end + 1;
+        }
+    }
+
+    struct ExactTaker final : base::json::RawElementTaker {
+        explicit ExactTaker(RecordingStream* owner) : stream(owner) {}
+        RecordingStream* stream;
+        std::size_t take_raw_elements(std::string_view ahead) override { return stream->take_raw_exact(ahead); }
+    };
+
+    Converted<u128> next_exact(std::uint64_t i) {
+        if (found_->bad_exact && found_->bad_exact->first == i) return base::err(found_->bad_exact->second);
+        return spool_->next();
+    }
+
     std::unique_ptr<ValueReader> sample_member(PendingSample& sample, const std::string* member, const Event& value) {
         if (!member) return nullptr;
         if (*member == "time_ms") {
@@ -366,6 +602,7 @@ private:
             else sample.time_text.reset();
             return nullptr;
         }
+        if (mode_ == ReadMode::Scout) return nullptr;  // the scout wants the time only
         if (*member == "index") return copy_into(sample.carried.index);
         if (*member == "drives") return copy_into(sample.carried.drives);
         if (*member != "values") return nullptr;
@@ -393,7 +630,8 @@ private:
             if (found == signal_of_key_.end()) return nullptr;
             at = found->second;
         } else {
-            if (!held_.take(sizeof(KeyedState))) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
+            if (mode_ == ReadMode::Whole && !held_.take(sizeof(KeyedState)))
+                return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
             at = key_ids_.try_emplace(*key, static_cast<std::uint32_t>(key_ids_.size())).first->second;
         }
         auto store = [this, &sample, at](std::string text) {
@@ -441,6 +679,10 @@ private:
             },
             [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
                 if (key) return nullptr;
+                if (mode_ == ReadMode::Scout) {
+                    if (!base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
+                    return scout_exact(value);
+                }
                 if (!held_.take(sizeof(std::optional<std::string>)))
                     return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
                 auto& slot = exact_.emplace_back();
@@ -449,6 +691,25 @@ private:
             });
     }
 
+    // One exact time: spooled, or the first that is none kept with its refusal.
+    std::unique_ptr<ValueReader> scout_exact(const Event& value) {
+        const std::uint64_t i = exact_count_++;
+        u128 time = 0;
+        std::optional<ConversionError> refusal;
+        if (value.kind != EventKind::String) refusal = ConversionError("Exact QM timestamps must be decimal strings");
+        else if (auto parsed = parse_u128(value.text)) time = *parsed;
+        else refusal = ConversionError(parsed.error());
+        if (refusal && !findings_.bad_exact) findings_.bad_exact.emplace(i, std::move(*refusal));
+        findings_.exact_unit.include(time);
+        if (auto kept = spool_->add(time); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
+        // A composite element is skipped by the caller.
+        return nullptr;
+    }
+
+public:
+    const std::optional<ConversionError>& spool_refusal() const { return spool_refusal_; }
+
+private:
     Converted<u128> sample_time(const PendingSample& sample, std::size_t i) const {
         if (exact_given_) {
             if (!exact_[i]) return fail("Exact QM timestamps must be decimal strings");
@@ -482,7 +743,31 @@ private:
     bool exact_array_ = false;
     std::vector<std::optional<std::string>> exact_;
     NativeSourceDocument carried_;
+
+    ReadMode mode_ = ReadMode::Whole;
+    ExactTimeSpool* spool_ = nullptr;
+    ChunkFeeder* feeder_ = nullptr;
+    const ScoutFindings* found_ = nullptr;
+    ScoutFindings findings_;
+    std::uint64_t exact_count_ = 0;
+    std::uint64_t emitted_ = 0;
+    PendingSample draft_;
+    std::optional<NativeSampleReader> raw_;
+    ExactTaker exact_taker_{this};
+    bool unordered_ = false;
+    std::optional<ConversionError> sample_refusal_;
+    std::optional<ConversionError> sink_refusal_;
+    std::optional<ConversionError> spool_refusal_;
 };
+
+// A failed read worded as the whole read words it: the inflater's, the reader's own refusal, or
+// the parser's.
+ConversionError read_refusal(const RecordingStream& stream, std::optional<ConversionError>& inflate_error,
+                             const std::string& parse_error) {
+    if (inflate_error) return std::move(*inflate_error);
+    if (stream.refusal()) return *stream.refusal();
+    return ConversionError("Invalid QM JSON").with_cause(parse_error);
+}
 
 bool has_magic(std::string_view bytes) {
     constexpr std::size_t kMagic = sizeof(formats::qm::kRecordingMagic);
@@ -522,12 +807,102 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
         };
         read = base::json::read_json_stream(text, stream);
     }
-    if (!read) {
-        if (inflate_error) return base::err(std::move(*inflate_error));
-        if (stream.refusal()) return base::err(*stream.refusal());
-        return base::err(ConversionError("Invalid QM JSON").with_cause(read.error()));
-    }
+    if (!read) return base::err(read_refusal(stream, inflate_error, read.error()));
     return stream.finish();
+}
+
+namespace {
+
+// Reads the document from a new read of the bytes into `stream`, inflating on a worker a few
+// buffers ahead of the parser; a failure is worded as the whole read words it.
+Converted<base::Unit> read_document(const OpenNativeBytes& open, RecordingStream& stream) {
+    auto read = open();
+    if (!read) return base::err(std::move(read.error()));
+    constexpr std::size_t kMagic = sizeof(formats::qm::kRecordingMagic);
+    std::array<char, kMagic> first{};
+    std::size_t held = 0;
+    while (held < kMagic) {
+        auto got = (*read)(std::span(first).subspan(held));
+        if (!got) return base::err(std::move(got.error()));
+        if (*got == 0) break;
+        held += *got;
+    }
+    const bool compressed = has_magic(std::string_view(first.data(), held));
+    std::size_t given = compressed ? held : 0;  // of the first bytes, those handed on
+    std::optional<ConversionError> source_error;
+    std::optional<ConversionError> inflate_error;
+    const auto raw = [&](std::span<char> out) -> Result<std::size_t, std::string> {
+        if (given < held) {
+            const std::size_t n = std::min(out.size(), held - given);
+            std::memcpy(out.data(), first.data() + given, n);
+            given += n;
+            return n;
+        }
+        auto got = (*read)(out);
+        if (got) return *got;
+        source_error = std::move(got.error());
+        return base::err(source_error->text());
+    };
+    std::unique_ptr<base::GzipMemberReader> gzip;
+    if (compressed)
+        gzip = std::make_unique<base::GzipMemberReader>(
+            [&](std::span<std::uint8_t> out) { return raw(std::span(reinterpret_cast<char*>(out.data()), out.size())); },
+            std::numeric_limits<std::uint64_t>::max());
+    formats::qm::ReadAheadSource ahead([&](std::span<char> out) -> Result<std::size_t, std::string> {
+        if (!gzip) return raw(out);
+        auto got = gzip->read(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+        if (got) return *got;
+        if (source_error) return base::err(source_error->text());
+        inflate_error = ConversionError("Invalid compressed QM recording").with_cause(got.error().message);
+        return base::err(inflate_error->text());
+    });
+    const auto parsed = base::json::read_json_stream([&](std::span<char> out) { return ahead.read(out); }, stream);
+    if (parsed) return base::ok_unit();
+    if (source_error) return base::err(std::move(*source_error));
+    // The inflater runs ahead: its failure counts only when the parser reached it.
+    if (inflate_error && parsed.error() != inflate_error->text()) inflate_error.reset();
+    return base::err(read_refusal(stream, inflate_error, parsed.error()));
+}
+
+// The fallback for a head that follows the samples: the whole file read and converted at once.
+Converted<base::Unit> read_whole(const OpenNativeBytes& open, ConversionSink& sink) {
+    auto read = open();
+    if (!read) return base::err(std::move(read.error()));
+    std::string bytes;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        auto got = (*read)(buffer);
+        if (!got) return base::err(std::move(got.error()));
+        if (*got == 0) break;
+        bytes.append(buffer.data(), *got);
+    }
+    auto waveform = import_native_for_conversion(bytes);
+    bytes = {};
+    if (!waveform) return base::err(std::move(waveform.error()));
+    return stream_waveform(*waveform, sink);
+}
+
+}  // namespace
+
+Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, ConversionSink& sink,
+                                                   const std::filesystem::path& spool_folder) {
+    ExactTimeSpool spool(spool_folder);
+    RecordingStream scout(spool);
+    if (auto read = read_document(open, scout); !read) return scout.unordered() ? read_whole(open, sink) : read;
+    if (scout.spool_refusal()) return base::err(*scout.spool_refusal());
+    auto header = scout.header();
+    if (!header) return base::err(std::move(header.error()));
+    if (auto rewound = spool.rewind(); !rewound) return rewound;
+
+    ChunkFeeder feeder(sink);
+    RecordingStream emitter(scout.findings(), spool, feeder);
+    // A refused header still lets the samples be checked: their refusal is the one a whole read gives.
+    if (auto sent = feeder.header(*header); !sent) emitter.refuse_sink(std::move(sent.error()));
+    const auto read = read_document(open, emitter);
+    if (emitter.sample_refusal()) return base::err(*emitter.sample_refusal());
+    if (!read) return read;
+    if (emitter.sink_refusal()) return base::err(*emitter.sink_refusal());
+    return feeder.flush();
 }
 
 }  // namespace qv::convert

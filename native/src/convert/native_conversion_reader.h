@@ -5,12 +5,29 @@
 // arrive, and members the format does not define are skipped unread.
 
 #include "convert/conversion_error.h"
+#include "convert/conversion_stream.h"
 #include "convert/converted_waveform.h"
 
+#include <filesystem>
+#include <functional>
+#include <span>
 #include <string_view>
 
 namespace qv::convert {
 
 Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes);
+
+// A recording's bytes from its start: fills the span, 0 at the end.
+using NativeByteRead = std::function<Converted<std::size_t>(std::span<char>)>;
+// Starts a new read of the recording from its start; each pass calls it once.
+using OpenNativeBytes = std::function<Converted<NativeByteRead>()>;
+
+// Hands a recording to `sink` without holding its samples, in two passes: the first keeps all
+// but the samples (the head, the exact times, the VCD unit) and counts them, the second hands
+// them on a chunk at a time, checked as the whole read checks them and refused with its
+// sentences. Exact times wait in a scratch file in `spool_folder` (in memory when it is empty).
+// A recording whose head follows its samples is read whole, within the whole read's budget.
+Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, ConversionSink& sink,
+                                                   const std::filesystem::path& spool_folder);
 
 }  // namespace qv::convert

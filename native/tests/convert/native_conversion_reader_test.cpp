@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace qv::convert {
 namespace {
@@ -39,9 +41,57 @@ std::string written_text(const std::string& bytes) {
     return text ? *text : std::string();
 }
 
+// `document`'s text with its head before its samples and the exact times after them, as the
+// writers put them (a dump puts the keys in alphabetical order, the samples before the signals).
+std::string written_order_text(const nlohmann::json& document) {
+    std::vector<std::string> keys = {"schema", "version", "signals"};
+    for (const auto& [key, value] : document.items())
+        if (key != "samples" && key != "converter_timestamps_fs" && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    keys.insert(keys.end(), {"samples", "converter_timestamps_fs"});
+    std::string text;
+    for (const auto& key : keys)
+        if (document.contains(key)) text += (text.empty() ? "{" : ",") + nlohmann::json(key).dump() + ":" + document[key].dump();
+    return text + "}";
+}
+
+// The stream's read of `text` collected whole: "<ok>" or its refusal, and the waveform.
+std::string streamed_read(const std::string& text, ConvertedWaveform& waveform) {
+    const OpenNativeBytes open = [&text]() -> Converted<NativeByteRead> {
+        auto at = std::make_shared<std::size_t>(0);
+        return NativeByteRead([&text, at](std::span<char> out) -> Converted<std::size_t> {
+            const std::size_t n = std::min(out.size(), text.size() - *at);
+            std::copy_n(text.data() + *at, n, out.data());
+            *at += n;
+            return n;
+        });
+    };
+    WaveformSink sink;
+    auto read = stream_native_for_conversion(open, sink, {});
+    waveform = sink.take();
+    return read ? "<ok>" : read.error().text();
+}
+
+// The whole read's refusal of `document`, or "<ok>"; the stream reads it, in the writers' order
+// and in the dump's, to the same end and the same waveform.
 std::string error_of(const nlohmann::json& document) {
     auto read = import_native_for_conversion(document.dump());
-    return read ? "<ok>" : read.error().text();
+    const std::string whole = read ? "<ok>" : read.error().text();
+    for (const std::string& text : {written_order_text(document), document.dump()}) {
+        ConvertedWaveform streamed;
+        EXPECT_EQ(streamed_read(text, streamed), whole) << text;
+        if (!read) continue;
+        EXPECT_EQ(streamed.signals, read->signals);
+        EXPECT_EQ(streamed.samples.size(), read->samples.size());
+        for (std::size_t i = 0; i < std::min(streamed.samples.size(), read->samples.size()); ++i) {
+            EXPECT_TRUE(streamed.samples[i].time_fs == read->samples[i].time_fs) << i;
+            EXPECT_EQ(streamed.samples[i].states, read->samples[i].states) << i;
+        }
+        EXPECT_TRUE(streamed.source_document && read->source_document);
+        if (!streamed.source_document || !read->source_document) continue;
+        EXPECT_EQ(streamed.source_document->members, read->source_document->members);
+        EXPECT_EQ(streamed.source_document->signal_keys, read->source_document->signal_keys);
+    }
+    return whole;
 }
 
 TEST(NativeConversionReader, LegacyJsonTimesBecomeExactFemtoseconds) {

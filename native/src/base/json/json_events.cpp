@@ -43,7 +43,14 @@ public:
     // Line (from 1) and column of the last byte the parser took.
     std::pair<std::size_t, std::size_t> position() const {
         const std::string_view taken(eback(), static_cast<std::size_t>(gptr() - eback()));
-        const auto breaks = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
+        // Line breaks found by memchr: long stretches of compact text have none.
+        std::size_t breaks = 0;
+        const char* at = taken.data();
+        const char* const end = at + taken.size();
+        while (at != end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
+            ++breaks;
+            ++at;
+        }
         if (breaks == 0) return {lines_before_ + 1, column_before_ + taken.size()};
         return {lines_before_ + breaks + 1, taken.size() - taken.rfind('\n') - 1};
     }

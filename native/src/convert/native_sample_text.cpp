@@ -1,0 +1,198 @@
+#include "convert/native_sample_text.h"
+
+#include <cstring>
+
+namespace qv::convert {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+template <typename Word>
+Word word_at(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Short keys compared a few words at a time (the last word overlapping the one before), not
+// through a library call per key.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (word_at<std::uint64_t>(a + i) != word_at<std::uint64_t>(b + i)) return false;
+        return word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) && word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
+    if (n >= 2)
+        return word_at<std::uint16_t>(a) == word_at<std::uint16_t>(b) && word_at<std::uint16_t>(a + n - 2) == word_at<std::uint16_t>(b + n - 2);
+    return n == 0 || *a == *b;
+}
+
+// A string without escapes or control characters from `at` (its opening quote): the index past
+// its closing quote, or none.
+std::optional<std::size_t> plain_string_end(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"') return i + 1;
+        if (c == '\\' || c < 0x20) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// An unsigned integer as the event reader writes it back: no sign, no leading zero, at most 19
+// digits (so it fits and reads back the same); the index past it, or none.
+std::optional<std::size_t> plain_unsigned_end(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    const std::size_t digits = i - at;
+    if (digits == 0 || digits > 19 || (digits > 1 && text[at] == '0') || i == text.size()) return std::nullopt;
+    return i;
+}
+
+// A number as written: the time texts are parsed from their own digits, so any JSON number in
+// a plain form is taken as its text; the index past it, or none.
+std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    const std::size_t integer_from = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    const std::size_t integer_digits = i - integer_from;
+    if (integer_digits == 0 || (integer_digits > 1 && text[integer_from] == '0')) return std::nullopt;
+    bool fraction_or_exponent = false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t from = ++i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        if (i == from) return std::nullopt;
+        fraction_or_exponent = true;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t from = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        if (i == from) return std::nullopt;
+        fraction_or_exponent = true;
+    }
+    // An integer is written back from its value, the same text only when it fits.
+    if (!fraction_or_exponent && integer_digits > 19) return std::nullopt;
+    if (i == text.size()) return std::nullopt;
+    return i;
+}
+
+// A state as the writers give it: 0 or 1 as a number, or one of 0 1 x z X Z as a text; the state
+// and the index past it.
+std::optional<std::pair<char, std::size_t>> plain_state(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return std::nullopt;
+    const char c = text[at];
+    if ((c == '0' || c == '1') && !is_digit(text[at + 1]) && text[at + 1] != '.' && text[at + 1] != 'e' && text[at + 1] != 'E')
+        return std::pair{c, at + 1};
+    if (c != '"' || at + 3 > text.size() || text[at + 2] != '"') return std::nullopt;
+    switch (text[at + 1]) {
+        case '0': return std::pair{'0', at + 3};
+        case '1': return std::pair{'1', at + 3};
+        case 'x': case 'X': return std::pair{'x', at + 3};
+        case 'z': case 'Z': return std::pair{'z', at + 3};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+NativeSampleReader::NativeSampleReader(const std::vector<std::string>& keys) : keys_(keys) {
+    for (std::uint32_t i = 0; i < keys_.size(); ++i) signal_of_key_.emplace(keys_[i], i);
+}
+
+std::optional<std::size_t> NativeSampleReader::read_values(std::string_view text, std::size_t at, std::string* states) {
+    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    ++at;
+    // A repeated "values" replaces the one before, as in the event reader.
+    if (states) std::memset(states->data(), 0, states->size());
+    if (at < text.size() && text[at] == '}') return at + 1;
+    for (std::size_t j = 0;; ++j) {
+        std::int64_t signal = -1;
+        if (j < order_.size() && text.size() - at > order_[j].first.size() &&
+            same_bytes(text.data() + at, order_[j].first.data(), order_[j].first.size())) {
+            signal = order_[j].second;
+            at += order_[j].first.size();
+        } else {
+            const auto key_end = plain_string_end(text, at);
+            if (!key_end || *key_end >= text.size() || text[*key_end] != ':') return std::nullopt;
+            const std::string_view key = text.substr(at + 1, *key_end - at - 2);
+            const auto found = signal_of_key_.find(key);
+            signal = found == signal_of_key_.end() ? -1 : static_cast<std::int64_t>(found->second);
+            order_.resize(j);
+            order_.emplace_back(std::string(text.substr(at, *key_end + 1 - at)), signal);
+            at = *key_end + 1;
+        }
+        const auto state = plain_state(text, at);
+        if (!state) return std::nullopt;
+        if (states && signal >= 0) (*states)[static_cast<std::size_t>(signal)] = state->first;
+        at = state->second;
+        if (text[at] == '}') return at + 1;
+        if (text[at] != ',') return std::nullopt;
+        ++at;
+    }
+}
+
+std::optional<std::size_t> NativeSampleReader::read(std::string_view text, NativeSampleText& out, std::string* states) {
+    out = {};
+    if (text.empty() || text[0] != '{') return std::nullopt;
+    std::size_t at = 1;
+    unsigned seen = 0;
+    if (at < text.size() && text[at] == '}') return std::nullopt;  // no time: left to the event reader
+    for (;;) {
+        const auto key_end = plain_string_end(text, at);
+        if (!key_end || *key_end >= text.size() || text[*key_end] != ':') return std::nullopt;
+        const std::string_view key = text.substr(at + 1, *key_end - at - 2);
+        at = *key_end + 1;
+        unsigned bit = 0;
+        if (key == "time_ms") {
+            bit = 1;
+            const auto end = number_end(text, at);
+            if (!end) return std::nullopt;
+            out.time_ms = text.substr(at, *end - at);
+            at = *end;
+        } else if (key == "index") {
+            bit = 2;
+            const auto end = plain_unsigned_end(text, at);
+            if (!end) return std::nullopt;
+            out.index = text.substr(at, *end - at);
+            at = *end;
+        } else if (key == "values") {
+            bit = 4;
+            const auto end = read_values(text, at, states);
+            if (!end) return std::nullopt;
+            at = *end;
+        } else if (key == "drives") {
+            // Kept as its text, which is its compact copy when its keys and states are plain.
+            bit = 8;
+            if (at >= text.size() || text[at] != '{') return std::nullopt;
+            const std::size_t from = at++;
+            if (at < text.size() && text[at] != '}') {
+                for (;;) {
+                    const auto drive_key_end = plain_string_end(text, at);
+                    if (!drive_key_end || *drive_key_end >= text.size() || text[*drive_key_end] != ':') return std::nullopt;
+                    const auto state = plain_state(text, *drive_key_end + 1);
+                    if (!state) return std::nullopt;
+                    at = state->second;
+                    if (text[at] == '}') break;
+                    if (text[at] != ',') return std::nullopt;
+                    ++at;
+                }
+            }
+            if (at >= text.size()) return std::nullopt;
+            out.drives = text.substr(from, ++at - from);
+        } else {
+            return std::nullopt;
+        }
+        if (seen & bit) return std::nullopt;  // a repeated member is left to the event reader
+        seen |= bit;
+        if (at >= text.size()) return std::nullopt;
+        if (text[at] == '}') return (seen & 1) ? std::optional<std::size_t>(at + 1) : std::nullopt;
+        if (text[at] != ',') return std::nullopt;
+        ++at;
+    }
+}
+
+}  // namespace qv::convert
