@@ -83,6 +83,10 @@ public:
     void reset();
 
 private:
+    // What the decoder found differing in the kept samples of the frame being taken.
+    SampleChanges intake_changes_;
+    std::optional<TriggerHit> take_decoded(std::vector<model::HistorySample>& batch, const SampleChanges* changes);
+
     // Boxed: the store owns a cache writer thread and does not move.
     std::unique_ptr<WaveformHistory> history_ = std::make_unique<WaveformHistory>();
     WaveformViewState view_;
