@@ -151,18 +151,21 @@ public:
     }
 
     // Decodes `bytes` into `out`, from `previous` (the sample decoded from `previous_bytes`)
-    // where only a few cells differ.
-    void decode(std::span<const std::uint8_t> bytes, model::HistorySample& out, const model::HistorySample* previous,
-                std::span<const std::uint8_t> previous_bytes) {
+    // where only a few cells differ. Returns the only entries that can differ from `previous`,
+    // or none when every entry was decoded afresh.
+    std::optional<std::span<const std::uint32_t>> decode(std::span<const std::uint8_t> bytes, model::HistorySample& out,
+                                                         const model::HistorySample* previous,
+                                                         std::span<const std::uint8_t> previous_bytes) {
         if (previous && bytes.size() == previous_bytes.size() && collect_changed(previous_bytes, bytes)) {
             model::copy_pin_codes(out.levels, previous->levels);
             if (table_.has_drives) model::copy_pin_codes(out.drives, previous->drives);
             for (const std::uint32_t i : changed_) decode_entry(i, bytes, out);
-            return;
+            return std::span<const std::uint32_t>(changed_);
         }
         out.levels.resize(n_);
         if (table_.has_drives) out.drives.resize(n_);
         for (std::size_t i = 0; i < n_; ++i) decode_entry(i, bytes, out);
+        return std::nullopt;
     }
 
 private:
@@ -232,9 +235,12 @@ private:
 
 }  // namespace
 
-void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
-                             std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
-                             std::vector<model::HistorySample>& spares) {
+namespace {
+
+void retain_and_decode(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
+                       std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
+                       std::vector<model::HistorySample>& spares, SampleChanges* changes) {
+    if (changes) changes->clear();
     const std::uint64_t interval = std::max<std::uint64_t>(interval_us, 1);
     const auto retained = [interval](const std::optional<std::uint64_t>& last, std::uint64_t time_us) {
         if (!last) return true;
@@ -274,10 +280,31 @@ void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::op
         sample.index = record.scan_index;
         sample.time_us = record.time_us;
         const model::HistorySample* before = previous ? &kept[kept.size() - 2] : nullptr;
-        decoder.decode(record.dr_bytes, sample, before,
-                       previous ? std::span<const std::uint8_t>(previous->dr_bytes) : std::span<const std::uint8_t>());
+        const auto differing =
+            decoder.decode(record.dr_bytes, sample, before,
+                           previous ? std::span<const std::uint8_t>(previous->dr_bytes) : std::span<const std::uint8_t>());
+        if (changes) {
+            if (differing)
+                changes->add(*differing, sample.levels, sample.drives);
+            else
+                changes->add_unknown();
+        }
         previous = &record;
     }
+}
+
+}  // namespace
+
+void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
+                             std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
+                             std::vector<model::HistorySample>& spares) {
+    retain_and_decode(records, retention_last_us, interval_us, table, kept, spares, nullptr);
+}
+
+void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
+                             std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
+                             std::vector<model::HistorySample>& spares, SampleChanges& changes) {
+    retain_and_decode(records, retention_last_us, interval_us, table, kept, spares, &changes);
 }
 
 std::vector<model::HistorySample> retain_and_decode_scans(std::vector<backends::ScanRecord>& records,

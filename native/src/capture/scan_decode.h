@@ -10,6 +10,7 @@
 #include "model/jtag_device.h"
 #include "model/history_sample.h"
 #include "backends/scan_batch.h"
+#include "capture/sample_changes.h"
 
 namespace qv::capture {
 
@@ -52,5 +53,10 @@ std::vector<model::HistorySample> retain_and_decode_scans(std::vector<backends::
 void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
                              std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
                              std::vector<model::HistorySample>& spares);
+// The same, noting in `changes` (emptied first) what the decode found differing between each
+// kept sample and the one before it, for the store.
+void retain_and_decode_scans(std::vector<backends::ScanRecord>& records, std::optional<std::uint64_t>& retention_last_us,
+                             std::uint64_t interval_us, const DecodeTable& table, std::vector<model::HistorySample>& kept,
+                             std::vector<model::HistorySample>& spares, SampleChanges& changes);
 
 }  // namespace qv::capture

@@ -43,19 +43,23 @@ std::optional<TriggerHit> Waveform::take_scans(std::vector<backends::ScanRecord>
                                                ScanIntake intake) {
     const DecodeTable table = build_decode_table(device, intake.decode_pins);
     retain_and_decode_scans(scans, intake.retention_last_us, intake.sample_interval_us, table, intake.kept,
-                            history_->spare_samples());
+                            history_->spare_samples(), intake_changes_);
     scans.clear();
     if (intake.kept.empty()) return std::nullopt;
     show_newest_levels(device, intake.decode_pins, intake.kept.back());
-    return take_samples(intake.kept);
+    return take_decoded(intake.kept, &intake_changes_);
 }
 
 std::optional<TriggerHit> Waveform::take_samples(std::vector<model::HistorySample>& batch) {
+    return take_decoded(batch, nullptr);
+}
+
+std::optional<TriggerHit> Waveform::take_decoded(std::vector<model::HistorySample>& batch, const SampleChanges* changes) {
     if (batch.empty()) return std::nullopt;
     WaveformHistory& store = *history_;
     store.map_to_timeline(batch);
     const std::optional<TriggerHit> hit = evaluate_software_trigger(view_.trigger, batch);
-    store.take_batch(batch);
+    store.take_batch(batch, changes);
 
     const double newest_us = store.last_time_us() ? static_cast<double>(*store.last_time_us()) : 0.0;
     if (view_.follow_tail) view_.view_start_us = std::max(newest_us - 10.0 * view_.micros_per_div, 0.0);

@@ -88,6 +88,11 @@ public:
 private:
     // The view after a load: markers from the recording, the newest samples in the window.
     void show_loaded(std::optional<std::uint64_t> t0, const std::vector<std::uint64_t>& markers_us);
+
+    // What the decoder found differing in the kept samples of the frame being taken.
+    SampleChanges intake_changes_;
+    std::optional<TriggerHit> take_decoded(std::vector<model::HistorySample>& batch, const SampleChanges* changes);
+
     // Boxed: the store owns a cache writer thread and does not move.
     std::unique_ptr<WaveformHistory> history_ = std::make_unique<WaveformHistory>();
     WaveformViewState view_;

@@ -308,7 +308,8 @@ void WaveformHistory::append_every_pin(const model::HistorySample& sample, bool 
 }
 
 void WaveformHistory::append_differences(std::span<const model::HistorySample> run,
-                                         std::span<const std::uint64_t> taken) {
+                                         std::span<const std::uint64_t> taken, const SampleChanges* changes,
+                                         std::size_t changes_from) {
     // After a sample of the same shape every taken list ends in that sample's state, so only the
     // pins where the next one differs can append. Each sample is read once, front to back, a
     // tile of pins at a time; the lists' last words stay at hand in one small array, and each
@@ -334,10 +335,11 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
         listed[p] = change_lists_[p].size();
         last[p] = change_lists_[p].back();
     });
+    const bool drives = !run.front().drives.empty();
     const auto append = [&](std::size_t from, std::size_t to) {
         for (std::size_t s = from; s < to; ++s) {
             const model::HistorySample& after = run[s];
-            for_each_differing_pin(run[s - 1], after, takes_of, [&](std::size_t p, std::uint8_t level, std::uint8_t code) {
+            const auto changed = [&](std::size_t p, std::uint8_t level, std::uint8_t code) {
                 const std::uint64_t previous = last[p];
                 const std::uint8_t was = change_word_level(previous);
                 if (was == level && change_word_drive(previous) == code) return;
@@ -346,7 +348,20 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
                 // Every view query binary-searches these lists: a time never goes back.
                 last[p] = make_change_word(std::max(after.time_us, change_word_time(previous)), code, level);
                 change_lists_[p].push_back(last[p]);
-            });
+            };
+            if (changes && changes->knows(changes_from + s)) {
+                // The decoder listed every pin that can differ, with its codes: a listed pin whose
+                // state did not change meets its list's last word and adds nothing.
+                const std::size_t at = changes_from + s;
+                for (std::uint32_t k = changes->begin[at]; k < changes->begin[at + 1]; ++k) {
+                    const std::uint32_t p = changes->pins[k];
+                    if (p >= n || ((takes_of[p / kTilePins] >> (p % kTilePins)) & 1u) == 0) continue;
+                    changed(p, static_cast<std::uint8_t>(changes->levels[k] & 3),
+                            drives ? drive_code_of(changes->drives[k]) : drive_code_of(-1));
+                }
+                continue;
+            }
+            for_each_differing_pin(run[s - 1], after, takes_of, changed);
         }
     };
     if (run.size() >= kLongRun)
@@ -356,7 +371,8 @@ void WaveformHistory::append_differences(std::span<const model::HistorySample> r
     each_taken([&](std::size_t p) { index_appended_words(p, listed[p]); });
 }
 
-std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force) {
+std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySample> samples, bool force,
+                                              const SampleChanges* changes) {
     if (watched_pins_.empty()) return 0;
     if (change_indexes_.size() < change_lists_.size()) change_indexes_.resize(change_lists_.size());
     // Which level indices are watched and have a list, a bit per index, for the samples that
@@ -374,7 +390,7 @@ std::uint64_t WaveformHistory::append_pin_run(std::span<const model::HistorySamp
         append_every_pin(samples[i], force && i == 0);
         std::size_t end = i + 1;
         while (end < samples.size() && same_shape(samples[end - 1], samples[end])) ++end;
-        if (end - i > 1) append_differences(samples.subspan(i, end - i), taken);
+        if (end - i > 1) append_differences(samples.subspan(i, end - i), taken, changes, i);
         i = end;
     }
     return samples.size();
@@ -609,8 +625,10 @@ void WaveformHistory::apply_engagement_rule(const std::vector<model::HistorySamp
 
 void WaveformHistory::ingest_batch(std::vector<model::HistorySample> batch) { take_batch(batch); }
 
-void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
+void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch, const SampleChanges* changes) {
     if (batch.empty()) return;
+    // A description of some other batch is no description of this one.
+    if (changes && changes->samples() != batch.size()) changes = nullptr;
     if (segments_.empty()) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -625,7 +643,7 @@ void WaveformHistory::take_batch(std::vector<model::HistorySample>& batch) {
         for (const auto& s : batch) pins = std::max(pins, s.levels.size());
         watch_all_pins(pins, true);
     }
-    append_pin_changes(batch, segment_start_pending_);
+    append_pin_run(batch, segment_start_pending_, changes);
     segment_start_pending_ = false;
     const std::uint64_t newest = batch.back().time_us;
     samples_appended_ = base::sat_add(samples_appended_, batch.size());

@@ -19,6 +19,7 @@
 #include "capture/cache_writer.h"
 #include "capture/change_index.h"
 #include "capture/retained_snapshot.h"
+#include "capture/sample_changes.h"
 #include "model/history_sample.h"
 #include "model/packed_rows.h"
 
@@ -121,8 +122,10 @@ public:
     // intake hands it over: opens a segment if none, applies the engagement rule,
     // appends change words and samples, updates counters and spills.
     void ingest_batch(std::vector<model::HistorySample> batch);
-    // The same, moving the samples out of `batch` and leaving it empty with its storage.
-    void take_batch(std::vector<model::HistorySample>& batch);
+    // The same, moving the samples out of `batch` and leaving it empty with its storage. With
+    // `changes` (one entry per sample of `batch`), the pins compared between two samples are
+    // only those it lists where it knows them.
+    void take_batch(std::vector<model::HistorySample>& batch, const SampleChanges* changes = nullptr);
 
     // Every frame (the waveform view): applies finished block writes and, when the
     // writer failed and no failure is pending, records that the data was kept.
@@ -197,8 +200,11 @@ private:
     void append_pin_change(std::size_t pin, const model::HistorySample& sample, bool force);
     void append_every_pin(const model::HistorySample& sample, bool force);
     // `run` shares one shape; `taken` holds a bit per level index that has a watched list.
-    void append_differences(std::span<const model::HistorySample> run, std::span<const std::uint64_t> taken);
-    std::uint64_t append_pin_run(std::span<const model::HistorySample> samples, bool force);
+    // `changes`, when given, describes `run` from its first sample on.
+    void append_differences(std::span<const model::HistorySample> run, std::span<const std::uint64_t> taken,
+                            const SampleChanges* changes, std::size_t changes_from);
+    std::uint64_t append_pin_run(std::span<const model::HistorySample> samples, bool force,
+                                 const SampleChanges* changes = nullptr);
     void grow_one_nearly_full_change_list();
 };
 

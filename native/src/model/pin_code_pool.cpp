@@ -39,6 +39,10 @@ constexpr std::size_t kLargestPooled = kBlockBytes / 16;
 // Blocks ready for the next ones: emptied blocks kept for reuse, so a steady capture reuses
 // pages already faulted in, and fresh blocks the filler has faulted in ahead of a growing store.
 constexpr std::size_t kKeptBlocks = 4;
+// The filler stops this far ahead, short of kKeptBlocks: a store that frees about as much as it
+// takes (spilled to disk, or let go a frame later) refills the shelf with blocks already faulted
+// in, and a fresh block faulted in ahead of them would only be unmapped when they return.
+constexpr std::size_t kFilledAhead = 1;
 
 struct Block {
     // Live allocations, plus one while the block is a thread's current block.
@@ -52,6 +56,8 @@ struct BlockShelf {
     std::mutex mutex;
     std::vector<Block*> kept;
     std::size_t mapped = 0;
+    // Every block ever mapped, whether it is still or not.
+    std::size_t mapped_ever = 0;
     // Set by each take; the filler tops `kept` up while it is set.
     bool fill_wanted = false;
     std::condition_variable fill;
@@ -88,16 +94,17 @@ void fill_shelf(BlockShelf& s) {
     std::unique_lock lock(s.mutex);
     for (;;) {
         s.fill.wait(lock, [&] { return s.fill_wanted; });
-        if (s.kept.size() >= kKeptBlocks) {
+        if (s.kept.size() >= kFilledAhead) {
             s.fill_wanted = false;
             continue;
         }
         lock.unlock();
         Block* block = map_block(true);
         lock.lock();
+        if (block) ++s.mapped_ever;
         if (!block) {
             s.fill_wanted = false;
-        } else if (s.kept.size() < kKeptBlocks) {
+        } else if (s.kept.size() < kFilledAhead) {
             s.kept.push_back(block);
             ++s.mapped;
         } else {
@@ -138,6 +145,7 @@ Block* take_block() {
     block->used = kFirstOffset;
     std::lock_guard lock(s.mutex);
     ++s.mapped;
+    ++s.mapped_ever;
     return block;
 }
 
@@ -206,6 +214,12 @@ std::size_t pin_code_pool_blocks() {
     BlockShelf& s = shelf();
     std::lock_guard lock(s.mutex);
     return s.mapped;
+}
+
+std::size_t pin_code_pool_blocks_mapped_ever() {
+    BlockShelf& s = shelf();
+    std::lock_guard lock(s.mutex);
+    return s.mapped_ever;
 }
 
 }  // namespace qv::model

@@ -24,6 +24,9 @@ void* allocate_pooled_pin_code_bytes(std::size_t bytes);
 void free_pooled_pin_code_bytes(void* data) noexcept;
 // Pool blocks currently mapped, in use or kept for reuse; for tests and benchmarks.
 std::size_t pin_code_pool_blocks();
+// Pool blocks mapped since the process started, each one's pages zeroed by the kernel; for tests
+// and benchmarks.
+std::size_t pin_code_pool_blocks_mapped_ever();
 
 template <typename T>
 class PinCodeAllocator {

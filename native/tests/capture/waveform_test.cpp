@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "capture/scan_decode.h"
 #include "support/recording_test_support.h"
 #include "support/waveform_history_probe.h"
 
@@ -74,6 +77,58 @@ TEST(Waveform, TakeScansKeepsOnePerIntervalAndShowsTheNewestLevels) {
     EXPECT_EQ(w.history().memory_samples()[1].levels, model::to_pin_codes({0, 1}));
     EXPECT_EQ(selection.pins[0].value, model::LogicState::Low);
     EXPECT_EQ(selection.pins[1].value, model::LogicState::High);
+}
+
+TEST(Waveform, TakeScansStoresWhatTheSameSamplesTakenWholeStore) {
+    // An input, a bidir whose control does not touch its level, a three-state output whose
+    // control does, a pin whose cell only long scans hold, and an index past the device's pins.
+    model::JtagDevice selection = test::make_device({test::make_pin("1", "IN"), test::make_pin("2", "IO"),
+                                                     test::make_pin("3", "OUT"), test::make_pin("4", "FAR")});
+    selection.pins[0].bsr_cell = 0;
+    selection.pins[1].bsr_cell = 1;
+    selection.pins[1].bsr_function = "bidir";
+    selection.pins[1].bsr_output_cell = 2;
+    selection.pins[1].bsr_high_impedance = model::BsrHighImpedanceControl{3, false};
+    selection.pins[2].bsr_cell = 4;
+    selection.pins[2].bsr_function = "output3";
+    selection.pins[2].bsr_output_cell = 4;
+    selection.pins[2].bsr_high_impedance = model::BsrHighImpedanceControl{5, true};
+    selection.pins[3].bsr_cell = 20;
+    const std::vector<std::size_t> pins{0, 1, 2, 3, 99};
+    for (const std::uint64_t interval : {std::uint64_t{1}, std::uint64_t{120}}) {
+        Waveform decoded_here, taken_whole;
+        for (Waveform* w : {&decoded_here, &taken_whole}) {
+            w->history().choose_storage_mode(HistoryStorageMode::MemoryOnly);
+            w->begin_capture({0, 2, 3, 4});  // level index 1 is not watched
+        }
+        std::optional<std::uint64_t> last_here, last_whole;
+        std::vector<model::HistorySample> kept;
+        std::mt19937 rng(7);
+        std::vector<std::uint8_t> bits(3, 0);
+        std::uint64_t index = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            std::vector<backends::ScanRecord> scans;
+            for (int i = 0; i < 40; ++i, ++index) {
+                const unsigned flip = rng() % 24;
+                bits[flip / 8] ^= static_cast<std::uint8_t>(1u << (flip % 8));
+                // Now and then a short scan, which the decoder reads afresh.
+                std::vector<std::uint8_t> scan = rng() % 9 == 0 ? std::vector<std::uint8_t>(bits.begin(), bits.end() - 1) : bits;
+                scans.push_back(backends::ScanRecord{std::move(scan), index, 1'000 + index * 50});
+            }
+            std::vector<backends::ScanRecord> copy = scans;
+            decoded_here.take_scans(scans, decoded_here.device(selection), {pins, interval, last_here, kept});
+            std::vector<model::HistorySample> whole =
+                retain_and_decode_scans(copy, last_whole, interval, build_decode_table(selection, pins));
+            taken_whole.take_samples(whole);
+        }
+        const WaveformHistory& a = decoded_here.history();
+        const WaveformHistory& b = taken_whole.history();
+        EXPECT_EQ(a.change_lists(), b.change_lists()) << interval;
+        EXPECT_EQ(a.transition_counts(), b.transition_counts()) << interval;
+        ASSERT_EQ(a.memory_samples().size(), b.memory_samples().size()) << interval;
+        EXPECT_TRUE(std::equal(a.memory_samples().begin(), a.memory_samples().end(), b.memory_samples().begin()));
+        EXPECT_GT(a.change_lists()[2].size(), 20u) << "the output's level and drive both moved";
+    }
 }
 
 TEST(Waveform, InstancesStayIndependent) {

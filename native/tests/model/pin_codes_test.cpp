@@ -37,6 +37,16 @@ TEST(PinCodes, PooledStorageHoldsItsBytesAndIsGivenBackWhenFreedOnAnotherThread)
     EXPECT_LE(pin_code_pool_blocks(), kBlocksHeldWhenIdle);
 }
 
+TEST(PinCodes, AStoreThatFreesAsMuchAsItTakesReusesItsBlocksInsteadOfMappingFreshOnes) {
+    // Each round takes about two blocks and lets them go, as a store spilling to disk does.
+    const auto round = [] { (void)pooled_samples(16'000, 500); };
+    for (int warm = 0; warm < 4; ++warm) round();
+    const std::size_t mapped = pin_code_pool_blocks_mapped_ever();
+    for (int i = 0; i < 20; ++i) round();
+    EXPECT_EQ(pin_code_pool_blocks_mapped_ever(), mapped);
+    EXPECT_LE(pin_code_pool_blocks(), kBlocksHeldWhenIdle);
+}
+
 TEST(PinCodes, CopiesLeaveThePoolAndMovesKeepIt) {
     PinCodes pooled = pooled_pin_codes();
     copy_pin_codes(pooled, std::vector<std::uint8_t>{1, 0, 2, 3});
