@@ -92,11 +92,7 @@ void MainApp::apply_loaded_recording(model::LoadedWaveform recording, const std:
     }
     capture::Waveform& shown = cpu_package ? open_cpu_package_run(*cpu_, capture_->waveform().history(), std::move(recording.device), path)
                                            : capture_->waveform();
-    const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
-    if (recording.rows.empty())
-        shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
-    else
-        shown.load_recording_rows(recording.rows, pins, std::move(recording.segments), recording.markers_us);
+    shown.load_recording(recording);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording_source_text(recording.source));
     if (cpu_package) {

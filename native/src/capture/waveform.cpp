@@ -88,6 +88,14 @@ void Waveform::load_recording_rows(const model::PackedRows& rows, const std::vec
     show_loaded(t0, markers_us);
 }
 
+void Waveform::load_recording(model::LoadedWaveform& recording) {
+    const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
+    if (recording.rows.empty())
+        load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
+    else
+        load_recording_rows(recording.rows, pins, std::move(recording.segments), recording.markers_us);
+}
+
 void Waveform::show_loaded(std::optional<std::uint64_t> t0, const std::vector<std::uint64_t>& markers_us) {
     view_.forget_window();
     for (std::size_t i = 0; i < markers_us.size() && i < 3; ++i)

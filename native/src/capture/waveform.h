@@ -15,6 +15,7 @@
 #include "capture/waveform_view_state.h"
 #include "model/history_sample.h"
 #include "model/jtag_device.h"
+#include "model/loaded_waveform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,9 @@ public:
     // The same from packed rows, taken into the store a batch at a time.
     void load_recording_rows(const model::PackedRows& rows, const std::vector<std::size_t>& pins,
                              std::vector<model::CaptureSegment> segments, const std::vector<std::uint64_t>& markers_us);
+    // A loaded recording's samples or packed rows, its watched pins, segments and markers (its
+    // samples and segments are moved out; its device stays with the caller).
+    void load_recording(model::LoadedWaveform& recording);
     // Drops the samples; the watched pins and the trigger's setting stay.
     void clear_samples();
     // Drops the samples, the watched pins and the trigger's setting.

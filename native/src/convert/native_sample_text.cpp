@@ -1,33 +1,13 @@
 #include "convert/native_sample_text.h"
 
+#include "base/short_bytes.h"
+
 #include <cstring>
 
 namespace qv::convert {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-template <typename Word>
-Word word_at(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// Short keys compared a few words at a time (the last word overlapping the one before), not
-// through a library call per key.
-[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 <= n; i += 8)
-            if (word_at<std::uint64_t>(a + i) != word_at<std::uint64_t>(b + i)) return false;
-        return word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
-    }
-    if (n >= 4)
-        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) && word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
-    if (n >= 2)
-        return word_at<std::uint16_t>(a) == word_at<std::uint16_t>(b) && word_at<std::uint16_t>(a + n - 2) == word_at<std::uint16_t>(b + n - 2);
-    return n == 0 || *a == *b;
-}
 
 // A string without escapes or control characters from `at` (its opening quote): the index past
 // its closing quote, or none.
@@ -112,7 +92,7 @@ std::optional<std::size_t> NativeSampleReader::read_values(std::string_view text
     for (std::size_t j = 0;; ++j) {
         std::int64_t signal = -1;
         if (j < order_.size() && text.size() - at > order_[j].first.size() &&
-            same_bytes(text.data() + at, order_[j].first.data(), order_[j].first.size())) {
+            base::same_bytes(text.data() + at, order_[j].first.data(), order_[j].first.size())) {
             signal = order_[j].second;
             at += order_[j].first.size();
         } else {

@@ -110,11 +110,7 @@ void show_compare_recording(ComparePane& pane, model::LoadedWaveform recording, 
     const std::size_t signal_count = recording.signal_pins.size();
     const std::size_t sample_count = static_cast<std::size_t>(model::row_count(recording));
     capture::Waveform shown(std::move(device));
-    const std::vector<std::size_t> pins(recording.signal_pins.begin(), recording.signal_pins.end());
-    if (recording.rows.empty())
-        shown.load_recording(std::move(recording.samples), pins, std::move(recording.segments), recording.markers_us);
-    else
-        shown.load_recording_rows(recording.rows, pins, std::move(recording.segments), recording.markers_us);
+    shown.load_recording(recording);
     waveform::fit_time_scale(waveform::record_of(shown).fields());
     shown.set_source(recording.source.empty() ? std::string("recording-file") : "recording-file:" + recording.source);
     pane.waveform = std::move(shown);

@@ -6,34 +6,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/short_bytes.h"
 #include "formats/qm/recording_reader.h"
 
 namespace qv::formats::qm {
 namespace {
-
-template <typename Word>
-Word word_at(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// Short keys are compared inline a few words at a time (the last word overlapping the one
-// before), not through a library call per key.
-[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 <= n; i += 8)
-            if (word_at<std::uint64_t>(a + i) != word_at<std::uint64_t>(b + i)) return false;
-        return word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
-    }
-    if (n >= 4)
-        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) &&
-               word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
-    if (n >= 2)
-        return word_at<std::uint16_t>(a) == word_at<std::uint16_t>(b) &&
-               word_at<std::uint16_t>(a + n - 2) == word_at<std::uint16_t>(b + n - 2);
-    return n == 0 || *a == *b;
-}
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -71,7 +48,7 @@ public:
         skip_space();
         const std::size_t n = known.size();
         if (static_cast<std::size_t>(end_ - at_) < n + 2 || at_[0] != '"' || at_[n + 1] != '"' ||
-            !same_bytes(at_ + 1, known.data(), n))
+            !base::same_bytes(at_ + 1, known.data(), n))
             return false;
         at_ += n + 2;
         return true;
@@ -82,7 +59,7 @@ public:
     // nothing read, for anything else.
     std::optional<std::uint8_t> writer_entry(std::string_view quoted) {
         const std::size_t n = quoted.size();
-        if (static_cast<std::size_t>(end_ - at_) < n + 2 || !same_bytes(at_, quoted.data(), n)) return std::nullopt;
+        if (static_cast<std::size_t>(end_ - at_) < n + 2 || !base::same_bytes(at_, quoted.data(), n)) return std::nullopt;
         const char digit = at_[n];
         const char after = at_[n + 1];
         if ((digit != '0' && digit != '1') || (after != ',' && after != '}')) return std::nullopt;
