@@ -61,13 +61,13 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
 }
 
 // A state as the writers give it: 0 or 1 as a number, or one of 0 1 x z X Z as a text; the state
-// and the index past it.
+// and the index past it, which is always inside the text (the caller reads the byte there).
 std::optional<std::pair<char, std::size_t>> plain_state(std::string_view text, std::size_t at) {
     if (at + 1 >= text.size()) return std::nullopt;
     const char c = text[at];
     if ((c == '0' || c == '1') && !is_digit(text[at + 1]) && text[at + 1] != '.' && text[at + 1] != 'e' && text[at + 1] != 'E')
         return std::pair{c, at + 1};
-    if (c != '"' || at + 3 > text.size() || text[at + 2] != '"') return std::nullopt;
+    if (c != '"' || at + 3 >= text.size() || text[at + 2] != '"') return std::nullopt;
     switch (text[at + 1]) {
         case '0': return std::pair{'0', at + 3};
         case '1': return std::pair{'1', at + 3};

@@ -8,6 +8,7 @@
 #include "convert/conversion_writer.h"
 #include "convert/exact_time_spool.h"
 #include "convert/native_conversion_reader.h"
+#include "convert/native_sample_text.h"
 #include "formats/qm/block_recording_load.h"
 #include "formats/qm/recording_writer.h"
 #include "support/capped_child.h"
@@ -117,6 +118,25 @@ TEST(NativeStreamConversion, ExactTimesComeBackInOrderFromMemoryAndScratchFile) 
         }
     }
     EXPECT_TRUE(fs::is_empty(dir));  // the scratch file had no name
+}
+
+// A sample whose text stops right after a quoted state (the end of what has arrived) is left to
+// the event reader, without reading the byte past the text: each text here sits alone in a heap
+// block of its own size, so a sanitizer sees any read past it.
+TEST(NativeStreamConversion, ASampleCutRightAfterAQuotedStateIsNotReadPastItsEnd) {
+    for (const std::string whole : {R"({"time_ms":1,"values":{"a":"1"}})", R"({"time_ms":1,"values":{"a":1},"drives":{"a":"z"}})"}) {
+        for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+            const std::vector<char> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            NativeSampleReader reader({"a"});
+            NativeSampleText sample;
+            std::string states(1, '\0');
+            EXPECT_FALSE(reader.read(std::string_view(bytes.data(), bytes.size()), sample, &states)) << whole.substr(0, cut);
+        }
+        NativeSampleReader reader({"a"});
+        NativeSampleText sample;
+        std::string states(1, '\0');
+        EXPECT_EQ(reader.read(whole, sample, &states), whole.size());
+    }
 }
 
 TEST(NativeStreamConversion, LongRecordingsConvertExactlyInBoundedMemory) {
