@@ -605,9 +605,14 @@ void WaveformHistory::trim_change_lists() {
             [](std::uint64_t word, std::uint64_t time) { return change_word_time(word) < time; });
         const auto k = static_cast<std::size_t>(first_at_or_after - list.begin());
         if (k < 2) continue;
+        const bool indexed = pin < change_indexes_.size() && change_indexes_[pin].covers(list);
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
-        // The erase moved every word anyway; the index is built again over what is left.
-        if (pin < change_indexes_.size()) change_indexes_[pin].rebuild(list);
+        if (pin >= change_indexes_.size()) continue;
+        // An index in step with the list forgets the words that left; any other is built again.
+        if (indexed)
+            change_indexes_[pin].drop_front(list, k - 1);
+        else
+            change_indexes_[pin].rebuild(list);
     }
 }
 
