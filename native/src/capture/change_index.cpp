@@ -36,7 +36,7 @@ void ChangeIndex::append_words(std::span<const std::uint64_t> words) {
     // walked once for all of them, with the union of their states.
     std::size_t i = 0;
     while (i < words.size()) {
-        const std::size_t room = (std::size_t{1} << kShift) - (size_ & ((std::size_t{1} << kShift) - 1));
+        const std::size_t room = (std::size_t{1} << kShift) - ((first_ + size_) & ((std::size_t{1} << kShift) - 1));
         const std::size_t count = std::min(room, words.size() - i);
         std::uint8_t bits = 0;
         for (const std::uint64_t word : words.subspan(i, count)) bits = static_cast<std::uint8_t>(bits | state_bits_of(word));
@@ -46,7 +46,7 @@ void ChangeIndex::append_words(std::span<const std::uint64_t> words) {
 }
 
 void ChangeIndex::add_to_node(std::uint8_t bits, std::size_t count) {
-    std::size_t node = size_;
+    std::size_t node = first_ + size_;
     size_ += count;
     for (std::size_t k = 0;; ++k) {
         node >>= kShift;
@@ -82,8 +82,49 @@ void ChangeIndex::rebuild(std::span<const std::uint64_t> words) {
     size_ = words.size();
 }
 
+void ChangeIndex::drop_front(std::span<const std::uint64_t> rest, std::size_t count) {
+    if (count == 0) return;
+    if (count >= size_ || rest.size() != size_ - count) {
+        rebuild(rest);
+        return;
+    }
+    const std::size_t old_first = first_;
+    first_ += count;
+    size_ -= count;
+    // Once more places lie before the first word than after it, indexing afresh costs no more
+    // than the words that left since the last time, and the empty front is given back.
+    if (first_ > size_) {
+        rebuild(rest);
+        return;
+    }
+    refresh_front(rest, old_first);
+}
+
+void ChangeIndex::refresh_front(std::span<const std::uint64_t> words, std::size_t old_first) {
+    const std::size_t end = first_ + size_;
+    for (std::size_t k = 0; k < levels_.size(); ++k) {
+        auto& level = levels_[k];
+        const unsigned shift = kShift * static_cast<unsigned>(k + 1);
+        const std::size_t node = first_ >> shift;
+        std::fill(level.begin() + static_cast<std::ptrdiff_t>(old_first >> shift),
+                  level.begin() + static_cast<std::ptrdiff_t>(node), std::uint8_t{0});
+        std::uint8_t bits = 0;
+        const std::size_t node_end = std::min(end, (node + 1) << shift);
+        if (k == 0) {
+            for (std::size_t p = first_; p < node_end; ++p) bits = static_cast<std::uint8_t>(bits | state_bits_of(words[p - first_]));
+        } else {
+            const auto& below = levels_[k - 1];
+            const unsigned child_shift = shift - kShift;
+            const std::size_t last_child = std::min(below.size(), ((node_end - 1) >> child_shift) + 1);
+            for (std::size_t c = first_ >> child_shift; c < last_child; ++c) bits = static_cast<std::uint8_t>(bits | below[c]);
+        }
+        level[node] = bits;
+    }
+}
+
 void ChangeIndex::clear() {
     levels_.clear();
+    first_ = 0;
     size_ = 0;
 }
 
@@ -98,10 +139,14 @@ ChangeIndex::FirstWords ChangeIndex::first_words(std::span<const std::uint64_t> 
     FirstWords found;
     found.fill(kNone);
     end = std::min({end, size_, words.size()});
-    if (begin < end && !levels_.empty()) search(words, levels_.size() - 1, 0, begin, end, wanted, found);
+    if (begin >= end || levels_.empty()) return found;
+    search(words, levels_.size() - 1, 0, first_ + begin, first_ + end, wanted, found);
+    for (std::size_t& at : found)
+        if (at != kNone) at -= first_;
     return found;
 }
 
+// begin and end are places, and so are the answers until first_words turns them into words.
 void ChangeIndex::search(std::span<const std::uint64_t> words, std::size_t level, std::size_t node,
                          std::size_t begin, std::size_t end, std::uint8_t& wanted, FirstWords& found) const {
     if ((levels_[level][node] & wanted) == 0) return;
@@ -110,7 +155,7 @@ void ChangeIndex::search(std::span<const std::uint64_t> words, std::size_t level
     const std::size_t to = std::min(end, first + (std::size_t{1} << (kShift * (level + 1))));
     if (level == 0) {
         for (std::size_t i = from; i < to && wanted; ++i)
-            if (const std::uint8_t hits = state_bits_of(words[i]) & wanted) note_first(hits, i, wanted, found);
+            if (const std::uint8_t hits = state_bits_of(words[i - first_]) & wanted) note_first(hits, i, wanted, found);
         return;
     }
     const unsigned child_shift = kShift * static_cast<unsigned>(level);

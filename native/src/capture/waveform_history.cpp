@@ -600,14 +600,24 @@ void WaveformHistory::trim_change_lists() {
     const std::uint64_t t = std::min(memory_samples_.front().time_us, kChangeWordMaxTime);
     for (std::size_t pin = 0; pin < change_lists_.size(); ++pin) {
         auto& list = change_lists_[pin];
+        // Few words leave at a time: the search gallops from the front, where they are, before
+        // it halves, rather than halving the whole list.
+        std::size_t bound = 1;
+        while (bound < list.size() && change_word_time(list[bound]) < t) bound *= 2;
         const auto first_at_or_after = std::lower_bound(
-            list.begin(), list.end(), t,
+            list.begin() + static_cast<std::ptrdiff_t>(bound / 2),
+            list.begin() + static_cast<std::ptrdiff_t>(std::min(bound + 1, list.size())), t,
             [](std::uint64_t word, std::uint64_t time) { return change_word_time(word) < time; });
         const auto k = static_cast<std::size_t>(first_at_or_after - list.begin());
         if (k < 2) continue;
+        const bool indexed = pin < change_indexes_.size() && change_indexes_[pin].covers(list);
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k - 1));
-        // The erase moved every word anyway; the index is built again over what is left.
-        if (pin < change_indexes_.size()) change_indexes_[pin].rebuild(list);
+        if (pin >= change_indexes_.size()) continue;
+        // An index in step with the list forgets the words that left; any other is built again.
+        if (indexed)
+            change_indexes_[pin].drop_front(list, k - 1);
+        else
+            change_indexes_[pin].rebuild(list);
     }
 }
 

@@ -96,6 +96,61 @@ TEST(ChangeIndex, WordsTakenInChunksIndexAsOneByOne) {
     }
 }
 
+struct FrontTrimCase {
+    const char* name;
+    std::size_t start;    // words before the first trim
+    std::size_t added;    // words appended before each trim
+    std::size_t dropped;  // words leaving the front at each trim
+    double rare;
+};
+
+// Words leave the front of the list over and over, new ones arrive behind: after every trim the
+// index answers every question as one built afresh over what the list holds, and the places of
+// the words that left do not pile up.
+TEST(ChangeIndex, WordsLeavingTheFrontAnswerAsAnIndexBuiltAfresh) {
+    const FrontTrimCase cases[] = {
+        {"one word at a time", 5'000, 1, 1, 0.01},
+        {"less than a node", 20'000, 40, 37, 0.001},
+        {"exactly a node", 10'000, 64, 64, 0.01},
+        {"across upper nodes", 270'000, 1'000, 1'100, 0.0001},
+        {"shrinking to a few words", 9'000, 3, 500, 0.05},
+        {"growing while trimmed", 2'000, 700, 65, 0.02},
+        {"all but one word", 4'097, 0, 4'096, 0.5},
+    };
+    std::mt19937_64 random(13);
+    for (const FrontTrimCase& c : cases) {
+        auto words = words_with_rare_states(c.start + 200 * c.added, c.rare, random);
+        std::vector<std::uint64_t> list(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(c.start));
+        std::size_t next = c.start;
+        ChangeIndex trimmed;
+        trimmed.append_words(list);
+        for (int round = 0; round < 200 && list.size() > 1; ++round) {
+            trimmed.append_words(std::span(words).subspan(next, c.added));
+            list.insert(list.end(), words.begin() + static_cast<std::ptrdiff_t>(next),
+                        words.begin() + static_cast<std::ptrdiff_t>(next + c.added));
+            next += c.added;
+            const std::size_t drop = std::min(c.dropped, list.size() - 1);
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(drop));
+            trimmed.drop_front(list, drop);
+            ASSERT_TRUE(trimmed.covers(list)) << c.name << ", round " << round;
+
+            ChangeIndex afresh;
+            afresh.rebuild(list);
+            EXPECT_LE(trimmed.memory_bytes(), 2 * afresh.memory_bytes() + 256) << c.name << ", round " << round;
+            const std::size_t n = list.size();
+            for (int q = 0; q < 40; ++q) {
+                std::size_t begin = q == 0 ? 0 : random() % (n + 1), end = q == 0 ? n : random() % (n + 1);
+                if (begin > end) std::swap(begin, end);
+                const auto wanted = static_cast<std::uint8_t>(q == 0 ? 0xFF : random());
+                const auto expected = afresh.first_words(list, begin, end, wanted);
+                ASSERT_EQ(trimmed.first_words(list, begin, end, wanted), expected)
+                    << c.name << ", round " << round << ", range " << begin << ".." << end;
+                ASSERT_EQ(expected, first_words_read_one_by_one(list, begin, end, wanted)) << c.name;
+            }
+        }
+    }
+}
+
 // Every pin's index answers for its list as it stands after each operation of the store.
 void expect_indexes_follow_lists(const WaveformHistory& h, const char* after) {
     ASSERT_EQ(capture::WaveformHistoryProbe::change_indexes(h).size(), h.change_lists().size()) << after;
