@@ -192,7 +192,12 @@ TEST(BridgeSocket, SlotIsFreeBeforeTheClientSeesItsReply) {
 // Bytes the server never reads (a chunked body, a second request) must not turn the close into
 // a reset that throws away the part of a large reply still waiting in the send buffer.
 TEST(BridgeSocket, LargeReplyReachesASlowReaderDespiteUnreadRequestBytes) {
-    RunningBridge bridge;
+    // Building the 12 MiB answer under the sanitizers on a busy machine can outlast the short
+    // hand-off wait of the other tests, which would answer 504 instead: that wait is not what
+    // this test is about, so it waits as long as the reply takes.
+    auto options = RunningBridge::fast_options();
+    options.handoff.timing.reply_wait = 30s;
+    RunningBridge bridge(options);
     const std::string pad(12u << 20, 'p');
     bridge.executor.answer = [&](agent::AgentCommand) { return agent::http::AgentReply{200, {{"ok", true}, {"pad", pad}}}; };
     auto stream = platform::connect_loopback(bridge.port());
