@@ -46,8 +46,11 @@ report_rerun() {
   fi
 }
 
+# intercept_tls_get_addr=0: clang 14's runtime takes a dynamic TLS block that happens to start
+# 16 bytes into a page for an old glibc header and reads the words before it, so the leak check
+# at a program's exit crashed now and then ("Tracer caught signal 11") with no leak to report.
 run_sanitized_ctest() {
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest "$root/build/asan"
 }
 
