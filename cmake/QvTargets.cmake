@@ -116,6 +116,10 @@ function(qv_add_program_test_support)
   add_library(qv_program_test_support STATIC ${sources})
   target_link_libraries(qv_program_test_support PUBLIC qv_core GTest::gtest GTest::gmock)
   qv_test_compile_settings(qv_program_test_support)
+  # These helpers decode and compare whole screen dumps and parse the widget report on every
+  # poll: left unoptimised, the test program took as much of the processor as the program it
+  # drives.
+  target_compile_options(qv_program_test_support PRIVATE -O1)
   target_include_directories(qv_program_test_support PUBLIC ${tests})
   target_compile_definitions(qv_program_test_support PUBLIC
     QV_PROGRAM_UNDER_TEST_PATH="$<TARGET_FILE:quellmar-vorn-under-test>"
@@ -137,6 +141,7 @@ function(qv_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_core ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/native/bench)
+  add_dependencies(benchmarks ${name})
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ...): a libFuzzer target, built only with -DQV_FUZZ=ON under clang.

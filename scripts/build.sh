@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# build.sh <preset>: configures and builds one of the project's build trees under build/.
+# build.sh <preset> [target...]: configures one of the project's build trees under build/ and
+# builds it whole, or only the targets named.
 #   release  gcc, optimised (test sources at -O1), line tables only: the program, the tests and
 #            the benchmarks
 #   asan     clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1 (test sources at -O0),
@@ -10,6 +11,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset="${1:-release}"
+targets=("${@:2}")
 jobs="${QV_JOBS:-$(nproc)}"
 case "$preset" in
   release)
@@ -31,4 +33,4 @@ if [[ -f "$dir/CMakeCache.txt" ]] &&
 fi
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" ${targets[@]+--target "${targets[@]}"}

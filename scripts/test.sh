@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree (gcc) and the sanitizer tree (clang, ASan +
-# UBSan, also instrumented for libFuzzer), runs every test in both (under a virtual X display when
-# there is no display), then runs each fuzzer for a bounded time (QV_FUZZ_SECONDS, default 15).
-# Prints how long each step took. QV_JOBS sets the parallel jobs (default: every core).
+# Installs what is missing, builds what ships with the compiler that ships it (the release tree,
+# gcc: the program, its converter and the benchmarks) and checks the Debian package made from it,
+# builds the sanitizer tree (clang, ASan + UBSan, also instrumented for libFuzzer) and runs every
+# test there (under a virtual X display when there is no display), then runs each fuzzer for a
+# bounded time (QV_FUZZ_SECONDS, default 15). Prints how long each step took. QV_JOBS sets the
+# parallel jobs (default: every core).
+#
+# Each test runs once, under the sanitizers, which fail it on everything a run of the release
+# build would and on memory and undefined-behaviour faults besides. `scripts/build.sh release`
+# and `ctest --test-dir build/release` still build and run the whole suite in the release tree.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${QV_JOBS:-$(nproc)}"
@@ -55,8 +61,8 @@ run_sanitized_ctest() {
 }
 
 step "install-deps" "$root/scripts/install-deps.sh"
-step "build release" "$root/scripts/build.sh" release
-step "tests release" run_ctest "$root/build/release"
+step "build release" "$root/scripts/build.sh" release quellmar-vorn quellmar-vorn-convert benchmarks
+step "package release" ctest --test-dir "$root/build/release" --output-on-failure -L package
 step "build asan" "$root/scripts/build.sh" asan
 step "tests asan" run_sanitized_ctest
 if [[ -d "$root/native/fuzz" ]]; then

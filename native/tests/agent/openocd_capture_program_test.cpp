@@ -124,7 +124,9 @@ TEST_P(OpenOcdCaptureRoad, TheOperatorListsReadsAndCapturesThroughOpenocd) {
             if (line.starts_with("Scanning ") && line.ends_with(" observable pins through OpenOCD")) return true;
         return false;
     }));
-    program.wait_for_frames(30);
+    // Each frame here follows scans that go bit by bit through openocd's socket: on a loaded
+    // machine they come slowly, like the openocd steps above.
+    program.wait_for_frames(30, std::chrono::seconds(60));
     program.screenshot("openocd-capture-running-" + std::to_string(chain.taps));
     ASSERT_TRUE(program.click("toolbar.primary"));
     EXPECT_TRUE(program.wait_for("Start Scan again after the stop", gui::shows("toolbar.primary", "Start Scan")));

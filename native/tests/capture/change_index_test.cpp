@@ -145,7 +145,9 @@ TEST(ChangeIndex, WordsLeavingTheFrontAnswerAsAnIndexBuiltAfresh) {
                 const auto expected = afresh.first_words(list, begin, end, wanted);
                 ASSERT_EQ(trimmed.first_words(list, begin, end, wanted), expected)
                     << c.name << ", round " << round << ", range " << begin << ".." << end;
-                ASSERT_EQ(expected, first_words_read_one_by_one(list, begin, end, wanted)) << c.name;
+                // The fresh index against every word: twice a round is enough (the test above
+                // holds it against every word on its own), and every query was most of this run.
+                if (q < 2) ASSERT_EQ(expected, first_words_read_one_by_one(list, begin, end, wanted)) << c.name;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "capture/change_word.h"
@@ -125,7 +126,11 @@ struct PlainLists {
 // Samples of `pins` levels (and drives, when asked) where each pin changes with the given chance.
 std::vector<model::HistorySample> changing_samples(std::mt19937_64& random, std::size_t count, std::size_t pins,
                                                    double chance, bool drives, std::uint64_t& time) {
-    std::bernoulli_distribution changes(chance);
+    // A threshold on the raw draw: the distribution's floating-point draw made the unoptimised
+    // sanitizer build spend over a minute on the long cases' samples alone.
+    const auto threshold = chance >= 1.0 ? std::numeric_limits<std::uint64_t>::max()
+                                         : static_cast<std::uint64_t>(chance * 0x1p64);
+    const auto changes = [threshold](std::mt19937_64& r) { return r() <= threshold; };
     std::vector<std::uint8_t> levels(pins, 0), drive_codes(drives ? pins : 0, 3);
     std::vector<model::HistorySample> samples;
     for (std::size_t s = 0; s < count; ++s, time += 1000) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -51,9 +52,14 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 }
 
 // The whole file, or "" when it cannot be read.
+// Read through the stream buffer in blocks: a character at a time, the program files some tests
+// read (tens of megabytes in a sanitizer build) took most of their run.
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    if (!in) return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 }  // namespace qv::test
