@@ -425,12 +425,16 @@ private:
 
     // --- samples: counted against the budget as they arrive -------------------------------
 
+    // With the signals read before the samples, a state goes straight to its signal's column.
+    void index_signals_by_key() {
+        for (std::uint32_t i = 0; i < signals_.size(); ++i)
+            if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+    }
+
     std::unique_ptr<ValueReader> sample_list() {
         // The states go straight to their signals when the signals were read before.
         dense_ = signals_array_ && !signals_.empty();
-        if (dense_)
-            for (std::uint32_t i = 0; i < signals_.size(); ++i)
-                if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+        if (dense_) index_signals_by_key();
         return std::make_unique<Members>(
             [this](const Event& e, std::string&) {
                 samples_array_ = e.kind == EventKind::BeginArray;
@@ -452,9 +456,7 @@ private:
     // its time's unit, an emitter checks it as finish() does and gives it to the feeder.
     std::unique_ptr<ValueReader> streamed_sample_list() {
         dense_ = signals_array_ && !signals_.empty();
-        if (dense_ && mode_ == ReadMode::Emit)
-            for (std::uint32_t i = 0; i < signals_.size(); ++i)
-                if (signals_[i].key) signal_of_key_.emplace(*signals_[i].key, i);
+        if (dense_ && mode_ == ReadMode::Emit) index_signals_by_key();
         // The samples after the first in a plain form are read from the text itself, when every
         // signal has its own key (else the head is refused before any sample is handed on).
         std::vector<std::string> keys;
