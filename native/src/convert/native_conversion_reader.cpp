@@ -136,6 +136,25 @@ private:
     std::function<bool(const Event&, std::string&)> then_;
 };
 
+// Reads each member or element of a value with `child`, whatever the value opens with.
+std::unique_ptr<ValueReader> each_member(Members::Child child) {
+    return std::make_unique<Members>([](const Event&, std::string&) { return true; }, std::move(child));
+}
+
+// Reads each element of a list with `element`, noting in `is_array` whether it came as an array;
+// the members of an object in its place are skipped.
+std::unique_ptr<ValueReader> elements_of(bool& is_array, std::function<std::unique_ptr<ValueReader>(const Event& first)> element) {
+    return std::make_unique<Members>(
+        [&is_array](const Event& e, std::string&) {
+            is_array = e.kind == EventKind::BeginArray;
+            return true;
+        },
+        [element = std::move(element)](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
+            if (key) return nullptr;
+            return element(first);
+        });
+}
+
 // Takes a scalar value through `take`; a composite one is skipped and taken as `composite`.
 std::unique_ptr<ValueReader> scalar(std::function<void(const Event&)> take, std::function<void()> composite = {}) {
     return std::make_unique<Members>(
@@ -401,26 +420,19 @@ private:
     // --- signals: counted as they arrive; each keeps only its key and label ---------------
 
     std::unique_ptr<ValueReader> signal_list() {
-        return std::make_unique<Members>(
-            [this](const Event& e, std::string&) {
-                signals_array_ = e.kind == EventKind::BeginArray;
-                return true;
-            },
-            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
-                if (key) return nullptr;
-                if (signals_.size() == kMaxSignals) return std::make_unique<Refusal>(ConversionError("Invalid QM signal count"), refusal_);
-                SignalDraft& signal = signals_.emplace_back();
-                signal.object = first.kind == EventKind::BeginObject;
-                return std::make_unique<Members>(
-                    [](const Event&, std::string&) { return true; },
-                    [&signal](const std::string* member, const Event& value) -> std::unique_ptr<ValueReader> {
-                        if (!member || (*member != "key" && *member != "label")) return nullptr;
-                        auto& slot = *member == "key" ? signal.key : signal.label;
-                        if (value.kind == EventKind::String) slot = std::string(value.text);
-                        else slot.reset();
-                        return nullptr;
-                    });
-            });
+        return elements_of(signals_array_, [this](const Event& first) -> std::unique_ptr<ValueReader> {
+            if (signals_.size() == kMaxSignals) return std::make_unique<Refusal>(ConversionError("Invalid QM signal count"), refusal_);
+            SignalDraft& signal = signals_.emplace_back();
+            signal.object = first.kind == EventKind::BeginObject;
+            return each_member(
+                [&signal](const std::string* member, const Event& value) -> std::unique_ptr<ValueReader> {
+                    if (!member || (*member != "key" && *member != "label")) return nullptr;
+                    auto& slot = *member == "key" ? signal.key : signal.label;
+                    if (value.kind == EventKind::String) slot = std::string(value.text);
+                    else slot.reset();
+                    return nullptr;
+                });
+        });
     }
 
     // --- samples: counted against the budget as they arrive -------------------------------
@@ -435,21 +447,13 @@ private:
         // The states go straight to their signals when the signals were read before.
         dense_ = signals_array_ && !signals_.empty();
         if (dense_) index_signals_by_key();
-        return std::make_unique<Members>(
-            [this](const Event& e, std::string&) {
-                samples_array_ = e.kind == EventKind::BeginArray;
-                return true;
-            },
-            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
-                if (key) return nullptr;
-                if (!held_.take(sizeof(PendingSample) + (dense_ ? signals_.size() : 0))) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
-                PendingSample& sample = pending_.emplace_back();
-                sample.object = first.kind == EventKind::BeginObject;
-                if (dense_) sample.states.assign(signals_.size(), kNoState);
-                return std::make_unique<Members>(
-                    [](const Event&, std::string&) { return true; },
-                    [this, &sample](const std::string* member, const Event& value) { return sample_member(sample, member, value); });
-            });
+        return elements_of(samples_array_, [this](const Event& first) -> std::unique_ptr<ValueReader> {
+            if (!held_.take(sizeof(PendingSample) + (dense_ ? signals_.size() : 0))) return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
+            PendingSample& sample = pending_.emplace_back();
+            sample.object = first.kind == EventKind::BeginObject;
+            if (dense_) sample.states.assign(signals_.size(), kNoState);
+            return each_member([this, &sample](const std::string* member, const Event& value) { return sample_member(sample, member, value); });
+        });
     }
 
     // Each sample is read into one draft and handed on as it ends: a scout counts it and learns
@@ -464,27 +468,19 @@ private:
             if (signal.key) keys.push_back(*signal.key);
         if (dense_ && keys.size() == signals_.size() && std::unordered_set<std::string>(keys.begin(), keys.end()).size() == keys.size())
             raw_.emplace(keys);
-        return std::make_unique<Members>(
-            [this](const Event& e, std::string&) {
-                samples_array_ = e.kind == EventKind::BeginArray;
-                return true;
-            },
-            [this](const std::string* key, const Event& first) -> std::unique_ptr<ValueReader> {
-                if (key) return nullptr;
-                if (sample_refusal_) return std::make_unique<Refusal>(*sample_refusal_, refusal_);
-                draft_.object = first.kind == EventKind::BeginObject;
-                draft_.time_text.reset();
-                draft_.unreadable.clear();
-                draft_.carried = {};
-                if (mode_ == ReadMode::Emit) draft_.states.assign(signals_.size(), kNoState);
-                auto members = std::make_unique<Members>(
-                    [](const Event&, std::string&) { return true; },
-                    [this](const std::string* member, const Event& value) { return sample_member(draft_, member, value); });
-                return std::make_unique<Then>(std::move(members), [this](const Event& last, std::string& error) {
-                    if (raw_) last.raw_elements = this;
-                    return mode_ == ReadMode::Scout ? scout_sample() : emit_sample(error);
-                });
+        return elements_of(samples_array_, [this](const Event& first) -> std::unique_ptr<ValueReader> {
+            if (sample_refusal_) return std::make_unique<Refusal>(*sample_refusal_, refusal_);
+            draft_.object = first.kind == EventKind::BeginObject;
+            draft_.time_text.reset();
+            draft_.unreadable.clear();
+            draft_.carried = {};
+            if (mode_ == ReadMode::Emit) draft_.states.assign(signals_.size(), kNoState);
+            auto members = each_member([this](const std::string* member, const Event& value) { return sample_member(draft_, member, value); });
+            return std::make_unique<Then>(std::move(members), [this](const Event& last, std::string& error) {
+                if (raw_) last.raw_elements = this;
+                return mode_ == ReadMode::Scout ? scout_sample() : emit_sample(error);
             });
+        });
     }
 
     bool scout_sample() {
@@ -612,9 +608,7 @@ private:
         if (dense_) std::fill(sample.states.begin(), sample.states.end(), kNoState);
         sample.by_key.clear();
         sample.unreadable.clear();
-        return std::make_unique<Members>(
-            [](const Event&, std::string&) { return true; },
-            [this, &sample](const std::string* key, const Event& first) { return state_reader(sample, key, first); });
+        return each_member([this, &sample](const std::string* key, const Event& first) { return state_reader(sample, key, first); });
     }
 
     static std::unique_ptr<ValueReader> copy_into(std::optional<std::string>& slot) {
@@ -674,23 +668,17 @@ private:
 
     std::unique_ptr<ValueReader> exact_list() {
         exact_given_ = true;
-        return std::make_unique<Members>(
-            [this](const Event& e, std::string&) {
-                exact_array_ = e.kind == EventKind::BeginArray;
-                return true;
-            },
-            [this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
-                if (key) return nullptr;
-                if (mode_ == ReadMode::Scout) {
-                    if (!base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
-                    return scout_exact(value);
-                }
-                if (!held_.take(sizeof(std::optional<std::string>)))
-                    return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
-                auto& slot = exact_.emplace_back();
-                if (value.kind == EventKind::String) slot = std::string(value.text);
-                return nullptr;
-            });
+        return elements_of(exact_array_, [this](const Event& value) -> std::unique_ptr<ValueReader> {
+            if (mode_ == ReadMode::Scout) {
+                if (!base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
+                return scout_exact(value);
+            }
+            if (!held_.take(sizeof(std::optional<std::string>)))
+                return std::make_unique<Refusal>(ConversionError(kBudgetText), refusal_);
+            auto& slot = exact_.emplace_back();
+            if (value.kind == EventKind::String) slot = std::string(value.text);
+            return nullptr;
+        });
     }
 
     // One exact time: spooled, or the first that is none kept with its refusal.
