@@ -135,6 +135,10 @@ std::array<std::uint8_t, 8> gzip_trailer(std::uint32_t crc, std::uint64_t length
     return out;
 }
 
+bool gzip_trailer_matches(std::span<const std::uint8_t, 8> trailer, std::uint32_t crc, std::uint64_t length) {
+    return get_u32(trailer, 0) == crc && get_u32(trailer, 4) == static_cast<std::uint32_t>(length);
+}
+
 std::optional<GzipBlockIndex> read_gzip_block_index(std::span<const std::uint8_t> head) {
     if (head.size() < kFixedHeader + 6 || head[0] != 0x1F || head[1] != 0x8B || head[2] != 0x08 ||
         head[3] != kExtraFlag)

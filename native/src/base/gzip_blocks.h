@@ -84,6 +84,8 @@ std::uint32_t gzip_crc32_joined(std::uint32_t first, std::uint32_t second, std::
 std::vector<std::uint8_t> gzip_block_header(std::size_t block_count, std::span<const GzipBlockEntry> blocks = {});
 // The 8-byte trailer: the CRC-32 and the length modulo 2^32 of the whole text.
 std::array<std::uint8_t, 8> gzip_trailer(std::uint32_t crc, std::uint64_t length);
+// Whether `trailer` is the one gzip_trailer gives for `crc` and `length`.
+bool gzip_trailer_matches(std::span<const std::uint8_t, 8> trailer, std::uint32_t crc, std::uint64_t length);
 
 struct GzipBlockIndex {
     std::vector<GzipBlockEntry> blocks;

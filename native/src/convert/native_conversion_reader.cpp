@@ -7,6 +7,7 @@
 #include "convert/exact_time_spool.h"
 #include "convert/native_sample_text.h"
 #include "formats/load_limits.h"
+#include "formats/qm/block_member_text.h"
 #include "formats/qm/read_ahead_source.h"
 #include "formats/qm/recording_document.h"
 
@@ -804,8 +805,10 @@ Converted<ConvertedWaveform> import_native_for_conversion(std::string_view bytes
 namespace {
 
 // Reads the document from a new read of the bytes into `stream`, inflating on a worker a few
-// buffers ahead of the parser; a failure is worded as the whole read words it.
-Converted<base::Unit> read_document(const OpenNativeBytes& open, RecordingStream& stream) {
+// buffers ahead of the parser; a failure is worded as the whole read words it. With `by_blocks`
+// a member that lists its blocks is inflated by them on several threads; it is left set only when
+// the member did.
+Converted<base::Unit> read_document(const OpenNativeBytes& open, RecordingStream& stream, bool& by_blocks) {
     auto read = open();
     if (!read) return base::err(std::move(read.error()));
     constexpr std::size_t kMagic = sizeof(formats::qm::kRecordingMagic);
@@ -833,11 +836,11 @@ Converted<base::Unit> read_document(const OpenNativeBytes& open, RecordingStream
         source_error = std::move(got.error());
         return base::err(source_error->text());
     };
-    std::unique_ptr<base::GzipMemberReader> gzip;
+    std::unique_ptr<formats::qm::BlockMemberText> gzip;
     if (compressed)
-        gzip = std::make_unique<base::GzipMemberReader>(
+        gzip = std::make_unique<formats::qm::BlockMemberText>(
             [&](std::span<std::uint8_t> out) { return raw(std::span(reinterpret_cast<char*>(out.data()), out.size())); },
-            std::numeric_limits<std::uint64_t>::max());
+            by_blocks);
     formats::qm::ReadAheadSource ahead([&](std::span<char> out) -> Result<std::size_t, std::string> {
         if (!gzip) return raw(out);
         auto got = gzip->read(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
@@ -847,6 +850,7 @@ Converted<base::Unit> read_document(const OpenNativeBytes& open, RecordingStream
         return base::err(inflate_error->text());
     });
     const auto parsed = base::json::read_json_stream([&](std::span<char> out) { return ahead.read(out); }, stream);
+    by_blocks = gzip && gzip->read_by_blocks();
     if (parsed) return base::ok_unit();
     if (source_error) return base::err(std::move(*source_error));
     // The inflater runs ahead: its failure counts only when the parser reached it.
@@ -876,19 +880,30 @@ Converted<base::Unit> read_whole(const OpenNativeBytes& open, ConversionSink& si
 
 Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, ConversionSink& sink,
                                                    const std::filesystem::path& spool_folder) {
-    ExactTimeSpool spool(spool_folder);
-    RecordingStream scout(spool);
-    if (auto read = read_document(open, scout); !read) return scout.unordered() ? read_whole(open, sink) : read;
-    if (scout.spool_refusal()) return base::err(*scout.spool_refusal());
-    auto header = scout.header();
+    // The scout reads a member that lists its blocks by them; when that read fails, the member is
+    // scouted again as one stream, whose read words the refusal (or finds the list was wrong).
+    bool by_blocks = true;
+    auto spool = std::make_unique<ExactTimeSpool>(spool_folder);
+    auto scout = std::make_unique<RecordingStream>(*spool);
+    auto scouted = read_document(open, *scout, by_blocks);
+    if (!scouted && by_blocks) {
+        by_blocks = false;
+        scout.reset();
+        spool = std::make_unique<ExactTimeSpool>(spool_folder);
+        scout = std::make_unique<RecordingStream>(*spool);
+        scouted = read_document(open, *scout, by_blocks);
+    }
+    if (!scouted) return scout->unordered() ? read_whole(open, sink) : scouted;
+    if (scout->spool_refusal()) return base::err(*scout->spool_refusal());
+    auto header = scout->header();
     if (!header) return base::err(std::move(header.error()));
-    if (auto rewound = spool.rewind(); !rewound) return rewound;
+    if (auto rewound = spool->rewind(); !rewound) return rewound;
 
     ChunkFeeder feeder(sink);
-    RecordingStream emitter(scout.findings(), spool, feeder);
+    RecordingStream emitter(scout->findings(), *spool, feeder);
     // A refused header still lets the samples be checked: their refusal is the one a whole read gives.
     if (auto sent = feeder.header(*header); !sent) emitter.refuse_sink(std::move(sent.error()));
-    const auto read = read_document(open, emitter);
+    const auto read = read_document(open, emitter, by_blocks);
     if (emitter.sample_refusal()) return base::err(*emitter.sample_refusal());
     if (!read) return read;
     if (emitter.sink_refusal()) return base::err(*emitter.sink_refusal());

@@ -1,5 +1,6 @@
 #include "convert/native_sample_text.h"
 
+#include "base/json/string_scan.h"
 #include "base/short_bytes.h"
 
 #include <cstring>
@@ -13,12 +14,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // its closing quote, or none.
 std::optional<std::size_t> plain_string_end(std::string_view text, std::size_t at) {
     if (at >= text.size() || text[at] != '"') return std::nullopt;
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"') return i + 1;
-        if (c == '\\' || c < 0x20) return std::nullopt;
-    }
-    return std::nullopt;
+    const char* const end = text.data() + text.size();
+    const char* const stop = base::json::find_string_stop(text.data() + at + 1, end, true);
+    if (stop == end || *stop != '"') return std::nullopt;
+    return static_cast<std::size_t>(stop - text.data()) + 1;
 }
 
 // An unsigned integer as the event reader writes it back: no sign, no leading zero, at most 19
@@ -115,6 +114,33 @@ std::optional<std::size_t> NativeSampleReader::read_values(std::string_view text
     }
 }
 
+// The end of a "drives" map whose keys and states are plain; each key is matched as bytes against
+// the key at its place in the last sample's map before it is read afresh.
+std::optional<std::size_t> NativeSampleReader::drives_end(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    ++at;
+    if (at < text.size() && text[at] == '}') return at + 1;
+    for (std::size_t j = 0;; ++j) {
+        if (j < drive_keys_.size() && text.size() - at > drive_keys_[j].size() &&
+            base::same_bytes(text.data() + at, drive_keys_[j].data(), drive_keys_[j].size())) {
+            at += drive_keys_[j].size();
+        } else {
+            const auto key_end = plain_string_end(text, at);
+            if (!key_end || *key_end >= text.size() || text[*key_end] != ':') return std::nullopt;
+            drive_keys_.resize(j);
+            drive_keys_.emplace_back(text.substr(at, *key_end + 1 - at));
+            at = *key_end + 1;
+        }
+        const auto state = plain_state(text, at);
+        if (!state) return std::nullopt;
+        at = state->second;
+        if (at >= text.size()) return std::nullopt;
+        if (text[at] == '}') return at + 1;
+        if (text[at] != ',') return std::nullopt;
+        ++at;
+    }
+}
+
 std::optional<std::size_t> NativeSampleReader::read(std::string_view text, NativeSampleText& out, std::string* states) {
     out = {};
     if (text.empty() || text[0] != '{') return std::nullopt;
@@ -147,22 +173,10 @@ std::optional<std::size_t> NativeSampleReader::read(std::string_view text, Nativ
         } else if (key == "drives") {
             // Kept as its text, which is its compact copy when its keys and states are plain.
             bit = 8;
-            if (at >= text.size() || text[at] != '{') return std::nullopt;
-            const std::size_t from = at++;
-            if (at < text.size() && text[at] != '}') {
-                for (;;) {
-                    const auto drive_key_end = plain_string_end(text, at);
-                    if (!drive_key_end || *drive_key_end >= text.size() || text[*drive_key_end] != ':') return std::nullopt;
-                    const auto state = plain_state(text, *drive_key_end + 1);
-                    if (!state) return std::nullopt;
-                    at = state->second;
-                    if (text[at] == '}') break;
-                    if (text[at] != ',') return std::nullopt;
-                    ++at;
-                }
-            }
-            if (at >= text.size()) return std::nullopt;
-            out.drives = text.substr(from, ++at - from);
+            const auto end = drives_end(text, at);
+            if (!end) return std::nullopt;
+            out.drives = text.substr(at, *end - at);
+            at = *end;
         } else {
             return std::nullopt;
         }

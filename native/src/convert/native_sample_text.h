@@ -34,12 +34,15 @@ public:
 
 private:
     std::optional<std::size_t> read_values(std::string_view text, std::size_t at, std::string* states);
+    std::optional<std::size_t> drives_end(std::string_view text, std::size_t at);
 
     std::vector<std::string> keys_;
     std::unordered_map<std::string_view, std::uint32_t> signal_of_key_;
     // The keys of the last "values" in order, `"key":` and its signal (-1: none), so the next
     // sample's are matched as bytes.
     std::vector<std::pair<std::string, std::int64_t>> order_;
+    // The keys of the last "drives" in order, `"key":`, matched the same way.
+    std::vector<std::string> drive_keys_;
 };
 
 }  // namespace qv::convert

@@ -1,9 +1,10 @@
-// Long native recordings are converted as a stream: the program's own save (its blocks listed)
-// and the converter's own output (its exact times after the samples) become VCD and CSV exactly
-// as a whole read makes them, in a child whose memory is capped far below what holding the
-// samples would take; one damaged part way is refused with the whole read's sentence and leaves
-// no target.
+// Long native recordings are converted as a stream: the program's own save (its blocks listed,
+// rightly or not) and the converter's own output (its exact times after the samples) become VCD
+// and CSV exactly as a whole read makes them, in a child whose memory is capped far below what
+// holding the samples would take; one damaged part way is refused with the whole read's sentence
+// and leaves no target.
 
+#include "base/gzip_blocks.h"
 #include "convert/conversion_pipe.h"
 #include "convert/conversion_writer.h"
 #include "convert/exact_time_spool.h"
@@ -97,6 +98,23 @@ fs::path converted_recording(const fs::path& dir) {
     return qm;
 }
 
+// The save with one block's text listed a byte longer than it is: the stream itself is whole, so
+// every gzip reader reads it, and so must the converter, whatever its list says.
+fs::path save_with_a_wrong_list(const fs::path& dir) {
+    std::string bytes = test::read_file(saved_recording(dir));
+    const auto member = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).subspan(8);
+    auto index = base::read_gzip_block_index(member);
+    EXPECT_TRUE(index && index->blocks.size() > 3);
+    if (!index || index->blocks.size() <= 3) return {};
+    index->blocks[2].text += 1;
+    const auto header = base::gzip_block_header(index->blocks.size(), index->blocks);
+    EXPECT_EQ(header.size(), index->header_bytes);
+    std::copy(header.begin(), header.end(), bytes.begin() + 8);
+    const fs::path path = dir / "wrong-list.qm";
+    test::write_file(path, bytes);
+    return path;
+}
+
 // Exact times put aside give back every time in order: steps of any size, times that fall
 // back, times past 64 bits, across the move from memory to the scratch file and back.
 TEST(NativeStreamConversion, ExactTimesComeBackInOrderFromMemoryAndScratchFile) {
@@ -141,8 +159,8 @@ TEST(NativeStreamConversion, ASampleCutRightAfterAQuotedStateIsNotReadPastItsEnd
 
 TEST(NativeStreamConversion, LongRecordingsConvertExactlyInBoundedMemory) {
     const fs::path dir = test::fresh_test_dir("convert");
-    const fs::path sources[] = {saved_recording(dir), converted_recording(dir)};
-    // The save lists its blocks; both are far longer than one block.
+    const fs::path sources[] = {saved_recording(dir), converted_recording(dir), save_with_a_wrong_list(dir)};
+    // The save lists its blocks; all are far longer than one block.
     const std::string saved = test::read_file(sources[0]);
     ASSERT_GT(saved.size(), 24u);
     EXPECT_TRUE(formats::qm::lists_blocks(std::span(reinterpret_cast<const std::uint8_t*>(saved.data()) + 8, 16)));

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/json/string_scan.h"
+
 namespace qv::base::json {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<std::string_view> StreamedTokenBounds::take(std::string_view bytes
                 ++p;
                 break;
             case State::String:
-                while (p != end && *p != '"' && *p != '\\') ++p;
+                p = find_string_stop(p, end, false);
                 run_ += static_cast<std::size_t>(p - start);
                 if (run_ > kMaxStreamedValueBytes) return kValueTooLong;
                 if (p == end) return std::nullopt;

@@ -28,11 +28,6 @@ constexpr std::size_t kMostHeaderBytes = 10 + 2 + 65535;
 constexpr std::size_t kMostReadThreads = 8;
 constexpr std::size_t kReadBlocksPerThread = 4;
 
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8 | static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
 // What the rows of one block came to.
 struct BlockRows {
     std::vector<std::uint8_t> compressed;  // both kept between batches for their capacity
@@ -102,8 +97,6 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
     if (end + 8 != member.size) return std::nullopt;
     std::array<std::uint8_t, 8> trailer{};
     if (!member.read_at(end, trailer)) return std::nullopt;
-    const std::uint32_t expected_crc = u32_at(trailer, 0);
-    const std::uint32_t expected_length = u32_at(trailer, 4);
     const auto read_compressed = [&](std::size_t b, std::vector<std::uint8_t>& into) {
         into.reserve(blocks[b].compressed + std::size_t{2});  // room for what the inflater adds
         into.resize(blocks[b].compressed);
@@ -196,7 +189,7 @@ std::optional<WaveformRecording> read_block_recording(const MemberBytes& member,
         first += count;
         progress.report(static_cast<std::uint8_t>(2 + 60 * first / blocks.size()));
     }
-    if (crc != expected_crc || static_cast<std::uint32_t>(length) != expected_length) return std::nullopt;
+    if (!base::gzip_trailer_matches(trailer, crc, length)) return std::nullopt;
     return std::move(head.value());
 }
 

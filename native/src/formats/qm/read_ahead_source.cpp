@@ -12,19 +12,15 @@
 
 namespace qv::formats::qm {
 
-namespace {
-
-struct Slot {
-    std::vector<char> bytes;
-    std::size_t size = 0;
-    std::optional<std::string> failure;  // the source failed after the bytes before it
-    bool end = false;                    // the source ended (size is then 0)
-};
-
-}  // namespace
-
 // A ring of slots: the worker fills them in order, the reader empties them in order.
 struct ReadAheadSource::Shared {
+    struct Slot {
+        std::vector<char> bytes;
+        std::size_t size = 0;
+        std::optional<std::string> failure;  // the source failed after the bytes before it
+        bool end = false;                    // the source ended (size is then 0)
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Slot> slots;
@@ -48,7 +44,7 @@ ReadAheadSource::ReadAheadSource(Fill fill, std::size_t buffers, std::size_t buf
                 if (shared->stop) return 0;
             }
             // The slot at the tail is the worker's alone until it is counted as filled.
-            Slot& slot = shared->slots[tail];
+            Shared::Slot& slot = shared->slots[tail];
             // A source that throws ends the stream with a failure rather than leave the reader
             // waiting for a slot that never comes.
             Result<std::size_t, std::string> got = std::size_t{0};
@@ -92,7 +88,7 @@ Result<std::size_t, std::string> ReadAheadSource::read(std::span<char> out) {
     }
     // The head slot stays the reader's until it is emptied; an end or a failure is never
     // emptied, so every later read gives it again.
-    Slot& slot = s.slots[s.head];
+    Shared::Slot& slot = s.slots[s.head];
     if (slot.failure) return err(*slot.failure);
     if (slot.end || out.empty()) return std::size_t{0};
     const std::size_t n = std::min(out.size(), slot.size - s.offset);
