@@ -21,7 +21,7 @@ constexpr std::size_t kFixedHeader = 12;
 constexpr std::uint8_t kExtraFlag = 0x04;
 // A batch holds at most this much text (two are held: one handed out, one being made), so memory
 // stays bounded whatever the file's size; a listed block larger than this is not the writer's.
-constexpr std::uint64_t kMostBatchText = std::uint64_t{4} << 20;
+constexpr std::uint64_t kMostBatchText = std::uint64_t{2} << 20;
 constexpr std::size_t kMostThreads = 8;
 constexpr std::size_t kBlocksPerThread = 4;
 
