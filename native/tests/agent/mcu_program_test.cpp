@@ -38,6 +38,9 @@ ProgramOptions mcu_bench(const fs::path& dir) {
 std::optional<double> value(const WidgetSnapshot& s, std::string_view name) { return s.value(name); }
 
 bool logged(const WidgetSnapshot& s, std::string_view line) { return std::find(s.log.begin(), s.log.end(), line) != s.log.end(); }
+bool logged_a_line_starting(const WidgetSnapshot& s, std::string_view start) {
+    return std::any_of(s.log.begin(), s.log.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
 
 // Opens the core-type list and scrolls it until `name` shows, then picks it.
 bool choose_core_type(const GuiProgram& program, const std::string& name) {
@@ -146,15 +149,20 @@ TEST_F(McuRoad, TheOperatorConnectsReadsAndSurvivesAVanishingProbeAndAKilledOpen
         return logged(s, "MCU debug session closed.") && !s.value("mcu.memory-words") && value(s, "mcu.session") == 1.0;
     }));
 
-    // A new session, then the probe vanishes: reads fail in time and Disconnect still closes.
+    // A new session, then the probe vanishes: the read fails in time and Disconnect still closes.
+    // openocd may notice the vanished probe first and exit (it aborts): the session then ends with
+    // that reason on the card, and Read is no longer offered.
     ASSERT_TRUE(program.click("mcu.connect"));
     ASSERT_TRUE(program.click("mcu.dialog.connect"));
     ASSERT_TRUE(program.wait_for("connected again", [](const WidgetSnapshot& s) { return value(s, "mcu.session") == kConnected; },
                                  std::chrono::seconds(60)));
     probe.unplug();
     ASSERT_TRUE(program.click("mcu.read"));
-    EXPECT_TRUE(program.wait_for("the read after the probe vanished",
-                                 [](const WidgetSnapshot& s) { return s.widget("mcu.message").has_value(); }));
+    EXPECT_TRUE(program.wait_for("the read after the probe vanished", [](const WidgetSnapshot& s) {
+        const bool read_failed = s.widget("mcu.message").has_value();
+        const bool openocd_ended = value(s, "mcu.session") == 4.0 && logged_a_line_starting(s, "MCU debug session ended: openocd exited");
+        return read_failed || openocd_ended;
+    }));
     ASSERT_TRUE(program.click("mcu.disconnect"));
     EXPECT_TRUE(program.wait_for("closed after the probe vanished",
                                  [](const WidgetSnapshot& s) { return value(s, "mcu.session") == 1.0; }));
