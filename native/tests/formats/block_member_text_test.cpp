@@ -26,13 +26,12 @@ std::string long_text() {
 }
 
 // The text as a member that lists its blocks, as the program saves a long recording.
-std::string listed_member(const std::string& text) {
-    constexpr std::size_t kBlock = std::size_t{256} << 10;
+std::string listed_member(const std::string& text, std::size_t block = std::size_t{256} << 10) {
     std::vector<base::GzipBlockEntry> entries;
     std::string body;
     base::GzipBlockDeflater deflater(1);
-    for (std::size_t at = 0; at < text.size(); at += kBlock) {
-        const std::size_t n = std::min(kBlock, text.size() - at);
+    for (std::size_t at = 0; at < text.size(); at += block) {
+        const std::size_t n = std::min(block, text.size() - at);
         std::vector<std::uint8_t> out;
         EXPECT_TRUE(deflater.deflate({reinterpret_cast<const std::uint8_t*>(text.data()) + at, n}, at + n == text.size(), out));
         entries.push_back({static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(n)});
@@ -88,6 +87,8 @@ ReadOut read_all(const std::string& member, bool by_blocks, std::size_t chunk, s
 TEST(BlockMemberText, GivesTheTextWhereverTheReadsCutIt) {
     const std::string text = long_text();
     const std::string listed = listed_member(text);
+    // Blocks this large are written when a recording has more text than the list has rows for.
+    const std::string large_blocks = listed_member(text, std::size_t{3} << 20);
     const std::string plain = plain_member(text);
     struct Case {
         const char* what;
@@ -98,6 +99,7 @@ TEST(BlockMemberText, GivesTheTextWhereverTheReadsCutIt) {
     const Case cases[] = {
         {"a listed member by its blocks", &listed, true, true},
         {"a listed member as one stream", &listed, false, false},
+        {"blocks larger than a batch", &large_blocks, true, true},
         {"a member with no list", &plain, true, false},
     };
     for (const Case& c : cases)

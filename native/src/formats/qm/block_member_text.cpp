@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/gzip_blocks.h"
+#include "formats/qm/block_limits.h"
 #include "platform/parallel_tasks.h"
 #include "platform/worker_thread.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr std::size_t kFixedHeader = 12;
 constexpr std::uint8_t kExtraFlag = 0x04;
 // A batch holds at most this much text (two are held: one handed out, one being made), so memory
-// stays bounded whatever the file's size; a listed block larger than this is not the writer's.
+// stays bounded whatever the file's size; a block larger than this is a batch by itself.
 constexpr std::uint64_t kMostBatchText = std::uint64_t{2} << 20;
 constexpr std::size_t kMostThreads = 8;
 constexpr std::size_t kBlocksPerThread = 4;
@@ -125,7 +126,7 @@ struct BlockMemberText::State {
         std::uint64_t text = 0;
         while (batch.count < most && next_block < blocks.size()) {
             const base::GzipBlockEntry& listed = blocks[next_block];
-            if (listed.text > kMostBatchText) {
+            if (listed.text > kMostBlockText || listed.compressed > kMostBlockCompressed) {
                 batch.failed = corrupt();
                 break;
             }

@@ -12,6 +12,7 @@
 #include "base/saturating.h"
 #include "formats/qm/raw_sample_text.h"
 #include "formats/qm/recording_reader.h"
+#include "formats/qm/block_limits.h"
 #include "platform/parallel_tasks.h"
 
 namespace qv::formats::qm {
@@ -19,10 +20,6 @@ namespace qv::formats::qm {
 namespace {
 
 constexpr std::string_view kSamplesOpen = "\"samples\":[";
-// A listed block larger than this is not the writer's: it is left to the one stream.
-constexpr std::uint64_t kMostBlockText = std::uint64_t{64} << 20;
-// Deflate grows text that does not compress by a few bytes per 16 KiB stored.
-constexpr std::uint64_t kMostBlockCompressed = kMostBlockText + (kMostBlockText >> 8);
 // The fixed header, its extra field's length and the longest extra field.
 constexpr std::size_t kMostHeaderBytes = 10 + 2 + 65535;
 constexpr std::size_t kMostReadThreads = 8;
