@@ -1,5 +1,7 @@
 #include "backends/scan_session.h"
 
+#include "backends/tap_chain/ir_path_check.h"
+
 namespace qv::backends {
 
 ScanSessionStop ScanSession::stop() {
@@ -33,6 +35,14 @@ ScanSessionStop ScanSession::stop() {
 CaptureStart start_capture(LinkPtr link, const ScanSetup& setup, const ChainScanReport* chain) {
     JtagBackend& backend = *link;
     return backend.start_capture(std::move(link), setup, chain);
+}
+
+std::optional<CaptureStart> given_lengths_refusal(std::size_t tap_count, const ScanSetup& setup, LinkPtr& link) {
+    auto complaint = tap_chain::given_lengths_complaint(tap_count, setup.chain_ir_lengths, setup.chain_target, setup.ir_length);
+    if (!complaint) return std::nullopt;
+    using Kind = CaptureStartErrorKind;
+    return capture_refused(complaint->missing ? Kind::IrLengthsUnknown : Kind::IrLengthsMismatch, std::move(complaint->text),
+                           std::move(link));
 }
 
 ScanSessionStart open_scan_session(std::uint64_t scans_per_batch, std::uint64_t raw_buffer, std::size_t error_depth,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,10 @@ struct CaptureRefusal {
 inline CaptureStart capture_refused(CaptureStartErrorKind kind, std::string detail, LinkPtr link) {
     return CaptureStart(err(CaptureRefusal{CaptureStartError(kind, std::move(detail)), std::move(link)}));
 }
+
+// A start refused because the IR lengths `setup` gives do not fit a chain of `tap_count` TAPs, the
+// link handed back; nothing (and the link kept) when they can be checked against the cable.
+std::optional<CaptureStart> given_lengths_refusal(std::size_t tap_count, const ScanSetup& setup, LinkPtr& link);
 
 // Moves `link` into a new capture session through its backend.
 CaptureStart start_capture(LinkPtr link, const ScanSetup& setup, const ChainScanReport* chain);

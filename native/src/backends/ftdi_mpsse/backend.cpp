@@ -50,11 +50,9 @@ std::optional<CaptureStartError> FtdiBackend::capture_refusal(const ChainScanRep
 
 CaptureStart FtdiBackend::start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) {
     (void)chain;  // checked by capture_refusal; the TAPs are this link's own read
+    if (auto refused = given_lengths_refusal(taps_.size(), setup, self)) return std::move(*refused);
     using Kind = CaptureStartErrorKind;
     const std::vector<std::uint32_t>& lengths = setup.chain_ir_lengths;
-    if (auto complaint = tap_chain::given_lengths_complaint(taps_.size(), lengths, setup.chain_target, setup.ir_length))
-        return capture_refused(complaint->missing ? Kind::IrLengthsUnknown : Kind::IrLengthsMismatch, std::move(complaint->text),
-                               std::move(self));
     // Before anything is loaded: the path's length and every TAP's capture. It leaves all TAPs in BYPASS.
     auto checked = ftdi_check_ir_path(connection_.api(), connection_.handle(), lengths);
     if (!checked) return capture_refused(Kind::StartFailed, std::move(checked).error(), std::move(self));

@@ -67,11 +67,9 @@ std::optional<CaptureStartError> OpenOcdBackend::capture_refusal(const ChainScan
 
 CaptureStart OpenOcdBackend::start_capture(LinkPtr self, const ScanSetup& setup, const ChainScanReport* chain) {
     (void)chain;  // checked by capture_refusal; the TAPs are this link's own read
+    if (auto refused = given_lengths_refusal(idcodes_.size(), setup, self)) return std::move(*refused);
     using Kind = CaptureStartErrorKind;
     const std::vector<std::uint32_t>& lengths = setup.chain_ir_lengths;
-    if (auto complaint = tap_chain::given_lengths_complaint(idcodes_.size(), lengths, setup.chain_target, setup.ir_length))
-        return capture_refused(complaint->missing ? Kind::IrLengthsUnknown : Kind::IrLengthsMismatch, std::move(complaint->text),
-                               std::move(self));
     std::vector<TapDeclaration> declarations;
     for (std::size_t i = 0; i < lengths.size(); ++i) declarations.push_back(TapDeclaration{idcodes_[i], lengths[i]});
     // Checked against the cable before SAMPLE is loaded; a chain the cable contradicts is left undeclared.
