@@ -68,13 +68,24 @@ function(qv_group_library_sources target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The main every test program shares (tests/support/test_main.cpp), compiled once for all.
+function(qv_add_test_main)
+  if(TARGET qv_test_main)
+    return()
+  endif()
+  add_library(qv_test_main OBJECT ${PROJECT_SOURCE_DIR}/native/tests/support/test_main.cpp)
+  target_link_libraries(qv_test_main PRIVATE qv_core GTest::gtest)
+  qv_test_compile_settings(qv_test_main)
+endfunction()
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value])
 #   One GoogleTest executable per module; each test case becomes a CTest test.
 #   ENVIRONMENT is set for every test case (for example LD_LIBRARY_PATH for a simulated driver).
 function(qv_add_test name)
   cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
+  qv_add_test_main()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE qv_core GTest::gtest GTest::gmock qv_test_main ${ARG_LIBS})
   qv_test_compile_settings(${name})
   qv_precompile_test_headers(${name})
   qv_group_test_sources(${name} ${ARG_SOURCES})
