@@ -73,9 +73,11 @@ Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& targ
         std::filesystem::path temporary =
             target.parent_path() / temporary_name(target.filename().string(), std::to_string(random()) + "-" +
                                                                               std::to_string(counter.fetch_add(1)));
+        // Listed before it exists, so that a signal the moment after it is made still finds it.
+        InterruptCleanupEntry cleanup(temporary);
         if (std::FILE* f = create_exclusive(temporary)) {
             std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
-            return AtomicFile(f, std::move(temporary), target, existing);
+            return AtomicFile(f, std::move(temporary), target, existing, std::move(cleanup));
         }
         if (errno != EEXIST) break;
     }
@@ -87,7 +89,9 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
       existing_(other.existing_),
-      committed_(std::exchange(other.committed_, true)) {}
+      committed_(std::exchange(other.committed_, true)),
+      write_errno_(other.write_errno_),
+      cleanup_(std::move(other.cleanup_)) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed_) discard();
@@ -97,6 +101,7 @@ void AtomicFile::discard() {
     if (file_) std::fclose(std::exchange(file_, nullptr));
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
+    cleanup_.release();
     committed_ = true;  // nothing is left to clean up
 }
 
@@ -142,6 +147,7 @@ Status<IoError> AtomicFile::commit() {
         discard();
         return published;
     }
+    cleanup_.release();
     committed_ = true;
     return ok_unit();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/io_error.h"
 
 namespace qv::platform {
@@ -47,8 +48,9 @@ public:
     Status<IoError> commit();
 
 private:
-    AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target, ExistingTarget existing)
-        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)), existing_(existing) {}
+    AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target, ExistingTarget existing,
+               InterruptCleanupEntry cleanup)
+        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)), existing_(existing), cleanup_(std::move(cleanup)) {}
     void discard();
     Status<IoError> publish();
 
@@ -58,6 +60,7 @@ private:
     ExistingTarget existing_ = ExistingTarget::Replace;
     bool committed_ = false;
     int write_errno_ = 0;
+    InterruptCleanupEntry cleanup_;  // the temporary, removed should a signal end a tool mid-write
 };
 
 // Writes `bytes` to `target` through an AtomicFile.

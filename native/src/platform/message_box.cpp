@@ -10,7 +10,7 @@
 namespace qv::platform {
 namespace {
 
-HandlerSlot<MessageBoxHandler> handler_slot;
+HandlerSlot<MessageBoxHandler> message_box_handler;
 
 // How zenity is told the level, and the word standard error is.
 struct LevelWords {
@@ -53,9 +53,9 @@ void show_native_message_box(MessageLevel level, std::string_view text) {
 }
 
 void show_message_box(MessageLevel level, std::string_view text) {
-    handler_slot.call(show_native_message_box, level, text);
+    message_box_handler.call(show_native_message_box, level, text);
 }
 
-MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) { return handler_slot.swap(std::move(handler)); }
+MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) { return message_box_handler.swap(std::move(handler)); }
 
 }  // namespace qv::platform

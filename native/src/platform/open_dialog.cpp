@@ -7,7 +7,7 @@
 namespace qv::platform {
 namespace {
 
-HandlerSlot<OpenDialogHandler> handler_slot;
+HandlerSlot<OpenDialogHandler> open_dialog_handler;
 
 std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
@@ -20,9 +20,9 @@ std::optional<std::filesystem::path> native_open_dialog(const OpenDialogRequest&
 }  // namespace
 
 std::optional<std::filesystem::path> show_open_dialog(const OpenDialogRequest& request) {
-    return handler_slot.call(native_open_dialog, request);
+    return open_dialog_handler.call(native_open_dialog, request);
 }
 
-OpenDialogHandler set_open_dialog_handler(OpenDialogHandler handler) { return handler_slot.swap(std::move(handler)); }
+OpenDialogHandler set_open_dialog_handler(OpenDialogHandler handler) { return open_dialog_handler.swap(std::move(handler)); }
 
 }  // namespace qv::platform

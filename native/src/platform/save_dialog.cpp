@@ -7,7 +7,7 @@
 namespace qv::platform {
 namespace {
 
-HandlerSlot<SaveDialogHandler> handler_slot;
+HandlerSlot<SaveDialogHandler> save_dialog_handler;
 
 std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest& request) {
     if (!native_dialogs_available()) return std::nullopt;
@@ -20,9 +20,9 @@ std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest&
 }  // namespace
 
 std::optional<std::filesystem::path> show_save_dialog(const SaveDialogRequest& request) {
-    return handler_slot.call(native_save_dialog, request);
+    return save_dialog_handler.call(native_save_dialog, request);
 }
 
-SaveDialogHandler set_save_dialog_handler(SaveDialogHandler handler) { return handler_slot.swap(std::move(handler)); }
+SaveDialogHandler set_save_dialog_handler(SaveDialogHandler handler) { return save_dialog_handler.swap(std::move(handler)); }
 
 }  // namespace qv::platform
