@@ -16,7 +16,7 @@ Converted<ConvertedWaveform> read_conversion_source(const std::filesystem::path&
 }
 
 void run_conversion_read_job(ConversionReadJob job) {
-    auto summary = read_conversion_summary(job.path, job.vcd_name_filter);
+    auto summary = read_conversion_summary(job.path, job.vcd_name_filter, job.stop.get());
     // A receiver that is gone (the package was removed) discards the message.
     if (summary)
         (void)job.sender.send(ConversionLoaded{std::move(job.path), std::move(*summary)});
@@ -25,7 +25,7 @@ void run_conversion_read_job(ConversionReadJob job) {
 }
 
 void run_conversion_write_job(ConversionWriteJob job) {
-    auto written = convert_file({job.source, job.vcd_name_filter, job.path, job.format, job.vcd_unit_fs});
+    auto written = convert_file({job.source, job.vcd_name_filter, job.path, job.format, job.vcd_unit_fs, job.stop.get()});
     if (written)
         (void)job.sender.send(ConversionSaved{std::move(job.path)});
     else

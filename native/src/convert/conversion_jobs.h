@@ -8,7 +8,9 @@
 #include "convert/converted_waveform.h"
 #include "platform/channel.h"
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -30,6 +32,7 @@ struct ConversionReadJob {
     platform::Sender<ConversionMessage> sender;
     std::filesystem::path path;
     std::string vcd_name_filter;  // used only for a VCD source
+    std::shared_ptr<const std::atomic<bool>> stop;  // set when the program exits
 };
 
 struct ConversionWriteJob {
@@ -39,6 +42,7 @@ struct ConversionWriteJob {
     std::string vcd_name_filter;  // as the source was read
     u128 vcd_unit_fs = 1;         // as the read found it
     ConversionFormat format = ConversionFormat::NativeRecording;
+    std::shared_ptr<const std::atomic<bool>> stop;  // set when the program exits: no file is left
 };
 
 void run_conversion_read_job(ConversionReadJob job);

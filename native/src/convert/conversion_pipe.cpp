@@ -82,7 +82,7 @@ Converted<ConversionSummary> read_into(const ConversionRequest& request, ChunkQu
     CheckedSink checked(&sink);
     // A source's scratch file goes where the target goes, which must take files anyway.
     const std::filesystem::path folder = request.target.parent_path();
-    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked, folder.empty() ? "." : folder); !read)
+    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked, folder.empty() ? "." : folder, request.stop); !read)
         return base::err(std::move(read.error()));
     if (auto finished = checked.finish(); !finished) return base::err(std::move(finished.error()));
     return checked.take_summary();
@@ -104,7 +104,7 @@ Converted<ConversionSummary> convert_file(const ConversionRequest& request) {
                                                      *source_format == ConversionFormat::LegacyRecording);
     if (request.format == ConversionFormat::Vcd && !unit && !source_knows_unit) {
         if (auto fresh = check_new_target(request.target); !fresh) return base::err(std::move(fresh.error()));
-        auto summary = read_conversion_summary(request.source, request.vcd_name_filter);
+        auto summary = read_conversion_summary(request.source, request.vcd_name_filter, request.stop);
         if (!summary) return base::err(std::move(summary.error()));
         unit = summary->vcd_unit_fs;
     }

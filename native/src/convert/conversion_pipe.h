@@ -7,6 +7,7 @@
 #include "convert/conversion_error.h"
 #include "convert/conversion_stream.h"
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,8 @@ struct ConversionRequest {
     ConversionFormat format = ConversionFormat::NativeRecording;
     // The VCD unit a summary pass found; a VCD target without it makes that pass first.
     std::optional<u128> vcd_unit_fs;
+    // Once set, the source's reads fail and the conversion ends with no file (the program exits).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Converts and returns what was read (the header with its notes, the counts).

@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 // Fills `into` from the file as far as it goes; 0 only at its end.
-Converted<std::size_t> read_some(std::FILE* file, std::span<char> into) {
+Converted<std::size_t> read_some(std::FILE* file, std::span<char> into, const std::atomic<bool>* stop) {
+    if (stop && stop->load()) return fail(std::string(kStoppedText));
     for (;;) {
         const std::size_t got = std::fread(into.data(), 1, into.size(), file);
         if (got > 0 || !std::ferror(file)) return got;
@@ -51,13 +52,13 @@ Utf8Check check_utf8(std::string_view text, bool last) {
     return {i, std::nullopt};
 }
 
-Converted<base::Unit> read_csv(std::FILE* file, ConversionSink& sink) {
+Converted<base::Unit> read_csv(std::FILE* file, ConversionSink& sink, const std::atomic<bool>* stop) {
     CsvConversionReader reader(sink);
     std::vector<char> buffer(kReadBytes + 4);
     std::size_t held = 0;  // the start of a sequence the last piece cut
     std::uint64_t offset = 0;
     for (;;) {
-        auto got = read_some(file, std::span(buffer.data() + held, kReadBytes));
+        auto got = read_some(file, std::span(buffer.data() + held, kReadBytes), stop);
         if (!got) return base::err(std::move(got.error()));
         const bool last = *got == 0;
         const std::string_view text(buffer.data(), held + *got);
@@ -73,9 +74,9 @@ Converted<base::Unit> read_csv(std::FILE* file, ConversionSink& sink) {
     }
 }
 
-Converted<base::Unit> read_vcd(std::FILE* file, std::string_view filter, ConversionSink& sink) {
-    const formats::vcd::VcdByteSource source = [file](std::span<char> into) -> formats::vcd::VcdRead<std::size_t> {
-        auto got = read_some(file, into);
+Converted<base::Unit> read_vcd(std::FILE* file, std::string_view filter, ConversionSink& sink, const std::atomic<bool>* stop) {
+    const formats::vcd::VcdByteSource source = [file, stop](std::span<char> into) -> formats::vcd::VcdRead<std::size_t> {
+        auto got = read_some(file, into, stop);
         if (!got) return base::err(formats::vcd::VcdRefusal{got.error().text(), formats::vcd::VcdFault::Unreadable});
         return *got;
     };
@@ -85,9 +86,9 @@ Converted<base::Unit> read_vcd(std::FILE* file, std::string_view filter, Convers
 // A native recording is read in two passes from the start of the file: the one already open,
 // then the file opened again.
 Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesystem::path& path, ConversionSink& sink,
-                                  const std::filesystem::path& spool_folder) {
+                                  const std::filesystem::path& spool_folder, const std::atomic<bool>* stop) {
     auto first = std::make_shared<platform::UniqueFile>(std::move(file));
-    const OpenNativeBytes open = [&path, first]() -> Converted<NativeByteRead> {
+    const OpenNativeBytes open = [&path, first, stop]() -> Converted<NativeByteRead> {
         std::shared_ptr<platform::UniqueFile> handle;
         if (*first) handle = std::make_shared<platform::UniqueFile>(std::move(*first));
         else {
@@ -95,7 +96,7 @@ Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesyst
             if (!again) return base::err(ConversionError("Unable to open " + path.string()).with_cause(platform::open_failure_text(again.error())));
             handle = std::make_shared<platform::UniqueFile>(std::move(*again));
         }
-        return NativeByteRead([handle](std::span<char> into) { return read_some(handle->get(), into); });
+        return NativeByteRead([handle, stop](std::span<char> into) { return read_some(handle->get(), into, stop); });
     };
     return stream_native_for_conversion(open, sink, spool_folder);
 }
@@ -103,23 +104,25 @@ Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesyst
 }  // namespace
 
 Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, std::string_view vcd_name_filter,
-                                             ConversionSink& sink, const std::filesystem::path& spool_folder) {
+                                             ConversionSink& sink, const std::filesystem::path& spool_folder,
+                                             const std::atomic<bool>* stop) {
     auto file = platform::open_regular_file_for_reading(path);
     if (!file) return base::err(ConversionError("Unable to open " + path.string()).with_cause(platform::open_failure_text(file.error())));
     auto format = conversion_format_from_path(path);
     if (!format) return base::err(std::move(format.error()));
     switch (*format) {
-        case ConversionFormat::Csv: return read_csv(file->get(), sink);
-        case ConversionFormat::Vcd: return read_vcd(file->get(), vcd_name_filter, sink);
+        case ConversionFormat::Csv: return read_csv(file->get(), sink, stop);
+        case ConversionFormat::Vcd: return read_vcd(file->get(), vcd_name_filter, sink, stop);
         case ConversionFormat::NativeRecording:
-        case ConversionFormat::LegacyRecording: return read_native(std::move(*file), path, sink, spool_folder);
+        case ConversionFormat::LegacyRecording: return read_native(std::move(*file), path, sink, spool_folder, stop);
     }
     return fail("Choose a .qm, .qmwave, .csv or .vcd file");
 }
 
-Converted<ConversionSummary> read_conversion_summary(const std::filesystem::path& path, std::string_view vcd_name_filter) {
+Converted<ConversionSummary> read_conversion_summary(const std::filesystem::path& path, std::string_view vcd_name_filter,
+                                                     const std::atomic<bool>* stop) {
     CheckedSink checked(nullptr);
-    if (auto read = read_conversion_stream(path, vcd_name_filter, checked); !read) return base::err(std::move(read.error()));
+    if (auto read = read_conversion_stream(path, vcd_name_filter, checked, {}, stop); !read) return base::err(std::move(read.error()));
     if (auto finished = checked.finish(); !finished) return base::err(std::move(finished.error()));
     return checked.take_summary();
 }

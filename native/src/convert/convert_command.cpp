@@ -79,7 +79,8 @@ ConvertCommandOutcome run_convert_command(const std::vector<std::string>& args) 
     if (auto fresh = check_new_target(arguments.target); !fresh) return refused(fresh.error());
 
     // One streaming pass (a VCD target first finds its unit in a pass of its own).
-    auto converted = convert_file({arguments.source, arguments.signals, arguments.target, *target_format, std::nullopt});
+    // Ctrl+C ends the tool at once (its temporary removed by the signal handler): nothing to stop.
+    auto converted = convert_file({arguments.source, arguments.signals, arguments.target, *target_format, std::nullopt, nullptr});
     if (!converted) return refused(converted.error());
     std::string warnings;
     for (const auto& warning : converted->header.warnings) warnings += "Warning: " + warning + "\n";

@@ -65,7 +65,7 @@ TEST(StreamingConversion, LongSourcesGoThroughEveryPairOfFormatsExactly) {
     // From the table to each format, then from each of those to each format.
     for (const auto& [extension, format] : formats) {
         const auto first = dir / (std::string("first.") + extension);
-        auto made = convert_file({dir / "source.csv", "", first, format, std::nullopt});
+        auto made = convert_file({dir / "source.csv", "", first, format, std::nullopt, nullptr});
         ASSERT_TRUE(made) << extension << ": " << made.error().text();
         EXPECT_EQ(made->samples, kLongSamples);
         EXPECT_EQ(made->first_fs, 7u);
@@ -75,7 +75,7 @@ TEST(StreamingConversion, LongSourcesGoThroughEveryPairOfFormatsExactly) {
         for (const auto& [second_extension, second_format] : formats) {
             const std::string what = std::string(extension) + " to " + second_extension;
             const auto second = dir / (std::string(extension) + "-to." + second_extension);
-            auto again = convert_file({first, "", second, second_format, std::nullopt});
+            auto again = convert_file({first, "", second, second_format, std::nullopt, nullptr});
             ASSERT_TRUE(again) << what << ": " << again.error().text();
             expect_long(second, what);
         }
@@ -103,7 +103,7 @@ TEST(StreamingConversion, ARefusalMidFileLeavesNoTarget) {
         {"backwards.vcd", "out.csv", ConversionFormat::Csv, "VCD timestamps must be strictly increasing (199999000000 -> 5000000 fs); duplicate/delta timestamps are unsupported"},
     };
     for (const auto& c : cases) {
-        auto made = convert_file({dir / c.source, "", dir / c.target, c.format, std::nullopt});
+        auto made = convert_file({dir / c.source, "", dir / c.target, c.format, std::nullopt, nullptr});
         ASSERT_FALSE(made) << c.target;
         EXPECT_EQ(made.error().text(), c.refusal) << c.target;
         EXPECT_EQ(entries(dir), (std::vector<std::string>{"backwards.vcd", "broken.csv"})) << c.target << " left a file";

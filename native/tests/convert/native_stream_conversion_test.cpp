@@ -47,7 +47,7 @@ std::string whole_conversion(const std::string& bytes, ConversionFormat format) 
 std::string streamed_conversion(const fs::path& source, const fs::path& target, ConversionFormat format) {
     return test::run_in_capped_child(
         [&] {
-            auto converted = convert_file({source, "", target, format, std::nullopt});
+            auto converted = convert_file({source, "", target, format, std::nullopt, nullptr});
             return converted ? std::string("<ok>") : converted.error().text();
         },
         128 * kMiB);
@@ -93,7 +93,7 @@ fs::path converted_recording(const fs::path& dir) {
     }
     test::write_file(dir / "source.vcd", vcd);
     const fs::path qm = dir / "converted.qm";
-    auto converted = convert_file({dir / "source.vcd", "", qm, ConversionFormat::NativeRecording, std::nullopt});
+    auto converted = convert_file({dir / "source.vcd", "", qm, ConversionFormat::NativeRecording, std::nullopt, nullptr});
     EXPECT_TRUE(converted) << converted.error().text();
     return qm;
 }
@@ -185,7 +185,7 @@ TEST(NativeStreamConversion, ABlockListThatIsWrongIsReadAsOneStream) {
     const fs::path source = save_with_a_wrong_list(dir);
     ASSERT_FALSE(source.empty());
     const fs::path target = dir / "wrong-list.vcd";
-    auto converted = convert_file({source, "", target, ConversionFormat::Vcd, std::nullopt});
+    auto converted = convert_file({source, "", target, ConversionFormat::Vcd, std::nullopt, nullptr});
     ASSERT_TRUE(converted) << converted.error().text();
     EXPECT_TRUE(test::read_file(target) == whole_conversion(test::read_file(source), ConversionFormat::Vcd));
 }

@@ -63,12 +63,14 @@ void ConverterController::start_worker(void (*body)(Job), Job job) {
         return true;
     });
     auto done = std::make_shared<std::atomic<bool>>(false);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    job.stop = stop;
     try {
         std::thread thread([body, done, job = std::move(job)]() mutable {
             body(std::move(job));
             done->store(true);
         });
-        workers_.push_back({std::move(thread), std::move(done)});
+        workers_.push_back({std::move(thread), std::move(done), std::move(stop)});
     } catch (const std::system_error&) {
         // The job's sender went with it: the next poll reports the worker as stopped.
     }
@@ -78,14 +80,14 @@ void ConverterController::start_read(const std::filesystem::path& path) {
     source_.reset();
     source_path_.reset();
     source_filter_ = vcd_name_filter;
-    convert::ConversionReadJob job{new_channel("Reading waveform…"), path, vcd_name_filter};
+    convert::ConversionReadJob job{new_channel("Reading waveform…"), path, vcd_name_filter, nullptr};
     start_worker(convert::run_conversion_read_job, std::move(job));
 }
 
 void ConverterController::start_write(const std::filesystem::path& path) {
     if (!source_ || !source_path_) return;
     convert::ConversionWriteJob job{new_channel("Converting…"), path, *source_path_, source_filter_, source_->vcd_unit_fs,
-                                    format.value_or(convert::ConversionFormat::NativeRecording)};
+                                    format.value_or(convert::ConversionFormat::NativeRecording), nullptr};
     start_worker(convert::run_conversion_write_job, std::move(job));
 }
 
@@ -100,6 +102,8 @@ void ConverterController::reset() {
 
 void ConverterController::on_exit() {
     job_.reset();
+    // A conversion stopped here leaves no file, as a stopped save does; the user asked to exit.
+    for (auto& worker : workers_) worker.stop->store(true);
     for (auto& worker : workers_)
         if (worker.thread.joinable()) worker.thread.join();
     workers_.clear();

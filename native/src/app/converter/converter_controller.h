@@ -76,6 +76,7 @@ private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<std::atomic<bool>> stop;  // set at exit: a long job ends at its next read
     };
 
     const PackagesController& packages_;
@@ -88,7 +89,7 @@ private:
     std::shared_ptr<const convert::ConversionSummary> source_;
     std::string source_filter_;  // the name filter the source was read with
     // Jobs are never waited on while the window runs: finished ones are joined when the next
-    // starts, and the rest at exit.
+    // starts, and the rest are stopped and joined at exit.
     std::vector<Worker> workers_;
 };
 

@@ -1,6 +1,6 @@
 // The converter's state through its jobs: a read that fails leaves no source, a read that works
-// keeps it for any number of conversions, an existing output is refused, and removing the package
-// abandons a running job. The window's texts are decided from that state.
+// keeps it for any number of conversions, an existing output is refused, removing the package
+// abandons a running job and exiting stops one. The window's texts are decided from that state.
 #include "app/main_app.h"
 
 #include "app/roads/app_package_roads.h"
@@ -90,6 +90,28 @@ TEST_F(Converter, RemovingThePackageAbandonsARunningJob) {
     converter.on_exit();  // the abandoned job ends and is joined
     converter.poll_job();
     EXPECT_FALSE(converter.source()) << "its message found no receiver";
+}
+
+// Closing the program while a long conversion runs stops it at its next read rather than waiting
+// for it: as a stopped save, it leaves no file, and no temporary beside the target.
+TEST_F(Converter, ExitStopsARunningConversionAndLeavesNoFile) {
+    app.packages().install(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
+    const fs::path vcd = dir.path() / "long.vcd";
+    {
+        std::string text = "$timescale 1ns $end\n$scope module top $end\n$var wire 1 a sig $end\n$upscope $end\n$enddefinitions $end\n";
+        for (int t = 0; text.size() < (std::size_t{8} << 20); ++t) text += "#" + std::to_string(t * 10) + "\n" + (t % 2 ? "1a\n" : "0a\n");
+        test::write_file(vcd, text);
+    }
+    converter.start_read(vcd);
+    finish_job();
+    ASSERT_TRUE(converter.source()) << converter.status();
+
+    converter.format = ConversionFormat::NativeRecording;
+    converter.start_write(dir.path() / "long.qm");
+    converter.on_exit();
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().extension() != ".qm" && entry.path().filename().string().find(".writing-") == std::string::npos)
+            << entry.path() << " was left by the stopped conversion";
 }
 
 TEST(ConverterWindowView, WarningsFollowTheOutputFormat) {
