@@ -27,7 +27,6 @@ public:
 
     // The file is no longer removed on a signal (it was committed or removed already).
     void release();
-    bool listed() const { return slot_ != kNone; }
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
