@@ -8,7 +8,8 @@
 // VCD through the command line, then `fst2vcd` on that FST; the import through the window's load
 // function. Printed as min/median/max wall seconds, the ratio of the medians (target at most 1),
 // and the peak memory of each (the command line's from /usr/bin/time, the import's over what
-// this process held before it). A refusal is printed in place of its figures.
+// this process held before it). A refusal is printed in place of its figures. Last, the floor
+// the .qm document sets: its text through zlib alone, split over four cores at no cost.
 //
 //   convert_peers_bench [runs] [capture-minutes] [work-folder]
 
@@ -24,6 +25,7 @@
 #include "formats/waveform_loader.h"
 #include "platform/process.h"
 #include "support/process_figures.h"
+#include "support/recording_references.h"
 #include "support/spread.h"
 #include "support/timed_command.h"
 #include "support/waveform_shapes.h"
@@ -88,6 +90,28 @@ void print_ratio(const char* label, const Figures& ours, const Figures& theirs) 
     std::printf("  %-40s %.2f  (target at most 1)\n", label, spread_of(ours.wall).median / spread_of(theirs.wall).median);
 }
 
+// The least a .qm conversion must do whatever its design: every sample's document text goes
+// through inflate (the way from .qm) or deflate (the way to it, at zlib's fastest level). Measured
+// with zlib on one thread and divided by the four cores the targets are set on, as if split at no
+// cost; reading or writing the text itself comes on top.
+void print_floor(const fs::path& qm, const Figures& from_fst, const Figures& to_fst) {
+    constexpr double kCores = 4.0;
+    constexpr int kFastestLevel = 1;
+    const auto floor = qv::bench::zlib_member_floor(qm, kFastestLevel);
+    if (floor.inflate_seconds < 0 || floor.deflate_seconds < 0) {
+        std::printf("  format floor: the .qm could not be read\n");
+        return;
+    }
+    std::printf("  format floor: %.1f MiB of document text; zlib on one thread inflates it in %.3f s, deflates it "
+                "(level %d) in %.3f s\n",
+                static_cast<double>(floor.text_bytes) / (1 << 20), floor.inflate_seconds,
+                kFastestLevel, floor.deflate_seconds);
+    if (!from_fst.refusal.empty() || !to_fst.refusal.empty()) return;
+    std::printf("    over %.0f cores at no cost: inflate alone %.3f s = %.2f x fst2vcd, deflate alone %.3f s = %.2f x vcd2fst\n",
+                kCores, floor.inflate_seconds / kCores, floor.inflate_seconds / kCores / spread_of(from_fst.wall).median,
+                floor.deflate_seconds / kCores, floor.deflate_seconds / kCores / spread_of(to_fst.wall).median);
+}
+
 void measure(const Shape& shape, int runs, const fs::path& dir) {
     const std::string tool = QV_CONVERT_TOOL_PATH;
     const fs::path qm = shape.qm.empty() ? dir / (shape.name + ".qm") : shape.qm;
@@ -124,6 +148,7 @@ void measure(const Shape& shape, int runs, const fs::path& dir) {
     print_ratio("command VCD to .qm / vcd2fst (medians)", to_qm, to_fst);
     print_ratio("command .qm to VCD / fst2vcd (medians)", from_qm, from_fst);
     print_ratio("window import / vcd2fst (medians)", import, to_fst);
+    if (fs::exists(qm)) print_floor(qm, from_fst, to_fst);
     std::fflush(stdout);
 }
 

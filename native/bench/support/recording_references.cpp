@@ -11,7 +11,12 @@
 namespace qv::bench {
 
 InMemoryDeflate zlib6_one_thread(const std::filesystem::path& path) {
-    InMemoryDeflate out;
+    const MemberFloor floor = zlib_member_floor(path, 6);
+    return {floor.deflate_seconds, floor.text_bytes, floor.compressed_bytes};
+}
+
+MemberFloor zlib_member_floor(const std::filesystem::path& path, int level) {
+    MemberFloor out;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
     std::fseek(f, 8, SEEK_SET);  // past the magic
@@ -23,21 +28,24 @@ InMemoryDeflate zlib6_one_thread(const std::filesystem::path& path) {
             out.compressed_bytes += bytes.size();
             return true;
         },
-        6);
+        level);
     std::vector<std::uint8_t> chunk(1 << 20);
-    double seconds = 0.0;
+    double inflating = 0.0, deflating = 0.0;
     for (;;) {
+        auto start = Clock::now();
         auto got = gz.read(chunk);
+        inflating += seconds_since(start);
         if (!got) break;
-        const auto start = Clock::now();
+        start = Clock::now();
         if (*got == 0) {
             deflate.finish();
-            seconds += seconds_since(start);
-            out.seconds = seconds;
+            deflating += seconds_since(start);
+            out.inflate_seconds = inflating;
+            out.deflate_seconds = deflating;
             break;
         }
         deflate.write(std::span<const std::uint8_t>(chunk.data(), *got));
-        seconds += seconds_since(start);
+        deflating += seconds_since(start);
         out.text_bytes += *got;
     }
     std::fclose(f);
