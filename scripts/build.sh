@@ -25,9 +25,16 @@ case "$preset" in
 esac
 dir="$root/build/$preset"
 
+# The compilers by their full paths: CMake keeps the words it was given, and a tree configured
+# once with a full path and once with a bare name would look switched to another compiler.
+for tool in "$cc" "$cxx"; do
+  command -v "$tool" >/dev/null || { echo "build.sh: $tool is not installed (run scripts/install-deps.sh)" >&2; exit 2; }
+done
+cc="$(command -v "$cc")" cxx="$(command -v "$cxx")"
+
 # A tree configured earlier with another compiler cannot be switched in place: start it afresh.
 if [[ -f "$dir/CMakeCache.txt" ]] &&
-   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$cxx")\$" "$dir/CMakeCache.txt"; then
+   [[ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$cxx" ]]; then
   echo "build.sh: $dir was configured with another compiler; configuring it afresh"
   rm -rf "$dir"
 fi
