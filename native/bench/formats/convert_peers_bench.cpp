@@ -90,26 +90,29 @@ void print_ratio(const char* label, const Figures& ours, const Figures& theirs) 
     std::printf("  %-40s %.2f  (target at most 1)\n", label, spread_of(ours.wall).median / spread_of(theirs.wall).median);
 }
 
-// The least a .qm conversion must do whatever its design: every sample's document text goes
-// through inflate (the way from .qm) or deflate (the way to it, at zlib's fastest level). Measured
-// with zlib on one thread and divided by the four cores the targets are set on, as if split at no
-// cost; reading or writing the text itself comes on top.
-void print_floor(const fs::path& qm, const Figures& from_fst, const Figures& to_fst) {
+// The least a .qm conversion must do whatever its design: the document's text goes through
+// inflate on the way from a .qm (the one the way back starts from) and through deflate on the way
+// to one (the text the command line wrote, at zlib's fastest level). Measured with zlib on one
+// thread and divided by the four cores the targets are set on, as if split at no cost; reading
+// and writing the text itself come on top.
+void print_floor(const fs::path& source_qm, const fs::path& written_qm, const Figures& from_fst, const Figures& to_fst) {
     constexpr double kCores = 4.0;
     constexpr int kFastestLevel = 1;
-    const auto floor = qv::bench::zlib_member_floor(qm, kFastestLevel);
-    if (floor.inflate_seconds < 0 || floor.deflate_seconds < 0) {
-        std::printf("  format floor: the .qm could not be read\n");
+    const auto from = qv::bench::zlib_member_floor(source_qm, std::nullopt);
+    const auto to = qv::bench::zlib_member_floor(written_qm, kFastestLevel);
+    if (from.inflate_seconds < 0 || to.deflate_seconds < 0) {
+        std::printf("  format floor: a .qm could not be read\n");
         return;
     }
-    std::printf("  format floor: %.1f MiB of document text; zlib on one thread inflates it in %.3f s, deflates it "
-                "(level %d) in %.3f s\n",
-                static_cast<double>(floor.text_bytes) / (1 << 20), floor.inflate_seconds,
-                kFastestLevel, floor.deflate_seconds);
+    std::printf("  format floor: zlib on one thread inflates the %.1f MiB of text of %s in %.3f s and deflates the %.1f "
+                "MiB of %s (level %d) in %.3f s\n",
+                static_cast<double>(from.text_bytes) / (1 << 20), source_qm.filename().c_str(), from.inflate_seconds,
+                static_cast<double>(to.text_bytes) / (1 << 20), written_qm.filename().c_str(), kFastestLevel,
+                to.deflate_seconds);
     if (!from_fst.refusal.empty() || !to_fst.refusal.empty()) return;
     std::printf("    over %.0f cores at no cost: inflate alone %.3f s = %.2f x fst2vcd, deflate alone %.3f s = %.2f x vcd2fst\n",
-                kCores, floor.inflate_seconds / kCores, floor.inflate_seconds / kCores / spread_of(from_fst.wall).median,
-                floor.deflate_seconds / kCores, floor.deflate_seconds / kCores / spread_of(to_fst.wall).median);
+                kCores, from.inflate_seconds / kCores, from.inflate_seconds / kCores / spread_of(from_fst.wall).median,
+                to.deflate_seconds / kCores, to.deflate_seconds / kCores / spread_of(to_fst.wall).median);
 }
 
 void measure(const Shape& shape, int runs, const fs::path& dir) {
@@ -148,7 +151,9 @@ void measure(const Shape& shape, int runs, const fs::path& dir) {
     print_ratio("command VCD to .qm / vcd2fst (medians)", to_qm, to_fst);
     print_ratio("command .qm to VCD / fst2vcd (medians)", from_qm, from_fst);
     print_ratio("window import / vcd2fst (medians)", import, to_fst);
-    if (fs::exists(qm)) print_floor(qm, from_fst, to_fst);
+    // The command line's last .qm; with one run, the first one, kept as the way back's source.
+    const fs::path written = fs::exists(dir / "out.qm") || !shape.qm.empty() ? dir / "out.qm" : qm;
+    if (fs::exists(qm) && fs::exists(written)) print_floor(qm, written, from_fst, to_fst);
     std::fflush(stdout);
 }
 

@@ -15,7 +15,7 @@ InMemoryDeflate zlib6_one_thread(const std::filesystem::path& path) {
     return {floor.deflate_seconds, floor.text_bytes, floor.compressed_bytes};
 }
 
-MemberFloor zlib_member_floor(const std::filesystem::path& path, int level) {
+MemberFloor zlib_member_floor(const std::filesystem::path& path, std::optional<int> deflate_level) {
     MemberFloor out;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
@@ -23,12 +23,14 @@ MemberFloor zlib_member_floor(const std::filesystem::path& path, int level) {
     base::GzipMemberReader gz(
         [f](std::span<std::uint8_t> buf) -> Result<std::size_t, std::string> { return std::fread(buf.data(), 1, buf.size(), f); },
         UINT64_MAX, 1 << 20);
-    base::GzipMemberWriter deflate(
-        [&out](std::span<const std::uint8_t> bytes) {
-            out.compressed_bytes += bytes.size();
-            return true;
-        },
-        level);
+    std::optional<base::GzipMemberWriter> deflate;
+    if (deflate_level)
+        deflate.emplace(
+            [&out](std::span<const std::uint8_t> bytes) {
+                out.compressed_bytes += bytes.size();
+                return true;
+            },
+            *deflate_level);
     std::vector<std::uint8_t> chunk(1 << 20);
     double inflating = 0.0, deflating = 0.0;
     for (;;) {
@@ -38,13 +40,14 @@ MemberFloor zlib_member_floor(const std::filesystem::path& path, int level) {
         if (!got) break;
         start = Clock::now();
         if (*got == 0) {
-            deflate.finish();
-            deflating += seconds_since(start);
+            if (deflate) {
+                deflate->finish();
+                out.deflate_seconds = deflating + seconds_since(start);
+            }
             out.inflate_seconds = inflating;
-            out.deflate_seconds = deflating;
             break;
         }
-        deflate.write(std::span<const std::uint8_t>(chunk.data(), *got));
+        if (deflate) deflate->write(std::span<const std::uint8_t>(chunk.data(), *got));
         deflating += seconds_since(start);
         out.text_bytes += *got;
     }

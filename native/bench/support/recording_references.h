@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/timed_command.h"
@@ -22,15 +23,15 @@ struct InMemoryDeflate {
 InMemoryDeflate zlib6_one_thread(const std::filesystem::path& path);
 
 // What any reader or writer of the recording's document must do, whatever else it does: zlib on
-// one thread inflating the member (its check included), and deflating the same text at `level`,
-// a MiB at a time from memory.
+// one thread inflating the member (its check included) and, with a `deflate_level`, deflating
+// the same text at that level, a MiB at a time from memory.
 struct MemberFloor {
     double inflate_seconds = -1.0;
-    double deflate_seconds = -1.0;
+    double deflate_seconds = -1.0;  // stays negative without a level
     std::uint64_t text_bytes = 0;
     std::uint64_t compressed_bytes = 0;
 };
-MemberFloor zlib_member_floor(const std::filesystem::path& path, int level);
+MemberFloor zlib_member_floor(const std::filesystem::path& path, std::optional<int> deflate_level);
 
 // `command` (e.g. "pigz -p 1 -dc") on the recording's member, written beside it without the
 // magic, its output to /dev/null: its wall time, negative when it failed or is missing.
