@@ -61,14 +61,25 @@ TEST(OpenOcdJtagTcl, DecodesDrscanHexIntoRegisterBits) {
     EXPECT_EQ(oj::decode_drscan_hex("2a5", 10).value(), (std::vector<std::uint8_t>{0xA5, 0x02}));
     EXPECT_EQ(oj::decode_drscan_hex("3FF", 10).value(), (std::vector<std::uint8_t>{0xFF, 0x03}));
     EXPECT_EQ(oj::decode_drscan_hex("1", 1).value(), (std::vector<std::uint8_t>{0x01}));
+    // As OpenOCD 0.12 prints them: whole bytes, so 10 bits come as four digits, 1 bit as two and
+    // a 409-bit boundary register as 104.
+    EXPECT_EQ(oj::decode_drscan_hex("02a5", 10).value(), (std::vector<std::uint8_t>{0xA5, 0x02}));
+    EXPECT_EQ(oj::decode_drscan_hex("01", 1).value(), (std::vector<std::uint8_t>{0x01}));
+    const std::string register409 = "01" + std::string(100, '0') + "a5";
+    const auto wide = oj::decode_drscan_hex(register409, 409);
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->size(), 52u);
+    EXPECT_EQ(wide->front(), 0xA5);
+    EXPECT_EQ(wide->back(), 0x01) << "bit 408, the register's last";
     struct Bad {
         const char* hex;
         std::uint32_t bits;
     };
-    for (const Bad& bad : {Bad{"7ff", 10}, Bad{"ff", 10}, Bad{"03ff", 10}, Bad{"2g5", 10}, Bad{"", 0}, Bad{"2", 1}})
+    for (const Bad& bad : {Bad{"7ff", 10}, Bad{"ff", 10}, Bad{"13ff", 10}, Bad{"07ff", 10}, Bad{"003ff", 10},
+                           Bad{"2g5", 10}, Bad{"", 0}, Bad{"2", 1}, Bad{"02", 1}, Bad{"10", 1}})
         EXPECT_FALSE(oj::decode_drscan_hex(bad.hex, bad.bits)) << bad.hex << " as " << bad.bits << " bits";
 
-    const auto batch = oj::parse_boundary_batch("2a5 3ff\n", 2, 10);
+    const auto batch = oj::parse_boundary_batch("02a5 03ff\n", 2, 10);
     ASSERT_TRUE(batch);
     EXPECT_EQ((*batch)[1], (std::vector<std::uint8_t>{0xFF, 0x03}));
     EXPECT_EQ(oj::parse_boundary_batch("2a5", 2, 10).error().kind, JtagLinkErrorKind::UnexpectedReply)

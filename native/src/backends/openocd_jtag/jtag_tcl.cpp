@@ -152,13 +152,20 @@ Result<std::string, JtagLinkError> boundary_batch_proc(std::size_t position, con
 }
 
 std::optional<std::vector<std::uint8_t>> decode_drscan_hex(std::string_view hex, std::uint32_t bits) {
-    const std::size_t digits = (static_cast<std::size_t>(bits) + 3) / 4;
-    if (bits == 0 || hex.size() != digits) return std::nullopt;
-    std::vector<std::uint8_t> bytes((static_cast<std::size_t>(bits) + 7) / 8, 0);
+    const std::size_t byte_count = (static_cast<std::size_t>(bits) + 7) / 8;
+    // OpenOCD prints whole bytes (409 bits as 104 digits); the digits of the bits alone are
+    // taken too.
+    const std::size_t digits = hex.size();
+    if (bits == 0 || (digits != 2 * byte_count && digits != (static_cast<std::size_t>(bits) + 3) / 4)) return std::nullopt;
+    std::vector<std::uint8_t> bytes(byte_count, 0);
     for (std::size_t d = 0; d < digits; ++d) {
         const int value = hex_value(hex[digits - 1 - d]);  // digit d holds bits 4d to 4d+3
         if (value < 0) return std::nullopt;
         const std::size_t first_bit = 4 * d;
+        if (first_bit >= bits) {
+            if (value != 0) return std::nullopt;
+            continue;
+        }
         if (first_bit + 4 > bits && (value >> (bits - first_bit)) != 0) return std::nullopt;
         bytes[first_bit / 8] |= static_cast<std::uint8_t>(value << (first_bit % 8));
     }

@@ -78,7 +78,8 @@ Result<std::string, JtagLinkError> boundary_batch_proc(std::size_t position, con
                                                        std::uint32_t dr_length);
 
 // One `drscan` value (hex digits, most significant first) as register bytes (bit k = bit k%8 of
-// byte k/8); nothing unless it holds exactly the digits of `bits` and no bit beyond them.
+// byte k/8); nothing unless it holds the digits of the whole bytes of `bits` (as OpenOCD prints
+// it) or of the bits alone, and no bit beyond them.
 std::optional<std::vector<std::uint8_t>> decode_drscan_hex(std::string_view hex, std::uint32_t bits);
 
 // The `count` registers of a batch reply; UnexpectedReply when any is missing or unreadable.
