@@ -46,6 +46,20 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
     }
     backends::ChainScanReport report = std::move(result.value());
     adapters_.set_chain_result(std::nullopt);
+    const model::JtagDevice& device = roads.selected_device();
+    // A link that shifts the whole chain captures whichever TAP the selected model is, wherever
+    // it sits; the first TAP that is no debug port is only the guess without a model. The log
+    // below names the TAP that is captured.
+    if (adapters_.link() && adapters_.link()->needs_chain_ir_lengths()) {
+        const backends::DeviceIdentity identity = backends::device_identity(device);
+        for (std::size_t i = 0; i < report.devices.size(); ++i) {
+            const auto compared = backends::compare_identity_with_idcode(identity, report.devices[i].idcode);
+            if (compared && compared->matches) {
+                report.capture_target = i;
+                break;
+            }
+        }
+    }
     std::string target = "none";
     if (report.capture_target && *report.capture_target < report.devices.size()) {
         const auto& d = report.devices[*report.capture_target];
@@ -58,19 +72,6 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
                            : (report.capture_target == i ? "boundary-scan capture target" : "JTAG TAP");
         services_.log(LogLevel::Info, "JTAG TAP " + std::to_string(d.position) + " RX IDCODE=0x" + d.idcode +
                    " device=" + (d.name.empty() ? std::string("Unknown") : d.name) + " role=" + role);
-    }
-    const model::JtagDevice& device = roads.selected_device();
-    // A link that shifts the whole chain captures whichever TAP the selected model is, wherever
-    // it sits; the first TAP that is no debug port is only the guess without a model.
-    if (adapters_.link() && adapters_.link()->needs_chain_ir_lengths()) {
-        const backends::DeviceIdentity identity = backends::device_identity(device);
-        for (std::size_t i = 0; i < report.devices.size(); ++i) {
-            const auto compared = backends::compare_identity_with_idcode(identity, report.devices[i].idcode);
-            if (compared && compared->matches) {
-                report.capture_target = i;
-                break;
-            }
-        }
     }
     std::optional<Result<backends::IdcodeComparison, std::string>> comparison;
     if (capture || device.idcode || !device.idcode_patterns.empty())

@@ -183,3 +183,81 @@ TEST_F(OpenOcdStartScan, UnknownOrDeniedLengthsRefuseStartScanBeforeSample) {
         }
     }
 }
+
+// Three FPGAs on one cable, the middle one watched: its 409-bit register, which openocd prints
+// as whole bytes (104 hex digits where the bits alone take 103), comes back pin for pin while
+// the TAPs on either side stay in BYPASS.
+TEST_F(OpenOcdStartScan, TheMiddleOfThreeDevicesIsCapturedPinForPin) {
+    const fs::path bsdl = fs::path(QV_TEST_FIXTURES) / "bsdl";
+    const nlohmann::json scenario = {
+        {"name", "three-fpgas"},
+        {"chains",
+         {{"three",
+           {{"devices",
+             {{{"name", "10CL025"}, {"bsdl", (bsdl / "10CL025U256.bsd").string()}},
+              {{"name", "LFE5U"},
+               {"bsdl", (bsdl / "LFE5U_25F_CABGA381.bsm").string()},
+               {"generators",
+                {{{"port", "PL11A"}, {"kind", "clock"}, {"period", 4}},
+                 {{"port", "PT4A"}, {"kind", "constant"}, {"level", 1}}}}},
+              {{"name", "5CSEMA5"}, {"bsdl", sim_capture::cyclone_bsdl().string()}}}}}}}},
+        {"debug_probes",
+         {{{"serial", "THREE"}, {"vid", "0x0403"}, {"pid", "0x6010"}, {"product", "Dual RS232-HS"}, {"chain", "three"}}}}};
+    const fs::path scenario_file = dir_ / "three.json";
+    std::ofstream(scenario_file) << scenario.dump();
+    const fs::path log = dir_ / "three.jsonl";
+    test::SimulatedProbe probe(scenario_file, log);
+    ASSERT_TRUE(probe.ready());
+
+    MainApp app = MainApp::create(StartupInputs{});
+    auto adapter = backends::openocd_jtag::remote_bitbang_adapter("127.0.0.1:" + probe.port());
+    ASSERT_TRUE(adapter);
+    auto link = backends::connect_backend(*adapter, 1'000'000);
+    ASSERT_TRUE(link) << link.error().message();
+    test::adapters_state(app).attach(std::move(link).value());
+    auto ecp5 = formats::bsdl::parse_bsdl_file(bsdl / "LFE5U_25F_CABGA381.bsm");
+    ASSERT_TRUE(ecp5.ok());
+    ASSERT_EQ(ecp5->bsr_length, 409u);
+    app.model().devices() = {std::move(ecp5.value())};
+    app.capture().settings().sample_interval_us = 1;
+    app.capture().settings().scan_batch_size = 16;
+    app.capture().settings().given_ir_lengths = {10, std::nullopt, 10};
+
+    const auto& end = start_scan(app);
+    ASSERT_TRUE(end) << app.services().status_text();
+    ASSERT_FALSE(end->refusal) << refusal_message(*end->refusal);
+    sim_capture::run_until_samples(app, 32);
+    app.capture().start_scan(app.roads());  // Stop
+    sim_capture::run_frames(app, [&] { return sim_capture::capture_ended(app); }, 30s);
+    ASSERT_GE(app.capture().waveform().history().samples_appended(), 32u) << app.services().status_text();
+    EXPECT_EQ(test::adapters_state(app).chain_report->capture_target, 1u);
+    bool target_logged = false;
+    for (const auto& entry : app.services().activity().activity_log.entries)
+        if (entry.message.starts_with("JTAG chain: 3 device(s), capture target "))
+            target_logged = entry.message.ends_with("(41111043)");
+    EXPECT_TRUE(target_logged) << "the chain's log line names the TAP that is captured";
+
+    const auto& pins = app.model().selected_device().pins;
+    const auto pin_of = [&](std::string_view port) {
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            if (pins[i].port == port) return i;
+        ADD_FAILURE() << port << " is not a pin of the model";
+        return std::size_t{0};
+    };
+    const std::size_t clock = pin_of("PL11A"), high = pin_of("PT4A");
+    std::set<std::uint8_t> clock_levels, high_levels;
+    for (const auto& sample : app.capture().waveform().history().memory_samples()) {
+        ASSERT_GT(sample.levels.size(), std::max(clock, high));
+        clock_levels.insert(sample.levels[clock]);
+        high_levels.insert(sample.levels[high]);
+    }
+    EXPECT_EQ(clock_levels, (std::set<std::uint8_t>{model::kLevelLow, model::kLevelHigh}));
+    EXPECT_EQ(high_levels, (std::set<std::uint8_t>{model::kLevelHigh}));
+
+    const auto loads = ir_loads(log);
+    ASSERT_TRUE(loads.contains("10CL025") && loads.contains("LFE5U") && loads.contains("5CSEMA5"));
+    EXPECT_EQ(loads.at("10CL025"), (std::set<std::string>{"BYPASS"}));
+    EXPECT_EQ(loads.at("5CSEMA5"), (std::set<std::string>{"BYPASS"}));
+    EXPECT_TRUE(loads.at("LFE5U").contains("SAMPLE"));
+    EXPECT_FALSE(loads.at("LFE5U").contains("EXTEST"));
+}
