@@ -78,8 +78,9 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     waveform_report_->finish(ctx, window_->waveform_panel_rect());
     PanelSources sources = panel_sources();
     painter.windows_after_layout(sources, ctx);
-    // The Pins drawer's Save and the reports the pages asked for, once they are drawn.
+    // The Pins drawer's Save and Import BSDL and the reports the pages asked for, once they are drawn.
     if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
+    if (pins_->take_bsdl_import_request()) open_bsdl_import();
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);
     // Until the next frame nothing changes the store: agents read its edges meanwhile.

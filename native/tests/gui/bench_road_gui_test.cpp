@@ -99,7 +99,8 @@ TEST_P(BenchRoad, ConnectScanChainImportStartStopAndSave) {
                                    "No IDCODE in this model: import the chip's BSDL to check it against the hardware.")));
     gui.screenshot(shot + "3-chain");
 
-    ASSERT_TRUE(file_menu(gui, "import_bsdl"));
+    // The empty Pins drawer's own Import BSDL, where a new user is told to look.
+    ASSERT_TRUE(gui.click("pins.import_bsdl"));
     const auto imported = gui.wait_for("the imported model matching the hardware", [](const WidgetSnapshot& s) {
         return shows("device.detail.BSDL / hardware check", "MATCH (0x02D120DD)")(s);
     });

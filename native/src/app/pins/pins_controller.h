@@ -18,6 +18,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::app {
@@ -61,9 +62,14 @@ public:
                                         std::optional<std::size_t>& trigger_pin,
                                         std::optional<analysis::validation::WaveformValidation>& validation, bool& panel_open);
 
+    // The empty drawer's "Import BSDL": the window opens the import's dialog once the drawer is drawn.
+    void request_bsdl_import() { bsdl_import_requested_ = true; }
+    bool take_bsdl_import_request() { return std::exchange(bsdl_import_requested_, false); }
+
 private:
     SharedServices& services_;
     PinsState state_;
+    bool bsdl_import_requested_ = false;
 };
 
 }  // namespace qv::app

@@ -93,13 +93,13 @@ void header_row(const model::JtagDevice& device, const Snapshot& snap, bool plac
     header_buttons(snap, placeholder, actions, fonts);
 }
 
-void empty_state() {
+void empty_state(app::PinsController& pins) {
     ImGui::Dummy(ImVec2(0, 18));
     widgets::text_view(widgets::tr("No device yet"));
     widgets::wrapped_coloured_text(widgets::kLabelText, widgets::tr("Import a BSDL file to list the pins of your chip."));
     ImGui::Dummy(ImVec2(0, 6));
-    // The BSDL import is reached from the File menu; the button stands for it here.
-    ImGui::Button(widgets::tr("Import BSDL").c_str());
+    if (ImGui::Button(widgets::tr("Import BSDL").c_str())) pins.request_bsdl_import();
+    widgets::name_last_item("pins.import_bsdl");
 }
 
 void scope_tabs(app::PinsController& pins, std::size_t pin_count) {
@@ -267,7 +267,7 @@ void pin_manager_drawer(app::PinsController& pins, app::CaptureController& captu
 
     header_row(device, snap, placeholder, rows.pin_rows.size() + rows.bus_rows.size(), actions, fonts);
     if (placeholder) {
-        empty_state();
+        empty_state(pins);
     } else {
         scope_tabs(pins, device.pins.size());
         if (pins.state().drawer.show_all) {
