@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 using qv::test::read_file;
 
 TEST(CopyFileOver, ReplacesContentAndKeepsPermissionBits) {
-    const auto dir = fs::path(::testing::TempDir());
-    const auto from = dir / "qv-copy-from";
-    const auto to = dir / "qv-copy-to";
+    const qv::test::TempFolder folder;
+    const auto& dir = folder.path();
+    const auto from = dir / "from";
+    const auto to = dir / "to";
     std::ofstream(from, std::ios::binary) << std::string(200000, 'n');
     std::ofstream(to, std::ios::binary) << std::string(300000, 'o');
     ::chmod(from.c_str(), 0750);
@@ -26,13 +27,14 @@ TEST(CopyFileOver, ReplacesContentAndKeepsPermissionBits) {
     ::stat(to.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0750u);
 
-    auto missing = qv::platform::copy_file_over(dir / "qv-copy-missing", to);
+    auto missing = qv::platform::copy_file_over(dir / "missing", to);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
 }
 
 TEST(CopyFileOver, RunningProgramIsBusy) {
-    const auto program = fs::path(::testing::TempDir()) / "qv-copy-busy-sleep";
+    const qv::test::TempFolder folder;
+    const auto program = folder.path() / "busy-sleep";
     fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
     const std::string before = read_file(program);
     auto child = qv::platform::ChildProcess::spawn({program, {"30"}, {}, {}, {}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include "support/wait_until.h"
 #include <signal.h>
 #include <sys/stat.h>
@@ -196,7 +197,8 @@ TEST(ChildProcess, StartFailuresCarryTheSystemError) {
     ASSERT_FALSE(not_on_path.ok());
     EXPECT_EQ(not_on_path.error().kind, qv::platform::RunError::Kind::SpawnFailed);
 
-    const auto plain = std::filesystem::path(::testing::TempDir()) / "qv-not-executable";
+    const qv::test::TempFolder folder;
+    const auto plain = folder.path() / "not-executable";
     std::ofstream(plain) << "data";
     ::chmod(plain.c_str(), 0644);
     auto denied = qv::platform::ChildProcess::spawn(qv::platform::SpawnOptions{plain, {}, {}, {}, {}});
@@ -206,8 +208,8 @@ TEST(ChildProcess, StartFailuresCarryTheSystemError) {
 }
 
 TEST(StartDetached, ProgramRunsOnItsOwnAndFailuresAreReported) {
-    const auto marker = std::filesystem::path(::testing::TempDir()) / "qv-detached-marker";
-    std::filesystem::remove(marker);
+    const qv::test::TempFolder folder;
+    const auto marker = folder.path() / "detached-marker";
     auto started = qv::platform::start_detached("/bin/sh", {"-c", "echo ran > '" + marker.string() + "'"});
     ASSERT_TRUE(started.ok()) << started.error().text();
     (void)qv::test::wait_until([&] { return std::filesystem::exists(marker); });

@@ -6,10 +6,14 @@
 
 #include <fstream>
 
+#include "support/test_files.h"
+
 namespace {
 
+// One folder for the whole program, removed when it ends.
 std::filesystem::path scratch(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / name;
+    static const qv::test::TempFolder folder;
+    return folder.path() / name;
 }
 
 std::filesystem::path write_file(const std::string& name, const std::string& content) {

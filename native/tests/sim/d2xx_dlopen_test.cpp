@@ -17,6 +17,7 @@
 #include "core/scenario.h"
 #include "core/sim_bsdl.h"
 #include "ftd2xx/d2xx_types.h"
+#include "support/test_files.h"
 
 using namespace qv::sim;
 using namespace qv::sim::d2xx;
@@ -81,12 +82,8 @@ D2xx& driver() {
 }
 
 std::filesystem::path temp_dir() {
-    static std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("qv-sim-d2xx-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const qv::test::TempFolder dir;
+    return dir.path();
 }
 
 void use_scenario(const std::filesystem::path& path) { setenv("QV_SIM_SCENARIO", path.c_str(), 1); }

@@ -15,6 +15,7 @@
 
 #include "core/scenario.h"
 #include "platform/process.h"
+#include "support/test_files.h"
 #include "testing/sim_environment.h"
 
 using namespace qv::sim;
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path tool_work_dir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("qv-sim-tools-" + std::to_string(getpid())) / name;
+    static const qv::test::TempFolder root;
+    fs::path dir = root.path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

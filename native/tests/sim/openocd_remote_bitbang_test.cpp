@@ -14,6 +14,7 @@
 
 #include "platform/loopback_socket.h"
 #include "platform/process.h"
+#include "support/test_files.h"
 #include "support/wait_until.h"
 #include "testing/sim_environment.h"
 
@@ -159,8 +160,8 @@ TEST_F(OpenOcdRemoteBitbang, ExaminesTheRunningCoreAndReadsMemoryWithoutHalting)
 }
 
 TEST_F(OpenOcdRemoteBitbang, ReportsAHaltedCoreAndItsRegistersAndLetsItRun) {
-    const fs::path dir = fs::temp_directory_path() / ("qv-openocd-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const qv::test::TempFolder folder;
+    const fs::path& dir = folder.path();
     std::ifstream in(shipped_scenario());
     std::stringstream text;
     text << in.rdbuf();

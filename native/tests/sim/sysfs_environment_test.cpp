@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/usb_devices.h"
+#include "support/test_files.h"
 #include "testing/sim_environment.h"
 
 using namespace qv::sim;
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path work_dir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("qv-sim-env-" + std::to_string(getpid())) / name;
+    static const qv::test::TempFolder root;
+    fs::path dir = root.path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

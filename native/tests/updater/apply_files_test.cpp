@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/program_image.h"
+#include "support/test_files.h"
 #include "updater/update_error.h"
 
 namespace fs = std::filesystem;
@@ -54,8 +55,7 @@ void write_program(const fs::path& path, fs::perms perms = fs::perms(0755)) {
 }  // namespace
 
 TEST(UpdateTarget, OnlyAnInstalledCopyOfTheProgram) {
-    const auto dir = fs::path(::testing::TempDir()) / "qv-target-rules";
-    fs::remove_all(dir);
+    const auto dir = qv::test::fresh_test_dir("update-target");
     write_program(dir / "bin" / "quellmar-vorn");
     std::ofstream(dir / "bin" / "quellmar-vorn", std::ios::binary) << qv::test::program_image("installed");
     write_program(dir / "tool");
@@ -98,7 +98,8 @@ TEST(UpdateTarget, OnlyAnInstalledCopyOfTheProgram) {
 }
 
 TEST(FileDigest, MatchesKnownValueAndReportsMissingFiles) {
-    const auto path = fs::path(::testing::TempDir()) / "qv-digest-abc";
+    const qv::test::TempFolder folder;
+    const auto path = folder.path() / "abc";
     std::ofstream(path, std::ios::binary) << "abc";
     auto digest = qv::updater::sha256_file(path);
     ASSERT_TRUE(digest.ok());

@@ -32,10 +32,7 @@ void write_program(const fs::path& path, const std::string& content) {
 class ApplyUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("qv-apply-" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = qv::test::fresh_test_dir("apply-update");
         // Both are programs named as installed, so only the own-path rule tells them apart.
         self = dir / "download" / "quellmar-vorn";
         target = dir / "install" / "quellmar-vorn";

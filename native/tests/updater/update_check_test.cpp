@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/env_guard.h"
+#include "support/test_files.h"
 #include "testing/update_service.h"
 #include "updater/update_jobs.h"
 
@@ -135,8 +136,7 @@ TEST_F(ManifestCheck, ManifestUrlFromTheEnvironment) {
 }
 
 TEST(ManifestCheckTls, TrustedThroughTheGivenBundleOnly) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "qv-update-tls";
-    fs::create_directories(folder);
+    const fs::path folder = qv::test::fresh_test_dir("update-check");
     auto certificate = qv::testing::make_test_certificate(folder);
     ASSERT_TRUE(certificate.ok()) << certificate.error();
     auto started = UpdateService::start(*certificate);

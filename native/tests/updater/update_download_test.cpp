@@ -22,9 +22,8 @@ const std::string kProgram = "#!/bin/sh\necho new\n";
 class Download : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(::testing::TempDir()) /
-                 ("qv-download-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
+        // Not made yet: the download makes it.
+        folder = qv::test::fresh_test_dir("update-download") / "updates";
         auto started = UpdateService::start();
         ASSERT_TRUE(started.ok()) << started.error();
         service = std::move(*started);
