@@ -72,11 +72,14 @@ std::vector<ScanRecord> collect(ScanSession& session, std::size_t at_least) {
 
 int bit(const ScanRecord& scan, int cell) { return (scan.dr_bytes[cell / 8] >> (cell % 8)) & 1; }
 
+// The events the simulator has written so far; a line it is still writing is left for later.
 std::vector<json> log_events(const fs::path& log) {
     std::ifstream in(log);
     std::vector<json> out;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(json::parse(line));
+    for (std::string line; std::getline(in, line);) {
+        json event = json::parse(line, nullptr, false);
+        if (!event.is_discarded()) out.push_back(std::move(event));
+    }
     return out;
 }
 
@@ -199,6 +202,16 @@ TEST_F(OpenOcdJtag, CapturesTheFpgaWithTheHpsPortInBypass) {
         }
     }
     EXPECT_GT(compared, 1000);
+
+    // The simulator writes a shift to its log as the TAP leaves it, which can be a moment after
+    // OpenOCD has read the shift's bits back: let the log catch up with the last scan.
+    const auto boundary_shifts_logged = [&] {
+        std::size_t count = 0;
+        for (const json& event : log_events(log))
+            count += event.value("event", "") == "dr_shift" && event.value("register", "") == "BOUNDARY";
+        return count;
+    };
+    EXPECT_TRUE(qv::test::wait_until([&] { return boundary_shifts_logged() >= scans.size(); }));
 
     // SAMPLE into the FPGA once, BYPASS into the HPS port, EXTEST never; zeros into the register.
     std::map<std::string, std::set<std::string>> loads;  // TAP -> instructions loaded

@@ -43,7 +43,9 @@ TEST(PinCodes, AStoreThatFreesAsMuchAsItTakesReusesItsBlocksInsteadOfMappingFres
     for (int warm = 0; warm < 4; ++warm) round();
     const std::size_t mapped = pin_code_pool_blocks_mapped_ever();
     for (int i = 0; i < 20; ++i) round();
-    EXPECT_EQ(pin_code_pool_blocks_mapped_ever(), mapped);
+    // The pool's filler thread runs when it is scheduled: on a loaded machine it may still be
+    // mapping the one block the warm-up asked for. Fresh blocks for the rounds would be 20 more.
+    EXPECT_LE(pin_code_pool_blocks_mapped_ever(), mapped + 1);
     EXPECT_LE(pin_code_pool_blocks(), kBlocksHeldWhenIdle);
 }
 
