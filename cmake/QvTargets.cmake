@@ -41,12 +41,14 @@ function(qv_group_test_sources target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# The libraries are compiled a few sources per translation unit as well, grouped by folder: the
+# The libraries are compiled several sources per translation unit as well, grouped by folder: the
 # sources of one folder share a namespace and most of their headers, so the group parses them
 # once, and a name a source keeps to itself (an anonymous namespace) need only differ from those
 # of its own folder's other sources. Within a folder the sources go in the order they are listed,
-# QV_LIBRARY_SOURCES_PER_GROUP at a time; 1 compiles each source alone.
-set(QV_LIBRARY_SOURCES_PER_GROUP 8 CACHE STRING "Library sources of one folder compiled together in one translation unit")
+# QV_LIBRARY_SOURCES_PER_GROUP at a time; 1 compiles each source alone. At 32 nearly every folder
+# is one unit: on two cores the libraries built in about 30 % less time than at 8, with the same
+# peak memory per compiler.
+set(QV_LIBRARY_SOURCES_PER_GROUP 32 CACHE STRING "Library sources of one folder compiled together in one translation unit")
 function(qv_group_library_sources target)
   if(QV_LIBRARY_SOURCES_PER_GROUP LESS_EQUAL 1)
     return()

@@ -8,11 +8,11 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kDirectionNames = {"input", "output", "bidir", "power",
                                                              "clock", "nc",     "gnd",   "z"};
-constexpr std::array<std::string_view, 8> kDirectionVariants = {"Input", "Output", "Bidir", "Power",
+constexpr std::array<std::string_view, 8> kDirectionDebugNames = {"Input", "Output", "Bidir", "Power",
                                                                 "Clock", "Nc",     "Gnd",   "Z"};
 constexpr std::array<std::string_view, 4> kLogicNames = {"low", "high", "z", "x"};
 constexpr std::array<std::string_view, 6> kDisabledNames = {"Z", "WEAK0", "WEAK1", "PULL0", "PULL1", "KEEPER"};
-constexpr std::array<std::string_view, 6> kDisabledVariants = {"Z", "Weak0", "Weak1", "Pull0", "Pull1", "Keeper"};
+constexpr std::array<std::string_view, 6> kDisabledDebugNames = {"Z", "Weak0", "Weak1", "Pull0", "Pull1", "Keeper"};
 
 const char* bool_text(bool b) { return b ? "true" : "false"; }
 
@@ -54,11 +54,11 @@ bool direction_is_signal(PinDirection direction) {
 }
 
 std::string debug_text(PinDirection direction) {
-    return std::string(kDirectionVariants[static_cast<std::size_t>(direction)]);
+    return std::string(kDirectionDebugNames[static_cast<std::size_t>(direction)]);
 }
 
 std::string debug_text(BsrDisabledResult result) {
-    return std::string(kDisabledVariants[static_cast<std::size_t>(result)]);
+    return std::string(kDisabledDebugNames[static_cast<std::size_t>(result)]);
 }
 
 std::string debug_text(const BsrHighImpedanceControl& control) {

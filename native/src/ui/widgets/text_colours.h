@@ -12,5 +12,7 @@ inline constexpr unsigned kErrorRed = 0xF87171;   // refusals and the logging gl
 
 inline constexpr ImU32 kTitleText = IM_COL32(245, 245, 245, 255);  // titles, headings and body text
 inline constexpr ImU32 kLabelText = IM_COL32(151, 151, 151, 255);  // kLabelGrey: labels, hints and notes
+inline constexpr ImU32 kCaptionText = IM_COL32(150, 150, 150, 255);  // section captions of the pin pages
+inline constexpr ImU32 kNoticeAmber = IM_COL32(251, 191, 36, 255);   // notices that ask for a look
 
 }  // namespace qv::ui::widgets

@@ -3,6 +3,7 @@
 #include "app/view/device_page.h"
 #include "app/settings/developer_tools.h"
 #include "ui/pages/reports/report_widgets.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -16,7 +17,7 @@ constexpr ImU32 kSectionGrey = IM_COL32(130, 130, 130, 255);
 ImU32 tone_colour(app::view::ValidationTone tone) {
     switch (tone) {
         case app::view::ValidationTone::Passed: return IM_COL32(52, 211, 153, 255);
-        case app::view::ValidationTone::NotPassed: return IM_COL32(251, 191, 36, 255);
+        case app::view::ValidationTone::NotPassed: return widgets::kNoticeAmber;
         case app::view::ValidationTone::Normal: break;
     }
     return ImGui::GetColorU32(ImGuiCol_Text);

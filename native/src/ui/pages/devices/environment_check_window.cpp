@@ -3,6 +3,7 @@
 #include "app/view/environment_check_window.h"
 #include "app/window/web_page.h"
 #include "ui/widgets/link_button.h"
+#include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 
@@ -33,7 +34,7 @@ bool environment_check_body(bool busy, const backends::EnvironmentCheckState& ch
     namespace view = app::view;
     const auto face = view::environment_window_face(busy, check.running());
     widgets::text_view(widgets::tr(view::ENVIRONMENT_READ_ONLY));
-    if (face.busy_note) widgets::coloured_text(IM_COL32(251, 191, 36, 255), widgets::tr(view::ENVIRONMENT_BUSY_NOTE));
+    if (face.busy_note) widgets::coloured_text(widgets::kNoticeAmber, widgets::tr(view::ENVIRONMENT_BUSY_NOTE));
     if (face.spinner) spinner();
     ImGui::BeginDisabled(!face.check_again);
     const bool again = ImGui::Button((widgets::tr(view::ENVIRONMENT_CHECK_AGAIN) + "##environment-check-again").c_str());

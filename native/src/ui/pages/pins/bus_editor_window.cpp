@@ -9,6 +9,7 @@
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/user_text_selectable.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -20,7 +21,6 @@
 namespace qv::ui::pages::pins {
 namespace {
 
-constexpr ImU32 kCaption = IM_COL32(150, 150, 150, 255);
 constexpr ImU32 kValidation = IM_COL32(248, 113, 113, 255);
 constexpr float kDefaultWidth = 920.0f;
 constexpr float kMinWidth = 720.0f;
@@ -52,7 +52,7 @@ void strong_label(const shell::UiFonts& fonts, std::string_view text) {
 
 void small_caption(const shell::UiFonts& fonts, std::string_view text) {
     ImGui::PushFont(fonts.small);
-    widgets::coloured_text(kCaption, text);
+    widgets::coloured_text(widgets::kCaptionText, text);
     ImGui::PopFont();
 }
 

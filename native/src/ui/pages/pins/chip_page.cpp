@@ -11,6 +11,7 @@
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <imgui.h>
 
@@ -19,7 +20,6 @@
 namespace qv::ui::pages::pins {
 namespace {
 
-constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 
 // A click on a ball or a name makes that pin the one current, selected and anchoring pin, and
 // shows it in the Pins drawer.
@@ -61,7 +61,7 @@ void chip_package_view(app::PinsController& pins, app::WindowController& window,
         ImGui::EndChild();
     } else {
         ImGui::PushFont(fonts.small);
-        widgets::wrapped_coloured_text(kAmber, widgets::tr("This package does not use a consistent BGA ball coordinate format. "
+        widgets::wrapped_coloured_text(widgets::kNoticeAmber, widgets::tr("This package does not use a consistent BGA ball coordinate format. "
                                                            "Showing a searchable pin table instead."));
         ImGui::PopFont();
         std::vector<std::size_t> rows;

@@ -19,16 +19,16 @@ using waveform_view::im_colour;
 
 constexpr float kDeviceRowHeight = 25, kDeviceHeaderHeight = 24;
 
-struct Column {
+struct PinColumn {
     const char* header;
     float width;
     float min_width;
 };
-constexpr Column kColumns[] = {{"Name", 180, 100}, {"Pin", 70, 50}, {"Port", 130, 70}, {"Type", 90, 70}, {"State", 70, 55}};
+constexpr PinColumn kPinColumns[] = {{"Name", 180, 100}, {"Pin", 70, 50}, {"Port", 130, 70}, {"Type", 90, 70}, {"State", 70, 55}};
 
 void header_row(const shell::UiFonts& fonts) {
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers, kDeviceHeaderHeight);
-    for (const auto& column : kColumns) {
+    for (const auto& column : kPinColumns) {
         ImGui::TableNextColumn();
         widgets::semibold_label(fonts, 13, column.header);
     }
@@ -75,12 +75,12 @@ void device_pin_table(std::span<const std::size_t> rows, std::span<const model::
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY |
                                   ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoKeepColumnsVisible;
     if (!ImGui::BeginTable("native-chip-view-fallback-table", 5, flags, ImVec2(0, 0))) return;
-    for (const auto& column : kColumns) {
+    for (const auto& column : kPinColumns) {
         ImGui::TableSetupColumn(column.header, ImGuiTableColumnFlags_WidthFixed, column.width);
     }
     ImGui::TableSetupScrollFreeze(0, 1);
-    constexpr float kMinWidths[] = {kColumns[0].min_width, kColumns[1].min_width, kColumns[2].min_width,
-                                    kColumns[3].min_width, kColumns[4].min_width};
+    constexpr float kMinWidths[] = {kPinColumns[0].min_width, kPinColumns[1].min_width, kPinColumns[2].min_width,
+                                    kPinColumns[3].min_width, kPinColumns[4].min_width};
     widgets::keep_column_min_widths(kMinWidths);
     header_row(fonts);
     ImGuiListClipper clipper;

@@ -28,8 +28,6 @@
 namespace qv::ui::pages::pins {
 namespace {
 
-constexpr ImU32 kCaption = IM_COL32(150, 150, 150, 255);
-constexpr ImU32 kAmber = IM_COL32(251, 191, 36, 255);
 constexpr char32_t kHidePanelGlyph = 0xE06E;
 
 // The frame's copies of the pin-view state, taken before anything is drawn.
@@ -66,7 +64,7 @@ void header_buttons(const Snapshot& snap, bool placeholder, app::PinDrawerAction
         widgets::name_last_item("pins.save");
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Save .QM with this pin layout").c_str());
         ImGui::SameLine();
-        widgets::coloured_text(kAmber, note);
+        widgets::coloured_text(widgets::kNoticeAmber, note);
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", widgets::tr("The pin order or visibility changed. The .QM file keeps its old layout until you save.").c_str());
         ImGui::SameLine();
@@ -122,7 +120,7 @@ void scope_tabs(app::PinsController& pins, std::size_t pin_count) {
 
 void all_none_group(bool scan_running, app::PinDrawerActions& actions) {
     ImGui::AlignTextToFramePadding();
-    widgets::coloured_text(kCaption, widgets::tr("Waveform"));
+    widgets::coloured_text(widgets::kCaptionText, widgets::tr("Waveform"));
     ImGui::SameLine();
     ImGui::BeginGroup();
     ImGui::BeginDisabled(scan_running);

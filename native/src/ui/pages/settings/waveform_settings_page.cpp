@@ -8,6 +8,7 @@
 #include "ui/pages/settings/settings_pages.h"
 #include "ui/pages/settings/settings_widgets.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 namespace qv::ui::pages::settings {
 namespace {
@@ -16,7 +17,6 @@ namespace view = app::view;
 using capture::HistoryStorageMode;
 
 constexpr ImU32 kEstimateGreen = IM_COL32(74, 222, 128, 255);
-constexpr ImU32 kEstimateAmber = IM_COL32(251, 191, 36, 255);
 
 struct ModeChoice {
     HistoryStorageMode mode;
@@ -137,7 +137,7 @@ void waveform_settings_page(app::CaptureController& capture_controller, const ap
     }
     if (free_bytes) {
         const auto line = view::capacity_line(chinese, store.storage_limit_gib(), *free_bytes, rate, ratio);
-        widgets::wrapped_coloured_text(line.enough_for_a_day ? kEstimateGreen : kEstimateAmber, line.text);
+        widgets::wrapped_coloured_text(line.enough_for_a_day ? kEstimateGreen : widgets::kNoticeAmber, line.text);
     }
     ImGui::Separator();
     heading(fonts, "Waveform traces");

@@ -16,7 +16,6 @@ namespace qv::ui::pages::setup {
 namespace {
 
 constexpr ImU32 SECOND = IM_COL32(227, 227, 227, 255);
-constexpr ImU32 AMBER = IM_COL32(251, 191, 36, 255);
 constexpr float COLUMN_WIDTH = 620;
 
 void wrapped(ImU32 colour, std::string_view text) {
@@ -64,7 +63,7 @@ void cable_hint(const app::AdaptersController& controller) {
     switch (app::view::cable_detection_hint(adapters.ftdi_driver_problem.has_value(), !adapters.adapters.empty(),
                                             adapters.connected_adapter.has_value())) {
         case app::view::CableHint::DriverNotice: widgets::ftdi_driver_notice(app::view::ftdi_driver_notice(*adapters.ftdi_driver_problem)); return;
-        case app::view::CableHint::NoCableFound: widgets::coloured_text(AMBER, widgets::tr("No supported cable found yet")); return;
+        case app::view::CableHint::NoCableFound: widgets::coloured_text(widgets::kNoticeAmber, widgets::tr("No supported cable found yet")); return;
         case app::view::CableHint::CableFound: widgets::coloured_text(widgets::kLabelText, widgets::tr("Cable found: use Connect at the top right")); return;
         case app::view::CableHint::Nothing: return;
     }

@@ -4,13 +4,13 @@
 #include "app/view/ftdi_driver_notice.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
+#include "ui/widgets/text_colours.h"
 
 #include <imgui.h>
 
 namespace qv::ui::pages::toolbar {
 namespace {
 
-constexpr ImU32 NOTICE = IM_COL32(251, 191, 36, 255);
 
 // A button that shows its tooltip even while disabled; true on a click or keyboard activation.
 bool face_button(const app::view::ButtonFace& face, const char* id, const char* widget_name) {
@@ -86,7 +86,7 @@ void cable_and_device_panel(app::ModelController& model, app::AdaptersController
     // A device choice happens only while nothing is busy and starts nothing, so `busy` still holds.
     adapter_connection_controls(adapters, capture, roads, busy);
     if (adapters.state().ftdi_driver_problem) {
-        widgets::wrapped_coloured_text(NOTICE, app::view::ftdi_driver_notice(*adapters.state().ftdi_driver_problem).text, ImGui::GetCursorPosX() + 330);
+        widgets::wrapped_coloured_text(widgets::kNoticeAmber, app::view::ftdi_driver_notice(*adapters.state().ftdi_driver_problem).text, ImGui::GetCursorPosX() + 330);
     }
 }
 

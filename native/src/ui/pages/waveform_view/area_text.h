@@ -3,14 +3,17 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <string_view>
 
 namespace qv::ui::pages::waveform_view {
 
 enum class TextAnchor : unsigned char { LeftTop, LeftCentre, CentreCentre };
 
+// The box the text takes in `font` (ImGui's current font when null) scaled to `size`, unwrapped.
 inline ImVec2 text_size(ImFont* font, float size, std::string_view text) {
-    return font->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
+    if (font == nullptr) font = ImGui::GetFont();
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 inline void anchored_text(ImDrawList* draw, ImFont* font, float size, ImVec2 at, TextAnchor anchor, ImU32 colour,

@@ -29,11 +29,6 @@ ImFont* font_for(std::string_view text, ImFont* preferred, ImFont* fallback) {
     return preferred;
 }
 
-ImVec2 text_size(ImFont* font, float size, std::string_view text) {
-    if (font == nullptr) font = ImGui::GetFont();
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-}
-
 ImVec4 text_at(ImDrawList& draw, ImFont* font, float size, ImVec2 pos, Anchor anchor, ImU32 colour,
                std::string_view text) {
     if (font == nullptr) font = ImGui::GetFont();

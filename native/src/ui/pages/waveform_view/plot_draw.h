@@ -5,6 +5,7 @@
 
 #include "waveform/palette.h"
 
+#include "ui/pages/waveform_view/area_text.h"
 #include "ui/pages/waveform_view/im_colour.h"
 
 #include <imgui.h>
@@ -22,7 +23,6 @@ enum class Anchor { LeftTop, LeftCentre, CentreTop, CentreCentre, RightCentre };
 // monospace face is Latin only; the view's texts may hold "–" or "…").
 ImFont* font_for(std::string_view text, ImFont* preferred, ImFont* fallback);
 
-ImVec2 text_size(ImFont* font, float size, std::string_view text);
 // Draws the text with the font scaled to `size`; returns the box it took.
 ImVec4 text_at(ImDrawList& draw, ImFont* font, float size, ImVec2 pos, Anchor anchor, ImU32 colour,
                std::string_view text);
