@@ -13,14 +13,15 @@ function(qv_test_compile_settings target)
   endif()
 endfunction()
 
-# Test programs are compiled a few sources per translation unit: their sources share the heavy
+# Test programs are compiled many sources per translation unit: their sources share the heavy
 # GoogleTest and product headers, which then are parsed once per group rather than once per
 # file, and the test build takes much less processor time. A source's group comes from a hash
 # of its path, so adding a file moves no other file to another group. Every test source keeps
 # its own names distinct from those of the other sources of its program (an anonymous
 # namespace does not separate them inside a group). QV_TEST_SOURCES_PER_GROUP=1 compiles each
-# source alone.
-set(QV_TEST_SOURCES_PER_GROUP 8 CACHE STRING "Test sources compiled together in one translation unit")
+# source alone. At 32 the sanitizer tree's tests took a quarter less processor time than at 8
+# (16 saved almost nothing), and one compiler's peak memory rose from 1.3 to 2.0 GB.
+set(QV_TEST_SOURCES_PER_GROUP 32 CACHE STRING "Test sources compiled together in one translation unit")
 function(qv_group_test_sources target)
   if(QV_TEST_SOURCES_PER_GROUP LESS_EQUAL 1)
     return()

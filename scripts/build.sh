@@ -7,12 +7,25 @@
 #            the core library and the fuzz targets also instrumented for libFuzzer: the program,
 #            the tests and the fuzz targets in one tree; precompiled headers
 #   fuzz     another name for asan (the fuzz targets live in build/asan)
-# QV_JOBS sets the number of parallel jobs (default: every core).
+# QV_JOBS sets the number of parallel jobs (default: every core, as far as memory allows).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset="${1:-release}"
 targets=("${@:2}")
-jobs="${QV_JOBS:-$(nproc)}"
+# A translation unit of many sources takes a compiler up to about 2 GB: no more jobs than the
+# available memory holds at 2.5 GB each.
+default_jobs() {
+  local cores memory_kb
+  cores="$(nproc)"
+  memory_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)"
+  if [[ -n "$memory_kb" ]]; then
+    local fit=$((memory_kb / (2560 * 1024)))
+    ((fit < 1)) && fit=1
+    ((fit < cores)) && cores=$fit
+  fi
+  echo "$cores"
+}
+jobs="${QV_JOBS:-$(default_jobs)}"
 case "$preset" in
   release)
     cc=gcc cxx=g++

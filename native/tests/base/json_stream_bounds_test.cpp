@@ -7,6 +7,7 @@
 
 #include "base/json/json_events.h"
 #include "base/json/streamed_token_bounds.h"
+#include "support/byte_sizes.h"
 
 namespace qv::base::json {
 namespace {
@@ -42,7 +43,7 @@ Status<std::string> read_pieces(const std::vector<Piece>& pieces) {
 }
 
 TEST(JsonStreamBounds, LongGapsAndValuesAreRefusedWhileRealLayoutPasses) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    using qv::test::kMiB;
     const std::string gap = "more than 1 MiB of white space or brackets between values";
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 #include "formats/qm/recording_document.h"
 #include "support/capped_child.h"
 #include "support/hostile_recordings.h"
+#include "support/byte_sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ nlohmann::json recording() {
               {{"time_ms", 2}, {"values", {{"k0", true}, {"k1", "x"}}}}}}};
 }
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using qv::test::kMiB;
 #if defined(QV_SANITIZED)
 constexpr std::size_t kHostileMiB = 8;  // parsing is slow under the sanitizers, which set no memory cap anyway
 #else

@@ -15,6 +15,7 @@
 #include "support/capped_child.h"
 #include "support/recording_test_support.h"
 #include "support/test_files.h"
+#include "support/byte_sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSamples = 300'000;
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using qv::test::kMiB;
 
 // The conversion of `bytes` through a whole read, as the converter made it before it streamed:
 // the target's text, or the refusal.

@@ -21,6 +21,7 @@
 #include "recording/load_job.h"
 #include "support/hostile_recordings.h"
 #include "support/test_files.h"
+#include "support/byte_sizes.h"
 
 namespace qv::recording {
 namespace {
@@ -37,7 +38,7 @@ constexpr bool kCapsAddressSpace = true;
 constexpr bool kCapsAddressSpace = true;
 #endif
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using qv::test::kMiB;
 
 #if defined(QV_SANITIZED)
 // Parsing a gibibyte of text under the sanitizers takes minutes; the release tree runs those cases.
