@@ -411,10 +411,7 @@ private:
             });
         if (key == "signals") return signal_list();
         if (key == "samples") return mode_ == ReadMode::Whole ? sample_list() : streamed_sample_list();
-        if (key == "converter_timestamps_fs") {
-            if (mode_ == ReadMode::Emit) return nullptr;  // the scout spooled them
-            return exact_list();
-        }
+        if (key == "converter_timestamps_fs") return mode_ == ReadMode::Emit ? spooled_exact_list() : exact_list();
         return nullptr;
     }
 
@@ -486,7 +483,7 @@ private:
 
     bool scout_sample() {
         ++findings_.samples;
-        if (draft_.object && draft_.time_text)
+        if (draft_.object && draft_.time_text && !exact_given_)
             if (auto time = parse_decimal_timestamp_fs(*draft_.time_text, kFsPerMillisecond)) findings_.time_ms_unit.include(*time);
         return true;
     }
@@ -535,7 +532,11 @@ public:
             if (!length) return taken;
             if (!emit) {
                 ++findings_.samples;
-                if (auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond)) findings_.time_ms_unit.include(*time);
+                if (exact_given_) {
+                    // The exact times, already read, give the unit: the sample times' is not used.
+                } else if (auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond)) {
+                    findings_.time_ms_unit.include(*time);
+                }
             } else {
                 if (draft_.states.find(kNoState) != std::string::npos) return taken;
                 u128 time = 0;
@@ -564,7 +565,8 @@ public:
     }
 
 private:
-    // Exact times after the first, each a plain decimal text, straight from the text.
+    // Exact times after the first, each a plain decimal text, straight from the text: a scout
+    // spools them; an emitter, whose scout spooled them already, only passes over them.
     std::size_t take_raw_exact(std::string_view ahead) {
         std::size_t taken = 0;
         for (;;) {
@@ -574,11 +576,13 @@ private:
             std::size_t end = at + 2;
             while (end < ahead.size() && ahead[end] >= '0' && ahead[end] <= '9') ++end;
             if (end == at + 2 || end >= ahead.size() || ahead[end] != '"') return taken;
-            auto parsed = parse_u128(ahead.substr(at + 2, end - at - 2));
-            if (!parsed) return taken;
-            ++exact_count_;
-            findings_.exact_unit.include(*parsed);
-            if (auto kept = spool_->add(*parsed); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
+            if (mode_ != ReadMode::Emit) {
+                auto parsed = parse_u128(ahead.substr(at + 2, end - at - 2));
+                if (!parsed) return taken;
+                ++exact_count_;
+                findings_.exact_unit.include(*parsed);
+                if (auto kept = spool_->add(*parsed); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
+            }
             taken = end + 1;
         }
     }
@@ -588,6 +592,14 @@ private:
         RecordingStream* stream;
         std::size_t take_raw_elements(std::string_view ahead) override { return stream->take_raw_exact(ahead); }
     };
+
+    // The exact times as an emitter meets them: passed over, from the text where it can.
+    std::unique_ptr<ValueReader> spooled_exact_list() {
+        return each_member([this](const std::string* key, const Event& value) -> std::unique_ptr<ValueReader> {
+            if (!key && !base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
+            return nullptr;
+        });
+    }
 
     Converted<u128> next_exact(std::uint64_t i) {
         if (found_->bad_exact && found_->bad_exact->first == i) return base::err(found_->bad_exact->second);

@@ -144,6 +144,7 @@ TEST(NativeConversionReader, Refusals) {
         {"key", [](nlohmann::json& d) { d["signals"][1]["key"] = 5; }, "Missing QM signal key"},
         {"duplicate key", [](nlohmann::json& d) { d["signals"][1]["key"] = "k0"; }, "Duplicate QM signal keys"},
         {"samples", [](nlohmann::json& d) { d["samples"] = nlohmann::json::object(); }, "QM samples must be an array"},
+        {"exact times", [](nlohmann::json& d) { d["converter_timestamps_fs"] = {"1000", "2000000000001"}; }, "<ok>"},
         {"exact count", [](nlohmann::json& d) { d["converter_timestamps_fs"] = {"1"}; }, "Invalid QM exact timestamp extension"},
         {"exact text", [](nlohmann::json& d) { d["converter_timestamps_fs"] = {"1", 2}; }, "Exact QM timestamps must be decimal strings"},
         {"exact digits", [](nlohmann::json& d) { d["converter_timestamps_fs"] = {"1", "2x"}; }, "invalid digit found in string"},
