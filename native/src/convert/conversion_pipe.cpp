@@ -82,7 +82,12 @@ Converted<ConversionSummary> read_into(const ConversionRequest& request, ChunkQu
     CheckedSink checked(&sink);
     // A source's scratch file goes where the target goes, which must take files anyway.
     const std::filesystem::path folder = request.target.parent_path();
-    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked, folder.empty() ? "." : folder, request.stop); !read)
+    // Only a native target carries a native source's per-sample members.
+    const bool native_target = request.format == ConversionFormat::NativeRecording || request.format == ConversionFormat::LegacyRecording;
+    const NativeMembers members = native_target ? NativeMembers::Kept : NativeMembers::Dropped;
+    if (auto read = read_conversion_stream(request.source, request.vcd_name_filter, checked, folder.empty() ? "." : folder,
+                                           request.stop, members);
+        !read)
         return base::err(std::move(read.error()));
     if (auto finished = checked.finish(); !finished) return base::err(std::move(finished.error()));
     return checked.take_summary();

@@ -83,10 +83,10 @@ Converted<base::Unit> read_vcd(std::FILE* file, std::string_view filter, Convers
     return stream_vcd_for_conversion(source, filter, sink);
 }
 
-// A native recording is read in two passes from the start of the file: the one already open,
-// then the file opened again.
+// A native recording may be read more than once from the start of the file: the one already
+// open, then the file opened again.
 Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesystem::path& path, ConversionSink& sink,
-                                  const std::filesystem::path& spool_folder, const std::atomic<bool>* stop) {
+                                  const std::filesystem::path& spool_folder, const std::atomic<bool>* stop, NativeMembers members) {
     auto first = std::make_shared<platform::UniqueFile>(std::move(file));
     const OpenNativeBytes open = [&path, first, stop]() -> Converted<NativeByteRead> {
         std::shared_ptr<platform::UniqueFile> handle;
@@ -98,14 +98,14 @@ Converted<base::Unit> read_native(platform::UniqueFile file, const std::filesyst
         }
         return NativeByteRead([handle, stop](std::span<char> into) { return read_some(handle->get(), into, stop); });
     };
-    return stream_native_for_conversion(open, sink, spool_folder);
+    return stream_native_for_conversion(open, sink, spool_folder, members);
 }
 
 }  // namespace
 
 Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, std::string_view vcd_name_filter,
                                              ConversionSink& sink, const std::filesystem::path& spool_folder,
-                                             const std::atomic<bool>* stop) {
+                                             const std::atomic<bool>* stop, NativeMembers members) {
     auto file = platform::open_regular_file_for_reading(path);
     if (!file) return base::err(ConversionError("Unable to open " + path.string()).with_cause(platform::open_failure_text(file.error())));
     auto format = conversion_format_from_path(path);
@@ -114,7 +114,7 @@ Converted<base::Unit> read_conversion_stream(const std::filesystem::path& path, 
         case ConversionFormat::Csv: return read_csv(file->get(), sink, stop);
         case ConversionFormat::Vcd: return read_vcd(file->get(), vcd_name_filter, sink, stop);
         case ConversionFormat::NativeRecording:
-        case ConversionFormat::LegacyRecording: return read_native(std::move(*file), path, sink, spool_folder, stop);
+        case ConversionFormat::LegacyRecording: return read_native(std::move(*file), path, sink, spool_folder, stop, members);
     }
     return fail("Choose a .qm, .qmwave, .csv or .vcd file");
 }

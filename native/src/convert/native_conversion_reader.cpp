@@ -6,6 +6,7 @@
 #include "convert/conversion_rules.h"
 #include "convert/exact_time_spool.h"
 #include "convert/native_sample_text.h"
+#include "convert/sample_spool.h"
 #include "formats/load_limits.h"
 #include "formats/qm/block_member_text.h"
 #include "formats/qm/read_ahead_source.h"
@@ -238,10 +239,14 @@ private:
     std::function<void(std::string)> then_;
 };
 
-// How a document is read: whole (every sample held until finish()), or as a stream in two
-// passes: a scout that keeps the head and the exact times and only counts the samples, then an
-// emitter that hands each sample on as it ends.
-enum class ReadMode : std::uint8_t { Whole, Scout, Emit };
+// How a document is read: whole (every sample held until finish()), as a stream in two passes
+// (a scout that keeps the head and the exact times and only counts the samples, then an emitter
+// that hands each sample on as it ends), or as a stream in one pass that keeps the samples aside
+// in scratch bytes without their own members (a spooler), to be handed on after it.
+enum class ReadMode : std::uint8_t { Whole, Scout, Emit, Spool };
+
+// A sample the whole read refuses: its index and the refusal.
+using IndexedRefusal = std::pair<std::uint64_t, ConversionError>;
 
 // The head's checks passed: the signals' labels and keys.
 struct CheckedHead {
@@ -253,7 +258,7 @@ struct CheckedHead {
 struct ScoutFindings {
     std::uint64_t samples = 0;
     bool exact_given = false;
-    std::optional<std::pair<std::uint64_t, ConversionError>> bad_exact;  // the first exact time that is none
+    std::optional<IndexedRefusal> bad_exact;  // the first exact time that is none
     VcdUnitFinder time_ms_unit;
     VcdUnitFinder exact_unit;
 };
@@ -265,6 +270,8 @@ public:
     RecordingStream() = default;
     // A scout keeps its exact times in `spool`.
     explicit RecordingStream(ExactTimeSpool& spool) : mode_(ReadMode::Scout), spool_(&spool) {}
+    // A spooler keeps its exact times in `spool` and its samples in `samples`.
+    RecordingStream(ExactTimeSpool& spool, SampleSpool& samples) : mode_(ReadMode::Spool), spool_(&spool), samples_(&samples) {}
     // An emitter hands its samples to `feeder`, their exact times (when the scout found them)
     // from `spool`.
     RecordingStream(const ScoutFindings& found, ExactTimeSpool& spool, ChunkFeeder& feeder)
@@ -294,7 +301,7 @@ public:
             return Step::Failed;
         }
         child_ = member_reader(key);
-        if (key == "samples" && mode_ == ReadMode::Scout && !(seen_.count("schema") && seen_.count("version") && seen_.count("signals"))) {
+        if (key == "samples" && (mode_ == ReadMode::Scout || mode_ == ReadMode::Spool) && !(seen_.count("schema") && seen_.count("version") && seen_.count("signals"))) {
             // The head follows the samples: only a whole read can place them.
             unordered_ = true;
             error = "head after samples";
@@ -458,7 +465,7 @@ private:
     // its time's unit, an emitter checks it as finish() does and gives it to the feeder.
     std::unique_ptr<ValueReader> streamed_sample_list() {
         dense_ = signals_array_ && !signals_.empty();
-        if (dense_ && mode_ == ReadMode::Emit) index_signals_by_key();
+        if (dense_ && keeps_states()) index_signals_by_key();
         // The samples after the first in a plain form are read from the text itself, when every
         // signal has its own key (else the head is refused before any sample is handed on).
         std::vector<std::string> keys;
@@ -472,13 +479,44 @@ private:
             draft_.time_text.reset();
             draft_.unreadable.clear();
             draft_.carried = {};
-            if (mode_ == ReadMode::Emit) draft_.states.assign(signals_.size(), kNoState);
+            if (keeps_states()) draft_.states.assign(signals_.size(), kNoState);
             auto members = each_member([this](const std::string* member, const Event& value) { return sample_member(draft_, member, value); });
             return std::make_unique<Then>(std::move(members), [this](const Event& last, std::string& error) {
                 if (raw_) last.raw_elements = this;
+                if (mode_ == ReadMode::Spool) return spool_sample();
                 return mode_ == ReadMode::Scout ? scout_sample() : emit_sample(error);
             });
         });
+    }
+
+    bool keeps_states() const { return mode_ == ReadMode::Emit || mode_ == ReadMode::Spool; }
+
+    // A spooler's sample: counted as the scout counts it, the first refusal of its time and of
+    // its states noted as emit_sample() would meet them, and kept aside until its states are
+    // refused (nothing after that is handed on whichever times hold).
+    bool spool_sample() {
+        const std::uint64_t i = findings_.samples++;
+        std::optional<u128> time;
+        if (auto own = own_time(draft_)) {
+            time = *own;
+            if (!exact_given_) findings_.time_ms_unit.include(*own);
+        } else if (!first_time_refusal_) {
+            first_time_refusal_.emplace(i, std::move(own.error()));
+        }
+        if (first_state_refusal_) return true;
+        for (std::size_t k = 0; k < draft_.states.size() && !first_state_refusal_; ++k) {
+            if (draft_.states[k] == kNoState)
+                first_state_refusal_.emplace(i, ConversionError("Missing QM state for " + *signals_[k].key + "; missing is not Z"));
+            else if (draft_.states[k] == kUnreadableState)
+                for (const auto& [at, text] : draft_.unreadable)
+                    if (at == k && !first_state_refusal_) first_state_refusal_.emplace(i, parse_digital_state(text).error());
+        }
+        if (!first_state_refusal_) keep_aside(time);
+        return true;
+    }
+
+    void keep_aside(std::optional<u128> time) {
+        if (auto kept = samples_->add(time, draft_.states); !kept && !spool_refusal_) spool_refusal_ = std::move(kept.error());
     }
 
     bool scout_sample() {
@@ -527,10 +565,18 @@ public:
             if (at == ahead.size() || ahead[at] != ',' || sample_refusal_) return taken;
             NativeSampleText text;
             const bool emit = mode_ == ReadMode::Emit;
-            if (emit) draft_.states.assign(signals_.size(), kNoState);
-            const auto length = raw_->read(ahead.substr(at + 1), text, emit ? &draft_.states : nullptr);
+            if (keeps_states()) draft_.states.assign(signals_.size(), kNoState);
+            const auto length = raw_->read(ahead.substr(at + 1), text, keeps_states() ? &draft_.states : nullptr);
             if (!length) return taken;
-            if (!emit) {
+            if (mode_ == ReadMode::Spool) {
+                // A sample the event reader would refuse is left to it, to note in its words.
+                if (draft_.states.find(kNoState) != std::string::npos) return taken;
+                const auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond);
+                if (!time) return taken;
+                ++findings_.samples;
+                if (!exact_given_) findings_.time_ms_unit.include(*time);
+                if (!first_state_refusal_) keep_aside(*time);
+            } else if (!emit) {
                 ++findings_.samples;
                 if (exact_given_) {
                     // The exact times, already read, give the unit: the sample times' is not used.
@@ -614,8 +660,9 @@ private:
             return nullptr;
         }
         if (mode_ == ReadMode::Scout) return nullptr;  // the scout wants the time only
-        if (*member == "index") return copy_into(sample.carried.index);
-        if (*member == "drives") return copy_into(sample.carried.drives);
+        // A spooler's sink writes no native recording: the sample's own members are not kept.
+        if (*member == "index") return mode_ == ReadMode::Spool ? nullptr : copy_into(sample.carried.index);
+        if (*member == "drives") return mode_ == ReadMode::Spool ? nullptr : copy_into(sample.carried.drives);
         if (*member != "values") return nullptr;
         // A repeated "values" replaces the one before.
         if (dense_) std::fill(sample.states.begin(), sample.states.end(), kNoState);
@@ -682,7 +729,7 @@ private:
     std::unique_ptr<ValueReader> exact_list() {
         exact_given_ = true;
         return elements_of(exact_array_, [this](const Event& value) -> std::unique_ptr<ValueReader> {
-            if (mode_ == ReadMode::Scout) {
+            if (mode_ != ReadMode::Whole) {
                 if (!base::json::begins_composite(value)) value.raw_elements = &exact_taker_;
                 return scout_exact(value);
             }
@@ -711,6 +758,14 @@ private:
 
 public:
     const std::optional<ConversionError>& spool_refusal() const { return spool_refusal_; }
+    // A spooler's first sample that the whole read refuses, by the times that hold: its exact
+    // times when it has them, else the samples' own; a time's refusal comes before the states'
+    // of the same sample.
+    std::optional<IndexedRefusal> first_sample_refusal() const {
+        const std::optional<IndexedRefusal>& time = exact_given_ ? findings_.bad_exact : first_time_refusal_;
+        if (time && (!first_state_refusal_ || time->first <= first_state_refusal_->first)) return time;
+        return first_state_refusal_;
+    }
 
 private:
     Converted<u128> sample_time(const PendingSample& sample, std::size_t i) const {
@@ -720,6 +775,11 @@ private:
             if (!parsed) return fail(parsed.error());
             return *parsed;
         }
+        return own_time(sample);
+    }
+
+    // The sample's time_ms in femtoseconds.
+    static Converted<u128> own_time(const PendingSample& sample) {
         if (!sample.object || !sample.time_text) return fail("Missing numeric QM time_ms");
         return parse_decimal_timestamp_fs(*sample.time_text, kFsPerMillisecond);
     }
@@ -756,6 +816,9 @@ private:
     std::uint64_t emitted_ = 0;
     PendingSample draft_;
     std::optional<NativeSampleReader> raw_;
+    SampleSpool* samples_ = nullptr;
+    std::optional<IndexedRefusal> first_time_refusal_;
+    std::optional<IndexedRefusal> first_state_refusal_;
     ExactTaker exact_taker_{this};
     bool unordered_ = false;
     std::optional<ConversionError> sample_refusal_;
@@ -888,10 +951,63 @@ Converted<base::Unit> read_whole(const OpenNativeBytes& open, ConversionSink& si
     return stream_waveform(*waveform, sink);
 }
 
+// One pass that keeps the samples aside and hands them on after it, so the text is parsed once.
+Converted<base::Unit> stream_spooled(const OpenNativeBytes& open, ConversionSink& sink, const std::filesystem::path& spool_folder) {
+    // A member that lists its blocks is read by them; when that read fails, it is read again as
+    // one stream, whose read words the refusal (or finds the list was wrong).
+    bool by_blocks = true;
+    auto spool = std::make_unique<ExactTimeSpool>(spool_folder);
+    auto samples = std::make_unique<SampleSpool>(spool_folder);
+    auto reader = std::make_unique<RecordingStream>(*spool, *samples);
+    auto read = read_document(open, *reader, by_blocks);
+    if (!read && by_blocks) {
+        by_blocks = false;
+        reader.reset();
+        spool = std::make_unique<ExactTimeSpool>(spool_folder);
+        samples = std::make_unique<SampleSpool>(spool_folder);
+        reader = std::make_unique<RecordingStream>(*spool, *samples);
+        read = read_document(open, *reader, by_blocks);
+    }
+    if (!read) return reader->unordered() ? read_whole(open, sink) : read;
+    if (reader->spool_refusal()) return base::err(*reader->spool_refusal());
+    auto header = reader->header();
+    if (!header) return base::err(std::move(header.error()));
+    // The samples before the first one the whole read refuses are handed on; then its refusal.
+    const auto refused = reader->first_sample_refusal();
+    const ScoutFindings& found = reader->findings();
+    if (auto rewound = spool->rewind(); !rewound) return rewound;
+    if (auto rewound = samples->rewind(); !rewound) return rewound;
+
+    ChunkFeeder feeder(sink);
+    std::optional<ConversionError> sink_refusal;
+    if (auto sent = feeder.header(*header); !sent) sink_refusal = std::move(sent.error());
+    const std::uint64_t handed = refused ? refused->first : found.samples;
+    SpooledSample sample;
+    for (std::uint64_t i = 0; i < handed && !sink_refusal; ++i) {
+        if (auto next = samples->next(sample); !next) return next;
+        u128 time = 0;
+        if (found.exact_given) {
+            auto exact = spool->next();
+            if (!exact) return base::err(std::move(exact.error()));
+            time = *exact;
+        } else if (sample.time_fs) {
+            time = *sample.time_fs;
+        } else {
+            return base::err(scratch_unreadable());
+        }
+        if (auto added = feeder.add(time, std::move(sample.states)); !added) sink_refusal = std::move(added.error());
+    }
+    if (refused) return base::err(refused->second);
+    if (sink_refusal) return base::err(std::move(*sink_refusal));
+    return feeder.flush();
+}
+
 }  // namespace
 
 Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, ConversionSink& sink,
-                                                   const std::filesystem::path& spool_folder) {
+                                                   const std::filesystem::path& spool_folder, NativeMembers members) {
+    // Without the samples' own members and with a scratch folder for them, one pass will do.
+    if (members == NativeMembers::Dropped && !spool_folder.empty()) return stream_spooled(open, sink, spool_folder);
     // The scout reads a member that lists its blocks by them; when that read fails, the member is
     // scouted again as one stream, whose read words the refusal (or finds the list was wrong).
     bool by_blocks = true;

@@ -8,6 +8,7 @@
 #include "convert/conversion_stream.h"
 #include "convert/converted_waveform.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -22,12 +23,19 @@ using NativeByteRead = std::function<Converted<std::size_t>(std::span<char>)>;
 // Starts a new read of the recording from its start; each pass calls it once.
 using OpenNativeBytes = std::function<Converted<NativeByteRead>()>;
 
-// Hands a recording to `sink` without holding its samples, in two passes: the first keeps all
-// but the samples (the head, the exact times, the VCD unit) and counts them, the second hands
-// them on a chunk at a time, checked as the whole read checks them and refused with its
-// sentences. Exact times wait in a scratch file in `spool_folder` (in memory when it is empty).
-// A recording whose head follows its samples is read whole, within the whole read's budget.
+// Whether the sink writes a native recording, which carries each sample's own members (its
+// index and drives) from a native source.
+enum class NativeMembers : std::uint8_t { Kept, Dropped };
+
+// Hands a recording to `sink` without holding its samples, checked as the whole read checks them
+// and refused with its sentences. With its samples' own members kept, in two passes: the first
+// keeps all but the samples (the head, the exact times, the VCD unit) and counts them, the second
+// hands them on a chunk at a time. Without them, in one pass that keeps the samples aside as
+// their states' changes, then hands them on. What is kept aside waits in a scratch file in
+// `spool_folder` (in memory when it is empty, where only the exact times are kept aside). A
+// recording whose head follows its samples is read whole, within the whole read's budget.
 Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, ConversionSink& sink,
-                                                   const std::filesystem::path& spool_folder);
+                                                   const std::filesystem::path& spool_folder,
+                                                   NativeMembers members = NativeMembers::Kept);
 
 }  // namespace qv::convert

@@ -5,6 +5,7 @@
 #include "formats/qm/recording_document.h"
 #include "support/capped_child.h"
 #include "support/hostile_recordings.h"
+#include "support/test_files.h"
 #include "support/byte_sizes.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,10 @@ std::string written_order_text(const nlohmann::json& document) {
     return text + "}";
 }
 
-// The stream's read of `text` collected whole: "<ok>" or its refusal, and the waveform.
-std::string streamed_read(const std::string& text, ConvertedWaveform& waveform) {
+// The stream's read of `text` collected whole: "<ok>" or its refusal, and the waveform; in two
+// passes, or in one that keeps the samples aside in `spool_folder` when `members` drops theirs.
+std::string streamed_read(const std::string& text, ConvertedWaveform& waveform, NativeMembers members = NativeMembers::Kept,
+                          const std::filesystem::path& spool_folder = {}) {
     const OpenNativeBytes open = [&text]() -> Converted<NativeByteRead> {
         auto at = std::make_shared<std::size_t>(0);
         return NativeByteRead([&text, at](std::span<char> out) -> Converted<std::size_t> {
@@ -67,19 +70,23 @@ std::string streamed_read(const std::string& text, ConvertedWaveform& waveform) 
         });
     };
     WaveformSink sink;
-    auto read = stream_native_for_conversion(open, sink, {});
+    auto read = stream_native_for_conversion(open, sink, spool_folder, members);
     waveform = sink.take();
     return read ? "<ok>" : read.error().text();
 }
 
 // The whole read's refusal of `document`, or "<ok>"; the stream reads it, in the writers' order
-// and in the dump's, to the same end and the same waveform.
+// and in the dump's, in two passes and in one, to the same end and the same waveform.
 std::string error_of(const nlohmann::json& document) {
     auto read = import_native_for_conversion(document.dump());
     const std::string whole = read ? "<ok>" : read.error().text();
-    for (const std::string& text : {written_order_text(document), document.dump()}) {
+    const std::filesystem::path spool_folder = test::fresh_test_dir("native-spool");
+    for (const auto& [text, members] : {std::pair{written_order_text(document), NativeMembers::Kept},
+                                        std::pair{document.dump(), NativeMembers::Kept},
+                                        std::pair{written_order_text(document), NativeMembers::Dropped},
+                                        std::pair{document.dump(), NativeMembers::Dropped}}) {
         ConvertedWaveform streamed;
-        EXPECT_EQ(streamed_read(text, streamed), whole) << text;
+        EXPECT_EQ(streamed_read(text, streamed, members, spool_folder), whole) << text;
         if (!read) continue;
         EXPECT_EQ(streamed.signals, read->signals);
         EXPECT_EQ(streamed.samples.size(), read->samples.size());
@@ -150,6 +157,25 @@ TEST(NativeConversionReader, Refusals) {
         {"exact digits", [](nlohmann::json& d) { d["converter_timestamps_fs"] = {"1", "2x"}; }, "invalid digit found in string"},
         {"time", [](nlohmann::json& d) { d["samples"][1]["time_ms"] = "2"; }, "Missing numeric QM time_ms"},
         {"state", [](nlohmann::json& d) { d["samples"][1]["values"].erase("k1"); }, "Missing QM state for k1; missing is not Z"},
+        {"time before state",
+         [](nlohmann::json& d) {
+             d["samples"][1]["time_ms"] = "2";
+             d["samples"][1]["values"].erase("k1");
+         },
+         "Missing numeric QM time_ms"},
+        {"exact times over a time that is none",
+         [](nlohmann::json& d) {
+             d["samples"][0]["time_ms"] = "2";
+             d["converter_timestamps_fs"] = {"1000", "2000"};
+         },
+         "<ok>"},
+        {"exact time refused after a time that is none",
+         [](nlohmann::json& d) {
+             d["samples"][0]["time_ms"] = "2";
+             d["samples"][1]["values"]["k1"] = "q";
+             d["converter_timestamps_fs"] = {"1000", "20x"};
+         },
+         "invalid digit found in string"},
         {"null state", [](nlohmann::json& d) { d["samples"][1]["values"]["k1"] = nullptr; },
          "Invalid digital state \"null\"; expected 0, 1, X or Z (blank is not Z)"},
     };

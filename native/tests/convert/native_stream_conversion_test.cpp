@@ -10,6 +10,7 @@
 #include "convert/exact_time_spool.h"
 #include "convert/native_conversion_reader.h"
 #include "convert/native_sample_text.h"
+#include "convert/sample_spool.h"
 #include "formats/qm/block_recording_load.h"
 #include "formats/qm/recording_writer.h"
 #include "support/capped_child.h"
@@ -135,6 +136,38 @@ TEST(NativeStreamConversion, ExactTimesComeBackInOrderFromMemoryAndScratchFile) 
             ASSERT_TRUE(back) << i;
             ASSERT_TRUE(*back == times[i]) << i << " " << folder;
         }
+    }
+    EXPECT_TRUE(fs::is_empty(dir));  // the scratch file had no name
+}
+
+// Samples put aside come back as they went in: times that step, fall back or are none, states
+// that change a few at a time or all at once, across the move from memory to the scratch file.
+TEST(NativeStreamConversion, SamplesComeBackInOrderFromMemoryAndScratchFile) {
+    const fs::path dir = test::fresh_test_dir("convert");
+    std::vector<SpooledSample> samples;
+    std::string states = "01xz?";
+    u128 time = 0;
+    for (std::uint64_t i = 0; i < 2'000'000; ++i) {
+        time += i % 1000 == 0 ? (u128{1} << 70) + i : 1'000'003 * (i % 5);
+        states[i % 5] = "01xz"[(i / 5) % 4];
+        if (i % 250'000 == 7) states.assign(5, "01"[i % 2]);
+        std::optional<u128> kept = time;
+        if (i % 777'777 == 5) kept = time / 3;
+        if (i % 100'003 == 9) kept.reset();
+        samples.push_back({kept, states});
+    }
+    for (const fs::path& folder : {fs::path(), dir}) {
+        SampleSpool spool(folder);
+        for (const SpooledSample& sample : samples) ASSERT_TRUE(spool.add(sample.time_fs, sample.states));
+        ASSERT_TRUE(spool.rewind());
+        SpooledSample back;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            ASSERT_TRUE(spool.next(back)) << i;
+            ASSERT_EQ(back.time_fs.has_value(), samples[i].time_fs.has_value()) << i;
+            if (back.time_fs) ASSERT_TRUE(*back.time_fs == *samples[i].time_fs) << i << " " << folder;
+            ASSERT_EQ(back.states, samples[i].states) << i << " " << folder;
+        }
+        EXPECT_FALSE(spool.next(back)) << "read past the last sample";
     }
     EXPECT_TRUE(fs::is_empty(dir));  // the scratch file had no name
 }

@@ -43,9 +43,11 @@ TEST(PinCodes, AStoreThatFreesAsMuchAsItTakesReusesItsBlocksInsteadOfMappingFres
     for (int warm = 0; warm < 4; ++warm) round();
     const std::size_t mapped = pin_code_pool_blocks_mapped_ever();
     for (int i = 0; i < 20; ++i) round();
-    // The pool's filler thread runs when it is scheduled: on a loaded machine it may still be
-    // mapping the one block the warm-up asked for. Fresh blocks for the rounds would be 20 more.
-    EXPECT_LE(pin_code_pool_blocks_mapped_ever(), mapped + 1);
+    // The pool's filler thread runs when it is scheduled: on a loaded machine it may wake late,
+    // find the shelf empty while a round holds its blocks, and fault in a block that the round's
+    // frees then make surplus; a loaded run of the whole suite saw more than one such. Fresh blocks
+    // for the rounds would be some 40 more.
+    EXPECT_LE(pin_code_pool_blocks_mapped_ever(), mapped + 4);
     EXPECT_LE(pin_code_pool_blocks(), kBlocksHeldWhenIdle);
 }
 
