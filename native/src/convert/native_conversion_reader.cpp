@@ -951,32 +951,49 @@ Converted<base::Unit> read_whole(const OpenNativeBytes& open, ConversionSink& si
     return stream_waveform(*waveform, sink);
 }
 
+// The first pass over a document, a scout's or (with `keep_samples`) a spooler's, with what it
+// put aside. A member that lists its blocks is read by them; when that read fails, it is read
+// again as one stream, whose read words the refusal (or finds the list was wrong). `by_blocks`
+// is left set only when the member was read by its blocks.
+struct FirstPass {
+    std::unique_ptr<ExactTimeSpool> exact;
+    std::unique_ptr<SampleSpool> samples;  // a spooler's only
+    std::unique_ptr<RecordingStream> reader;
+    Converted<base::Unit> read = base::ok_unit();
+};
+
+FirstPass first_pass(const OpenNativeBytes& open, const std::filesystem::path& spool_folder, bool keep_samples, bool& by_blocks) {
+    by_blocks = true;
+    for (;;) {
+        FirstPass pass;
+        pass.exact = std::make_unique<ExactTimeSpool>(spool_folder);
+        if (keep_samples) {
+            pass.samples = std::make_unique<SampleSpool>(spool_folder);
+            pass.reader = std::make_unique<RecordingStream>(*pass.exact, *pass.samples);
+        } else {
+            pass.reader = std::make_unique<RecordingStream>(*pass.exact);
+        }
+        pass.read = read_document(open, *pass.reader, by_blocks);
+        if (pass.read || !by_blocks) return pass;
+        by_blocks = false;
+    }
+}
+
 // One pass that keeps the samples aside and hands them on after it, so the text is parsed once.
 Converted<base::Unit> stream_spooled(const OpenNativeBytes& open, ConversionSink& sink, const std::filesystem::path& spool_folder) {
-    // A member that lists its blocks is read by them; when that read fails, it is read again as
-    // one stream, whose read words the refusal (or finds the list was wrong).
     bool by_blocks = true;
-    auto spool = std::make_unique<ExactTimeSpool>(spool_folder);
-    auto samples = std::make_unique<SampleSpool>(spool_folder);
-    auto reader = std::make_unique<RecordingStream>(*spool, *samples);
-    auto read = read_document(open, *reader, by_blocks);
-    if (!read && by_blocks) {
-        by_blocks = false;
-        reader.reset();
-        spool = std::make_unique<ExactTimeSpool>(spool_folder);
-        samples = std::make_unique<SampleSpool>(spool_folder);
-        reader = std::make_unique<RecordingStream>(*spool, *samples);
-        read = read_document(open, *reader, by_blocks);
-    }
-    if (!read) return reader->unordered() ? read_whole(open, sink) : read;
-    if (reader->spool_refusal()) return base::err(*reader->spool_refusal());
-    auto header = reader->header();
+    FirstPass pass = first_pass(open, spool_folder, true, by_blocks);
+    if (!pass.read) return pass.reader->unordered() ? read_whole(open, sink) : pass.read;
+    if (pass.reader->spool_refusal()) return base::err(*pass.reader->spool_refusal());
+    auto header = pass.reader->header();
     if (!header) return base::err(std::move(header.error()));
     // The samples before the first one the whole read refuses are handed on; then its refusal.
-    const auto refused = reader->first_sample_refusal();
-    const ScoutFindings& found = reader->findings();
-    if (auto rewound = spool->rewind(); !rewound) return rewound;
-    if (auto rewound = samples->rewind(); !rewound) return rewound;
+    const auto refused = pass.reader->first_sample_refusal();
+    const ScoutFindings& found = pass.reader->findings();
+    ExactTimeSpool& spool = *pass.exact;
+    SampleSpool& samples = *pass.samples;
+    if (auto rewound = spool.rewind(); !rewound) return rewound;
+    if (auto rewound = samples.rewind(); !rewound) return rewound;
 
     ChunkFeeder feeder(sink);
     std::optional<ConversionError> sink_refusal;
@@ -984,10 +1001,10 @@ Converted<base::Unit> stream_spooled(const OpenNativeBytes& open, ConversionSink
     const std::uint64_t handed = refused ? refused->first : found.samples;
     SpooledSample sample;
     for (std::uint64_t i = 0; i < handed && !sink_refusal; ++i) {
-        if (auto next = samples->next(sample); !next) return next;
+        if (auto next = samples.next(sample); !next) return next;
         u128 time = 0;
         if (found.exact_given) {
-            auto exact = spool->next();
+            auto exact = spool.next();
             if (!exact) return base::err(std::move(exact.error()));
             time = *exact;
         } else if (sample.time_fs) {
@@ -1008,27 +1025,19 @@ Converted<base::Unit> stream_native_for_conversion(const OpenNativeBytes& open, 
                                                    const std::filesystem::path& spool_folder, NativeMembers members) {
     // Without the samples' own members and with a scratch folder for them, one pass will do.
     if (members == NativeMembers::Dropped && !spool_folder.empty()) return stream_spooled(open, sink, spool_folder);
-    // The scout reads a member that lists its blocks by them; when that read fails, the member is
-    // scouted again as one stream, whose read words the refusal (or finds the list was wrong).
+    // The scout keeps the head and the exact times; the emitter reads the document again, by its
+    // blocks when the scout could.
     bool by_blocks = true;
-    auto spool = std::make_unique<ExactTimeSpool>(spool_folder);
-    auto scout = std::make_unique<RecordingStream>(*spool);
-    auto scouted = read_document(open, *scout, by_blocks);
-    if (!scouted && by_blocks) {
-        by_blocks = false;
-        scout.reset();
-        spool = std::make_unique<ExactTimeSpool>(spool_folder);
-        scout = std::make_unique<RecordingStream>(*spool);
-        scouted = read_document(open, *scout, by_blocks);
-    }
-    if (!scouted) return scout->unordered() ? read_whole(open, sink) : scouted;
-    if (scout->spool_refusal()) return base::err(*scout->spool_refusal());
-    auto header = scout->header();
+    FirstPass pass = first_pass(open, spool_folder, false, by_blocks);
+    RecordingStream& scout = *pass.reader;
+    if (!pass.read) return scout.unordered() ? read_whole(open, sink) : pass.read;
+    if (scout.spool_refusal()) return base::err(*scout.spool_refusal());
+    auto header = scout.header();
     if (!header) return base::err(std::move(header.error()));
-    if (auto rewound = spool->rewind(); !rewound) return rewound;
+    if (auto rewound = pass.exact->rewind(); !rewound) return rewound;
 
     ChunkFeeder feeder(sink);
-    RecordingStream emitter(scout->findings(), *spool, feeder);
+    RecordingStream emitter(scout.findings(), *pass.exact, feeder);
     // A refused header still lets the samples be checked: their refusal is the one a whole read gives.
     if (auto sent = feeder.header(*header); !sent) emitter.refuse_sink(std::move(sent.error()));
     const auto read = read_document(open, emitter, by_blocks);

@@ -43,8 +43,7 @@ Converted<base::Unit> SampleSpool::rewind() {
 }
 
 Converted<base::Unit> SampleSpool::next(SpooledSample& sample) {
-    const auto read = [this](std::size_t count) { return bytes_.have(count); };
-    if (auto held = read(1 + 2 * ScratchBytes::kMostVarint); !held) return held;
+    if (auto held = bytes_.have(1 + 2 * ScratchBytes::kMostVarint); !held) return held;
     if (bytes_.in_hand() == 0) return base::err(scratch_unreadable());
     const std::uint8_t flags = bytes_.get();
     sample.time_fs.reset();
@@ -57,12 +56,12 @@ Converted<base::Unit> SampleSpool::next(SpooledSample& sample) {
     const auto count = bytes_.get_varint();
     if (!count) return base::err(scratch_unreadable());
     if (flags & kAllStates) {
-        if (auto held = read(static_cast<std::size_t>(*count)); !held) return held;
+        if (auto held = bytes_.have(static_cast<std::size_t>(*count)); !held) return held;
         if (bytes_.in_hand() < *count) return base::err(scratch_unreadable());
         last_states_.assign(bytes_.get_text(static_cast<std::size_t>(*count)));
     } else {
         for (u128 c = 0; c < *count; ++c) {
-            if (auto held = read(ScratchBytes::kMostVarint + 1); !held) return held;
+            if (auto held = bytes_.have(ScratchBytes::kMostVarint + 1); !held) return held;
             const auto at = bytes_.get_varint();
             if (!at || *at >= last_states_.size() || bytes_.in_hand() == 0) return base::err(scratch_unreadable());
             last_states_[static_cast<std::size_t>(*at)] = static_cast<char>(bytes_.get());

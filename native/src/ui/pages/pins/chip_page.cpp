@@ -20,7 +20,6 @@
 namespace qv::ui::pages::pins {
 namespace {
 
-
 // A click on a ball or a name makes that pin the one current, selected and anchoring pin, and
 // shows it in the Pins drawer.
 void apply_clicked_pin(app::PinsController& pins, app::WindowController& window, std::size_t pin) {

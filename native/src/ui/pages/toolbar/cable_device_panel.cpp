@@ -11,7 +11,6 @@
 namespace qv::ui::pages::toolbar {
 namespace {
 
-
 // A button that shows its tooltip even while disabled; true on a click or keyboard activation.
 bool face_button(const app::view::ButtonFace& face, const char* id, const char* widget_name) {
     ImGui::BeginDisabled(!face.enabled);
