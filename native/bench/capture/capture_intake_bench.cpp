@@ -6,7 +6,10 @@
 // pin decode, nothing stored). The intake's CPU counts every thread of the process, not the UI
 // thread alone: the helper that faults in the store's pages ahead of it works for the intake too.
 // The benchmark's own scan making, on the UI thread between frames, is left out. Each line is
-// the min / median / max of `repeats` runs, each on a fresh application.
+// the min / median / max of `repeats` runs, each on a fresh application. Keeping every scan is
+// shown twice: while the store fills its RAM buffer (every sample in fresh memory, which the
+// kernel zeroes) and once the buffer has rolled over (every sample in the storage of one that
+// left), which is where a long capture spends its time.
 //
 //   capture_intake_bench [frames] [interval-us] [repeats]   (an interval runs that line alone;
 //                                                             repeats default 3)
@@ -70,11 +73,21 @@ struct Run {
     std::uint64_t retained = 0;
 };
 
-Run run(std::uint64_t interval_us, int frames) {
+// Filling: the store grows into fresh memory, each page zeroed by the kernel on its first use.
+// Full: the RAM buffer has rolled over, so the decode reuses the storage of the samples that left.
+enum class Phase { Filling, Full };
+
+constexpr std::uint64_t kSmallestRamBufferMib = 128;
+constexpr int kMostFillFrames = 400;
+
+const char* phase_name(Phase phase) { return phase == Phase::Filling ? "filling the RAM buffer" : "RAM buffer full"; }
+
+Run run(std::uint64_t interval_us, int frames, Phase phase) {
     MainApp app = MainApp::create(StartupInputs{});
     app.model().devices() = {bench_device()};
     app.capture().settings().sample_interval_us = interval_us;
-    app.capture().waveform().history().choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
+    capture::WaveformHistory& history = app.capture().waveform().history();
+    history.choose_storage_mode(capture::HistoryStorageMode::MemoryOnly);  // no disk in the figure
     std::optional<backends::ScanBatchSender> sender;
     qv::test::adapters_state(app).attach(std::make_unique<qv::bench::FedScanLink>(sender, kScansPerBatch));
     backends::ChainScanReport report;
@@ -97,9 +110,7 @@ Run run(std::uint64_t interval_us, int frames) {
     std::uint64_t index = 0, received = 0;
     Run out;
     double total = 0;
-    const double process_start_ms = bench::process_cpu_seconds() * 1e3;
-    const double ui_start_ms = thread_cpu_ms();
-    for (int f = 0; f < frames; ++f) {
+    const auto send_frame = [&] {
         for (std::size_t b = 0; b < kScansPerFrame / kScansPerBatch; ++b) {
             std::vector<backends::ScanRecord> scans;
             scans.reserve(kScansPerBatch);
@@ -115,6 +126,24 @@ Run run(std::uint64_t interval_us, int frames) {
             backends::send_scan_batch(*sender, std::move(scans), received, 0, std::chrono::steady_clock::now(), 1'000'000,
                             kScansPerBatch);
         }
+    };
+    if (phase == Phase::Full) {
+        // Untimed: fill the smallest RAM buffer the settings allow until the oldest samples roll
+        // out; from then on each kept scan decodes into a sample that left, as a long capture does.
+        history.resize_ram_buffer(kSmallestRamBufferMib);
+        for (int f = 0; f < kMostFillFrames && history.history_complete(); ++f) {
+            send_frame();
+            app.capture().poll_scan_session(app.roads());
+        }
+        if (history.history_complete()) {
+            std::fprintf(stderr, "the RAM buffer did not fill in %d frames\n", kMostFillFrames);
+            std::exit(1);
+        }
+    }
+    const double process_start_ms = bench::process_cpu_seconds() * 1e3;
+    const double ui_start_ms = thread_cpu_ms();
+    for (int f = 0; f < frames; ++f) {
+        send_frame();
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ms();
         app.capture().poll_scan_session(app.roads());
@@ -130,7 +159,7 @@ Run run(std::uint64_t interval_us, int frames) {
     out.mean_ms = total / frames;
     out.mean_cpu_ms /= frames;
     out.mean_other_cpu_ms = std::max(0.0, other_ms) / frames;
-    out.retained = app.capture().waveform().history().samples_appended();
+    out.retained = history.samples_appended();
     app.capture().stop_scan(app.model().selected_device(), "bench", "bench");
     return out;
 }
@@ -172,6 +201,35 @@ Spread spread(std::vector<double> v) {
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
+void print_line(std::uint64_t interval, Phase phase, int frames, int repeats) {
+    std::vector<double> ui, others, all, wall, worst, decode, ratio;
+    std::uint64_t retained = 0;
+    for (int i = 0; i < repeats; ++i) {
+        const Run r = run(interval, frames, phase);
+        const double decode_ms = decode_only_ms(interval, frames);
+        ui.push_back(r.mean_cpu_ms);
+        others.push_back(r.mean_other_cpu_ms);
+        all.push_back(r.mean_cpu_ms + r.mean_other_cpu_ms);
+        wall.push_back(r.mean_ms);
+        worst.push_back(r.worst_ms);
+        decode.push_back(decode_ms);
+        ratio.push_back(decode_ms > 0 ? (r.mean_cpu_ms + r.mean_other_cpu_ms) / decode_ms : 0.0);
+        retained = r.retained;
+    }
+    const Spread a = spread(all), u = spread(ui), o = spread(others), w = spread(wall), x = spread(worst),
+                 d = spread(decode), q = spread(ratio);
+    std::printf("  keep one scan per %4llu us, %s: CPU, every thread %.3f / %.3f / %.3f ms/frame (UI thread %.3f / %.3f / "
+                "%.3f, other threads %.3f / %.3f / %.3f; median %.1f%% of a 16 ms frame, %.2f M scans/s); wall mean "
+                "%.3f / %.3f / %.3f ms, worst %.3f / %.3f / %.3f ms; %llu retained\n",
+                static_cast<unsigned long long>(interval), phase_name(phase), a.min, a.median, a.max, u.min, u.median,
+                u.max, o.min, o.median, o.max, a.median / 16.0 * 100.0,
+                static_cast<double>(kScansPerFrame) / a.median / 1000.0, w.min, w.median, w.max, x.min, x.median, x.max,
+                static_cast<unsigned long long>(retained));
+    std::printf("      reference, decoding alone: CPU %.3f / %.3f / %.3f ms/frame; intake (every thread) / decoding "
+                "%.2f / %.2f / %.2f (target at most 2)\n",
+                d.min, d.median, d.max, q.min, q.median, q.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,31 +242,11 @@ int main(int argc, char** argv) {
     if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
     for (const std::uint64_t interval : intervals) {
         if (only_default && interval == 1) break;
-        std::vector<double> ui, others, all, wall, worst, decode, ratio;
-        std::uint64_t retained = 0;
-        for (int i = 0; i < repeats; ++i) {
-            const Run r = run(interval, frames);
-            const double decode_ms = decode_only_ms(interval, frames);
-            ui.push_back(r.mean_cpu_ms);
-            others.push_back(r.mean_other_cpu_ms);
-            all.push_back(r.mean_cpu_ms + r.mean_other_cpu_ms);
-            wall.push_back(r.mean_ms);
-            worst.push_back(r.worst_ms);
-            decode.push_back(decode_ms);
-            ratio.push_back(decode_ms > 0 ? (r.mean_cpu_ms + r.mean_other_cpu_ms) / decode_ms : 0.0);
-            retained = r.retained;
-        }
-        const Spread a = spread(all), u = spread(ui), o = spread(others), w = spread(wall), x = spread(worst),
-                     d = spread(decode), q = spread(ratio);
-        std::printf("  keep one scan per %4llu us: CPU, every thread %.3f / %.3f / %.3f ms/frame (UI thread %.3f / %.3f / "
-                    "%.3f, other threads %.3f / %.3f / %.3f; median %.1f%% of a 16 ms frame, %.2f M scans/s); wall mean "
-                    "%.3f / %.3f / %.3f ms, worst %.3f / %.3f / %.3f ms; %llu retained\n",
-                    static_cast<unsigned long long>(interval), a.min, a.median, a.max, u.min, u.median, u.max, o.min,
-                    o.median, o.max, a.median / 16.0 * 100.0, static_cast<double>(kScansPerFrame) / a.median / 1000.0,
-                    w.min, w.median, w.max, x.min, x.median, x.max, static_cast<unsigned long long>(retained));
-        std::printf("      reference, decoding alone: CPU %.3f / %.3f / %.3f ms/frame; intake (every thread) / decoding "
-                    "%.2f / %.2f / %.2f (target at most 2)\n",
-                    d.min, d.median, d.max, q.min, q.median, q.max);
+        // Keeping every scan fills the buffer within seconds of capture, so both of its phases are
+        // shown; a sparser retention spends most of a capture filling it.
+        std::vector<Phase> phases{Phase::Filling};
+        if (interval == 1) phases.push_back(Phase::Full);
+        for (const Phase phase : phases) print_line(interval, phase, frames, repeats);
     }
     return 0;
 }
