@@ -7,9 +7,8 @@
 // thread alone: the helper that faults in the store's pages ahead of it works for the intake too.
 // The benchmark's own scan making, on the UI thread between frames, is left out. Each line is
 // the min / median / max of `repeats` runs, each on a fresh application. Keeping every scan is
-// shown twice: while the store fills its RAM buffer (every sample in fresh memory, which the
-// kernel zeroes) and once the buffer has rolled over (every sample in the storage of one that
-// left), which is where a long capture spends its time.
+// shown twice: from an empty store, as a capture starts, and once its RAM buffer has rolled over,
+// where a long capture spends its time.
 //
 //   capture_intake_bench [frames] [interval-us] [repeats]   (an interval runs that line alone;
 //                                                             repeats default 3)
@@ -73,14 +72,16 @@ struct Run {
     std::uint64_t retained = 0;
 };
 
-// Filling: the store grows into fresh memory, each page zeroed by the kernel on its first use.
-// Full: the RAM buffer has rolled over, so the decode reuses the storage of the samples that left.
-enum class Phase { Filling, Full };
+// FromEmpty: the store starts empty with the default RAM buffer, which keeping every scan fills
+// within the run's first frames, each new sample in fresh memory that the kernel zeroes on its
+// first use; then it rolls over. Full: the buffer has rolled over before the timing starts, so
+// every sample decodes into the storage of one that left.
+enum class Phase { FromEmpty, Full };
 
 constexpr std::uint64_t kSmallestRamBufferMib = 128;
 constexpr int kMostFillFrames = 400;
 
-const char* phase_name(Phase phase) { return phase == Phase::Filling ? "filling the RAM buffer" : "RAM buffer full"; }
+const char* phase_name(Phase phase) { return phase == Phase::FromEmpty ? "from an empty store" : "RAM buffer full"; }
 
 Run run(std::uint64_t interval_us, int frames, Phase phase) {
     MainApp app = MainApp::create(StartupInputs{});
@@ -242,9 +243,9 @@ int main(int argc, char** argv) {
     if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
     for (const std::uint64_t interval : intervals) {
         if (only_default && interval == 1) break;
-        // Keeping every scan fills the buffer within seconds of capture, so both of its phases are
-        // shown; a sparser retention spends most of a capture filling it.
-        std::vector<Phase> phases{Phase::Filling};
+        // Keeping every scan fills the buffer within a few seconds of capture, so its steady state
+        // is shown too; a sparser retention spends most of a capture filling it.
+        std::vector<Phase> phases{Phase::FromEmpty};
         if (interval == 1) phases.push_back(Phase::Full);
         for (const Phase phase : phases) print_line(interval, phase, frames, repeats);
     }
