@@ -6,9 +6,9 @@
 // pin decode, nothing stored). The intake's CPU counts every thread of the process, not the UI
 // thread alone: the helper that faults in the store's pages ahead of it works for the intake too.
 // The benchmark's own scan making, on the UI thread between frames, is left out. Each line is
-// the min / median / max of `repeats` runs, each on a fresh application. Keeping every scan is
-// shown twice: from an empty store, as a capture starts, and once its RAM buffer has rolled over,
-// where a long capture spends its time.
+// the min / median / max of `repeats` runs, each on a fresh application, after one run that warms
+// the process and is not counted. Keeping every scan is shown twice: from an empty store, as a
+// capture starts, and once its RAM buffer has rolled over, where a long capture spends its time.
 //
 //   capture_intake_bench [frames] [interval-us] [repeats]   (an interval runs that line alone;
 //                                                             repeats default 3)
@@ -239,6 +239,10 @@ int main(int argc, char** argv) {
     std::printf("capture intake: %zu scans/frame, %u-bit register, %zu watched pins, %d frames, min / median / max of %d runs\n",
                 kScansPerFrame, kRegisterBits, kPins, frames, repeats);
     const bool only_default = std::getenv("QV_BENCH_DEFAULT_ONLY") != nullptr;
+    // Not counted: the process's first capture is the first to touch the memory a capture uses.
+    // On a virtual machine that first touch also costs the host's own page faults, which later
+    // captures in the process do not meet; it made the first run of each line its slowest.
+    (void)run(1, frames, Phase::FromEmpty);
     std::vector<std::uint64_t> intervals{1000, 1};
     if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
     for (const std::uint64_t interval : intervals) {
