@@ -154,6 +154,9 @@ struct ProgramRun {
     int frames = 0;
 };
 
+// Frames the program's loop has run, as the clients wait for the capture to keep samples.
+constexpr int kFramesBeforeClients = 2;
+
 ProgramRun program_during_capture(std::chrono::milliseconds frame) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("qv-bridge-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
@@ -179,6 +182,7 @@ ProgramRun program_during_capture(std::chrono::milliseconds frame) {
         const std::string code = app.agent().state().pairing->token();
 
         std::atomic<bool> running{true};
+        std::atomic<int> frames_run{0};
         std::thread frames([&] {
             std::mt19937_64 rng(1);
             std::vector<std::uint8_t> pattern((kRegisterBits + 7) / 8);
@@ -199,14 +203,23 @@ ProgramRun program_during_capture(std::chrono::milliseconds frame) {
                     backends::send_scan_batch(*sender, std::move(scans), index, 0, origin, 1'000'000, kScansPerBatch);
                 app.agent().pump_requests();
                 app.capture().poll_scan_session(app.roads());
-                ++out.frames;
+                ++frames_run;
                 // The rest of the frame: drawing in software GL.
                 std::this_thread::sleep_until(start + frame);
             }
         });
+        // The first frame takes no scans (no time has passed); from the second on the capture keeps
+        // samples, so the requests meet a capture under way at every frame rate.
+        while (frames_run < kFramesBeforeClients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::uint64_t kept_before = app.capture().waveform().history().samples_appended();
         out.latency = clients(app.agent().state().bridge->port(), code);
         running = false;
         frames.join();
+        out.frames = frames_run;
+        if (kept_before == 0) {
+            std::fprintf(stderr, "the capture kept no samples before the requests\n");
+            std::exit(1);
+        }
         out.retained = app.capture().waveform().history().samples_appended();
         app.capture().stop_scan(app.model().selected_device(), "bench", "bench");
         app.agent().stop_bridge();
