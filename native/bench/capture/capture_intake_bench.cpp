@@ -240,8 +240,9 @@ int main(int argc, char** argv) {
                 kScansPerFrame, kRegisterBits, kPins, frames, repeats);
     const bool only_default = std::getenv("QV_BENCH_DEFAULT_ONLY") != nullptr;
     // Not counted: the process's first capture is the first to touch the memory a capture uses.
-    // On a virtual machine that first touch also costs the host's own page faults, which later
-    // captures in the process do not meet; it made the first run of each line its slowest.
+    // On a virtual machine that first touch can also cost the host's own page faults (and again
+    // for memory the guest has since handed back to the host); it made most lines' first run
+    // their slowest by far.
     (void)run(1, frames, Phase::FromEmpty);
     std::vector<std::uint64_t> intervals{1000, 1};
     if (argc > 2) intervals = {std::max<std::uint64_t>(1, std::strtoull(argv[2], nullptr, 10))};
