@@ -496,12 +496,15 @@ private:
     // refused (nothing after that is handed on whichever times hold).
     bool spool_sample() {
         const std::uint64_t i = findings_.samples++;
+        // Exact times read before the samples are the ones that hold: the sample's own is not used.
         std::optional<u128> time;
-        if (auto own = own_time(draft_)) {
-            time = *own;
-            if (!exact_given_) findings_.time_ms_unit.include(*own);
-        } else if (!first_time_refusal_) {
-            first_time_refusal_.emplace(i, std::move(own.error()));
+        if (!exact_given_) {
+            if (auto own = own_time(draft_)) {
+                time = *own;
+                findings_.time_ms_unit.include(*own);
+            } else if (!first_time_refusal_) {
+                first_time_refusal_.emplace(i, std::move(own.error()));
+            }
         }
         if (first_state_refusal_) return true;
         for (std::size_t k = 0; k < draft_.states.size() && !first_state_refusal_; ++k) {
@@ -571,11 +574,15 @@ public:
             if (mode_ == ReadMode::Spool) {
                 // A sample the event reader would refuse is left to it, to note in its words.
                 if (draft_.states.find(kNoState) != std::string::npos) return taken;
-                const auto time = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond);
-                if (!time) return taken;
+                std::optional<u128> time;
+                if (!exact_given_) {
+                    const auto own = parse_decimal_timestamp_fs(text.time_ms, kFsPerMillisecond);
+                    if (!own) return taken;
+                    time = *own;
+                    findings_.time_ms_unit.include(*own);
+                }
                 ++findings_.samples;
-                if (!exact_given_) findings_.time_ms_unit.include(*time);
-                if (!first_state_refusal_) keep_aside(*time);
+                if (!first_state_refusal_) keep_aside(time);
             } else if (!emit) {
                 ++findings_.samples;
                 if (exact_given_) {
