@@ -44,7 +44,7 @@ void sweep_stale_temporaries(const std::filesystem::path& target) {
         if (!pid || !owner_is_gone(*pid)) continue;
         struct stat info {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-        ::unlink(it->path().c_str());
+        if (const auto taken = take_abandoned(it->path(), false)) ::unlink(it->path().c_str());
     }
 }
 
@@ -53,6 +53,13 @@ void sweep_stale_temporaries(const std::filesystem::path& target) {
 std::FILE* create_exclusive(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
+    // Held while it is written, so that a sweep from another process namespace leaves it alone;
+    // one that took it first has removed it: another name is tried.
+    if (!hold_as_owner(fd, path)) {
+        ::close(fd);
+        errno = EEXIST;
+        return nullptr;
+    }
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         const int code = errno;

@@ -56,6 +56,7 @@ constexpr std::string_view kPrivatePrefix = "quellmar-vorn-";
 // The process's own private folder, once made.
 std::mutex g_private_mutex;
 std::optional<std::filesystem::path> g_private_folder;
+UniqueFd g_private_folder_mark;  // open while the folder is ours: see hold_as_owner
 
 }  // namespace
 
@@ -75,11 +76,17 @@ Result<std::filesystem::path, std::string> private_temp_dir() {
     std::lock_guard lock(g_private_mutex);
     auto& folder = g_private_folder;
     if (folder && is_private_folder(*folder)) return *folder;
-    // The owner's id in the name lets a later run sweep the folder once this process is gone.
-    auto made = make_private_dir(temp_base(), std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
-    if (!made) return made;
-    folder = made.value();
-    return made;
+    // The owner's id in the name lets a later run sweep the folder once this process is gone; the
+    // held mark keeps it from runs in other process namespaces, to which that id means nothing.
+    for (int attempt = 0;; ++attempt) {
+        auto made = make_private_dir(temp_base(), std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
+        if (!made) return made;
+        UniqueFd mark(::open(made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (mark.valid() && !hold_as_owner(mark.get(), *made) && attempt < 8) continue;
+        folder = made.value();
+        g_private_folder_mark = std::move(mark);
+        return made;
+    }
 }
 
 void remove_private_temp_dir() {
@@ -88,6 +95,7 @@ void remove_private_temp_dir() {
     std::error_code ignored;
     if (is_private_folder(*g_private_folder)) std::filesystem::remove_all(*g_private_folder, ignored);
     g_private_folder.reset();
+    g_private_folder_mark.reset();
 }
 
 std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {
@@ -97,8 +105,11 @@ std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {
         const std::string name = it->path().filename().string();
         if (!name.starts_with(kPrivatePrefix)) continue;
         const auto pid = leading_process_id(std::string_view(name).substr(kPrivatePrefix.size()));
-        // Older folders without an owner's id, other users' folders and live ones stay.
+        // Older folders without an owner's id, other users' folders and live ones stay, also those
+        // of live runs in other process namespaces.
         if (!pid || !is_private_folder(it->path()) || !owner_is_gone(*pid)) continue;
+        const auto taken = take_abandoned(it->path(), true);
+        if (!taken) continue;
         std::error_code removed;
         std::filesystem::remove_all(it->path(), removed);
         if (!removed) ++swept;

@@ -7,13 +7,16 @@
 #include "platform/termination_signal.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace qv::platform {
@@ -83,6 +86,56 @@ TEST(LeftoverSweep, AWriteClearsTheTemporariesThatKilledWritersLeft) {
     EXPECT_TRUE(fs::exists(live)) << "a running writer's temporary stays";
     EXPECT_TRUE(fs::exists(other)) << "another target's temporary is not this write's business";
     fs::remove_all(*base);
+}
+
+// A run in another process namespace (a container sharing /tmp) names itself by an id that means
+// nothing here, so its folder and its half-written file look abandoned by their names alone: the
+// mark it holds on them is what keeps them, until it ends.
+TEST(LeftoverSweep, WhatALiveRunHoldsStaysWhateverItsIdSays) {
+    auto base = make_private_dir(::testing::TempDir(), "qv-sweep-");
+    ASSERT_TRUE(base.ok()) << base.error();
+    const std::string gone = std::to_string(ended_process_id());
+    const fs::path held_folder = folder(*base / ("quellmar-vorn-" + gone + "-Held12"), 0700);
+    const fs::path target = *base / "run.qm";
+    const fs::path held_file = *base / (".run.qm.writing-" + gone + "-5-0");
+    std::ofstream(held_file) << "half";
+    UniqueFd folder_mark(::open(held_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd file_mark(::open(held_file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(hold_as_owner(folder_mark.get(), held_folder));
+    ASSERT_TRUE(hold_as_owner(file_mark.get(), held_file));
+
+    EXPECT_EQ(sweep_stale_private_dirs_in(*base), 0u);
+    auto write = [&] {
+        auto file = AtomicFile::create(target);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->write(std::string_view("new")));
+        ASSERT_TRUE(file->commit().ok());
+    };
+    write();
+    EXPECT_TRUE(fs::exists(held_folder));
+    EXPECT_TRUE(fs::exists(held_file));
+
+    folder_mark.reset();
+    file_mark.reset();
+    EXPECT_EQ(sweep_stale_private_dirs_in(*base), 1u);
+    write();
+    EXPECT_FALSE(fs::exists(held_folder)) << "once its run has ended";
+    EXPECT_FALSE(fs::exists(held_file));
+    fs::remove_all(*base);
+}
+
+TEST(LeftoverSweep, TheRunsOwnFolderAndTemporariesAreHeld) {
+    auto dir = private_temp_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    const auto held = [](const fs::path& path) { return !take_abandoned(path, fs::is_directory(path)).has_value(); };
+    EXPECT_TRUE(held(*dir));
+    auto file = AtomicFile::create(*dir / "run.qm");
+    ASSERT_TRUE(file.ok());
+    std::optional<fs::path> temporary;
+    for (const auto& entry : fs::directory_iterator(*dir))
+        if (entry.path().filename().string().starts_with(".run.qm.writing-")) temporary = entry.path();
+    ASSERT_TRUE(temporary);
+    EXPECT_TRUE(held(*temporary));
 }
 
 std::atomic<int> g_wakes{0};
