@@ -1,12 +1,10 @@
 #include "backends/chain_report.h"
 
 #include "base/ascii_text.h"
+#include "base/ascii_trim.h"
+#include "base/integer_text.h"
 
 #include <nlohmann/json.hpp>
-
-#include <cstdio>
-
-#include "base/ascii_trim.h"
 
 namespace qv::backends {
 namespace {
@@ -75,11 +73,7 @@ std::optional<std::vector<std::uint32_t>> next_hex_idcode(const ChainScanReport&
     return values;
 }
 
-std::string format_idcode(std::uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%08X", value);
-    return buffer;
-}
+std::string format_idcode(std::uint32_t value) { return base::upper_hex8(value); }
 
 std::string format_idcode_0x(std::uint32_t value) { return "0x" + format_idcode(value); }
 

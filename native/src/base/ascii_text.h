@@ -10,6 +10,8 @@
 
 namespace qv::base {
 
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 inline char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 inline bool equals_ascii_nocase(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 #include "base/integer_text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qv::base {
 namespace {
@@ -69,6 +70,12 @@ std::string u128_text(u128 value) {
     }
     std::reverse(digits.begin(), digits.end());
     return digits;
+}
+
+std::string upper_hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
 }
 
 }  // namespace qv::base

@@ -29,4 +29,7 @@ u128 power_of_ten(int n);
 
 std::string u128_text(u128 value);
 
+// Eight upper-case hexadecimal digits, as IDCODEs and memory words are shown.
+std::string upper_hex8(std::uint32_t value);
+
 }  // namespace qv::base

@@ -6,6 +6,9 @@
 
 namespace qv::base {
 
+// True for a byte that continues a character (10xxxxxx): a text cut before one splits a character.
+inline bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 

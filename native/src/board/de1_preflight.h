@@ -20,6 +20,12 @@ inline constexpr std::uint16_t kUsbBlasterIiVid = 0x09FB;
 inline constexpr std::uint16_t kUsbBlasterIiPid = 0x6010;
 inline constexpr std::size_t kCableNameMaxBytes = 256;
 
+// The two TAPs as Quartus names them (`get_device_names`, upper-cased), as Tcl regular
+// expressions: the scripts that open the board refuse any other chain.
+inline constexpr std::string_view kDe1HpsNamePattern = R"(^@1:[[:space:]]+SOCVHPS[[:space:]]+\(0X4BA00477\)$)";
+inline constexpr std::string_view kDe1FpgaNamePattern =
+    R"(^@2:[[:space:]]+5CSE\(BA5\|MA5\)/5CSTFD5D5/\.\.[[:space:]]+\(0X02D120DD\)$)";
+
 // Two TAPs: the HPS debug port 4BA00477 (marked HPS) then the FPGA 02D120DD (not marked), with
 // the FPGA as the capture target.
 bool is_de1_soc_chain(const backends::ChainScanReport& report);

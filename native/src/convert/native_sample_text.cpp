@@ -1,5 +1,6 @@
 #include "convert/native_sample_text.h"
 
+#include "base/ascii_text.h"
 #include "base/json/string_scan.h"
 #include "base/short_bytes.h"
 
@@ -7,8 +8,6 @@
 
 namespace qv::convert {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A string without escapes or control characters from `at` (its opening quote): the index past
 // its closing quote, or none.
@@ -24,7 +23,7 @@ std::optional<std::size_t> plain_string_end(std::string_view text, std::size_t a
 // digits (so it fits and reads back the same); the index past it, or none.
 std::optional<std::size_t> plain_unsigned_end(std::string_view text, std::size_t at) {
     std::size_t i = at;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && base::is_ascii_digit(text[i])) ++i;
     const std::size_t digits = i - at;
     if (digits == 0 || digits > 19 || (digits > 1 && text[at] == '0') || i == text.size()) return std::nullopt;
     return i;
@@ -35,13 +34,13 @@ std::optional<std::size_t> plain_unsigned_end(std::string_view text, std::size_t
 std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
     std::size_t i = at;
     const std::size_t integer_from = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && base::is_ascii_digit(text[i])) ++i;
     const std::size_t integer_digits = i - integer_from;
     if (integer_digits == 0 || (integer_digits > 1 && text[integer_from] == '0')) return std::nullopt;
     bool fraction_or_exponent = false;
     if (i < text.size() && text[i] == '.') {
         const std::size_t from = ++i;
-        while (i < text.size() && is_digit(text[i])) ++i;
+        while (i < text.size() && base::is_ascii_digit(text[i])) ++i;
         if (i == from) return std::nullopt;
         fraction_or_exponent = true;
     }
@@ -49,7 +48,7 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         const std::size_t from = i;
-        while (i < text.size() && is_digit(text[i])) ++i;
+        while (i < text.size() && base::is_ascii_digit(text[i])) ++i;
         if (i == from) return std::nullopt;
         fraction_or_exponent = true;
     }
@@ -64,7 +63,7 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
 std::optional<std::pair<char, std::size_t>> plain_state(std::string_view text, std::size_t at) {
     if (at + 1 >= text.size()) return std::nullopt;
     const char c = text[at];
-    if ((c == '0' || c == '1') && !is_digit(text[at + 1]) && text[at + 1] != '.' && text[at + 1] != 'e' && text[at + 1] != 'E')
+    if ((c == '0' || c == '1') && !base::is_ascii_digit(text[at + 1]) && text[at + 1] != '.' && text[at + 1] != 'e' && text[at + 1] != 'E')
         return std::pair{c, at + 1};
     if (c != '"' || at + 3 >= text.size() || text[at + 2] != '"') return std::nullopt;
     switch (text[at + 1]) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/text_replace.h"
 #include "i18n/builtin_translations.h"
 #include "i18n/translation_table.h"
 
@@ -23,14 +24,6 @@ const TranslationTable& built_table() {
     const auto* made = new TranslationTable(TranslationTable::parse(source));
     table.store(made, std::memory_order_release);
     return *made;
-}
-
-void replace_all(std::string& text, std::string_view pattern, std::string_view value) {
-    std::size_t at = 0;
-    while ((at = text.find(pattern, at)) != std::string::npos) {
-        text.replace(at, pattern.size(), value);
-        at += value.size();
-    }
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ std::string fill_placeholders(std::string_view text, std::initializer_list<FillA
     std::string pattern;
     for (const auto& arg : args) {
         pattern.assign("{").append(arg.name).append("}");
-        replace_all(out, pattern, arg.value);
+        base::replace_all(out, pattern, arg.value);
     }
     return out;
 }

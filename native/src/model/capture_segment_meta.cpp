@@ -1,5 +1,7 @@
 #include "model/capture_segment_meta.h"
 
+#include "base/json/json_or_null.h"
+
 #include <nlohmann/json.hpp>
 
 namespace qv::model {
@@ -14,11 +16,6 @@ const char* outcome_name(AcquisitionOutcome outcome) {
         case AcquisitionOutcome::Interrupted: return "INTERRUPTED";
     }
     return "NOT_STARTED";
-}
-
-template <typename T>
-nlohmann::ordered_json or_null(const std::optional<T>& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 Result<std::vector<std::string>, std::string> member_texts(const nlohmann::json& signals, const char* member,
@@ -38,12 +35,12 @@ Result<std::vector<std::string>, std::string> member_texts(const nlohmann::json&
 
 nlohmann::ordered_json CaptureSegmentMeta::serialize() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["completed_end_us"] = or_null(completed_end_us);
-    out["failure"] = or_null(failure);
-    out["model_sha256"] = or_null(model_sha256);
+    out["completed_end_us"] = base::json::or_null<nlohmann::ordered_json>(completed_end_us);
+    out["failure"] = base::json::or_null<nlohmann::ordered_json>(failure);
+    out["model_sha256"] = base::json::or_null<nlohmann::ordered_json>(model_sha256);
     out["outcome"] = outcome_name(outcome);
     out["segment_start_us"] = segment_start_us;
-    out["segment_started_unix_ms"] = or_null(segment_started_unix_ms);
+    out["segment_started_unix_ms"] = base::json::or_null<nlohmann::ordered_json>(segment_started_unix_ms);
     out["source"] = source;
     return out;
 }

@@ -3,6 +3,7 @@
 #include "analysis/evidence/device_summary.h"
 #include "analysis/evidence/report_header.h"
 #include "analysis/validation/validation_json.h"
+#include "base/json/json_or_null.h"
 
 namespace qv::reports {
 
@@ -11,10 +12,7 @@ namespace {
 using nlohmann::json;
 using analysis::validation::float_or_null;
 
-template <typename T>
-json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
+using base::json::or_null;
 
 json application_json() {
     return {{"architecture", "x86_64"},

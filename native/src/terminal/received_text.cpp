@@ -5,7 +5,7 @@
 namespace qv::terminal {
 
 std::size_t next_char_boundary(std::string_view text, std::size_t at) {
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    while (at < text.size() && base::is_utf8_continuation(text[at])) ++at;
     return at < text.size() ? at : text.size();
 }
 

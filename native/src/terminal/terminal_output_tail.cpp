@@ -1,13 +1,13 @@
 #include "terminal/terminal_output_tail.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
 namespace qv::terminal {
 namespace {
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The newest non-status lines whose joined size stays within the byte cap, newest first; the
 // line that would cross the cap keeps only its tail, starting on a character boundary.
@@ -27,7 +27,7 @@ std::vector<std::string_view> newest_pieces(const TerminalScreen& screen) {
         full = true;
         const std::size_t room = kOutputTailMaxBytes - std::min(kOutputTailMaxBytes, size + joiner);
         std::size_t start = text.size() - room;
-        while (start < text.size() && is_continuation_byte(text[start])) ++start;
+        while (start < text.size() && base::is_utf8_continuation(text[start])) ++start;
         if (start < text.size()) pieces.push_back(text.substr(start));
     };
     if (!screen.current_line.text.empty()) take(screen.current_line);

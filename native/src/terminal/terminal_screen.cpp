@@ -68,7 +68,7 @@ bool is_dropped_control(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80
 
 std::size_t char_count(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char b) {
-        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+        return !base::is_utf8_continuation(b);
     }));
 }
 
@@ -175,7 +175,7 @@ void push_scrollback_line(TerminalScreen& screen, TerminalLine line) {
 void terminal_backspace(TerminalLine& line) {
     if (line.text.empty()) return;
     std::size_t at = line.text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(line.text[at]) & 0xC0) == 0x80) --at;
+    while (at > 0 && base::is_utf8_continuation(line.text[at])) --at;
     line.text.erase(at);
     std::erase_if(line.spans, [&](const StyleSpan& span) { return span.start >= line.text.size(); });
 }

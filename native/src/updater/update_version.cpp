@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii_text.h"
 #include "base/decimal.h"
 
 namespace qv::updater {
 namespace {
 
 UpdateError malformed_version() { return UpdateError::simple(UpdateErrorKind::MalformedVersion); }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -27,8 +26,8 @@ std::optional<PrereleaseIdentifier> parse_identifier(std::string_view text) {
     bool digits_only = true;
     for (char c : text) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && !is_digit(c) && c != '-') return std::nullopt;
-        digits_only = digits_only && is_digit(c);
+        if (!letter && !base::is_ascii_digit(c) && c != '-') return std::nullopt;
+        digits_only = digits_only && base::is_ascii_digit(c);
     }
     if (digits_only) {
         if (auto number = base::digits_value(text)) return PrereleaseIdentifier(*number);

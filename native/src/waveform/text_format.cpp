@@ -1,6 +1,7 @@
 #include "waveform/text_format.h"
 
 #include "base/saturating.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ std::string printf_text(const char* format, int decimals, double value, std::str
 std::vector<std::size_t> scalar_starts(std::string_view text) {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+        if (!base::is_utf8_continuation(text[i])) starts.push_back(i);
     return starts;
 }
 

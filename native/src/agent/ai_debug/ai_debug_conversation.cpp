@@ -1,6 +1,7 @@
 #include "agent/ai_debug/ai_debug_conversation.h"
 
 #include "base/saturating.h"
+#include "base/utf8.h"
 #include "platform/zero_fill.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ void reserve_wiped(std::string& text, std::size_t extra) {
     platform::zero_fill(text);
     text.swap(grown);
 }
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -69,7 +68,7 @@ void truncate_utf8_4096(std::string& text) {
     if (text.size() <= kTextByteLimit) return;
     std::size_t cut = kTextByteLimit;
     // A cut before a continuation byte would split a character: step back over at most three.
-    for (int step = 0; step < 3 && cut > 0 && is_continuation_byte(text[cut]); ++step) --cut;
+    for (int step = 0; step < 3 && cut > 0 && base::is_utf8_continuation(text[cut]); ++step) --cut;
     std::string kept(text.data(), cut);
     platform::zero_fill(text);
     text.append(kept);

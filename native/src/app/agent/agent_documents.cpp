@@ -80,7 +80,6 @@ std::optional<std::string> selected_terminal_port(const TerminalController& term
 }
 
 docs::StatusSnapshot AgentController::status_snapshot() const {
-    const agent_commands::CommandRoads& roads = targets_.roads;
     const AdaptersState& adapters = targets_.adapters.state();
     const CaptureState& capture = targets_.capture.state();
     const TerminalController& terminal = targets_.terminal;

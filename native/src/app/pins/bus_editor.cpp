@@ -1,6 +1,7 @@
 #include "app/pins/bus_editor.h"
 
 #include "base/error_table.h"
+#include "base/text_replace.h"
 #include "base/unicode_text.h"
 #include "model/bus_device.h"
 #include "model/pin_lookup.h"
@@ -22,11 +23,6 @@ constexpr base::ErrorEntry<K> kSaveErrors[] = {
 std::span<const base::ErrorEntry<K>> error_entries(K) { return base::ordered_entries(kSaveErrors); }
 
 namespace {
-
-void replace_all(std::string& text, std::string_view placeholder, const std::string& value) {
-    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-        text.replace(at, placeholder.size(), value);
-}
 
 bool named_by_any(const model::Pin& pin, std::span<const model::BusPinRef> members) {
     return std::any_of(members.begin(), members.end(), [&](const auto& ref) { return model::pin_ref_matches(ref, pin); });
@@ -158,10 +154,10 @@ void move_selected_member_down(BusEditorState& state) {
 
 std::string bus_save_message(BusSaveError error, const model::BusGroup& bus) {
     std::string text(kSaveErrors[static_cast<std::size_t>(error)].sentence);
-    replace_all(text, "{msb}", std::to_string(bus.msb_index));
-    replace_all(text, "{lsb}", std::to_string(bus.lsb_index));
-    replace_all(text, "{width}", std::to_string(model::bus_bit_width(bus)));
-    replace_all(text, "{pins}", std::to_string(bus.pins.size()));
+    base::replace_all(text, "{msb}", std::to_string(bus.msb_index));
+    base::replace_all(text, "{lsb}", std::to_string(bus.lsb_index));
+    base::replace_all(text, "{width}", std::to_string(model::bus_bit_width(bus)));
+    base::replace_all(text, "{pins}", std::to_string(bus.pins.size()));
     return text;
 }
 

@@ -8,8 +8,6 @@
 namespace qv::app {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Fixed names of the directions, so that comparing them allocates nothing.
 std::string_view type_key(model::PinDirection direction) { return model::pin_direction_name(direction); }
 
@@ -45,10 +43,10 @@ std::strong_ordering natural_order_cmp(std::string_view a, std::string_view b) {
     while (true) {
         if (i == a.size()) return j == b.size() ? std::strong_ordering::equal : std::strong_ordering::less;
         if (j == b.size()) return std::strong_ordering::greater;
-        if (is_digit(a[i]) && is_digit(b[j])) {
+        if (base::is_ascii_digit(a[i]) && base::is_ascii_digit(b[j])) {
             std::size_t ei = i, ej = j;
-            while (ei < a.size() && is_digit(a[ei])) ++ei;
-            while (ej < b.size() && is_digit(b[ej])) ++ej;
+            while (ei < a.size() && base::is_ascii_digit(a[ei])) ++ei;
+            while (ej < b.size() && base::is_ascii_digit(b[ej])) ++ej;
             std::size_t si = i, sj = j;
             while (si < ei && a[si] == '0') ++si;
             while (sj < ej && b[sj] == '0') ++sj;

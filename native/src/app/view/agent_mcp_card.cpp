@@ -1,19 +1,13 @@
 #include "app/view/agent_mcp_card.h"
 
+#include "base/text_replace.h"
+
 #include <nlohmann/json.hpp>
 
 namespace qv::app::view {
 namespace {
 
 constexpr std::string_view BULLET = "\xE2\x80\xA2";  // U+2022
-
-// Replaces every occurrence of `from` (never empty) in `text`.
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    if (from.empty()) return text;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 std::string claude_command(std::uint16_t port, std::string_view code) {
     return "claude mcp add --transport http quellmar-vorn " + mcp_endpoint_url(port) + " --header \"Authorization: Bearer " +
@@ -56,7 +50,9 @@ McpSnippet mcp_client_snippet(McpClientKind kind, std::uint16_t port, std::strin
         case McpClientKind::ClaudeCode: return {claude_command(port, shown), claude_command(port, code)};
         case McpClientKind::Antigravity: {
             std::string real = antigravity_config(port, code);
-            return {replace_all(real, code, shown), real};
+            std::string masked = real;
+            base::replace_all(masked, code, shown);
+            return {std::move(masked), real};
         }
         case McpClientKind::OtherMcpClient: return {url_and_header(port, shown), url_and_header(port, code)};
     }

@@ -1,14 +1,11 @@
 #include "app/view/clipped_text.h"
 
+#include "base/utf8.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace qv::app::view {
-namespace {
-
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 FittedText fit_text(std::string_view text, float width, const std::function<float(std::string_view)>& measure) {
     if (measure(text) <= width) return {std::string(text), false};
@@ -16,7 +13,7 @@ FittedText fit_text(std::string_view text, float width, const std::function<floa
     // over these ends finds the longest that fits.
     std::vector<std::size_t> ends;
     for (std::size_t i = 1; i <= text.size(); ++i)
-        if (i == text.size() || !continuation_byte(text[i])) ends.push_back(i);
+        if (i == text.size() || !base::is_utf8_continuation(text[i])) ends.push_back(i);
     std::size_t low = 0, high = ends.size();  // heads of ends[0..low) fit; find the largest
     while (low < high) {
         const std::size_t mid = (low + high + 1) / 2;

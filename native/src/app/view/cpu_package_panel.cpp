@@ -1,6 +1,7 @@
 #include "app/view/cpu_package_panel.h"
 
 #include "app/cpu/cpu_pairing.h"
+#include "base/integer_text.h"
 #include "board/de1_preflight.h"
 #include "i18n/translate.h"
 
@@ -15,12 +16,6 @@ bool composite(const cpu_models::CpuProfile& profile) {
 
 std::size_t expected_tap_count(const cpu_models::CpuProfile& profile) {
     return composite(profile) ? profile.id_rule.entries.size() : 1;
-}
-
-std::string hex8(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
 }
 
 std::string two_digits(std::size_t n) {
@@ -225,7 +220,7 @@ std::vector<LabelledValue> detection_rows(const CpuPanelInputs& in, const Attemp
                         : tr("Undecided; the ID records alone cannot tell the loaded profiles apart"),
                     CPU_YELLOW});
     for (std::size_t i = 0; i < in.observed_idcodes.size(); ++i) {
-        rows.push_back({i18n::translate_fill(chinese, "TAP {index} (TDO order)", {{"index", i + 1}}), "0x" + hex8(in.observed_idcodes[i]),
+        rows.push_back({i18n::translate_fill(chinese, "TAP {index} (TDO order)", {{"index", i + 1}}), "0x" + base::upper_hex8(in.observed_idcodes[i]),
                         std::nullopt, true});
     }
     return rows;
@@ -248,10 +243,10 @@ std::vector<LabelledValue> profile_summary_rows(const cpu_models::CpuProfile& pr
     for (std::size_t i = 0; i < profile.id_rule.entries.size(); ++i) {
         const auto& record = profile.id_rule.entries[i];
         rows.push_back(row((is_composite ? "BSDL ID record " : "Accepted IDCODE ") + two_digits(i + 1),
-                           hex8(record.value) + " / " + hex8(record.mask)));
+                           base::upper_hex8(record.value) + " / " + base::upper_hex8(record.mask)));
     }
     for (std::size_t i = 0; i < observed.size(); ++i) {
-        rows.push_back(row(i18n::translate_fill(chinese, "Observed IDCODE {index} (TDO order)", {{"index", i + 1}}), hex8(observed[i])));
+        rows.push_back(row(i18n::translate_fill(chinese, "Observed IDCODE {index} (TDO order)", {{"index", i + 1}}), base::upper_hex8(observed[i])));
     }
     return rows;
 }

@@ -1,7 +1,6 @@
 #include "app/view/mcu_page.h"
 
-#include <cstdio>
-
+#include "base/integer_text.h"
 #include "debug/mcu_address.h"
 
 namespace qv::app::view {
@@ -57,10 +56,8 @@ std::vector<McuMemoryRow> mcu_memory_rows(std::uint64_t address, const std::vect
         McuMemoryRow row;
         row.address = debug::mcu_hex32(address + 4 * first);
         for (std::size_t i = first; i < words.size() && i < first + 4; ++i) {
-            char hex[12];
-            std::snprintf(hex, sizeof hex, "%08X", words[i]);
             if (!row.words.empty()) row.words.push_back(' ');
-            row.words += hex;
+            row.words += base::upper_hex8(words[i]);
             for (int byte = 0; byte < 4; ++byte) {
                 const auto c = static_cast<unsigned char>((words[i] >> (8 * byte)) & 0xFF);
                 row.characters.push_back(c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.');

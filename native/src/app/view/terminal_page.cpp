@@ -1,6 +1,7 @@
 #include "app/view/terminal_page.h"
 
 #include "base/fixed_decimals.h"
+#include "base/utf8.h"
 
 #include "platform/clock.h"
 
@@ -97,7 +98,7 @@ std::string terminal_byte_count(std::uint64_t bytes) {
 
 std::string terminal_port_label(std::string_view name) {
     std::size_t chars = 0;
-    for (char c : name) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (char c : name) chars += !base::is_utf8_continuation(c);
     if (chars <= 16) return std::string(name);
     std::string_view last;
     std::size_t start = 0;

@@ -7,6 +7,7 @@
 #include "app/packages/packages_controller.h"
 #include "app/pins/pins_controller.h"
 #include "app/workspace/workspace_preparation.h"
+#include "backends/chain_report.h"
 #include "capture/waveform.h"
 #include "base/utf8.h"
 #include "formats/topprobe/topjtag_project.h"
@@ -14,8 +15,6 @@
 #include "model/device_list.h"
 #include "platform/regular_file.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <system_error>
 
 namespace qv::app {
@@ -30,12 +29,6 @@ std::string file_stem_text(const std::string& file) {
     const std::size_t dot = file.rfind('.');
     if (dot == std::string::npos || dot == 0) return file;
     return file.substr(0, dot);
-}
-
-std::string hex_idcode(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08" PRIX32, value);
-    return text;
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ Result<nlohmann::json, std::string> WorkspaceController::import_topjtag_project(
             {"entity", c.entity},
             {"idcode_matches_bsdl", c.idcode_matches_bsdl ? nlohmann::json(*c.idcode_matches_bsdl) : nlohmann::json()},
             {"position", c.position},
-            {"read_idcode", c.read_idcode ? nlohmann::json(hex_idcode(*c.read_idcode)) : nlohmann::json()},
+            {"read_idcode", c.read_idcode ? nlohmann::json(backends::format_idcode_0x(*c.read_idcode)) : nlohmann::json()},
             {"renamed_pins", c.renamed_pins},
             {"waveform_pins", c.waveform_pins},
         });
@@ -129,7 +122,7 @@ Result<nlohmann::json, std::string> WorkspaceController::import_topjtag_project(
     for (const formats::topprobe::TopJtagComponent& c : project.components) {
         if (c.idcode_matches_bsdl != false) continue;
         services_.log(LogLevel::Warning, "TopJTAG project component " + std::to_string(c.position) + " (" + c.entity +
-                                   ") last read IDCODE " + hex_idcode(*c.read_idcode) +
+                                   ") last read IDCODE " + backends::format_idcode_0x(*c.read_idcode) +
                                    ", which does not match its BSDL; Quellmar will block a scan until the BSDL matches the hardware.");
     }
     if (project.unmatched_nets + project.unmatched_signals != 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/ascii_text.h"
 #include "platform/folder_listing.h"
 
 namespace qv::backends::debug_probe {
@@ -10,8 +11,6 @@ namespace {
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string target_family(std::string_view target) {
@@ -21,7 +20,7 @@ std::string target_family(std::string_view target) {
         const std::size_t cut = target.find_first_of("_-");
         return std::string(target.substr(0, cut));
     }
-    while (i < target.size() && ascii_letter(target[i])) family += ascii_lower(target[i++]);
+    while (i < target.size() && ascii_letter(target[i])) family += base::ascii_lower_char(target[i++]);
     for (int digits = 0; digits < 2 && i < target.size() && ascii_digit(target[i]); ++digits) family += target[i++];
     return family;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
 #include "base/utf8.h"
 
 namespace qv::backends::ftdi_mpsse {
@@ -25,13 +26,6 @@ struct Image {
         return value;
     }
 };
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 }  // namespace
 
@@ -86,7 +80,7 @@ Result<std::vector<DelayImport>, std::string> read_delay_imports(std::span<const
         if (name_rva == 0) return imports;
         auto name = read_import_name(image, static_cast<std::uint32_t>(size_of_image), name_rva);
         if (!name) return err(name.error());
-        if (!iequals_ascii(*name, library)) continue;
+        if (!base::equals_ascii_nocase(*name, library)) continue;
 
         if ((body.read(descriptor, 4) & 1u) == 0) return err(std::string("delay-import entry is not RVA-based"));
         if (!body.holds(descriptor, 20)) return err(std::string(kOutside));

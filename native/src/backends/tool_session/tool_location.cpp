@@ -1,5 +1,7 @@
 #include "backends/tool_session/tool_location.h"
 
+#include "base/ascii_text.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -14,20 +16,9 @@ std::optional<std::string> env_value(const char* name) {
     return std::string(value);
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool has_unwrapped_component(const fs::path& path) {
     for (const fs::path& part : path) {
-        if (iequals_ascii(part.string(), "unwrapped")) return true;
+        if (base::equals_ascii_nocase(part.string(), "unwrapped")) return true;
     }
     return false;
 }
@@ -155,7 +146,7 @@ ToolCommand batch_launcher_command(const fs::path& program, const std::vector<st
     if (dot != std::string::npos && dot != 0 && file_name != "..") {
         extension = std::string_view(file_name).substr(dot + 1);
     }
-    if (extension.size() == 3 && (iequals_ascii(extension, "bat") || iequals_ascii(extension, "cmd"))) {
+    if (extension.size() == 3 && (base::equals_ascii_nocase(extension, "bat") || base::equals_ascii_nocase(extension, "cmd"))) {
         ToolCommand command{"cmd.exe", {"/D", "/S", "/C", "call", program.string()}};
         command.args.insert(command.args.end(), args.begin(), args.end());
         return command;

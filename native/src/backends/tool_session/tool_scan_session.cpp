@@ -46,8 +46,6 @@ struct WorkerContext {
     void report_end(std::string text) { (void)errors.try_send(std::move(text)); }
 };
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 void run_external_scan_worker(WorkerContext c, const platform::WorkerFlags& flags) {
     std::vector<std::string> args = c.spec.arguments;
     args.push_back(c.script->path().string());
@@ -96,17 +94,17 @@ void run_external_scan_worker(WorkerContext c, const platform::WorkerFlags& flag
         if (got.disconnected()) break;
         const std::string_view line = base::trim_ascii_whitespace(*got);
         if (line.size() < kShortestMarkerLine) continue;
-        if (starts_with(line, kErrorMarker)) {
+        if (line.starts_with(kErrorMarker)) {
             c.report(flags, c.spec.tool_name + " JTAG session failed: " +
                      std::string(base::trim_ascii_whitespace(line.substr(kErrorMarker.size()))));
             error_line_seen = true;
             break;
         }
-        if (starts_with(line, kReadyMarker)) {
+        if (line.starts_with(kReadyMarker)) {
             ready = true;
             continue;
         }
-        if (line.size() <= kSampleMarker.size() || !starts_with(line, kSampleMarker)) continue;
+        if (line.size() <= kSampleMarker.size() || !line.starts_with(kSampleMarker)) continue;
         auto scan = parse_sample_line(line, c.dr_length);
         if (!scan) {
             c.report(flags, std::move(scan).error());

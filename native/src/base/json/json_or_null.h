@@ -7,9 +7,10 @@
 
 namespace qv::base::json {
 
-template <typename T>
-nlohmann::json or_null(const std::optional<T>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+// `Json` names the tree type where a document keeps its members in order (nlohmann::ordered_json).
+template <typename Json = nlohmann::json, typename T>
+Json or_null(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
 }
 
 }  // namespace qv::base::json

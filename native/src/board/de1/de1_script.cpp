@@ -1,5 +1,8 @@
 #include "board/de1/de1_script.h"
 
+#include "base/sha256.h"
+#include "base/text_replace.h"
+#include "board/de1_preflight.h"
 #include "platform/descriptor_io.h"
 #include "platform/private_file.h"
 #include "platform/temp_dir.h"
@@ -65,22 +68,8 @@ flush stdout
 exit 0
 )TCL";
 
-constexpr std::string_view kHpsPattern = R"(^@1:[[:space:]]+SOCVHPS[[:space:]]+\(0X4BA00477\)$)";
-constexpr std::string_view kFpgaPattern = R"(^@2:[[:space:]]+5CSE\(BA5\|MA5\)/5CSTFD5D5/\.\.[[:space:]]+\(0X02D120DD\)$)";
-
-void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-        text.replace(at, placeholder.size(), value);
-}
-
 std::string lower_hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    }
-    return text;
+    return base::to_lower_hex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 Result<std::string, std::string> body_of(const De1Plan& plan) {
@@ -125,12 +114,12 @@ Result<std::string, std::string> build_de1_script(const De1Plan& plan, std::stri
     auto body = body_of(plan);
     if (!body) return err(std::move(body.error()));
     std::string script(kTemplate);
-    replace_all(script, "@CABLE_HEX@", lower_hex(cable_name));
-    replace_all(script, "@HPS_PATTERN@", kHpsPattern);
-    replace_all(script, "@FPGA_PATTERN@", kFpgaPattern);
-    replace_all(script, "@RECOVERY@", plan.recover ? "1" : "0");
-    replace_all(script, "@ATTEMPT@", tag_hex(plan.request.tag));
-    replace_all(script, "@BODY@", *body);
+    base::replace_all(script, "@CABLE_HEX@", lower_hex(cable_name));
+    base::replace_all(script, "@HPS_PATTERN@", kDe1HpsNamePattern);
+    base::replace_all(script, "@FPGA_PATTERN@", kDe1FpgaNamePattern);
+    base::replace_all(script, "@RECOVERY@", plan.recover ? "1" : "0");
+    base::replace_all(script, "@ATTEMPT@", tag_hex(plan.request.tag));
+    base::replace_all(script, "@BODY@", *body);
     return script;
 }
 
@@ -144,7 +133,7 @@ Result<std::filesystem::path, std::string> write_de1_script(std::string_view scr
     auto dir = platform::private_temp_dir();
     if (!dir) return err(std::string("Cannot create owned DE1 script."));
     const std::filesystem::path path =
-        *dir / ("quellmar_de1_" + lower_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) + ".tcl");
+        *dir / ("quellmar_de1_" + base::to_lower_hex(bytes) + ".tcl");
     auto file = platform::create_new_private_file_at(path);
     if (!file) return err(std::string("Cannot create owned DE1 script."));
     if (auto written = platform::write_all(file->get(), script); !written) {

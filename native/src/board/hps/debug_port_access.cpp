@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/ascii_text.h"
+#include "base/integer_text.h"
 
 namespace qv::board::hps {
 namespace {
@@ -10,12 +11,6 @@ namespace {
 constexpr std::uint64_t kAckOk = 0b010;
 constexpr std::uint64_t kAckWait = 0b001;
 constexpr std::uint64_t kReadRdbuff = 0x7;
-
-std::string hex8(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 // One phase of a posted read: the same scan while the port answers WAIT.
 Result<std::uint64_t, DebugPortError> scan_until_answered(DapLink& link, std::uint64_t request) {
@@ -41,7 +36,7 @@ Result<std::uint32_t, DebugPortError> read_idcode(DapLink& link) {
 
 std::string dap_error_text(const DebugPortError& error) {
     if (const auto* mismatch = std::get_if<debug_port_errors::IdcodeMismatch>(&error))
-        return "IDCODE read back " + hex8(mismatch->actual) + " instead of " + hex8(mismatch->expected) +
+        return "IDCODE read back " + base::upper_hex8(mismatch->actual) + " instead of " + base::upper_hex8(mismatch->expected) +
                ": the instruction did not reach this TAP";
     if (const auto* no_ack = std::get_if<debug_port_errors::NoAck>(&error)) {
         std::string bits;

@@ -13,14 +13,12 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<std::uint64_t> g_relay_scripts{0};
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 }  // namespace
 
 std::string check_relay_reply(std::string_view line) {
-    if (starts_with(line, "QM_DAP_ERROR="))
+    if (line.starts_with("QM_DAP_ERROR="))
         return "The Quartus relay stopped: " + std::string(base::trim_ascii_whitespace(line.substr(13)));
-    if (starts_with(line, "QUELLMAR_ERROR="))
+    if (line.starts_with("QUELLMAR_ERROR="))
         return "The Quartus relay stopped: " + std::string(base::trim_ascii_whitespace(line.substr(15)));
     return "Unexpected Quartus relay reply: " + std::string(line);
 }
@@ -67,7 +65,7 @@ std::string QuartusRelay::exit_report() {
     std::lock_guard lock(stdout_lines_->mutex);
     for (const std::string& raw : stdout_lines_->lines) {
         const std::string_view line = base::trim_ascii_whitespace(raw);
-        if (!starts_with(line, "Error") && !starts_with(line, "QUELLMAR_ERROR=") && !starts_with(line, "QM_DAP_ERROR="))
+        if (!line.starts_with("Error") && !line.starts_with("QUELLMAR_ERROR=") && !line.starts_with("QM_DAP_ERROR="))
             continue;
         if (!joined.empty()) joined += " | ";
         joined += line;
@@ -84,7 +82,7 @@ Result<std::string, std::string> QuartusRelay::read_reply(std::chrono::milliseco
         if (line.disconnected()) return err(exit_report());
         if (!line.has_value()) continue;
         const std::string_view trimmed = base::trim_ascii_whitespace(*line.value);
-        if (starts_with(trimmed, "QM_DAP_") || starts_with(trimmed, "QUELLMAR_ERROR=")) return std::string(trimmed);
+        if (trimmed.starts_with("QM_DAP_") || trimmed.starts_with("QUELLMAR_ERROR=")) return std::string(trimmed);
     }
 }
 
@@ -94,7 +92,7 @@ Result<std::string, std::string> QuartusRelay::exchange(std::string_view request
         return err("The Quartus relay stopped: " + sent.error().text());
     auto reply = read_reply(kRelayExchangeWait);
     if (!reply) return err(std::move(reply.error()));
-    if (reply->size() >= 10 && starts_with(*reply, expected_prefix)) return reply->substr(10);
+    if (reply->size() >= 10 && reply->starts_with(expected_prefix)) return reply->substr(10);
     return err(check_relay_reply(*reply));
 }
 

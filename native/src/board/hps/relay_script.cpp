@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "backends/quartus/stream_script.h"
+#include "base/text_replace.h"
+#include "board/de1_preflight.h"
 
 namespace qv::board::hps {
 namespace {
@@ -68,19 +70,11 @@ while {[gets stdin line] >= 0} {
 finish 0 ""
 )";
 
-constexpr std::string_view kHpsPattern = R"(^@1:[[:space:]]+SOCVHPS[[:space:]]+\(0X4BA00477\)$)";
-constexpr std::string_view kFpgaPattern = R"(^@2:[[:space:]]+5CSE\(BA5\|MA5\)/5CSTFD5D5/\.\.[[:space:]]+\(0X02D120DD\)$)";
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 std::string fragment_to_stderr(std::string fragment) {
-    replace_all(fragment, "flush stdout", "flush stderr");
-    replace_all(fragment, "puts \"", "puts stderr \"");
+    base::replace_all(fragment, "flush stdout", "flush stderr");
+    base::replace_all(fragment, "puts \"", "puts stderr \"");
     return fragment;
 }
 
@@ -88,9 +82,9 @@ Result<std::string, std::string> hps_relay_script(const std::optional<std::strin
     auto fragment = backends::quartus::quartus_cable_selection_tcl(cable_name);
     if (!fragment) return err(std::move(fragment.error()));
     std::string script(kRelayTemplate);
-    replace_all(script, "@HARDWARE_SELECTION@", fragment_to_stderr(std::move(*fragment)));
-    replace_all(script, "@HPS_PATTERN@", kHpsPattern);
-    replace_all(script, "@FPGA_PATTERN@", kFpgaPattern);
+    base::replace_all(script, "@HARDWARE_SELECTION@", fragment_to_stderr(std::move(*fragment)));
+    base::replace_all(script, "@HPS_PATTERN@", kDe1HpsNamePattern);
+    base::replace_all(script, "@FPGA_PATTERN@", kDe1FpgaNamePattern);
     return script;
 }
 

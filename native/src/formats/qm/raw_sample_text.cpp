@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/ascii_text.h"
 #include "base/short_bytes.h"
 #include "formats/qm/recording_reader.h"
 
@@ -13,8 +14,6 @@ namespace qv::formats::qm {
 namespace {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Walks the text; every reader returns none where the event reader might read differently.
 class TextCursor {
 public:
@@ -72,7 +71,7 @@ public:
         skip_space();
         if (end_ - at_ < 2 || (at_[0] != '0' && at_[0] != '1')) return std::nullopt;
         const char next = at_[1];
-        if (is_digit(next) || next == '.' || next == 'e' || next == 'E') return std::nullopt;
+        if (base::is_ascii_digit(next) || next == '.' || next == 'e' || next == 'E') return std::nullopt;
         return static_cast<std::uint8_t>(*at_++ - '0');
     }
 
@@ -86,11 +85,11 @@ public:
     std::optional<Number> plain_number() {
         skip_space();
         const char* start = at_;
-        if (at_ == end_ || !is_digit(*at_)) return std::nullopt;
+        if (at_ == end_ || !base::is_ascii_digit(*at_)) return std::nullopt;
         if (*at_ == '0') {
             ++at_;
         } else {
-            while (at_ != end_ && is_digit(*at_)) ++at_;
+            while (at_ != end_ && base::is_ascii_digit(*at_)) ++at_;
         }
         bool fraction_or_exponent = false;
         if (at_ != end_ && *at_ == '.') {
@@ -103,7 +102,7 @@ public:
             if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
             if (!digits()) return std::nullopt;
         }
-        if (at_ == end_ || is_digit(*at_) || *at_ == '.' || *at_ == 'e' || *at_ == 'E') return std::nullopt;
+        if (at_ == end_ || base::is_ascii_digit(*at_) || *at_ == '.' || *at_ == 'e' || *at_ == 'E') return std::nullopt;
         Number number;
         number.token = std::string_view(start, static_cast<std::size_t>(at_ - start));
         if (!fraction_or_exponent) {
@@ -138,7 +137,7 @@ private:
     bool digits() {
         ++at_;
         const char* start = at_;
-        while (at_ != end_ && is_digit(*at_)) ++at_;
+        while (at_ != end_ && base::is_ascii_digit(*at_)) ++at_;
         return at_ != start;
     }
 
@@ -156,7 +155,7 @@ std::optional<std::uint8_t> level_code(TextCursor& cursor) {
         if (!text) return std::nullopt;
         return logic_state_of_text(*text);
     }
-    if (is_digit(c)) {
+    if (base::is_ascii_digit(c)) {
         const auto number = cursor.plain_number();
         if (!number || !number->whole) return std::nullopt;
         return number->unsigned_value == 0 ? 0 : number->unsigned_value == 1 ? 1 : 3;

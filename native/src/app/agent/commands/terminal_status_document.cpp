@@ -2,17 +2,12 @@
 
 #include "agent/documents/status_document.h"
 #include "app/terminal/terminal_state.h"
+#include "base/json/json_or_null.h"
 #include "terminal/terminal_output_tail.h"
 
 namespace qv::app::agent_commands {
-namespace {
 
-template <typename T>
-nlohmann::json or_null(const std::optional<T>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-}  // namespace
+using base::json::or_null;
 
 // The window's own record, not the worker's flag: the flag drops before the frame has taken the
 // run's last events, and a status that read it would say idle beside a "running" macro_status.

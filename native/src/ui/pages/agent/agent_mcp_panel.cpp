@@ -4,6 +4,7 @@
 
 #include "app/agent/secret_text.h"
 #include "app/view/agent_mcp_card.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
@@ -18,8 +19,6 @@ namespace {
 namespace view = app::view;
 
 constexpr ImU32 CODE_TEXT = IM_COL32(227, 227, 227, 255);
-
-float button_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2; }
 
 // A monospace block in a dark rounded frame, `width` wide.
 void command_code_box(std::string_view text, float width, const shell::UiFonts& fonts) {
@@ -48,7 +47,7 @@ void button_row(app::AgentController& agent, std::uint16_t port, view::McpSnippe
     widgets::WrapRow row;
 
     const std::string copy = widgets::tr(choice.copy_button);
-    row.next(button_width(copy));
+    row.next(widgets::button_width(copy));
     if (ImGui::Button((copy + "##agent-mcp-copy").c_str())) {
         copy_to_clipboard(std::move(snippet.clipboard));
         agent.set_package_status(widgets::tr(choice.copied));
@@ -57,7 +56,7 @@ void button_row(app::AgentController& agent, std::uint16_t port, view::McpSnippe
 
     if (choice.kind == view::McpClientKind::OtherMcpClient) {
         const std::string test = widgets::tr("Copy curl Test");
-        row.next(button_width(test));
+        row.next(widgets::button_width(test));
         if (ImGui::Button((test + "##agent-mcp-curl").c_str())) {
             copy_to_clipboard(view::curl_connection_test(port, state.pairing->token()));
             agent.set_package_status(widgets::tr("MCP connection test command copied."));
@@ -66,14 +65,14 @@ void button_row(app::AgentController& agent, std::uint16_t port, view::McpSnippe
     }
 
     const std::string show = widgets::tr(state.mcp_code_visible ? "Hide code" : "Show code");
-    row.next(button_width(show));
+    row.next(widgets::button_width(show));
     if (ImGui::Button((show + "##agent-mcp-show").c_str())) agent.set_mcp_code_visible(!state.mcp_code_visible);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", widgets::tr("The access code is hidden by default; the copy buttons work without showing it.").c_str());
     widgets::name_last_item("agent.mcp.show");
 
     const std::string regenerate = widgets::tr("Regenerate code");
-    row.next(button_width(regenerate));
+    row.next(widgets::button_width(regenerate));
     const bool regenerate_pressed = ImGui::Button((regenerate + "##agent-mcp-regenerate").c_str());
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", widgets::tr("Every agent using the old code is rejected right away.").c_str());
     widgets::name_last_item("agent.mcp.regenerate");

@@ -5,6 +5,7 @@
 #include "app/view/agent_mcp_card.h"
 #include "app/view/agent_tab.h"
 #include "ui/shell/style_setup.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/text_colours.h"
 #include "ui/widgets/text_field.h"
@@ -83,7 +84,7 @@ void conversation_header(app::AgentController& agent, bool chinese, const shell:
     widgets::name_last_item("agent.conversation-counts");
     widgets::name_value("agent.messages", static_cast<double>(counts.messages));
     widgets::name_value("agent.awaiting-reply", static_cast<double>(counts.awaiting_reply));
-    row.next(ImGui::CalcTextSize(clear.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
+    row.next(widgets::button_width(clear));
     if (ImGui::Button((clear + "##agent-clear").c_str())) agent.clear_ai_debug_conversation();
     widgets::name_last_item("agent.clear");
 }
@@ -112,10 +113,10 @@ void transcript(const app::AgentController& agent) {
 
 void message_composer(app::AgentController& agent, bool bridge_running) {
     const std::string send = widgets::tr("Send to connected AI");
-    const float button_width = ImGui::CalcTextSize(send.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+    const float send_width = widgets::button_width(send);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ImGui::BeginDisabled(!bridge_running);
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - button_width - spacing, 60.0f));
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - send_width - spacing, 60.0f));
     widgets::text_field("##agent-message", widgets::tr("Message to the agent").c_str(), agent.ai_debug_input());
     widgets::name_last_item("agent.message");
     // Enter ends the edit of a one-line box: the box loses focus in the frame the key is pressed.
@@ -123,7 +124,7 @@ void message_composer(app::AgentController& agent, bool bridge_running) {
                          (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
     ImGui::SameLine();
-    const bool clicked = ImGui::Button((send + "##agent-send").c_str(), ImVec2(button_width, 0));
+    const bool clicked = ImGui::Button((send + "##agent-send").c_str(), ImVec2(send_width, 0));
     widgets::name_last_item("agent.send");
     ImGui::EndDisabled();
     if (clicked || entered) agent.send_ai_debug_input();

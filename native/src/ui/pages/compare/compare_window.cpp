@@ -5,6 +5,7 @@
 #include "ui/pages/compare/compare_marker_combo.h"
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/vertical_layout.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
@@ -28,7 +29,6 @@ using waveform_view::im_colour;
 constexpr float kSectionLabelSize = 13;
 
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
-float button_width(std::string_view text) { return text_width(text) + ImGui::GetStyle().FramePadding.x * 2; }
 
 void compare_header(const shell::UiFonts& fonts) {
     widgets::WrapRow row;
@@ -69,7 +69,7 @@ void compare_alignment_panel(app::CompareController& controller, const shell::Ui
 
     if (!compare.locked) {
         const std::string text = widgets::tr("Align and lock");
-        row.next(button_width(text));
+        row.next(widgets::button_width(text));
         const bool placed = app::compare_targets_placed(compare);
         ImGui::BeginDisabled(!placed);
         const bool clicked = ImGui::Button((text + "##compare-align").c_str());
@@ -80,7 +80,7 @@ void compare_alignment_panel(app::CompareController& controller, const shell::Ui
         if (clicked) controller.lock();
     } else {
         const std::string text = widgets::tr("Unlock");
-        row.next(button_width(text));
+        row.next(widgets::button_width(text));
         const bool clicked = ImGui::Button((text + "##compare-unlock").c_str());
         widgets::name_last_item("compare.unlock");
         if (clicked) controller.unlock();
@@ -102,12 +102,12 @@ void compare_pane_loader(app::CompareController& controller, CompareSide side, a
     widgets::semibold_label(fonts, kSectionLabelSize, caption);
 
     const std::string load = widgets::tr("Load waveform file");
-    row.next(button_width(load));
+    row.next(widgets::button_width(load));
     const bool load_clicked = ImGui::Button((load + "##" + prefix + ".load").c_str());
     widgets::name_last_item(prefix + ".load");
 
     const std::string clear = widgets::tr("Clear");
-    row.next(button_width(clear));
+    row.next(widgets::button_width(clear));
     ImGui::BeginDisabled(!view::compare_clear_enabled(pane));
     const bool clear_clicked = ImGui::Button((clear + "##" + prefix + ".clear").c_str());
     ImGui::EndDisabled();

@@ -3,6 +3,7 @@
 #include "app/packages/package_catalogue.h"
 #include "app/view/extensions_window.h"
 #include "i18n/translate.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -39,8 +40,6 @@ std::string card_name(const PackageCard& card) {
     return "extensions." + std::string(id);
 }
 
-float button_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2; }
-
 // One widget of the right-hand row, measured before it is placed.
 struct RowItem {
     enum class Kind { Button, Label } kind;
@@ -66,7 +65,7 @@ std::vector<RowItem> button_row(const Catalogue& c, const PackageCard& card) {
         row.push_back({RowItem::Kind::Label, widgets::tr(label.text), name + ".state", label.good ? LIGHT_GREEN : LIGHT_RED, true, {}});
     }
     for (auto& item : row)
-        item.width = item.kind == RowItem::Kind::Button ? button_width(item.text) : ImGui::CalcTextSize(item.text.c_str()).x;
+        item.width = item.kind == RowItem::Kind::Button ? widgets::button_width(item.text) : ImGui::CalcTextSize(item.text.c_str()).x;
     return row;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/onboarding/interface_tour_hint.h"
 
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/named_button.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/spotlight.h"
@@ -33,11 +34,8 @@ view::TourAction tour_navigation_buttons(const app::TourHint& hint) {
     if (widgets::named_button(view::TOUR_SKIP_LABEL, "tour-skip", "tour.skip")) action = view::TourAction::Skip;
     const auto buttons = view::tour_buttons(hint.position);
     const ImGuiStyle& style = ImGui::GetStyle();
-    auto button_width = [&](std::string_view english) {
-        return ImGui::CalcTextSize(widgets::tr(english).c_str()).x + 2 * style.FramePadding.x;
-    };
-    float right_width = button_width(buttons.primary);
-    if (buttons.back) right_width += button_width(view::TOUR_BACK_LABEL) + style.ItemSpacing.x;
+    float right_width = widgets::button_width(widgets::tr(buttons.primary));
+    if (buttons.back) right_width += widgets::button_width(widgets::tr(view::TOUR_BACK_LABEL)) + style.ItemSpacing.x;
     const float right_edge = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
     ImGui::SameLine();
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right_edge - right_width));

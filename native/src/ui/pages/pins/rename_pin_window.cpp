@@ -1,6 +1,7 @@
 #include "ui/pages/pins/rename_pin_window.h"
 
 #include "app/pins/pin_rename.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -38,10 +39,9 @@ void rename_pin_window(app::PinsController& pins, std::vector<model::Pin>& devic
     // From the right edge: "Apply", then "Cancel" to its left.
     ImGui::SameLine();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const auto button_width = [&](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x + 2 * style.FramePadding.x; };
     const std::string apply = widgets::tr("Apply"), cancel_text = widgets::tr("Cancel");
-    const auto x = app::rename_buttons_x(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x, button_width(cancel_text),
-                                         button_width(apply), style.ItemSpacing.x);
+    const auto x = app::rename_buttons_x(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x, widgets::button_width(cancel_text),
+                                         widgets::button_width(apply), style.ItemSpacing.x);
     ImGui::SetCursorPosX(x.cancel);
     if (ImGui::Button(cancel_text.c_str())) cancel = true;
     widgets::name_last_item("rename.cancel");

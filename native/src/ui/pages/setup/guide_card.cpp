@@ -1,5 +1,6 @@
 #include "ui/pages/setup/guide_card.h"
 
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/semibold_label.h"
 #include "ui/widgets/spotlight.h"
 #include "ui/widgets/text_colours.h"
@@ -43,7 +44,7 @@ view::GuideAction setup_guide_step_row(const shell::UiFonts& fonts, const view::
         ImGui::EndTooltip();
     }
     const std::string close = widgets::tr("Close");
-    const float close_width = ImGui::CalcTextSize(close.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+    const float close_width = widgets::button_width(close);
     ImGui::SameLine();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(std::max(at.x, right - close_width), at.y));

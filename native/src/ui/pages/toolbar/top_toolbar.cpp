@@ -3,6 +3,7 @@
 #include "app/view/top_toolbar.h"
 #include "ui/pages/toolbar/cable_device_panel.h"
 #include "ui/pages/toolbar/main_menu.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/clipped_text.h"
 #include "ui/widgets/text_colours.h"
 #include "ui/widgets/ui_text.h"
@@ -44,9 +45,7 @@ bool filled_button(const std::string& label, const char* id, float min_width, Im
     return clicked && enabled;
 }
 
-float button_width(const std::string& label, float min_width) {
-    return std::max(min_width, ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
-}
+float button_width(const std::string& label, float min_width) { return std::max(min_width, widgets::button_width(label)); }
 
 struct CableFace {
     std::string adapter, device;

@@ -5,6 +5,7 @@
 #include "ui/pages/waveform_view/im_colour.h"
 #include "ui/pages/waveform_view/area_text.h"
 #include "app/view/system_log.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/clipped_text.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
@@ -72,7 +73,7 @@ void log_toggle(const CaptureStatusParts& parts, RightToLeft& row, const shell::
 
 void capture_quality_menu(const CaptureStatusParts& parts, RightToLeft& row) {
     const std::string label = widgets::tr("Capture Quality");
-    row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
+    row.place(widgets::button_width(label), ImGui::GetFrameHeight());
     if (ImGui::Button((label + "##status-quality").c_str())) ImGui::OpenPopup("status-quality-menu");
     widgets::name_last_item("status.quality");
     if (ImGui::BeginPopup("status-quality-menu")) {
@@ -90,7 +91,7 @@ void mono_label(RightToLeft& row, const shell::UiFonts& fonts, ImU32 colour, con
 
 void jtag_details_button(app::WindowController& window, RightToLeft& row, const std::string& fault) {
     const std::string label = widgets::tr("JTAG details");
-    row.place(ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2, ImGui::GetFrameHeight());
+    row.place(widgets::button_width(label), ImGui::GetFrameHeight());
     ImGui::PushStyleColor(ImGuiCol_Text, kFailureRed);
     const bool clicked = ImGui::Button((label + "##jtag-details").c_str());
     ImGui::PopStyleColor();

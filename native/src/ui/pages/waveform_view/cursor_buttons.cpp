@@ -2,6 +2,7 @@
 
 #include "i18n/ui_language.h"
 #include "ui/pages/waveform_view/toolbar_widgets.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/palette.h"
@@ -57,7 +58,7 @@ void cursor_button(wf::WaveformRecord record, std::span<const model::CaptureSegm
 }
 
 float clear_cursors_button_width(wf::WaveformRecord record) {
-    return wf::any_cursor_set(record.view) ? button_width(widgets::tr(wf::kClearCursorsLabel)) : 0.0f;
+    return wf::any_cursor_set(record.view) ? widgets::button_width(widgets::tr(wf::kClearCursorsLabel)) : 0.0f;
 }
 
 void clear_cursors_button(wf::WaveformRecord record) {

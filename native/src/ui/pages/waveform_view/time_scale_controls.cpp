@@ -2,6 +2,7 @@
 
 #include "i18n/ui_language.h"
 #include "ui/pages/waveform_view/toolbar_widgets.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/time_scale.h"
@@ -69,7 +70,7 @@ void fit_button(wf::WaveformRecord record, bool compact) {
     item_tooltip(widgets::tr(compact ? wf::kCompactFitTooltip : wf::kFitTooltip));
 }
 
-float follow_toggle_width() { return button_width(widgets::tr(wf::kFollowLabel)); }
+float follow_toggle_width() { return widgets::button_width(widgets::tr(wf::kFollowLabel)); }
 
 void follow_toggle(wf::WaveformRecord record) {
     bool& follow = record.view.follow_tail;

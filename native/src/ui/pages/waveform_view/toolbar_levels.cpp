@@ -8,6 +8,7 @@
 #include "ui/pages/waveform_view/toolbar_overflow_menu.h"
 #include "ui/pages/waveform_view/toolbar_widgets.h"
 #include "ui/pages/waveform_view/trigger_controls.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/trigger_controls.h"
@@ -68,7 +69,7 @@ wf::ToolbarItemWidths measure_toolbar_items(wf::WaveformRecord record, const wf:
     set(Item::TimeDivField, kTimeDivFieldWidth);
     set(Item::UnitSelector, kUnitSelectorWidth);
     set(Item::ZoomIn, icon_button_width(fonts, kZoomInGlyph, kZoomGlyphSize));
-    set(Item::Fit, button_width(widgets::tr(wf::kFitLabel)));
+    set(Item::Fit, widgets::button_width(widgets::tr(wf::kFitLabel)));
     set(Item::Follow, follow_toggle_width());
     set(Item::ScaleSeparator, kSeparatorWidth);
     set(Item::TriggerCaption, caption_width(fonts, widgets::tr(wf::kTriggerCaption)));
@@ -84,11 +85,11 @@ wf::ToolbarItemWidths measure_toolbar_items(wf::WaveformRecord record, const wf:
     set(Item::ClearCursors, clear_cursors_button_width(record));
     set(Item::CursorSeparator, kSeparatorWidth);
     set(Item::Overflow, icon_button_width(fonts, kOverflowGlyph, kOverflowGlyphSize));
-    set(Item::ViewMenu, button_width(wf::view_button_label(i18n::chinese_selected(), record.view.row_height)));
+    set(Item::ViewMenu, widgets::button_width(wf::view_button_label(i18n::chinese_selected(), record.view.row_height)));
     set(Item::ViewSeparator, kSeparatorWidth);
     set(Item::ScansCaption, caption_width(fonts, widgets::tr(wf::kScansCaption)));
     const std::string count = scan_count_text(context);
-    set(Item::ScansCount, context.scan_segments.empty() ? label_width(ImGui::GetFont(), ImGui::GetFontSize(), count) : button_width(count));
+    set(Item::ScansCount, context.scan_segments.empty() ? label_width(ImGui::GetFont(), ImGui::GetFontSize(), count) : widgets::button_width(count));
     set(Item::Help, icon_label_width(fonts, kHelpGlyph, kHelpGlyphSize));
     return w;
 }

@@ -1,5 +1,7 @@
 #include "ui/pages/waveform_view/toolbar_widgets.h"
 
+#include "ui/widgets/button_width.h"
+
 #include "app/view/icon_text.h"
 
 #include <algorithm>
@@ -40,13 +42,9 @@ void label(ImFont* font, float size, std::string_view text, ImU32 colour) {
     centred_text(font, size, text, colour, label_width(font, size, text));
 }
 
-float button_width(std::string_view text) {
-    return text_width(ImGui::GetFont(), ImGui::GetFontSize(), text) + 2.0f * ImGui::GetStyle().FramePadding.x;
-}
-
 bool text_button(std::string_view text, std::string_view id) {
     const std::string full = std::string(text) + "##" + std::string(id);
-    return ImGui::Button(full.c_str(), ImVec2(button_width(text), 0.0f));
+    return ImGui::Button(full.c_str(), ImVec2(widgets::button_width(text), 0.0f));
 }
 
 bool toggle_button(std::string_view text, std::string_view id, bool on) {

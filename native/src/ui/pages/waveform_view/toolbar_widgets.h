@@ -42,7 +42,6 @@ float label_width(ImFont* font, float size, std::string_view text);
 void label(ImFont* font, float size, std::string_view text, ImU32 colour);
 
 // A button sized to its text (id after "##" in `id`).
-float button_width(std::string_view text);
 bool text_button(std::string_view text, std::string_view id);
 
 // A button sized to its text that shows whether it is on by its fill.

@@ -4,6 +4,7 @@
 #include "i18n/translate.h"
 #include "i18n/ui_language.h"
 #include "ui/pages/waveform_view/toolbar_widgets.h"
+#include "ui/widgets/button_width.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/toolbar_level.h"
@@ -98,7 +99,7 @@ void trigger_menu_group(const wf::ToolbarContext& context, capture::SoftwareTrig
 }
 
 float trigger_arm_button_width(const capture::SoftwareTrigger& trigger) {
-    return button_width(widgets::tr(wf::arm_button_label(trigger.state)));
+    return widgets::button_width(widgets::tr(wf::arm_button_label(trigger.state)));
 }
 
 void trigger_arm_button(capture::SoftwareTrigger& trigger) {
