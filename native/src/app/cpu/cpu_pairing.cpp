@@ -1,8 +1,9 @@
 #include "app/cpu/cpu_pairing.h"
 
+#include "base/integer_text.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <vector>
 
 namespace qv::app {
@@ -47,9 +48,8 @@ std::string format_idcode_list(std::span<const std::uint32_t> idcodes) {
     if (idcodes.empty()) return "none";
     std::string text;
     for (std::size_t i = 0; i < idcodes.size(); ++i) {
-        char item[32];
-        std::snprintf(item, sizeof item, "%sTAP%zu=0x%08X", i == 0 ? "" : ", ", i + 1, static_cast<unsigned>(idcodes[i]));
-        text += item;
+        if (i != 0) text += ", ";
+        text += "TAP" + std::to_string(i + 1) + "=0x" + base::upper_hex8(idcodes[i]);
     }
     return text;
 }

@@ -89,7 +89,7 @@ Result<OpenOcdSession, ProbeError> OpenOcdSession::attach(const DebugProbeEntry&
     const auto deadline = Clock::now() + options.attach_timeout;
     auto process = openocd_tcl::OpenOcdProcess::start(process_options);
     if (!process) return err(probe_error(process.error()));
-    OpenOcdSession session(std::make_unique<Live>(Live{std::move(process).value()}));
+    OpenOcdSession session(std::make_unique<Live>(Live{.process = std::move(process).value(), .attached = false, .cores = std::nullopt}));
     openocd_tcl::OpenOcdProcess& p = session.live_->process;
 
     // `init` examines the target as it is: no reset is asked for.
