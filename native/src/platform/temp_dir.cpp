@@ -78,15 +78,17 @@ Result<std::filesystem::path, std::string> private_temp_dir() {
     if (folder && is_private_folder(*folder)) return *folder;
     // The owner's id in the name lets a later run sweep the folder once this process is gone; the
     // held mark keeps it from runs in other process namespaces, to which that id means nothing.
-    for (int attempt = 0;; ++attempt) {
-        auto made = make_private_dir(temp_base(), std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
+    const std::filesystem::path base = temp_base();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto made = make_private_dir(base, std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-");
         if (!made) return made;
         UniqueFd mark(::open(made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (mark.valid() && !hold_as_owner(mark.get(), *made) && attempt < 8) continue;
+        if (mark.valid() && !hold_as_owner(mark.get(), *made)) continue;  // a sweep took it first
         folder = made.value();
         g_private_folder_mark = std::move(mark);
         return made;
     }
+    return err(base.string() + ": another run removed each new private folder as soon as it was made");
 }
 
 void remove_private_temp_dir() {

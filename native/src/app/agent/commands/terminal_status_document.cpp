@@ -7,8 +7,6 @@
 
 namespace qv::app::agent_commands {
 
-using base::json::or_null;
-
 // The window's own record, not the worker's flag: the flag drops before the frame has taken the
 // run's last events, and a status that read it would say idle beside a "running" macro_status.
 bool terminal_macro_running(const TerminalState& terminal) { return terminal.run.run != nullptr; }
@@ -43,7 +41,7 @@ nlohmann::json terminal_status_json(const TerminalState& terminal, std::uint64_t
     document["ok"] = true;
     document["output_tail"] = qv::terminal::terminal_output_tail(terminal.screen, limit);
     document["ports"] = terminal.ports;
-    document["selected_index"] = or_null(terminal.form.selected_index);
+    document["selected_index"] = base::json::or_null(terminal.form.selected_index);
     return document;
 }
 
