@@ -1,6 +1,7 @@
 #include "terminal/received_text.h"
 
 #include "base/utf8.h"
+#include "terminal/utf8_stream.h"
 
 namespace qv::terminal {
 
@@ -10,9 +11,8 @@ std::size_t next_char_boundary(std::string_view text, std::size_t at) {
 }
 
 void ReceivedText::append_block(std::string_view raw_bytes) {
-    const std::string decoded = base::to_utf8_lossy(raw_bytes);
     std::lock_guard lock(mutex_);
-    text_ += decoded;
+    decode_utf8_stream(carry_, raw_bytes, [&](char32_t c) { base::append_utf8(text_, c); });
     if (text_.size() <= kReceivedTextCapacity) return;
     const std::size_t cut = next_char_boundary(text_, text_.size() - kReceivedTextCapacity);
     text_.erase(0, cut);
@@ -23,6 +23,7 @@ void ReceivedText::clear() {
     std::lock_guard lock(mutex_);
     dropped_ += text_.size();
     text_.clear();
+    carry_.clear();
 }
 
 std::optional<std::uint64_t> ReceivedText::find(std::uint64_t from, std::string_view pattern) const {

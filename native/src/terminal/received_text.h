@@ -1,6 +1,6 @@
 #pragma once
 // The window of received text that expect steps search: the newest bytes of the stream decoded as
-// UTF-8 block by block, at most 64 KiB, shared by the reader thread (append), the step runner
+// UTF-8, at most 64 KiB, shared by the reader thread (append), the step runner
 // (search) and the UI thread (clear at a run start) under one lock.
 //
 // Positions handed out are counted from the start of the stream, not of the window, so a search
@@ -19,8 +19,9 @@ inline constexpr std::size_t kReceivedTextCapacity = 65536;
 
 class ReceivedText {
 public:
-    // Appends one received block, replacing invalid UTF-8 (a character split between two blocks
-    // included) by U+FFFD, then trims the front to the capacity at a character boundary.
+    // Appends one received block, replacing invalid UTF-8 by U+FFFD, then trims the front to the
+    // capacity at a character boundary. A character cut by the block's end waits for the next
+    // block, as on the screen: a serial port hands a reply over in reads of any size.
     void append_block(std::string_view raw_bytes);
 
     // Forgets everything received so far; later searches see only what arrives after.
@@ -38,6 +39,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string text_;
+    std::string carry_;          // an unfinished character at the end of the last block
     std::uint64_t dropped_ = 0;  // bytes removed from the front since creation
 };
 

@@ -41,6 +41,22 @@ TEST(ReceivedText, APositionInsideACharacterMovesToTheNextCharacter) {
     EXPECT_FALSE(text.find(inside, "\xC3\xA9"));
 }
 
+TEST(ReceivedText, ACharacterSplitBetweenReadsIsFoundWholeAndInvalidBytesStayReplaced) {
+    ReceivedText text;
+    // "溫度" arriving as a slow port hands it over: a read ends inside each character.
+    text.append_block("temp \xE6\xBA");
+    text.append_block("\xAB\xE5");
+    text.append_block("\xBA\xA6 ok\r\n");
+    EXPECT_EQ(text.text(), "temp \xE6\xBA\xAB\xE5\xBA\xA6 ok\r\n");
+    EXPECT_TRUE(text.find(0, "\xE6\xBA\xAB\xE5\xBA\xA6"));
+
+    // A lone invalid byte, and a start that the next read does not continue, become U+FFFD.
+    ReceivedText broken;
+    broken.append_block("a\xFF" "b\xE6");
+    broken.append_block("c");
+    EXPECT_EQ(broken.text(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+}
+
 TEST(ReceivedText, ClearHidesEverythingBeforeIt) {
     ReceivedText text;
     text.append_block("OK");

@@ -7,6 +7,7 @@
 #include "app/shared_services.h"
 #include "app/terminal/terminal_state.h"
 #include "base/result.h"
+#include "formats/workspace/preferences.h"
 
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     const TerminalState& state() const { return state_; }
     TerminalForm& form() { return state_.form; }
     const TerminalForm& form() const { return state_.form; }
+    // What a workspace saves of the terminal, and what its load puts back (the port stays closed).
+    formats::workspace::TerminalPreferences preferences() const;
+    void apply_preferences(const formats::workspace::TerminalPreferences& prefs);
     // The status line the last received bytes asked for; handed out once.
     std::optional<std::string> take_status_text();
 

@@ -1,14 +1,13 @@
 #pragma once
 // Workspaces, legacy pin configurations, TopJTAG projects and the device imports (BSDL and pin
-// assignments). It owns what a workspace stores beyond the other subsystems' own state; the
-// device list, the capture and the window come through its roads.
+// assignments). It owns no state of its own: the device list, the pins and the terminal are
+// its neighbours', the capture and the window come through its roads.
 
 #include "app/controller.h"
 #include "app/shared_services.h"
 #include "app/workspace/pin_assignment_report.h"
 #include "app/workspace/workspace_errors.h"
 #include "app/workspace/workspace_roads.h"
-#include "app/workspace/workspace_state.h"
 #include "base/result.h"
 #include "formats/pins/pin_assignments.h"
 #include "formats/workspace/workspace_file.h"
@@ -33,10 +32,6 @@ class WorkspaceController final : public Controller {
 public:
     WorkspaceController(SharedServices& services, WorkspaceRoads& roads, ModelController& model, PinsController& pins, TerminalController& terminal,
                         PackagesController& packages);
-
-    // The serial terminal's preferences, stored and restored as a plain record.
-    const formats::workspace::TerminalPreferences& terminal_preferences() const { return state_.terminal; }
-    formats::workspace::TerminalPreferences& terminal_preferences() { return state_.terminal; }
 
     // The Settings window's workspace buttons: ask for the file, then save, load or import it.
     void load_workspace_dialog();
@@ -75,7 +70,6 @@ private:
     PinsController& pins_;
     TerminalController& terminal_;
     PackagesController& packages_;
-    WorkspaceState state_;
 };
 
 }  // namespace qv::app

@@ -69,12 +69,11 @@ void WorkspaceController::apply_waveform_preferences(const formats::workspace::W
 }
 
 void WorkspaceController::apply_terminal_preferences(const formats::workspace::TerminalPreferences& prefs, bool current_schema) {
-    formats::workspace::TerminalPreferences& held = state_.terminal;
-    const std::string previous_macro = held.macro_text;
-    held = prefs;
-    held.baud_rate = std::max<std::uint32_t>(prefs.baud_rate, 300);
+    formats::workspace::TerminalPreferences applied = prefs;
+    applied.baud_rate = std::max<std::uint32_t>(prefs.baud_rate, 300);
     // Earlier files wrote an empty macro text when they had none to save.
-    if (!current_schema && prefs.macro_text.empty()) held.macro_text = previous_macro;
+    if (!current_schema && prefs.macro_text.empty()) applied.macro_text = terminal_.form().macro_text;
+    terminal_.apply_preferences(applied);
 }
 
 void WorkspaceController::install_workspace(PreparedWorkspace prepared) {

@@ -4,6 +4,7 @@
 #include "app/workspace/workspace_controller.h"
 
 #include "app/pins/pins_controller.h"
+#include "app/terminal/terminal_controller.h"
 #include "capture/waveform.h"
 #include "formats/workspace/workspace_writer.h"
 #include "platform/atomic_file.h"
@@ -50,7 +51,7 @@ formats::workspace::WorkspaceFile WorkspaceController::workspace_snapshot() cons
     waveform.storage_limit_gib = store.storage_limit_gib();
     waveform.preserve_previous_scans = store.preserves_previous_scans();
 
-    file.terminal = state_.terminal;
+    file.terminal = terminal_.preferences();
     file.bus_groups = pins_.state().bus_groups;
     return file;
 }

@@ -3,12 +3,14 @@
 #include "app/workspace/workspace_preparation.h"
 
 #include "app/workspace/workspace_controller.h"
+#include "app/terminal/terminal_controller.h"
 #include "formats/workspace/workspace_writer.h"
 #include "support/pty_board.h"
 #include "support/sample_device.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -63,10 +65,14 @@ protected:
         app.capture().waveform().view().show_input_trace = false;
         app.capture().waveform().history().apply_storage_settings(capture::HistoryStorageMode::MemoryOnly, 1024, 20);
         app.capture().waveform().history().keep_previous_scans(false);
-        app.workspace().terminal_preferences().baud_rate = 57'600;
-        app.workspace().terminal_preferences().macro_text = "send \"boot\"";
-        app.workspace().terminal_preferences().line_ending = formats::workspace::LineEnding::Cr;
-        app.workspace().terminal_preferences().local_echo = true;
+        TerminalForm& terminal = app.terminal().form();
+        terminal.baud_rate = 57'600;
+        terminal.macro_text = "send \"boot\"";
+        terminal.line_ending = terminal::LineEnding::Cr;
+        terminal.local_echo = true;
+        terminal.show_timestamps = true;
+        terminal.macro_enabled = false;
+        terminal.tera_term_compatible = false;
     }
 
     test::TempFolder dir_;
@@ -99,7 +105,15 @@ TEST_F(WorkspaceOps, SaveLoadSaveGivesTheSameBytesAndRestoresTheSetUp) {
     EXPECT_EQ(target.capture().waveform().view().time_scale_unit, capture::TimeScaleUnit::Milliseconds);
     EXPECT_FALSE(target.capture().settings().follow_tail);
     EXPECT_EQ(target.capture().waveform().history().storage_mode(), capture::HistoryStorageMode::MemoryOnly);
-    EXPECT_EQ(target.workspace().terminal_preferences(), source.workspace().terminal_preferences());
+    EXPECT_EQ(target.terminal().preferences(), source.terminal().preferences());
+    EXPECT_EQ(target.terminal().form().baud_rate, 57'600u) << "the terminal itself takes the file's settings";
+    EXPECT_EQ(target.terminal().form().line_ending, terminal::LineEnding::Cr);
+    EXPECT_FALSE(target.terminal().form().macro_enabled);
+    EXPECT_FALSE(target.terminal().form().tera_term_compatible);
+    EXPECT_TRUE(target.terminal().form().show_timestamps);
+    const nlohmann::json saved = nlohmann::json::parse(test::read_file(file("a.qmworkspace")));
+    EXPECT_EQ(saved["terminal"]["macro_text"], "send \"boot\"") << "the file holds what the terminal shows";
+    EXPECT_EQ(saved["terminal"]["line_ending"], "cr");
     EXPECT_EQ(target.capture().waveform().source(), "empty");
     EXPECT_EQ(target.window().central_tab(), CentralTab::Device);
 }
@@ -195,14 +209,14 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
         {R"("waveform": {"micros_per_div": 1e9}, "terminal": {"baud_rate": 0}, "schema": "quellmar.workspace.v2")",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture().waveform().view().micros_per_div, 60'000'000.0);
-             EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 300u);
-             EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "") << "the current format clears the macro text";
+             EXPECT_EQ(a.terminal().form().baud_rate, 300u);
+             EXPECT_EQ(a.terminal().form().macro_text, "") << "the current format clears the macro text";
          }},
         {R"("waveform": {"micros_per_div": -3, "scale_index": 2}, "terminal": {"baud_rate": 10000000})",
          [](const MainApp& a) {
              EXPECT_EQ(a.capture().waveform().view().micros_per_div, 500.0) << "ladder entry of step 2";
-             EXPECT_EQ(a.workspace().terminal_preferences().baud_rate, 10'000'000u);
-             EXPECT_EQ(a.workspace().terminal_preferences().macro_text, "keep me") << "an earlier file keeps the macro text";
+             EXPECT_EQ(a.terminal().form().baud_rate, 10'000'000u);
+             EXPECT_EQ(a.terminal().form().macro_text, "keep me") << "an earlier file keeps the macro text";
          }},
     };
     for (const Case& c : cases) {
@@ -210,7 +224,7 @@ TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
         app.capture().settings().tck_hz = 7'000'000;
         app.capture().settings().scan_batch_size = 8;
         app.capture().settings().scan_buffer_capacity = 4096;
-        app.workspace().terminal_preferences().macro_text = "keep me";
+        app.terminal().form().macro_text = "keep me";
         test::write_file(file("w.json"), "{\"devices\": " + devices + ", " + c.members + "}");
         ASSERT_TRUE(app.workspace().load_workspace_from(file("w.json")).ok()) << c.members;
         c.check(app);
