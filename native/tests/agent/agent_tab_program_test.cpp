@@ -90,12 +90,18 @@ TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {
         return s.value("agent.messages") == 1.0 && s.value("agent.awaiting-reply") == 1.0;
     }));
 
-    const std::string answer = "Check the pull-up on KEY0";
+    // One long paragraph, as agents answer (up to the reply's 4096 bytes): it wraps inside the box,
+    // which grows to hold it all (some 30 rows; unwrapped, the box kept its 14 rows, about 230
+    // points, and cut the line off at its edge).
+    std::string answer = "Check the pull-up on KEY0 and the reset line.";
+    while (answer.size() < 3900) answer += " Check the pull-up on KEY0 and the reset line.";
     auto reply = node("ai_debug_round.mjs", {"reply", question, answer});
     ASSERT_EQ(reply.first, 0) << reply.second;
-    ASSERT_TRUE(program->wait_for("the reply is shown", [](const gui::WidgetSnapshot& s) {
+    const auto shown = program->wait_for("the reply is shown", [](const gui::WidgetSnapshot& s) {
         return s.value("agent.messages") == 2.0 && s.value("agent.awaiting-reply") == 0.0 && s.widget("agent.transcript");
-    }));
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shown->widget("agent.transcript")->height(), 320.0f);
     program->screenshot("agent-tab");
 
     // Clearing empties the conversation; the bridge keeps running.

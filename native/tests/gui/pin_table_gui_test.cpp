@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <thread>
 #include <string>
@@ -133,6 +134,20 @@ TEST_F(PinTableWindow, AColumnDraggedNarrowKeepsItsMinimumWidth) {
     ASSERT_TRUE(narrowed);
     EXPECT_GE(narrowed->widget("pins.header.name")->width(), 80.0f);
     EXPECT_LE(narrowed->widget("pins.header.name")->width(), 100.0f);
+}
+
+// "In the waveform", each row of the drawer sits beside its lane: the list starts level with the
+// lanes, not an item spacing below them.
+TEST(PinLanesList, TheListStartsLevelWithTheLanes) {
+    const auto dir = fresh_test_dir("gui");
+    auto started = ProgramFixture::start({.dir = dir, .preview = "waveform:" + write_six_pin_recording(dir).string()});
+    ASSERT_TRUE(started.ok()) << started.error();
+    GuiProgram& gui = started.value()->program();
+    const auto level = gui.wait_for("the lanes list level with the lanes", [](const WidgetSnapshot& s) {
+        const auto list = s.widget("pins.lanes"), lanes = s.widget("waveform.lanes");
+        return list && lanes && std::abs(list->y0 - lanes->y0) < 0.5f;
+    });
+    ASSERT_TRUE(level);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "ui/widgets/wrap_row.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <cmath>
 
 namespace qv::ui::pages::agent {
 namespace {
@@ -97,16 +97,23 @@ void transcript(const app::AgentController& agent) {
         widgets::name_last_item("agent.transcript-empty");
         return;
     }
-    // Read-only and never focused: shown in a box of at least 14 rows that grows with its text.
-    const float rows = std::max(14.0f, static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1));
-    const float height = rows * ImGui::GetTextLineHeight() + ImGui::GetStyle().FramePadding.y * 2;
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, shell::grey(13));
-    ImGui::BeginDisabled();
-    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
-    ImGui::InputTextMultiline("##agent-transcript", const_cast<char*>(text.c_str()), text.size() + 1,
-                              ImVec2(-FLT_MIN, height), ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoUndoRedo);
+    // Read-only and never focused: shown in a box of at least 14 rows that grows with its text,
+    // each paragraph wrapped at the box's width so a long reply is read whole.
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float wrap_width = std::max(width - padding.x * 2, 1.0f);
+    const float text_height = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size(), false, wrap_width).y;
+    // A pixel of room, so the box never scrolls itself and the wheel keeps moving the page.
+    const float height = std::max(14.0f * ImGui::GetTextLineHeight(), std::ceil(text_height) + 1) + padding.y * 2;
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, shell::grey(13));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    ImGui::BeginChild("##agent-transcript", ImVec2(width, height), false,
+                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
     ImGui::PopStyleVar();
-    ImGui::EndDisabled();
     ImGui::PopStyleColor();
     widgets::name_last_item("agent.transcript");
 }

@@ -221,8 +221,10 @@ void waveform_lanes(app::PinsController& pins, app::CaptureController& capture, 
         return choice.has_value();
     };
 
+    // The list's top goes exactly level with the lanes' top: a spacer item would add the item
+    // spacing below it and push every row off its lane.
     if (space_above)
-        ImGui::Dummy(ImVec2(0, *space_above));
+        ImGui::SetCursorScreenPos(ImVec2(list_top.x, list_top.y + *space_above));
     else
         ImGui::Separator();
     const float area_height = layout.max_height ? std::max(64.0f, std::min(*layout.max_height, ImGui::GetContentRegionAvail().y)) : 0.0f;
