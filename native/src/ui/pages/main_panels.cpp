@@ -25,6 +25,7 @@
 #include "app/workspace/workspace_controller.h"
 #include "app/pins/bus_editor_frame.h"
 #include "app/pins/pin_drawer_frame.h"
+#include "app/view/edge_tab_label.h"
 #include "app/view/icon_text.h"
 #include "app/view/main_tab_bar.h"
 #include "app/view/side_tabs.h"
@@ -106,7 +107,8 @@ void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::stri
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
     const int first = draw->VtxBuffer.Size;
     // Laid out horizontally first, away from the screen's edge so that no glyph is clipped,
-    // then turned about its own centre and moved into place.
+    // then turned a quarter clockwise about its own centre (reading from top to bottom) and
+    // moved into place.
     const ImVec2 layout_centre(size.x * 0.5f + 8.0f, size.y * 0.5f + 8.0f);
     draw->PushClipRectFullScreen();
     draw->AddText(ImVec2(8.0f, 8.0f), colour, text.c_str());
@@ -114,7 +116,21 @@ void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::stri
     for (int i = first; i < draw->VtxBuffer.Size; ++i) {
         ImVec2& p = draw->VtxBuffer[i].pos;
         const float dx = p.x - layout_centre.x, dy = p.y - layout_centre.y;
-        p = ImVec2(centre.x + dy, centre.y - dx);
+        p = ImVec2(centre.x - dy, centre.y + dx);
+    }
+}
+
+// Upright lines, each centred on its own.
+void stacked_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::string& text) {
+    const float line_height = ImGui::GetTextLineHeight();
+    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    float y = centre.y - line_height * static_cast<float>(lines) * 0.5f;
+    for (std::size_t start = 0; start <= text.size(); y += line_height) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const char* first = text.c_str() + start;
+        const float width = ImGui::CalcTextSize(first, text.c_str() + end).x;
+        draw->AddText(ImVec2(centre.x - width * 0.5f, y), colour, first, text.c_str() + end);
+        start = end + 1;
     }
 }
 
@@ -183,10 +199,11 @@ void details_strip(app::PanelSources& app, const app::Rect& r) {
     for (auto section : app::ALL_DETAILS_SECTIONS) {
         const std::string name(app::details_section_name(section));
         const std::string label = widgets::tr(name);
-        const float height = ImGui::CalcTextSize(label.c_str()).x + 20;
-        ImGui::SetCursorScreenPos(ImVec2(r.min_x + 3, y));
+        const app::view::EdgeTabLabel written = app::view::edge_tab_label(label);
+        const float height = app::view::EDGE_TAB_HEIGHT;
+        ImGui::SetCursorScreenPos(ImVec2(r.min_x + (r.width() - app::view::EDGE_TAB_WIDTH) * 0.5f, y));
         ImGui::PushID(name.c_str());
-        const bool clicked = ImGui::InvisibleButton("details-section", ImVec2(r.width() - 6, height));
+        const bool clicked = ImGui::InvisibleButton("details-section", ImVec2(app::view::EDGE_TAB_WIDTH, height));
         ImGui::PopID();
         std::string widget = "details.strip." + name;
         std::transform(widget.begin(), widget.end(), widget.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -196,7 +213,11 @@ void details_strip(app::PanelSources& app, const app::Rect& r) {
         draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shell::grey_u32(hovered ? 50 : 28), 4);
         const ImVec2 centre((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f,
                             (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
-        rotated_text(draw, centre, hovered ? widgets::kTitleText : widgets::kLabelText, label);
+        const ImU32 colour = hovered ? widgets::kTitleText : widgets::kLabelText;
+        if (written.rotated)
+            rotated_text(draw, centre, colour, written.text);
+        else
+            stacked_text(draw, centre, colour, written.text);
         if (hovered) ImGui::SetTooltip("%s", i18n::translate_fill(app.chinese(), "Open {name} details", {{"name", label}}).c_str());
         if (clicked) {
             app.window.open_details(section);

@@ -3,6 +3,7 @@
 #include "app/view/capture_quality.h"
 #include "app/view/capture_settings.h"
 #include "app/view/details_drawer.h"
+#include "app/view/edge_tab_label.h"
 #include "app/view/side_tabs.h"
 #include "backends/ftdi_mpsse/mpsse_link.h"
 
@@ -176,6 +177,20 @@ TEST(DetailsAgent, ActivityWindowAndCommandAges) {
                           Case{-5s, "   0s"}}) {
         EXPECT_EQ(command_age_field(c.age), c.field) << c.age.count();
     }
+}
+
+TEST(DetailsEdgeTabs, AsciiLabelsTurnOtherLabelsStandOneCharacterToALine) {
+    struct Case {
+        std::string_view translated;
+        EdgeTabLabel expected;
+    };
+    const Case cases[] = {
+        {"Connection", {true, "Connection"}},
+        {"\xE6\x93\xB7\xE5\x8F\x96", {false, "\xE6\x93\xB7\n\xE5\x8F\x96"}},                             // 擷取
+        {"\xE4\xBB\xA3\xE7\x90\x86 \xE7\xA8\x8B\xE5\xBC\x8F", {false, "\xE4\xBB\xA3\n\xE7\x90\x86\n\xE7\xA8\x8B\n\xE5\xBC\x8F"}},  // 代理 程式: the blank goes
+        {"Pin \xE8\x85\xB3", {false, "P\ni\nn\n\xE8\x85\xB3"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(edge_tab_label(c.translated), c.expected) << c.translated;
 }
 
 TEST(SideTabs, OrderAndClickRules) {
