@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -48,7 +49,10 @@ Result<SerialPort, SerialPortError> SerialPort::open(const std::string& path, st
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return err(open_error_from_errno(errno));
     if (::isatty(fd.get()) == 0) return err(SerialPortError::NotASerialPort);
-    // Another program that asked for exclusive use keeps it; this one asks for nothing more.
+    // A port has one reader at a time: two would split the board's output between them. Linux
+    // terminal programs (picocom, pyserial's exclusive mode, a second copy of this program) take
+    // the device's lock for that; a device that knows no locks is opened as before.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return err(SerialPortError::Busy);
     if (!apply_raw_line_settings(fd.get(), baud)) return err(SerialPortError::SettingsRefused);
     return SerialPort(std::move(fd));
 }
@@ -66,7 +70,8 @@ SerialRead SerialPort::read(std::span<std::uint8_t> buffer, std::chrono::millise
     if (ready < 0) return {errno == EINTR ? SerialReadStatus::TimedOut : SerialReadStatus::Failed, 0};
     const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
     if (got > 0) return {SerialReadStatus::Data, static_cast<std::size_t>(got)};
-    if (got == 0) return {SerialReadStatus::HungUp, 0};
+    // Nothing to read: the line was hung up only when the driver says so.
+    if (got == 0) return {(watch.revents & POLLHUP) != 0 ? SerialReadStatus::HungUp : SerialReadStatus::TimedOut, 0};
     if (errno == EAGAIN || errno == EINTR) return {SerialReadStatus::TimedOut, 0};
     return {hang_up_errno(errno) ? SerialReadStatus::HungUp : SerialReadStatus::Failed, 0};
 }

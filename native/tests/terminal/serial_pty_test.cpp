@@ -48,24 +48,44 @@ double process_cpu_ms() {
 TEST(SerialPort, OpensAPtyRawAt8N1AndTheDriverReadsTheRateBack) {
     PtyBoard board;
     ASSERT_TRUE(board.ok());
-    auto port = platform::SerialPort::open(board.port_path(), 115200);
-    ASSERT_TRUE(port.ok());
     termios tio{};
-    ASSERT_EQ(tcgetattr(port->native_handle(), &tio), 0);
-    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
-    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    EXPECT_EQ(tio.c_iflag & (IXON | ICRNL), 0u);
-    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
-    // A pty keeps whatever rate it is given; the standard code comes back as set.
-    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    {
+        auto port = platform::SerialPort::open(board.port_path(), 115200);
+        ASSERT_TRUE(port.ok());
+        ASSERT_EQ(tcgetattr(port->native_handle(), &tio), 0);
+        EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(tio.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+        // A pty keeps whatever rate it is given; the standard code comes back as set.
+        EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    }
 
     // A rate without a code goes through BOTHER, which the classic interface shows as such.
     auto odd = platform::SerialPort::open(board.port_path(), 250000);
     ASSERT_TRUE(odd.ok());
     ASSERT_EQ(tcgetattr(odd->native_handle(), &tio), 0);
     EXPECT_EQ(tio.c_cflag & CBAUD, static_cast<tcflag_t>(0010000));  // BOTHER
+}
+
+// Two readers of one port would split the board's output between them: while one connection
+// holds the port, a second (this program's or another that takes the device's lock) is refused.
+TEST(SerialPort, APortHeldByAConnectionIsRefusedAsInUseUntilItCloses) {
+    PtyBoard board;
+    ASSERT_TRUE(board.ok());
+    {
+        auto first = SerialConnection::open(board.port_path(), 115200, std::make_shared<ReceivedText>());
+        ASSERT_TRUE(first.ok()) << first.error().message();
+        auto second = SerialConnection::open(board.port_path(), 115200, std::make_shared<ReceivedText>());
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error().message(), "Unable to open " + board.port_path() + ": The serial port is in use by another program.");
+        auto direct = platform::SerialPort::open(board.port_path(), 9600);
+        ASSERT_FALSE(direct.ok());
+        EXPECT_EQ(direct.error(), platform::SerialPortError::Busy);
+    }
+    EXPECT_TRUE(platform::SerialPort::open(board.port_path(), 115200).ok()) << "a closed connection lets the port go";
 }
 
 TEST(SerialPort, RefusesWhatIsNotASerialPort) {
@@ -147,7 +167,7 @@ TEST(SerialReader, ReceivesWritesAndKeepsTheWindowBoundedOnABurst) {
     EXPECT_TRUE(base::is_valid_utf8(window));
 }
 
-TEST(SerialReader, ACharacterSplitAcrossTwoReadsShowsOnceOnTheScreen) {
+TEST(SerialReader, ACharacterSplitAcrossTwoReadsShowsOnceOnTheScreenAndInTheSearchedText) {
     PtyBoard board;
     ASSERT_TRUE(board.ok());
     auto received = std::make_shared<ReceivedText>();
@@ -173,9 +193,8 @@ TEST(SerialReader, ACharacterSplitAcrossTwoReadsShowsOnceOnTheScreen) {
     ASSERT_EQ(blocks, 2);
     ASSERT_EQ(screen.lines.size(), 1u);
     EXPECT_EQ(screen.lines[0].text, "\xE2\x82\xAC");
-    // The window decodes block by block.
-    EXPECT_EQ(received->text().find("\xE2\x82\xAC"), std::string::npos);
-    EXPECT_NE(received->text().find("\xEF\xBF\xBD"), std::string::npos);
+    // The window an expect step searches holds it whole too.
+    EXPECT_EQ(received->text(), "\xE2\x82\xAC\n");
 }
 
 TEST(SerialReader, APulledCableIsReportedOnceWithoutSpinningAndTheConnectionStillCloses) {
