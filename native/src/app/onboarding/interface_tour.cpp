@@ -4,6 +4,7 @@
 
 #include "app/view/interface_tour.h"
 #include "onboarding/tour_record.h"
+#include "waveform/capture_status.h"
 
 #include <chrono>
 
@@ -58,7 +59,10 @@ void OnboardingController::run_tour(FrameContext& ctx, FramePainter& painter) {
 void OnboardingController::save_tour_record(std::optional<std::uint64_t> now_unix_ms) {
     state_.tour_step.reset();
     roads_.set_setup_guide_active(true);
-    roads_.open_setup_guide();
+    // The guide page takes the place of an empty waveform only: a tour run again from the Help
+    // menu over a capture, a recording or another tab leaves the user where they were.
+    if (roads_.central_tab() == CentralTab::Waveform && waveform::retained_sample_count(roads_.main_waveform().history()) == 0)
+        roads_.open_setup_guide();
     if (!state_.tour_file) return;
     auto written = onboarding::write_tour_record(*state_.tour_file, now_unix_ms.value_or(0));
     if (!written.ok()) {

@@ -118,8 +118,8 @@ TEST_F(InterfaceTour, FirstStartWalksEveryStopAndTheRecordEndsItAtTheNextStart) 
     EXPECT_EQ(frame(app, TourAction::Next)->stop, TourStop::AgentActivity);
     EXPECT_FALSE(app.onboarding().tour_step().has_value());
     EXPECT_TRUE(app.window().setup_guide_active());
-    EXPECT_TRUE(app.window().setup_guide_requested());
-    EXPECT_EQ(app.window().central_tab(), CentralTab::Waveform);
+    EXPECT_FALSE(app.window().setup_guide_requested()) << "the guide page stands in for an empty waveform, not for the Device page";
+    EXPECT_EQ(app.window().central_tab(), CentralTab::Device);
     EXPECT_EQ(test::read_file(record()), "{\n  \"schema\": \"quellmar.ui-tour/v1\",\n  \"tour_version\": \"2026-10-12\",\n"
                                          "  \"finished_unix_ms\": 1800000000000\n}");
     EXPECT_FALSE(frame(app).has_value());
@@ -142,6 +142,30 @@ TEST_F(InterfaceTour, SkipOnAnyStopEndsTheTourAsFinishingDoes) {
         EXPECT_FALSE(app.onboarding().tour_step().has_value()) << stop;
         EXPECT_TRUE(app.window().setup_guide_requested()) << stop;
         EXPECT_FALSE(start().onboarding().tour_step().has_value()) << stop;
+    }
+}
+
+// Run again from the Help menu over a waveform with samples, or on another tab, the tour ends
+// with the guide open and leaves the user where they were: its page does not hide the waveform.
+TEST_F(InterfaceTour, EndingOverAWaveformOrOnAnotherTabKeepsWhatWasShown) {
+    const struct {
+        const char* what;
+        bool waveform_with_samples;
+        CentralTab tab;
+    } cases[] = {{"the demo's waveform", true, CentralTab::Waveform}, {"the Terminal tab", false, CentralTab::Terminal}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(record());
+        auto app = start();
+        if (c.waveform_with_samples) app.onboarding().generate_performance_fixture();
+        app.onboarding().set_support_panel_open(false);
+        app.window().show_tab(c.tab);
+        app.window().set_setup_guide_requested(false);
+        app.onboarding().set_tour_step(0);
+        ASSERT_TRUE(frame(app, TourAction::Skip)) << c.what;
+        EXPECT_FALSE(app.onboarding().tour_step().has_value()) << c.what;
+        EXPECT_TRUE(app.window().setup_guide_active()) << c.what;
+        EXPECT_FALSE(app.window().setup_guide_requested()) << c.what;
+        EXPECT_EQ(app.window().central_tab(), c.tab) << c.what;
     }
 }
 
