@@ -144,4 +144,16 @@ TEST(OpenOcdSessionStart, RefusesBeforeOrAsOpenOcdStarts) {
     EXPECT_EQ(dp::OpenOcdSession::attach(kStLink, "stm32f3x", exits).error().message(),
               "The core type stm32f3x is not one of OpenOCD's target configurations.");
     EXPECT_EQ(dp::OpenOcdSession::attach(kStLink, "stm32f4x", exits).error().message(), "OpenOCD stopped: it exited.");
+
+    // A serial number is what the USB device says of itself; openocd would read it as Tcl, so one
+    // it could misread is refused before openocd starts ("false" would otherwise say it exited).
+    for (const char* serial : {"066DFF[exec touch x]", "a;shutdown", "$x", "{x}", "two words", "-f"}) {
+        dp::DebugProbeEntry probe = kStLink;
+        probe.serial_number = serial;
+        const auto refused = dp::OpenOcdSession::attach(probe, "stm32f4x", exits);
+        ASSERT_FALSE(refused) << serial;
+        EXPECT_EQ(refused.error().kind, ProbeErrorKind::UnsafeSerialNumber) << serial;
+        EXPECT_EQ(refused.error().message(), "The probe reports the serial number \"" + std::string(serial) +
+                                                 "\", which holds characters OpenOCD's configuration cannot take safely.");
+    }
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "backends/openocd_tcl/openocd_process.h"
+#include "backends/openocd_tcl/tcl_messages.h"
+#include "backends/openocd_tcl/tcl_words.h"
 #include "platform/entry_status.h"
 #include "platform/process.h"
 
@@ -49,13 +51,19 @@ ProbeError probe_error(const openocd_tcl::OpenOcdError& error) {
     return ProbeError(ProbeErrorKind::SessionClosed);
 }
 
-std::vector<std::string> adapter_arguments(const DebugProbeEntry& probe, const SessionOptions& options) {
+// The serial number is what the USB device says of itself: OpenOCD reads the -c text as Tcl, so
+// a serial with brackets, '$' or blanks would run commands rather than name the probe.
+Result<std::vector<std::string>, ProbeError> adapter_arguments(const DebugProbeEntry& probe, const SessionOptions& options) {
     std::vector<std::string> args = {"-s", options.scripts.string()};
     if (options.adapter_commands_for_tests) {
         args.insert(args.end(), {"-c", *options.adapter_commands_for_tests});
     } else {
         args.insert(args.end(), {"-f", probe.interface_config});
-        if (probe.serial_number) args.insert(args.end(), {"-c", "adapter serial " + *probe.serial_number});
+        if (probe.serial_number) {
+            if (!openocd_tcl::is_plain_word(*probe.serial_number))
+                return err(ProbeError(ProbeErrorKind::UnsafeSerialNumber, "\"" + openocd_tcl::shown_reply(*probe.serial_number) + "\""));
+            args.insert(args.end(), {"-c", "adapter serial " + *probe.serial_number});
+        }
     }
     return args;
 }
@@ -82,7 +90,9 @@ Result<OpenOcdSession, ProbeError> OpenOcdSession::attach(const DebugProbeEntry&
 
     openocd_tcl::ProcessOptions process_options;
     process_options.program = options.program;
-    process_options.args_before_port = adapter_arguments(probe, options);
+    auto adapter = adapter_arguments(probe, options);
+    if (!adapter) return err(std::move(adapter).error());
+    process_options.args_before_port = std::move(adapter).value();
     process_options.args_after_port = {"-f", config};
     process_options.start_timeout = options.attach_timeout;
     process_options.request_timeout = options.request_timeout;

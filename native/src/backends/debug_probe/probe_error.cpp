@@ -23,6 +23,7 @@ constexpr base::ErrorEntry<K> kEntries[] = {
     {K::UnexpectedReply, "unexpected_reply", "OpenOCD gave a reply that could not be read: {detail}"},
     {K::NoSuchCore, "no_such_core", "The target has no core {detail}."},
     {K::SessionClosed, "session_closed", "The debug session is closed."},
+    {K::UnsafeSerialNumber, "unsafe_serial_number", "The probe reports the serial number {detail}, which holds characters OpenOCD's configuration cannot take safely."},
 };
 
 }  // namespace

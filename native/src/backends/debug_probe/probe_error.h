@@ -23,6 +23,7 @@ enum class ProbeErrorKind : std::uint8_t {
     UnexpectedReply = 10,  // detail: the reply
     NoSuchCore = 11,       // detail: the core index
     SessionClosed = 12,
+    UnsafeSerialNumber = 13,  // detail: the serial number as the probe reports it
 };
 
 std::span<const base::ErrorEntry<ProbeErrorKind>> error_entries(ProbeErrorKind);

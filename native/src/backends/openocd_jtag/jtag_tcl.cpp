@@ -36,13 +36,7 @@ std::string hex32(std::uint32_t value) {
 }
 
 Result<std::string, JtagLinkError> safe_setting(std::string_view text) {
-    const auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '/' || c == '+' || c == '-';
-    };
-    bool safe = !text.empty() && text.front() != '-';
-    for (char c : text) safe = safe && allowed(c);
-    if (!safe) return err(JtagLinkError(K::UnsafeSetting, "\"" + openocd_tcl::shown_reply(text) + "\""));
+    if (!openocd_tcl::is_plain_word(text)) return err(JtagLinkError(K::UnsafeSetting, "\"" + openocd_tcl::shown_reply(text) + "\""));
     return std::string(text);
 }
 

@@ -1,6 +1,16 @@
 #include "backends/openocd_tcl/tcl_words.h"
 
+#include <algorithm>
+
 namespace qv::backends::openocd_tcl {
+
+bool is_plain_word(std::string_view text) {
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '/' || c == '+' || c == '-';
+    };
+    return !text.empty() && text.front() != '-' && std::all_of(text.begin(), text.end(), allowed);
+}
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");

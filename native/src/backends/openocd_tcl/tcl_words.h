@@ -1,6 +1,6 @@
 #pragma once
 // Reading the words and numbers of OpenOCD's Tcl replies, which separate them by blanks and line
-// ends and write hexadecimal with or without "0x".
+// ends and write hexadecimal with or without "0x"; and which outside words may stand in a command.
 
 #include <charconv>
 #include <optional>
@@ -8,6 +8,11 @@
 #include <vector>
 
 namespace qv::backends::openocd_tcl {
+
+// True when `text` can stand as one word of an OpenOCD command as it is: letters, digits and
+// . _ / + - only (an interface file's path, a USB serial number), not empty and not starting
+// with '-'. Anything else ([ ] $ ; braces, quotes, blanks) Tcl would read as more than a word.
+bool is_plain_word(std::string_view text);
 
 // `text` without leading and trailing blanks and line ends.
 std::string_view trimmed(std::string_view text);
