@@ -16,14 +16,13 @@ std::optional<std::uint32_t> model_ir_length(const model::JtagDevice& device, st
 }
 
 std::optional<std::uint32_t> folder_ir_length(const std::filesystem::path& folder, std::string_view idcode) {
-    for (const char* suffix : {".bsd", ".bsdl", ".BSD", ".BSDL"}) {
-        auto names = platform::list_file_names(folder, suffix);
-        if (!names) return std::nullopt;
-        for (const std::string& name : *names) {
-            auto device = formats::bsdl::parse_bsdl_file(folder / name);
-            if (!device) continue;  // a file that is not a usable BSDL names no length
-            if (auto length = model_ir_length(*device, idcode)) return length;
-        }
+    auto names = platform::list_file_names(folder, "");
+    if (!names) return std::nullopt;
+    for (const std::string& name : *names) {
+        if (!formats::bsdl::has_bsdl_extension(name)) continue;
+        auto device = formats::bsdl::parse_bsdl_file(folder / name);
+        if (!device) continue;  // a file that is not a usable BSDL names no length
+        if (auto length = model_ir_length(*device, idcode)) return length;
     }
     return std::nullopt;
 }

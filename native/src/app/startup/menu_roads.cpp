@@ -5,6 +5,7 @@
 #include "app/onboarding/onboarding_controller.h"
 #include "app/reports/reports_controller.h"
 #include "app/workspace/workspace_controller.h"
+#include "formats/bsdl/bsdl_reader.h"
 #include "platform/open_dialog.h"
 
 namespace qv::app {
@@ -26,7 +27,8 @@ bool MainApp::adapter_connected() const { return adapters_->state().connected_ad
 // File > Import BSDL and File > Apply LPF: ask for the file, then import it; nothing while busy.
 void MainApp::open_bsdl_import() {
     if (busy().any()) return;
-    if (auto path = platform::show_open_dialog({"BSDL", {"bsd", "bsdl", "bsm", "txt"}})) workspace().import_bsdl_from(*path);
+    const std::vector<std::string> extensions(formats::bsdl::kBsdlExtensions.begin(), formats::bsdl::kBsdlExtensions.end());
+    if (auto path = platform::show_open_dialog({"BSDL", extensions})) workspace().import_bsdl_from(*path);
 }
 
 void MainApp::open_pin_assignment_import() {

@@ -8,6 +8,7 @@
 #include "base/line_comments.h"
 #include "base/unicode_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qv::formats::bsdl {
@@ -338,6 +339,14 @@ Result<model::JtagDevice, BsdlError> parse_bsdl(std::string_view text, const std
         device.idcode_mask = device.idcode_patterns.front().mask;
     }
     return device;
+}
+
+bool has_bsdl_extension(std::string_view file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ending = file_name.substr(dot + 1);
+    return std::any_of(kBsdlExtensions.begin(), kBsdlExtensions.end(),
+                       [&](std::string_view known) { return base::equals_ascii_nocase(ending, known); });
 }
 
 Result<model::JtagDevice, BsdlError> parse_bsdl_file(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include "model/jtag_device.h"
 #include "formats/bsdl/bsdl_cells.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ inline constexpr std::size_t kIdcodeContentLimit = 2112;
 inline constexpr std::size_t kMaxIdcodePatterns = 64;
 
 Result<model::JtagDevice, BsdlError> parse_bsdl(std::string_view text, const std::filesystem::path& source_path);
+
+// The endings a BSDL file goes by, without the dot: Import BSDL offers them, and a BSDL folder
+// is searched for them whatever their case (vendors ship .bsd, .bsdl, .bsm and .BSD alike).
+inline constexpr std::array<std::string_view, 4> kBsdlExtensions = {"bsd", "bsdl", "bsm", "txt"};
+bool has_bsdl_extension(std::string_view file_name);
 
 // Reads the file (a regular file of at most 16 MiB, UTF-8) and parses it.
 Result<model::JtagDevice, BsdlError> parse_bsdl_file(const std::filesystem::path& path);

@@ -62,6 +62,18 @@ TEST(ChainIrLengths, EachSourceInItsTurn) {
         EXPECT_EQ(got->target, 1u) << c.what;
     }
 
+    // The folder is searched for every ending Import BSDL offers, in any case, and for no other.
+    const struct {
+        const char* name;
+        bool found;
+    } names[] = {{"cyclone.bsm", true}, {"CYCLONE.BSM", true}, {"Cyclone.Bsdl", true}, {"cyclone.txt", true},
+                 {"cyclone.bsd.bak", false}, {"bsd", false}};
+    for (const auto& n : names) {
+        const fs::path one_file = test::fresh_test_dir("bsdl-folder-ending");
+        fs::copy_file(bsdl, one_file / n.name);
+        EXPECT_EQ(chain_ir_lengths(de1, {{}, one_file, none}).ok(), n.found) << n.name;
+    }
+
     // Two unknown TAPs are named together; entries for another chain's size are refused.
     const auto three = chain_ir_lengths(chain_of({"0ABCD0DD", "4BA00477", "1234567F"}, 0), {loaded, std::nullopt, none});
     ASSERT_FALSE(three.ok());
