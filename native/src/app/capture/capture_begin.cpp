@@ -18,6 +18,15 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
         services_.log(LogLevel::Error, error.message());
         end_scan_start(error);
     };
+    // What the chain or the link refused is said where the user looks: the status line and the
+    // JTAG details, beside the log line that names the cause.
+    const auto refuse_shown = [&](const backends::CaptureStartError& error) {
+        const std::string message = error.message();
+        services_.set_status_text(tr(message));
+        adapters_.set_chain_result(error.detail.empty() ? message : error.detail);
+        services_.log(LogLevel::Error, error.detail.empty() || message == error.detail ? message : message + ": " + error.detail);
+        end_scan_start(error);
+    };
     // The lease is taken before anything is checked and goes back by itself on every refusal.
     auto lease = adapters_.take_cable(backends::CableHolder::Capture);
     if (!lease || roads.waveform_file_running()) {
@@ -49,41 +58,21 @@ void CaptureController::start_capture_after_chain_check(const CaptureRoads& road
     if (!adapters_.link()) return refuse(Kind::NoScanBackend);
     const std::optional<backends::ChainScanReport>& chain_report = adapters_.state().chain_report;
     const backends::ChainScanReport* chain = chain_report ? &*chain_report : nullptr;
-    if (auto refused = adapters_.link()->capture_refusal(chain)) {
-        services_.set_status_text(tr(refused->message()));
-        adapters_.set_chain_result(refused->detail);
-        services_.log(LogLevel::Error, refused->detail);
-        end_scan_start(*refused);
-        return;
-    }
+    if (auto refused = adapters_.link()->capture_refusal(chain)) return refuse_shown(*refused);
     if (adapters_.link()->needs_chain_ir_lengths() && chain) {
         const IrLengthSources sources{roads.loaded_devices(),
                                       state_.settings.bsdl_folder.empty() ? std::nullopt
                                                                          : std::optional<std::filesystem::path>(state_.settings.bsdl_folder),
                                       state_.start_ir_lengths ? *state_.start_ir_lengths : state_.settings.given_ir_lengths};
         auto lengths = chain_ir_lengths(*chain, sources);
-        if (!lengths) {
-            services_.set_status_text(tr(lengths.error().message()));
-            adapters_.set_chain_result(lengths.error().detail);
-            services_.log(LogLevel::Error, lengths.error().message() + " " + lengths.error().detail);
-            end_scan_start(lengths.error());
-            return;
-        }
+        if (!lengths) return refuse_shown(lengths.error());
         setup.chain_ir_lengths = std::move(lengths->lengths);
         setup.chain_target = lengths->target;
     }
     backends::CaptureStart started = backends::start_capture(adapters_.take_link(), setup, chain);
     if (!started.ok()) {
         adapters_.take_back(std::move(started.error().link));
-        const backends::CaptureStartError& error = started.error().error;
-        if (error.kind == Kind::IrLengthsMismatch || error.kind == Kind::IrLengthsUnknown) {
-            services_.set_status_text(tr(error.message()));
-            adapters_.set_chain_result(error.detail);
-            services_.log(LogLevel::Error, error.message() + " " + error.detail);
-            end_scan_start(error);
-            return;
-        }
-        return refuse(error);
+        return refuse_shown(started.error().error);
     }
     state_.scan_session.emplace(std::move(started).value());
     state_.cable_lease = std::move(lease).value();

@@ -155,6 +155,8 @@ TEST_F(OpenOcdStartScan, UnknownOrDeniedLengthsRefuseStartScanBeforeSample) {
          "TAP 2 is given an IR of 11 bits where its BSDL has 10."},
         {"lengths for another chain", {4}, Kind::IrLengthsMismatch,
          "1 instruction-register lengths were given for a chain of 2 TAPs."},
+        // Refused by the link itself: said on the status line as the chain's refusals are.
+        {"an IR of one bit, which no TAP has", {1, std::nullopt}, Kind::StartFailed, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +176,8 @@ TEST_F(OpenOcdStartScan, UnknownOrDeniedLengthsRefuseStartScanBeforeSample) {
             EXPECT_EQ(refused->detail, c.detail);
         }
         EXPECT_FALSE(refused->detail.empty());
-        EXPECT_EQ(app.services().status_text(), backends::CaptureStartError(c.refusal).message());
+        EXPECT_EQ(app.services().status_text(), refused->message());
+        EXPECT_EQ(test::adapters_state(app).chain_result, refused->detail) << "the JTAG details say why";
         EXPECT_FALSE(test::capture_state(app).scan_session);
         EXPECT_TRUE(test::adapters_state(app).link) << "the link came back";
         for (const auto& [tap, loaded] : ir_loads(log)) {
