@@ -94,6 +94,9 @@ public:
         return adapters_.check_physical_idcode(roads.waveform_file_running());
     }
     bool check_bsdl_idcode(const Result<backends::IdcodeComparison, std::string>& comparison);
+    // Through a link that shifts the whole chain, the chain read last becomes aimed at the TAP
+    // the model is, wherever it sits (the first one that matches; kept as it was when none does).
+    void aim_chain_at(const model::JtagDevice& device);
     // Starts the capture once the chain read has confirmed the target device.
     void start_capture_after_chain_check(const CaptureRoads& roads);
     std::optional<capture::TriggerHit> ingest_scans(model::JtagDevice& device, std::vector<backends::ScanRecord> scans);
@@ -124,6 +127,7 @@ private:
     friend struct ControllerStateAccess;
 
     void handle_cable_removed(const CaptureRoads& roads);
+    void aim_report_at(backends::ChainScanReport& report, const model::JtagDevice& device) const;
     // Records how the Start Scan waiting for its chain read ended.
     void end_scan_start(std::optional<ScanStartRefusal> refusal);
     void report_worker_fault(const CaptureRoads& roads, const backends::CaptureStopError& fault);

@@ -30,6 +30,27 @@ bool CaptureController::check_bsdl_idcode(const Result<backends::IdcodeCompariso
     return shown.matches;
 }
 
+// A link that shifts the whole chain captures whichever TAP the selected model is, wherever it
+// sits; a link that sees one TAP keeps the target its chain read chose.
+void CaptureController::aim_report_at(backends::ChainScanReport& report, const model::JtagDevice& device) const {
+    if (!adapters_.link() || !adapters_.link()->needs_chain_ir_lengths()) return;
+    const backends::DeviceIdentity identity = backends::device_identity(device);
+    for (std::size_t i = 0; i < report.devices.size(); ++i) {
+        const auto compared = backends::compare_identity_with_idcode(identity, report.devices[i].idcode);
+        if (compared && compared->matches) {
+            report.capture_target = i;
+            return;
+        }
+    }
+}
+
+void CaptureController::aim_chain_at(const model::JtagDevice& device) {
+    std::optional<backends::ChainScanReport> report = adapters_.state().chain_report;
+    if (!report) return;
+    aim_report_at(*report, device);
+    adapters_.set_chain_report(std::move(report));
+}
+
 void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
     auto end = adapters_.take_chain_read();
     if (!end) return;
@@ -47,19 +68,9 @@ void CaptureController::handle_chain_scan_result(const CaptureRoads& roads) {
     backends::ChainScanReport report = std::move(result.value());
     adapters_.set_chain_result(std::nullopt);
     const model::JtagDevice& device = roads.selected_device();
-    // A link that shifts the whole chain captures whichever TAP the selected model is, wherever
-    // it sits; the first TAP that is no debug port is only the guess without a model. The log
-    // below names the TAP that is captured.
-    if (adapters_.link() && adapters_.link()->needs_chain_ir_lengths()) {
-        const backends::DeviceIdentity identity = backends::device_identity(device);
-        for (std::size_t i = 0; i < report.devices.size(); ++i) {
-            const auto compared = backends::compare_identity_with_idcode(identity, report.devices[i].idcode);
-            if (compared && compared->matches) {
-                report.capture_target = i;
-                break;
-            }
-        }
-    }
+    // The first TAP that is no debug port is only the guess without a model. The log below names
+    // the TAP that is captured.
+    aim_report_at(report, device);
     std::string target = "none";
     if (report.capture_target && *report.capture_target < report.devices.size()) {
         const auto& d = report.devices[*report.capture_target];

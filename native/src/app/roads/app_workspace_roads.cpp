@@ -37,8 +37,9 @@ const capture::Waveform& AppWorkspaceRoads::main_waveform() const { return app_-
 
 
 std::optional<bool> AppWorkspaceRoads::check_selected_in_chain() {
+    if (!app_->adapters().state().chain_report) return std::nullopt;
+    app_->capture().aim_chain_at(app_->model().selected_device());
     const auto& chain = app_->adapters().state().chain_report;
-    if (!chain) return std::nullopt;
     const auto comparison = backends::check_capture_target_in_chain(app_->model().selected_device(), *chain);
     return app_->capture().check_bsdl_idcode(comparison);
 }

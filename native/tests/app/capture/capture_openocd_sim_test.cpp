@@ -3,6 +3,7 @@
 // BSDL folder, the Device page's IR column), is declared to openocd before SAMPLE is loaded, and
 // lengths that are unknown or that the cable denies refuse Start Scan with the same refusals.
 #include "app/main_app.h"
+#include "app/workspace/workspace_controller.h"
 #include "app/capture/scan_start_end.h"
 #include "backends/adapter_kinds.h"
 #include "backends/openocd_jtag/backend.h"
@@ -263,4 +264,13 @@ TEST_F(OpenOcdStartScan, TheMiddleOfThreeDevicesIsCapturedPinForPin) {
     EXPECT_EQ(loads.at("5CSEMA5"), (std::set<std::string>{"BYPASS"}));
     EXPECT_TRUE(loads.at("LFE5U").contains("SAMPLE"));
     EXPECT_FALSE(loads.at("LFE5U").contains("EXTEST"));
+
+    // Importing the last TAP's BSDL aims the chain at that TAP, as the next Start Scan will:
+    // the check after the import compares it with its own TAP, not with the ECP5.
+    const std::size_t before = app.services().activity().activity_log.entries.size();
+    app.workspace().import_bsdl_from(sim_capture::cyclone_bsdl());
+    EXPECT_EQ(test::adapters_state(app).chain_report->capture_target, 2u);
+    const auto& entries = app.services().activity().activity_log.entries;
+    for (std::size_t i = before; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].message.find("mismatch"), std::string::npos) << entries[i].message;
 }
