@@ -24,16 +24,17 @@ std::string not_regular(const std::filesystem::path& path) { return path.string(
 }  // namespace
 
 Result<std::string, std::string> read_text_file_limited(const std::filesystem::path& path) {
-    // The path's own attributes: a symbolic link is refused, never followed to its target.
+    // A symbolic link is followed to its file, as any program reads a file it is named: a BSDL
+    // library linked into a project folder is read. What it leads to must be a regular file.
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return err(with_system_error(path, errno));
+    if (::stat(path.c_str(), &info) != 0) return err(with_system_error(path, errno));
     if (!S_ISREG(info.st_mode)) return err(not_regular(path));
     if (static_cast<std::uint64_t>(info.st_size) > kTextFileLimitBytes) return err(too_large(path));
 
-    // O_NONBLOCK: should a FIFO be swapped in after the check, opening it must not hang;
-    // O_NOFOLLOW: nor may a link swapped in lead the read elsewhere.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.valid()) return err(errno == ELOOP ? not_regular(path) : with_system_error(path, errno));
+    // O_NONBLOCK: should a FIFO be swapped in after the check, opening it must not hang; what
+    // was opened is checked again below.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) return err(with_system_error(path, errno));
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0) return err(with_system_error(path, errno));
     if (!S_ISREG(opened.st_mode)) return err(not_regular(path));

@@ -80,13 +80,19 @@ TEST(ReadTextFileLimited, ErrorTexts) {
     EXPECT_EQ(fifo.error(), fifo_path.string() + " is not a regular file");
 }
 
-TEST(ReadTextFileLimited, ASymbolicLinkIsRefusedNotFollowed) {
+TEST(ReadTextFileLimited, ASymbolicLinkIsFollowedToARegularFileOnly) {
     const auto target = write_file("qv-text-link-target.txt", "entity X is");
     const auto link = scratch("qv-text-link.txt");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(target, link);
-    auto refused = qv::platform::read_text_file_limited(link);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), link.string() + " is not a regular file");
+    auto read = qv::platform::read_text_file_limited(link);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value(), "entity X is");
+    // A link to a device is no way around the check.
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("/dev/zero", link);
+    auto device = qv::platform::read_text_file_limited(link);
+    ASSERT_FALSE(device.ok());
+    EXPECT_EQ(device.error(), link.string() + " is not a regular file");
     std::filesystem::remove(link);
 }

@@ -71,7 +71,6 @@ TEST(DeviceFileReaders, FileProblemsAndParseErrorsBecomeTexts) {
         {d / "folder.bsd", (d / "folder.bsd").string() + " is not a regular file"},
         {d / "big.bsd", (d / "big.bsd").string() + " is larger than 16 MiB"},
         {d / "binary.bsd", (d / "binary.bsd").string() + ": stream did not contain valid UTF-8"},
-        {d / "link.bsd", (d / "link.bsd").string() + " is not a regular file"},
         {d / "missing.bsd", (d / "missing.bsd").string() + ": No such file or directory (os error 2)"},
     };
     for (const Case& c : cases) {
@@ -88,9 +87,12 @@ TEST(DeviceFileReaders, FileProblemsAndParseErrorsBecomeTexts) {
     ASSERT_FALSE(unparsed.ok());
     EXPECT_FALSE(unparsed.error().empty());
 
-    auto device = read_bsdl_file(kFixtures + "/bsdl/5CSEMA5F31C6.bsd");
-    ASSERT_TRUE(device.ok()) << device.error();
-    EXPECT_EQ(device->name, "CYCLONE_V_5CSEMA5F31");
+    // The fixture itself, and the same through a symbolic link, as a BSDL library is often linked.
+    for (const std::filesystem::path& path : {std::filesystem::path(kFixtures + "/bsdl/5CSEMA5F31C6.bsd"), d / "link.bsd"}) {
+        auto device = read_bsdl_file(path);
+        ASSERT_TRUE(device.ok()) << device.error();
+        EXPECT_EQ(device->name, "CYCLONE_V_5CSEMA5F31");
+    }
     auto pins = read_pin_assignment_file(kFixtures + "/pin/spaceinv_DE1_SoC.qsf");
     ASSERT_TRUE(pins.ok()) << pins.error();
     EXPECT_FALSE(pins->empty());
