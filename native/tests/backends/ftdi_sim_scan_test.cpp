@@ -200,5 +200,31 @@ TEST_F(SimulatedFtdiCapture, UnpluggedCableEndsTheSessionWithTheWriteFault) {
     for (std::size_t k = 0; k < stopped.leftover.size(); ++k) EXPECT_EQ(stopped.leftover[k].scan_index, k);
 }
 
+// Bytes the scans did not ask for would shift every later scan: the batch that finds them is not
+// delivered, the session ends saying so, and the scans before stay as they were.
+TEST_F(SimulatedFtdiCapture, StrayBytesInTheReceiveQueueEndTheSessionBeforeAnyScanIsMisread) {
+    const sim::Scenario scenario = use_scenario("ft2232h_single_tap.json", [](json& doc) {
+        doc["ftdi"][0]["faults"]["stray_after_writes"] = 8;
+        doc["ftdi"][0]["faults"]["stray_bytes"] = {250, 0};
+    });
+    auto session = start_capture(open_first(6'000'000), cyclone_setup(8), nullptr);
+    ASSERT_TRUE(session.ok());
+    auto text = session->final_error.recv_timeout(30s);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "MPSSE batch read left 2 unexpected byte(s) in the receive queue");
+    (void)qv::test::wait_until([&] { return !session->worker_running(); });
+    std::vector<ScanRecord> scans = collect(*session, 0);
+    ScanSessionStop stopped = session->stop();
+    for (auto& s : stopped.leftover) scans.push_back(std::move(s));
+    ASSERT_FALSE(scans.empty());
+    const sim::TapSpec& tap = scenario.chains.at("board").taps.at(0);
+    for (std::size_t k = 0; k < scans.size(); ++k) {
+        ASSERT_EQ(scans[k].scan_index, k);
+        for (const sim::CellDrive& drive : tap.drives)
+            if (drive.generator.time_base == sim::TimeBase::Capture)
+                ASSERT_EQ(bit(scans[k], drive.cell), drive.generator.level_at(k, 0)) << "scan " << k << " cell " << drive.cell;
+    }
+}
+
 }  // namespace
 }  // namespace qv::backends

@@ -57,6 +57,12 @@ std::optional<std::string> capture_loop(FtdiWorkerContext& c, const platform::Wo
         std::uint32_t got = 0;
         const FtStatus read_status = api.read(handle, readback.data(), to_read, &got);
         if (auto problem = transfer_problem(read_status, got, to_read)) return "MPSSE batch read failed: " + *problem;
+        // The chip answers a batch with exactly its scans' bytes. A byte more came from elsewhere
+        // and would shift every later scan: the batch is not trusted and the capture ends, keeping
+        // what came before.
+        std::uint32_t waiting = 0;
+        if (api.get_queue_status(handle, &waiting) == kFtOk && waiting > 0)
+            return "MPSSE batch read left " + std::to_string(waiting) + " unexpected byte(s) in the receive queue";
 
         const std::size_t count = c.scans_per_batch;
         const std::uint64_t t1 = micros_since(c.origin);
