@@ -68,6 +68,9 @@ public:
 
     // One frame (called by the shell on the UI thread).
     void update(FrameContext& ctx, FramePainter& painter);
+    // While a native dialog holds the UI thread: a running capture takes its scans as a frame
+    // would, so none overflow the worker's buffer.
+    void keep_capture_going();
     // Called once after the last frame, before the state is dropped.
     void on_exit(ExitCause cause = ExitCause::Closed);
     static std::array<float, 4> clear_color();

@@ -152,4 +152,6 @@ void MainApp::accept_first_run_agreement(std::uint64_t now_unix_ms) {
     if (onboarding().accept_agreement(now_unix_ms)) agent().finish_start();
 }
 
+void MainApp::keep_capture_going() { capture_->poll_scan_session(roads()); }
+
 }  // namespace qv::app

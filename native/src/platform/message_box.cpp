@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/handler_slot.h"
+#include "platform/modal_wait.h"
 #include "platform/process.h"
 
 namespace qv::platform {
@@ -43,10 +44,7 @@ void show_native_message_box(MessageLevel level, std::string_view text) {
                              {},
                              {},
                              {}};
-        if (auto child = ChildProcess::spawn(options)) {
-            child->wait();
-            return;
-        }
+        if (run_modal_child(options)) return;
     }
     std::fprintf(stderr, "Quellmar Vorn (%s): %.*s\n", level_words(level).word, static_cast<int>(text.size()), text.data());
     std::fflush(stderr);

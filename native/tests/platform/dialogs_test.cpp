@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/env_guard.h"
 #include "platform/message_box.h"
+#include "platform/modal_wait.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 
@@ -50,4 +52,31 @@ TEST(OpenDialog, WithoutADisplayItCountsAsCancelledAndAHandlerAnswersInstead) {
     EXPECT_EQ(qv::platform::show_open_dialog(bsdl), std::filesystem::path("/boards/de1.bsd"));
     EXPECT_EQ(asked, bsdl);
     qv::platform::set_open_dialog_handler(previous);
+}
+
+// While a dialog program runs, the hook of the thread that waits for it runs every few
+// milliseconds, never on another thread and never inside itself; the program's answer is read.
+TEST(ModalWait, TheWaitingThreadsHookRunsWhileTheDialogProgramRuns) {
+    int runs = 0;
+    int nested = 0;
+    const auto previous = qv::platform::set_modal_wait_hook([&] {
+        ++runs;
+        // A dialog the hook itself opened would wait without the hook.
+        const int before = runs;
+        qv::platform::run_modal_wait_hook();
+        nested += runs - before;
+    });
+    const auto answered = qv::platform::run_modal_child({"sh", {"-c", "echo warning >&2; sleep 0.3; echo /picked/file.qm"}, {}, {}, {}});
+    std::thread other([&] { qv::platform::run_modal_wait_hook(); });
+    other.join();
+    const int after_other = runs;
+    qv::platform::set_modal_wait_hook(previous);
+
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(answered->status.success());
+    EXPECT_EQ(answered->stdout_text, "/picked/file.qm\n");
+    EXPECT_GE(runs, 5) << "about every 20 ms for 300 ms";
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(after_other, runs) << "another thread does not run this thread's hook";
+    EXPECT_FALSE(qv::platform::run_modal_child({"/no/such/dialog-program", {}, {}, {}, {}}));
 }

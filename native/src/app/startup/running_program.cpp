@@ -1,12 +1,16 @@
 #include "app/startup/running_program.h"
 
 #include "app/main_app.h"
+#include "platform/modal_wait.h"
 
 namespace qv::app {
 
-RunningProgram::RunningProgram(const StartupInputs& inputs) : app_(std::make_unique<MainApp>(MainApp::create(inputs))) {}
+RunningProgram::RunningProgram(const StartupInputs& inputs) : app_(std::make_unique<MainApp>(MainApp::create(inputs))) {
+    // The application stays where it is for the program's life: the hook may point at it.
+    platform::set_modal_wait_hook([app = app_.get()] { app->keep_capture_going(); });
+}
 
-RunningProgram::~RunningProgram() = default;
+RunningProgram::~RunningProgram() { platform::set_modal_wait_hook({}); }
 
 void RunningProgram::frame_started(const std::vector<FrameHook*>& hooks, FrameStart& start) {
     for (FrameHook* hook : hooks) hook->frame_started(*app_, start);

@@ -9,6 +9,7 @@
 #include "app/workspace/workspace_controller.h"
 #include "backends/ftdi_mpsse/ftdi_driver.h"
 #include "formats/waveform_loader.h"
+#include "platform/modal_wait.h"
 #include "platform/temp_dir.h"
 #include "platform/usb_devices.h"
 #include "support/sim_capture_support.h"
@@ -92,6 +93,32 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
     EXPECT_EQ(log.ir_loads.count("EXTEST"), 0u);
     EXPECT_EQ(log.ir_loads.at("SAMPLE"), 1);
     EXPECT_TRUE(log.boundary_zero_fill_only);
+}
+
+// A native dialog holds the window thread for as long as the user takes (a file name typed
+// during a capture): meanwhile the capture takes its scans as a frame would, and none overflow
+// a buffer that holds a fraction of a second of them.
+TEST_F(SimulatedCapture, ADialogOpenDuringTheCaptureLosesNoScan) {
+    use_board();
+    MainApp app = MainApp::create(StartupInputs{});
+    connect(app);
+    app.capture().settings().scan_buffer_capacity = 1024;
+    app.capture().start_scan(app.roads());
+    sim_capture::run_until_samples(app, 20);
+    ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text();
+
+    const auto previous = platform::set_modal_wait_hook([&] { app.keep_capture_going(); });
+    const std::uint64_t before = app.capture().waveform().history().samples_appended();
+    const auto answered = platform::run_modal_child({"sh", {"-c", "sleep 1.5; echo /chosen/capture.qm"}, {}, {}, {}});
+    platform::set_modal_wait_hook(previous);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(answered->status.success());
+    EXPECT_EQ(answered->stdout_text, "/chosen/capture.qm\n");
+    EXPECT_GT(app.capture().waveform().history().samples_appended(), before + 1024) << "the capture went on behind the dialog";
+
+    app.capture().start_scan(app.roads());  // Stop
+    EXPECT_EQ(qv::test::capture_state(app).capture_counters.dropped_samples, 0u);
+    EXPECT_EQ(app.capture().waveform().history().samples_appended(), qv::test::capture_state(app).capture_receive.scans_received);
 }
 
 TEST_F(SimulatedCapture, PulledCableInterruptsTheCaptureAndKeepsTheWaveform) {
