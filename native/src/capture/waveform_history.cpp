@@ -509,11 +509,32 @@ void WaveformHistory::load_recording(std::vector<model::HistorySample> samples,
     values_appended_ = base::sat_mul(samples.size(), watched_pins_.size());
     last_time_us_ = segments_in.empty() ? std::nullopt : std::optional(segments_in.back().end_us);
     segments_ = std::move(segments_in);
-    append_scans(samples);
-    for (const auto& s : samples) note_levels_length(s.levels.size());
-    memory_samples_.assign(std::make_move_iterator(samples.begin()), std::make_move_iterator(samples.end()));
-    memory_addresses_.clear();
-    for (const model::HistorySample& sample : memory_samples_) memory_addresses_.push_back(&sample);
+    // In batches as a recording's rows are, so a recording longer than the RAM budget ends in the
+    // cache rather than all in memory.
+    const std::size_t batch_size = loaded_batch_size(samples.empty() ? 0 : samples.front().levels.size());
+    std::vector<model::HistorySample> batch;
+    for (std::size_t first = 0; first < samples.size(); first += batch_size) {
+        const std::size_t end = std::min(samples.size(), first + batch_size);
+        batch.assign(std::make_move_iterator(samples.begin() + static_cast<std::ptrdiff_t>(first)),
+                     std::make_move_iterator(samples.begin() + static_cast<std::ptrdiff_t>(end)));
+        keep_loaded_batch(batch);
+    }
+    spill_to_disk();
+}
+
+std::size_t WaveformHistory::loaded_batch_size(std::size_t levels) const {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>((std::uint64_t{4} << 20) / (levels + sizeof(model::HistorySample)), 1,
+                                                              std::max<std::uint64_t>(block_samples_, 1)));
+}
+
+void WaveformHistory::keep_loaded_batch(std::vector<model::HistorySample>& batch) {
+    append_scans(batch);
+    for (auto& s : batch) {
+        note_levels_length(s.levels.size());
+        memory_samples_.push_back(std::move(s));
+        memory_addresses_.push_back(&memory_samples_.back());
+    }
+    if (cache_writer_.blocks_in_flight > 0) (void)cache_writer_.flush();
     spill_to_disk();
 }
 
@@ -547,8 +568,7 @@ void WaveformHistory::load_recording_rows(const model::PackedRows& rows, const s
 
     // At most a cache block of samples at a time (a few MiB at most): after the writer caught up,
     // one spill then sends at most one block, so a load never looks like a capture outrunning it.
-    const std::size_t batch_rows = static_cast<std::size_t>(std::clamp<std::uint64_t>(
-        (std::uint64_t{4} << 20) / (rows.width() + sizeof(model::HistorySample)), 1, std::max<std::uint64_t>(block_samples_, 1)));
+    const std::size_t batch_rows = loaded_batch_size(rows.width());
     std::vector<model::HistorySample> batch;
     std::uint64_t previous = 0;
     for (std::size_t first = 0; first < rows.size(); first += batch_rows) {
@@ -558,14 +578,7 @@ void WaveformHistory::load_recording_rows(const model::PackedRows& rows, const s
             s.time_us = moved(previous, s.time_us);
             previous = s.time_us;
         }
-        append_scans(batch);
-        for (auto& s : batch) {
-            note_levels_length(s.levels.size());
-            memory_samples_.push_back(std::move(s));
-            memory_addresses_.push_back(&memory_samples_.back());
-        }
-        if (cache_writer_.blocks_in_flight > 0) (void)cache_writer_.flush();
-        spill_to_disk();
+        keep_loaded_batch(batch);
     }
 }
 

@@ -194,6 +194,11 @@ private:
     std::uint64_t longest_levels_ = 0;
     void note_levels_length(std::size_t n) { longest_levels_ = std::max<std::uint64_t>(longest_levels_, n); }
     void apply_engagement_rule(const std::vector<model::HistorySample>& batch);
+    // One batch of a loaded recording: its change lists, memory, then to the cache what the RAM
+    // budget asks, once the writer took what it was sent before.
+    void keep_loaded_batch(std::vector<model::HistorySample>& batch);
+    // How many samples of `levels` levels make a loaded batch: a few MiB, at most a cache block.
+    std::size_t loaded_batch_size(std::size_t levels) const;
     void index_appended_word(std::size_t pin);
     // Indexes the words the pin's list took past its first `from`.
     void index_appended_words(std::size_t pin, std::size_t from);

@@ -337,7 +337,12 @@ TEST(CacheSpill, PackedRowsLoadAsTheirSamplesWould) {
         ASSERT_TRUE(from_whole.ok() && from_batches.ok());
         ASSERT_EQ(from_batches->size(), rows.size());
         EXPECT_TRUE(*from_batches == *from_whole) << spill;
-        if (spill) EXPECT_LT(batched.memory_samples().size(), rows.size());
+        // Either road leaves no more in memory than the budget and one cache block: a recording
+        // handed over whole spills as its rows do, not two blocks and the rest kept.
+        if (spill) {
+            for (const WaveformHistory* store : {&whole, &batched})
+                EXPECT_LT(store->memory_samples().size(), store->ram_capacity_samples() + 10);
+        }
     }
 }
 
