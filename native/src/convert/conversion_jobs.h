@@ -7,10 +7,12 @@
 #include "convert/conversion_stream.h"
 #include "convert/converted_waveform.h"
 #include "platform/channel.h"
+#include "platform/file_stamp.h"
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,6 +21,7 @@ namespace qv::convert {
 struct ConversionLoaded {
     std::filesystem::path path;
     ConversionSummary summary;
+    std::optional<platform::FileStamp> stamp;  // the file as it was when the read began
 };
 struct ConversionSaved {
     std::filesystem::path path;
@@ -43,6 +46,9 @@ struct ConversionWriteJob {
     u128 vcd_unit_fs = 1;         // as the read found it
     ConversionFormat format = ConversionFormat::NativeRecording;
     std::shared_ptr<const std::atomic<bool>> stop;  // set when the program exits: no file is left
+    // What the read found and of which file version: a source changed since is refused.
+    std::shared_ptr<const ConversionSummary> expected;
+    std::optional<platform::FileStamp> expected_stamp;
 };
 
 void run_conversion_read_job(ConversionReadJob job);

@@ -98,9 +98,19 @@ struct ReaderJob {
     ChunkQueue* queue;
 };
 
+// The same signals, count and times as the read that was shown, from the same file version.
+bool source_as_read(const ConversionRequest& request, const ConversionSummary* now) {
+    if (request.expected_stamp && platform::file_stamp(request.source) != request.expected_stamp) return false;
+    if (!request.expected || !now) return true;
+    const ConversionSummary& was = *request.expected;
+    return now->header.signals == was.header.signals && now->samples == was.samples && now->first_fs == was.first_fs &&
+           now->last_fs == was.last_fs && now->vcd_unit_fs == was.vcd_unit_fs;
+}
+
 }  // namespace
 
 Converted<ConversionSummary> convert_file(const ConversionRequest& request) {
+    if (!source_as_read(request, nullptr)) return fail(kSourceChangedText);
     std::optional<u128> unit = request.vcd_unit_fs;
     // A VCD names its unit before its first time: unless the source has every time at hand before
     // its first chunk (a native recording), a pass over it finds the coarsest.
@@ -136,6 +146,8 @@ Converted<ConversionSummary> convert_file(const ConversionRequest& request) {
             (void)reader.join();
             if (!end->result) return base::err(std::move(end->result.error()));
             if (written_error) return base::err(std::move(*written_error));
+            // Checked before the target takes its name: a refused source leaves no file.
+            if (!source_as_read(request, &*end->result)) return fail(kSourceChangedText);
             if (auto committed = target->commit(); !committed) return base::err(std::move(committed.error()));
             return std::move(end->result);
         }

@@ -6,6 +6,7 @@
 
 #include "convert/conversion_error.h"
 #include "convert/conversion_stream.h"
+#include "platform/file_stamp.h"
 
 #include <atomic>
 #include <filesystem>
@@ -26,7 +27,13 @@ struct ConversionRequest {
     std::optional<u128> vcd_unit_fs;
     // Once set, the source's reads fail and the conversion ends with no file (the program exits).
     const std::atomic<bool>* stop = nullptr;
+    // What an earlier read of the source found (the window's): a source that is no longer that
+    // file, or reads otherwise now, is refused and no file is left.
+    const ConversionSummary* expected = nullptr;
+    std::optional<platform::FileStamp> expected_stamp;
 };
+
+inline constexpr const char* kSourceChangedText = "The source file changed since it was read; choose it again";
 
 // Converts and returns what was read (the header with its notes, the counts).
 Converted<ConversionSummary> convert_file(const ConversionRequest& request);

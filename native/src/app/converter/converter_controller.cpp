@@ -36,6 +36,7 @@ void ConverterController::poll_job() {
                 status_detail_.clear();
                 source_path_ = std::move(message.path);
                 source_ = std::make_shared<const convert::ConversionSummary>(std::move(message.summary));
+                source_stamp_ = message.stamp;
             } else if constexpr (std::is_same_v<Message, convert::ConversionSaved>) {
                 status_ = "Saved: {path}";
                 status_detail_ = message.path.string();
@@ -79,6 +80,7 @@ void ConverterController::start_worker(void (*body)(Job), Job job) {
 void ConverterController::start_read(const std::filesystem::path& path) {
     source_.reset();
     source_path_.reset();
+    source_stamp_.reset();
     source_filter_ = vcd_name_filter;
     convert::ConversionReadJob job{new_channel("Reading waveform…"), path, vcd_name_filter, nullptr};
     start_worker(convert::run_conversion_read_job, std::move(job));
@@ -87,7 +89,7 @@ void ConverterController::start_read(const std::filesystem::path& path) {
 void ConverterController::start_write(const std::filesystem::path& path) {
     if (!source_ || !source_path_) return;
     convert::ConversionWriteJob job{new_channel("Converting…"), path, *source_path_, source_filter_, source_->vcd_unit_fs,
-                                    format.value_or(convert::ConversionFormat::NativeRecording), nullptr};
+                                    format.value_or(convert::ConversionFormat::NativeRecording), nullptr, source_, source_stamp_};
     start_worker(convert::run_conversion_write_job, std::move(job));
 }
 
@@ -96,6 +98,7 @@ void ConverterController::reset() {
     job_.reset();
     source_.reset();
     source_path_.reset();
+    source_stamp_.reset();
     status_ = {};
     status_detail_.clear();
 }

@@ -87,6 +87,7 @@ private:
     std::string status_detail_;
     std::optional<std::filesystem::path> source_path_;
     std::shared_ptr<const convert::ConversionSummary> source_;
+    std::optional<platform::FileStamp> source_stamp_;  // the source as it was when it was read
     std::string source_filter_;  // the name filter the source was read with
     // Jobs are never waited on while the window runs: finished ones are joined when the next
     // starts, and the rest are stopped and joined at exit.

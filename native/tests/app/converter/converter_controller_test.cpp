@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qv::app {
 namespace {
 
@@ -76,6 +78,38 @@ TEST_F(Converter, OneSourceConvertsAgainAndAFailedReadLeavesNone) {
     EXPECT_TRUE(converter.status().starts_with("Conversion failed: Unable to open "));
     EXPECT_FALSE(converter.source());
     EXPECT_FALSE(converter.source_path());
+}
+
+// The window converts the source it read and summed up: a file replaced in between (a simulation
+// run again) is refused and no output is left, whether it reads otherwise now or is only another
+// file of the same size.
+TEST_F(Converter, ASourceChangedSinceItWasReadIsRefused) {
+    app.packages().install(FeaturePackageId::WaveformConverter, AppPackageRoads(app));
+    const fs::path csv = dir.path() / "in.csv";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"rewritten with other samples", [&] { test::write_file(csv, "time_ns,a,b\n1.5,1,z\n2,x,0\n3,0,0\n4,1,1\n"); }},
+        {"replaced by a file of the same size",
+         [&] {
+             test::write_file(dir.path() / "other.csv", "time_ns,a,b\n1.5,0,z\n2,x,1\n");
+             fs::rename(dir.path() / "other.csv", csv);
+         }},
+    };
+    for (const auto& c : cases) {
+        test::write_file(csv, "time_ns,a,b\n1.5,1,z\n2,x,0\n");
+        converter.start_read(csv);
+        finish_job();
+        ASSERT_TRUE(converter.source()) << c.what;
+        c.change();
+        const fs::path out = dir.path() / "out.vcd";
+        converter.format = ConversionFormat::Vcd;
+        converter.start_write(out);
+        finish_job();
+        EXPECT_EQ(converter.status(), "Conversion failed: The source file changed since it was read; choose it again") << c.what;
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
 }
 
 TEST_F(Converter, RemovingThePackageAbandonsARunningJob) {
