@@ -37,10 +37,12 @@ Status<WorkspaceError> WorkspaceController::import_pin_config_from(const std::fi
     model::JtagDevice& device = model_.selected_device();
     const PinConfigOutcome outcome = apply_pin_config(device, config.value());
     roads_.forget_waveform_validation();
-    services_.log(outcome.other_device ? LogLevel::Warning : LogLevel::Success,
-        "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
-            std::to_string(outcome.missing) +
-            " entries were not found. Save the workspace to retain them in the project.");
+    const std::string imported = "Imported " + std::to_string(outcome.matched) + " legacy pin settings into " + device.name + "; " +
+                                 std::to_string(outcome.missing) +
+                                 " entries were not found. Save the workspace to retain them in the project.";
+    services_.log(outcome.other_device ? LogLevel::Warning : LogLevel::Success, imported);
+    // The status line may still hold an earlier refusal.
+    services_.set_status_text(imported);
     return ok_unit();
 }
 

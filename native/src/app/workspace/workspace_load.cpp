@@ -123,8 +123,11 @@ Status<WorkspaceError> WorkspaceController::load_workspace_from(const std::files
     install_workspace(std::move(prepared.value()));
     // Saved Buses that no longer fit the loaded devices are not kept; the next save leaves them out.
     if (dropped_buses) services_.log(LogLevel::Warning, *dropped_buses);
-    services_.log(LogLevel::Success,
-        "Loaded workspace " + path.string() + " with " + std::to_string(model_.devices().size()) + " device(s).");
+    // The status line says so too: it may still hold an earlier refusal.
+    constexpr std::string_view loaded = "Loaded workspace {path} with {count} device(s).";
+    const std::size_t count = model_.devices().size();
+    services_.log(LogLevel::Success, i18n::translate_fill(false, loaded, {{"path", path.string()}, {"count", count}}));
+    services_.set_status_text(i18n::translate_fill(services_.chinese(), loaded, {{"path", path.string()}, {"count", count}}));
     return ok_unit();
 }
 

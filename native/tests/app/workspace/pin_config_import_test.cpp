@@ -169,6 +169,7 @@ TEST(PinConfigImport, RefusedFilesChangeNothingAndAGoodOneIsLogged) {
     EXPECT_EQ(line.message,
               "Imported 1 legacy pin settings into DEV; 1 entries were not found. Save the workspace to retain them in the project.");
     EXPECT_EQ(line.level, LogLevel::Warning) << "the file names another device";
+    EXPECT_EQ(app.services().status_text(), line.message) << "the earlier refusal no longer stands on the status line";
     EXPECT_EQ(app.model().devices()[0].pins[4].custom_name, "LED");
     EXPECT_EQ(app.model().devices()[0].pins[4].display_order, 0u);
     EXPECT_EQ(app.model().devices()[0].pins[0].display_order, 1u);

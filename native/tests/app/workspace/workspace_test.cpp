@@ -144,6 +144,7 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
     qv::test::capture_state(app).scan_running = true;
     app.capture().waveform().set_source("live");
     const std::string before = formats::workspace::write_workspace(app.workspace().workspace_snapshot());
+    ASSERT_TRUE(app.workspace().save_workspace_to(file("good.qmworkspace")).ok());
     for (const auto& c : cases) {
         const auto result = app.workspace().load_workspace_from(c.path);
         ASSERT_FALSE(result.ok()) << c.path;
@@ -155,6 +156,9 @@ TEST_F(WorkspaceOps, RefusedFilesChangeNothingAndKeepACaptureRunning) {
         EXPECT_TRUE(qv::test::capture_state(app).scan_running);
         EXPECT_EQ(app.capture().waveform().source(), "live");
     }
+    // A load that works after them says so where the refusal stood.
+    ASSERT_TRUE(app.workspace().load_workspace_from(file("good.qmworkspace")).ok());
+    EXPECT_EQ(app.services().status_text(), "Loaded workspace " + file("good.qmworkspace").string() + " with 2 device(s).");
 }
 
 TEST_F(WorkspaceOps, LoadedValuesAreBroughtIntoRange) {
