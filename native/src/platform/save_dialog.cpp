@@ -13,8 +13,10 @@ std::optional<std::filesystem::path> native_save_dialog(const SaveDialogRequest&
     if (!native_dialogs_available()) return std::nullopt;
     std::filesystem::path proposed = request.proposed_name;
     if (request.start_folder) proposed = *request.start_folder / request.proposed_name;
-    return run_zenity_file_dialog({"--save", "--confirm-overwrite", "--filename=" + proposed.string(),
-                                   "--file-filter=" + request.filter_name + " | *." + request.extension});
+    std::vector<std::string> args = {"--save", "--filename=" + proposed.string(),
+                                     "--file-filter=" + request.filter_name + " | *." + request.extension};
+    if (!request.new_file_only) args.insert(args.begin() + 1, "--confirm-overwrite");
+    return run_zenity_file_dialog(std::move(args));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ struct SaveDialogRequest {
     std::string extension;                            // without the dot, e.g. "qm"
     std::optional<std::filesystem::path> start_folder;  // none: the dialog picks
     std::string proposed_name;
+    // For a caller that writes only new files: the dialog does not offer to replace one.
+    bool new_file_only = false;
 
     bool operator==(const SaveDialogRequest&) const = default;
 };

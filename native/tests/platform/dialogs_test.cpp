@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/env_guard.h"
+#include "support/test_files.h"
 #include "platform/message_box.h"
 #include "platform/modal_wait.h"
 #include "platform/open_dialog.h"
@@ -79,4 +80,22 @@ TEST(ModalWait, TheWaitingThreadsHookRunsWhileTheDialogProgramRuns) {
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(after_other, runs) << "another thread does not run this thread's hook";
     EXPECT_FALSE(qv::platform::run_modal_child({"/no/such/dialog-program", {}, {}, {}, {}}));
+}
+
+// The Save dialog asks before replacing a file, unless its caller writes only new files (the
+// converter refuses an existing target, so the dialog must not offer to replace it).
+TEST(SaveDialog, OnlyACallerThatReplacesFilesHasTheDialogConfirmAReplace) {
+    const std::filesystem::path dir = qv::test::fresh_test_dir("fake-zenity");
+    qv::test::write_file(dir / "zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\necho /chosen/out.csv\n");
+    std::filesystem::permissions(dir / "zenity", std::filesystem::perms::owner_all);
+    EnvGuard env;
+    env.set("DISPLAY", ":99").set("PATH", dir.string() + ":" + std::string(std::getenv("PATH")));
+    for (const bool new_file_only : {false, true}) {
+        const auto chosen = qv::platform::show_save_dialog({"CSV", "csv", std::nullopt, "converted.csv", new_file_only});
+        ASSERT_TRUE(chosen) << new_file_only;
+        EXPECT_EQ(*chosen, "/chosen/out.csv");
+        const std::string args = qv::test::read_file(dir / "args.txt");
+        EXPECT_EQ(args.find("--confirm-overwrite") != std::string::npos, !new_file_only) << args;
+        EXPECT_NE(args.find("--filename=converted.csv"), std::string::npos) << args;
+    }
 }

@@ -26,7 +26,7 @@ void ConverterController::run_requests(const ConverterRequests& requests) {
     }
     if (requests.convert && !job_running() && source()) {
         const std::string extension(view::converter_output_extension(format.value_or(convert::ConversionFormat::NativeRecording)));
-        if (const auto path = platform::show_save_dialog({extension, extension, std::nullopt, "converted." + extension}))
+        if (const auto path = platform::show_save_dialog({extension, extension, std::nullopt, "converted." + extension, true}))
             start_write(*path);
     }
     legacy_exports_.csv = legacy_exports_.csv || requests.legacy_csv;

@@ -3,20 +3,13 @@
 #include <optional>
 
 #include "backends/adapter_rules.h"
+#include "base/ascii_text.h"
 #include "base/ascii_trim.h"
 
 namespace qv::backends::quartus {
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 // Lines split at line feeds, with a carriage return before the feed dropped.
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -56,7 +49,7 @@ std::optional<std::uint32_t> device_line_idcode(std::string_view token) {
 }
 
 bool is_hps_name(std::string_view name) {
-    const std::string upper = upper_ascii(name);
+    const std::string upper = base::ascii_upper(name);
     return upper.find("SOCVHPS") != std::string::npos || upper.find(" HPS") != std::string::npos;
 }
 
@@ -150,7 +143,7 @@ std::vector<ChainScanReport> build_quartus_chain(std::string_view output) {
 
 bool is_usb_blaster_cable(const ChainScanReport& report) {
     const std::string key = cable_key(report);
-    return upper_ascii(key) == "USB-BLASTER";
+    return base::ascii_upper(key) == "USB-BLASTER";
 }
 
 Result<ChainScanReport, std::string> match_quartus_cable(const std::vector<ChainScanReport>& reports,
@@ -167,10 +160,10 @@ Result<ChainScanReport, std::string> match_quartus_cable(const std::vector<Chain
         if (keep) candidates.push_back(&report);
     }
     if (candidates.size() > 1 && adapter.serial_number) {
-        const std::string serial = upper_ascii(*adapter.serial_number);
+        const std::string serial = base::ascii_upper(*adapter.serial_number);
         std::vector<const ChainScanReport*> by_serial;
         for (const ChainScanReport* report : candidates) {
-            if (serial.starts_with(upper_ascii(cable_key(*report)))) by_serial.push_back(report);
+            if (serial.starts_with(base::ascii_upper(cable_key(*report)))) by_serial.push_back(report);
         }
         if (!by_serial.empty()) candidates = std::move(by_serial);
     }

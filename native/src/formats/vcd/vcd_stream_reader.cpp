@@ -1,5 +1,6 @@
 #include "formats/vcd/vcd_stream_reader.h"
 
+#include "base/ascii_text.h"
 #include "base/base64.h"
 #include "base/debug_text.h"
 #include "base/decimal.h"
@@ -192,7 +193,6 @@ bool digital_kind(std::string_view kind) {
 bool real_kind(std::string_view kind) { return kind == "real" || kind == "realtime"; }
 
 bool state_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'z'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct StringHash {
     using is_transparent = void;
@@ -396,14 +396,14 @@ private:
         while (const auto token = tokens_.next()) {
             const std::string_view t = *token;
             const char first = t.front();
-            if (state_char(lower(first))) {
+            if (state_char(base::ascii_lower_char(first))) {
                 if (t.size() == 1) return fail("Unsupported VCD value " + std::string(t));
                 const std::string_view id = t.substr(1);
                 const auto found = identifiers_.find(id);
                 if (found == identifiers_.end()) return fail("VCD references an undeclared identifier", VcdFault::UnknownIdentifier);
                 if (found->second.real) return fail("Unsupported VCD value " + std::string(t));
                 if (found->second.width > 1) return fail("Scalar VCD value for a vector");
-                if (auto applied = apply(found->second, std::string_view(&first, 1), lower(first)); !applied) return applied;
+                if (auto applied = apply(found->second, std::string_view(&first, 1), base::ascii_lower_char(first)); !applied) return applied;
             } else if (first == '#') {
                 if (auto stamped = timestamp(t); !stamped) return stamped;
             } else if (first == 'b' || first == 'B') {
@@ -469,7 +469,7 @@ private:
     VcdRead<base::Unit> apply_vector(Identifier& id, std::string value) {
         if (value.empty() || value.size() > id.width) return fail("Invalid VCD binary value");
         for (char& c : value) {
-            c = lower(c);
+            c = base::ascii_lower_char(c);
             if (!state_char(c)) return fail("Invalid VCD binary value");
         }
         const char pad = value.front() == 'x' || value.front() == 'z' ? value.front() : '0';

@@ -7,6 +7,7 @@
 #include "app/view/converter_window.h"
 #include "convert/conversion_rules.h"
 #include "i18n/translate.h"
+#include "platform/save_dialog.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -97,19 +98,28 @@ TEST_F(Converter, ASourceChangedSinceItWasReadIsRefused) {
              fs::rename(dir.path() / "other.csv", csv);
          }},
     };
+    // "Convert to new file…" asks for a new file: its dialog offers no replace.
+    std::vector<platform::SaveDialogRequest> asked;
+    const fs::path out = dir.path() / "out.vcd";
+    const auto previous = platform::set_save_dialog_handler([&](const platform::SaveDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<fs::path>(out);
+    });
     for (const auto& c : cases) {
         test::write_file(csv, "time_ns,a,b\n1.5,1,z\n2,x,0\n");
         converter.start_read(csv);
         finish_job();
         ASSERT_TRUE(converter.source()) << c.what;
         c.change();
-        const fs::path out = dir.path() / "out.vcd";
         converter.format = ConversionFormat::Vcd;
-        converter.start_write(out);
+        converter.run_requests({.convert = true});
         finish_job();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_TRUE(asked.back().new_file_only);
         EXPECT_EQ(converter.status(), "Conversion failed: The source file changed since it was read; choose it again") << c.what;
         EXPECT_FALSE(fs::exists(out)) << c.what;
     }
+    platform::set_save_dialog_handler(previous);
 }
 
 TEST_F(Converter, RemovingThePackageAbandonsARunningJob) {

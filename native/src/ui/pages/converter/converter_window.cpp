@@ -109,8 +109,11 @@ void current_view_export(const capture::Waveform& waveform, app::ConverterReques
             ImGui::TableNextColumn();
             widgets::text_view(widgets::tr(caption));
             ImGui::TableNextColumn();
+            // Wrapped in its column: a converted recording's source names its whole origin.
             if (fonts.monospace) ImGui::PushFont(fonts.monospace);
+            ImGui::PushTextWrapPos(0.0f);
             widgets::text_view(value);
+            ImGui::PopTextWrapPos();
             if (fonts.monospace) ImGui::PopFont();
         }
         ImGui::EndTable();
