@@ -79,7 +79,8 @@ void MainApp::update(FrameContext& ctx, FramePainter& painter) {
     PanelSources sources = panel_sources();
     painter.windows_after_layout(sources, ctx);
     // The Pins drawer's Save and Import BSDL and the reports the pages asked for, once they are drawn.
-    if (recording_->take_pin_drawer_save_request()) recording_->pin_drawer_save_dialog(capture_->waveform(), model_->selected_device());
+    // The drawer's Save is File > Save .QM: a shown recording is offered under its own name.
+    if (recording_->take_pin_drawer_save_request()) save_recording_dialog();
     if (pins_->take_bsdl_import_request()) open_bsdl_import();
     for (const ReportRequest report : reports_->take_requests()) run_report(report);
     schedule_next_frame(ctx);

@@ -88,12 +88,8 @@ public:
     // The chosen file, or nothing when the dialog was cancelled.
     std::optional<std::filesystem::path> load_dialog() const;
     void export_dialog(capture::Waveform& waveform, const model::JtagDevice& device, bool vcd);
-    // The Pins drawer's Save: asks for a .qm file (proposing capture.qm) and starts the save; a
-    // refusal shows in the status line.
-    void pin_drawer_save_dialog(capture::Waveform& waveform, const model::JtagDevice& device);
-
     // The Pins drawer asked to save the recording with its pin layout; taken once by the frame,
-    // which opens the dialog.
+    // which opens the Save .QM dialog.
     void request_pin_drawer_save() { pin_drawer_save_requested_ = true; }
     bool take_pin_drawer_save_request() { return std::exchange(pin_drawer_save_requested_, false); }
 

@@ -46,10 +46,4 @@ void RecordingController::export_dialog(capture::Waveform& waveform, const model
     if (!written) services_.log(LogLevel::Error, std::move(written.error()));
 }
 
-void RecordingController::pin_drawer_save_dialog(capture::Waveform& waveform, const model::JtagDevice& device) {
-    if (const auto path = platform::show_save_dialog({"Quellmar .QM waveform", "qm", std::nullopt, "capture.qm"})) {
-        if (auto refusal = start_save(waveform, device, *path)) services_.set_status_text(*refusal);
-    }
-}
-
 }  // namespace qv::app

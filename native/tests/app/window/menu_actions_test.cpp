@@ -3,6 +3,7 @@
 #include "support/controller_state.h"
 #include "app/main_app.h"
 #include "app/menu/menu_actions.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/recording/recording_controller.h"
 
 #include "i18n/ui_language_file.h"
@@ -10,6 +11,7 @@
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 #include "support/cable_holders.h"
+#include "support/fake_frame.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -50,6 +52,16 @@ struct DialogScript {
         platform::set_open_dialog_handler(previous_open);
         platform::set_save_dialog_handler(previous_save);
     }
+};
+
+// A frame's painter that draws nothing and presses nothing.
+class QuietPainter : public FramePainter {
+public:
+    void agreement_page(PanelSources&, FrameContext&, AgreementColumn) override {}
+    void main_window_panels(PanelSources&, FrameContext&) override {}
+    void pins_drawer_handle(PanelSources&, FrameContext&, Rect) override {}
+    view::TourAction interface_tour_hint(FrameContext&, const TourHint&) override { return view::TourAction::None; }
+    void windows_after_layout(PanelSources&, FrameContext&) override {}
 };
 
 class MenuActions : public ::testing::Test {
@@ -123,10 +135,20 @@ TEST_F(MenuActions, SaveWarnsWithoutSamplesAndOffersTheShownRecordingsName) {
     EXPECT_EQ(dialogs.saved[0], (platform::SaveDialogRequest{"Quellmar .QM waveform", "qm", fs::path("/captures"), "run 7.qm"}));
     EXPECT_EQ(app_->recording().after_save_action(), AfterSaveAction::Nothing);
 
+    // The Pins drawer's Save, taken by the frame, asks as File > Save .QM does.
+    app_->recording().request_pin_drawer_save();
+    app_->onboarding().skip_agreement();
+    test::FakeFrame frame;
+    QuietPainter painter;
+    app_->onboarding().set_tour_step(std::nullopt);
+    app_->update(frame, painter);
+    ASSERT_EQ(dialogs.saved.size(), 2u);
+    EXPECT_EQ(dialogs.saved[1], dialogs.saved[0]);
+
     // A CPU-package job holds the history: no dialog at all.
     test::hold_cable(*app_, backends::CableHolder::CpuPackageJob);
     app_->save_recording_dialog();
-    EXPECT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved.size(), 2u);
 }
 
 TEST_F(MenuActions, SaveStartsTheBackgroundSaveToTheChosenFile) {
