@@ -96,13 +96,17 @@ void panel(const char* id, const app::Rect& r, float padding, Content content) {
 // A draggable edge; returns the drag distance of this frame along the axis.
 float splitter(const char* id, ImVec2 pos, ImVec2 size, ImGuiMouseCursor cursor, bool vertical) {
     ImGui::SetCursorScreenPos(pos);
+    // The edge lies in the panel's padding, which clips the panel's items: under its own clip
+    // rectangle the whole strip takes the pointer.
+    ImGui::PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), false);
     ImGui::InvisibleButton(id, size);
+    ImGui::PopClipRect();
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(cursor);
     if (!ImGui::IsItemActive()) return 0;
     return vertical ? ImGui::GetIO().MouseDelta.y : ImGui::GetIO().MouseDelta.x;
 }
 
-// Text drawn rotated by 90 degrees (read bottom to top), for the narrow Details strip.
+// Text drawn turned a quarter clockwise (read top to bottom), for the narrow Details strip.
 void rotated_text(ImDrawList* draw, ImVec2 centre, ImU32 colour, const std::string& text) {
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
     const int first = draw->VtxBuffer.Size;
