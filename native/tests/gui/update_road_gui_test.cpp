@@ -57,7 +57,7 @@ protected:
         for (int pid : started_copies) ::kill(pid, SIGKILL);
     }
 
-    void announce(const std::string& digest) {
+    void announce(const std::string& digest, const std::vector<std::string>& notes = {"Faster chain reads"}) {
         service->route("/m.json", qv::testing::ServiceReply{
                                       200, {},
                                       nlohmann::ordered_json{{"channel", "stable"},
@@ -67,7 +67,7 @@ protected:
                                                              {"min_os_version", std::string(updater::kManifestPlatform)},
                                                              {"download_url", service->url("/qv")},
                                                              {"sha256", digest},
-                                                             {"release_notes", {"Faster chain reads"}}}
+                                                             {"release_notes", notes}}
                                           .dump()});
     }
 
@@ -85,8 +85,12 @@ protected:
     bool check_and_download(GuiProgram& gui) {
         if (!gui.click("side.settings") || !gui.click("settings.tab.updates")) return false;
         if (!gui.click("settings.updates.check")) return false;
-        if (!gui.wait_for_widget("update.start_download", std::chrono::seconds(30))) return false;
+        const auto button = gui.wait_for_widget("update.start_download", std::chrono::seconds(30));
+        if (!button) return false;
         gui.screenshot("update-found");
+        // However long the notes, the button stands inside the program's window.
+        const WidgetSnapshot s = gui.widgets();
+        EXPECT_LE(button->y1, static_cast<float>(s.window_height)) << s.describe();
         return gui.click("update.start_download");
     }
 
@@ -129,7 +133,12 @@ TEST_F(UpdateRoad, VerifiedBuildReplacesTheInstalledCopyWhichStartsAgain) {
 }
 
 TEST_F(UpdateRoad, BuildFailingVerificationLeavesTheInstalledCopyUntouched) {
-    announce(base::sha256_hex(std::string("another build")));
+    // As many notes as a manifest may carry, each of a few lines: they scroll in their own box.
+    std::vector<std::string> notes;
+    for (int i = 0; i < 64; ++i)
+        notes.push_back("Note " + std::to_string(i) + ": the chain read, the capture and the recordings became faster and "
+                        "steadier on long runs of many hours with several devices on one cable.");
+    announce(base::sha256_hex(std::string("another build")), notes);
     auto program = start_installed();
     ASSERT_TRUE(program);
     GuiProgram* gui = &program->program();

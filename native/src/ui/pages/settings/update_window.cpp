@@ -1,7 +1,10 @@
 #include "ui/pages/settings/update_window.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/updater/updater_controller.h"
 #include "app/view/update_panel.h"
@@ -70,6 +73,22 @@ Request stage_part(const app::UpdaterController& updates, bool chinese) {
     return request;
 }
 
+// The notes as bullets. A list taller than the screen leaves room for scrolls in a box of its own,
+// so the steps and the buttons below it stay on the screen.
+void release_notes(const std::vector<std::string>& notes) {
+    const float room = std::max(120.0f, ImGui::GetIO().DisplaySize.y - 340.0f);
+    const float wrap_width = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
+    float height = 0.0f;
+    for (const auto& note : notes) {
+        const std::string bullet = "\xE2\x80\xA2 " + note;
+        height += ImGui::CalcTextSize(bullet.c_str(), nullptr, false, wrap_width).y + ImGui::GetStyle().ItemSpacing.y;
+    }
+    const bool boxed = height > room;
+    if (boxed) ImGui::BeginChild("update-release-notes", ImVec2(0, room), false);
+    for (const auto& note : notes) wrapped("\xE2\x80\xA2 " + note);
+    if (boxed) ImGui::EndChild();
+}
+
 Request update_status_panel(const app::UpdaterController& updates, bool chinese, const shell::UiFonts& fonts, const updater::UpdateManifest& manifest) {
     ImGui::PushFont(fonts.heading);
     widgets::text_view(i18n::translate_fill(chinese, "Update available: v{version}", {{"version", manifest.version}}));
@@ -79,7 +98,7 @@ Request update_status_panel(const app::UpdaterController& updates, bool chinese,
     ImGui::PushFont(fonts.heading);
     widgets::text_view(widgets::tr("What's new"));
     ImGui::PopFont();
-    for (const auto& note : manifest.release_notes) wrapped("\xE2\x80\xA2 " + note);
+    release_notes(manifest.release_notes);
     ImGui::Separator();
     update_steps_row();
     const Request request = stage_part(updates, chinese);
