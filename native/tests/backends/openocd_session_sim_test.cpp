@@ -60,6 +60,9 @@ TEST_F(OpenOcdSession, AttachesToTheRunningCoreAndReadsMemoryWithoutHalting) {
     EXPECT_EQ(session->core_state(0).value(), dp::CoreState::Running);
     EXPECT_EQ(session->read_words(0, 0x20000000, 2).value(), (std::vector<std::uint32_t>{0xC0FFEE00, 0x12345678}));
     EXPECT_EQ(session->read_words(0, 0xE0042000, 1).value(), std::vector<std::uint32_t>{0x10076413});
+    // Across a 1 KiB boundary, which a Cortex-M4's port increments over: the words there, not
+    // those at the block's start.
+    EXPECT_EQ(session->read_words(0, 0x200003F8, 4).value(), (std::vector<std::uint32_t>{0, 0, 0, 0}));
     const auto first = session->read_words(0, 0x20000010, 1);
     const auto second = session->read_words(0, 0x20000010, 1);
     ASSERT_TRUE(first && second);

@@ -133,24 +133,30 @@ TEST(ArmDebugPort, ReadsArePostedAndRdbuffCollectsTheLastOne) {
     EXPECT_EQ(dap.port().ap().tar(), 0x20000008u);
 }
 
-TEST(ArmDebugPort, TarIncrementsBySizeInsideOneKilobyteBlock) {
+// The increment stays inside a block: 4 KiB on a Cortex-M3 or M4 (the host reads across 1 KiB
+// there without writing TAR again), the 1 KiB the architecture guarantees elsewhere.
+TEST(ArmDebugPort, TarIncrementsBySizeInsideItsBlock) {
+    const std::string m0 = R"({"cpuid": "0x410CC601", "ram": [{"base": "0x20000000", "size": "0x1000"}]})";
     struct Case {
         const char* what;
         std::uint32_t csw, start;
         int accesses;
         std::uint32_t expected_tar;
+        const std::string* debug_port = nullptr;  // the Cortex-M4 of kDebugPort
     };
     const Case cases[] = {
         {"word, single increment", 0x12, 0x20000000, 3, 0x2000000C},
         {"no increment", 0x02, 0x20000000, 3, 0x20000000},
         {"byte, single increment", 0x10, 0x20000001, 2, 0x20000003},
         {"halfword, single increment", 0x11, 0x20000000, 2, 0x20000004},
-        {"wraps inside the 1 KiB block", 0x12, 0x200003F8, 3, 0x20000004},
+        {"an M4 goes on across 1 KiB", 0x12, 0x200003F8, 3, 0x20000404},
+        {"an M4 wraps inside its 4 KiB block", 0x12, 0x20000FF8, 3, 0x20000004},
+        {"an M0+ wraps inside its 1 KiB block", 0x12, 0x200003F8, 3, 0x20000004, &m0},
         {"packed request runs as single", 0x22, 0x20000000, 2, 0x20000008},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Dap dap;
+        Dap dap = c.debug_port ? Dap(*c.debug_port) : Dap();
         dap.power_up();
         dap.ap_write(mem_ap_reg::kCsw, c.csw);
         dap.ap_write(mem_ap_reg::kTar, c.start);

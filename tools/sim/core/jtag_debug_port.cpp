@@ -14,8 +14,19 @@ constexpr std::uint32_t kDapAbort = 1u << 0;
 
 }  // namespace
 
+namespace {
+
+// A Cortex-M3's or M4's AHB-AP increments TAR across 4 KiB; other cores keep to the 1 KiB the
+// architecture guarantees.
+std::uint32_t increment_block(std::uint32_t cpuid) {
+    const std::uint32_t part = (cpuid >> 4) & 0xFFF;
+    return part == 0xC23 || part == 0xC24 ? 4096 : 1024;
+}
+
+}  // namespace
+
 JtagDebugPort::JtagDebugPort(const ArmDebugPortSpec& spec)
-    : spec_(spec), memory_(spec_), ap_(spec_.ap_idr, cortex_m::kRomTable, memory_) {}
+    : spec_(spec), memory_(spec_), ap_(spec_.ap_idr, cortex_m::kRomTable, memory_, increment_block(spec_.cpuid)) {}
 
 std::uint32_t JtagDebugPort::ctrl_stat() const { return ctrl_ | acks_; }
 

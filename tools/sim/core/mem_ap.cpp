@@ -16,11 +16,12 @@ std::uint32_t MemAp::csw() const { return csw_ | kDeviceEn; }
 
 std::uint32_t MemAp::transfer_bytes() const { return 1u << (csw_ & kSizeMask); }
 
-// The increment is only guaranteed within a 1 KiB block; past it the address wraps in the block,
-// so a host that forgets to rewrite TAR reads the wrong words, as on hardware.
+// The increment runs within the block; past it the address wraps in the block, so a host that
+// forgets to rewrite TAR reads the wrong words, as on hardware.
 void MemAp::advance_tar() {
     if ((csw_ & kAddrIncMask) != kAddrIncSingle) return;
-    tar_ = (tar_ & ~0x3FFu) | ((tar_ + transfer_bytes()) & 0x3FFu);
+    const std::uint32_t within = increment_block_ - 1;
+    tar_ = (tar_ & ~within) | ((tar_ + transfer_bytes()) & within);
 }
 
 ApRead MemAp::read(std::uint8_t reg, std::uint64_t time_us) {

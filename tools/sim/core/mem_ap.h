@@ -1,6 +1,6 @@
 #pragma once
-// A MEM-AP (AHB-AP) of an ARM debug port: CSW, TAR with auto-increment inside the 1 KiB block
-// the architecture guarantees, DRW, the four banked data registers, CFG, BASE and IDR. Packed
+// A MEM-AP (AHB-AP) of an ARM debug port: CSW, TAR with auto-increment inside its block (the
+// 1 KiB the architecture guarantees; 4 KiB on a Cortex-M3 or M4, as the host expects), DRW, the four banked data registers, CFG, BASE and IDR. Packed
 // transfers are not offered: a CSW write asking for them reads back as single increments.
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct ApRead {
 
 class MemAp {
 public:
-    MemAp(std::uint32_t idr, std::uint32_t rom_base, MemoryBus& bus) : idr_(idr), rom_base_(rom_base), bus_(bus) {}
+    MemAp(std::uint32_t idr, std::uint32_t rom_base, MemoryBus& bus, std::uint32_t increment_block = 1024)
+        : idr_(idr), rom_base_(rom_base), increment_block_(increment_block), bus_(bus) {}
 
     // `reg` is the register's offset in the AP (APBANKSEL << 4 | A[3:2] << 2).
     ApRead read(std::uint8_t reg, std::uint64_t time_us);
@@ -43,6 +44,7 @@ private:
 
     std::uint32_t idr_;
     std::uint32_t rom_base_;
+    std::uint32_t increment_block_;  // a power of two
     MemoryBus& bus_;
     std::uint32_t csw_ = 0x2;  // word transfers, no increment
     std::uint32_t tar_ = 0;
