@@ -73,6 +73,8 @@ constexpr base::ErrorEntry<Start> kCaptureStartErrors[] = {
     {Start::IrLengthsMismatch, "ir_lengths_mismatch",
      "The instruction-register lengths do not match the JTAG chain on the cable: correct them on the Device page or load "
      "the right BSDL. Start Scan blocked"},
+    {Start::TapWithoutIdcode, "tap_without_idcode",
+     "A TAP of the chain has no IDCODE, so its instruction-register length cannot be named through this cable. Start Scan blocked"},
 };
 std::span<const base::ErrorEntry<Start>> error_entries(Start) { return base::ordered_entries(kCaptureStartErrors); }
 

@@ -67,6 +67,7 @@ enum class CaptureStartErrorKind : std::uint8_t {
     ChainCheckEnded = 19,
     IrLengthsUnknown = 20,   // detail: which TAPs
     IrLengthsMismatch = 21,  // detail: what the cable shows
+    TapWithoutIdcode = 22,   // detail: which TAP
 };
 
 enum class CaptureStopErrorKind : std::uint8_t {

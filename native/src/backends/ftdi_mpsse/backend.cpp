@@ -42,7 +42,7 @@ std::optional<CaptureStartError> FtdiBackend::capture_refusal(const ChainScanRep
         return CaptureStartError(Kind::ChainNotReadThroughCable, "The JTAG chain was not read through the FTDI cable for this connection.");
     for (std::size_t i = 0; i < taps_.size(); ++i) {
         if (!taps_[i])
-            return CaptureStartError(Kind::IrLengthsUnknown, "TAP " + std::to_string(i + 1) +
+            return CaptureStartError(Kind::TapWithoutIdcode, "TAP " + std::to_string(i + 1) +
                                                                  " from the TDI end has no IDCODE, so its instruction-register length cannot be named.");
     }
     return std::nullopt;

@@ -384,6 +384,10 @@ TEST_F(De1SocThroughFtdi, WrongOrMissingIrLengthsAreRefusedBeforeAnyShift) {
          "TAP 2 is given an IR of 8 bits where its BSDL has 10."},
         {"lengths for another chain", {}, {4}, Kind::IrLengthsMismatch,
          "1 instruction-register lengths were given for a chain of 2 TAPs."},
+        // Nothing the user can give names it through this cable: the refusal says so, not
+        // where a length might be entered.
+        {"a TAP without IDCODE", [](nlohmann::json& doc) { doc["chains"]["de1"]["devices"][0]["idcode"] = nullptr; }, {},
+         Kind::TapWithoutIdcode, "TAP 1 from the TDI end has no IDCODE, so its instruction-register length cannot be named."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

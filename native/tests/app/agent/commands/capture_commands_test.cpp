@@ -218,7 +218,7 @@ TEST(CaptureCommands, StartAnswersWhatTheWindowsStartScanDecides) {
     CableScript read_fails;
     read_fails.read = err(backends::ChainReadError(backends::ChainReadErrorKind::ReadFailed, "FTDI IDCODE scan read failed: IO Timeout"));
     CableScript two_taps = read_ok({"4BA00477", "02D120DD"});
-    two_taps.chain_refusal = backends::CaptureStartError(backends::CaptureStartErrorKind::IrLengthsUnknown, "TAP 1 from the TDI end has no IDCODE.");
+    two_taps.chain_refusal = backends::CaptureStartError(backends::CaptureStartErrorKind::TapWithoutIdcode, "TAP 1 from the TDI end has no IDCODE.");
     CableScript start_fails = read_ok({"02D120DD"});
     start_fails.start_error = backends::CaptureStartError(backends::CaptureStartErrorKind::StartFailed, "the worker could not start");
 
@@ -236,9 +236,8 @@ TEST(CaptureCommands, StartAnswersWhatTheWindowsStartScanDecides) {
         {"chain read fails", cable(read_fails), capturable_device(), 409, "chain_read_failed", "FTDI IDCODE scan read failed: IO Timeout"},
         {"another IDCODE", cable(read_ok({"0ABCD0DD"})), capturable_device(), 409, "idcode_mismatch",
          "BSDL/device ID mismatch: expected 0x02D120DD with mask 0xFFFFFFFF, hardware returned 0x0ABCD0DD. Start Scan was blocked."},
-        {"a TAP whose IR length cannot be named", cable(two_taps), capturable_device(), 409, "ir_lengths_unknown",
-         "A TAP's instruction-register length is unknown: load its BSDL, name a BSDL folder in Settings or enter the length "
-         "on the Device page. Start Scan blocked"},
+        {"a TAP whose IR length cannot be named", cable(two_taps), capturable_device(), 409, "tap_without_idcode",
+         "A TAP of the chain has no IDCODE, so its instruction-register length cannot be named through this cable. Start Scan blocked"},
         {"no observable pin", cable(read_ok({"02D120DD"})), no_pins, 409, "no_observable_pins",
          "No visible waveform pin has an observable boundary-scan cell."},
         {"the capture does not start", cable(start_fails), capturable_device(), 409, "capture_start_failed", "the worker could not start"},
