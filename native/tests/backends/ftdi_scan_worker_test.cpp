@@ -63,6 +63,11 @@ ftdi_mpsse::D2xxApi fake_api() {
         *got = fake->read_moves.value_or(n);
         return fake->read_status;
     };
+    // The fake answers each read with exactly what it asked for: nothing is left queued.
+    api.get_queue_status = [](ftdi_mpsse::FtHandle, std::uint32_t* waiting) -> ftdi_mpsse::FtStatus {
+        *waiting = 0;
+        return ftdi_mpsse::kFtOk;
+    };
     return api;
 }
 
