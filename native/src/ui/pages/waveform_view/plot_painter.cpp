@@ -425,7 +425,6 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     paint_segment_marks(f);
     paint_cursors(f);
     draw.AddLine(ImVec2(f.p_left, f.w_min.y), ImVec2(f.p_left, f.w_max.y), im_colour(kMajorGrid), 1.0f);
-    if (!f.capture_end) paint_empty_state(f);
     const auto rows = f.visible_rows(total_rows);
     for (std::size_t r = rows.first; r < rows.last; ++r) {
         if (r < bus_rows.size())
@@ -433,6 +432,9 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
         else
             paint_pin_row(f, r, pin_rows[r - bus_rows.size()]);
     }
+    // Over the rows, which hold no trace yet: a row's frame drawn after the hint cut its second
+    // line at a lane border.
+    if (!f.capture_end) paint_empty_state(f);
     paint_overlays(f);
     name_widgets(f, total_rows);
 }
