@@ -100,7 +100,7 @@ std::optional<double> openocd_rate(const std::string& port) {
     auto process = backends::openocd_tcl::OpenOcdProcess::start(options);
     if (!process) return std::nullopt;
     const std::string fill = "0x" + backends::tool_session::format_register_hex(cyclone_setup().dr_fill, kDrLength);
-    for (const std::string command : {std::string("jtag newtap qv2 tap -irlen 10 -expected-id 0x02d120dd; "
+    for (const std::string& command : {std::string("jtag newtap qv2 tap -irlen 10 -expected-id 0x02d120dd; "
                                                   "jtag newtap qv1 tap -irlen 4 -expected-id 0x4ba00477"),
                                       std::string("init"), std::string("irscan qv2.tap 0x005")}) {
         if (!process->request_within(command, std::chrono::seconds(20))) return std::nullopt;

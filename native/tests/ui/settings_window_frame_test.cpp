@@ -34,7 +34,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             ImGui::NewFrame();
             app::widget_positions().frame_started();
-            pages::settings::settings_window(app_->settings(), app_->window(), imgui_->fonts(), [this](SettingsTab tab) {
+            pages::settings::settings_window(app_->settings(), app_->window(), [this](SettingsTab tab) {
                 pages::settings::settings_page({app_->services(), app_->workspace(), app_->capture(), app_->model(), app_->terminal(),
                                                 app_->updater(), app_->settings(), app_->reports()},
                                                tab, imgui_->fonts());

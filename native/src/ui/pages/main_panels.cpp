@@ -393,7 +393,7 @@ void draw_main_window_panels(app::PanelSources& app, app::FrameContext& ctx, con
         if (!validation && app.capture.waveform_validation()) app.capture.set_waveform_validation(std::nullopt);
     }
     devices::scan_review_window(app.capture, app.roads.capture_roads(), app.chinese());
-    settings::settings_window(app.settings, app.window, fonts,
+    settings::settings_window(app.settings, app.window,
                               [&](app::view::SettingsTab tab) {
                                   settings::settings_page({app.services, app.workspace, app.capture, app.model, app.terminal,
                                                            app.updater, app.settings, app.reports},

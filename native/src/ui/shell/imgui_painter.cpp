@@ -52,7 +52,7 @@ app::view::TourAction ImGuiPainter::interface_tour_hint(app::FrameContext&, cons
     return pages::onboarding::paint_interface_tour_hint(hint, fonts_);
 }
 
-void ImGuiPainter::windows_after_layout(app::PanelSources& app, app::FrameContext& ctx) {
+void ImGuiPainter::windows_after_layout(app::PanelSources& app, app::FrameContext&) {
     // The agent overlay, the support window and the tool and file
     // windows draw here.
     pages::draw_agent_activity_overlay(app.agent, app.window.layout_rects(), fonts_);

@@ -23,7 +23,7 @@ void settings_tabs(app::SettingsController& settings) {
 
 }  // namespace
 
-void settings_window(app::SettingsController& settings, app::WindowController& window, const shell::UiFonts& fonts,
+void settings_window(app::SettingsController& settings, app::WindowController& window,
                      const std::function<void(app::view::SettingsTab)>& draw_page) {
     if (!window.settings_open()) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -11,7 +11,7 @@
 namespace qv::ui::pages::settings {
 
 // draw_page draws the page of a tab (each page draws its own subsystem).
-void settings_window(app::SettingsController& settings, app::WindowController& window, const shell::UiFonts& fonts,
+void settings_window(app::SettingsController& settings, app::WindowController& window,
                      const std::function<void(app::view::SettingsTab)>& draw_page);
 
 }  // namespace qv::ui::pages::settings
