@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     for (int m = 0; m < 2; ++m) {
         reset_peak_rss();
         start = Clock::now();
-        auto timing = analysis::run_timing_checks(pins, samples, "bench", checks, modes[m]);
+        auto timing = analysis::run_timing_checks(pins, samples, "bench", checks, {}, modes[m]);
         if (!timing) {
             std::fprintf(stderr, "timing request refused: %s\n", timing.error().message().c_str());
             return 1;

@@ -50,7 +50,10 @@ Evaluation evaluate_check(const DelayCheck& check, CheckContext& context) {
     // and a negative delay meets no limit, so such a delay never passes. The reported bounds
     // stay the non-negative ones.
     const bool order_unknown = t2p < t1;
-    if (lower > max || upper < min)
+    // Across the pause between two captures the delay is not measured at all: neither bound holds.
+    if (context.edges.breaks().between(t1p, t2))
+        outcome.status = CheckStatus::Inconclusive;
+    else if (lower > max || upper < min)
         outcome.status = CheckStatus::Fail;
     else if (order_unknown || lower < min || upper > max)
         outcome.status = CheckStatus::Inconclusive;

@@ -21,6 +21,11 @@ constexpr std::uint8_t kDriveReleased = 2;
 // their keys written in byte-wise order.
 void write_edge_entry(base::json::JsonWriter& out, const SignalEdge& edge) {
     out.begin_object();
+    // Its interval is the pause between two captures, not the short gap the time line shows.
+    if (edge.across_capture_gap) {
+        out.key("across_capture_gap");
+        out.bool_value(true);
+    }
     if (edge.driver) {
         out.key("driver");
         out.string_value(*edge.driver == kDriveReleased ? "released" : "driving");
@@ -45,7 +50,7 @@ struct SignalEdges {
 };
 
 std::vector<SignalEdges> window_edges(Samples samples, std::size_t first_at_start, std::size_t first_after_end,
-                                      const std::vector<std::size_t>& pins, const EdgeQuery& query) {
+                                      const std::vector<std::size_t>& pins, const EdgeQuery& query, const CaptureBreaks& breaks) {
     std::vector<SignalEdges> out(pins.size());
     std::vector<base::json::JsonWriter> writers;
     writers.reserve(pins.size());
@@ -58,8 +63,8 @@ std::vector<SignalEdges> window_edges(Samples samples, std::size_t first_at_star
             const std::uint8_t before = level_at(samples[k - 1], pins[i]), after = level_at(samples[k], pins[i]);
             if (before == after || !edge_kind_matches(query.edge, before, after)) continue;
             if (out[i].count < query.limit)
-                write_edge_entry(writers[i], SignalEdge{samples[k].time_us, samples[k - 1].time_us,
-                                                        driver_at(samples[k], pins[i]), before, after});
+                write_edge_entry(writers[i], SignalEdge{samples[k].time_us, samples[k - 1].time_us, driver_at(samples[k], pins[i]),
+                                                        before, after, breaks.between(samples[k - 1].time_us, samples[k].time_us)});
             ++out[i].count;
         }
     }
@@ -88,7 +93,9 @@ std::string signal_entry(std::span<const model::Pin> pins, Samples samples, Samp
 }  // namespace
 
 Result<std::string, AnalysisError> build_edges_report(std::span<const model::Pin> pins, Samples samples,
-                                                      std::string_view source, const EdgeQuery& query) {
+                                                      std::string_view source, const EdgeQuery& query,
+                                                      std::span<const model::CaptureSegment> segments) {
+    const CaptureBreaks breaks(segments);
     if (auto refused = check_time_window(query)) return err(std::move(*refused));
     std::vector<std::size_t> resolved;
     for (const SignalRef& ref : query.signals) {
@@ -108,11 +115,8 @@ Result<std::string, AnalysisError> build_edges_report(std::span<const model::Pin
                                ? samples.subspan(first_at_start, first_after_end - first_at_start)
                                : Samples();
 
-    IntervalTally tally;
-    for (std::size_t k = 1; k < window.size(); ++k)
-        if (window[k].time_us > window[k - 1].time_us) tally.add(window[k].time_us - window[k - 1].time_us);
-
-    std::vector<SignalEdges> edges = window_edges(samples, first_at_start, first_after_end, resolved, query);
+    IntervalTally tally = sample_intervals(window, breaks);
+    std::vector<SignalEdges> edges = window_edges(samples, first_at_start, first_after_end, resolved, query, breaks);
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < resolved.size(); ++i)
         entries.push_back(signal_entry(pins, samples, window, first_at_start, resolved[i], std::move(edges[i]), query));

@@ -19,9 +19,11 @@ inline constexpr std::string_view kEdgesSchema = "quellmar.waveform.edges.v1";
 
 // The report as compact JSON text (keys in byte-wise order), or why the query was refused.
 // `pins` are the selected device's pins, `samples` the complete history in time order and
-// `source` the waveform source label.
+// `source` the waveform source label, `segments` the captures the samples come from (a change
+// between two captures is marked "across_capture_gap").
 Result<std::string, AnalysisError> build_edges_report(std::span<const model::Pin> pins,
                                                       std::span<const model::HistorySample> samples,
-                                                      std::string_view source, const EdgeQuery& query);
+                                                      std::string_view source, const EdgeQuery& query,
+                                                      std::span<const model::CaptureSegment> segments = {});
 
 }  // namespace qv::analysis

@@ -21,7 +21,7 @@ Result<std::string, ReportFailure> build_edges_report(std::span<const model::Pin
                                                       capture::WaveformHistory& history, std::string_view source,
                                                       const EdgeQuery& query) {
     return from_history(history, [&](std::span<const model::HistorySample> samples) {
-        return build_edges_report(pins, samples, source, query);
+        return build_edges_report(pins, samples, source, query, history.segments());
     });
 }
 
@@ -29,7 +29,7 @@ Result<std::string, ReportFailure> run_timing_checks(std::span<const model::Pin>
                                                      capture::WaveformHistory& history, std::string_view source,
                                                      const TimingCheckRequest& request) {
     return from_history(history, [&](std::span<const model::HistorySample> samples) {
-        return run_timing_checks(pins, samples, source, request.checks);
+        return run_timing_checks(pins, samples, source, request.checks, history.segments());
     });
 }
 

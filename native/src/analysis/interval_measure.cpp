@@ -26,7 +26,7 @@ Evaluation measure_complete_intervals(std::span<const model::Pin> pins, SignalEd
     const std::uint64_t max = request.max_us.value_or(base::kU64Max);
 
     std::uint64_t counts[3] = {0, 0, 0};  // pass, fail, inconclusive
-    std::uint64_t shortest = 0, longest = 0;
+    std::uint64_t shortest = 0, longest = 0, measured_count = 0;
     unsigned __int128 sum = 0;
     std::vector<std::string> flagged;
     std::optional<OpenInterval> open;
@@ -42,26 +42,33 @@ Evaluation measure_complete_intervals(std::span<const model::Pin> pins, SignalEd
                 const std::uint64_t measured = base::sat_sub(edge.t_us, open->t_us);
                 const std::uint64_t lower = base::sat_sub(edge.t_prev_us, open->t_us);
                 const std::uint64_t upper = base::sat_sub(edge.t_us, open->t_prev_us);
+                // An interval across the pause between two captures was not measured: it is
+                // inconclusive and adds nothing to the measured lengths.
+                const bool across_gap = edges.breaks().between(open->t_prev_us, edge.t_us);
                 CheckStatus status = CheckStatus::Pass;
-                if (open->undefined_level_seen)
+                if (open->undefined_level_seen || across_gap)
                     status = CheckStatus::Inconclusive;
                 else if (upper < min || lower > max)
                     status = CheckStatus::Fail;
                 else if (lower < min || upper > max)
                     status = CheckStatus::Inconclusive;
-                const std::uint64_t intervals = counts[0] + counts[1] + counts[2];
-                shortest = intervals == 0 ? measured : std::min(shortest, measured);
-                longest = intervals == 0 ? measured : std::max(longest, measured);
-                sum += measured;
+                if (!across_gap) {
+                    shortest = measured_count == 0 ? measured : std::min(shortest, measured);
+                    longest = measured_count == 0 ? measured : std::max(longest, measured);
+                    sum += measured;
+                    ++measured_count;
+                }
                 ++counts[status == CheckStatus::Pass ? 0 : status == CheckStatus::Fail ? 1 : 2];
-                if (status != CheckStatus::Pass && flagged.size() < kMaxFlagged)
-                    flagged.push_back(ReportObject()
-                                          .rendered("bounds_us", render_u64_pair(lower, upper))
+                if (status != CheckStatus::Pass && flagged.size() < kMaxFlagged) {
+                    ReportObject entry;
+                    if (across_gap) entry.boolean("across_capture_gap", true);
+                    flagged.push_back(entry.rendered("bounds_us", render_u64_pair(lower, upper))
                                           .u64("end_t_us", edge.t_us)
                                           .u64("measured_us", measured)
                                           .u64("start_t_us", open->t_us)
                                           .text("status", check_status_name(status))
                                           .render());
+                }
                 open.reset();
             }
         }
@@ -90,8 +97,8 @@ Evaluation measure_complete_intervals(std::span<const model::Pin> pins, SignalEd
         .u64("intervals", intervals)
         .rendered("limits_us", limits_json(request.min_us, request.max_us))
         .text("measure", request.measure);
-    if (intervals > 0) {
-        const double mean = static_cast<double>(sum) / static_cast<double>(intervals);
+    if (measured_count > 0) {
+        const double mean = static_cast<double>(sum) / static_cast<double>(measured_count);
         keys.rendered("measured_us", ReportObject()
                                          .u64("max", longest)
                                          .rendered("mean", one_decimal_number(mean))

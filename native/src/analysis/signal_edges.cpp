@@ -27,21 +27,43 @@ namespace {
 // About 128 MiB of kept edges; a toggling pin of a million-sample capture holds a million.
 constexpr std::size_t kKeptEdgeBudget = std::size_t{1} << 22;
 
-void derive_into(Samples samples, std::size_t pin, std::vector<SignalEdge>& out) {
+// The change between samples k - 1 and k.
+SignalEdge edge_between(Samples samples, std::size_t k, std::size_t pin, const CaptureBreaks& breaks) {
+    return SignalEdge{samples[k].time_us, samples[k - 1].time_us, driver_at(samples[k], pin), level_at(samples[k - 1], pin),
+                      level_at(samples[k], pin), breaks.between(samples[k - 1].time_us, samples[k].time_us)};
+}
+
+void derive_into(Samples samples, std::size_t pin, const CaptureBreaks& breaks, std::vector<SignalEdge>& out) {
     out.clear();
     for (std::size_t k = 1; k < samples.size(); ++k) {
-        const std::uint8_t before = level_at(samples[k - 1], pin);
-        const std::uint8_t after = level_at(samples[k], pin);
-        if (before == after) continue;
-        out.push_back(SignalEdge{samples[k].time_us, samples[k - 1].time_us, driver_at(samples[k], pin), before, after});
+        if (level_at(samples[k - 1], pin) == level_at(samples[k], pin)) continue;
+        out.push_back(edge_between(samples, k, pin, breaks));
     }
 }
 
 }  // namespace
 
-std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin) {
+CaptureBreaks::CaptureBreaks(std::span<const model::CaptureSegment> segments) {
+    for (std::size_t i = 1; i < segments.size(); ++i) starts_.push_back(segments[i].start_us);
+    std::sort(starts_.begin(), starts_.end());
+}
+
+bool CaptureBreaks::between(std::uint64_t from, std::uint64_t to) const {
+    const auto first_after = std::upper_bound(starts_.begin(), starts_.end(), from);
+    return first_after != starts_.end() && *first_after <= to;
+}
+
+IntervalTally sample_intervals(Samples samples, const CaptureBreaks& breaks) {
+    IntervalTally tally;
+    for (std::size_t k = 1; k < samples.size(); ++k)
+        if (samples[k].time_us > samples[k - 1].time_us && !breaks.between(samples[k - 1].time_us, samples[k].time_us))
+            tally.add(samples[k].time_us - samples[k - 1].time_us);
+    return tally;
+}
+
+std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin, const CaptureBreaks& breaks) {
     std::vector<SignalEdge> edges;
-    derive_into(samples, pin, edges);
+    derive_into(samples, pin, breaks, edges);
     return edges;
 }
 
@@ -49,7 +71,7 @@ const std::vector<SignalEdge>& SignalEdgeSource::edges_of(std::size_t pin) {
     if (reuse_ == Reuse::KeepForRequest) {
         if (auto at = kept_.find(pin); at != kept_.end()) return at->second;
     }
-    derive_into(samples_, pin, scratch_);
+    derive_into(samples_, pin, breaks_, scratch_);
     if (reuse_ == Reuse::DeriveEachTime || kept_edges_ + scratch_.size() > kKeptEdgeBudget) return scratch_;
     kept_edges_ += scratch_.size();
     return kept_.emplace(pin, scratch_).first->second;
@@ -71,8 +93,7 @@ Result<std::optional<EdgeMatch>, AnalysisError> find_edge_occurrence(std::span<c
         const std::uint8_t before = level_at(samples[k - 1], *pin), after = level_at(samples[k], *pin);
         if (before == after || !edge_kind_matches(ref.edge, before, after)) continue;
         if (to_skip-- > 0) continue;
-        return std::optional<EdgeMatch>(
-            EdgeMatch{*pin, SignalEdge{samples[k].time_us, samples[k - 1].time_us, driver_at(samples[k], *pin), before, after}});
+        return std::optional<EdgeMatch>(EdgeMatch{*pin, edge_between(samples, k, *pin, edges.breaks())});
     }
     return std::optional<EdgeMatch>();
 }
@@ -80,6 +101,10 @@ Result<std::optional<EdgeMatch>, AnalysisError> find_edge_occurrence(std::span<c
 void write_edge_ref_json(base::json::JsonWriter& out, std::span<const model::Pin> pins, std::uint64_t occurrence,
                          EdgeKind kind, const EdgeMatch& match) {
     out.begin_object();
+    if (match.edge.across_capture_gap) {
+        out.key("across_capture_gap");
+        out.bool_value(true);
+    }
     out.key("edge");
     out.string_value(edge_kind_name(kind));
     out.key("occurrence");

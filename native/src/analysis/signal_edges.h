@@ -3,6 +3,7 @@
 // known to lie in (t_prev_us, t_us]: after the last sample with the old level and no later
 // than the first with the new one; every verdict is built from those intervals.
 
+#include "analysis/report_object.h"
 #include "analysis/signal_ref.h"
 #include "base/json/json_writer.h"
 #include "model/history_sample.h"
@@ -31,12 +32,33 @@ struct SignalEdge {
     std::optional<std::uint8_t> driver;  // 0 or 1 driving, 2 released; none without driver data
     std::uint8_t from = 0;
     std::uint8_t to = 0;
+    // The two samples belong to different captures: the change happened in the pause between
+    // them, whose length the time line does not show.
+    bool across_capture_gap = false;
 
     friend bool operator==(const SignalEdge&, const SignalEdge&) = default;
 };
 
+// Where the captures after the first begin on the time line, in order. Between two captures
+// nothing was sampled and the time line shows only a short gap for the pause, so no time
+// measured across such a start is a measured time.
+class CaptureBreaks {
+public:
+    CaptureBreaks() = default;
+    explicit CaptureBreaks(std::span<const model::CaptureSegment> segments);
+    // True when a capture begins after `from` and no later than `to`.
+    bool between(std::uint64_t from, std::uint64_t to) const;
+
+private:
+    std::vector<std::uint64_t> starts_;
+};
+
+// The intervals between consecutive samples that grow in time, leaving out each pause between
+// two captures.
+IntervalTally sample_intervals(Samples samples, const CaptureBreaks& breaks);
+
 // Every change of the pin's level over the whole history, oldest first.
-std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin);
+std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin, const CaptureBreaks& breaks = {});
 
 // Hands out a signal's whole list of edges during one request (the interval checks walk it;
 // finding one edge scans only as far as it needs). Deriving them means one pass over every
@@ -46,16 +68,18 @@ std::vector<SignalEdge> collect_signal_edges(Samples samples, std::size_t pin);
 class SignalEdgeSource {
 public:
     enum class Reuse : std::uint8_t { DeriveEachTime, KeepForRequest };
-    explicit SignalEdgeSource(Samples samples, Reuse reuse = Reuse::KeepForRequest)
-        : samples_(samples), reuse_(reuse) {}
+    explicit SignalEdgeSource(Samples samples, Reuse reuse = Reuse::KeepForRequest, CaptureBreaks breaks = {})
+        : samples_(samples), reuse_(reuse), breaks_(std::move(breaks)) {}
 
     Samples samples() const { return samples_; }
+    const CaptureBreaks& breaks() const { return breaks_; }
     // Valid until the next call.
     const std::vector<SignalEdge>& edges_of(std::size_t pin);
 
 private:
     Samples samples_;
     Reuse reuse_;
+    CaptureBreaks breaks_;
     std::vector<SignalEdge> scratch_;
     std::unordered_map<std::size_t, std::vector<SignalEdge>> kept_;
     std::size_t kept_edges_ = 0;

@@ -14,9 +14,9 @@ constexpr std::string_view kDecisionRule =
 Result<std::string, AnalysisError> run_timing_checks(std::span<const model::Pin> pins,
                                                      std::span<const model::HistorySample> samples,
                                                      std::string_view source, const std::vector<TimingCheck>& checks,
-                                                     SignalEdgeSource::Reuse reuse) {
+                                                     std::span<const model::CaptureSegment> segments, SignalEdgeSource::Reuse reuse) {
     if (auto refused = validate_timing_checks(checks)) return err(std::move(*refused));
-    SignalEdgeSource edges(samples, reuse);
+    SignalEdgeSource edges(samples, reuse, CaptureBreaks(segments));
     CheckContext context{pins, edges};
     std::uint64_t tally[4] = {0, 0, 0, 0};  // by CheckStatus
     std::vector<std::string> results;
@@ -31,9 +31,7 @@ Result<std::string, AnalysisError> run_timing_checks(std::span<const model::Pin>
         results.push_back(outcome.keys.render());
         ++tally[static_cast<std::size_t>(outcome.status)];
     }
-    IntervalTally intervals;
-    for (std::size_t k = 1; k < samples.size(); ++k)
-        if (samples[k].time_us > samples[k - 1].time_us) intervals.add(samples[k].time_us - samples[k - 1].time_us);
+    const IntervalTally intervals = sample_intervals(samples, edges.breaks());
 
     const auto count = [&](CheckStatus status) { return tally[static_cast<std::size_t>(status)]; };
     std::string_view verdict = "pass";

@@ -19,9 +19,11 @@ inline constexpr std::string_view kTimingSchema = "quellmar.timing.check.v1";
 
 // The report as compact JSON text (keys in byte-wise order), or why the request was refused
 // (a broken limit, or a signal the pins do not hold, which drops every result).
+// `segments`: the captures the samples come from; nothing measured across the pause between two
+// of them passes or fails.
 Result<std::string, AnalysisError> run_timing_checks(
     std::span<const model::Pin> pins, std::span<const model::HistorySample> samples, std::string_view source,
-    const std::vector<TimingCheck>& checks,
+    const std::vector<TimingCheck>& checks, std::span<const model::CaptureSegment> segments = {},
     SignalEdgeSource::Reuse reuse = SignalEdgeSource::Reuse::KeepForRequest);
 
 }  // namespace qv::analysis

@@ -56,6 +56,34 @@ inline std::vector<model::HistorySample> capture(std::initializer_list<Row> rows
 }
 
 // Samples every `step` microseconds from `t0`, one row of levels each.
+// Two captures on one time line: the first from 0 to 1000 us, the second, after the pause the
+// line shows as 500 us, from 1500 to 2500 us; a sample every 100 us. "p" rises at 300, is high
+// when the first capture ends and low when the second begins, then rises at 1800 and falls at
+// 2100; "q" rises at 800.
+struct TwoCaptures {
+    std::vector<model::HistorySample> samples;
+    std::vector<model::CaptureSegment> segments{{0, 1000, std::nullopt}, {1500, 2500, std::nullopt}};
+};
+inline TwoCaptures two_captures() {
+    TwoCaptures out;
+    const auto level = [](std::uint64_t t) {
+        const char p = t < 300 ? '0' : t <= 1000 ? '1' : (t >= 1800 && t < 2100) ? '1' : '0';
+        const char q = t < 800 ? '0' : '1';
+        return std::string{p, q};
+    };
+    std::vector<std::uint64_t> times;
+    for (std::uint64_t t = 0; t <= 1000; t += 100) times.push_back(t);
+    for (std::uint64_t t = 1500; t <= 2500; t += 100) times.push_back(t);
+    for (const std::uint64_t t : times) {
+        model::HistorySample sample;
+        sample.index = out.samples.size();
+        sample.time_us = t;
+        for (char c : level(t)) sample.levels.push_back(level_code(c));
+        out.samples.push_back(std::move(sample));
+    }
+    return out;
+}
+
 inline std::vector<model::HistorySample> regular_capture(std::uint64_t t0, std::uint64_t step,
                                                          std::initializer_list<std::string_view> rows) {
     std::vector<model::HistorySample> samples;

@@ -194,5 +194,23 @@ TEST(EdgesReport, RefusalsAreTheQueryChecksThenTheFirstUnknownSignal) {
     EXPECT_EQ(refusal(query_of({SignalRef::pin(1)})), "pin_index 1 is out of range");
 }
 
+// A change between two captures happened somewhere in the pause, not in the gap the time line
+// shows: its entry says so, and the pause counts as no sample interval.
+TEST(EdgesReport, AChangeBetweenTwoCapturesIsMarkedAndThePauseIsNoInterval) {
+    const auto pins = test::pins_named({"p", "q"});
+    const test::TwoCaptures two = test::two_captures();
+    auto text = build_edges_report(pins, two.samples, "live capture", query_of({SignalRef::named("p")}), two.segments);
+    ASSERT_TRUE(text.ok()) << text.error().message();
+    expect_sorted_keys(*text);
+    const json r = parsed(*text);
+    EXPECT_EQ(r["signals"][0]["edges"], json::parse(R"([
+        {"from":"0","t_prev_us":200,"t_us":300,"to":"1"},
+        {"across_capture_gap":true,"from":"1","t_prev_us":1000,"t_us":1500,"to":"0"},
+        {"from":"0","t_prev_us":1700,"t_us":1800,"to":"1"},
+        {"from":"1","t_prev_us":2000,"t_us":2100,"to":"0"}])"));
+    EXPECT_EQ(r["sample_interval_us"]["max"], 100);
+    EXPECT_EQ(r["sample_interval_us"]["intervals"], 20);
+}
+
 }  // namespace
 }  // namespace qv::analysis

@@ -312,5 +312,34 @@ TEST(TimingReport, AnUnknownSignalInALaterCheckFailsTheWholeRequest) {
     EXPECT_EQ(run(pins, one, {delay(1, 5)})["results"][0]["status"], "not_found");
 }
 
+// Nothing measured across the pause between two captures passes or fails: the time line shows
+// the pause as a short gap, so neither bound of a delay or a pulse that spans it holds.
+TEST(TimingChecks, NothingMeasuredAcrossThePauseBetweenTwoCapturesPassesOrFails) {
+    const auto pins = test::pins_named({"p", "q"});
+    const test::TwoCaptures two = test::two_captures();
+    const std::vector<TimingCheck> checks = {
+        IntervalCheck<PulseLevel>{"high", SignalRef::named("p"), PulseLevel::High, 150, 450, std::nullopt, std::nullopt, std::nullopt},
+        DelayCheck{"within", edge("p", EdgeKind::Rising), edge("q", EdgeKind::Rising), 400, 600, std::nullopt},
+        DelayCheck{"across", edge("q", EdgeKind::Rising), edge("p", EdgeKind::Rising), 0, 5000, std::nullopt},
+    };
+    auto text = run_timing_checks(pins, two.samples, "bench", checks, two.segments);
+    ASSERT_TRUE(text.ok()) << text.error().message();
+    const json r = parsed(*text);
+    const json& high = r["results"][0];
+    EXPECT_EQ(high["status"], "inconclusive") << high;
+    EXPECT_EQ(high["intervals"], 2);
+    EXPECT_EQ(high["pass"], 1) << "the pulse inside the second capture";
+    EXPECT_EQ(high["inconclusive"], 1) << "the pulse that spans the pause";
+    EXPECT_EQ(high["measured_us"], json::parse(R"({"max":300,"mean":300.0,"min":300})")) << "only what was measured";
+    EXPECT_EQ(high["flagged"][0]["across_capture_gap"], true);
+    EXPECT_EQ(r["results"][1]["status"], "pass") << "a delay inside one capture";
+    EXPECT_EQ(r["results"][2]["status"], "inconclusive") << r["results"][2];
+    EXPECT_EQ(r["results"][2]["to"]["t_us"], 1800);
+    EXPECT_EQ(r["sample_interval_us"]["max"], 100) << "the pause is no sample interval";
+
+    // The same samples taken for one capture measure the pause as a pulse of 1200 us.
+    EXPECT_EQ(parsed(*run_timing_checks(pins, two.samples, "bench", checks))["results"][0]["status"], "fail");
+}
+
 }  // namespace
 }  // namespace qv::analysis

@@ -57,12 +57,12 @@ std::optional<AgentReply> AgentReadView::answer(const agent::AgentCommand& comma
     if (const auto* edges = std::get_if<command::WaveformEdges>(&command)) {
         auto reading = state_.store ? state_.store->read(kStoreWait) : std::nullopt;
         if (!reading) return std::nullopt;
-        return agent_commands::edges_reply(reading->pins, reading->samples, reading->source, *edges);
+        return agent_commands::edges_reply(reading->pins, reading->samples, reading->source, reading->segments, *edges);
     }
     if (const auto* timing = std::get_if<command::CheckTiming>(&command)) {
         auto reading = state_.store ? state_.store->read(kStoreWait) : std::nullopt;
         if (!reading) return std::nullopt;
-        return agent_commands::timing_reply(reading->pins, reading->samples, reading->source, *timing);
+        return agent_commands::timing_reply(reading->pins, reading->samples, reading->source, reading->segments, *timing);
     }
     return std::nullopt;
 }

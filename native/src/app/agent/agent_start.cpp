@@ -30,7 +30,7 @@ void AgentController::open_store_reads() {
     const ModelController& model = targets_.model;
     std::vector<model::Pin> pins = model.devices().empty() ? std::vector<model::Pin>{} : model.selected_device().pins;
     capture::Waveform& waveform = targets_.capture.waveform();
-    state_.store_reads->open(waveform.history().snapshot_retained(), std::move(pins), waveform.source());
+    state_.store_reads->open(waveform.history().snapshot_retained(), std::move(pins), waveform.source(), waveform.history().segments());
 }
 
 void AgentController::close_store_reads() { state_.store_reads->close(); }

@@ -6,10 +6,10 @@
 namespace qv::app {
 
 void AgentStoreReads::open(Result<capture::RetainedSnapshot, std::string> retained, std::vector<model::Pin> pins,
-                           std::string source) {
+                           std::string source, std::vector<model::CaptureSegment> segments) {
     {
         std::lock_guard lock(mutex_);
-        left_.emplace(Left{std::move(retained), std::move(pins), std::move(source)});
+        left_.emplace(Left{std::move(retained), std::move(pins), std::move(source), std::move(segments)});
         ever_opened_ = true;
     }
     changed_.notify_all();
@@ -32,6 +32,7 @@ std::optional<StoreReading> AgentStoreReads::read(std::chrono::milliseconds wait
     StoreReading reading;
     reading.pins = left_->pins;
     reading.source = left_->source;
+    reading.segments = left_->segments;
     if (!left_->retained) {
         reading.samples = err(left_->retained.error());
         return reading;

@@ -26,12 +26,14 @@ struct StoreReading {
     Result<std::vector<model::HistorySample>, std::string> samples = std::vector<model::HistorySample>{};
     std::vector<model::Pin> pins;
     std::string source;
+    std::vector<model::CaptureSegment> segments;  // the captures the samples come from
 };
 
 class AgentStoreReads {
 public:
     // UI thread, as a frame ends: readers take this view until close().
-    void open(Result<capture::RetainedSnapshot, std::string> retained, std::vector<model::Pin> pins, std::string source);
+    void open(Result<capture::RetainedSnapshot, std::string> retained, std::vector<model::Pin> pins, std::string source,
+              std::vector<model::CaptureSegment> segments);
     // UI thread, before anything may change the store: waits for the readers still copying
     // memory samples, then lets the store's memory go. A reader never waits on the UI thread.
     void close();
@@ -44,6 +46,7 @@ private:
         Result<capture::RetainedSnapshot, std::string> retained;
         std::vector<model::Pin> pins;
         std::string source;
+        std::vector<model::CaptureSegment> segments;
     };
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

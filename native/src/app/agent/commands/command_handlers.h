@@ -120,12 +120,12 @@ AgentReply signals_reply(std::span<const model::Pin> pins, const std::set<std::s
 AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall& call);
 // The same over pins, retained samples and source read elsewhere, from any thread.
 AgentReply edges_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
-                       std::string_view source, const command::WaveformEdges& request);
+                       std::string_view source, std::span<const model::CaptureSegment> segments, const command::WaveformEdges& request);
 // 200 with the timing report of the retained samples.
 AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall& call);
 // The same over pins, retained samples and source read elsewhere, from any thread.
 AgentReply timing_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
-                        std::string_view source, const command::CheckTiming& request);
+                        std::string_view source, std::span<const model::CaptureSegment> segments, const command::CheckTiming& request);
 // 200 after moving the sources before or after the target in the display order.
 AgentReply run(const CommandTargets& to, const command::ReorderWaveformSignals& request, const CommandCall& call);
 

@@ -100,31 +100,31 @@ AgentReply signals_reply(std::span<const model::Pin> pins, const std::set<std::s
 }
 
 AgentReply run(const CommandTargets& to, const command::WaveformEdges& request, const CommandCall&) {
-    return edges_reply(selected_pins(to), to.capture.waveform().history().collect_complete(), to.capture.waveform().source(),
-                       request);
+    capture::WaveformHistory& history = to.capture.waveform().history();
+    return edges_reply(selected_pins(to), history.collect_complete(), to.capture.waveform().source(), history.segments(), request);
 }
 
 AgentReply edges_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
-                       std::string_view source, const command::WaveformEdges& request) {
+                       std::string_view source, std::span<const model::CaptureSegment> segments, const command::WaveformEdges& request) {
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
-    auto report = analysis::build_edges_report(pins, *samples, source, request.query);
+    auto report = analysis::build_edges_report(pins, *samples, source, request.query, segments);
     if (!report) return bad_request_reply("waveform_edges_request_invalid", report.error().message());
     return report_reply(*report);
 }
 
 AgentReply run(const CommandTargets& to, const command::CheckTiming& request, const CommandCall&) {
-    return timing_reply(selected_pins(to), to.capture.waveform().history().collect_complete(), to.capture.waveform().source(),
-                        request);
+    capture::WaveformHistory& history = to.capture.waveform().history();
+    return timing_reply(selected_pins(to), history.collect_complete(), to.capture.waveform().source(), history.segments(), request);
 }
 
 AgentReply timing_reply(std::span<const model::Pin> pins, const Result<std::vector<model::HistorySample>, std::string>& samples,
-                        std::string_view source, const command::CheckTiming& request) {
+                        std::string_view source, std::span<const model::CaptureSegment> segments, const command::CheckTiming& request) {
     if (!samples) return conflict_reply("waveform_samples_unavailable", samples.error());
     if (samples->size() < 2) {
         return conflict_reply("waveform_samples_unavailable",
                               "Capture or load at least two waveform samples before checking timing.");
     }
-    auto report = analysis::run_timing_checks(pins, *samples, source, request.checks);
+    auto report = analysis::run_timing_checks(pins, *samples, source, request.checks, segments);
     if (!report) return bad_request_reply("timing_check_request_invalid", report.error().message());
     return report_reply(*report);
 }
