@@ -101,9 +101,12 @@ void WaveformHistory::set_watched_pins(const std::vector<std::size_t>& pins, boo
     watched_pins_.erase(std::unique(watched_pins_.begin(), watched_pins_.end()), watched_pins_.end());
     const std::size_t n = watched_pins_.empty() ? 0 : watched_pins_.back() + 1;
     if (keep) {
-        change_lists_.resize(n);
-        change_indexes_.resize(n);
-        transition_counts_.resize(n, 0);
+        // Kept lists are never cut: a pin the next capture does not watch keeps what the earlier
+        // ones recorded of it, and its list just takes no new words.
+        const std::size_t kept = std::max(n, change_lists_.size());
+        change_lists_.resize(kept);
+        change_indexes_.resize(kept);
+        transition_counts_.resize(kept, 0);
     } else {
         change_lists_.assign(n, {});
         change_indexes_.assign(n, {});

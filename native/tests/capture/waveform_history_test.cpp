@@ -42,9 +42,18 @@ TEST(WatchedPins, SortedUniqueWithListsUpToLargestIndex) {
     EXPECT_EQ(h.change_lists().size(), 6u);
     EXPECT_EQ(h.transition_counts().size(), 6u);
     capture::WaveformHistoryProbe::change_lists(h)[2].push_back(7);
+    capture::WaveformHistoryProbe::change_lists(h)[5].push_back(9);
+    // Kept: a pin the next capture does not watch keeps what was recorded of it, even past the
+    // largest index now watched (a second scan on fewer pins lost every higher pin's traces).
     h.set_watched_pins({2, 3}, true);
-    EXPECT_EQ(h.change_lists().size(), 4u);
+    EXPECT_EQ(h.watched_pins(), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(h.change_lists().size(), 6u);
     EXPECT_EQ(h.change_lists()[2], std::vector<std::uint64_t>{7});
+    EXPECT_EQ(h.change_lists()[5], std::vector<std::uint64_t>{9});
+    // Not kept: the lists start afresh up to the largest index watched.
+    h.set_watched_pins({2, 3}, false);
+    EXPECT_EQ(h.change_lists().size(), 4u);
+    EXPECT_TRUE(h.change_lists()[2].empty());
 }
 
 TEST(AppendPinChanges, TransitionsCountOnlyBetweenKnownLevels) {

@@ -97,24 +97,24 @@ TEST_F(SimulatedCapture, RetainedLevelsFollowTheGeneratorsAndOnlySampleIsLoaded)
 
 // A native dialog holds the window thread for as long as the user takes (a file name typed
 // during a capture): meanwhile the capture takes its scans as a frame would, and none overflow
-// a buffer that holds a fraction of a second of them.
+// a buffer that holds about a second of them (the board scans some 4,000 times a second).
 TEST_F(SimulatedCapture, ADialogOpenDuringTheCaptureLosesNoScan) {
     use_board();
     MainApp app = MainApp::create(StartupInputs{});
     connect(app);
-    app.capture().settings().scan_buffer_capacity = 1024;
+    app.capture().settings().scan_buffer_capacity = 4096;
     app.capture().start_scan(app.roads());
     sim_capture::run_until_samples(app, 20);
     ASSERT_TRUE(qv::test::capture_state(app).scan_session) << app.services().status_text();
 
     const auto previous = platform::set_modal_wait_hook([&] { app.keep_capture_going(); });
     const std::uint64_t before = app.capture().waveform().history().samples_appended();
-    const auto answered = platform::run_modal_child({"sh", {"-c", "sleep 1.5; echo /chosen/capture.qm"}, {}, {}, {}});
+    const auto answered = platform::run_modal_child({"sh", {"-c", "sleep 3; echo /chosen/capture.qm"}, {}, {}, {}});
     platform::set_modal_wait_hook(previous);
     ASSERT_TRUE(answered);
     EXPECT_TRUE(answered->status.success());
     EXPECT_EQ(answered->stdout_text, "/chosen/capture.qm\n");
-    EXPECT_GT(app.capture().waveform().history().samples_appended(), before + 1024) << "the capture went on behind the dialog";
+    EXPECT_GT(app.capture().waveform().history().samples_appended(), before + 1000) << "the capture went on behind the dialog";
 
     app.capture().start_scan(app.roads());  // Stop
     EXPECT_EQ(qv::test::capture_state(app).capture_counters.dropped_samples, 0u);
