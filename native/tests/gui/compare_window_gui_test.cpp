@@ -72,7 +72,8 @@ TEST(CompareWindow, TwoRecordingsAreBrowsedAloneThenLockedOnAMarkerAndMovedToget
     // The open dialog answers with this path; each pane's load finds the recording put there.
     const fs::path chosen = dir / "chosen.qm";
     fs::copy_file(top, chosen);
-    auto started = ProgramFixture::start({.dir = dir, .open_files = chosen.string()});
+    // The main waveform shows a recording of its own behind the window.
+    auto started = ProgramFixture::start({.dir = dir, .open_files = chosen.string(), .preview = "waveform:" + top.string()});
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = started.value()->program();
 
@@ -161,6 +162,23 @@ TEST(CompareWindow, TwoRecordingsAreBrowsedAloneThenLockedOnAMarkerAndMovedToget
     ASSERT_TRUE(apart);
     EXPECT_EQ(pane_view(*apart, "bottom")->micros_per_div, bottom_scale);
     gui.screenshot("compare-unlocked");
+
+    // A key typed over a pane is the pane's: the main waveform hidden behind the window keeps
+    // its scale and place.
+    const WidgetSnapshot before_key = gui.widgets();
+    const auto main_scale = before_key.value("waveform.micros_per_div");
+    const auto main_start = before_key.value("waveform.view_start_us");
+    ASSERT_TRUE(main_scale && main_start) << before_key.describe();
+    std::tie(bottom_x, bottom_y) = lanes_of(before_key, "bottom");
+    gui.move_to(bottom_x, bottom_y);
+    gui.key("plus");
+    auto keyed = gui.wait_for("the bottom pane zoomed in by its key", [&](const WidgetSnapshot& s) {
+        const auto b = pane_view(s, "bottom");
+        return b && b->micros_per_div < bottom_scale;
+    });
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->value("waveform.micros_per_div"), main_scale);
+    EXPECT_EQ(keyed->value("waveform.view_start_us"), main_start);
 }
 
 }  // namespace

@@ -436,7 +436,9 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     // line at a lane border.
     if (!f.capture_end) paint_empty_state(f);
     paint_overlays(f);
-    name_widgets(f, total_rows);
+    // A compare pane or the CPU package's waveform names nothing: the main waveform's names are
+    // its own, whatever is drawn after it.
+    if (frame.named) name_widgets(f, total_rows);
 }
 
 }  // namespace qv::ui::pages::waveform_view

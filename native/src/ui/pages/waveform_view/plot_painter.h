@@ -20,6 +20,7 @@ struct PlotFrame {
     float plot_left = 0.0f;
     float plot_right = 0.0f;
     float row_height = 32.0f;  // as the panel lays the rows out
+    bool named = true;         // the main waveform's: its parts are named for the GUI tests
 };
 
 // Paints into `draw`, whose clip rectangle is the visible part of W; rows outside it are skipped.

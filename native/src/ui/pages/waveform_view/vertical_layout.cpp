@@ -62,7 +62,7 @@ LaneArea lane_area(wf::WaveformRecord record, const PanelRequest& request, float
     area.scroll = ImGui::GetScrollY();
     area.content_height = ImGui::GetScrollMaxY() + ImGui::GetWindowHeight();
     ImGui::EndChild();
-    widgets::name_rect("waveform.lanes", area.min, area.max);
+    if (request.named) widgets::name_rect("waveform.lanes", area.min, area.max);
     return area;
 }
 
@@ -157,7 +157,8 @@ wf::ViewKeys frame_view_keys() {
 }  // namespace
 
 void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::WaveformPinRow> pin_rows,
-                              std::span<const wf::WaveformBusRow> bus_rows, app::FrameContext& ctx, const shell::UiFonts& fonts) {
+                              std::span<const wf::WaveformBusRow> bus_rows, app::FrameContext& ctx, const shell::UiFonts& fonts,
+                              bool named) {
     const wf::TimeScaleFields f = record.fields();
     capture::WaveformViewState& view = record.view;
 
@@ -168,7 +169,11 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     view.hover_time_us.reset();
     const ImVec2 area_min = ImGui::GetCursorScreenPos();
     const ImVec2 available = ImGui::GetContentRegionAvail();
-    const bool pointer_inside = ImGui::IsMouseHoveringRect(area_min, ImVec2(area_min.x + available.x, area_min.y + available.y));
+    // Inside the area and not under another window: keys typed into the compare window or
+    // Settings over the waveform are not the hidden view's.
+    const bool pointer_inside =
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+        ImGui::IsMouseHoveringRect(area_min, ImVec2(area_min.x + available.x, area_min.y + available.y));
 
     RulerRow ruler;
     ImGui::InvisibleButton("##waveform-ruler", ImVec2(std::max(available.x, 1.0f), wf::kRulerRowHeight));
@@ -177,7 +182,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     ruler.hovered = ImGui::IsItemHovered();
     ruler.activated = ImGui::IsItemActivated();
     ruler.held = ImGui::IsItemActive();
-    widgets::name_rect("waveform.ruler", ruler.min, ruler.max);
+    if (named) widgets::name_rect("waveform.ruler", ruler.min, ruler.max);
 
     // The height left below the ruler, less the strip's 26 points; ImGui's strip row with its
     // spacing can be a little taller, and the lanes give way so that it stays whole.
@@ -189,6 +194,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     request.row_height = capture::row_height_points(view.row_height);
     request.min_height = lane_height;
     request.value_column_width = wf::value_column_width(!bus_rows.empty());
+    request.named = named;
     const LaneArea lanes = lane_area(record, request, lane_height, fonts);
 
     view.highlighted_row.reset();
@@ -216,7 +222,7 @@ void waveform_vertical_layout(wf::WaveformRecord record, std::span<const wf::Wav
     const double start_before = f.view.view_start_us;
     const ImVec2 nav_min = ImGui::GetCursorScreenPos();
     time_navigation_strip(record, fonts);
-    widgets::name_rect("waveform.nav", nav_min, ImVec2(nav_min.x + available.x, nav_min.y + ImGui::GetFrameHeight()));
+    if (named) widgets::name_rect("waveform.nav", nav_min, ImVec2(nav_min.x + available.x, nav_min.y + ImGui::GetFrameHeight()));
     wf::follow_after_strip(f, start_before);
 }
 
@@ -231,7 +237,7 @@ void scroll_area_with_id(wf::WaveformRecord record, std::span<const model::Pin> 
     widgets::name_rect(std::string(id) + ".toolbar", toolbar_min,
                        ImVec2(toolbar_min.x + ImGui::GetContentRegionAvail().x, ImGui::GetItemRectMax().y));
     ImGui::Separator();
-    waveform_vertical_layout(record, pin_rows, {}, ctx, fonts);
+    waveform_vertical_layout(record, pin_rows, {}, ctx, fonts, false);
     ImGui::PopID();
 }
 

@@ -17,7 +17,7 @@ namespace qv::ui::pages::waveform_view {
 
 void waveform_vertical_layout(qv::waveform::WaveformRecord record, std::span<const qv::waveform::WaveformPinRow> pin_rows,
                               std::span<const qv::waveform::WaveformBusRow> bus_rows, app::FrameContext& ctx,
-                              const shell::UiFonts& fonts);
+                              const shell::UiFonts& fonts, bool named = true);
 
 // A whole pane under its own id salt: frame rate, the compact toolbar and the layout over the
 // device's visible waveform pins (no Bus rows).

@@ -132,7 +132,7 @@ std::optional<wf::PlotSpan> waveform_panel(wf::WaveformRecord record, const Pane
     }
 
     // 8. Painting.
-    PlotFrame frame{w_min, w_max, layout.plot_left, layout.plot_right, request.row_height};
+    PlotFrame frame{w_min, w_max, layout.plot_left, layout.plot_right, request.row_height, request.named};
     draw.PushClipRect(w_min, w_max, true);
     paint_waveform_plot(record, draw, frame, request.pin_rows, request.bus_rows, fonts);
     if (splitter_line)

@@ -18,6 +18,7 @@ struct PanelRequest {
     float row_height = 32.0f;
     float min_height = 120.0f;
     float value_column_width = 40.0f;
+    bool named = true;  // the main waveform's: its parts are named for the GUI tests
 };
 
 // Lays the panel out at the cursor across the available width; returns the plot's left and
