@@ -173,8 +173,13 @@ TEST(BsdlReader, OpcodeEntries) {
     const auto with_opcodes = [](std::string_view opcodes) {
         return replace_all(small_bsdl(), "\"EXTEST (0000), SAMPLE (0101), \" & \"IDCODE (0110)\"", opcodes);
     };
-    EXPECT_FALSE(parse_ok(with_opcodes("\"SAMPLE (0101, 0111), IDCODE (01 10)\"")).sample_instruction.has_value());
-    EXPECT_FALSE(parse_ok(with_opcodes("\"SAMPLE (0101, 0111), IDCODE (01 10)\"")).idcode_instruction.has_value());
+    // Several opcodes for one instruction select it alike: the first is taken. A space inside one
+    // opcode makes no opcode.
+    const model::JtagDevice listed = parse_ok(with_opcodes("\"SAMPLE (0101, 0111), IDCODE (01 10)\""));
+    ASSERT_TRUE(listed.sample_instruction.has_value());
+    EXPECT_EQ(listed.sample_instruction->opcode, "0101");
+    EXPECT_FALSE(listed.idcode_instruction.has_value());
+    EXPECT_EQ(parse_ok(with_opcodes("\"SAMPLE(0101 ,0111 , 1111)\"")).sample_instruction->opcode, "0101");
     EXPECT_EQ(parse_ok(with_opcodes("\"SAMPLE/PRELOAD (0101)\"")).sample_instruction->name, "SAMPLE_PRELOAD");
     EXPECT_EQ(parse_ok(with_opcodes("\"SAMPLE/PRELOAD (0111), SAMPLE (0101)\"")).sample_instruction->name, "SAMPLE");
     const model::JtagDevice no_idcode = parse_ok(with_opcodes("\"SAMPLE (0101)\""));

@@ -31,7 +31,7 @@ const RealFile kFiles[] = {
      "SAMPLE"},
     {"adsp-21562_adsp-21563_adsp-21565_lqfp_bsdl.bsdl", "ADSP21562_ADSP21563_ADSP21565", 5, 772, "0x028200CB",
      "0xFFFFFFFF", 63, "Unknown", "SAMPLE"},
-    {"sctm002.bsm", "sn74bct8244a", 8, 18, nullptr, nullptr, 24, "Unknown", nullptr},
+    {"sctm002.bsm", "sn74bct8244a", 8, 18, nullptr, nullptr, 24, "Unknown", "SAMPLE"},
     {"5CSEMA5F31C6.bsd", "CYCLONE_V_5CSEMA5F31", 10, 1485, "0x02D120DD", "0xFFFFFFFF", 327, "Unknown", "SAMPLE"},
 };
 
@@ -57,13 +57,21 @@ TEST(BsdlRealFiles, MatchTheirOwnAttributes) {
             EXPECT_EQ(device->sample_instruction->name, f.sample);
             EXPECT_EQ(device->sample_instruction->opcode.size(), f.ir_length);
         } else {
-            EXPECT_FALSE(device->sample_instruction.has_value());  // SAMPLE lists two opcodes
+            EXPECT_FALSE(device->sample_instruction.has_value());
         }
         // Every capture cell the reader assigned lies inside the boundary register.
         for (const model::Pin& pin : device->pins) {
             EXPECT_LT(pin.bsr_cell.value_or(0), f.bsr_length) << pin.name;
         }
     }
+}
+
+// Texas Instruments lists two opcodes for SAMPLE, either of which selects it: the first is taken.
+TEST(BsdlRealFiles, AnInstructionWithSeveralOpcodesTakesTheFirst) {
+    auto device = formats::bsdl::parse_bsdl_file(std::string(QV_TEST_FIXTURES) + "/bsdl/sctm002.bsm");
+    ASSERT_TRUE(device.ok()) << device.error().message();
+    ASSERT_TRUE(device->sample_instruction.has_value());
+    EXPECT_EQ(device->sample_instruction->opcode, "00000010");
 }
 
 TEST(BsdlRealFiles, CycloneVPinsCarryTheirCellGroups) {

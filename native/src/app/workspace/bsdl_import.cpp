@@ -34,7 +34,11 @@ std::pair<std::string, std::size_t> WorkspaceController::apply_imported_bsdl(mod
 
     roads_.reset_scan_status();
     roads_.empty_capture();
-    services_.log(LogLevel::Success, "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.");
+    const std::string loaded = "Loaded BSDL " + summary.first + " with " + std::to_string(summary.second) + " pins.";
+    services_.log(LogLevel::Success, loaded);
+    // The status line speaks of the device now shown (the chain check below may say more): it
+    // may still hold what a pin file did to the previous one.
+    services_.set_status_text(loaded);
     (void)roads_.check_selected_in_chain();
     return summary;
 }

@@ -45,7 +45,9 @@ struct Patterns {
     std::unique_ptr<RE2> boundary_register = entity_attribute("is", "BOUNDARY_REGISTER", "(.*?);");
     std::unique_ptr<RE2> cell = base::compile_unicode_pattern(R"re((\d+)\s*\(\s*([^)]*?)\s*\))re");
     std::unique_ptr<RE2> instruction_opcode = entity_attribute("is", "INSTRUCTION_OPCODE", "(.*?);");
-    std::unique_ptr<RE2> opcode_entry = base::compile_unicode_pattern(R"re((?i)([A-Z0-9_/]+)\s*\(\s*([01X]+)\s*\))re");
+    // One instruction may list several opcodes, any of which selects it: the first is taken.
+    std::unique_ptr<RE2> opcode_entry =
+        base::compile_unicode_pattern(R"re((?i)([A-Z0-9_/]+)\s*\(\s*([01X]+)\s*(?:,\s*[01X]+\s*)*\))re");
     std::unique_ptr<RE2> idcode_register = entity_attribute("is", "IDCODE_REGISTER", "(.*?);");
 };
 

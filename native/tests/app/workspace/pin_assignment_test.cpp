@@ -45,7 +45,11 @@ TEST_F(PinAssignment, BsdlImportAddsAndSelectsTheDeviceAndBothRoadsReplaceBySame
     import_cyclone();
     EXPECT_EQ(last_message(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
     EXPECT_EQ(app_->capture().waveform().source(), "empty");
+    // The status line speaks of the new device, not of what a pin file did to the previous one.
+    app_->workspace().import_pin_assignment_from(kAssignmentFixtures + "/pin/spaceinv_DE1_SoC.qsf");
+    EXPECT_TRUE(app_->services().status_text().starts_with("Applied spaceinv_DE1_SoC.qsf")) << app_->services().status_text();
     import_cyclone();
+    EXPECT_EQ(app_->services().status_text(), "Loaded BSDL CYCLONE_V_5CSEMA5F31 with 327 pins.");
     EXPECT_EQ(app_->model().devices().size(), before + 1) << "the window replaces the device of that name";
     EXPECT_EQ(app_->model().selected_index(), before);
 
