@@ -1,6 +1,7 @@
 // Saving and loading back a long capture (default 10 minutes at 1 ms, 298 pins, levels and
 // drives in every sample): each of several saves beside zlib at level 6 on one thread
-// compressing the same text in memory; the file and the JSON it holds; then each of several
+// compressing the same text in memory, with the save's peak memory over its input (which must
+// not grow with the capture's length); the file and the JSON it holds; then each of several
 // loads, its time beside `pigz -p 1 -dc` on the same file and its peak memory over the heap
 // before it, as min/median/max, beside what the loaded recording's samples own.
 //
@@ -137,19 +138,24 @@ int main(int argc, char** argv) {
     input.source = "generated-test";
     input.segments.push_back({0, (samples - 1) * 1000, std::nullopt});
 
-    std::vector<double> saves, deflates;
+    std::vector<double> saves, deflates, save_peaks;
     qv::Result<std::uint64_t, qv::formats::SaveError> saved = std::uint64_t{0};
     auto start = Clock::now();
     for (int r = 0; r < runs; ++r) {
+        ::malloc_trim(0);
+        qv::bench::reset_peak_rss();
+        const double rss_before = qv::bench::status_mib("VmRSS:");
         start = Clock::now();
         saved = qv::formats::qm::write_recording(input, {});
         saves.push_back(seconds_since(start));
+        save_peaks.push_back(qv::bench::status_mib("VmHWM:") - rss_before);
         if (!saved) {
             std::fprintf(stderr, "save failed: %s\n", saved.error().message().c_str());
             return 1;
         }
         deflates.push_back(references ? qv::bench::zlib6_one_thread(input.path).seconds : -1.0);
-        std::printf("save %d                  %.2f s, zlib -6 one thread %.2f s\n", r + 1, saves.back(), deflates.back());
+        std::printf("save %d                  %.2f s, peak %.0f MiB over its input; zlib -6 one thread %.2f s\n", r + 1,
+                    saves.back(), save_peaks.back(), deflates.back());
         std::fflush(stdout);
     }
     const double save_s = spread_of(saves).median;
@@ -193,6 +199,10 @@ int main(int argc, char** argv) {
                 static_cast<double>(*saved) / (1 << 20), save_s, json_gib);
     const Spread sv = spread_of(saves), zl = spread_of(deflates), pz = spread_of(pigz);
     std::printf("save time               min %.2f  median %.2f  max %.2f s\n", sv.min, sv.median, sv.max);
+    const Spread sp = spread_of(save_peaks);
+    std::printf("save peak memory        min %.0f  median %.0f  max %.0f MiB over its input  (flat in length: the blocks\n"
+                "                        in flight hold at most 128 MiB of text)\n",
+                sp.min, sp.median, sp.max);
     std::printf("zlib -6 one thread      min %.2f  median %.2f  max %.2f s  (in memory, same text)\n", zl.min, zl.median, zl.max);
     if (zl.min > 0) std::printf("save / zlib -6 (medians)    %.2f  (target at most 0.5)\n", sv.median / zl.median);
     std::printf("load time               min %.2f  median %.2f  max %.2f s  (%d runs)\n", t.min, t.median, t.max, runs);

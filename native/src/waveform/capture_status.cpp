@@ -68,8 +68,10 @@ std::optional<std::string> capture_state_detail(CaptureState state, const Captur
 }
 
 std::uint64_t retained_sample_count(const capture::WaveformHistory& store) {
-    return base::sat_add(base::sat_add(store.memory_samples().size(), store.cache_writer().samples_in_flight),
-                         store.cache_writer().samples_written);
+    const capture::WaveformCacheWriter& cache = store.cache_writer();
+    // A block whose write failed stays in memory and is saved with the rest.
+    return base::sat_add(base::sat_add(base::sat_add(store.memory_samples().size(), cache.samples_in_flight), cache.samples_written),
+                         cache.samples_retained_after_failure);
 }
 
 bool is_hardware_timestamp_source(std::string_view waveform_source) {

@@ -3,6 +3,7 @@
 #include "capture/waveform_history.h"
 #include "support/test_files.h"
 #include "support/waveform_history_probe.h"
+#include "waveform/capture_status.h"
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +106,8 @@ TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
     ASSERT_EQ(collected->size(), 60u);
     for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ((*collected)[i].index, i);
     EXPECT_GT(h.cache_writer().samples_retained_after_failure, 0u);
+    // And the count the window shows is what a save writes.
+    EXPECT_EQ(waveform::retained_sample_count(h), collected->size());
 }
 
 TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {

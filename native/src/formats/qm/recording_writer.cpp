@@ -1,6 +1,7 @@
 #include "formats/qm/recording_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <map>
 
@@ -24,6 +25,9 @@ constexpr int kCompressionLevel = 6;
 constexpr std::size_t kBlockText = std::size_t{1} << 20;
 constexpr std::size_t kMostWriteThreads = 8;
 constexpr std::size_t kWriteBlocksPerThread = 4;
+// The text of the blocks of one batch at most: a long recording's blocks grow with it (the
+// header lists at most kMaxGzipBlocks), so fewer of them are made at once.
+constexpr std::size_t kBatchText = std::size_t{128} << 20;
 using MakeBlockText = BlockMemberWriter::MakeText;
 
 std::string json_string(std::string_view text) {
@@ -270,6 +274,8 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
         // The runs of rows of each block of a batch, gathered in order on this thread.
         std::vector<std::vector<SavedRows::Run>> runs;
         std::uint64_t gathered = 0;
+        // The longest block text made so far, first the estimate: the batches are sized by it.
+        std::atomic<std::size_t> block_text{static_cast<std::size_t>(per_block) * row_estimate};
         const MakeBlockText make_text = [&](std::size_t block, std::string& text) {
             if (block == 0) {
                 text = head;
@@ -277,16 +283,21 @@ Result<std::uint64_t, SaveError> write_recording(const RecordingWriteInput& inpu
             }
             const auto& list = runs[block - writer.blocks_written()];
             std::uint64_t index = (block - 1) * per_block;
-            text.reserve(static_cast<std::size_t>(per_block) * row_estimate * 2);
+            text.reserve(block_text.load(std::memory_order_relaxed));
             for (const auto& run : list)
                 for (std::size_t i = 0; i < run.count; ++i, ++index) append_row(text, run.rows[i], sorted, index == 0);
             if (block + 1 == block_count) text += "]}";
+            std::size_t seen = block_text.load(std::memory_order_relaxed);
+            while (text.size() > seen && !block_text.compare_exchange_weak(seen, text.size(), std::memory_order_relaxed)) {
+            }
             return true;
         };
         while (writer.blocks_written() < block_count) {
             if (stopped()) return fail(SaveErrorKind::Stopped);
             const std::size_t first = writer.blocks_written();
-            const std::size_t count = std::min(block_count - first, threads * kWriteBlocksPerThread);
+            // The first batch is one block a thread, until a block's text has been measured.
+            const std::size_t by_text = first <= 1 ? threads : std::max<std::size_t>(1, kBatchText / std::max<std::size_t>(block_text.load(), 1));
+            const std::size_t count = std::min({block_count - first, threads * kWriteBlocksPerThread, by_text});
             runs.assign(count, {});
             for (std::size_t b = first; b < first + count; ++b) {
                 if (b == 0) continue;
