@@ -86,6 +86,26 @@ TEST(CsvVcdWriters, WritesReplaceAndFailCleanly) {
     EXPECT_EQ(bad.error().message(), "Unable to write " + (dir / "missing" / "out.csv").string());
 }
 
+// A long export goes out a chunk at a time, the caller's work running between chunks, and the
+// file holds exactly the text built in one go.
+TEST(CsvVcdWriters, LongExportsAreWrittenInChunksWithTheCallersWorkBetween) {
+    const auto dir = test::fresh_test_dir("recording");
+    const auto device = clk_rst();
+    std::vector<model::HistorySample> samples;
+    for (std::uint64_t t = 0; t < 200'000; ++t)
+        samples.push_back({{static_cast<std::uint8_t>(t & 1), static_cast<std::uint8_t>((t >> 3) & 1)}, {}, t, t * 7});
+    const auto columns = export_column_list(device.pins, samples);
+    int calls = 0;
+    const auto count = [&] { ++calls; };
+    ASSERT_TRUE(csv::write_csv_file(dir / "long.csv", device, samples, platform::ExistingTarget::Replace, count).ok());
+    EXPECT_EQ(test::read_file(dir / "long.csv"), csv::build_csv_export(columns, samples));
+    const int csv_calls = calls;
+    EXPECT_GE(csv_calls, 3) << "some 4 MiB of text";
+    ASSERT_TRUE(vcd::write_vcd_file(dir / "long.vcd", device, samples, platform::ExistingTarget::Replace, count).ok());
+    EXPECT_EQ(test::read_file(dir / "long.vcd"), *vcd::build_vcd_export(columns, samples));
+    EXPECT_GE(calls - csv_calls, 2);
+}
+
 // A longer export with many edges, read back by our importer and by the world's tools.
 TEST(CsvVcdWriters, VcdOpensInGtkwaveAndSigrokWithTheSameEdges) {
     const auto dir = test::fresh_test_dir("recording");

@@ -1,8 +1,9 @@
-// The main waveform written out as VCD or CSV in one go.
+// The main waveform written out as VCD or CSV, a chunk at a time.
 #include "app/recording/recording_controller.h"
 
 #include "formats/csv/csv_writer.h"
 #include "formats/vcd/vcd_writer.h"
+#include "platform/modal_wait.h"
 
 namespace qv::app {
 
@@ -11,8 +12,13 @@ Result<std::uint64_t, std::string> RecordingController::export_waveform(capture:
                                                                          platform::ExistingTarget existing) {
     auto samples = waveform.history().collect_complete();
     if (!samples) return err(std::move(samples.error()));
-    auto written = vcd ? formats::vcd::write_vcd_file(path, device, *samples, existing)
-                       : formats::csv::write_csv_file(path, device, *samples, existing);
+    // Written a chunk at a time on the window thread: between chunks a running capture takes its
+    // scans, which would otherwise overflow their buffer while a long export is written. The
+    // model is a copy, so nothing the capture does meanwhile changes what is exported.
+    const model::JtagDevice exported = device;
+    const auto keep_capture_going = [] { platform::run_modal_wait_hook(); };
+    auto written = vcd ? formats::vcd::write_vcd_file(path, exported, *samples, existing, keep_capture_going)
+                       : formats::csv::write_csv_file(path, exported, *samples, existing, keep_capture_going);
     if (!written) return err(written.error().message());
     const std::uint64_t count = samples->size();
     services_.log(LogLevel::Success, "Exported " + std::to_string(count) + " waveform samples as " + (vcd ? "VCD" : "CSV") + " to " +

@@ -3,6 +3,7 @@
 // 0, 1, Z or X per sample.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ namespace qv::formats::csv {
 
 std::string build_csv_export(const std::vector<ExportColumn>& columns, const std::vector<model::HistorySample>& samples);
 
-// Builds the file and replaces `path` with it (write, then rename); with ExistingTarget::Keep
-// an entry already at `path` is left alone and the write fails with TargetExists.
+// Writes the file a chunk at a time and replaces `path` with it once whole (write, then rename),
+// running `between_chunks` after each chunk; with ExistingTarget::Keep an entry already at `path`
+// is left alone and the write fails with TargetExists.
 Status<SaveError> write_csv_file(const std::filesystem::path& path, const model::JtagDevice& device,
                                  const std::vector<model::HistorySample>& samples,
-                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace);
+                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace,
+                                 const std::function<void()>& between_chunks = {});
 
 }  // namespace qv::formats::csv

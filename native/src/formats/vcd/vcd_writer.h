@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ Result<std::string, SaveError> build_vcd_export(const std::vector<ExportColumn>&
 std::string vcd_identifier(std::size_t column);
 std::string vcd_variable_name(const std::string& label, std::size_t column);
 
-// Builds the file and replaces `path` with it (write, then rename); with ExistingTarget::Keep
-// an entry already at `path` is left alone and the write fails with TargetExists.
+// Writes the file a chunk at a time and replaces `path` with it once whole (write, then rename),
+// running `between_chunks` after each chunk; with ExistingTarget::Keep an entry already at `path`
+// is left alone and the write fails with TargetExists.
 Status<SaveError> write_vcd_file(const std::filesystem::path& path, const model::JtagDevice& device,
                                  const std::vector<model::HistorySample>& samples,
-                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace);
+                                 platform::ExistingTarget existing = platform::ExistingTarget::Replace,
+                                 const std::function<void()>& between_chunks = {});
 
 }  // namespace qv::formats::vcd
