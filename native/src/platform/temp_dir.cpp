@@ -28,10 +28,21 @@ bool is_private_folder(const std::filesystem::path& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// The user's temporary folder: $TMPDIR when it names a folder, else /tmp. Not the runtime
+// folder: on a desktop that is a small tmpfs in RAM, and the history cache would fill it.
 std::filesystem::path temp_base() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && is_private_folder(runtime)) return runtime;
+    const char* chosen = std::getenv("TMPDIR");
+    std::error_code ec;
+    if (chosen != nullptr && chosen[0] == '/' && std::filesystem::is_directory(chosen, ec)) return chosen;
     return "/tmp";
+}
+
+// Where earlier versions made their private folders: what killed runs left there is swept too.
+std::optional<std::filesystem::path> former_temp_base() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && is_private_folder(runtime) && std::filesystem::path(runtime) != temp_base())
+        return std::filesystem::path(runtime);
+    return std::nullopt;
 }
 
 std::string random_name_part() {
@@ -119,7 +130,11 @@ std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {
     return swept;
 }
 
-std::size_t sweep_stale_private_dirs() { return sweep_stale_private_dirs_in(temp_base()); }
+std::size_t sweep_stale_private_dirs() {
+    std::size_t swept = sweep_stale_private_dirs_in(temp_base());
+    if (const auto former = former_temp_base()) swept += sweep_stale_private_dirs_in(*former);
+    return swept;
+}
 
 Result<PrivateFile, std::string> create_private_file(const std::filesystem::path& dir, std::string_view name_prefix,
                                                      std::string_view suffix) {

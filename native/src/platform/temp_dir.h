@@ -13,8 +13,8 @@
 namespace qv::platform {
 
 // The process's private folder (mode 0700, owned by this user), created with mkdtemp under
-// $XDG_RUNTIME_DIR when that is a usable private folder, else under /tmp, named
-// "quellmar-vorn-<pid>-XXXXXX". Created on the first call; later calls return the same folder.
+// $TMPDIR when that names a folder, else under /tmp, named "quellmar-vorn-<pid>-XXXXXX".
+// Created on the first call; later calls return the same folder.
 Result<std::filesystem::path, std::string> private_temp_dir();
 
 // Removes the process's private folder with whatever is left in it, when the program ends and
@@ -22,8 +22,8 @@ Result<std::filesystem::path, std::string> private_temp_dir();
 void remove_private_temp_dir();
 
 // Removes the private folders (with their cache blocks and scripts) that earlier runs left in
-// the temporary folder when they were killed: only this user's private folders whose named
-// process is gone. Returns how many went.
+// the temporary folder, or in $XDG_RUNTIME_DIR where earlier versions made them, when they were
+// killed: only this user's private folders whose named process is gone. Returns how many went.
 std::size_t sweep_stale_private_dirs();
 std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base);
 

@@ -56,7 +56,7 @@ TEST(ProgramEnd, TerminationSignalsCloseTheWindowAndKilledRunsAreSwept) {
         fs::create_directories(kept);
         ::chmod(kept.c_str(), 0700);
 
-        auto started = ProgramFixture::start({.dir = dir, .env = {{"XDG_RUNTIME_DIR", run.string()}}});
+        auto started = ProgramFixture::start({.dir = dir, .env = {{"TMPDIR", run.string()}}});
         ASSERT_TRUE(started.ok()) << started.error();
         GuiProgram& gui = started.value()->program();
         ASSERT_TRUE(gui.wait_for_frames(2));
@@ -113,7 +113,7 @@ TEST(ProgramEnd, TheSignalStopsALongSaveAndLeavesNothingBehind) {
     options.dir = dir;
     options.preview = "waveform:" + recording.string();
     options.save_files = target.string();
-    options.env = {{"XDG_RUNTIME_DIR", run.string()}};
+    options.env = {{"TMPDIR", run.string()}};
     auto started = ProgramFixture::start(std::move(options));
     ASSERT_TRUE(started.ok()) << started.error();
     GuiProgram& gui = started.value()->program();

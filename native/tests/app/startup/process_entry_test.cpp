@@ -87,14 +87,21 @@ TEST(ProcessEntry, LeftoversAreSweptAtTheStartAndTheRunsOwnFolderAtTheEnd) {
     ended->wait();
     for (const bool window_system_up : {true, false}) {
         const auto root = fresh_test_dir("qv-entry-sweep");
-        const auto runtime = root / "runtime";
-        fs::create_directories(runtime);
-        ::chmod(runtime.c_str(), 0700);
-        const auto stale = runtime / ("quellmar-vorn-" + gone + "-AbC123");
-        fs::create_directories(stale);
-        ::chmod(stale.c_str(), 0700);
+        const auto temporary = root / "tmp";
+        const auto runtime = root / "runtime";  // where earlier versions made their folders
+        for (const auto& base : {temporary, runtime}) {
+            fs::create_directories(base);
+            ::chmod(base.c_str(), 0700);
+        }
+        const auto stale = temporary / ("quellmar-vorn-" + gone + "-AbC123");
+        const auto former = runtime / ("quellmar-vorn-" + gone + "-DeF456");
+        for (const auto& folder : {stale, former}) {
+            fs::create_directories(folder);
+            ::chmod(folder.c_str(), 0700);
+        }
         EnvGuard env;
         env.set("LOCALAPPDATA", root.string());
+        env.set("TMPDIR", temporary.string());
         env.set("XDG_RUNTIME_DIR", runtime.string());
         qv::app::ProcessEntryHooks hooks;
         bool there_before_ready = false;
@@ -117,6 +124,8 @@ TEST(ProcessEntry, LeftoversAreSweptAtTheStartAndTheRunsOwnFolderAtTheEnd) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(there_before_ready) << window_system_up;
         EXPECT_FALSE(fs::exists(stale)) << window_system_up;
+        EXPECT_FALSE(fs::exists(former)) << window_system_up;
+        EXPECT_EQ(own.parent_path(), temporary) << "the private folder goes under TMPDIR, not the runtime folder";
         EXPECT_FALSE(own.empty() || fs::exists(own)) << "the run's own folder goes as it ends: " << own;
     }
 }
