@@ -467,6 +467,10 @@ std::uint64_t WaveformHistory::begin_capture(const std::vector<std::size_t>& pin
         segment_offset_us_ = base::sat_add(*last_time_us_, preserved_gap_us);
         time_origin_us_.reset();
         set_watched_pins(pins, true);
+        // A cache write that failed in an earlier capture keeps its samples in memory; the new
+        // capture tries the disk again (the user may have made room) rather than stopping at
+        // once on the old failure.
+        cache_writer_.error.reset();
     } else {
         clear_samples();
         segment_offset_us_ = 0;

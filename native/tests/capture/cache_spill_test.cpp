@@ -108,6 +108,24 @@ TEST(CacheSpill, FailedBlockWriteKeepsSamplesAndStopsCaptureTruthfully) {
     EXPECT_GT(h.cache_writer().samples_retained_after_failure, 0u);
     // And the count the window shows is what a save writes.
     EXPECT_EQ(waveform::retained_sample_count(h), collected->size());
+
+    // Room made again, the next capture kept beside this one writes its blocks rather than
+    // stopping on the old failure.
+    ASSERT_TRUE(h.take_failure());
+    std::filesystem::remove(h.cache_writer().cache_directory->path() / "block-00000001.qmhist");
+    h.keep_previous_scans(true);
+    const std::size_t blocks_before = h.cache_writer().cached_blocks.size();
+    h.begin_capture({0, 1, 2}, 5);
+    // Larger blocks, so the first batch does not send the two blocks the stopped capture left
+    // over at once: with this test's empty RAM budget that alone reads as a writer falling behind.
+    capture::WaveformHistoryProbe::block_samples(h) = 20;
+    auto more = make_samples(60, 40);
+    for (std::uint64_t i = 0; i < 40; i += 5) {
+        h.ingest_batch(std::vector<model::HistorySample>(more.begin() + i, more.begin() + i + 5));
+        (void)h.flush_cache();
+    }
+    EXPECT_FALSE(h.failure()) << *h.failure();
+    EXPECT_GT(h.cache_writer().cached_blocks.size(), blocks_before);
 }
 
 TEST(CacheSpill, LowFreeSpaceStopsBeforeWriting) {
@@ -330,7 +348,9 @@ TEST(CacheSpill, PackedRowsLoadAsTheirSamplesWould) {
         EXPECT_FALSE(batched.failure()) << *batched.failure();
         EXPECT_EQ(batched.disk_spill_active(), whole.disk_spill_active());
         // Spilled rows take their change words with them, as far as each store spilled.
-        if (!spill) EXPECT_EQ(batched.change_lists(), whole.change_lists());
+        if (!spill) {
+            EXPECT_EQ(batched.change_lists(), whole.change_lists());
+        }
         EXPECT_EQ(batched.transition_counts(), whole.transition_counts());
         EXPECT_EQ(batched.segments(), whole.segments());
         EXPECT_EQ(batched.last_time_us(), whole.last_time_us());

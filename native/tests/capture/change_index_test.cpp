@@ -147,7 +147,9 @@ TEST(ChangeIndex, WordsLeavingTheFrontAnswerAsAnIndexBuiltAfresh) {
                     << c.name << ", round " << round << ", range " << begin << ".." << end;
                 // The fresh index against every word: twice a round is enough (the test above
                 // holds it against every word on its own), and every query was most of this run.
-                if (q < 2) ASSERT_EQ(expected, first_words_read_one_by_one(list, begin, end, wanted)) << c.name;
+                if (q < 2) {
+                    ASSERT_EQ(expected, first_words_read_one_by_one(list, begin, end, wanted)) << c.name;
+                }
             }
         }
     }
