@@ -39,6 +39,7 @@ Result<std::uint64_t, ScanStartRefusal> CaptureController::begin_scan_start(cons
     if (busy.cpu_operation_running || busy.any()) {
         const backends::CaptureStartError refused(busy.cpu_operation_running ? Kind::CpuValidationRunning : Kind::JtagBusy);
         services_.set_status_text(tr(refused.message()));
+        services_.log(LogLevel::Warning, refused.message());
         return refuse(refused);
     }
     const model::JtagDevice& device = roads.selected_device();

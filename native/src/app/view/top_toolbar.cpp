@@ -1,5 +1,6 @@
 #include "app/view/top_toolbar.h"
 
+#include "backends/backend_errors.h"
 #include "i18n/translate.h"
 
 #include <algorithm>
@@ -16,7 +17,13 @@ ButtonFace primary_button(const PrimaryButtonInputs& in) {
     if (in.idcode_check_running) face.label = "Checking ID...";
     else if (!in.adapter_connected) face.label = "Connect";
     else if (in.capture_running) face.label = "Stop Scan";
-    else face.label = "Start Scan";
+    else {
+        face.label = "Start Scan";
+        if (in.waveform_file_running) {
+            face.enabled = false;
+            face.tooltip = backends::CaptureStartError(backends::CaptureStartErrorKind::JtagBusy).entry().sentence;
+        }
+    }
     return face;
 }
 

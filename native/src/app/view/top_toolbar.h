@@ -26,6 +26,7 @@ struct PrimaryButtonInputs {
     bool adapter_connected = false;
     bool capture_running = false;
     bool cpu_busy = false;
+    bool waveform_file_running = false;  // a recording save or load: no capture may start meanwhile
 };
 
 // Connect, Checking ID..., Stop Scan or Start Scan.

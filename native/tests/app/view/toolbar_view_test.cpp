@@ -8,7 +8,7 @@
 namespace qv::app::view {
 namespace {
 
-TEST(PrimaryButton, WalksConnectCheckingStopStartAndIsHeldByChecksAndCpuJobs) {
+TEST(PrimaryButton, WalksConnectCheckingStopStartAndIsHeldByChecksCpuJobsAndFileJobs) {
     struct Case {
         PrimaryButtonInputs in;
         std::string_view label;
@@ -25,6 +25,9 @@ TEST(PrimaryButton, WalksConnectCheckingStopStartAndIsHeldByChecksAndCpuJobs) {
         {{false, true, false, false}, "Start Scan", true, SCAN_TIP},
         {{false, true, false, true}, "Start Scan", false, SCAN_TIP},  // a CPU-package job holds the adapter
         {{false, false, false, true}, "Connect", false, CONNECT_TIP},
+        // A recording being saved or loaded: no capture starts, but a running one can stop.
+        {{false, true, false, false, true}, "Start Scan", false, "Wait for the current JTAG or waveform file operation to finish."},
+        {{false, true, true, false, true}, "Stop Scan", true, SCAN_TIP},
     };
     for (const auto& c : cases) {
         const ButtonFace face = primary_button(c.in);

@@ -103,7 +103,8 @@ float top_toolbar(const ToolbarParts& parts, const shell::UiFonts& fonts, float 
     // Read here, after the menus: a menu entry may have started something this frame.
     const app::BusyOperations busy = parts.capture.busy(parts.roads.waveform_file_running());
     const auto primary = app::view::primary_button(
-        {busy.chain_scan_running, parts.adapters.state().connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running});
+        {busy.chain_scan_running, parts.adapters.state().connected_adapter.has_value(), busy.capture_running, busy.cpu_operation_running,
+         busy.waveform_file_running});
     const auto& history = parts.capture.waveform().history();
     const std::string readout =
         app::view::resolution_readout_text(parts.services.chinese(), app::view::latest_average_interval_us(history.memory_samples(), history.segments()));
