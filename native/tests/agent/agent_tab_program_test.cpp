@@ -1,7 +1,8 @@
 // The Agent tab and the screenshot report through the real program on a virtual screen, with
 // the Agent MCP package installed, its own free port and the official MCP TypeScript SDK as the
-// agent (tools/agent-client): the report tool and the wait tool until the PNG is written; and a
-// message typed into the Agent tab that the agent reads and answers.
+// agent (tools/agent-client): the report tool and the wait tool until the PNG is written, also
+// with a window over the panel; and a message typed into the Agent tab that the agent reads and
+// answers.
 #include "app/view/agent_mcp_card.h"
 #include "gui/waveform_screen.h"
 #include "support/program_fixture.h"
@@ -69,6 +70,21 @@ TEST_F(AgentProgram, ScreenshotReportWritesThePanelAsRgbaPngAtItsCropSize) {
     EXPECT_EQ(std::regex_search(check, std::regex("chunk (?!IHDR|IDAT|IEND)")), false) << check;
     // Kept beside the test's output for a person to look at.
     program->screenshot("after-report");
+}
+
+// A screenshot shows whatever lies over the panel: the report waits for the window to close.
+TEST_F(AgentProgram, ScreenshotReportWaitsForAWindowOverThePanel) {
+    const fs::path recording = gui::write_edge_recording(dir);
+    const fs::path png = dir / "covered.png";
+    ASSERT_TRUE(program->click("side.extensions"));
+    ASSERT_TRUE(program->wait_for_widget("extensions.window"));
+    const auto [status, printed] = node("covered_report.mjs", {"request", recording.string(), png.string(), "Extensions"});
+    ASSERT_EQ(status, 0) << printed << program->program_output();
+    program->screenshot("report-waits-under-extensions");
+
+    ASSERT_TRUE(program->click("side.extensions.selected"));
+    const auto [finish_status, finished] = node("covered_report.mjs", {"finish", png.string()});
+    ASSERT_EQ(finish_status, 0) << finished << program->program_output();
 }
 
 TEST_F(AgentProgram, AgentTabShowsTheConnectionAndAComposedMessageRoundTrips) {

@@ -20,6 +20,13 @@ struct WindowScreenshot {
     FramePixels image;
 };
 
+// A window drawn in front of the main window's panels, in this frame or the one before: a
+// floating window, a menu or a popup. Tooltips are not counted: they follow the mouse.
+struct FrontWindow {
+    std::string title;  // what its title bar shows; empty when it has none
+    Rect rect;
+};
+
 class FrameContext {
 public:
     virtual ~FrameContext() = default;
@@ -50,6 +57,8 @@ public:
     virtual void request_screenshot(std::string /*user_data*/) {}
     // The screenshots delivered to this frame; each is handed out once.
     virtual std::vector<WindowScreenshot> take_screenshots() { return {}; }
+    // The windows in front of the panels, which a screenshot of the window shows over them.
+    virtual std::vector<FrontWindow> front_windows() const { return {}; }
 };
 
 struct PanelSources;

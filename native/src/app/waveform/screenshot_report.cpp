@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "waveform/capture_status.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -23,6 +24,27 @@ using agent::WaveformTarget;
 
 
 constexpr std::string_view CROP_FAILED = "Unable to crop the selected waveform panel from the application screenshot.";
+
+bool overlap(const Rect& a, const Rect& b) {
+    return std::min(a.max_x, b.max_x) > std::max(a.min_x, b.min_x) && std::min(a.max_y, b.max_y) > std::max(a.min_y, b.min_y);
+}
+
+// A screenshot shows whatever lies in front of the panel, so the report waits for it to go.
+std::optional<std::string> covering_window(const Rect& panel, const std::vector<FrontWindow>& windows) {
+    for (const FrontWindow& window : windows)
+        if (overlap(panel, window.rect)) return window.title;
+    return std::nullopt;
+}
+
+std::string waiting_for_uncover_text(const std::string& title) {
+    if (title.empty()) return "Waiting for a menu or window over the waveform panel to close.";
+    return "Waiting for the " + title + " window over the waveform panel to close.";
+}
+
+std::string stayed_covered_text(const std::string& title) {
+    if (title.empty()) return "A menu or window stayed over the waveform panel for 10 seconds; close it and ask again.";
+    return "The " + title + " window stayed over the waveform panel for 10 seconds; close it and ask again.";
+}
 
 }  // namespace
 
@@ -142,9 +164,18 @@ void WaveformReportController::finish(FrameContext& ctx, const std::optional<Rec
         }
     }
     if (image && state_.pending && state_.pending->screenshot_requested) {
-        PendingScreenshotReport report = std::move(*state_.pending);
-        state_.pending.reset();
-        complete(report, *image, ctx.now_unix_ms());
+        PendingScreenshotReport& shot = *state_.pending;
+        // The windows of the frame the screenshot shows are still known in this one.
+        if (auto cover = shot.panel_rect ? covering_window(*shot.panel_rect, ctx.front_windows()) : std::nullopt) {
+            shot.screenshot_requested = false;
+            shot.covered_by = std::move(cover);
+            state_.status->state = WaveformReportState::Pending;
+            state_.status->message = waiting_for_uncover_text(*shot.covered_by);
+        } else {
+            PendingScreenshotReport report = std::move(shot);
+            state_.pending.reset();
+            complete(report, *image, ctx.now_unix_ms());
+        }
     }
     if (!state_.pending) return;
 
@@ -153,18 +184,25 @@ void WaveformReportController::finish(FrameContext& ctx, const std::optional<Rec
         const std::optional<Rect>& rect = pending.target == WaveformTarget::CpuPackage ? state_.cpu_package_panel_rect
                                                                                         : main_panel_rect;
         if (rect && rect->max_x > rect->min_x && rect->max_y > rect->min_y) {
-            pending.panel_rect = *rect;
-            pending.pixels_per_point = ctx.pixels_per_point();
-            pending.screenshot_requested = true;
-            ctx.request_screenshot(std::string(SCREENSHOT_REPORT_TAG));
-            state_.status->state = WaveformReportState::Capturing;
-            state_.status->message = "Capturing only the selected waveform panel.";
+            pending.covered_by = covering_window(*rect, ctx.front_windows());
+            if (pending.covered_by) {
+                state_.status->state = WaveformReportState::Pending;
+                state_.status->message = waiting_for_uncover_text(*pending.covered_by);
+            } else {
+                pending.panel_rect = *rect;
+                pending.pixels_per_point = ctx.pixels_per_point();
+                pending.screenshot_requested = true;
+                ctx.request_screenshot(std::string(SCREENSHOT_REPORT_TAG));
+                state_.status->state = WaveformReportState::Capturing;
+                state_.status->message = "Capturing only the selected waveform panel.";
+            }
         }
     }
     if (state_.clock() - pending.requested_at >= SCREENSHOT_REPORT_TIME_LIMIT) {
         const PendingScreenshotReport report = std::move(pending);
         state_.pending.reset();
-        fail(report, "The waveform panel was not drawn within 10 seconds; the screenshot report was abandoned.");
+        fail(report, report.covered_by ? stayed_covered_text(*report.covered_by)
+                                       : "The waveform panel was not drawn within 10 seconds; the screenshot report was abandoned.");
         return;
     }
     // The panel must be drawn and the screenshot delivered without waiting for input.

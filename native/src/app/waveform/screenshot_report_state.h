@@ -32,6 +32,9 @@ struct PendingScreenshotReport {
     float pixels_per_point = 1.0f;
     agent::WaveformTarget target = agent::WaveformTarget::MainWaveform;
     bool screenshot_requested = false;
+    // The title of the window last seen over the panel (empty: a menu or an untitled window);
+    // none while the panel was uncovered.
+    std::optional<std::string> covered_by;
     platform::MonotonicInstant requested_at{};
 };
 

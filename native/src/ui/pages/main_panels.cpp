@@ -419,9 +419,10 @@ void draw_pins_drawer_handle(app::PanelSources& app, app::Rect r, const shell::U
     ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
     ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    // Part of the panels' layer: a click never lifts it over a floating window.
     ImGui::Begin("pin-drawer-handle", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
     const bool clicked = ImGui::InvisibleButton("pin-drawer-handle-button", ImVec2(r.width(), r.height()));
     const bool hovered = ImGui::IsItemHovered();
     auto* draw = ImGui::GetWindowDrawList();

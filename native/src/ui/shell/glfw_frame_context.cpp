@@ -1,7 +1,7 @@
 #include "ui/shell/glfw_frame_context.h"
 
-
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -19,6 +19,22 @@ GlfwFrameContext::GlfwFrameContext(GLFWwindow* window, bool close_requested, std
 float GlfwFrameContext::pixels_per_point() const {
     const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
     return scale > 0.0f ? scale : 1.0f;
+}
+
+std::vector<app::FrontWindow> GlfwFrameContext::front_windows() const {
+    std::vector<app::FrontWindow> windows;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        // A window drawn later in this frame is only known from the frame before.
+        if (!(window->Active || window->WasActive) || window->Hidden || window->RootWindow != window) continue;
+        // ImGui's own fallback window is open all frame and never drawn here.
+        if (window->IsFallbackWindow) continue;
+        // The panels tile the window behind everything else; tooltips follow the mouse.
+        if (window->Flags & (ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_Tooltip)) continue;
+        std::string title;
+        if (!(window->Flags & ImGuiWindowFlags_NoTitleBar)) title.assign(const_cast<const char*>(window->Name), ImGui::FindRenderedTextEnd(window->Name));
+        windows.push_back({std::move(title), {window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y}});
+    }
+    return windows;
 }
 
 std::optional<std::uint64_t> GlfwFrameContext::now_unix_ms() const {

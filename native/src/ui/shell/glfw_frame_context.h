@@ -32,6 +32,7 @@ public:
     float pixels_per_point() const override;
     void request_screenshot(std::string user_data) override { screenshot_requests_.push_back(std::move(user_data)); }
     std::vector<app::WindowScreenshot> take_screenshots() override { return std::exchange(screenshots_, {}); }
+    std::vector<app::FrontWindow> front_windows() const override;
 
     bool close_cancelled() const { return close_cancelled_; }
     bool close_commanded() const { return close_commanded_; }

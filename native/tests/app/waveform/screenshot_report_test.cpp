@@ -25,6 +25,7 @@ public:
     float scale = 1.0f;
     std::vector<std::string> requests;
     std::vector<WindowScreenshot> delivered;
+    std::vector<FrontWindow> front;
 
     std::optional<std::uint64_t> now_unix_ms() const override { return 1'800'000'000'123; }
     float available_width() const override { return 1440; }
@@ -40,6 +41,7 @@ public:
     float pixels_per_point() const override { return scale; }
     void request_screenshot(std::string user_data) override { requests.push_back(std::move(user_data)); }
     std::vector<WindowScreenshot> take_screenshots() override { return std::exchange(delivered, {}); }
+    std::vector<FrontWindow> front_windows() const override { return front; }
 };
 
 // Every pixel tells where it is: red = column, green = row.
@@ -273,6 +275,52 @@ TEST_F(ReportFixture, ReportThatNeverGetsItsFrameIsAbandonedAfterTheTimeLimit) {
     app.waveform_report().finish(frame, app.window().waveform_panel_rect());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));
     EXPECT_TRUE(app.request_waveform_screenshot_report(dir.path() / "next.png", false));
+}
+
+TEST_F(ReportFixture, AWindowOverThePanelHoldsTheScreenshotBackAndFailsItWhenItStays) {
+    ShotFrame frame;
+    const Rect panel{10, 20, 110, 80};
+    const auto png = dir.path() / "covered.png";
+    const auto finish = [&] { app.waveform_report().finish(frame, panel); };
+    ASSERT_TRUE(app.request_waveform_screenshot_report(png, false));
+
+    // A window that only touches the panel's edge shows nothing over it; one across it does.
+    frame.front = {{"Settings", {110, 0, 300, 200}}, {"Extensions", {100, 0, 400, 300}}};
+    finish();
+    EXPECT_TRUE(frame.requests.empty());
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Pending);
+    EXPECT_EQ(app.waveform_report().status()->message, "Waiting for the Extensions window over the waveform panel to close.");
+
+    // Closed: the screenshot is asked for; a menu opened in the frame it shows sends it back.
+    frame.front.clear();
+    finish();
+    ASSERT_EQ(frame.requests.size(), 1u);
+    frame.front = {{"", {50, 60, 70, 140}}};
+    frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
+    finish();
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(frame.requests.size(), 1u);
+    EXPECT_EQ(app.waveform_report().status()->message, "Waiting for a menu or window over the waveform panel to close.");
+
+    frame.front.clear();
+    finish();
+    ASSERT_EQ(frame.requests.size(), 2u);
+    frame.delivered.push_back({std::string(SCREENSHOT_REPORT_TAG), gradient(200, 150)});
+    finish();
+    ASSERT_EQ(app.waveform_report().status()->state, WaveformReportState::Complete) << app.waveform_report().status()->message;
+    EXPECT_EQ(decode_png(png).width, 100u);
+
+    // A window that never goes ends the report with its name, not with a picture of it.
+    ASSERT_TRUE(app.request_waveform_screenshot_report(dir.path() / "never.png", false));
+    frame.front = {{"Waveform Compare", {0, 0, 1440, 900}}};
+    finish();
+    now += SCREENSHOT_REPORT_TIME_LIMIT;
+    finish();
+    EXPECT_EQ(app.waveform_report().status()->state, WaveformReportState::Failed);
+    EXPECT_EQ(app.waveform_report().status()->message,
+              "The Waveform Compare window stayed over the waveform panel for 10 seconds; close it and ask again.");
+    EXPECT_EQ(frame.requests.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
 }
 
 TEST(ScreenshotSidecar, EvidenceBoundaryFollowsTheSourceLabel) {
