@@ -3,6 +3,7 @@
 #include "capture/waveform_history.h"
 #include "support/test_files.h"
 #include "support/waveform_history_probe.h"
+#include "waveform/cached_span.h"
 #include "waveform/capture_status.h"
 
 #include <atomic>
@@ -64,6 +65,26 @@ TEST(CacheSpill, SmallBudgetSpillsBlocksAndCollectsExactlyWhatWentIn) {
     }
     // Change lists only describe the memory part, starting at its first sample's state.
     EXPECT_LE((h.change_lists()[0].front() >> 4), h.memory_samples().front().time_us);
+}
+
+// The lanes draw nothing of what only the cache holds: the plot is told which span that is.
+TEST(CacheSpill, TheSpanOnlyTheCacheHoldsRunsFromTheStartToTheFirstSampleInMemory) {
+    const auto dir = test::fresh_test_dir("scanner");
+    WaveformHistory in_memory;
+    small_budget(in_memory, dir);
+    capture(in_memory, 15);
+    EXPECT_EQ(waveform::cached_only_span(in_memory), std::nullopt);
+
+    WaveformHistory h;
+    small_budget(h, dir);
+    capture(h, 137);
+    ASSERT_TRUE(h.disk_spill_active());
+    const auto span = waveform::cached_only_span(h);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(*span, (waveform::TimeSpanUs{0, h.memory_samples().front().time_us}));
+    EXPECT_GT(span->to_us, 0u);
+    h.clear_samples();
+    EXPECT_EQ(waveform::cached_only_span(h), std::nullopt);
 }
 
 TEST(CacheSpill, ClearingRemovesTheCacheDirectoryUnlessASaveHoldsIt) {

@@ -4,6 +4,7 @@
 #include "ui/pages/waveform_view/plot_draw.h"
 #include "ui/widgets/widget_names.h"
 #include "waveform/area_layout.h"
+#include "waveform/cached_span.h"
 #include "capture/bus_timeline.h"
 #include "waveform/pin_lanes.h"
 #include "waveform/plot_rules.h"
@@ -11,6 +12,7 @@
 #include "waveform/view_queries.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -153,6 +155,49 @@ void paint_cursors(Frame& f) {
     const float x1 = f.x_at(f.fraction(std::max(lo, f.view_start)));
     const float x2 = f.x_at(f.fraction(std::min(hi, window_end)));
     f.draw.AddRectFilled(ImVec2(x1, f.w_min.y), ImVec2(x2, f.w_max.y), IM_COL32(250, 204, 21, 10));
+}
+
+// Where the span only the disk cache holds meets the plot, clipped to what is on screen.
+std::optional<std::pair<ImVec2, ImVec2>> cached_band(const Frame& f) {
+    const auto span = wf::cached_only_span(f.record.history);
+    if (!span) return std::nullopt;
+    const double from = static_cast<double>(span->from_us), to = static_cast<double>(span->to_us);
+    if (to <= f.view_start || from >= f.view_start + f.window) return std::nullopt;
+    const float left = std::max(f.x_clamped(from), f.clip_min.x), right = std::min(f.x_clamped(to), f.clip_max.x);
+    const float top = std::max(f.w_min.y, f.clip_min.y), bottom = std::min(f.w_max.y, f.clip_max.y);
+    if (!(right > left && bottom > top)) return std::nullopt;
+    return std::pair{ImVec2(left, top), ImVec2(right, bottom)};
+}
+
+// Hatched under the traces: the lanes there show only what the memory part still knows.
+void paint_cached_band(Frame& f) {
+    const auto band = cached_band(f);
+    if (!band) return;
+    const auto [a, b] = *band;
+    f.draw.AddRectFilled(a, b, IM_COL32(120, 132, 150, 16));
+    f.draw.PushClipRect(a, b, true);
+    constexpr float kHatchStep = 14.0f;
+    const ImU32 hatch = IM_COL32(120, 132, 150, 38);
+    for (float x = a.x - (b.y - a.y); x < b.x; x += kHatchStep)
+        f.draw.AddLine(ImVec2(x, b.y), ImVec2(x + (b.y - a.y), a.y), hatch, 1.0f);
+    f.draw.PopClipRect();
+}
+
+// Over the rows, so that no trace hides it; left out where the band is too narrow for it.
+void paint_cached_band_label(Frame& f) {
+    const auto band = cached_band(f);
+    if (!band) return;
+    const auto [a, b] = *band;
+    ImFont* font = f.fonts.body;
+    if (font == nullptr) return;
+    const std::string text(wf::kCachedOnlyLabel);
+    constexpr float kSize = 12.0f, kPad = 6.0f;
+    const ImVec2 size = font->CalcTextSizeA(kSize, FLT_MAX, 0.0f, text.c_str());
+    if (size.x + 2 * kPad > b.x - a.x || size.y + 2 * kPad > b.y - a.y) return;
+    const ImVec2 at((a.x + b.x - size.x) / 2.0f, a.y + 28.0f);
+    f.draw.AddRectFilled(ImVec2(at.x - kPad, at.y - 3.0f), ImVec2(at.x + size.x + kPad, at.y + size.y + 3.0f),
+                         im_colour(kWidgetBackground), 3.0f);
+    f.draw.AddText(font, kSize, at, im_colour(wf::kGreyText), text.c_str());
 }
 
 void paint_empty_state(Frame& f) {
@@ -424,6 +469,7 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     paint_grid(f);
     paint_segment_marks(f);
     paint_cursors(f);
+    paint_cached_band(f);
     draw.AddLine(ImVec2(f.p_left, f.w_min.y), ImVec2(f.p_left, f.w_max.y), im_colour(kMajorGrid), 1.0f);
     const auto rows = f.visible_rows(total_rows);
     for (std::size_t r = rows.first; r < rows.last; ++r) {
@@ -435,6 +481,7 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     // Over the rows, which hold no trace yet: a row's frame drawn after the hint cut its second
     // line at a lane border.
     if (!f.capture_end) paint_empty_state(f);
+    paint_cached_band_label(f);
     paint_overlays(f);
     // A compare pane or the CPU package's waveform names nothing: the main waveform's names are
     // its own, whatever is drawn after it.
