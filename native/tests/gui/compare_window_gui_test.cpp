@@ -179,6 +179,25 @@ TEST(CompareWindow, TwoRecordingsAreBrowsedAloneThenLockedOnAMarkerAndMovedToget
     ASSERT_TRUE(keyed);
     EXPECT_EQ(keyed->value("waveform.micros_per_div"), main_scale);
     EXPECT_EQ(keyed->value("waveform.view_start_us"), main_start);
+
+    // Narrowed by its corner as far as it goes, the window breaks each pane's toolbar before
+    // the hint, which stays whole inside the pane.
+    const auto window = keyed->widget("compare.window");
+    const auto one_line = keyed->widget("waveform-compare-upper.toolbar");
+    ASSERT_TRUE(window && one_line);
+    gui.drag(window->x1 - 3, window->y1 - 3, window->x0 + 200, window->y1 - 3);
+    auto narrow = gui.wait_for("a narrow window with whole hints", [&](const WidgetSnapshot& s) {
+        const auto w = s.widget("compare.window");
+        if (!w || w->width() > window->width() - 100) return false;
+        for (const char* pane : {"waveform-compare-upper", "waveform-compare-lower"}) {
+            const auto toolbar = s.widget(std::string(pane) + ".toolbar");
+            const auto hint = s.widget(std::string(pane) + ".toolbar.hint");
+            if (!toolbar || !hint || hint->x1 > toolbar->x1 || toolbar->height() < 1.5f * one_line->height()) return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(narrow) << gui.widgets().describe();
+    gui.screenshot("compare-narrow");
 }
 
 }  // namespace

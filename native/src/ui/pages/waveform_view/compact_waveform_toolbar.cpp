@@ -1,11 +1,13 @@
 // The compact toolbar of the compare panes and the CPU package waveform: time scale, the two
-// trace switches, the markers with their times and a mouse hint, in one row.
+// trace switches, the markers with their times and a mouse hint, in one row that a narrow pane
+// breaks before the marker times or the hint.
 #include "ui/pages/waveform_view/waveform_toolbar.h"
 
 #include "i18n/ui_language.h"
 #include "ui/pages/waveform_view/time_scale_controls.h"
 #include "ui/pages/waveform_view/toolbar_widgets.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/widget_names.h"
 #include "waveform/text_format.h"
 #include "waveform/toolbar_level.h"
 #include "waveform/toolbar_model.h"
@@ -33,7 +35,7 @@ void marker_button(wf::WaveformRecord record, std::size_t marker) {
 
 }  // namespace
 
-void compact_waveform_toolbar(wf::WaveformRecord record, const shell::UiFonts& fonts) {
+void compact_waveform_toolbar(wf::WaveformRecord record, const shell::UiFonts& fonts, std::string_view widget_prefix) {
     ToolbarRow row(wf::kToolbarGap);
     row.next(); semibold_caption(fonts, widgets::tr(wf::kTimeDivCaption));
     row.next(); zoom_out_button(record, fonts, true);
@@ -53,14 +55,23 @@ void compact_waveform_toolbar(wf::WaveformRecord record, const shell::UiFonts& f
     }
     row.next();
     if (text_button(widgets::tr(wf::kClearCursorsLabel), "compact-clear")) wf::clear_cursors(record.view);
+    // In a narrow pane the marker times and the hint go on to a second line, not past its edge.
     for (std::size_t k = 0; k < wf::kCursorCount; ++k) {
         const auto& time = record.view.time_slots[capture::kMarkerA + k];
         if (!time) continue;
-        row.next();
-        label(ImGui::GetFont(), ImGui::GetFontSize(), wf::marker_time_text(k, *time), im_colour(wf::kCursorColours[k]));
+        const std::string text = wf::marker_time_text(k, *time);
+        row.next_or_wrap(label_width(ImGui::GetFont(), ImGui::GetFontSize(), text));
+        label(ImGui::GetFont(), ImGui::GetFontSize(), text, im_colour(wf::kCursorColours[k]));
     }
-    row.next(); vertical_separator();
-    row.next(); label(ImGui::GetFont(), ImGui::GetFontSize(), widgets::tr(wf::kCompactHint), kHintColour);
+    const std::string hint = widgets::tr(wf::kCompactHint);
+    const float hint_width = label_width(ImGui::GetFont(), ImGui::GetFontSize(), hint);
+    if (row.fits(kSeparatorWidth + wf::kToolbarGap + hint_width)) {
+        row.next();
+        vertical_separator();
+    }
+    row.next_or_wrap(hint_width);
+    label(ImGui::GetFont(), ImGui::GetFontSize(), hint, kHintColour);
+    widgets::name_last_item(std::string(widget_prefix) + ".toolbar.hint");
 }
 
 }  // namespace qv::ui::pages::waveform_view

@@ -26,6 +26,16 @@ void ToolbarRow::next() {
     first_ = false;
 }
 
+bool ToolbarRow::fits(float width) const {
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    return first_ || ImGui::GetItemRectMax().x + gap_ + width <= right;
+}
+
+void ToolbarRow::next_or_wrap(float width) {
+    if (fits(width)) next();  // else ImGui starts the item on the next line
+    first_ = false;
+}
+
 float text_width(ImFont* font, float size, std::string_view text) {
     return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }

@@ -24,6 +24,10 @@ public:
     explicit ToolbarRow(float gap) : gap_(gap) {}
     // Call before each item that is drawn.
     void next();
+    // The same for an item `width` wide that starts a new line when it would pass the right edge.
+    void next_or_wrap(float width);
+    // True when an item `width` wide still fits on this line after the gap.
+    bool fits(float width) const;
 
 private:
     float gap_;

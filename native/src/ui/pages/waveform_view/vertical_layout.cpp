@@ -233,7 +233,7 @@ void scroll_area_with_id(wf::WaveformRecord record, std::span<const model::Pin> 
     const wf::WaveformRows rows = wf::build_waveform_rows(pins, {});
     const std::vector<wf::WaveformPinRow> pin_rows = wf::pin_row_records(rows, pins);
     const ImVec2 toolbar_min = ImGui::GetCursorScreenPos();
-    compact_waveform_toolbar(record, fonts);
+    compact_waveform_toolbar(record, fonts, id);
     widgets::name_rect(std::string(id) + ".toolbar", toolbar_min,
                        ImVec2(toolbar_min.x + ImGui::GetContentRegionAvail().x, ImGui::GetItemRectMax().y));
     ImGui::Separator();

@@ -18,6 +18,6 @@ void waveform_toolbar_row(qv::waveform::WaveformRecord record, std::span<const m
                           const std::function<void()>& bus_view_entry, const shell::UiFonts& fonts);
 
 // One row for the CPU package waveform and the compare panes.
-void compact_waveform_toolbar(qv::waveform::WaveformRecord record, const shell::UiFonts& fonts);
+void compact_waveform_toolbar(qv::waveform::WaveformRecord record, const shell::UiFonts& fonts, std::string_view widget_prefix);
 
 }  // namespace qv::ui::pages::waveform_view
