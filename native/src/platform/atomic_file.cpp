@@ -84,7 +84,8 @@ Result<AtomicFile, IoError> AtomicFile::create(const std::filesystem::path& targ
         InterruptCleanupEntry cleanup(temporary);
         if (std::FILE* f = create_exclusive(temporary)) {
             std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
-            return AtomicFile(f, std::move(temporary), target, existing, std::move(cleanup));
+            TemporaryListing listing = list_temporary(temporary);
+            return AtomicFile(f, std::move(temporary), target, existing, std::move(cleanup), std::move(listing));
         }
         if (errno != EEXIST) break;
     }
@@ -98,7 +99,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       existing_(other.existing_),
       committed_(std::exchange(other.committed_, true)),
       write_errno_(other.write_errno_),
-      cleanup_(std::move(other.cleanup_)) {}
+      cleanup_(std::move(other.cleanup_)),
+      listing_(std::move(other.listing_)) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed_) discard();
@@ -109,6 +111,7 @@ void AtomicFile::discard() {
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
     cleanup_.release();
+    listing_.remove();
     committed_ = true;  // nothing is left to clean up
 }
 
@@ -155,6 +158,7 @@ Status<IoError> AtomicFile::commit() {
         return published;
     }
     cleanup_.release();
+    listing_.remove();
     committed_ = true;
     return ok_unit();
 }

@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/io_error.h"
+#include "platform/temporary_listing.h"
 
 namespace qv::platform {
 
@@ -49,8 +50,9 @@ public:
 
 private:
     AtomicFile(std::FILE* file, std::filesystem::path temporary, std::filesystem::path target, ExistingTarget existing,
-               InterruptCleanupEntry cleanup)
-        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)), existing_(existing), cleanup_(std::move(cleanup)) {}
+               InterruptCleanupEntry cleanup, TemporaryListing listing)
+        : file_(file), temporary_(std::move(temporary)), target_(std::move(target)), existing_(existing), cleanup_(std::move(cleanup)),
+          listing_(std::move(listing)) {}
     void discard();
     Status<IoError> publish();
 
@@ -61,6 +63,7 @@ private:
     bool committed_ = false;
     int write_errno_ = 0;
     InterruptCleanupEntry cleanup_;  // the temporary, removed should a signal end a tool mid-write
+    TemporaryListing listing_;       // the temporary, removed by a later run should this one be killed
 };
 
 // Writes `bytes` to `target` through an AtomicFile.

@@ -13,6 +13,7 @@
 #include "platform/descriptor_io.h"
 #include "platform/io_error.h"
 #include "platform/owner_process.h"
+#include "platform/temporary_listing.h"
 
 namespace qv::platform {
 namespace {
@@ -102,6 +103,11 @@ Result<std::filesystem::path, std::string> private_temp_dir() {
     return err(base.string() + ": another run removed each new private folder as soon as it was made");
 }
 
+std::optional<std::filesystem::path> current_private_temp_dir() {
+    std::lock_guard lock(g_private_mutex);
+    return g_private_folder;
+}
+
 void remove_private_temp_dir() {
     std::lock_guard lock(g_private_mutex);
     if (!g_private_folder) return;
@@ -123,6 +129,7 @@ std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base) {
         if (!pid || !is_private_folder(it->path()) || !owner_is_gone(*pid)) continue;
         const auto taken = take_abandoned(it->path(), true);
         if (!taken) continue;
+        (void)remove_listed_temporaries(it->path(), *pid);
         std::error_code removed;
         std::filesystem::remove_all(it->path(), removed);
         if (!removed) ++swept;

@@ -3,6 +3,7 @@
 // shared /tmp.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,17 @@ namespace qv::platform {
 // Created on the first call; later calls return the same folder.
 Result<std::filesystem::path, std::string> private_temp_dir();
 
+// The private folder, if this process has made it; never makes one.
+std::optional<std::filesystem::path> current_private_temp_dir();
+
 // Removes the process's private folder with whatever is left in it, when the program ends and
 // nothing uses it any more; a later call of private_temp_dir makes a new one.
 void remove_private_temp_dir();
 
 // Removes the private folders (with their cache blocks and scripts) that earlier runs left in
 // the temporary folder, or in $XDG_RUNTIME_DIR where earlier versions made them, when they were
-// killed: only this user's private folders whose named process is gone. Returns how many went.
+// killed: only this user's private folders whose named process is gone, with the half-written
+// files they list beside their targets (temporary_listing.h). Returns how many folders went.
 std::size_t sweep_stale_private_dirs();
 std::size_t sweep_stale_private_dirs_in(const std::filesystem::path& base);
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qv::platform {
 namespace {
@@ -136,6 +137,74 @@ TEST(LeftoverSweep, TheRunsOwnFolderAndTemporariesAreHeld) {
         if (entry.path().filename().string().starts_with(".run.qm.writing-")) temporary = entry.path();
     ASSERT_TRUE(temporary);
     EXPECT_TRUE(held(*temporary));
+}
+
+// A save cut short by kill -9 leaves its temporary beside the target, in a folder no later run
+// looks into: the killed run's private folder lists it, and the sweep of that folder removes it.
+TEST(LeftoverSweep, AKilledRunsHalfWrittenSavesGoWithItsPrivateFolder) {
+    auto base = make_private_dir(::testing::TempDir(), "qv-sweep-");
+    ASSERT_TRUE(base.ok()) << base.error();
+    const fs::path saves = *base / "recordings";
+    fs::create_directories(saves);
+    const std::string gone = std::to_string(ended_process_id());
+    const fs::path run = folder(*base / ("quellmar-vorn-" + gone + "-AbC123"), 0700);
+    fs::create_directories(run / "writing");
+    int entries = 0;
+    const auto list = [&](const fs::path& listed) { std::ofstream(run / "writing" / (std::to_string(entries++) + ".path")) << listed.string(); };
+
+    const fs::path stale = saves / (".run.qm.writing-" + gone + "-7-0");
+    const fs::path others = saves / ".notes.qm.writing-1-7-0";   // named for another run
+    const fs::path plain = saves / "keep.qm";                     // not a temporary at all
+    const fs::path target = saves / "target.qm";
+    const fs::path link = saves / (".link.qm.writing-" + gone + "-7-1");
+    const fs::path held = saves / (".held.qm.writing-" + gone + "-7-2");
+    for (const fs::path& p : {stale, others, plain, target, held}) std::ofstream(p) << "half";
+    fs::create_symlink(target, link);
+    for (const fs::path& p : {stale, others, plain, link, held}) list(p);
+    list(fs::path(".relative.qm.writing-" + gone + "-7-3"));  // only absolute paths are read
+    UniqueFd mark(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(hold_as_owner(mark.get(), held));  // a live run in another process namespace
+
+    EXPECT_EQ(sweep_stale_private_dirs_in(*base), 1u);
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_FALSE(fs::exists(stale));
+    for (const fs::path& kept : {others, plain, target, held}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(link)) << "a link is never taken for the file";
+    fs::remove_all(*base);
+}
+
+TEST(LeftoverSweep, ARunListsEachTemporaryWhileItIsWritten) {
+    auto dir = private_temp_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    auto made = make_private_dir(::testing::TempDir(), "qv-list-");
+    ASSERT_TRUE(made.ok()) << made.error();
+    const fs::path saves = *made;
+    const auto listed = [&] {
+        std::vector<std::string> paths;
+        std::error_code ec;
+        for (fs::directory_iterator it(*dir / "writing", ec), end; !ec && it != end; it.increment(ec)) {
+            std::ifstream in(it->path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text.starts_with(saves.string())) paths.push_back(text);
+        }
+        return paths;
+    };
+    {
+        auto kept = AtomicFile::create(saves / "kept.qm");
+        auto dropped = AtomicFile::create(saves / "dropped.qm");
+        ASSERT_TRUE(kept.ok() && dropped.ok());
+        const auto paths = listed();
+        ASSERT_EQ(paths.size(), 2u);
+        for (const std::string& path : paths) {
+            EXPECT_TRUE(fs::exists(path)) << path;
+            EXPECT_TRUE(fs::path(path).filename().string().find(".writing-" + std::to_string(::getpid()) + "-") != std::string::npos);
+        }
+        ASSERT_TRUE(kept->commit().ok());
+        EXPECT_EQ(listed().size(), 1u);
+    }
+    EXPECT_TRUE(listed().empty()) << "a temporary removed unwritten leaves the list too";
+    EXPECT_TRUE(fs::exists(saves / "kept.qm"));
+    fs::remove_all(saves);
 }
 
 std::atomic<int> g_wakes{0};

@@ -53,8 +53,13 @@ int run_process_entry(const std::vector<std::string>& args, const ProcessEntryHo
         return 1;
     }
 
-    // What killed runs left (cache blocks, scripts) goes on a worker while the window opens:
-    // only folders whose owner has gone are removed, never this run's own. The worker starts
+    // Made now rather than at the first capture: the half-written files of every save are listed
+    // in it, so that should this run be killed a later one removes them (temporary_listing.h).
+    // Without it the program still works; a killed save's leftover then stays beside its target.
+    (void)platform::private_temp_dir();
+
+    // What killed runs left (cache blocks, scripts, half-written saves) goes on a worker while the
+    // window opens: only what an owner that has gone left, never this run's own. The worker starts
     // when the window system is up; the sweep is done before the process ends, in place when
     // no thread can be started or the window system never came up.
     std::jthread sweep;
