@@ -49,7 +49,7 @@ function firstUnsortedObject(value, where = "$") {
   return null;
 }
 
-const { client, connect, step, call, succeed, finish } = road({
+const { client, connect, step, call, succeed, waitUntil, finish } = road({
   endpoint,
   code,
   clientName: "quellmar-agent-road",
@@ -73,15 +73,6 @@ async function status() {
 }
 
 // quellmar_wait until `until` holds, calling again while it reports not reached.
-async function waitUntil(until, totalMs) {
-  const deadline = Date.now() + totalMs;
-  for (;;) {
-    const body = await succeed("quellmar_wait", { until, timeout_ms: 3000 });
-    expectEqual(body.until, until, "wait names its condition");
-    if (body.reached === true) return body;
-    expect(Date.now() < deadline, `${until} within ${totalMs} ms`, body.state);
-  }
-}
 
 // A sorted-key reply object's members, to compare with the documented set.
 const keysOf = (object) => Object.keys(object ?? {});

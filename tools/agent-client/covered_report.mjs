@@ -8,16 +8,8 @@ import { expect, expectEqual, road } from "./road_steps.mjs";
 import fs from "node:fs";
 
 const [endpoint, code, mode, ...rest] = process.argv.slice(2);
-const { connect, step, call, succeed, finish } = road({ endpoint, code, clientName: "quellmar-covered-report", stopAfterFailure: true });
+const { connect, step, succeed, waitUntil, finish } = road({ endpoint, code, clientName: "quellmar-covered-report", stopAfterFailure: true });
 
-async function waitUntil(until, totalMs) {
-  const deadline = Date.now() + totalMs;
-  for (;;) {
-    const body = await succeed("quellmar_wait", { until, timeout_ms: 3000 });
-    if (body.reached === true) return body;
-    expect(Date.now() < deadline, `${until} within ${totalMs} ms`, body.state);
-  }
-}
 
 await connect();
 if (mode === "request") {

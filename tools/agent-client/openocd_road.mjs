@@ -22,21 +22,13 @@ if (!endpoint || !code || !bsdlPath || !tapsText || !stage) {
 }
 const taps = Number(tapsText);
 
-const { connect, step, call, succeed, finish } = road({
+const { connect, step, call, succeed, waitUntil, finish } = road({
   endpoint,
   code,
   clientName: "quellmar-openocd-road",
   stopAfterFailure: true,  // each step needs the one before it
 });
 
-async function waitUntil(until, totalMs) {
-  const deadline = Date.now() + totalMs;
-  for (;;) {
-    const body = await succeed("quellmar_wait", { until, timeout_ms: 3000 });
-    if (body.reached === true) return body;
-    expect(Date.now() < deadline, `${until} within ${totalMs} ms`, body.state);
-  }
-}
 
 await connect();
 

@@ -1,6 +1,7 @@
 // What the agent-road scripts share: the MCP SDK client for one run, named steps that print
 // "ok <step>" or "FAILED <step>: <why>", tool calls that must answer a JSON object, and the end
-// of the run ("all steps passed", or exit status 1 naming the failed steps).
+// of the run ("all steps passed", or exit status 1 naming the failed steps), and the wait for a
+// condition through quellmar_wait.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 
@@ -63,6 +64,17 @@ export function road({ endpoint, code, clientName, checkBody = () => {}, stopAft
     return body;
   }
 
+  // quellmar_wait until `until` is reached, a few seconds a call, failing after `totalMs`.
+  async function waitUntil(until, totalMs) {
+    const deadline = Date.now() + totalMs;
+    for (;;) {
+      const body = await succeed("quellmar_wait", { until, timeout_ms: 3000 });
+      expectEqual(body.until, until, "wait names its condition");
+      if (body.reached === true) return body;
+      expect(Date.now() < deadline, `${until} within ${totalMs} ms`, body.state);
+    }
+  }
+
   async function finish() {
     await client.close();
     const failed = results.filter((r) => !r.ok);
@@ -74,5 +86,5 @@ export function road({ endpoint, code, clientName, checkBody = () => {}, stopAft
     console.log("all steps passed");
   }
 
-  return { client, connect, step, call, succeed, finish };
+  return { client, connect, step, call, succeed, waitUntil, finish };
 }
