@@ -146,7 +146,9 @@ void UpdateService::answer(int fd) {
     const auto second_space = head.find(' ', first_space + 1);
     const std::string path = head.substr(first_space + 1, second_space - first_space - 1);
 
-    ServiceReply reply{404, {}, "not here"};
+    ServiceReply reply;
+    reply.status = 404;
+    reply.body = "not here";
     {
         std::lock_guard lock(state_->mutex);
         state_->requests.push_back(head);

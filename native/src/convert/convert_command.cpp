@@ -80,7 +80,7 @@ ConvertCommandOutcome run_convert_command(const std::vector<std::string>& args) 
 
     // One streaming pass (a VCD target first finds its unit in a pass of its own).
     // Ctrl+C ends the tool at once (its temporary removed by the signal handler): nothing to stop.
-    auto converted = convert_file({arguments.source, arguments.signals, arguments.target, *target_format, std::nullopt, nullptr});
+    auto converted = convert_file({arguments.source, arguments.signals, arguments.target, *target_format, std::nullopt, nullptr, nullptr, std::nullopt});
     if (!converted) return refused(converted.error());
     std::string warnings;
     for (const auto& warning : converted->header.warnings) warnings += "Warning: " + warning + "\n";

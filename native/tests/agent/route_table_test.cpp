@@ -184,7 +184,7 @@ TEST(LocalPathRule, WindowsDrivePathsOnly) {
     EXPECT_EQ(posix_local_path_verdict("/home/u/a.qm"), LocalPathVerdict::Accepted);
     EXPECT_EQ(posix_local_path_verdict("a.qm"), LocalPathVerdict::NotAbsolute);
     // Control characters: C0, DEL and the C1 range; other non-ASCII letters are names like any.
-    for (const std::string text : {std::string("/w/a\0b.qm", 9), std::string("/w/\x1f"), std::string("/w/\x7f"), std::string("/w/\xc2\x9f")})
+    for (const std::string& text : {std::string("/w/a\0b.qm", 9), std::string("/w/\x1f"), std::string("/w/\x7f"), std::string("/w/\xc2\x9f")})
         EXPECT_EQ(local_path_verdict(text), LocalPathVerdict::ControlCharacter) << text;
     for (const std::string text : {"/w/\xc2\xa0x.qm", "/w/\xe7\xb9\x81.qm", "/w/\xc3\x85.qm"})
         EXPECT_EQ(local_path_verdict(text), LocalPathVerdict::Accepted) << text;

@@ -250,7 +250,9 @@ TEST(IoDemoAnalysis, MappingChecks) {
         const json doc = s.run();
         const json& check = check_of(doc, c.id);
         EXPECT_EQ(check.at("status"), c.status);
-        if (!c.detail.empty()) EXPECT_EQ(check.at("detail"), c.detail);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(check.at("detail"), c.detail);
+        }
         if (c.status != "PASS") {
             EXPECT_EQ(doc.at("analysis").at("status"), "INCONCLUSIVE");
             EXPECT_EQ(check_of(doc, "gate.reset_n").at("status"), "INCONCLUSIVE");

@@ -10,12 +10,6 @@ namespace {
 
 using namespace qv::analysis::testing_fixture;
 
-std::vector<bool> passes(const WaveformValidation& v) {
-    std::vector<bool> out;
-    for (const ProofCheck& c : v.proof_gate.checks) out.push_back(c.pass);
-    return out;
-}
-
 const ProofCheck& check(const WaveformValidation& v, std::string_view id) {
     for (const ProofCheck& c : v.proof_gate.checks)
         if (c.id == id) return c;

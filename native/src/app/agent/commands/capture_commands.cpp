@@ -67,7 +67,7 @@ AgentReply capture_start_reply(const std::optional<ScanStartRefusal>& refusal) {
 
 AgentReply run(const CommandTargets& to, const command::StopCapture&, const CommandCall& call) {
     constexpr std::string_view kReason = "Boundary scan stopped by Agent Bridge.";
-    const auto stopped = [&to, &call] {
+    const auto stopped = [&call] {
         return AgentReply{200, {{"ok", true}, {"message", "Boundary-scan capture stopped."}, {"status", call.agent.status_json()}}};
     };
     // A capture still waiting for its chain's IDCODE check is stopped by never starting.
