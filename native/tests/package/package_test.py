@@ -191,10 +191,13 @@ def check_unpacked_program(source, build, deb, version):
             "schema": header_constant(source, "onboarding/installed_extension.h", "INSTALLED_EXTENSION_SCHEMA"),
             "extension_id": package_id, "package_version": package_version, "bundled": True}))
         (scratch / "home").mkdir()
+        # The program's private folder goes under TMPDIR: the namespace's end kills the program,
+        # and a folder named for a process id of that namespace would stay in the machine's /tmp.
+        (scratch / "tmp").mkdir()
 
         program = root / "usr/bin" / NAME
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QV_", "QUELLMAR_", "XDG_"))}
-        env.update(LOCALAPPDATA=str(lad), HOME=str(scratch / "home"),
+        env.update(LOCALAPPDATA=str(lad), HOME=str(scratch / "home"), TMPDIR=str(scratch / "tmp"),
                    PATH=f"{root / 'usr/bin'}:{env.get('PATH', '/usr/bin:/bin')}")
         # A tree inside another is hidden with it.
         hide = [str(p) for p in sorted({source, build}) if not any(q != p and q in p.parents for q in (source, build))]
