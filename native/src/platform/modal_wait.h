@@ -1,7 +1,8 @@
 #pragma once
 // While a native dialog, a message box or a long write holds the window thread, the program's
-// work that cannot wait goes on: the wait calls the hook the window thread put in place every few milliseconds
-// (a running capture takes its scans, which would otherwise overflow their buffer and be lost).
+// work that cannot wait goes on: the wait calls the hook the window thread put in place every
+// few milliseconds (a running capture takes its scans, which would otherwise overflow their
+// buffer and be lost).
 // Only the thread that put the hook in place runs it, and never from inside itself.
 
 #include "platform/process.h"

@@ -1,6 +1,5 @@
 #include "platform/temporary_listing.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "formats/chunked_text_file.h"
-#include "platform/atomic_file.h"
 
 namespace qv::formats::csv {
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "formats/chunked_text_file.h"
-#include "platform/atomic_file.h"
 
 namespace qv::formats::vcd {
 

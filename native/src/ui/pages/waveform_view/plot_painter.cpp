@@ -54,6 +54,8 @@ struct Frame {
     wf::QueryWindow query{};
     std::uint64_t pin_budget = 2;
     std::optional<std::uint64_t> value_time{};
+    // On screen, the span whose samples only the disk cache holds (cached_span.h).
+    std::optional<std::pair<ImVec2, ImVec2>> cached_band{};
     StrokeBatch strokes{};
 
     double fraction(double t) const { return (t - view_start) / window; }
@@ -158,7 +160,7 @@ void paint_cursors(Frame& f) {
 }
 
 // Where the span only the disk cache holds meets the plot, clipped to what is on screen.
-std::optional<std::pair<ImVec2, ImVec2>> cached_band(const Frame& f) {
+std::optional<std::pair<ImVec2, ImVec2>> cached_band_of(const Frame& f) {
     const auto span = wf::cached_only_span(f.record.history);
     if (!span) return std::nullopt;
     const double from = static_cast<double>(span->from_us), to = static_cast<double>(span->to_us);
@@ -171,9 +173,8 @@ std::optional<std::pair<ImVec2, ImVec2>> cached_band(const Frame& f) {
 
 // Hatched under the traces: the lanes there show only what the memory part still knows.
 void paint_cached_band(Frame& f) {
-    const auto band = cached_band(f);
-    if (!band) return;
-    const auto [a, b] = *band;
+    if (!f.cached_band) return;
+    const auto [a, b] = *f.cached_band;
     f.draw.AddRectFilled(a, b, IM_COL32(120, 132, 150, 16));
     f.draw.PushClipRect(a, b, true);
     constexpr float kHatchStep = 14.0f;
@@ -185,19 +186,17 @@ void paint_cached_band(Frame& f) {
 
 // Over the rows, so that no trace hides it; left out where the band is too narrow for it.
 void paint_cached_band_label(Frame& f) {
-    const auto band = cached_band(f);
-    if (!band) return;
-    const auto [a, b] = *band;
     ImFont* font = f.fonts.body;
-    if (font == nullptr) return;
-    const std::string text(wf::kCachedOnlyLabel);
+    if (!f.cached_band || font == nullptr) return;
+    const auto [a, b] = *f.cached_band;
+    const std::string_view text = wf::kCachedOnlyLabel;
     constexpr float kSize = 12.0f, kPad = 6.0f;
-    const ImVec2 size = font->CalcTextSizeA(kSize, FLT_MAX, 0.0f, text.c_str());
+    const ImVec2 size = font->CalcTextSizeA(kSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     if (size.x + 2 * kPad > b.x - a.x || size.y + 2 * kPad > b.y - a.y) return;
     const ImVec2 at((a.x + b.x - size.x) / 2.0f, a.y + 28.0f);
     f.draw.AddRectFilled(ImVec2(at.x - kPad, at.y - 3.0f), ImVec2(at.x + size.x + kPad, at.y + size.y + 3.0f),
                          im_colour(kWidgetBackground), 3.0f);
-    f.draw.AddText(font, kSize, at, im_colour(wf::kGreyText), text.c_str());
+    f.draw.AddText(font, kSize, at, im_colour(wf::kGreyText), text.data(), text.data() + text.size());
 }
 
 void paint_empty_state(Frame& f) {
@@ -461,6 +460,7 @@ void paint_waveform_plot(wf::WaveformRecord record, ImDrawList& draw, const Plot
     f.query = wf::query_window(f.view_start, f.window, f.capture_end);
     f.pin_budget = wf::pin_point_budget(static_cast<double>(f.p_right - f.p_left));
     f.value_time = wf::value_column_time(record.view.hover_time_us, record.view.time_slots[capture::kMarkerA]);
+    f.cached_band = cached_band_of(f);
 
     const std::size_t total_rows = bus_rows.size() + pin_rows.size();
     if (record.view.bus_timelines.size() > bus_rows.size()) record.view.bus_timelines.resize(bus_rows.size());
